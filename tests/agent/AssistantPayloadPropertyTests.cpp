@@ -98,7 +98,8 @@ QString flippedCase(const QString& text, size_t at)
 {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const qsizetype index = (qsizetype(at) + i) % out.size();
+        // Unsigned all the way: a large `at` must not wrap to a negative index.
+        const auto index = qsizetype((at + size_t(i)) % size_t(out.size()));
         const QChar c = out[index];
         if (c.isLetter()) {
             out[index] = c.isUpper() ? c.toLower() : c.toUpper();

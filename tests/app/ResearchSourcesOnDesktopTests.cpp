@@ -94,7 +94,8 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsAnsweredAndTheAnswerShows)
         {"title":"Rooftop panels set a spring record","url":"https://news.example.org/rooftop-record","snippet":"Output rose."}],"total":1})json");
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("news about solar power"))) << desktop.error().toStdString() << log();
-    const QString panel = QStringLiteral("Ploxen translation");
+    // The answer shows in the research panel under the notch.
+    const QString panel = QStringLiteral("Ploxen research panel");
     ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(answer); }, 60s))
         << windowText(socket, panel).toStdString() << "\n" << log();
     // The question the web-grounded model was asked: the subject, on the managed backend.

@@ -12,9 +12,9 @@ Window {
     property QtObject page: null
 
     title: "Meeting Recording"
-    // The screen's own size, on a small screen within it.
-    width: Math.min(1040, Screen.desktopAvailableWidth - 48)
-    height: Math.min(760, Screen.desktopAvailableHeight - 48)
+    // The floating window's own size; the meeting screen inside fits itself to it.
+    width: 900
+    height: 700
     visible: false
     color: Theme.ploxenPageBase
     flags: Qt.Window | Qt.WindowStaysOnTopHint
