@@ -57,8 +57,10 @@ TEST(HomeDictationOnDesktop, TheOrbRecordsAndTheTextShowsInTheRecentCardAndHisto
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Search history")))
         << desktop.error().toStdString();
-    // The search keeps the new text and drops the dictation before it, which lacks the word.
-    const QString word = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    // The search keeps the new text and drops the dictation before it. The speech-like sound reads
+    // as a few odd letters ("Ii c cif ciiiii."), so a single word of it may well be a part of a word
+    // of the dictation before; the whole new text is not.
+    const QString word = text.trimmed();
     const QString previous = entries.value(1).value(QStringLiteral("text")).toString();
     ASSERT_FALSE(previous.contains(word, Qt::CaseInsensitive)) << previous.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(row, previous).has_value(); }, 10s))
