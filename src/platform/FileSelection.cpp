@@ -1,0 +1,118 @@
+#include "platform/FileSelection.h"
+
+#include "platform/Clipboard.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+const QString kUriListFormat = QStringLiteral("text/uri-list");
+
+// Whole-word, caseless: "notes" is not found inside "footnotes".
+bool containsWord(const QString& text, const QString& word)
+{
+    if (word.trimmed().isEmpty())
+        return false;
+    const QRegularExpression pattern(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(word)),
+                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+}  // namespace
+
+QStringList localPathsOfUriList(const QByteArray& uriList)
+{
+    QStringList paths;
+    for (const QByteArray& rawLine : uriList.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("file"))
+            continue;
+        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+            continue;
+        // Not toLocalFile(): it turns "file://localhost/x" into the network name "//localhost/x".
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (QFileInfo(path).isAbsolute() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool questionPointsAtFiles(const QString& question, const QStringList& paths)
+{
+    static const std::array<QString, 9> kPointingWords{
+        QStringLiteral("this"),   QStringLiteral("these"),    QStringLiteral("those"),
+        QStringLiteral("that"),   QStringLiteral("selected"), QStringLiteral("selection"),
+        QStringLiteral("copied"), QStringLiteral("them"),     QStringLiteral("it")};
+    for (const QString& word : kPointingWords)
+        if (containsWord(question, word))
+            return true;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (containsWord(question, info.fileName()) || containsWord(question, info.completeBaseName()))
+            return true;
+    }
+    return false;
+}
+
+ClipboardFileSelection::ClipboardFileSelection(Clipboard& clipboard, const Clock& clock)
+    : clipboard_(clipboard), clock_(clock), seenChangeCount_(clipboard.changeCount())
+{
+}
+
+QStringList ClipboardFileSelection::selectedPaths(const QString& question) const
+{
+    if (paths_.isEmpty() || !copiedAt_ || clipboard_.changeCount() != seenChangeCount_)
+        return {};
+    if (clock_.now() - *copiedAt_ > freshness)
+        return {};
+    return questionPointsAtFiles(question, paths_) ? paths_ : QStringList();
+}
+
+void ClipboardFileSelection::noteClipboardChange()
+{
+    std::weak_ptr<bool> alive = alive_;
+    clipboard_.read(Clipboard::readLimit, [this, alive](std::optional<ClipboardSnapshot> snapshot) {
+        if (alive.expired())
+            return;
+        // Taken when the contents arrive: the clipboard's own count may move on the same signal
+        // after this was called. A change after the read calls this again.
+        seenChangeCount_ = clipboard_.changeCount();
+        QStringList paths;
+        if (snapshot)
+            for (const auto& [format, bytes] : snapshot->formats)
+                if (format == kUriListFormat)
+                    paths = localPathsOfUriList(bytes);
+        if (paths.isEmpty()) {
+            paths_.clear();
+            copiedAt_.reset();
+            return;
+        }
+        if (paths != paths_ || !copiedAt_)
+            copiedAt_ = clock_.now();
+        paths_ = paths;
+    });
+}
+
+void ClipboardFileSelection::watchApplicationClipboard()
+{
+    if (auto* clipboard = QGuiApplication::clipboard()) {
+        std::weak_ptr<bool> alive = alive_;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [this, alive] {
+            if (!alive.expired())
+                noteClipboardChange();
+        });
+    }
+}
+
+}  // namespace ploxen

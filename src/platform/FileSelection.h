@@ -1,0 +1,72 @@
+#pragma once
+
+// The files the user has picked in the file manager, for commands such as "rename this to …".
+// Linux file managers offer no selection to other programs, so what counts is what the user
+// copied there (Ctrl+C puts a "text/uri-list" of the files on the clipboard): local files copied
+// in the last two minutes. A question only gets them when it points at them: it names one of the
+// files, or speaks of "this", "these", "selected" or "copied" items. Anything else is an old copy
+// the user has forgotten about, and a command must not act on it.
+
+#include "platform/Clock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class Clipboard;
+
+class FileSelection {
+public:
+    virtual ~FileSelection() = default;
+    // Absolute paths, in the order the file manager listed them; empty when none applies.
+    virtual QStringList selectedPaths(const QString& question) const = 0;
+    // Whether `selectedPaths(question)` has anything, for callers that only need to know.
+    bool hasSelection(const QString& question) const { return !selectedPaths(question).isEmpty(); }
+};
+
+// The local files of a "text/uri-list" (comment lines, other schemes and remote hosts dropped),
+// in their order.
+QStringList localPathsOfUriList(const QByteArray& uriList);
+
+// Whether `question` points at `paths`: names one of them (file name or name without extension,
+// as a whole word, any case) or uses one of the words that point at a selection.
+bool questionPointsAtFiles(const QString& question, const QStringList& paths);
+
+// The selection as the clipboard tells it. `noteClipboardChange()` must be called whenever the
+// clipboard changes (`watchApplicationClipboard` connects it to Qt's signal): a copy is dated by
+// when it was seen, and contents that changed unseen count as of unknown age, so as none.
+class ClipboardFileSelection final : public FileSelection {
+public:
+    static constexpr Duration freshness = std::chrono::minutes(2);
+
+    ClipboardFileSelection(Clipboard& clipboard, const Clock& clock);
+
+    QStringList selectedPaths(const QString& question) const override;
+
+    // Reads the clipboard (without holding up the event loop) and dates a new file copy. A
+    // clipboard manager offering the same files again keeps the first date.
+    void noteClipboardChange();
+    // Connects `noteClipboardChange` to the application clipboard's change signal. Main thread.
+    void watchApplicationClipboard();
+
+private:
+    Clipboard& clipboard_;
+    const Clock& clock_;
+    QStringList paths_;
+    std::optional<SteadyTime> copiedAt_;
+    quint64 seenChangeCount_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A selection set by a test.
+class InMemoryFileSelection final : public FileSelection {
+public:
+    QStringList selectedPaths(const QString&) const override { return paths; }
+    QStringList paths;
+};
+
+}  // namespace ploxen

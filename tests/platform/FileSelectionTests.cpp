@@ -1,0 +1,67 @@
+#include "platform/FileSelection.h"
+
+#include "platform/Clipboard.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+TEST(FileSelection, ReadsOnlyLocalFilesOfAUriList)
+{
+    const QByteArray list = "# copied by a file manager\r\n"
+                            "file:///home/ana/Downloads/Invoice%20May.pdf\r\n"
+                            "file://localhost/home/ana/b.txt\n"
+                            "file://otherhost/home/ana/remote.txt\n"
+                            "https://example.com/a.pdf\n"
+                            "file:///home/ana/Downloads/Invoice%20May.pdf\n"
+                            "\n";
+    EXPECT_EQ(localPathsOfUriList(list),
+              (QStringList{QStringLiteral("/home/ana/Downloads/Invoice May.pdf"), QStringLiteral("/home/ana/b.txt")}));
+    EXPECT_TRUE(localPathsOfUriList("not a uri list").isEmpty());
+}
+
+TEST(FileSelection, AQuestionGetsTheFilesOnlyWhenItPointsAtThem)
+{
+    const QStringList paths{QStringLiteral("/home/ana/Plan.md"), QStringLiteral("/home/ana/notes.txt")};
+    struct Row {
+        const char* question;
+        bool points;
+    };
+    for (const Row& row : {Row{"rename this to final", true}, Row{"copy the selected file", true},
+                           Row{"summarize plan", true}, Row{"open NOTES.TXT", true}, Row{"move these to Documents", true},
+                           Row{"summarize my footnotes", false}, Row{"move the pdfs in downloads to documents", false},
+                           Row{"what's the weather", false}})
+        EXPECT_EQ(questionPointsAtFiles(QString::fromUtf8(row.question), paths), row.points) << row.question;
+}
+
+// Files copied in the file manager count for two minutes, dated by when the copy was seen; a
+// clipboard manager offering them again does not make them new, and other contents end them.
+TEST(FileSelection, ClipboardFilesCountForTwoMinutesAfterTheCopy)
+{
+    InMemoryClipboard clipboard;
+    VirtualClock clock;
+    ClipboardFileSelection selection(clipboard, clock);
+    const QString question = QStringLiteral("rename this to final");
+    EXPECT_TRUE(selection.selectedPaths(question).isEmpty());
+
+    clipboard.setData(QStringLiteral("text/uri-list"), "file:///home/ana/Plan.md\n");
+    EXPECT_TRUE(selection.selectedPaths(question).isEmpty()) << "a change not yet seen has no known age";
+    selection.noteClipboardChange();
+    EXPECT_EQ(selection.selectedPaths(question), QStringList{QStringLiteral("/home/ana/Plan.md")});
+    EXPECT_TRUE(selection.selectedPaths(QStringLiteral("open the calendar")).isEmpty());
+
+    clock.advance(std::chrono::seconds(90));
+    clipboard.reoffer();
+    selection.noteClipboardChange();
+    clock.advance(std::chrono::seconds(29));
+    EXPECT_FALSE(selection.selectedPaths(question).isEmpty());
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(selection.selectedPaths(question).isEmpty());
+
+    clipboard.setData(QStringLiteral("text/uri-list"), "file:///home/ana/Other.md\n");
+    selection.noteClipboardChange();
+    EXPECT_EQ(selection.selectedPaths(question), QStringList{QStringLiteral("/home/ana/Other.md")});
+    clipboard.copyFromOtherApplication(QStringLiteral("some text"));
+    selection.noteClipboardChange();
+    EXPECT_TRUE(selection.selectedPaths(question).isEmpty());
+}
