@@ -1,0 +1,267 @@
+#include "agent/AgentLoopbackRoutes.h"
+
+#include "platform/Clipboard.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace ploxen {
+
+namespace {
+
+constexpr int kLoopbackSelectionLimit = 4000;
+constexpr int kLoopbackClipboardReadLimit = 4000;
+constexpr int kLoopbackClipboardWriteLimit = 20000;
+constexpr int kLoopbackRecognizedTextLimit = 8000;
+constexpr qint64 kLoopbackMaxImageBytes = 20971520;
+
+const QString kLoopbackPasteboard = QStringLiteral("macos-pasteboard");
+const QString kLoopbackImageSource = QStringLiteral("vision-image-ocr");
+
+QJsonObject loopbackDesktopFailure(const QString& error, const QString& source, bool readOnly = true)
+{
+    return {{QStringLiteral("success"), false},
+            {QStringLiteral("error"), error},
+            {QStringLiteral("readOnly"), readOnly},
+            {QStringLiteral("source"), source}};
+}
+
+QJsonObject loopbackScreenLabels(QJsonObject body)
+{
+    body.insert(QStringLiteral("readOnly"), true);
+    body.insert(QStringLiteral("source"), QStringLiteral("vision-screen-ocr"));
+    body.insert(QStringLiteral("extractor"), QStringLiteral("vision-recognize-text"));
+    body.insert(QStringLiteral("contentUnderstanding"), QStringLiteral("ocr_text"));
+    body.insert(QStringLiteral("ocrAvailable"), true);
+    body.insert(QStringLiteral("visualDescriptionAvailable"), false);
+    return body;
+}
+
+}  // namespace
+
+std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::desktopReadRefused(const QString& source) const
+{
+    if (userRequests_.isUserRequestRunning())
+        return std::nullopt;
+    return AgentLoopbackResponse{
+        200, loopbackDesktopFailure(QStringLiteral("The desktop is read only while you have a request running."), source)};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::desktopContext() const
+{
+    const QString source = QStringLiteral("preferred_external_app");
+    if (auto refused = desktopReadRefused(source))
+        return *refused;
+    if (!ops_.activeApplication)
+        return unavailable(QStringLiteral("The desktop context"));
+    const std::optional<ActiveApplicationSnapshot> app = ops_.activeApplication();
+    if (!app || !app->hasUsableApplication())
+        return {200, loopbackDesktopFailure(QStringLiteral("No external active application is available."), source)};
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App"))},
+                     {QStringLiteral("bundleIdentifier"), app->bundleIdentifier.value_or(QString())},
+                     {QStringLiteral("processIdentifier"), app->processIdentifier.value_or(0)},
+                     {QStringLiteral("isPloxenOwned"), app->isPloxenOwned},
+                     {QStringLiteral("readOnly"), true},
+                     {QStringLiteral("source"), app->source}};
+    if (app->windowTitle && !app->windowTitle->isEmpty())
+        body.insert(QStringLiteral("windowTitle"), *app->windowTitle);
+    return {200, body};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::desktopBrowserPage() const
+{
+    const QString source = QStringLiteral("preferred_external_browser");
+    if (auto refused = desktopReadRefused(source))
+        return *refused;
+    if (!ops_.activeApplication)
+        return unavailable(QStringLiteral("The desktop context"));
+    const std::optional<ActiveApplicationSnapshot> app = ops_.activeApplication();
+    if (!app || !app->hasUsableApplication())
+        return {200, loopbackDesktopFailure(QStringLiteral("No external active browser is available."), source)};
+    // No browser here answers scripts for its front tab, so no application is a supported browser.
+    QJsonObject body = loopbackDesktopFailure(QStringLiteral("The active app is not a supported browser for page URL capture."),
+                                      QStringLiteral("browser-page-unsupported-app"));
+    body.insert(QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App")));
+    body.insert(QStringLiteral("bundleIdentifier"), app->bundleIdentifier.value_or(QString()));
+    return {200, body};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::desktopSelection() const
+{
+    const QString source = QStringLiteral("accessibility-selection");
+    if (auto refused = desktopReadRefused(source))
+        return *refused;
+    if (!ops_.selectedText)
+        return unavailable(QStringLiteral("The selected text"));
+    const std::optional<CapturedTextSnapshot> snapshot = ops_.selectedText();
+    if (!snapshot || !snapshot->hasUsableText() || snapshot->isPloxenOwned)
+        return {200, loopbackDesktopFailure(QStringLiteral("No selected text is available."), source)};
+    const QString text = snapshot->normalizedText();
+    const int length = characterCount(text);
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("selectedText"), firstCharacters(text, kLoopbackSelectionLimit)},
+                     {QStringLiteral("textLength"), length},
+                     {QStringLiteral("lineCount"), snapshot->lineCount()},
+                     {QStringLiteral("wordCount"), snapshot->wordCount()},
+                     {QStringLiteral("truncated"), length > kLoopbackSelectionLimit},
+                     {QStringLiteral("appName"), snapshot->applicationName.value_or(QStringLiteral("Current App"))},
+                     {QStringLiteral("bundleIdentifier"), snapshot->bundleIdentifier.value_or(QString())},
+                     {QStringLiteral("captureMethod"), toString(snapshot->method)},
+                     {QStringLiteral("readOnly"), true},
+                     {QStringLiteral("source"), source}};
+    if (ops_.activeApplication) {
+        const auto app = ops_.activeApplication();
+        if (app && app->windowTitle && !app->windowTitle->isEmpty())
+            body.insert(QStringLiteral("windowTitle"), *app->windowTitle);
+    }
+    return {200, body};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::desktopFinderSelection() const
+{
+    const QString source = QStringLiteral("finder-applescript-selection");
+    if (auto refused = desktopReadRefused(source))
+        return *refused;
+    // The file manager's selection cannot be read on this desktop yet.
+    return {200, loopbackDesktopFailure(QStringLiteral("Could not read Finder selection."), source)};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::clipboardRead() const
+{
+    if (auto refused = desktopReadRefused(kLoopbackPasteboard))
+        return *refused;
+    if (!ops_.clipboard)
+        return unavailable(QStringLiteral("The clipboard"));
+    const std::optional<QString> text = ops_.clipboard->text();
+    if (!text || text->trimmed().isEmpty())
+        return {200, loopbackDesktopFailure(QStringLiteral("No clipboard text is available."), kLoopbackPasteboard)};
+    const int length = characterCount(*text);
+    const auto [lines, words] = plainTextMetrics(*text);
+    return {200,
+            {{QStringLiteral("success"), true},
+             {QStringLiteral("clipboardText"), firstCharacters(*text, kLoopbackClipboardReadLimit)},
+             {QStringLiteral("textLength"), length},
+             {QStringLiteral("lineCount"), lines},
+             {QStringLiteral("wordCount"), words},
+             {QStringLiteral("truncated"), length > kLoopbackClipboardReadLimit},
+             {QStringLiteral("changeCount"), static_cast<double>(ops_.clipboard->changeCount())},
+             {QStringLiteral("readOnly"), true},
+             {QStringLiteral("source"), kLoopbackPasteboard}}};
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::clipboardWrite(const AgentLoopbackRequest& request) const
+{
+    const QJsonValue value = request.body.value(QStringLiteral("text"));
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return {400, loopbackDesktopFailure(QStringLiteral("Missing non-empty 'text' field"), kLoopbackPasteboard, false)};
+    const QString text = value.toString();
+    if (characterCount(text) > kLoopbackClipboardWriteLimit) {
+        QJsonObject body = loopbackDesktopFailure(QStringLiteral("Clipboard text is too large"), kLoopbackPasteboard, false);
+        body.insert(QStringLiteral("maxCharacters"), kLoopbackClipboardWriteLimit);
+        return {413, body};
+    }
+    if (auto refused = confirmationMissing(request, clipboardWriteTools()))
+        return *refused;
+    if (!ops_.clipboard)
+        return unavailable(QStringLiteral("The clipboard"));
+    ops_.clipboard->setText(text);
+    if (ops_.clipboard->text() != text)
+        return {500, loopbackDesktopFailure(QStringLiteral("Could not write clipboard text"), kLoopbackPasteboard, false)};
+    const auto [lines, words] = plainTextMetrics(text);
+    return {200,
+            {{QStringLiteral("success"), true},
+             {QStringLiteral("textLength"), characterCount(text)},
+             {QStringLiteral("lineCount"), lines},
+             {QStringLiteral("wordCount"), words},
+             {QStringLiteral("changeCount"), static_cast<double>(ops_.clipboard->changeCount())},
+             {QStringLiteral("readOnly"), false},
+             {QStringLiteral("source"), kLoopbackPasteboard}}};
+}
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::screenText() const
+{
+    if (!userRequests_.isUserRequestRunning())
+        co_return AgentLoopbackResponse{
+            200, loopbackScreenLabels({{QStringLiteral("success"), false},
+                               {QStringLiteral("error"), QStringLiteral("The desktop is read only while you have a request running.")}})};
+    if (!ops_.screenText)
+        co_return unavailable(QStringLiteral("Screen text"));
+    const auto result = co_await ops_.screenText();
+    if (!result)
+        co_return AgentLoopbackResponse{
+            200, loopbackScreenLabels({{QStringLiteral("success"), false}, {QStringLiteral("error"), result.error().description}})};
+    const QString& text = result.value();
+    const int length = characterCount(text);
+    const auto [lines, words] = plainTextMetrics(text);
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("screenText"), firstCharacters(text, kLoopbackRecognizedTextLimit)},
+                     {QStringLiteral("textLength"), length},
+                     {QStringLiteral("lineCount"), lines},
+                     {QStringLiteral("wordCount"), words},
+                     {QStringLiteral("truncated"), length > kLoopbackRecognizedTextLimit},
+                     {QStringLiteral("captureMethod"), QStringLiteral("screen_ocr")}};
+    if (const auto app = ops_.screenApplication ? ops_.screenApplication() : std::nullopt) {
+        body.insert(QStringLiteral("appName"), app->localizedName.isEmpty() ? QStringLiteral("Current App") : app->localizedName);
+        body.insert(QStringLiteral("bundleIdentifier"), app->bundleIdentifier);
+        body.insert(QStringLiteral("processIdentifier"), static_cast<double>(app->processIdentifier));
+    }
+    co_return AgentLoopbackResponse{200, loopbackScreenLabels(body)};
+}
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::imageOCR(AgentLoopbackRequest request) const
+{
+    const QJsonValue value = request.body.value(QStringLiteral("path"));
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        co_return AgentLoopbackResponse{400, loopbackDesktopFailure(QStringLiteral("Missing non-empty 'path' field"), kLoopbackImageSource)};
+    QString path = value.toString();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = home_ + path.mid(1);
+    const auto failed = [&path](const QString& error, std::optional<qint64> size = std::nullopt) {
+        QJsonObject body = loopbackDesktopFailure(error, kLoopbackImageSource);
+        body.insert(QStringLiteral("path"), path);
+        if (size)
+            body.insert(QStringLiteral("fileSize"), static_cast<double>(*size));
+        return AgentLoopbackResponse{200, body};
+    };
+    // Only images in the allowed folders are read; anything else is answered as if absent, so the
+    // answer tells nothing about files outside them.
+    const auto resolved = scope_.resolve(path, AgentLoopbackFileScope::Access::read, home_);
+    const QFileInfo info(resolved ? resolved.value() : QString());
+    if (!resolved || !info.exists() || info.isDir())
+        co_return failed(QStringLiteral("Image file does not exist."));
+    const qint64 size = info.size();
+    if (size > kLoopbackMaxImageBytes) {
+        AgentLoopbackResponse tooLarge = failed(QStringLiteral("Image file is too large for local OCR."), size);
+        tooLarge.body.insert(QStringLiteral("maxFileBytes"), static_cast<double>(kLoopbackMaxImageBytes));
+        co_return tooLarge;
+    }
+    QImageReader reader(resolved.value());
+    const QImage image = reader.read();
+    if (image.isNull())
+        co_return failed(QStringLiteral("Image could not be decoded for local OCR."), size);
+    if (!ops_.recognizeImage)
+        co_return unavailable(QStringLiteral("Image text recognition"));
+    const auto recognized = co_await ops_.recognizeImage(image);
+    if (!recognized)
+        co_return failed(QStringLiteral("Local OCR failed: ") + recognized.error().description, size);
+    const QString text = recognized.value().trimmed();
+    if (text.isEmpty())
+        co_return failed(QStringLiteral("No readable text was found in the image."), size);
+    const int length = characterCount(text);
+    const auto [lines, words] = plainTextMetrics(text);
+    co_return AgentLoopbackResponse{200,
+                                    {{QStringLiteral("success"), true},
+                                     {QStringLiteral("path"), path},
+                                     {QStringLiteral("imageText"), firstCharacters(text, kLoopbackRecognizedTextLimit)},
+                                     {QStringLiteral("textLength"), length},
+                                     {QStringLiteral("lineCount"), lines},
+                                     {QStringLiteral("wordCount"), words},
+                                     {QStringLiteral("truncated"), length > kLoopbackRecognizedTextLimit},
+                                     {QStringLiteral("fileSize"), static_cast<double>(size)},
+                                     {QStringLiteral("readOnly"), true},
+                                     {QStringLiteral("source"), kLoopbackImageSource},
+                                     {QStringLiteral("extractor"), QStringLiteral("vision-recognize-text")}}};
+}
+
+}  // namespace ploxen

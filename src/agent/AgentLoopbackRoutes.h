@@ -1,0 +1,143 @@
+#pragma once
+
+// The routes of the application's loopback API: what the agent runtime may ask of the
+// application once the server has checked its bearer token. Notes, reminders, the calendar, the
+// memory index, the model and the web come through operations the application binds; an
+// operation left unbound answers 503 and logs that it is unavailable. Files are read only in the
+// allowed roots and written only in the write roots, links resolved, hidden names refused; a write
+// needs the action the user confirmed for its tool (`AgentLoopbackUserRequests`); the desktop is
+// read only while a user's request runs. Main thread.
+
+#include "agent/AgentLoopbackServerParsing.h"
+#include "agent/AgentLoopbackUserRequests.h"
+#include "agent/TuskelScreenTextCapture.h"
+#include "input/capture/ActiveApplicationSnapshot.h"
+#include "input/capture/CapturedTextSnapshot.h"
+#include "platform/Clock.h"
+#include "platform/Date.h"
+#include "platform/Result.h"
+#include "platform/Workspace.h"
+#include "records/AssistantKnowledgeRecord.h"
+#include "records/NoteEntry.h"
+#include "records/ReminderEntry.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QStringList>
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace ploxen {
+
+class Clipboard;
+
+// Where the runtime may read and write files. Every root is an absolute, link-free path.
+struct AgentLoopbackFileScope {
+    QString workspaceRoot;
+    QStringList readRoots;
+    QStringList writeRoots;
+
+    // The agent workspace ("AgentWorkspace" in the application's data folder), reads in the home
+    // folder, writes in the workspace, Desktop, Documents and Downloads. Roots that do not exist
+    // are left out.
+    static AgentLoopbackFileScope standard(const QString& home, const QString& applicationDataFolder);
+
+    enum class Access { read, write };
+    // The link-free absolute form of `path` (a leading "~" is the home folder; a relative path is
+    // taken from the workspace) when it lies inside a root for `access` and no part of it below
+    // that root is hidden; a missing tail is allowed (it is what a write creates). Else the error
+    // text the runtime sees.
+    Result<QString, QString> resolve(const QString& path, Access access, const QString& home) const;
+};
+
+class AgentLoopbackRoutes {
+public:
+    struct Operations {
+        // The signed-in account's notes (newest first) and reminders; the adds answer the new id,
+        // none when the store refused.
+        std::function<QList<NoteEntry>()> notes;
+        std::function<std::optional<QUuid>(const QString& text)> addNote;
+        std::function<QList<ReminderEntry>()> reminders;
+        std::function<std::optional<QUuid>(const QString& text, Date dueAt, std::optional<ReminderRecurrence>)> addReminder;
+        // Writes one event into the user's calendar; the failure's description otherwise.
+        std::function<QCoro::Task<Result<bool, QString>>(QString title, Date start, int durationMinutes, std::optional<QString> notes)>
+            createCalendarEvent;
+        // The memory index of the current account, best first; empty when nobody is signed in.
+        std::function<QCoro::Task<QList<AssistantKnowledgeRecord>>(QString query, int limit)> searchKnowledge;
+        // One model turn for the runtime's agent loop: an OpenAI-style chat completion request in,
+        // its completion out; a failure as the answer the runtime gets.
+        std::function<QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>>(QJsonObject request)> chatCompletion;
+        // Web results as {"title","url","snippet"} objects; a failure as the answer.
+        std::function<QCoro::Task<Result<QJsonArray, AgentLoopbackResponse>>(QString query, int maxResults)> webSearch;
+        // The desktop.
+        std::function<std::optional<ActiveApplicationSnapshot>()> activeApplication;
+        std::function<std::optional<CapturedTextSnapshot>()> selectedText;
+        // The application the screen text is reported for: the previous or the frontmost one.
+        std::function<std::optional<RunningApplicationInfo>()> screenApplication;
+        std::function<QCoro::Task<Result<QString, ScreenTextCaptureError>>()> screenText;
+        std::function<QCoro::Task<Result<QString, TextRecognitionError>>(QImage image)> recognizeImage;
+        Clipboard* clipboard = nullptr;
+    };
+
+    AgentLoopbackRoutes(Operations operations, AgentLoopbackFileScope scope, QString home, AgentLoopbackUserRequests& userRequests,
+                        const Clock& clock);
+
+    QCoro::Task<AgentLoopbackResponse> route(AgentLoopbackRequest request);
+
+    // The tools whose confirmed card lets each write route run.
+    static const QSet<QString>& moveTools();
+    static const QSet<QString>& createFolderTools();
+    static const QSet<QString>& clipboardWriteTools();
+
+    // (lineCount, wordCount): non-empty pieces between line breaks (at least 1), and between any
+    // white space.
+    static std::pair<int, int> plainTextMetrics(const QString& text);
+    // A full internet date-time with seconds and a zone ("Z" or ±hh:mm), no fraction; else none.
+    static std::optional<Date> parseInternetDate(const QString& text);
+    static QString internetDate(Date date);
+    // Number of user-perceived characters, and the first `count` of them.
+    static int characterCount(const QString& text);
+    static QString firstCharacters(const QString& text, int count);
+
+private:
+    AgentLoopbackResponse notesList(const AgentLoopbackRequest& request) const;
+    AgentLoopbackResponse notesCreate(const AgentLoopbackRequest& request) const;
+    AgentLoopbackResponse remindersList() const;
+    AgentLoopbackResponse remindersCreate(const AgentLoopbackRequest& request) const;
+    QCoro::Task<AgentLoopbackResponse> calendarCreate(AgentLoopbackRequest request) const;
+    QCoro::Task<AgentLoopbackResponse> calendarEvents() const;
+    QCoro::Task<AgentLoopbackResponse> knowledgeSearch(AgentLoopbackRequest request) const;
+    QCoro::Task<AgentLoopbackResponse> chatCompletion(AgentLoopbackRequest request) const;
+    QCoro::Task<AgentLoopbackResponse> webSearch(AgentLoopbackRequest request) const;
+
+    AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
+    AgentLoopbackResponse filesCreateFolder(const AgentLoopbackRequest& request) const;
+    AgentLoopbackResponse filesMove(const AgentLoopbackRequest& request) const;
+
+    AgentLoopbackResponse desktopContext() const;
+    AgentLoopbackResponse desktopBrowserPage() const;
+    AgentLoopbackResponse desktopSelection() const;
+    AgentLoopbackResponse desktopFinderSelection() const;
+    AgentLoopbackResponse clipboardRead() const;
+    AgentLoopbackResponse clipboardWrite(const AgentLoopbackRequest& request) const;
+    QCoro::Task<AgentLoopbackResponse> screenText() const;
+    QCoro::Task<AgentLoopbackResponse> imageOCR(AgentLoopbackRequest request) const;
+
+    // 409 unless the body names the confirmed action of a running user request for one of `tools`.
+    std::optional<AgentLoopbackResponse> confirmationMissing(const AgentLoopbackRequest& request, const QSet<QString>& tools) const;
+    // The desktop answer for a read made while no user request runs, or none.
+    std::optional<AgentLoopbackResponse> desktopReadRefused(const QString& source) const;
+    static AgentLoopbackResponse unavailable(const QString& what);
+
+    Operations ops_;
+    AgentLoopbackFileScope scope_;
+    QString home_;
+    AgentLoopbackUserRequests& userRequests_;
+    const Clock& clock_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,189 @@
+#include "agent/AgentLoopbackServer.h"
+
+#include "agent/TuskelLocalAgentAuth.h"
+#include "platform/Async.h"
+#include "platform/Log.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace ploxen {
+
+namespace {
+
+const QString kLoopbackServerTag = QStringLiteral("[TuskelLocalAPI]");
+constexpr qint64 kLoopbackReadChunk = 65536;
+
+}  // namespace
+
+struct AgentLoopbackServer::Connection {
+    QPointer<QTcpSocket> socket;
+    QByteArray received;
+    TimerHandle deadline;
+    bool handedOver = false;  // no further bytes are read
+    bool finished = false;    // its answer is written
+};
+
+AgentLoopbackServer::AgentLoopbackServer(Handler handler, Scheduler& scheduler, Limits limits, QObject* parent)
+    : QObject(parent)
+    , handler_(std::move(handler))
+    , scheduler_(scheduler)
+    , limits_(limits)
+{
+}
+
+AgentLoopbackServer::AgentLoopbackServer(Handler handler, QObject* parent)
+    : AgentLoopbackServer(std::move(handler), Scheduler::main(), Limits{}, parent)
+{
+}
+
+AgentLoopbackServer::~AgentLoopbackServer() { *alive_ = false; }
+
+bool AgentLoopbackServer::isRunning() const { return listener_ != nullptr; }
+
+quint16 AgentLoopbackServer::port() const { return listener_ ? listener_->serverPort() : 0; }
+
+bool AgentLoopbackServer::listen(quint16 port, const QString& token)
+{
+    token_ = token;
+    if (listener_)
+        return true;
+    lastError_.reset();
+    auto* listener = new QTcpServer(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        lastError_ = kFailurePrefix + listener->errorString();
+        LogLine(kLoopbackServerTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to start listener: ") + listener->errorString());
+        delete listener;
+        Q_EMIT runningChanged();
+        return false;
+    }
+    listener_ = listener;
+    connect(listener_, &QTcpServer::newConnection, this, &AgentLoopbackServer::accept);
+    LogLine(kLoopbackServerTag, QStringLiteral("✅")).text(QStringLiteral("Listening on 127.0.0.1:") + QString::number(listener_->serverPort()));
+    Q_EMIT runningChanged();
+    return true;
+}
+
+void AgentLoopbackServer::stop()
+{
+    const bool wasRunning = listener_ != nullptr;
+    if (listener_) {
+        listener_->close();
+        listener_->deleteLater();
+        listener_ = nullptr;
+        LogLine(kLoopbackServerTag, QStringLiteral("🛑")).text(QStringLiteral("Stopped"));
+    }
+    lastError_.reset();
+    if (wasRunning)
+        Q_EMIT runningChanged();
+}
+
+void AgentLoopbackServer::accept()
+{
+    while (listener_ && listener_->hasPendingConnections()) {
+        QTcpSocket* socket = listener_->nextPendingConnection();
+        // Accepted connections outlive a stop of the listener.
+        socket->setParent(this);
+        socket->setReadBufferSize(kLoopbackReadChunk);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (openConnections_ >= limits_.maxConnections) {
+            socket->write(AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")).serialized());
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++openConnections_;
+        auto connection = std::make_shared<Connection>();
+        connection->socket = socket;
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadable(connection); });
+        connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { onPeerFinished(connection); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { onPeerFinished(connection); });
+        std::weak_ptr<Connection> weak = connection;
+        connection->deadline = scheduler_.schedule(limits_.requestTimeout, [this, alive = alive_, weak] {
+            const auto timedOut = weak.lock();
+            if (*alive && timedOut && !timedOut->handedOver)
+                finish(timedOut, AgentLoopbackResponse::error(408, QStringLiteral("Request timed out")));
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadable(connection);
+    }
+}
+
+void AgentLoopbackServer::onReadable(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->handedOver || !connection->socket)
+        return;
+    while (connection->socket->bytesAvailable() > 0 && !connection->handedOver) {
+        connection->received += connection->socket->read(kLoopbackReadChunk);
+        const auto framing = AgentLoopbackServerParsing::frame(connection->received, limits_.request);
+        if (framing.state == AgentLoopbackServerParsing::Framing::State::refused)
+            finish(connection, *framing.refusal);
+        else if (framing.state == AgentLoopbackServerParsing::Framing::State::complete)
+            process(connection);
+    }
+}
+
+void AgentLoopbackServer::onPeerFinished(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->handedOver)
+        return;
+    onReadable(connection);
+    if (connection->handedOver)
+        return;
+    // The peer sent all it will: read what arrived.
+    process(connection);
+}
+
+void AgentLoopbackServer::process(const std::shared_ptr<Connection>& connection)
+{
+    connection->handedOver = true;
+    connection->deadline.cancel();
+    auto parsed = AgentLoopbackServerParsing::parse(connection->received);
+    connection->received.clear();
+    if (parsed.refusal) {
+        finish(connection, *parsed.refusal);
+        return;
+    }
+    if (!TuskelLocalAgentAuth::isAuthorized(parsed.request->headers, token_)) {
+        finish(connection, AgentLoopbackResponse::error(401, QStringLiteral("Unauthorized")));
+        return;
+    }
+    startDetached(answer(connection, std::move(*parsed.request)), QStringLiteral("loopback request"));
+}
+
+QCoro::Task<void> AgentLoopbackServer::answer(std::shared_ptr<Connection> connection, AgentLoopbackRequest request)
+{
+    const auto alive = alive_;
+    AgentLoopbackResponse response;
+    try {
+        response = co_await handler_(std::move(request));
+    } catch (const std::exception& e) {
+        LogLine(kLoopbackServerTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Route failed: ") + QString::fromUtf8(e.what()));
+        response = AgentLoopbackResponse::error(500, QStringLiteral("The request could not be answered."));
+    }
+    if (*alive)
+        finish(connection, response);
+}
+
+void AgentLoopbackServer::finish(const std::shared_ptr<Connection>& connection, const AgentLoopbackResponse& response)
+{
+    if (connection->finished)
+        return;
+    connection->finished = true;
+    connection->handedOver = true;
+    connection->deadline.cancel();
+    --openConnections_;
+    QTcpSocket* socket = connection->socket;
+    if (!socket)
+        return;
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    // A peer that shut down its sending side has its socket closed by Qt at once: it gets no answer.
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->write(response.serialized());
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->deleteLater();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,55 @@
+#pragma once
+
+// Which of the user's own requests to the agent are running now, and which confirmed action each
+// carries. The loopback API reads desktop context only while one runs, and performs a write only
+// for the action the user confirmed on its card, for the tool that card is about, while the
+// request carrying that confirmation runs: a runtime's own say-so ("confirmed": true) is not a
+// confirmation. Whoever sends the user's request to the runtime holds a `Scope` for as long as it
+// runs. Main thread.
+
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class AgentLoopbackUserRequests {
+public:
+    class Scope {
+    public:
+        Scope() = default;
+        Scope(Scope&&) noexcept = default;
+        Scope& operator=(Scope&& other) noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        // Ends the request early (the destructor does it otherwise).
+        void end();
+
+    private:
+        friend class AgentLoopbackUserRequests;
+        struct Entry;
+        std::shared_ptr<Entry> entry_;
+    };
+
+    // A user's request begins; `confirmedActionId` is the id of the card the user confirmed for
+    // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>").
+    Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt);
+
+    bool isUserRequestRunning() const;
+    // Whether `actionId` is the confirmed action of a running request and names one of `tools`.
+    bool confirms(const std::optional<QString>& actionId, const QSet<QString>& tools) const;
+
+    // The tool an id names (its text before the first ":"); none for an id of another form.
+    static std::optional<QString> toolOf(const QString& actionId);
+
+    static AgentLoopbackUserRequests& shared();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace ploxen
