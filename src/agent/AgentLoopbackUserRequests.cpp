@@ -13,6 +13,8 @@ struct AgentLoopbackUserRequests::Scope::Entry {
     std::optional<QString> confirmedActionId;
 };
 
+AgentLoopbackUserRequests::AgentLoopbackUserRequests() : state_(std::make_shared<State>()) {}
+
 AgentLoopbackUserRequests::Scope& AgentLoopbackUserRequests::Scope::operator=(Scope&& other) noexcept
 {
     if (this != &other) {

@@ -34,6 +34,8 @@ public:
         std::shared_ptr<Entry> entry_;
     };
 
+    AgentLoopbackUserRequests();
+
     // A user's request begins; `confirmedActionId` is the id of the card the user confirmed for
     // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>").
     Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt);
@@ -49,7 +51,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace ploxen

@@ -1,0 +1,367 @@
+#include "agent/AgentLoopbackRoutes.h"
+
+#include "platform/Clipboard.h"
+#include "support/EventLoop.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace ploxen;
+
+namespace {
+
+const QString loopbackRoutesMoveId = QStringLiteral("move_file:") + QString(64, QLatin1Char('a'));
+const QString loopbackRoutesFolderId = QStringLiteral("create_folder:") + QString(64, QLatin1Char('b'));
+
+void loopbackRoutesTouch(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A home with the usual folders, a hidden one, and the notes, reminders and calendar of a
+// signed-in account held in memory.
+class AgentLoopbackRoutesTest : public ::testing::Test {
+protected:
+    AgentLoopbackRoutesTest()
+    {
+        for (const char* folder : {"Desktop", "Documents", "Downloads", ".ssh", ".config/autostart", "Music"})
+            QDir(home()).mkpath(QLatin1String(folder));
+        ops.notes = [this] { return notes; };
+        ops.addNote = [this](const QString& text) -> std::optional<QUuid> {
+            if (text.trimmed().isEmpty())
+                return std::nullopt;
+            notes.prepend(NoteEntry{.text = text.trimmed()});
+            return notes.front().id;
+        };
+        ops.reminders = [this] { return reminders; };
+        ops.addReminder = [this](const QString& text, Date due, std::optional<ReminderRecurrence> recurrence) -> std::optional<QUuid> {
+            for (const ReminderEntry& r : reminders) {
+                if (r.text.compare(text.trimmed(), Qt::CaseInsensitive) == 0 && std::fabs(r.dueAt.secondsSince(due)) < 60
+                    && r.recurrence == recurrence)
+                    return std::nullopt;
+            }
+            if (refuseReminders)
+                return std::nullopt;
+            reminders.append(ReminderEntry{.text = text.trimmed(), .dueAt = due, .recurrence = recurrence});
+            return reminders.back().id;
+        };
+        ops.createCalendarEvent = [this](QString title, Date start, int minutes, std::optional<QString>) -> QCoro::Task<Result<bool, QString>> {
+            if (calendarError)
+                co_return failure(*calendarError);
+            events.append({title, start, minutes});
+            co_return true;
+        };
+        ops.clipboard = &clipboard;
+        ops.activeApplication = [] {
+            return std::optional<ActiveApplicationSnapshot>(ActiveApplicationSnapshot{
+                .appName = QStringLiteral("Editor"), .bundleIdentifier = QStringLiteral("org.editor"), .processIdentifier = 42,
+                .windowTitle = QStringLiteral("draft.txt"), .source = QStringLiteral("preferred_external_app")});
+        };
+        ops.recognizeImage = [](QImage) -> QCoro::Task<Result<QString, TextRecognitionError>> { co_return QStringLiteral("\n  Total 42\n\n"); };
+        clock.setWallNow(QDateTime(QDate(2025, 3, 1), QTime(14, 0), Qt::UTC));
+    }
+
+    QString home() const { return dir.path(); }
+    AgentLoopbackRoutes routes()
+    {
+        return AgentLoopbackRoutes(ops, AgentLoopbackFileScope::standard(home(), home() + QStringLiteral("/.local/share/Ploxen")),
+                                   home(), userRequests, clock);
+    }
+    AgentLoopbackResponse call(const QString& method, const QString& path, QJsonObject body = {}, QHash<QString, QString> query = {})
+    {
+        AgentLoopbackRoutes r = routes();
+        return test::finishOn(time, r.route(AgentLoopbackRequest{method, path, std::move(query), {}, std::move(body)}));
+    }
+
+    QTemporaryDir dir;
+    test::VirtualTime time;
+    VirtualClock clock;
+    AgentLoopbackUserRequests userRequests;
+    InMemoryClipboard clipboard;
+    AgentLoopbackRoutes::Operations ops;
+    QList<NoteEntry> notes;
+    QList<ReminderEntry> reminders;
+    bool refuseReminders = false;
+    std::optional<QString> calendarError;
+    struct Event {
+        QString title;
+        Date start;
+        int minutes;
+    };
+    QList<Event> events;
+};
+
+TEST_F(AgentLoopbackRoutesTest, TheRouteTableMatchesMethodAndPathExactly)
+{
+    struct Row {
+        QString method, path;
+        int status;
+        QString error;
+    };
+    const QList<Row> rows{
+        {"GET", "/health", 200, {}},
+        {"GET", "/notes/list/", 404, "Not found: GET /notes/list/"},
+        {"DELETE", "/notes/list", 404, "Not found: DELETE /notes/list"},
+        {"post", "/notes/create", 404, "Not found: post /notes/create"},
+        {"POST", "/connectors/deliver", 410, "Use /connectors/action with explicit confirmation for connector writes."},
+        {"GET", "/connectors/deliver", 404, "Not found: GET /connectors/deliver"},
+        {"GET", "/connectors/status", 503, "Cloud connectors is not available in this build."},
+        {"POST", "/connectors/action", 503, "Cloud connectors is not available in this build."},
+        {"GET", "/knowledge/search", 400, "Missing 'q' parameter"},
+        {"POST", "/agent/llm/v1/chat/completions", 400, "Missing 'messages' array"},
+        {"GET", "/agent/web/search", 400, "Missing 'q' parameter"},
+    };
+    for (const Row& row : rows) {
+        const AgentLoopbackResponse response = call(row.method, row.path);
+        EXPECT_EQ(response.status, row.status) << row.method.toStdString() << " " << row.path.toStdString();
+        if (!row.error.isEmpty())
+            EXPECT_EQ(response.body.value("error").toString(), row.error);
+    }
+    EXPECT_EQ(call("GET", "/health").body, (QJsonObject{{"status", "ok"}, {"service", "tuskel-local-api"}}));
+}
+
+TEST_F(AgentLoopbackRoutesTest, NotesAreListedNewestFirstUpToTheLimitAndCreatedWithTheirId)
+{
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_EQ(call("POST", "/notes/create", {{"text", text}}).status, 201);
+    const AgentLoopbackResponse created = call("POST", "/notes/create", {{"text", "four"}});
+    EXPECT_EQ(created.body.value("id").toString(), notes.front().id.toString(QUuid::WithoutBraces).toUpper());
+
+    const QList<std::pair<QString, int>> limits{{"", 4}, {"abc", 4}, {"2", 2}, {"0", 0}, {"-3", 0}, {"+1", 1}};
+    for (const auto& [limit, count] : limits) {
+        QHash<QString, QString> query;
+        if (!limit.isEmpty())
+            query.insert("limit", limit);
+        const AgentLoopbackResponse listed = call("GET", "/notes/list", {}, query);
+        EXPECT_EQ(listed.body.value("notes").toArray().size(), count) << limit.toStdString();
+        EXPECT_EQ(listed.body.value("total").toInt(), count);
+    }
+    EXPECT_EQ(call("GET", "/notes/list").body.value("notes").toArray().first()["text"].toString(), "four");
+    EXPECT_EQ(call("POST", "/notes/create", {{"text", "   "}}).body.value("error").toString(), "Failed to create note (empty text?)");
+    EXPECT_EQ(call("POST", "/notes/create", {{"text", 5}}).body.value("error").toString(), "Missing 'text' field");
+}
+
+TEST_F(AgentLoopbackRoutesTest, AReminderIsCreatedOnlyWhenTheStoreHoldsIt)
+{
+    const Date now = Date::fromDateTime(clock.wallNow());
+    struct Row {
+        QJsonObject body;
+        double dueInSeconds;
+    };
+    const QList<Row> rows{
+        {{{"text", "water"}}, 1800},
+        {{{"text", "call"}, {"dueAt", "2025-03-01T15:05:00Z"}}, 3900},
+        {{{"text", "offset"}, {"dueAt", "2025-03-01T16:00:00+01:00"}}, 3600},
+        {{{"text", "fraction"}, {"dueAt", "2025-03-01T15:05:00.5Z"}, {"inMinutes", 5}}, 300},
+        {{{"text", "no zone"}, {"dueAt", "2025-03-01T15:05:00"}}, 1800},
+        {{{"text", "tomorrow"}, {"dueAt", "tomorrow"}, {"inMinutes", 5}}, 300},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(call("POST", "/reminders/create", row.body).status, 201) << row.body.value("text").toString().toStdString();
+        EXPECT_DOUBLE_EQ(reminders.back().dueAt.secondsSince(now), row.dueInSeconds) << reminders.back().text.toStdString();
+    }
+    // The same reminder again is the one already stored; a refused one is no success.
+    EXPECT_EQ(call("POST", "/reminders/create", {{"text", "Water"}}).status, 201);
+    EXPECT_EQ(reminders.size(), rows.size());
+    refuseReminders = true;
+    const AgentLoopbackResponse refused = call("POST", "/reminders/create", {{"text", "refused"}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(reminders.size(), rows.size());
+
+    ASSERT_EQ(call("POST", "/reminders/create", {{"text", "hourly"}, {"recurrenceMinutes", 60}}).status, 400);
+    refuseReminders = false;
+    ASSERT_EQ(call("POST", "/reminders/create", {{"text", "hourly"}, {"recurrenceMinutes", 60}}).status, 201);
+    ASSERT_EQ(call("POST", "/reminders/create", {{"text", "once"}, {"recurrenceMinutes", -10}}).status, 201);
+    const QJsonArray listed = call("GET", "/reminders/list").body.value("reminders").toArray();
+    EXPECT_EQ(listed.at(listed.size() - 2)["recurrenceMinutes"].toInt(), 60);
+    EXPECT_EQ(listed.at(listed.size() - 2)["recurrenceLabel"].toString(), ReminderRecurrence::make(60)->label());
+    EXPECT_FALSE(listed.last().toObject().contains("recurrenceMinutes"));
+    EXPECT_EQ(listed.at(1)["dueAt"].toString(), "2025-03-01T15:05:00Z");
+}
+
+TEST_F(AgentLoopbackRoutesTest, ACalendarEventStartsAnHourLaterByDefaultAndAFailureIsReported)
+{
+    const AgentLoopbackResponse created = call("POST", "/calendar/create", {{"title", "Standup"}});
+    EXPECT_EQ(created.status, 201);
+    EXPECT_EQ(created.body, (QJsonObject{{"message", "Calendar event created"}, {"title", "Standup"}}));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_DOUBLE_EQ(events[0].start.secondsSince(Date::fromDateTime(clock.wallNow())), 3600);
+    EXPECT_EQ(events[0].minutes, 30);
+    calendarError = QStringLiteral("Could not save the calendar event.");
+    const AgentLoopbackResponse failed = call("POST", "/calendar/create", {{"title", "Standup"}});
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body.value("error").toString(), "Failed to create event: Could not save the calendar event.");
+    EXPECT_EQ(call("POST", "/calendar/create", {{"title", ""}}).body.value("error").toString(), "Missing 'title' field");
+}
+
+TEST_F(AgentLoopbackRoutesTest, FilesAreListedOnlyInsideTheAllowedRootsWithLinksResolved)
+{
+    loopbackRoutesTouch(home() + "/Documents/report.pdf");
+    loopbackRoutesTouch(home() + "/Documents/.secret");
+    loopbackRoutesTouch(home() + "/.ssh/id_ed25519");
+    ASSERT_TRUE(QFile::link(home() + "/.ssh", home() + "/Documents/keys"));
+    ASSERT_TRUE(QFile::link("/etc", home() + "/Documents/etc"));
+
+    const AgentLoopbackResponse listed = call("GET", "/agent/files/list", {}, {{"dir", "~/Documents"}});
+    ASSERT_EQ(listed.status, 200);
+    QStringList names;
+    for (const QJsonValue& item : listed.body.value("items").toArray())
+        names.append(item["name"].toString());
+    EXPECT_TRUE(names.contains("report.pdf"));
+    EXPECT_FALSE(names.contains(".secret"));
+
+    const QString outside = QStringLiteral("The path is outside Tuskel's allowed workspace: ");
+    for (const QString& dir : {QStringLiteral("/etc"), QStringLiteral("~/Documents/../.ssh"), QStringLiteral("~/Documents/keys"),
+                               QStringLiteral("~/Documents/etc"), QStringLiteral("~/.ssh")}) {
+        const AgentLoopbackResponse refused = call("GET", "/agent/files/list", {}, {{"dir", dir}});
+        EXPECT_EQ(refused.status, 400) << dir.toStdString();
+        EXPECT_EQ(refused.body.value("error").toString(), outside + dir);
+    }
+    EXPECT_EQ(call("GET", "/agent/files/list", {}, {{"dir", "~/Documents/report.pdf"}}).body.value("error").toString(),
+              "This path is not a folder: ~/Documents/report.pdf");
+}
+
+TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningRequest)
+{
+    const QJsonObject folder{{"path", "~/Documents/Trips/2025"}, {"confirmedActionId", loopbackRoutesFolderId}};
+    // A runtime's own word is nothing; neither is an id nobody confirmed, one for another tool, or
+    // one whose request has ended.
+    EXPECT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Trips"}, {"confirmed", true}}).status, 409);
+    EXPECT_EQ(call("POST", "/agent/files/create-folder", folder).status, 409);
+    {
+        auto other = userRequests.begin(loopbackRoutesMoveId);
+        EXPECT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Trips"}, {"confirmedActionId", loopbackRoutesMoveId}}).status,
+                  409);
+    }
+    {
+        auto confirmed = userRequests.begin(loopbackRoutesFolderId);
+        const AgentLoopbackResponse created = call("POST", "/agent/files/create-folder", folder);
+        EXPECT_EQ(created.status, 201);
+        EXPECT_EQ(created.body.value("path").toString(), QFileInfo(home()).canonicalFilePath() + "/Documents/Trips/2025");
+    }
+    EXPECT_TRUE(QFileInfo(home() + "/Documents/Trips/2025").isDir());
+    EXPECT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Later"}, {"confirmedActionId", loopbackRoutesFolderId}}).status,
+              409);
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/Later"));
+    EXPECT_EQ(call("POST", "/agent/desktop/clipboard", {{"text", "hi"}}).status, 409);
+    EXPECT_FALSE(clipboard.text().has_value());
+}
+
+TEST_F(AgentLoopbackRoutesTest, AMoveStaysInTheWriteRootsAndNeverReplacesAFile)
+{
+    auto confirmed = userRequests.begin(loopbackRoutesMoveId);
+    const auto move = [&](const QString& from, const QString& to) {
+        return call("POST", "/agent/files/move", {{"sourcePath", from}, {"destinationPath", to}, {"confirmedActionId", loopbackRoutesMoveId}});
+    };
+    loopbackRoutesTouch(home() + "/Downloads/a.txt", "new");
+    loopbackRoutesTouch(home() + "/Documents/a.txt", "old");
+    const AgentLoopbackResponse moved = move("~/Downloads/a.txt", "~/Documents/a.txt");
+    ASSERT_EQ(moved.status, 200) << moved.body.value("error").toString().toStdString();
+    EXPECT_TRUE(moved.body.value("renamedToAvoidConflict").toBool());
+    EXPECT_TRUE(moved.body.value("destinationPath").toString().endsWith("/Documents/a 2.txt"));
+    QFile old(home() + "/Documents/a.txt");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+
+    loopbackRoutesTouch(home() + "/.ssh/id_ed25519");
+    loopbackRoutesTouch(home() + "/Music/song.mp3");
+    ASSERT_TRUE(QFile::link(home() + "/.config/autostart", home() + "/Documents/auto"));
+    const QList<std::pair<QString, QString>> refused{
+        {"~/.ssh/id_ed25519", "~/Documents/key"},          // hidden source
+        {"~/Documents/a.txt", "~/.config/autostart/x"},    // hidden destination
+        {"~/Documents/a.txt", "~/Documents/auto/x.desktop"},  // a link into a hidden folder
+        {"~/Documents/a.txt", "~/Documents/../.config/autostart/x"},
+        {"~/Music/song.mp3", "~/Documents/song.mp3"},       // read-only folder
+        {"~/Documents", "~/Desktop/Documents"},             // a root itself
+        {"~/Documents/missing.txt", "~/Desktop/missing.txt"},
+        {"~/Documents/a.txt", "~/Desktop/nowhere/a.txt"},
+    };
+    for (const auto& [from, to] : refused)
+        EXPECT_EQ(move(from, to).status, 400) << from.toStdString() << " -> " << to.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home() + "/Documents/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(home() + "/.ssh/id_ed25519"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.config/autostart/x"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.config/autostart/x.desktop"));
+}
+
+TEST_F(AgentLoopbackRoutesTest, TheDesktopIsReadOnlyWhileAUserRequestRuns)
+{
+    clipboard.setText(QStringLiteral(" copied words "));
+    for (const QString& path : {QStringLiteral("/agent/desktop/context"), QStringLiteral("/agent/desktop/clipboard"),
+                                QStringLiteral("/agent/desktop/selection"), QStringLiteral("/agent/desktop/screen-text"),
+                                QStringLiteral("/agent/desktop/browser-page"), QStringLiteral("/agent/desktop/finder-selection")}) {
+        const AgentLoopbackResponse response = call("GET", path);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_FALSE(response.body.value("success").toBool()) << path.toStdString();
+        EXPECT_FALSE(response.body.contains("clipboardText"));
+        EXPECT_FALSE(response.body.contains("appName"));
+    }
+    auto running = userRequests.begin();
+    const AgentLoopbackResponse context = call("GET", "/agent/desktop/context");
+    EXPECT_TRUE(context.body.value("success").toBool());
+    EXPECT_EQ(context.body.value("windowTitle").toString(), "draft.txt");
+    const AgentLoopbackResponse copied = call("GET", "/agent/desktop/clipboard");
+    EXPECT_EQ(copied.body.value("clipboardText").toString(), " copied words ");
+    EXPECT_EQ(copied.body.value("wordCount").toInt(), 2);
+    EXPECT_EQ(call("GET", "/agent/desktop/finder-selection").body.value("error").toString(), "Could not read Finder selection.");
+    EXPECT_EQ(call("GET", "/agent/desktop/browser-page").body.value("source").toString(), "browser-page-unsupported-app");
+}
+
+TEST_F(AgentLoopbackRoutesTest, ClipboardWritesAreLimitedAndNeedTheirConfirmation)
+{
+    const QString id = QStringLiteral("set_clipboard:") + QString(64, QLatin1Char('c'));
+    auto confirmed = userRequests.begin(id);
+    clipboard.setText(QStringLiteral("before"));
+    EXPECT_EQ(call("POST", "/agent/desktop/clipboard", {{"text", "   "}, {"confirmedActionId", id}}).status, 400);
+    const AgentLoopbackResponse tooLarge = call("POST", "/agent/desktop/clipboard", {{"text", QString(20001, 'x')}, {"confirmedActionId", id}});
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.body.value("maxCharacters").toInt(), 20000);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("before"));
+    const AgentLoopbackResponse written = call("POST", "/agent/desktop/clipboard", {{"text", QString(20000, 'x')}, {"confirmedActionId", id}});
+    EXPECT_EQ(written.status, 200);
+    EXPECT_EQ(clipboard.text(), QString(20000, 'x'));
+}
+
+TEST_F(AgentLoopbackRoutesTest, ImagesAreReadOnlyInsideTheAllowedRoots)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(home() + "/Documents/scan.png"));
+    QDir(home()).mkpath(".cache");
+    ASSERT_TRUE(image.save(home() + "/.cache/private.png"));
+    loopbackRoutesTouch(home() + "/Documents/fake.png", "not an image");
+
+    const AgentLoopbackResponse read = call("POST", "/agent/images/ocr", {{"path", "~/Documents/scan.png"}});
+    EXPECT_TRUE(read.body.value("success").toBool());
+    EXPECT_EQ(read.body.value("imageText").toString(), "Total 42");
+    EXPECT_EQ(read.body.value("path").toString(), home() + "/Documents/scan.png");
+    EXPECT_EQ(call("POST", "/agent/images/ocr", {{"path", "~/Documents/fake.png"}}).body.value("error").toString(),
+              "Image could not be decoded for local OCR.");
+    for (const QString& path : {QStringLiteral("~/.cache/private.png"), QStringLiteral("/etc/hostname"), QStringLiteral("~/Documents")}) {
+        const AgentLoopbackResponse refused = call("POST", "/agent/images/ocr", {{"path", path}});
+        EXPECT_EQ(refused.body.value("error").toString(), "Image file does not exist.") << path.toStdString();
+        EXPECT_FALSE(refused.body.contains("fileSize"));
+    }
+    EXPECT_EQ(call("POST", "/agent/images/ocr", {{"path", " "}}).status, 400);
+}
+
+TEST(AgentLoopbackRoutesText, MetricsCountLinesWordsAndCharacters)
+{
+    EXPECT_EQ(AgentLoopbackRoutes::plainTextMetrics(QStringLiteral("one\n\ntwo")), std::make_pair(2, 2));
+    EXPECT_EQ(AgentLoopbackRoutes::plainTextMetrics(QString()), std::make_pair(1, 0));
+    EXPECT_EQ(AgentLoopbackRoutes::plainTextMetrics(QStringLiteral("a b\tc")), std::make_pair(1, 3));
+    EXPECT_EQ(AgentLoopbackRoutes::plainTextMetrics(QStringLiteral("a\r\nb\u2028c")), std::make_pair(3, 3));
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_EQ(AgentLoopbackRoutes::characterCount(family.repeated(3)), 3);
+    EXPECT_EQ(AgentLoopbackRoutes::firstCharacters(family.repeated(3), 2), family.repeated(2));
+}
+
+}  // namespace
