@@ -1,0 +1,59 @@
+#pragma once
+
+// The running application's side of the agent runtime's loopback API: the routes bound to the
+// application's notes, reminders, calendar, clipboard, selection, screen text and managed cloud,
+// and the server the runtime manager starts right before it launches the runtime (and stops with
+// it). `listen` fails, with the reason in `server().lastError()`, when the port cannot be bound:
+// the manager then fails its start with `localAPIFailed`. Main thread.
+
+#include "agent/AgentLoopbackRoutes.h"
+#include "agent/AgentLoopbackServer.h"
+#include "agent/AgentLoopbackUserRequests.h"
+
+#include <memory>
+
+namespace ploxen {
+
+class CalendarIntegrationService;
+class ProxyClient;
+class SelectionCapture;
+class SettingsStore;
+class TextRecognizer;
+class TuskelScreenTextCapture;
+
+class LiveAgentLoopbackRoutes {
+public:
+    struct Services {
+        SettingsStore& settings;
+        ProxyClient& proxy;
+        const Clock& clock;
+        QString home;
+        QString applicationDataFolder;
+        Clipboard* clipboard = nullptr;
+        SelectionCapture* selection = nullptr;
+        Workspace* workspace = nullptr;
+        TuskelScreenTextCapture* screenText = nullptr;
+        TextRecognizer* recognizer = nullptr;
+        CalendarIntegrationService* calendar = nullptr;
+    };
+
+    explicit LiveAgentLoopbackRoutes(Services services);
+    ~LiveAgentLoopbackRoutes();
+
+    // Listens on 127.0.0.1 at `port` (the runtime's call-back port by default), accepting `token`.
+    bool listen(const QString& token, quint16 port = 3142);
+    void stop();
+
+    AgentLoopbackServer& server() { return *server_; }
+    // The user's requests to the agent; whoever sends one to the runtime holds a scope meanwhile.
+    AgentLoopbackUserRequests& userRequests() { return AgentLoopbackUserRequests::shared(); }
+
+    static AgentLoopbackRoutes::Operations operations(const Services& services);
+
+private:
+    Services services_;
+    std::unique_ptr<AgentLoopbackRoutes> routes_;
+    std::unique_ptr<AgentLoopbackServer> server_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,68 @@
+// The agent runtime's model turns through the loopback API's bound operations, against the
+// loopback managed backend: answered by the managed cloud while signed in, refused with a clear
+// reason when nobody is.
+
+#include "app/live/LiveAgentLoopbackRoutes.h"
+
+#include "support/FakeSettingsServices.h"
+#include "support/ManagedBackendHarness.h"
+#include "support/RealComponents.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+class LiveAgentLoopbackRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!backend.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
+        settingsHarness.make();
+    }
+
+    AgentLoopbackResponse turn()
+    {
+        const LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
+                                                         home.path() + QStringLiteral("/data")};
+        AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests,
+                                   backend.time.clock());
+        const QJsonObject body{
+            {QStringLiteral("messages"),
+             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("list my files")}}}},
+            {QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}}}};
+        return test::finishOnEventLoop(
+            routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}));
+    }
+
+    test::ManagedBackendHarness backend;
+    test::SettingsStoreHarness settingsHarness;
+    QTemporaryDir home;
+    AgentLoopbackUserRequests userRequests;
+};
+
+TEST_F(LiveAgentLoopbackRoutesTest, ATurnIsAnsweredByTheManagedCloudWhileSignedIn)
+{
+    backend.signIn();
+    ASSERT_TRUE(backend.issue().ok());
+    backend.backend.setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("{\"tool\":\"list_directory\"}"))});
+    const AgentLoopbackResponse answer = turn();
+    ASSERT_EQ(answer.status, 200) << answer.body.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(answer.body.value(QStringLiteral("choices")).toArray().first()[QStringLiteral("message")][QStringLiteral("content")].toString(),
+              QStringLiteral("{\"tool\":\"list_directory\"}"));
+}
+
+TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNobodySignedInIsRefusedWithItsReason)
+{
+    const AgentLoopbackResponse answer = turn();
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(), QStringLiteral("Sign in to Tuskel so the agent can use its model."));
+    EXPECT_TRUE(backend.backend.requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
