@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace ploxen {
 
@@ -25,6 +27,21 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
+}
+
+// One of a pair of fetches whose failure fails both: its own failure calls the other off, and a
+// fetch that was itself called off yields nothing.
+QCoro::Task<std::optional<MarketResult<QByteArray>>> pairedFetch(QCoro::Task<MarketResult<QByteArray>> fetch,
+                                                                 std::shared_ptr<PublicDataCancellation> own,
+                                                                 std::shared_ptr<PublicDataCancellation> other)
+{
+    auto result = co_await std::move(fetch);
+    if (!result.ok()) {
+        if (own->isCancelled())
+            co_return std::nullopt;
+        other->cancel();
+    }
+    co_return std::optional<MarketResult<QByteArray>>(std::move(result));
 }
 
 }  // namespace
@@ -140,20 +157,26 @@ QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetchCoinbaseQuote
     if (!dollarURL || !euroURL)
         co_return R(failure(MarketDataError{MarketDataError::Kind::badURL, {}}));
 
-    // Both requests start now, so the fallback costs one request time. The euro request is always
-    // awaited, also when the dollar one failed, so nothing is left running behind the answer.
-    auto dollarTask = loadData(*dollarURL);
-    auto euroTask = loadData(*euroURL);
+    // Both requests start now, so the fallback costs one request time. Either failing fails the
+    // call, so it calls the other off; both are still awaited, so nothing is left running behind
+    // the answer.
+    auto dollarCancellation = std::make_shared<PublicDataCancellation>();
+    auto euroCancellation = std::make_shared<PublicDataCancellation>();
+    auto dollarTask = pairedFetch(loadData(*dollarURL, dollarCancellation), dollarCancellation, euroCancellation);
+    auto euroTask = pairedFetch(loadData(*euroURL, euroCancellation), euroCancellation, dollarCancellation);
     const auto dollarBody = co_await std::move(dollarTask);
     const auto euroBody = co_await std::move(euroTask);
-    if (!dollarBody.ok())
-        co_return R(failure(dollarBody.error()));
-    if (!euroBody.ok())
-        co_return R(failure(euroBody.error()));
-    const auto dollar = CoinbaseSpotResponse::decode(dollarBody.value());
+    // A fetch is called off only by the other's own failure, so one of them has a result.
+    if (dollarBody && !dollarBody->ok())
+        co_return R(failure(dollarBody->error()));
+    if (euroBody && !euroBody->ok())
+        co_return R(failure(euroBody->error()));
+    if (!dollarBody || !euroBody)
+        co_return R(failure(MarketDataError{MarketDataError::Kind::transport, QStringLiteral("OperationCanceledError")}));
+    const auto dollar = CoinbaseSpotResponse::decode(dollarBody->value());
     if (!dollar.ok())
         co_return R(failure(dollar.error()));
-    const auto euro = CoinbaseSpotResponse::decode(euroBody.value());
+    const auto euro = CoinbaseSpotResponse::decode(euroBody->value());
     if (!euro.ok())
         co_return R(failure(euro.error()));
 

@@ -172,9 +172,9 @@ FinanceQuoteService& FinanceQuoteService::shared()
     return *instance;
 }
 
-QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url)
+QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url, std::shared_ptr<PublicDataCancellation> cancellation)
 {
-    return loader_->loadData(std::move(url));
+    return loader_->loadData(std::move(url), std::move(cancellation));
 }
 
 std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& query, const QString& normalized)

@@ -114,8 +114,9 @@ public:
     UtilityAnswerCache& cache() { return cache_; }
 
     // The body of a 2xx response; badServerResponse for any other status. Runs on the thread that
-    // made the service, without blocking it; the service must outlive the task.
-    QCoro::Task<MarketResult<QByteArray>> loadData(QUrl url);
+    // made the service, without blocking it; the service must outlive the task. A fetch called off
+    // through `cancellation` fails as transport.
+    QCoro::Task<MarketResult<QByteArray>> loadData(QUrl url, std::shared_ptr<PublicDataCancellation> cancellation = {});
     // Currency style in the user's locale: 2 fraction digits, up to 6 below 1.
     QString formatCurrency(double value, const QString& code) const;
     // Decimal style in the user's locale, 2 to 6 fraction digits.

@@ -81,10 +81,10 @@ std::optional<QUrl> MarketDataLoader::endpoint(const QUrl& base, const QString& 
     return PublicDataFetch::endpoint(base, path, encodedQuery);
 }
 
-QCoro::Task<MarketResult<QByteArray>> MarketDataLoader::loadData(QUrl url)
+QCoro::Task<MarketResult<QByteArray>> MarketDataLoader::loadData(QUrl url, std::shared_ptr<PublicDataCancellation> cancellation)
 {
     using R = MarketResult<QByteArray>;
-    auto loaded = co_await PublicDataFetch::load(*network_, std::move(url), idleTimeout_);
+    auto loaded = co_await PublicDataFetch::load(*network_, std::move(url), idleTimeout_, {}, std::move(cancellation));
     if (loaded)
         co_return R(std::move(loaded).value());
     using Kind = MarketDataError::Kind;

@@ -78,8 +78,9 @@ public:
     MarketDataLoader& operator=(const MarketDataLoader&) = delete;
 
     // The body of a 2xx response. Addresses other than https (or http on this machine's
-    // loopback) fail with badURL before anything is sent.
-    QCoro::Task<MarketResult<QByteArray>> loadData(QUrl url);
+    // loopback) fail with badURL before anything is sent; a fetch called off through
+    // `cancellation` fails as transport.
+    QCoro::Task<MarketResult<QByteArray>> loadData(QUrl url, std::shared_ptr<PublicDataCancellation> cancellation = {});
 
     static bool isAllowedAddress(const QUrl& url);
     // `path` (already percent-encoded) under `base`'s own path, with `encodedQuery`; nothing when

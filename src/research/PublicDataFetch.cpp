@@ -7,11 +7,34 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <qcoro6/qcoro/qcorosignal.h>
 
 #include <memory>
+#include <utility>
+
+namespace ploxen {
+
+// The fetch's side of a cancellation: what calling it off does while the request runs.
+struct PublicDataCancellationHook {
+    static void set(PublicDataCancellation& cancellation, std::function<void()> abort)
+    {
+        cancellation.abort_ = std::move(abort);
+    }
+};
+
+void PublicDataCancellation::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    if (auto abort = std::exchange(abort_, {}))
+        abort();
+}
+
+}  // namespace ploxen
 
 namespace ploxen::PublicDataFetch {
 
@@ -27,8 +50,8 @@ bool isLoopbackHost(const QString& host)
 
 PublicDataFetchError networkError(QNetworkReply::NetworkError code)
 {
-    // The idle time-out is the only thing that aborts a running request besides the size cap,
-    // which is checked before this.
+    // The idle time-out is the only thing that aborts a running request besides the size cap and
+    // a caller's cancellation, which are checked before this.
     if (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
         return {PublicDataFetchError::Kind::timedOut, {}};
     const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
@@ -39,6 +62,11 @@ std::function<bool(const QUrl&)>& addressWatcher()
 {
     static std::function<bool(const QUrl&)> watcher;
     return watcher;
+}
+
+PublicDataFetchError cancelledError()
+{
+    return {PublicDataFetchError::Kind::transport, QStringLiteral("OperationCanceledError")};
 }
 
 }  // namespace
@@ -108,15 +136,23 @@ void setAddressWatcher(std::function<bool(const QUrl&)> watcher)
 }
 
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
-                                                           std::chrono::milliseconds idleTimeout, PublicDataHeaders headers)
+                                                           std::chrono::milliseconds idleTimeout, PublicDataHeaders headers,
+                                                           std::shared_ptr<PublicDataCancellation> cancellation)
 {
     using R = Result<QByteArray, PublicDataFetchError>;
     using Kind = PublicDataFetchError::Kind;
     const auto& watcher = addressWatcher();
     if (!isAllowedAddress(url) || (watcher && !watcher(url)))
         co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
+    if (cancellation && cancellation->isCancelled())
+        co_return R(failure(cancelledError()));
 
     QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));
+    if (cancellation)
+        PublicDataCancellationHook::set(*cancellation, [reply = QPointer<QNetworkReply>(reply)] {
+            if (reply)
+                reply->abort();
+        });
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
@@ -127,6 +163,11 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
     reply->deleteLater();
+    if (cancellation) {
+        PublicDataCancellationHook::set(*cancellation, {});
+        if (cancellation->isCancelled())
+            co_return R(failure(cancelledError()));
+    }
 
     if (*tooLarge)
         co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));

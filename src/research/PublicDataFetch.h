@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -39,6 +40,20 @@ struct PublicDataFetchError {
 };
 
 using PublicDataHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Lets a caller call off a fetch whose answer it no longer needs (one of a pair that already
+// failed): the request is aborted at once and the fetch ends as a transport failure. Shared by
+// the caller and the fetch; used on the fetch's thread only.
+class PublicDataCancellation {
+public:
+    void cancel();
+    bool isCancelled() const { return cancelled_; }
+
+private:
+    friend struct PublicDataCancellationHook;
+    bool cancelled_ = false;
+    std::function<void()> abort_;
+};
 
 namespace PublicDataFetch {
 
@@ -66,10 +81,12 @@ std::optional<QUrl> hostOverride(const QProcessEnvironment& environment, const Q
 // address not to be asked. The tests' check that no request leaves the machine. None by default;
 // set it before the first fetch.
 void setAddressWatcher(std::function<bool(const QUrl&)> watcher);
-// Fetches `url` with that request; the body of a 2xx response.
+// Fetches `url` with that request; the body of a 2xx response. A fetch called off through
+// `cancellation` (before or while it runs) fails as transport "OperationCanceledError".
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout,
-                                                           PublicDataHeaders headers = {});
+                                                           PublicDataHeaders headers = {},
+                                                           std::shared_ptr<PublicDataCancellation> cancellation = {});
 
 }  // namespace PublicDataFetch
 

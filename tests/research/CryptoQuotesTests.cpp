@@ -157,6 +157,30 @@ TEST_F(CryptoQuotes, BothCoinbaseRequestsAreUnderWayAtOnce)
     EXPECT_TRUE(paths.contains("/v2/prices/BTC-EUR/spot"));
 }
 
+TEST_F(CryptoQuotes, ACoinbaseFailureCallsOffTheOtherRequestAndFailsWithItsOwnError)
+{
+    server.route("GET", "/api/v3/simple/price", FakeHttpServer::Response::text(503, ""));
+    // The other request stalls: were it awaited rather than called off, the call would wait out
+    // the minute of its idle time-out.
+    configuration.requestTimeout = std::chrono::seconds(60);
+    FinanceQuoteService patient(configuration, environment);
+    const struct {
+        const char* failing;
+        const char* stalled;
+    } cases[] = {{"/v2/prices/BTC-USD/spot", "/v2/prices/BTC-EUR/spot"}, {"/v2/prices/BTC-EUR/spot", "/v2/prices/BTC-USD/spot"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        server.clearRequests();
+        server.route("GET", c.failing, FakeHttpServer::Response::text(404, "no"));
+        server.route("GET", c.stalled, FakeHttpServer::Response::stall());
+        const auto answer = finishOnEventLoop(patient.fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin),
+                                              std::chrono::seconds(5));
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error().kind, MarketDataError::Kind::badServerResponse);
+        EXPECT_EQ(answer.error().detail, QStringLiteral("404"));
+    }
+}
+
 TEST(CoinbaseSpotResponse, PriceIsAPlainFiniteDecimal)
 {
     const struct {

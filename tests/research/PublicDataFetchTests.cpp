@@ -3,6 +3,7 @@
 #include "research/FinanceAnswerService.h"
 #include "research/ResearchService.h"
 #include "research/WeatherAnswerService.h"
+#include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/LoopbackPublicData.h"
 #include "support/ResearchFixtureRouter.h"
@@ -139,6 +140,31 @@ TEST(PublicDataFetch, AGzipEncodedReplyArrivesDecodedBecauseQtAskedForIt)
     EXPECT_EQ(loaded.value(), test::ResearchFixtureRouter::fixture(QStringLiteral("arxiv"), QStringLiteral("protein-folding.xml")));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_TRUE(server.requests()[0].header("accept-encoding").contains("gzip"));
+}
+
+TEST(PublicDataFetch, ACalledOffFetchEndsAtOnceAndOneCalledOffBeforeSendsNothing)
+{
+    test::FakeHttpServer server;
+    server.route("GET", "/stalled", test::FakeHttpServer::Response::stall());
+    ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+    QNetworkAccessManager network;
+
+    // While it runs: without the call-off the stalled request would wait out its minute.
+    auto running = std::make_shared<PublicDataCancellation>();
+    auto task = PublicDataFetch::load(network, server.url(QStringLiteral("/stalled")), 60s, {}, running);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }, 5s));
+    running->cancel();
+    const auto calledOff = test::finishOnEventLoop(std::move(task), 5s);
+    ASSERT_FALSE(calledOff.ok());
+    EXPECT_EQ(calledOff.error().kind, PublicDataFetchError::Kind::transport);
+    EXPECT_EQ(calledOff.error().detail, QStringLiteral("OperationCanceledError"));
+
+    auto before = std::make_shared<PublicDataCancellation>();
+    before->cancel();
+    const auto never = test::finishOnEventLoop(PublicDataFetch::load(network, server.url(QStringLiteral("/stalled")), 60s, {}, before), 5s);
+    ASSERT_FALSE(never.ok());
+    EXPECT_EQ(never.error().detail, QStringLiteral("OperationCanceledError"));
+    EXPECT_EQ(server.requestCount(), 1);
 }
 
 }  // namespace
