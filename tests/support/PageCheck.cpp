@@ -294,7 +294,9 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                 }
                 return false;
             },
-            8s);
+            // A page that opens with the click before (the settings sheet compiling its QML) can
+            // take several seconds on a loaded machine; a control that shows ends the wait at once.
+            20s);
         if (!target) {
             error = QStringLiteral("nothing named \"%1\" shows to click").arg(step.text);
             return false;
