@@ -1,5 +1,6 @@
 #include "ui/theme/PloxenQml.h"
 
+#include "ui/agent/AgentMarkdownText.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
@@ -33,6 +34,8 @@ void registerTypes()
         qmlRegisterType<SpringValue>("Ploxen.Theme", 1, 0, "SpringValue");
         qmlRegisterType<UiTimer>("Ploxen.Theme", 1, 0, "UiTimer");
         registerVisualTypes();
+        qmlRegisterSingletonType<AgentMarkdownText>("Ploxen.Agent", 1, 0, "AgentMarkdown",
+                                                    [](QQmlEngine*, QJSEngine*) -> QObject* { return new AgentMarkdownText; });
     });
 }
 

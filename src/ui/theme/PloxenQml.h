@@ -4,6 +4,7 @@
 //   import Ploxen.Theme      Theme (the singleton of every token), SpringValue
 //   import Ploxen.Visuals    the painted waveforms, orbs, borders and the pill
 //   import Ploxen.Controls   the shared controls (QML files in the application's resources)
+//   import Ploxen.Agent      AgentMarkdown (answer text as blocks and checked rich text)
 // Every engine that loads a themed view calls `prepareEngine` once before loading.
 
 class QQmlEngine;

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// One paragraph or list item of answer text: our rich text when it has one, else the plain text.
+// A hovered link shows its address; a click is handed on, to be checked again before it opens.
+TextEdit {
+    id: run
+
+    property var content: ({})
+    property bool selectable: true
+    signal linkClicked(string link)
+
+    readOnly: true
+    selectByMouse: selectable
+    activeFocusOnPress: selectable
+    wrapMode: TextEdit.Wrap
+    textFormat: (run.content.richText || "").length > 0 ? TextEdit.RichText : TextEdit.PlainText
+    text: (run.content.richText || "").length > 0 ? run.content.richText : (run.content.text || "")
+    font.pixelSize: 14
+    color: Theme.ploxenText
+    selectionColor: Theme.alpha(Theme.ploxenAccent, 0.4)
+    onLinkActivated: link => run.linkClicked(link)
+
+    HoverHandler {
+        cursorShape: run.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+    }
+    ToolTip.visible: run.hoveredLink.length > 0
+    ToolTip.text: run.hoveredLink
+}
