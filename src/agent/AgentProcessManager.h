@@ -84,6 +84,22 @@ public:
     virtual void refreshMCPStatus(std::function<void()> done) = 0;
     virtual void healthStatus(std::function<void(HealthStatus)> done) = 0;
 
+    // Where the application reaches the runtime it launched: its port and the token of this launch.
+    // None unless the listener on that port is the runtime process itself, so that the token never
+    // goes to a process that took the port.
+    struct RuntimeEndpoint {
+        quint16 port = 0;
+        QString token;
+    };
+    virtual std::optional<RuntimeEndpoint> runtimeEndpoint() const { return std::nullopt; }
+    // A user command began: a pending idle stop is called off.
+    virtual void noteUserCommandActivity() {}
+    // A user command ended: the runtime stops after `delaySeconds` (120 when none) without another.
+    virtual void scheduleIdleStopAfterUserCommand(std::optional<double> delaySeconds = std::nullopt) { (void)delaySeconds; }
+    // The agent's configuration changed: a running runtime is stopped after `delaySeconds` so that
+    // the next start reads the new configuration; requests within the delay collapse into one.
+    virtual void scheduleConfigurationRefresh(double delaySeconds = 0.9) { (void)delaySeconds; }
+
 Q_SIGNALS:
     void changed();
 };

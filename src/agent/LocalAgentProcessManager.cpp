@@ -1,0 +1,920 @@
+#include "agent/LocalAgentProcessManager.h"
+
+#include "agent/AgentRuntimeLaunch.h"
+#include "agent/TuskelLocalAgentAuth.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "records/ProModeRecommendedTools.h"
+#include "settings/SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace ploxen {
+
+const QString LocalAgentProcessManager::notRespondingMessage =
+    QStringLiteral("Agent started but is not responding on port 3141.");
+const QString LocalAgentProcessManager::terminatedMessage = QStringLiteral("Agent was terminated before it became ready.");
+const QString LocalAgentProcessManager::configChangedMessage =
+    QStringLiteral("Agent config changed. Start the assistant again when needed.");
+const QString LocalAgentProcessManager::staleRuntimeMessage =
+    QStringLiteral("Agent runtime is stale. Start the assistant again when needed.");
+
+namespace {
+
+QString sourceName(std::optional<AgentProcessManager::StartupSource> source)
+{
+    if (!source)
+        return QStringLiteral("unknown");
+    switch (*source) {
+    case AgentProcessManager::StartupSource::appStart: return QStringLiteral("appStart");
+    case AgentProcessManager::StartupSource::quickSetup: return QStringLiteral("quickSetup");
+    case AgentProcessManager::StartupSource::restart: return QStringLiteral("restart");
+    case AgentProcessManager::StartupSource::checkConnection: return QStringLiteral("checkConnection");
+    case AgentProcessManager::StartupSource::manualStart: return QStringLiteral("manualStart");
+    }
+    return QStringLiteral("unknown");
+}
+
+void logLine(const QString& text, std::optional<AgentProcessManager::StartupSource> source, const QString& reason = {})
+{
+    LogLine line(QStringLiteral("[tuskel-agent]"));
+    line.text(text).kv(QStringLiteral("source"), sourceName(source));
+    if (!reason.isEmpty())
+        line.kv(QStringLiteral("reason"), reason);
+}
+
+bool isUserRequested(AgentProcessManager::StartupSource source)
+{
+    return source != AgentProcessManager::StartupSource::appStart && source != AgentProcessManager::StartupSource::restart;
+}
+
+}  // namespace
+
+// The launched runtime: its process, a pidfd on it, and the token of this launch.
+struct LocalAgentProcessManager::Tracked {
+    std::unique_ptr<QProcess> process;
+    AgentRuntimeProcesses::ProcessHandle handle;
+    pid_t pid = 0;
+    QString token;
+    bool exited = false;
+};
+
+LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Scheduler& scheduler, Setup setup,
+                                                   Operations operations, QObject* parent)
+    : AgentProcessManager(parent), settings_(settings), scheduler_(scheduler), setup_(std::move(setup)), ops_(std::move(operations))
+{
+    QProcessEnvironment childEnvironment = setup_.environment;
+    const QString inheritedPath = setup_.environment.value(QStringLiteral("PATH"));
+    childEnvironment.insert(QStringLiteral("PATH"), AgentRuntimeLaunch::nodeLookupPaths(setup_.home).join(QLatin1Char(':'))
+                                                        + QLatin1Char(':')
+                                                        + (inheritedPath.isEmpty() ? QStringLiteral("/usr/bin:/bin") : inheritedPath));
+    AgentRuntimeProvisioner::Setup provisioning{setup_.templateFolder, setup_.runtimeFolder, setup_.home, childEnvironment};
+    AgentRuntimeProvisioner::Checks checks;
+    checks.refusal = [this]() -> std::optional<QString> {
+        if (localRuntimeFeatureEnabled())
+            return std::nullopt;
+        return localRuntimeDisabledMessage;
+    };
+    checks.missingModelProvider = [this]() -> std::optional<QString> {
+        if (ops_.hasKeylessModelLane && ops_.hasKeylessModelLane())
+            return std::nullopt;
+        return settings_.missingProModeProviderKeyMessage(QStringLiteral("first"));
+    };
+    checks.enableAgent = [this] {
+        if (!settings_.proModeEnabled())
+            settings_.proModeEnabled.set(true);
+    };
+    checks.startRuntime = [this](std::function<void(bool)> done) { startForProvisioner(std::move(done)); };
+    provisioner_ = std::make_unique<AgentRuntimeProvisioner>(std::move(provisioning), std::move(checks));
+    connect(provisioner_.get(), &AgentRuntimeProvisioner::changed, this, &LocalAgentProcessManager::announce);
+}
+
+LocalAgentProcessManager::~LocalAgentProcessManager()
+{
+    *alive_ = false;
+    cancelTimers();
+    // The runtime does not outlive its manager; its death signal would end it with the
+    // application anyway, this ends it with the manager.
+    for (auto& tracked : retired_) {
+        if (tracked->process)
+            tracked->process->disconnect(this);
+        if (!tracked->exited)
+            tracked->handle.signal(SIGKILL);
+    }
+    if (tracked_) {
+        if (tracked_->process)
+            tracked_->process->disconnect(this);
+        if (!tracked_->exited) {
+            tracked_->handle.signal(SIGKILL);
+            // Reaped so that no zombie stays; SIGKILL ends it at once.
+            tracked_->process->waitForFinished(2000);
+        }
+        QFile::remove(setup_.pidFile);
+    }
+    for (auto& tracked : retired_) {
+        if (tracked->process && !tracked->exited)
+            tracked->process->waitForFinished(2000);
+    }
+}
+
+LocalAgentProcessManager::Operations LocalAgentProcessManager::httpOperations()
+{
+    Operations ops;
+    ops.healthStatus = [](const RuntimeEndpoint& endpoint, std::function<void(HealthStatus)> done) {
+        AgentRuntimeHealthCheck::healthStatus(HttpClient::shared(), endpoint, std::move(done));
+    };
+    ops.toolReport = [](const RuntimeEndpoint& endpoint,
+                        std::function<void(std::optional<AgentRuntimeHealthCheck::ToolReport>)> done) {
+        AgentRuntimeHealthCheck::toolReport(HttpClient::shared(), endpoint, std::move(done));
+    };
+    return ops;
+}
+
+void LocalAgentProcessManager::announce()
+{
+    Q_EMIT changed();
+}
+
+AgentProcessManager::State LocalAgentProcessManager::state() const
+{
+    State state = state_;
+    state.isOperational = isOperational();
+    state.isProvisioning = provisioner_->isProvisioning();
+    state.provisionStep = AgentRuntimeProvisioner::text(provisioner_->currentStep());
+    state.provisionerError = provisioner_->errorMessage();
+    if (!ops_.startLocalAPI && !state.localAPIError)
+        state.localAPIError = QStringLiteral("The local Assistant API is not part of this build.");
+    return state;
+}
+
+bool LocalAgentProcessManager::localRuntimeFeatureEnabled() const
+{
+    if (setup_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QStringLiteral("1"))
+        return true;
+    return settings_.localAgentRuntimeEnabled();
+}
+
+bool LocalAgentProcessManager::hasFreshCoreHealthCheck() const
+{
+    const auto& at = state_.lastSuccessfulCoreHealthCheckAt;
+    return at && at->msecsTo(scheduler_.clock().wallNow())
+                     <= std::chrono::duration_cast<std::chrono::milliseconds>(setup_.timing.freshness).count();
+}
+
+bool LocalAgentProcessManager::isCoreServiceOnline() const
+{
+    return settings_.proModeEnabled() && localRuntimeFeatureEnabled() && state_.status == Status::ready
+           && state_.startupPhase == StartupPhase::ready && !state_.lastError && hasFreshCoreHealthCheck();
+}
+
+bool LocalAgentProcessManager::isOperational() const
+{
+    return settings_.proModeEnabled() && isCoreServiceOnline();
+}
+
+pid_t LocalAgentProcessManager::trackedPid() const
+{
+    return tracked_ && !tracked_->exited ? tracked_->pid : 0;
+}
+
+void LocalAgentProcessManager::bumpGenerations()
+{
+    ++startupGeneration_;
+    ++mcpRefreshGeneration_;
+}
+
+void LocalAgentProcessManager::clearHealthSnapshots()
+{
+    lastSuccessfulHealthCheckAt_.reset();
+    state_.lastSuccessfulCoreHealthCheckAt.reset();
+    state_.lastSuccessfulMCPStatusCheckAt.reset();
+    consecutiveCoreHealthFailures_ = 0;
+    consecutiveMCPStatusFailures_ = 0;
+}
+
+void LocalAgentProcessManager::beginStartup(StartupSource source)
+{
+    bumpGenerations();
+    lastStartupSource_ = source;
+    state_.lastError.reset();
+    state_.startupPhase = StartupPhase::preparing;
+    state_.runtimeIssue.reset();
+    clearHealthSnapshots();
+    announce();
+}
+
+void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue)
+{
+    bumpGenerations();
+    if (source)
+        lastStartupSource_ = source;
+    state_.status = Status::error;
+    state_.startupPhase = StartupPhase::failed;
+    state_.lastError = message;
+    state_.runtimeIssue = issue;
+    isRunning_ = false;
+    state_.loadedTools.reset();
+    clearHealthSnapshots();
+    LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+        .text(QStringLiteral("startup failed"))
+        .kv(QStringLiteral("source"), sourceName(lastStartupSource_))
+        .kv(QStringLiteral("message"), message);
+    announce();
+}
+
+void LocalAgentProcessManager::finishStartupReady(const QDateTime& checkedAt)
+{
+    state_.status = Status::ready;
+    state_.startupPhase = StartupPhase::ready;
+    isRunning_ = true;
+    lastSuccessfulHealthCheckAt_ = checkedAt;
+    state_.lastSuccessfulCoreHealthCheckAt = checkedAt;
+    consecutiveCoreHealthFailures_ = 0;
+    state_.lastError.reset();
+    state_.runtimeIssue = settings_.hasInvalidCustomMCPServerConfigs() ? std::optional(RuntimeIssue::mcpConfigInvalid) : std::nullopt;
+    provisioner_->clearTransientFailure();
+    ensureSteadyHealthPolling();
+    announce();
+}
+
+void LocalAgentProcessManager::markLocalRuntimeDisabled(std::optional<StartupSource> source)
+{
+    bumpGenerations();
+    if (source)
+        lastStartupSource_ = source;
+    state_.status = Status::notInstalled;
+    state_.startupPhase = StartupPhase::idle;
+    state_.lastError = localRuntimeDisabledMessage;
+    state_.runtimeIssue = RuntimeIssue::localRuntimeDisabled;
+    isRunning_ = false;
+    state_.loadedTools.reset();
+    clearHealthSnapshots();
+    announce();
+}
+
+bool LocalAgentProcessManager::guardLocalRuntimeEnabled(std::optional<StartupSource> source)
+{
+    if (localRuntimeFeatureEnabled())
+        return true;
+    logLine(QStringLiteral("start blocked"), source, QStringLiteral("local_runtime_disabled"));
+    markLocalRuntimeDisabled(source);
+    if (tracked_)
+        retire(std::move(tracked_));
+    terminateLeftoverRuntime();
+    return false;
+}
+
+void LocalAgentProcessManager::cancelTimers()
+{
+    healthTimer_.cancel();
+    healthTimer_ = {};
+    configurationRefresh_.cancel();
+    configurationRefresh_ = {};
+    idleStop_.cancel();
+    idleStop_ = {};
+}
+
+void LocalAgentProcessManager::start(StartupSource source)
+{
+    logLine(QStringLiteral("start requested"), source);
+    if (!isUserRequested(source)) {
+        logLine(QStringLiteral("start blocked"), source, QStringLiteral("non_user_requested_source"));
+        return;
+    }
+    if (!guardLocalRuntimeEnabled(source))
+        return;
+    if (state_.startupPhase == StartupPhase::preparing || state_.startupPhase == StartupPhase::launching
+        || state_.startupPhase == StartupPhase::healthChecking) {
+        logLine(QStringLiteral("start ignored"), source, QStringLiteral("startup_in_progress"));
+        return;
+    }
+    if (tracked_ && !tracked_->exited) {
+        if (isOperational() || state_.status == Status::starting) {
+            logLine(QStringLiteral("start ignored"), source, QStringLiteral("tracked_process_running"));
+            return;
+        }
+        // Alive but not healthy: replaced by a fresh launch.
+        retire(std::move(tracked_));
+        isRunning_ = false;
+    }
+    if (auto error = provisioner_->syncProjectFilesIfNeeded()) {
+        failStartup(QStringLiteral("Assistant files could not refresh: ") + *error, source, RuntimeIssue::staleGeneratedAgent);
+        return;
+    }
+    if (!QFileInfo::exists(AgentRuntimeLaunch::entryFile(setup_.runtimeFolder))) {
+        failStartup(QStringLiteral("Assistant runtime is missing or outdated. Turn the agent on again to refresh it."), source,
+                    RuntimeIssue::staleGeneratedAgent);
+        return;
+    }
+    beginStartup(source);
+    state_.status = Status::starting;
+    state_.loadedTools.reset();
+    healthTimer_.cancel();
+    healthTimer_ = {};
+    logLine(QStringLiteral("start prepared"), source);
+    terminateLeftoverRuntime();
+    launch(source);
+}
+
+void LocalAgentProcessManager::launch(StartupSource source)
+{
+    const auto isExecutable = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    const auto node = AgentRuntimeLaunch::resolveExecutable(QStringLiteral("node"), setup_.home,
+                                                            setup_.environment.value(QStringLiteral("PATH")), isExecutable);
+    if (!node) {
+        failStartup(AgentRuntimeLaunch::nodeMissingMessage, source, RuntimeIssue::nodeMissing);
+        return;
+    }
+    const QString entry = AgentRuntimeLaunch::entryFile(setup_.runtimeFolder);
+    if (!QFileInfo::exists(entry)) {
+        failStartup(AgentRuntimeLaunch::missingEntryMessage, source, RuntimeIssue::staleGeneratedAgent);
+        return;
+    }
+    // The runtime calls back into the application: without that service it cannot work, so the
+    // start fails rather than run a runtime that looks ready and is not.
+    if (ops_.startLocalAPI) {
+        if (auto error = ops_.startLocalAPI()) {
+            state_.localAPIRunning = false;
+            state_.localAPIError = error;
+            failStartup(QStringLiteral("The local Assistant service could not start: ") + *error, source,
+                        RuntimeIssue::localAPIFailed);
+            return;
+        }
+        state_.localAPIRunning = true;
+        state_.localAPIError.reset();
+    }
+
+    auto tracked = std::make_unique<Tracked>();
+    tracked->token = TuskelLocalAgentAuth::makeToken();
+    AgentRuntimeLaunch::Inputs inputs;
+    inputs.inherited = setup_.environment;
+    inputs.home = setup_.home;
+    inputs.provider = settings_.effectiveAgentLLMProvider();
+    inputs.model = settings_.effectiveAgentLLMModel();
+    inputs.localAPIToken = TuskelLocalAgentAuth::sharedToken();
+    inputs.agentToken = tracked->token;
+    QProcessEnvironment environment = AgentRuntimeLaunch::environment(inputs);
+    environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(setup_.runtimePort));
+
+    tracked->process = std::make_unique<QProcess>();
+    QProcess* process = tracked->process.get();
+    process->setProgram(*node);
+    process->setArguments({entry});
+    process->setWorkingDirectory(setup_.runtimeFolder);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    const pid_t parent = getpid();
+    process->setChildProcessModifier([parent] {
+        // A group of its own, so that a stop reaches the servers it starts; and it ends when the
+        // application does, even when the application is killed.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(70);
+    });
+    // The runtime's output is drained and dropped: it is never logged.
+    connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        const QString reason = process->errorString();
+        if (ops_.stopLocalAPI)
+            ops_.stopLocalAPI();
+        state_.localAPIRunning = false;
+        failStartup(QStringLiteral("Agent process failed to launch: ") + reason, source, RuntimeIssue::launchFailed);
+        return;
+    }
+    tracked->pid = pid_t(process->processId());
+    tracked->handle = AgentRuntimeProcesses::ProcessHandle::open(tracked->pid);
+    const pid_t pid = tracked->pid;
+    connect(process, &QProcess::finished, this, [this, process, pid, source](int exitCode, QProcess::ExitStatus status) {
+        onFinished(process, pid, source, exitCode, status == QProcess::CrashExit);
+    });
+    if (const auto entryInfo = AgentRuntimeProcesses::processEntry(pid))
+        AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entryInfo->startTime});
+    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("managed process launched")).kv(QStringLiteral("pid"), int(pid));
+    tracked_ = std::move(tracked);
+    isRunning_ = true;
+    state_.startupPhase = StartupPhase::launching;
+    announce();
+    startHealthPolling(source, startupGeneration_);
+}
+
+void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked)
+{
+    if (!tracked || tracked->exited)
+        return;
+    if (tracked->pid > 0)
+        intentionalStopPIDs_.insert(tracked->pid);
+    tracked->handle.signal(SIGTERM);
+    Tracked* raw = tracked.get();
+    retired_.push_back(std::move(tracked));
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.schedule(setup_.timing.killGrace, [this, alive, raw] {
+        if (alive.expired())
+            return;
+        for (const auto& candidate : retired_) {
+            if (candidate.get() == raw && !raw->exited && raw->handle.isAlive())
+                raw->handle.signal(SIGKILL);
+        }
+    });
+}
+
+void LocalAgentProcessManager::terminateLeftoverRuntime()
+{
+    // Only the runtime our own pid file names, and only when that very process (same start time)
+    // still runs: nothing is chosen by what its command line says.
+    const auto entry = AgentRuntimeProcesses::readPidFile(setup_.pidFile);
+    if (!entry || entry->pid == trackedPid())
+        return;
+    for (const auto& retired : retired_) {
+        if (retired->pid == entry->pid)
+            return;
+    }
+    auto handle = std::make_shared<AgentRuntimeProcesses::ProcessHandle>(
+        AgentRuntimeProcesses::ProcessHandle::open(entry->pid, entry->startTime));
+    QFile::remove(setup_.pidFile);
+    if (!handle->isValid())
+        return;
+    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("ending runtime left by an earlier run")).kv(QStringLiteral("pid"), int(entry->pid));
+    handle->signal(SIGTERM);
+    scheduler_.schedule(setup_.timing.killGrace, [handle] {
+        if (handle->isAlive())
+            handle->signal(SIGKILL);
+    });
+}
+
+void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed)
+{
+    const int status = exitCode;
+    // A retired process: its end was asked for.
+    for (auto it = retired_.begin(); it != retired_.end(); ++it) {
+        if ((*it)->process.get() == process) {
+            (*it)->exited = true;
+            (*it)->process.release()->deleteLater();
+            retired_.erase(it);
+            intentionalStopPIDs_.remove(pid);
+            if (state_.status != Status::ready && state_.startupPhase != StartupPhase::failed && !tracked_)
+                state_.startupPhase = StartupPhase::idle;
+            announce();
+            return;
+        }
+    }
+    if (!tracked_ || tracked_->process.get() != process)
+        return;
+    tracked_->exited = true;
+    tracked_->process.release()->deleteLater();
+    tracked_.reset();
+    QFile::remove(setup_.pidFile);
+    isRunning_ = false;
+    if (intentionalStopPIDs_.remove(pid)) {
+        if (state_.status != Status::ready)
+            state_.startupPhase = StartupPhase::idle;
+        announce();
+        return;
+    }
+    if (ops_.stopLocalAPI)
+        ops_.stopLocalAPI();
+    state_.localAPIRunning = false;
+    const bool wasReady = state_.status == Status::ready;
+    if (crashed && status == SIGTERM) {
+        failStartup(wasReady ? QStringLiteral("Agent was terminated. Restart it from Assistant settings when needed.")
+                             : terminatedMessage,
+                    source, RuntimeIssue::launchFailed);
+        return;
+    }
+    // A crash reports the signal that ended it; a plain exit its code, 0 included: the runtime
+    // never ends on its own, so any end the manager did not ask for is a failure.
+    LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+        .text(QStringLiteral("process exited unexpectedly"))
+        .kv(QStringLiteral("exit"), status)
+        .kv(QStringLiteral("signal"), crashed)
+        .kv(QStringLiteral("autoRestart"), 0);
+    failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or run Fn+Option again.")
+                    .arg(crashed ? 128 + status : status),
+                source, RuntimeIssue::launchFailed);
+}
+
+bool LocalAgentProcessManager::isCoreHealthy(const HealthStatus& health)
+{
+    return health.isHealthy && health.isReady && health.isOpenDozuveRuntime();
+}
+
+std::optional<AgentProcessManager::RuntimeEndpoint> LocalAgentProcessManager::runtimeEndpoint() const
+{
+    if (!tracked_ || tracked_->exited || tracked_->pid <= 0)
+        return std::nullopt;
+    QSet<pid_t> ours = AgentRuntimeProcesses::descendants(tracked_->pid, AgentRuntimeProcesses::processTable());
+    ours.insert(tracked_->pid);
+    if (!AgentRuntimeProcesses::isListeningOn(ours, setup_.runtimePort))
+        return std::nullopt;
+    return RuntimeEndpoint{setup_.runtimePort, tracked_->token};
+}
+
+void LocalAgentProcessManager::probe(std::function<void(HealthStatus)> done)
+{
+    const auto endpoint = runtimeEndpoint();
+    if (!endpoint || !ops_.healthStatus) {
+        std::weak_ptr<bool> alive = alive_;
+        scheduler_.schedule(Duration::zero(), [alive, done = std::move(done)] {
+            if (!alive.expired())
+                done(HealthStatus{});
+        });
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    ops_.healthStatus(*endpoint, [alive, done = std::move(done)](HealthStatus health) {
+        if (!alive.expired())
+            done(health);
+    });
+}
+
+void LocalAgentProcessManager::startHealthPolling(StartupSource source, quint64 generation)
+{
+    if (generation != startupGeneration_)
+        return;
+    state_.startupPhase = StartupPhase::healthChecking;
+    announce();
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.schedule(setup_.timing.firstProbe, [this, alive, source, generation] {
+        if (alive.expired() || generation != startupGeneration_)
+            return;
+        probe([this, source, generation](HealthStatus health) {
+            if (generation != startupGeneration_)
+                return;
+            if (isCoreHealthy(health)) {
+                finishStartupReady(scheduler_.clock().wallNow());
+                refreshMCPStatus({});
+                return;
+            }
+            pollHealth(setup_.timing.probeRetries, source, generation);
+        });
+    });
+}
+
+void LocalAgentProcessManager::pollHealth(int retries, StartupSource source, quint64 generation)
+{
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.schedule(setup_.timing.retryProbe, [this, alive, retries, source, generation] {
+        if (alive.expired() || generation != startupGeneration_)
+            return;
+        probe([this, retries, source, generation](HealthStatus health) {
+            if (generation != startupGeneration_)
+                return;
+            if (isCoreHealthy(health)) {
+                finishStartupReady(scheduler_.clock().wallNow());
+                refreshMCPStatus({});
+                return;
+            }
+            if (retries < 2) {
+                failStartup(notRespondingMessage, source, RuntimeIssue::healthTimeout);
+                return;
+            }
+            pollHealth(retries - 1, source, generation);
+        });
+    });
+}
+
+void LocalAgentProcessManager::ensureSteadyHealthPolling()
+{
+    if (healthTimer_.isValid())
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [this, alive, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
+        if (alive.expired())
+            return;
+        refreshMCPStatus({});
+        if (auto next = weakTick.lock())
+            healthTimer_ = scheduler_.schedule(setup_.timing.steadyInterval, [next] { (*next)(); });
+    };
+    healthTimer_ = scheduler_.schedule(setup_.timing.steadyInterval, [tick] { (*tick)(); });
+}
+
+void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
+{
+    const auto finished = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    if (!settings_.proModeEnabled() || !localRuntimeFeatureEnabled()) {
+        ++mcpRefreshGeneration_;
+        state_.loadedTools.reset();
+        if (settings_.proModeEnabled())
+            markLocalRuntimeDisabled(lastStartupSource_);
+        else
+            announce();
+        finished();
+        return;
+    }
+    const quint64 generation = ++mcpRefreshGeneration_;
+    const QDateTime startedAt = scheduler_.clock().wallNow();
+    probe([this, generation, startedAt, finished](HealthStatus health) {
+        if (generation != mcpRefreshGeneration_) {
+            finished();
+            return;
+        }
+        if (!isCoreHealthy(health)) {
+            const auto& last = state_.lastSuccessfulCoreHealthCheckAt;
+            const bool starting = state_.status == Status::starting || state_.startupPhase == StartupPhase::preparing
+                                  || state_.startupPhase == StartupPhase::launching
+                                  || state_.startupPhase == StartupPhase::healthChecking;
+            if ((last && *last >= startedAt) || starting) {
+                finished();
+                return;
+            }
+            ++consecutiveCoreHealthFailures_;
+            if (!hasFreshCoreHealthCheck() && consecutiveCoreHealthFailures_ > 2) {
+                state_.loadedTools.reset();
+                state_.status = Status::error;
+                state_.startupPhase = StartupPhase::failed;
+                clearHealthSnapshots();
+                state_.runtimeIssue = RuntimeIssue::healthTimeout;
+                if (health.isHealthy)
+                    state_.lastError = staleRuntimeMessage;
+                else if (!state_.lastError || state_.lastError->isEmpty())
+                    state_.lastError = notRespondingMessage;
+                announce();
+            }
+            finished();
+            return;
+        }
+        consecutiveCoreHealthFailures_ = 0;
+        if (state_.status == Status::ready && state_.startupPhase == StartupPhase::ready && !state_.lastError) {
+            lastSuccessfulHealthCheckAt_ = startedAt;
+            state_.lastSuccessfulCoreHealthCheckAt = startedAt;
+            provisioner_->clearTransientFailure();
+        } else {
+            finishStartupReady(startedAt);
+        }
+        if (settings_.hasInvalidCustomMCPServerConfigs()) {
+            state_.loadedTools.reset();
+            consecutiveMCPStatusFailures_ = 0;
+            state_.runtimeIssue = RuntimeIssue::mcpConfigInvalid;
+            announce();
+            finished();
+            return;
+        }
+        const auto endpoint = runtimeEndpoint();
+        const auto applyReport = [this, generation, startedAt, finished](std::optional<AgentRuntimeHealthCheck::ToolReport> report) {
+            if (generation != mcpRefreshGeneration_) {
+                finished();
+                return;
+            }
+            if (report) {
+                state_.loadedTools = report->tools;
+                state_.lastSuccessfulMCPStatusCheckAt = startedAt;
+                consecutiveMCPStatusFailures_ = 0;
+                const bool toolsLoaded = ProModeRecommendedTools::isFilesystemToolLoaded(state_.loadedTools)
+                                         && ProModeRecommendedTools::isFetchToolLoaded(state_.loadedTools);
+                const bool noError = !report->errorMessage || report->errorMessage->trimmed().isEmpty();
+                state_.runtimeIssue = toolsLoaded && noError ? std::nullopt : std::optional(RuntimeIssue::mcpToolsLoading);
+            } else {
+                state_.loadedTools.reset();
+                if (++consecutiveMCPStatusFailures_ >= 2)
+                    state_.runtimeIssue = RuntimeIssue::mcpStatusTimeout;
+            }
+            announce();
+            finished();
+        };
+        if (!endpoint || !ops_.toolReport) {
+            applyReport(std::nullopt);
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        ops_.toolReport(*endpoint, [alive, applyReport](std::optional<AgentRuntimeHealthCheck::ToolReport> report) {
+            if (!alive.expired())
+                applyReport(std::move(report));
+        });
+    });
+}
+
+void LocalAgentProcessManager::healthStatus(std::function<void(HealthStatus)> done)
+{
+    probe(std::move(done));
+}
+
+void LocalAgentProcessManager::stop()
+{
+    cancelTimers();
+    bumpGenerations();
+    if (tracked_)
+        retire(std::move(tracked_));
+    terminateLeftoverRuntime();
+    QFile::remove(setup_.pidFile);
+    if (ops_.stopLocalAPI)
+        ops_.stopLocalAPI();
+    state_.localAPIRunning = false;
+    isRunning_ = false;
+    state_.status = Status::notInstalled;
+    state_.startupPhase = StartupPhase::idle;
+    state_.loadedTools.reset();
+    state_.lastError.reset();
+    clearHealthSnapshots();
+    state_.runtimeIssue.reset();
+    announce();
+}
+
+void LocalAgentProcessManager::clearProvisionerError()
+{
+    provisioner_->clearTransientFailure();
+}
+
+QString LocalAgentProcessManager::failureMessage(const QString& fallback) const
+{
+    if (state_.lastError && !state_.lastError->isEmpty())
+        return *state_.lastError;
+    if (provisioner_->errorMessage() && !provisioner_->errorMessage()->isEmpty())
+        return *provisioner_->errorMessage();
+    return fallback;
+}
+
+void LocalAgentProcessManager::ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
+                                                         std::function<void(UserCommandReadiness)> done)
+{
+    const auto& last = state_.lastSuccessfulCoreHealthCheckAt;
+    if (isOperational() && last
+        && last->msecsTo(scheduler_.clock().wallNow())
+               <= std::chrono::duration_cast<std::chrono::milliseconds>(setup_.timing.quickReadiness).count()) {
+        scheduler_.schedule(Duration::zero(), [done = std::move(done)] { done(UserCommandReadiness::ready()); });
+        return;
+    }
+    if (!isOperational()) {
+        continueReadiness(requiresModelProvider, timeoutSeconds, std::move(done));
+        return;
+    }
+    probe([this, requiresModelProvider, timeoutSeconds, done = std::move(done)](HealthStatus health) mutable {
+        if (isCoreHealthy(health)) {
+            done(UserCommandReadiness::ready());
+            return;
+        }
+        // What the state said is stale: the start that follows replaces the tracked process.
+        state_.status = Status::notInstalled;
+        state_.startupPhase = StartupPhase::idle;
+        state_.loadedTools.reset();
+        clearHealthSnapshots();
+        state_.runtimeIssue.reset();
+        announce();
+        continueReadiness(requiresModelProvider, timeoutSeconds, std::move(done));
+    });
+}
+
+void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, double timeoutSeconds,
+                                                 std::function<void(UserCommandReadiness)> done)
+{
+    const auto answer = [this](std::function<void(UserCommandReadiness)> done, UserCommandReadiness readiness) {
+        scheduler_.schedule(Duration::zero(), [done = std::move(done), readiness] { done(readiness); });
+    };
+    if (!localRuntimeFeatureEnabled()) {
+        markLocalRuntimeDisabled(StartupSource::manualStart);
+        if (tracked_)
+            retire(std::move(tracked_));
+        terminateLeftoverRuntime();
+        answer(std::move(done), UserCommandReadiness::notConfigured(localRuntimeDisabledMessage));
+        return;
+    }
+    settings_.populateProModeProviderKeysFromAvailable();
+    if (requiresModelProvider && !(ops_.hasKeylessModelLane && ops_.hasKeylessModelLane())) {
+        if (auto missing = settings_.missingProModeProviderKeyMessage(QStringLiteral("then start the agent again"))) {
+            failStartup(*missing, StartupSource::manualStart, RuntimeIssue::launchFailed);
+            answer(std::move(done), UserCommandReadiness::notConfigured(*missing));
+            return;
+        }
+    }
+    if (!settings_.proModeEnabled())
+        settings_.proModeEnabled.set(true);
+    if (isOperational()) {
+        answer(std::move(done), UserCommandReadiness::ready());
+        return;
+    }
+    const SteadyTime deadline = scheduler_.clock().now() + secondsToDuration(std::max(0.0, timeoutSeconds));
+    if (provisioner_->isProvisioning()) {
+        waitForOperationalReadiness(deadline, std::move(done));
+        return;
+    }
+    if (!provisioner_->isAlreadyProvisioned()) {
+        std::weak_ptr<bool> alive = alive_;
+        provisioner_->provision(requiresModelProvider, [this, alive, done = std::move(done)] {
+            if (alive.expired())
+                return;
+            done(isOperational() ? UserCommandReadiness::ready()
+                                 : UserCommandReadiness::failed(failureMessage(QStringLiteral("Agent not started. Setup did not complete."))));
+        });
+        return;
+    }
+    start(StartupSource::manualStart);
+    waitForOperationalReadiness(deadline, std::move(done));
+}
+
+void LocalAgentProcessManager::waitForOperationalReadiness(SteadyTime deadline, std::function<void(UserCommandReadiness)> done)
+{
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.schedule(Duration::zero(), [this, alive, deadline, done = std::move(done)]() mutable {
+        if (alive.expired())
+            return;
+        if (scheduler_.clock().now() >= deadline) {
+            done(UserCommandReadiness::failed(
+                failureMessage(QStringLiteral("Agent not started. Open Assistant settings and press Restart agent."))));
+            return;
+        }
+        if (isOperational()) {
+            done(UserCommandReadiness::ready());
+            return;
+        }
+        probe([this, alive, deadline, done = std::move(done)](HealthStatus health) mutable {
+            if (isCoreHealthy(health)) {
+                finishStartupReady(scheduler_.clock().wallNow());
+                refreshMCPStatus({});
+                done(UserCommandReadiness::ready());
+                return;
+            }
+            scheduler_.schedule(setup_.timing.readinessPoll, [this, alive, deadline, done = std::move(done)]() mutable {
+                if (!alive.expired())
+                    waitForOperationalReadiness(deadline, std::move(done));
+            });
+        });
+    });
+}
+
+void LocalAgentProcessManager::startForProvisioner(std::function<void(bool)> done)
+{
+    start(StartupSource::manualStart);
+    checkForProvisioner(setup_.timing.provisionProbes, std::move(done));
+}
+
+void LocalAgentProcessManager::checkForProvisioner(int left, std::function<void(bool)> done)
+{
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.schedule(setup_.timing.provisionProbe, [this, alive, left, done = std::move(done)]() mutable {
+        if (alive.expired())
+            return;
+        if (isOperational()) {
+            done(true);
+            return;
+        }
+        probe([this, left, done = std::move(done)](HealthStatus health) mutable {
+            if (isCoreHealthy(health)) {
+                if (!isOperational())
+                    finishStartupReady(scheduler_.clock().wallNow());
+                done(true);
+            } else if (left <= 1) {
+                done(false);
+            } else {
+                checkForProvisioner(left - 1, std::move(done));
+            }
+        });
+    });
+}
+
+void LocalAgentProcessManager::noteUserCommandActivity()
+{
+    idleStop_.cancel();
+    idleStop_ = {};
+}
+
+void LocalAgentProcessManager::scheduleIdleStopAfterUserCommand(std::optional<double> delaySeconds)
+{
+    const Duration delay = delaySeconds ? secondsToDuration(*delaySeconds) : setup_.timing.idleStop;
+    if (delay <= Duration::zero()) {
+        stop();
+        return;
+    }
+    const quint64 generation = startupGeneration_;
+    idleStop_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    idleStop_ = scheduler_.schedule(delay, [this, alive, generation] {
+        if (alive.expired() || generation != startupGeneration_ || !tracked_ || tracked_->exited)
+            return;
+        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("idle timeout reached after user command; stopping managed runtime"));
+        stop();
+    });
+}
+
+void LocalAgentProcessManager::scheduleConfigurationRefresh(double delaySeconds)
+{
+    if (!settings_.proModeEnabled() || !localRuntimeFeatureEnabled())
+        return;
+    configurationRefresh_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    configurationRefresh_ = scheduler_.schedule(secondsToDuration(delaySeconds), [this, alive] {
+        if (alive.expired())
+            return;
+        if (isRunning_ || state_.startupPhase == StartupPhase::ready) {
+            stop();
+            state_.lastError = configChangedMessage;
+            state_.runtimeIssue = RuntimeIssue::launchFailed;
+            announce();
+        }
+    });
+}
+
+}  // namespace ploxen

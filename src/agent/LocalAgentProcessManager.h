@@ -1,0 +1,156 @@
+#pragma once
+
+// The manager of the local agent runtime this build ships: it installs the runtime through its
+// provisioner, launches `node` on it as a child in a process group of its own that dies with the
+// application, hands it a fresh token per launch, follows its health until it is ready and while it
+// runs, stops it (SIGTERM, then SIGKILL after a grace period, through a pidfd) and stops it again
+// when no user command came for a while. Every wait is a timer on the injected scheduler; nothing
+// here blocks the main thread.
+//
+// Only processes the manager started are ever signalled: its child, and the runtime a pid file of
+// an earlier run names with the same start time.
+
+#include "agent/AgentProcessManager.h"
+#include "agent/AgentRuntimeHealthCheck.h"
+#include "agent/AgentRuntimeProcesses.h"
+#include "agent/AgentRuntimeProvisioner.h"
+#include "platform/Scheduler.h"
+
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include <memory>
+
+class QProcess;
+
+namespace ploxen {
+
+class SettingsStore;
+
+class LocalAgentProcessManager final : public AgentProcessManager {
+    Q_OBJECT
+
+public:
+    static const QString notRespondingMessage;
+    static const QString terminatedMessage;
+    static const QString configChangedMessage;
+    static const QString staleRuntimeMessage;
+
+    struct Timing {
+        Duration firstProbe = std::chrono::seconds(3);
+        Duration retryProbe = std::chrono::seconds(2);
+        int probeRetries = 5;
+        Duration steadyInterval = std::chrono::seconds(8);
+        Duration freshness = std::chrono::seconds(20);
+        Duration quickReadiness = std::chrono::seconds(2);
+        Duration readinessPoll = std::chrono::milliseconds(550);
+        Duration killGrace = std::chrono::milliseconds(800);
+        Duration idleStop = std::chrono::seconds(120);
+        // The provisioner's wait for the runtime it installed: checks this far apart, this many.
+        Duration provisionProbe = std::chrono::seconds(2);
+        int provisionProbes = 10;
+    };
+
+    struct Operations {
+        std::function<void(const RuntimeEndpoint&, std::function<void(HealthStatus)>)> healthStatus;
+        std::function<void(const RuntimeEndpoint&, std::function<void(std::optional<AgentRuntimeHealthCheck::ToolReport>)>)>
+            toolReport;
+        // Brings the application's loopback API up before a launch: the reason when it cannot
+        // listen. Unbound means this build has no loopback API.
+        std::function<std::optional<QString>()> startLocalAPI;
+        std::function<void()> stopLocalAPI;
+        // A model answers the agent's turns without a provider key of the agent (the local model).
+        std::function<bool()> hasKeylessModelLane;
+    };
+
+    struct Setup {
+        QString runtimeFolder;
+        QString home;
+        // Where the launched runtime's pid is kept for the next run of the application.
+        QString pidFile;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        quint16 runtimePort = 3141;
+        QString templateFolder = QStringLiteral(":/agent-runtime");
+        Timing timing;
+    };
+
+    LocalAgentProcessManager(SettingsStore& settings, Scheduler& scheduler, Setup setup, Operations operations,
+                             QObject* parent = nullptr);
+    ~LocalAgentProcessManager() override;
+
+    // Real health checks over HTTP on the main scheduler's client.
+    static Operations httpOperations();
+
+    State state() const override;
+    void start(StartupSource source) override;
+    void stop() override;
+    void clearProvisionerError() override;
+    void ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
+                                   std::function<void(UserCommandReadiness)> done) override;
+    void refreshMCPStatus(std::function<void()> done) override;
+    void healthStatus(std::function<void(HealthStatus)> done) override;
+    std::optional<RuntimeEndpoint> runtimeEndpoint() const override;
+    void noteUserCommandActivity() override;
+    void scheduleIdleStopAfterUserCommand(std::optional<double> delaySeconds = std::nullopt) override;
+    void scheduleConfigurationRefresh(double delaySeconds = 0.9) override;
+
+    bool isRunning() const { return isRunning_; }
+    bool isOperational() const;
+    bool localRuntimeFeatureEnabled() const;
+    // The pid of the runtime process now tracked; 0 when none.
+    pid_t trackedPid() const;
+    AgentRuntimeProvisioner& provisioner() { return *provisioner_; }
+
+private:
+    struct Tracked;
+
+    bool hasFreshCoreHealthCheck() const;
+    bool isCoreServiceOnline() const;
+    void bumpGenerations();
+    void clearHealthSnapshots();
+    void beginStartup(StartupSource source);
+    void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue);
+    void finishStartupReady(const QDateTime& checkedAt);
+    void markLocalRuntimeDisabled(std::optional<StartupSource> source);
+    bool guardLocalRuntimeEnabled(std::optional<StartupSource> source);
+    void launch(StartupSource source);
+    void onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed);
+    void retire(std::unique_ptr<Tracked> tracked);
+    void terminateLeftoverRuntime();
+    void startHealthPolling(StartupSource source, quint64 generation);
+    void pollHealth(int retries, StartupSource source, quint64 generation);
+    void ensureSteadyHealthPolling();
+    void probe(std::function<void(HealthStatus)> done);
+    static bool isCoreHealthy(const HealthStatus& health);
+    void waitForOperationalReadiness(SteadyTime deadline, std::function<void(UserCommandReadiness)> done);
+    void continueReadiness(bool requiresModelProvider, double timeoutSeconds, std::function<void(UserCommandReadiness)> done);
+    QString failureMessage(const QString& fallback) const;
+    void startForProvisioner(std::function<void(bool)> done);
+    void checkForProvisioner(int left, std::function<void(bool)> done);
+    void cancelTimers();
+    void announce();
+
+    SettingsStore& settings_;
+    Scheduler& scheduler_;
+    Setup setup_;
+    Operations ops_;
+    std::unique_ptr<AgentRuntimeProvisioner> provisioner_;
+
+    State state_;
+    bool isRunning_ = false;
+    std::optional<StartupSource> lastStartupSource_;
+    std::optional<QDateTime> lastSuccessfulHealthCheckAt_;
+    std::unique_ptr<Tracked> tracked_;
+    std::vector<std::unique_ptr<Tracked>> retired_;
+    QSet<pid_t> intentionalStopPIDs_;
+    quint64 startupGeneration_ = 0;
+    quint64 mcpRefreshGeneration_ = 0;
+    int consecutiveCoreHealthFailures_ = 0;
+    int consecutiveMCPStatusFailures_ = 0;
+    TimerHandle healthTimer_;
+    TimerHandle configurationRefresh_;
+    TimerHandle idleStop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ploxen

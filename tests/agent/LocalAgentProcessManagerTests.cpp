@@ -1,0 +1,342 @@
+// The local agent runtime's manager: with the shipped runtime, provisioned by the real npm and run
+// by the real node on a free port; and with a small stand-in runtime under virtual time for the
+// timers (start-up probes, readiness deadline, idle stop).
+
+#include "agent/LocalAgentProcessManager.h"
+#include "agent/TuskelLocalAgentAuth.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QVersionNumber>
+
+#include <csignal>
+
+namespace ploxen {
+namespace localAgentManagerTest {
+
+using Manager = LocalAgentProcessManager;
+using Status = AgentProcessManager::Status;
+using Issue = AgentProcessManager::RuntimeIssue;
+using Source = AgentProcessManager::StartupSource;
+
+quint16 localAgentFreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Whether `pid` names a process that has not ended (a zombie has).
+bool processExists(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// Node.js 18 or later on PATH, or the reason it is missing.
+std::optional<QString> localAgentMissingNode()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+        return QStringLiteral("node and npm on PATH (apt install nodejs npm)");
+    QProcess version;
+    version.start(node, {QStringLiteral("--version")});
+    version.waitForFinished(10000);
+    const auto number = QVersionNumber::fromString(QString::fromLatin1(version.readAllStandardOutput()).trimmed().mid(1));
+    if (number.majorVersion() < 18)
+        return QStringLiteral("Node.js 18 or later");
+    return std::nullopt;
+}
+
+class LocalAgentManagerFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (auto missing = localAgentMissingNode())
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(*missing);
+        ASSERT_TRUE(home_.isValid());
+        settings_ = &harness_.make();
+        settings_->proModeEnabled.set(true);
+        port_ = localAgentFreePort();
+        ASSERT_NE(port_, 0);
+    }
+
+    Manager::Setup setup(const QString& templateFolder) const
+    {
+        Manager::Setup s;
+        s.runtimeFolder = home_.filePath(QStringLiteral("data/tuskel-agent"));
+        s.home = home_.path();
+        s.pidFile = home_.filePath(QStringLiteral("run/agent-runtime.pid"));
+        s.environment = QProcessEnvironment::systemEnvironment();
+        s.environment.insert(QStringLiteral("HOME"), home_.path());
+        s.environment.insert(QStringLiteral("npm_config_cache"), home_.filePath(QStringLiteral("npm-cache")));
+        s.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+        s.runtimePort = port_;
+        s.templateFolder = templateFolder;
+        return s;
+    }
+
+    static std::optional<UserCommandReadiness> ready(Manager& manager, double timeout, bool requiresProvider,
+                                                     std::chrono::milliseconds wait = std::chrono::seconds(30))
+    {
+        std::optional<UserCommandReadiness> answer;
+        manager.ensureReadyForUserCommand(timeout, requiresProvider, [&answer](UserCommandReadiness r) { answer = r; });
+        test::waitUntil([&answer] { return answer.has_value(); }, wait);
+        return answer;
+    }
+
+    QTemporaryDir home_;
+    test::SettingsStoreHarness harness_;
+    SettingsStore* settings_ = nullptr;
+    quint16 port_ = 0;
+};
+
+// The runtime as shipped, installed by npm from the application's resources.
+class LocalAgentShippedRuntime : public LocalAgentManagerFixture {
+protected:
+    std::unique_ptr<Manager> make(Manager::Operations ops = Manager::httpOperations())
+    {
+        Manager::Setup s = setup(QStringLiteral(":/agent-runtime"));
+        s.timing.firstProbe = std::chrono::milliseconds(100);
+        s.timing.retryProbe = std::chrono::milliseconds(200);
+        s.timing.probeRetries = 40;
+        s.timing.provisionProbe = std::chrono::milliseconds(200);
+        s.timing.provisionProbes = 60;
+        return std::make_unique<Manager>(*settings_, Scheduler::main(), s, std::move(ops));
+    }
+};
+
+TEST_F(LocalAgentShippedRuntime, AUserCommandProvisionsStartsAndStopsTheRuntime)
+{
+    auto manager = make();
+    const auto answer = ready(*manager, 14, false);
+    ASSERT_TRUE(answer.has_value()) << "no answer";
+    ASSERT_EQ(*answer, UserCommandReadiness::ready()) << qPrintable(answer->userMessage());
+    EXPECT_TRUE(QFileInfo::exists(home_.filePath(QStringLiteral("data/tuskel-agent/node_modules/tuskel-agent-support"))));
+    EXPECT_TRUE(manager->isOperational());
+    EXPECT_EQ(manager->provisioner().currentStep(), AgentRuntimeProvisioner::Step::done);
+    const pid_t pid = manager->trackedPid();
+    ASSERT_TRUE(processExists(pid));
+    const auto endpoint = manager->runtimeEndpoint();
+    ASSERT_TRUE(endpoint.has_value());
+    EXPECT_EQ(endpoint->port, port_);
+    EXPECT_EQ(endpoint->token.size(), 44);
+    EXPECT_NE(endpoint->token, TuskelLocalAgentAuth::sharedToken()) << "one token per direction";
+    EXPECT_TRUE(QFileInfo::exists(home_.filePath(QStringLiteral("run/agent-runtime.pid"))));
+
+    manager->stop();
+    EXPECT_EQ(manager->state().status, Status::notInstalled);
+    EXPECT_FALSE(manager->runtimeEndpoint().has_value());
+    EXPECT_TRUE(test::waitUntil([pid] { return !processExists(pid); })) << "the runtime outlived its stop";
+    EXPECT_FALSE(QFileInfo::exists(home_.filePath(QStringLiteral("run/agent-runtime.pid"))));
+    EXPECT_FALSE(manager->state().lastError.has_value()) << "an asked-for stop is no failure";
+}
+
+TEST_F(LocalAgentShippedRuntime, AKilledRuntimeIsReportedOnceAndTheNextCommandStartsAfresh)
+{
+    auto manager = make();
+    ASSERT_EQ(ready(*manager, 14, false), UserCommandReadiness::ready());
+    const pid_t first = manager->trackedPid();
+    const QString firstToken = manager->runtimeEndpoint().value_or(AgentProcessManager::RuntimeEndpoint{}).token;
+    int failures = 0;
+    Status last = Status::ready;
+    QObject::connect(manager.get(), &AgentProcessManager::changed, manager.get(), [&] {
+        const Status now = manager->state().status;
+        if (now == Status::error && last != Status::error)
+            ++failures;
+        last = now;
+    });
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("exit code 137")))
+        << qPrintable(manager->state().lastError.value_or(QString()));
+    EXPECT_FALSE(manager->isOperational());
+
+    const auto again = ready(*manager, 14, false);
+    ASSERT_EQ(again, UserCommandReadiness::ready()) << qPrintable(again ? again->userMessage() : QString());
+    EXPECT_NE(manager->trackedPid(), first);
+    EXPECT_NE(manager->runtimeEndpoint().value_or(AgentProcessManager::RuntimeEndpoint{}).token, firstToken)
+        << "a fresh token per launch";
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
+{
+    Manager::Operations ops = Manager::httpOperations();
+    ops.startLocalAPI = [] { return std::optional<QString>(QStringLiteral("port 3142 is in use")); };
+    auto manager = make(ops);
+    manager->start(Source::manualStart);
+    const auto state = manager->state();
+    EXPECT_EQ(state.status, Status::error);
+    EXPECT_EQ(state.runtimeIssue, Issue::localAPIFailed);
+    EXPECT_EQ(state.localAPIError, QStringLiteral("port 3142 is in use"));
+    EXPECT_EQ(manager->trackedPid(), 0) << "no runtime without its call-back service";
+}
+
+// A stand-in runtime: listens on its port and runs until it is signalled (or exits at once with
+// the code in FAKE_RUNTIME_EXIT).
+const char* const localAgentFakeRuntime = R"(
+const code = process.env.FAKE_RUNTIME_EXIT;
+if (code !== undefined) process.exit(Number(code));
+require('net').createServer().listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
+)";
+
+class LocalAgentStandInRuntime : public LocalAgentManagerFixture {
+protected:
+    void SetUp() override
+    {
+        LocalAgentManagerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString folder = home_.filePath(QStringLiteral("template"));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/dist")));
+        // Installed already: the template's entry in place beside node_modules.
+        const QString installed = home_.filePath(QStringLiteral("data/tuskel-agent"));
+        ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/dist")));
+        ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/node_modules")));
+        for (const QString& target : {folder, installed}) {
+            QFile entry(target + QStringLiteral("/dist/index.js"));
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write(localAgentFakeRuntime);
+        }
+        setup_ = setup(folder);
+        setup_.timing.readinessPoll = std::chrono::milliseconds(550);
+    }
+
+    std::unique_ptr<Manager> make()
+    {
+        Manager::Operations ops;
+        ops.healthStatus = [this](const AgentProcessManager::RuntimeEndpoint&, std::function<void(AgentProcessManager::HealthStatus)> done) {
+            ++healthRequests_;
+            done(health_);
+        };
+        ops.toolReport = [](const AgentProcessManager::RuntimeEndpoint&,
+                            std::function<void(std::optional<AgentRuntimeHealthCheck::ToolReport>)> done) { done(std::nullopt); };
+        return std::make_unique<Manager>(*settings_, time_.scheduler(), setup_, std::move(ops));
+    }
+
+    // Starts the stand-in and lets its first probe find it healthy.
+    void startReady(Manager& manager)
+    {
+        manager.start(Source::manualStart);
+        ASSERT_TRUE(test::waitUntil([&manager] { return manager.runtimeEndpoint().has_value(); }));
+        time_.advance(std::chrono::seconds(3));
+        ASSERT_TRUE(manager.isOperational());
+    }
+
+    test::VirtualTime time_;
+    Manager::Setup setup_;
+    AgentProcessManager::HealthStatus health_{true, true, QStringLiteral("open-dozuve")};
+    int healthRequests_ = 0;
+};
+
+TEST_F(LocalAgentStandInRuntime, TheIdleStopCountsFromTheEndOfTheLastCommand)
+{
+    auto manager = make();
+    startReady(*manager);
+    const pid_t pid = manager->trackedPid();
+    manager->scheduleIdleStopAfterUserCommand();
+    time_.advance(std::chrono::seconds(60));
+    manager->noteUserCommandActivity();
+    manager->scheduleIdleStopAfterUserCommand();
+    time_.advance(std::chrono::seconds(119));
+    EXPECT_EQ(manager->trackedPid(), pid) << "stopped before 120 s had passed since the last command";
+    time_.advance(std::chrono::seconds(1));
+    EXPECT_EQ(manager->trackedPid(), 0);
+    EXPECT_EQ(manager->state().status, Status::notInstalled);
+    EXPECT_TRUE(test::waitUntil([pid] { return !processExists(pid); })) << "node still runs after the idle stop";
+}
+
+TEST_F(LocalAgentStandInRuntime, AnIdleStopArmedBeforeARestartSparesTheRestartedRuntime)
+{
+    auto manager = make();
+    startReady(*manager);
+    manager->scheduleIdleStopAfterUserCommand();
+    manager->stop();
+    startReady(*manager);
+    const pid_t restarted = manager->trackedPid();
+    time_.advance(std::chrono::seconds(121));
+    EXPECT_EQ(manager->trackedPid(), restarted);
+    EXPECT_TRUE(manager->isOperational());
+}
+
+TEST_F(LocalAgentStandInRuntime, AForeignRuntimeNeverBecomesReadyAndTimesOutAfterItsProbes)
+{
+    health_.runtimeId = QStringLiteral("someone-elses-runtime");
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->runtimeEndpoint().has_value(); }));
+    time_.advance(std::chrono::seconds(12));
+    EXPECT_EQ(manager->state().startupPhase, AgentProcessManager::StartupPhase::healthChecking);
+    time_.advance(std::chrono::seconds(1));
+    EXPECT_EQ(healthRequests_, 6);
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+}
+
+TEST_F(LocalAgentStandInRuntime, AnUnaskedExitWithCodeZeroIsAFailure)
+{
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_EXIT"), QStringLiteral("0"));
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }))
+        << "an exit 0 left the runtime looking as if it were starting";
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("exit code 0")));
+    EXPECT_FALSE(manager->isRunning());
+}
+
+struct LocalAgentReadinessCase {
+    const char* name;
+    bool runtimeAllowed;
+    bool requiresProvider;
+    double timeout;
+    UserCommandReadiness expected;
+    int healthRequests;
+};
+
+TEST_F(LocalAgentStandInRuntime, ReadinessAnswersByItsPreconditions)
+{
+    const QString missingKey = settings_->missingProModeProviderKeyMessage(QStringLiteral("then start the agent again")).value_or(QString());
+    ASSERT_FALSE(missingKey.isEmpty());
+    const LocalAgentReadinessCase cases[] = {
+        {"providerKeyMissing", true, true, 14, UserCommandReadiness::notConfigured(missingKey), 0},
+        {"runtimeNotAllowed", false, true, 14, UserCommandReadiness::notConfigured(AgentProcessManager::localRuntimeDisabledMessage), 0},
+        {"zeroTimeoutFailsAtOnce", true, false, 0,
+         UserCommandReadiness::failed(QStringLiteral("Agent not started. Open Assistant settings and press Restart agent.")), 0},
+    };
+    for (const LocalAgentReadinessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        healthRequests_ = 0;
+        if (!c.runtimeAllowed)
+            setup_.environment.remove(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"));
+        settings_->localAgentRuntimeEnabled.set(c.runtimeAllowed);
+        auto manager = make();
+        std::optional<UserCommandReadiness> answer;
+        manager->ensureReadyForUserCommand(c.timeout, c.requiresProvider, [&answer](UserCommandReadiness r) { answer = r; });
+        time_.settle();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.expected) << qPrintable(answer->userMessage());
+        EXPECT_EQ(healthRequests_, c.healthRequests);
+        manager->stop();
+        setup_.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    }
+}
+
+}  // namespace localAgentManagerTest
+}  // namespace ploxen
