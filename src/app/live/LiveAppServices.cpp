@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
+#include "app/live/LiveAgentRuntime.h"
 #include "app/AppReleaseInfo.h"
 #include "diagnostics/DiagnosticsBuildInfo.h"
 #include "diagnostics/RuntimeDiagnostics.h"
@@ -713,6 +714,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.account = &account_->manager();
     settingsModal.hotkeys = &hotkeys_->engine().manager();
     settingsModal.clipboard = platform_.clipboard.get();
+    agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment);
+    settingsModal.agent = &agentRuntime_->manager();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };
     // The main window: its pages, and the account, feedback and settings as layers of its own.
@@ -1022,8 +1025,8 @@ void LiveAppServices::buildRecordingCycle()
         snapshot.selectedLocalModel = store->resolvedSelectedLLMModel();
         SentenceStreamPolisher::shared().beginSession(snapshot);
     };
-    const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));
-    ops.resetAgentSession = [agentSession] { agentSession({}); };
+    AgentSessionStore* agentSession = &agentRuntime_->session();
+    ops.resetAgentSession = [agentSession] { agentSession->reset(); };
     ops.launchOrigin = [] { return DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath()); };
     // The setup is on screen while the main window shows and the setup in it holds the permission
     // prompts (it keeps them while its window is closed).
@@ -1158,6 +1161,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.automation, static_cast<AutomationHooksService*>(automation_.get()));
     use(s.diagnostics, static_cast<RuntimeDiagnosticsService*>(&RuntimeDiagnostics::shared()));
     use(s.health, static_cast<RuntimeHealthService*>(health_.get()));
+    use(s.agentRuntime, static_cast<AgentRuntimeService*>(agentRuntime_.get()));
     if (account_) {
         s.accountSession = &account_->manager();
         s.managedCloud = &ProxyClient::shared();

@@ -65,6 +65,7 @@ class LiveTextPolisher;
 class TinyDictationEditorRuntime;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
+class LiveAgentRuntime;
 class LivePostTranscription;
 class LiveCompletionHandOffs;
 class LiveVoiceCommands;
@@ -252,6 +253,7 @@ private:
     QMetaObject::Connection signInConnection_;
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
+    std::unique_ptr<LiveAgentRuntime> agentRuntime_;  // after the local models it asks
     std::unique_ptr<TinyDictationEditorRuntime> wordEditor_;
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;

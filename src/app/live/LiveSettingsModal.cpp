@@ -111,10 +111,14 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
             QObject::connect(processor, &LocalLLMProcessor::downloadProgressChanged, &rows, &LocalModelRowsModel::refresh);
         };
     }
-    // No agent runtime is part of this build: the Assistant page says so and starts nothing.
-    auto agent = std::make_shared<UnavailableAgentProcessManager>();
-    pages->agentManager = [agent] { return agent.get(); };
-    pages->agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
+    if (AgentProcessManager* agent = d.agent) {
+        pages->agentManager = [agent] { return agent; };
+    } else {
+        // Without a runtime the Assistant page says so and starts nothing.
+        auto unavailable = std::make_shared<UnavailableAgentProcessManager>();
+        pages->agentManager = [unavailable] { return unavailable.get(); };
+        pages->agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
+    }
     pages->openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     pages->homeFolder = QDir::homePath();
     // Nor is a connector backend: the Connections page's cards and calls say so.

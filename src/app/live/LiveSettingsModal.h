@@ -12,6 +12,7 @@ namespace ploxen {
 
 class AuthManager;
 class Clipboard;
+class AgentProcessManager;
 class HotkeyManager;
 class LocalLLMProcessor;
 class MainWindowController;
@@ -33,6 +34,8 @@ struct Dependencies {
     // None: the General tab shows the trigger key as unheard and its repairs say they are unavailable.
     HotkeyManager* hotkeys = nullptr;
     Clipboard* clipboard = nullptr;
+    // None: the Assistant page says the agent runtime is not part of this build.
+    AgentProcessManager* agent = nullptr;
 };
 
 // The pages; they must outlive every window that opens the modal.
