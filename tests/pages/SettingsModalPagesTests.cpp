@@ -16,8 +16,8 @@ const QList<test::PageSpec> kSettingsPages{
      .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
      .tabOrder = {QStringLiteral("General"), QStringLiteral("Assistant"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode"),
                   QStringLiteral("Launch at login"), QStringLiteral("Re-run")}},
-    // Before the agent was ever set up, a visit of the Assistant page brings up its set-up sheet;
-    // with no agent runtime in this build it says so and offers no "Turn on agent" that could only fail.
+    // Before the agent was ever set up, a visit of the Assistant page brings up its set-up sheet,
+    // which offers to turn the agent on.
     {.name = QStringLiteral("settings-assistant-setup"), .reach = {test::click(QStringLiteral("settingsNav-4"))},
      .mustShow = {QStringLiteral("agentSetupTitle"), QStringLiteral("agentSetupState"), QStringLiteral("agentSetupHeadline")},
      .tabOrder = {QStringLiteral("Close")},
