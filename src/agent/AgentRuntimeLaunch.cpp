@@ -2,6 +2,7 @@
 
 #include "agent/TuskelLocalAgentAuth.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace ploxen::AgentRuntimeLaunch {
@@ -46,6 +47,14 @@ std::optional<QString> resolveExecutable(const QString& name, const QString& hom
             return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<QString> findExecutable(const QString& name, const QString& home, const QProcessEnvironment& environment)
+{
+    return resolveExecutable(name, home, environment.value(QStringLiteral("PATH")), [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    });
 }
 
 bool isSupportedNodeVersion(const QString& versionOutput)

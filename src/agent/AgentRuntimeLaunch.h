@@ -35,6 +35,9 @@ QStringList nodeLookupPaths(const QString& home);
 std::optional<QString> resolveExecutable(const QString& name, const QString& home, const QString& inheritedPath,
                                          const std::function<bool(const QString&)>& isExecutable);
 
+// `resolveExecutable` over the file system, with the PATH of `environment`.
+std::optional<QString> findExecutable(const QString& name, const QString& home, const QProcessEnvironment& environment);
+
 // Whether `node --version` printed a version of at least 18 ("v20.1.0"); anything else counts as
 // no usable Node.js.
 bool isSupportedNodeVersion(const QString& versionOutput);

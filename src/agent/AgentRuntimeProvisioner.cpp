@@ -224,12 +224,7 @@ void AgentRuntimeProvisioner::finish(std::optional<QString> error)
 
 void AgentRuntimeProvisioner::runNode(std::function<void()> done)
 {
-    const auto isExecutable = [](const QString& path) {
-        const QFileInfo info(path);
-        return info.isFile() && info.isExecutable();
-    };
-    const auto node = AgentRuntimeLaunch::resolveExecutable(QStringLiteral("node"), setup_.home,
-                                                            setup_.environment.value(QStringLiteral("PATH")), isExecutable);
+    const auto node = AgentRuntimeLaunch::findExecutable(QStringLiteral("node"), setup_.home, setup_.environment);
     const auto failNode = [this] {
         nodeInstalled_ = false;
         finish(AgentRuntimeLaunch::nodeMissingMessage);
@@ -260,12 +255,7 @@ void AgentRuntimeProvisioner::runNode(std::function<void()> done)
 
 void AgentRuntimeProvisioner::runNpm(const QStringList& arguments, const QString& what, std::function<void()> next)
 {
-    const auto isExecutable = [](const QString& path) {
-        const QFileInfo info(path);
-        return info.isFile() && info.isExecutable();
-    };
-    const auto npm = AgentRuntimeLaunch::resolveExecutable(QStringLiteral("npm"), setup_.home,
-                                                           setup_.environment.value(QStringLiteral("PATH")), isExecutable);
+    const auto npm = AgentRuntimeLaunch::findExecutable(QStringLiteral("npm"), setup_.home, setup_.environment);
     if (!npm) {
         finish(npmMissingMessage);
         return;

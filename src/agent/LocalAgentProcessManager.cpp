@@ -210,18 +210,24 @@ void LocalAgentProcessManager::beginStartup(StartupSource source)
     announce();
 }
 
-void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue)
+void LocalAgentProcessManager::settle(std::optional<StartupSource> source, Status status, StartupPhase phase,
+                                      const QString& message, RuntimeIssue issue)
 {
     bumpGenerations();
     if (source)
         lastStartupSource_ = source;
-    state_.status = Status::error;
-    state_.startupPhase = StartupPhase::failed;
+    state_.status = status;
+    state_.startupPhase = phase;
     state_.lastError = message;
     state_.runtimeIssue = issue;
     isRunning_ = false;
     state_.loadedTools.reset();
     clearHealthSnapshots();
+}
+
+void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue)
+{
+    settle(source, Status::error, StartupPhase::failed, message, issue);
     LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("startup failed"))
         .kv(QStringLiteral("source"), sourceName(lastStartupSource_))
@@ -246,16 +252,7 @@ void LocalAgentProcessManager::finishStartupReady(const QDateTime& checkedAt)
 
 void LocalAgentProcessManager::markLocalRuntimeDisabled(std::optional<StartupSource> source)
 {
-    bumpGenerations();
-    if (source)
-        lastStartupSource_ = source;
-    state_.status = Status::notInstalled;
-    state_.startupPhase = StartupPhase::idle;
-    state_.lastError = localRuntimeDisabledMessage;
-    state_.runtimeIssue = RuntimeIssue::localRuntimeDisabled;
-    isRunning_ = false;
-    state_.loadedTools.reset();
-    clearHealthSnapshots();
+    settle(source, Status::notInstalled, StartupPhase::idle, localRuntimeDisabledMessage, RuntimeIssue::localRuntimeDisabled);
     announce();
 }
 
@@ -325,12 +322,7 @@ void LocalAgentProcessManager::start(StartupSource source)
 
 void LocalAgentProcessManager::launch(StartupSource source)
 {
-    const auto isExecutable = [](const QString& path) {
-        const QFileInfo info(path);
-        return info.isFile() && info.isExecutable();
-    };
-    const auto node = AgentRuntimeLaunch::resolveExecutable(QStringLiteral("node"), setup_.home,
-                                                            setup_.environment.value(QStringLiteral("PATH")), isExecutable);
+    const auto node = AgentRuntimeLaunch::findExecutable(QStringLiteral("node"), setup_.home, setup_.environment);
     if (!node) {
         failStartup(AgentRuntimeLaunch::nodeMissingMessage, source, RuntimeIssue::nodeMissing);
         return;

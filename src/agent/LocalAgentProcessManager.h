@@ -109,6 +109,10 @@ private:
     void bumpGenerations();
     void clearHealthSnapshots();
     void beginStartup(StartupSource source);
+    // The state every stop short of a running runtime leaves: no process believed alive, no tools,
+    // no health checks.
+    void settle(std::optional<StartupSource> source, Status status, StartupPhase phase, const QString& message,
+                RuntimeIssue issue);
     void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue);
     void finishStartupReady(const QDateTime& checkedAt);
     void markLocalRuntimeDisabled(std::optional<StartupSource> source);
