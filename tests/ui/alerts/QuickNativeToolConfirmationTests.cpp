@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -35,6 +37,10 @@ class QuickNativeToolConfirmationTest : public ::testing::Test {
 protected:
     QuickNativeToolConfirmationTest() : alerts(std::make_unique<QuickNativeToolConfirmation>(Environment{true, false})) {}
 
+    // An ask's record belongs to the fixture, which outlives the alerts: an alert still open when
+    // a test body ends (or returns early on a failed assertion) answers no while the alerts go,
+    // after the body's own locals are gone, and its waiter then writes into the record.
+    QuickNativeToolConfirmationAsk& newAsk() { return asks.emplace_back(); }
     QCoro::Task<void> ask(const QString& message, QuickNativeToolConfirmationAsk* into)
     {
         return awaitQuickNativeToolConfirmation(alerts->confirmNativeToolAction(message), into);
@@ -71,12 +77,13 @@ protected:
         test::processEvents();
     }
 
+    std::deque<QuickNativeToolConfirmationAsk> asks;
     std::unique_ptr<QuickNativeToolConfirmation> alerts;
 };
 
 TEST_F(QuickNativeToolConfirmationTest, TheAlertReadsTuskelTheMessageThenConfirmAndCancelWithCancelTheDefault)
 {
-    QuickNativeToolConfirmationAsk asked;
+    QuickNativeToolConfirmationAsk& asked = newAsk();
     // Markup in a message is shown as written, never interpreted.
     const QString message = QStringLiteral("Move <b>3 files</b> from Downloads to Documents/Reports? The originals will no "
                                            "longer be in Downloads, and the folder is created if it is missing.");
@@ -145,7 +152,7 @@ TEST_F(QuickNativeToolConfirmationTest, OnlyConfirmApprovesEveryOtherEndAnswersN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QuickNativeToolConfirmationAsk asked;
+        QuickNativeToolConfirmationAsk& asked = newAsk();
         auto task = ask(QStringLiteral("Open Downloads?"), &asked);
         QPointer<QQuickWindow> window = shown();
         ASSERT_TRUE(window);
@@ -169,8 +176,8 @@ TEST_F(QuickNativeToolConfirmationTest, AlertsGoingAwayOrTheApplicationQuittingA
         SCOPED_TRACE(quitting ? "quitting" : "destroyed");
         if (!alerts)
             alerts = std::make_unique<QuickNativeToolConfirmation>(Environment{true, false});
-        QuickNativeToolConfirmationAsk first;
-        QuickNativeToolConfirmationAsk second;
+        QuickNativeToolConfirmationAsk& first = newAsk();
+        QuickNativeToolConfirmationAsk& second = newAsk();
         auto firstTask = ask(QStringLiteral("Open Downloads?"), &first);
         auto secondTask = ask(QStringLiteral("Open Documents?"), &second);
         ASSERT_NE(shown(), nullptr);
