@@ -1,5 +1,7 @@
 #include "ui/agent/AgentTurnContent.h"
 
+#include "ui/agent/AgentFileActionPresentation.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -164,9 +166,7 @@ std::optional<AgentRepairAdvice> AgentTurnContent::repairAdvice() const
 
 QString AgentTurnContent::visibleMarkdown() const
 {
-    if (filePlan || fileExecutionReceipt)
-        return {};
-    return markdownText.trimmed();
+    return AgentFileActionPresentation::visibleMarkdown(markdownText, filePlan || fileExecutionReceipt);
 }
 
 QString AgentTurnContent::normalizeComparisonText(const QString& text)

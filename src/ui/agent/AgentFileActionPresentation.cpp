@@ -1,0 +1,94 @@
+#include "ui/agent/AgentFileActionPresentation.h"
+
+namespace ploxen {
+
+namespace {
+
+QString plural(qint64 count, const char* word)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(word), count == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+namespace AgentFileActionPresentation {
+
+QString visibleMarkdown(const QString& markdown, bool hasMutationSummary)
+{
+    return hasMutationSummary ? QString() : markdown.trimmed();
+}
+
+AgentFileActionSummary planSummary(const AssistantAgentFilePlanPayload& plan)
+{
+    const bool hasItems = plan.itemCount > 0;
+    AgentFileActionSummary summary;
+    summary.title = hasItems ? QStringLiteral("Ready to move files") : QStringLiteral("No files selected");
+    summary.subtitle = hasItems ? QStringLiteral("Confirm before Tuskel changes files.")
+                                : QStringLiteral("Nothing will change until Tuskel finds files.");
+    summary.isWarning = !hasItems;
+    summary.badge = plural(plan.itemCount, "item");
+    if (plan.destinations.isEmpty())
+        summary.detail = QStringLiteral("No destination selected yet.");
+    else if (plan.destinations.size() == 1)
+        summary.detail = QStringLiteral("Destination: ") + plan.destinations.first().title;
+    else
+        summary.detail = QStringLiteral("%1 destination folders prepared.").arg(plan.destinations.size());
+    summary.path = plan.destinations.size() == 1 ? plan.destinations.first().destinationPath : plan.targetRootPath;
+    return summary;
+}
+
+AgentFileActionSummary receiptSummary(const AssistantAgentFileExecutionReceiptPayload& receipt)
+{
+    const bool moved = receipt.movedCount > 0;
+    const bool attention = !receipt.needsAttention.isEmpty();
+    AgentFileActionSummary summary;
+    summary.title = moved ? QStringLiteral("Files moved") : QStringLiteral("No files moved");
+    summary.subtitle = moved ? QStringLiteral("Finished.") : QStringLiteral("Nothing changed.");
+    if (moved) {
+        QString ending = QStringLiteral(".");
+        if (attention)
+            ending = QStringLiteral("; some items need attention.");
+        else if (!receipt.skippedItems.isEmpty())
+            ending = QStringLiteral("; some items were skipped.");
+        summary.detail = QStringLiteral("Moved ") + plural(receipt.movedCount, "item") + ending;
+    } else {
+        summary.detail = attention ? QStringLiteral("Review the items that need attention below.")
+                                   : QStringLiteral("No source files were moved.");
+    }
+    summary.isWarning = !moved || attention;
+    summary.badge = QStringLiteral("%1 moved").arg(receipt.movedCount);
+    summary.path = receipt.targetRootPath;
+    return summary;
+}
+
+}  // namespace AgentFileActionPresentation
+
+namespace AgentPendingProposalCard {
+
+QString buttonTitle(const AssistantAgentStructuredNextActionPayload& action)
+{
+    if (const QString label = action.label.trimmed(); !label.isEmpty())
+        return label;
+    using Kind = AssistantAgentStructuredNextActionKind;
+    switch (action.kind) {
+    case Kind::automatic:
+        return QStringLiteral("Run now");
+    case Kind::finder:
+        return QStringLiteral("Use Finder");
+    case Kind::terminal:
+        return QStringLiteral("Terminal commands");
+    case Kind::confirm:
+        return QStringLiteral("Confirm");
+    case Kind::openDocs:
+        return QStringLiteral("Open docs");
+    case Kind::openNotion:
+        return QStringLiteral("Open Notion");
+    case Kind::openLink:
+        return QStringLiteral("Open");
+    }
+    return QStringLiteral("Confirm");
+}
+
+}  // namespace AgentPendingProposalCard
+
+}  // namespace ploxen
