@@ -1,12 +1,16 @@
-// The live bindings of the agent command coordinator. The assistant action router, the
-// language-model intent router, the native tool dispatcher, the agent execution coordinator and
-// the agent runtime manager do not exist on this platform yet: each binding answers the way its
-// service answers when it has nothing to offer, so a spoken agent command ends as "not ready"
-// (or refused, for a destructive one) with a message that says so.
+// The live bindings of the agent command coordinator. Native plans go to the native tool
+// dispatcher. The assistant action router, the language-model intent router, the agent execution
+// coordinator and the agent runtime manager do not exist on this platform yet: each of those
+// bindings answers the way its service answers when it has nothing to offer, so a spoken agent
+// command ends as "not ready" (or refused, for a destructive one) with a message that says so.
 
 #include "agent/AgentCommandCoordinator.h"
 
+#include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
+#include "settings/AccountDataScope.h"
+
+#include <QDir>
 
 #include <QStringList>
 
@@ -23,9 +27,19 @@ QString agentUnavailableMessage()
     return QStringLiteral("Tuskel Agent is not available on this system yet.");
 }
 
-QString nativeToolsUnavailableMessage()
+// The account's task store is held for the whole run: an account switch while the user is being
+// asked leaves this run on the store it started with.
+QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* selection, QString text, AgentVoiceControlPlan plan,
+                                                       std::shared_ptr<TrustStateDelegate> trustStates,
+                                                       AgentCommandCoordinator::ConfirmationHandler confirm)
 {
-    return QStringLiteral("Native agent tools are not available on this system yet.");
+    const std::shared_ptr<TaskStateStore> store = TaskStateStore::forAccount(AccountDataScope::shared());
+    const NativeToolDispatcher dispatcher({QDir::homePath(), nullptr, selection});
+    const auto dispatched =
+        co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
+    co_return AgentCommandNativeResult{dispatched.response,
+                                       dispatched.task.lifecycle == TaskLifecycle::done && dispatched.task.failCount == 0,
+                                       dispatched.task.errorMessage};
 }
 
 template <typename T>
@@ -64,7 +78,7 @@ bool AgentCommandCoordinator::isUnsupportedDestructiveFileCommand(const QString&
     return std::find(kDestructiveVerbs.begin(), kDestructiveVerbs.end(), first) != kDestructiveVerbs.end();
 }
 
-AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live()
+AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(const FileSelection* selection)
 {
     Operations ops;
     // No router: no text is recognised as a capabilities question, so nothing reaches executeAction.
@@ -78,10 +92,11 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live()
     ops.classify = [](QString, bool, std::optional<QString>) {
         return answered(std::optional<AgentVoiceControlPlan>());
     };
-    // No native tools: a plan, were one made, is reported as not carried out.
-    ops.dispatchNative = [](QString, AgentVoiceControlPlan, std::shared_ptr<TrustStateDelegate>, ConfirmationHandler) {
-        return answered(AgentCommandNativeResult{nativeToolsUnavailableMessage(), false, nativeToolsUnavailableMessage()});
+    ops.dispatchNative = [selection](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
+                                     ConfirmationHandler confirm) {
+        return dispatchNatively(selection, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm));
     };
+
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
     // The router that derives tool requirements does not exist, so the payload carries only the
     // query and the canary flag, and the request counts as needing a model provider.

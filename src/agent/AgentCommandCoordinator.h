@@ -28,6 +28,7 @@
 
 namespace ploxen {
 
+class FileSelection;
 class TrustStateDelegate;
 
 struct AgentCommandRequest {
@@ -98,7 +99,8 @@ public:
 
         // Bound to the application's services. Those that do not exist on this platform yet answer
         // as absent or unavailable, so a command ends refused or not ready, never pretended done.
-        static Operations live();
+        // Native tools see the file manager's items through `selection` (none: nothing selected).
+        static Operations live(const FileSelection* selection = nullptr);
     };
 
     // Supplied per run by the caller, bound to the command's dictation cycle. A presentation

@@ -251,6 +251,12 @@ void AppDelegate::processQAAutomationAgentCommand(const QString& text)
         [](AgentCommandCoordinator coordinator, AgentCommandRequest request, QPointer<AppDelegate> self) -> QCoro::Task<void> {
             AgentCommandCoordinator::Callbacks callbacks;
             callbacks.isCurrent = [self] { return !self.isNull(); };
+            // The same alert as a spoken command: only the user's click on it confirms a change.
+            callbacks.confirm = [self](QString prompt) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return false;
+                co_return co_await self->confirmNativeToolAction(std::move(prompt));
+            };
             const AgentCommandOutcome outcome = co_await coordinator.run(std::move(request), std::move(callbacks));
             LogLine("[Tuskel]", QStringLiteral("🧪"))
                 .text(QStringLiteral("QA agent command ended"))

@@ -52,6 +52,7 @@
 #include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Async.h"
+#include "platform/FileSelection.h"
 #include "llm/LocalLLMRuntimeStack.h"
 #include "app/SavedRecordingsJanitor.h"
 #include "audio/AudioEngine.h"
@@ -918,9 +919,13 @@ void LiveAppServices::buildRecordingCycle()
         completion.delivery = &delivery_->delivery();
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
+        if (platform_.clipboard) {
+            fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
+            fileSelection_->watchApplicationClipboard();
+        }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
-            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }});
+            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get()});
         completionHandOffs_->setSummaryWorkspace(&summaryWorkspace_->controller());
         completion.handOffs = completionHandOffs_.get();
         voiceCommands_ = std::make_unique<LiveVoiceCommands>(LiveVoiceCommands::Dependencies{

@@ -41,6 +41,7 @@ class ResearchClarificationPanelController;
 class NotchCompactController;
 class NotchLaunchIntroController;
 class AccountDataScope;
+class ClipboardFileSelection;
 class ApplicationKeyEventMonitor;
 class AudioEngine;
 class AudioInput;
@@ -264,6 +265,8 @@ private:
     std::unique_ptr<WindowScreenshotCapture> windowScreenshots_;
     std::unique_ptr<TuskelScreenTextCapture> screenText_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
+    // Files copied in the file manager, for commands about "this file"; watches the clipboard.
+    std::unique_ptr<ClipboardFileSelection> fileSelection_;
     std::unique_ptr<LiveCompletionHandOffs> completionHandOffs_;
     std::unique_ptr<LiveVoiceCommands> voiceCommands_;
     std::unique_ptr<LiveShellService> shell_;

@@ -15,6 +15,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
 #include "platform/Async.h"
+#include "platform/FileSelection.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "research/ResearchConversationContext.h"
@@ -48,9 +49,9 @@ namespace {
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
-AgentCommandCoordinator::Operations agentCoordinatorOperations()
+AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection)
 {
-    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live();
+    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(selection);
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
         return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
     };
@@ -60,8 +61,13 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations()
 }  // namespace
 
 LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
-    : d_(dependencies), agentCommands_(agentCoordinatorOperations())
+    : d_(dependencies), agentCommands_(agentCoordinatorOperations(dependencies.fileSelection))
 {
+}
+
+bool LiveCompletionHandOffs::hasFileManagerSelection(const QString& question)
+{
+    return d_.fileSelection && d_.fileSelection->hasSelection(question);
 }
 
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)

@@ -29,6 +29,7 @@ class SettingsStore;
 
 class AccountDataScope;
 class AppDelegate;
+class FileSelection;
 class LiveTextDelivery;
 class ProcessingStatusService;
 class SettingsStore;
@@ -45,6 +46,8 @@ public:
         std::function<void()> playErrorSound;
         // Research results of an earlier command are still open (follow-ups may refer to them).
         std::function<bool()> hasActiveResearchSession = {};
+        // The files the user copied in the file manager; none: nothing is ever selected.
+        const FileSelection* fileSelection = nullptr;
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
@@ -69,6 +72,7 @@ public:
                                           const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
     std::optional<QString> frontmostApplicationName() override;
+    bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.
     void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
 

@@ -146,8 +146,9 @@ public:
     {
         return false;
     }
-    // Whether the file manager has items selected, and the name of the application in front.
-    virtual bool hasFileManagerSelection() { return false; }
+    // Whether the file manager has items selected that `question` points at, and the name of the
+    // application in front.
+    virtual bool hasFileManagerSelection(const QString& /*question*/) { return false; }
     virtual std::optional<QString> frontmostApplicationName() { return std::nullopt; }
     virtual bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& /*request*/, const QString& /*rawPrompt*/,
                                                const std::optional<QString>& /*languageHint*/, bool /*autoInject*/,

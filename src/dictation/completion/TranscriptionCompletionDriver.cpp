@@ -347,7 +347,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         logCompletionDriver(QStringLiteral("🤖"), QStringLiteral("Agent command mode - running foreground coordinator"));
         AgentCommandRequest request;
         request.query = text;
-        request.hasFinderSelection = handOffs.hasFileManagerSelection();
+        request.hasFinderSelection = handOffs.hasFileManagerSelection(text);
         request.frontmostApplicationName = handOffs.frontmostApplicationName();
         request.useAssistant2Canary = services_.settings->enableAssistant2Canary();
         if (!handOffs.runAgentCommand(request, run.recordHistory, run.cycleID))

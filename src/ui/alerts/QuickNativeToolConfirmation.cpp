@@ -73,13 +73,17 @@ QuickNativeToolConfirmation::~QuickNativeToolConfirmation()
 
 QCoro::Task<bool> QuickNativeToolConfirmation::confirmNativeToolAction(QString message)
 {
-    if (!environment_.hasDisplay || environment_.underAutomation) {
+    if (!environment_.hasDisplay) {
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
             .text(QStringLiteral("Native tool action not confirmed: nobody can answer the alert"))
             .kv(QStringLiteral("display"), environment_.hasDisplay)
             .kv(QStringLiteral("automation"), environment_.underAutomation);
         co_return false;
     }
+    // An automated run shows the alert all the same and waits: only a click on it confirms,
+    // never the automation itself.
+    if (environment_.underAutomation)
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Native tool action waits for the user's answer"));
     std::unique_ptr<QQuickWindow> built = makeAlertWindow(message);
     if (!built)
         co_return false;

@@ -3,8 +3,8 @@
 // The confirmation alert on screen: a Qt Quick dialog window, application modal and above other
 // applications' windows, raised and asked to take the focus when it opens. Each ask has its own
 // alert. Cancel is the default button and holds the focus, so a Return typed for another window
-// never approves an action. Without a display, or under automation, nobody can answer: no alert
-// opens and the answer is no. When the application quits, or this object goes away, every alert
+// never approves an action. Without a display nobody can answer: no alert opens and the answer is
+// no. Under automation the alert opens all the same, and only a click on it confirms. When the application quits, or this object goes away, every alert
 // still open closes and answers no. Main thread only.
 
 #include "platform/SharedPromise.h"

@@ -172,7 +172,7 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         assistantRequests.push_back(request);
         return true;
     }
-    bool hasFileManagerSelection() override { return true; }
+    bool hasFileManagerSelection(const QString&) override { return true; }
     std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };
 

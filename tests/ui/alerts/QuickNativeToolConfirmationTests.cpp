@@ -201,7 +201,7 @@ TEST_F(QuickNativeToolConfirmationTest, AlertsGoingAwayOrTheApplicationQuittingA
 TEST(QuickNativeToolConfirmationEnvironment, NobodyToAskMeansNoAndNoAlert)
 {
     test::LogCapture log;
-    for (const Environment environment : {Environment{false, false}, Environment{true, true}}) {
+    for (const Environment environment : {Environment{false, false}, Environment{false, true}}) {
         QuickNativeToolConfirmation alerts(environment);
         QuickNativeToolConfirmationAsk asked;
         auto task = awaitQuickNativeToolConfirmation(alerts.confirmNativeToolAction(QStringLiteral("Delete?")), &asked);
@@ -210,6 +210,21 @@ TEST(QuickNativeToolConfirmationEnvironment, NobodyToAskMeansNoAndNoAlert)
         EXPECT_TRUE(alerts.openAlerts().isEmpty());
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Native tool action not confirmed")));
+}
+
+// Automation never answers for the user: with a display the alert opens and waits for a click.
+TEST_F(QuickNativeToolConfirmationTest, UnderAutomationTheAlertStillOpensAndOnlyAClickConfirms)
+{
+    alerts = std::make_unique<QuickNativeToolConfirmation>(Environment{true, true});
+    QuickNativeToolConfirmationAsk asked;
+    auto task = ask(QStringLiteral("Move 2 files to Documents?"), &asked);
+    QQuickWindow* window = shown();
+    ASSERT_NE(window, nullptr);
+    test::processEvents();
+    EXPECT_FALSE(asked.answer.has_value());
+    click(window, item(window, "confirmButton"));
+    EXPECT_TRUE(test::waitUntil([&asked] { return asked.answer.has_value(); }));
+    EXPECT_EQ(asked.answer, true);
 }
 
 TEST(NativeToolConfirmationStandIn, WithoutAnAlertTheAnswerIsNoAndSaysSo)

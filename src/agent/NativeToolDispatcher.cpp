@@ -1,0 +1,469 @@
+#include "agent/NativeToolDispatcher.h"
+
+#include "agent/AssistantResponseFormatter.h"
+#include "agent/ToolRegistry.h"
+#include "agent/TuskelFileContent.h"
+#include "agent/TuskelFolderResolver.h"
+#include "platform/FileOps.h"
+#include "platform/FileSelection.h"
+#include "platform/Log.h"
+
+#include <qcoro6/qcoro/qcorofuture.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrent>
+
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+namespace Say = AssistantResponseFormatter;
+
+enum class NativeHandler { fileSearch, findAndOpen, openFolder, openApp, openURL, move, rename, undo, organize, reminder, note,
+                           shortcut, summarizeToFile, copy, edit, research, none };
+
+struct NativeOperation {
+    QString toolName;
+    NativeHandler handler;
+};
+
+NativeOperation nativeOperation(const QString& operation)
+{
+    static const std::array<std::tuple<const char*, const char*, NativeHandler>, 17> kRows{{
+        {"find find_files", "find_files", NativeHandler::fileSearch},
+        {"find_open open_file", "open_file", NativeHandler::findAndOpen},
+        {"reveal open_folder", "open_folder", NativeHandler::openFolder},
+        {"open activate", "open_file", NativeHandler::openApp},
+        {"open_url", "open_url", NativeHandler::openURL},
+        {"move move_files batch_move_files", "move_files", NativeHandler::move},
+        {"rename rename_file", "rename_file", NativeHandler::rename},
+        {"undo undo_last_action undo_file_operation", "undo_last_action", NativeHandler::undo},
+        {"organize organize_folder", "organize_folder", NativeHandler::organize},
+        {"create_reminder", "create_reminder", NativeHandler::reminder},
+        {"create_note", "create_note", NativeHandler::note},
+        {"run_shortcut", "run_shortcut", NativeHandler::shortcut},
+        {"summarize_to_file", "summarize_to_file", NativeHandler::summarizeToFile},
+        {"transform_file", "summarize_to_file", NativeHandler::none},
+        {"copy copy_file duplicate", "copy_file", NativeHandler::copy},
+        {"edit edit_file", "edit_file", NativeHandler::edit},
+        {"research research_to_file", "research_to_file", NativeHandler::research},
+    }};
+    for (const auto& [words, tool, handler] : kRows)
+        if (QString::fromLatin1(words).split(QLatin1Char(' ')).contains(operation))
+            return {QString::fromLatin1(tool), handler};
+    return {operation, NativeHandler::none};
+}
+
+void tell(TrustStateDelegate* delegate, TrustStateLanguage state)
+{
+    if (delegate)
+        delegate->setTrustState(state);
+}
+
+QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason)
+{
+    state.advance(TaskLifecycle::failed);
+    state.errorMessage = message;
+    tell(delegate, TrustStateLanguage::error);
+    return Say::failed(tool, reason);
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The shared verification step: the delegate and the record move to verifying, the verifier
+// answers and the answer is kept in the record.
+bool verifyStep(TaskState& state, TrustStateDelegate* delegate, const Verifier& verifier, ToolVerificationMethod method,
+                QStringList sources, QStringList targets, int expectedCount)
+{
+    ToolVerificationRequest request;
+    request.method = method;
+    request.sourcePaths = std::move(sources);
+    request.targetPaths = std::move(targets);
+    request.expectedCount = expectedCount;
+    tell(delegate, TrustStateLanguage::verifying);
+    state.advance(TaskLifecycle::verifying);
+    const ToolVerificationResult result = verifier.verify(request);
+    state.recordVerification(method, result);
+    return result.passed;
+}
+
+// Asks when the risk rules want it. True to go on; false when the user declined (the record is
+// then cancelled).
+QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
+                                 const NativeToolDispatcher::ConfirmationHandler& confirm)
+{
+    const RiskGateDecision decision = RiskGate::evaluate(tool, prompt);
+    if (!decision.requiresConfirmation)
+        co_return true;
+    state.advance(TaskLifecycle::awaitingConfirmation);
+    state.confirmationPrompt = decision.confirmationPrompt;
+    const QString asked = decision.confirmationPrompt.value_or(fallback);
+    const bool approved = confirm ? co_await confirm(asked) : false;
+    if (!approved)
+        state.advance(TaskLifecycle::cancelled);
+    co_return approved;
+}
+
+}  // namespace
+
+NativeToolDispatcher::NativeToolDispatcher(Environment environment) : environment_(std::move(environment)) {}
+
+const Verifier& NativeToolDispatcher::verifier() const
+{
+    return environment_.verifier ? *environment_.verifier : NativeToolVerifier::shared();
+}
+
+std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path) const
+{
+    const QString home = QFileInfo(environment_.home).canonicalFilePath();
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return std::nullopt;
+    const std::optional<QString> canonical = FileOps::canonicalPath(QDir::cleanPath(path));
+    if (!canonical || !FileOps::isWithin(home, *canonical))
+        return std::nullopt;
+    // Hidden folders hold the desktop's and the programs' own settings (autostart, keys, this
+    // application's task records): no spoken command moves anything there or out of there.
+    const QString below = canonical->mid(home.size());
+    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1Char('.')))
+            return std::nullopt;
+    // Home containment also keeps out the shared temporary folder, where another user could have
+    // made the destination first.
+    return canonical;
+}
+
+std::optional<QString> NativeToolDispatcher::selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
+                                                          QString& refusal) const
+{
+    QStringList selected = environment_.selection ? environment_.selection->selectedPaths(state.utterance) : QStringList();
+    if (selected.isEmpty())
+        selected = state.resolvedPaths;
+    if (selected.isEmpty()) {
+        refusal = refuse(state, delegate, tool, QStringLiteral("No file or folder is selected."),
+                         QStringLiteral("no file or folder is selected."));
+        return std::nullopt;
+    }
+    const QString item = selected.first();
+    state.resolvedPaths = {item};
+    if (!FileOps::exists(item)) {
+        refusal = refuse(state, delegate, tool, QStringLiteral("The selected item no longer exists."),
+                         QStringLiteral("the selected item no longer exists."));
+        return std::nullopt;
+    }
+    // The item's folder must be one a native tool may change (the item itself may be a link).
+    if (!accessiblePath(QFileInfo(item).absolutePath())) {
+        refusal = refuse(state, delegate, tool, QStringLiteral("The selected item is outside accessible folders."),
+                         QStringLiteral("the item is not accessible."));
+        return std::nullopt;
+    }
+    return item;
+}
+
+QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QString utterance, AgentVoiceControlPlan plan,
+                                                                             TaskStateStore& store,
+                                                                             std::shared_ptr<TrustStateDelegate> delegate,
+                                                                             ConfirmationHandler confirm) const
+{
+    TaskState state = TaskState::make(utterance);
+    state.voicePlan = plan;
+    state.advance(TaskLifecycle::planning);
+    const QString operation = plan.operation.value_or(QString()).toLower();
+    const NativeOperation resolved = nativeOperation(operation);
+    state.resolvedToolName = resolved.toolName;
+    state.riskLevel = ToolRegistry::shared().riskLevel(resolved.toolName);
+    TrustStateDelegate* trust = delegate.get();
+
+    QString response;
+    switch (resolved.handler) {
+    case NativeHandler::move:
+        response = co_await handleFileMove(plan, state, store, trust, confirm);
+        break;
+    case NativeHandler::rename:
+        response = co_await handleRename(state, trust, confirm);
+        break;
+    case NativeHandler::copy:
+        response = co_await handleCopyFile(state, trust, confirm);
+        break;
+    case NativeHandler::undo:
+        response = handleUndo(state, store, trust);
+        break;
+    case NativeHandler::none:
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("Operation \"%1\" is not a native tool.").arg(operation);
+        response = Say::failed(operation, QStringLiteral("not supported without Pro Mode."));
+        break;
+    default:
+        // A native tool this build does not carry yet: said so, never pretended done.
+        LogLine(QStringLiteral("[NativeTools]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Native tool unavailable"))
+            .kv(QStringLiteral("tool"), resolved.toolName);
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("The native tool %1 is not available on this system yet.").arg(resolved.toolName);
+        response = Say::failed(resolved.toolName, QStringLiteral("not available on this system yet."));
+        break;
+    }
+    state.voiceResponse = response;
+    store.save(state);
+    co_return Dispatched{response, state};
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                          TaskStateStore& store, TrustStateDelegate* delegate,
+                                                          const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("move_files");
+    const QString& home = environment_.home;
+    if (state.resolvedPaths.isEmpty()) {
+        const std::optional<QString> sourceName = TuskelFolderResolver::extractSourceName(state.utterance);
+        const std::optional<QString> sourceFolder =
+            sourceName ? TuskelFolderResolver::resolve(*sourceName, std::nullopt, home) : std::nullopt;
+        if (sourceFolder) {
+            state.resolvedPaths =
+                TuskelFolderResolver::listFiles(*sourceFolder, TuskelFolderResolver::inferFileExtensions(state.utterance));
+        } else if (const QStringList last = store.lastResolvedPaths(); !last.isEmpty()) {
+            state.resolvedPaths = last;
+        }
+    }
+    if (state.resolvedPaths.isEmpty()) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("No files to move.");
+        co_return Say::failed(tool, QStringLiteral("no files found to move."));
+    }
+    const std::optional<QString> destinationName = TuskelFolderResolver::extractDestinationName(state.utterance);
+    std::optional<QString> destination;
+    if (destinationName) {
+        destination = TuskelFolderResolver::resolve(*destinationName, std::nullopt, home);
+    } else {
+        QString named = !plan.targetRoots.isEmpty() ? plan.targetRoots.first() : !plan.paths.isEmpty() ? plan.paths.first() : QString();
+        if (named == QLatin1String("~") || named.startsWith(QLatin1String("~/")))
+            named = home + named.mid(1);
+        if (!named.isEmpty())
+            destination = named;
+    }
+    if (!destination) {
+        const QString shown = destinationName.value_or(QStringLiteral("the destination"));
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(shown);
+        co_return Say::failed(tool, QStringLiteral("couldn't find a folder named %1.").arg(shown));
+    }
+    co_return co_await executeMove(state, *destination, delegate, confirm);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
+                                                       const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("move_files");
+    if (state.resolvedPaths.isEmpty()) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("No files to move.");
+        co_return Say::failed(tool, QStringLiteral("no files found."));
+    }
+    QStringList sources;
+    int missing = 0;
+    for (const QString& path : state.resolvedPaths) {
+        // A source outside the accessible folders counts as not found: it is not ours to move.
+        if (FileOps::exists(path) && accessiblePath(QFileInfo(path).absolutePath()))
+            sources.append(QDir::cleanPath(path));
+        else
+            ++missing;
+    }
+    const std::optional<QString> target = accessiblePath(destination);
+    if (!target) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("Destination is outside accessible folders.");
+        co_return Say::failed(tool, QStringLiteral("destination not accessible."));
+    }
+    state.advance(TaskLifecycle::searching);
+    const QString prompt = QStringLiteral("Move %1 %2 to %3?")
+                               .arg(sources.size())
+                               .arg(sources.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(*target));
+    state.confirmationPrompt = prompt;
+    state.advance(TaskLifecycle::awaitingConfirmation);
+    const bool approved = confirm ? co_await confirm(prompt) : false;
+    if (!approved) {
+        state.advance(TaskLifecycle::cancelled);
+        co_return Say::cancelled();
+    }
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    const QString folder = *target;
+    struct MoveRun {
+        QList<QPair<QString, QString>> moved;
+        int failed = 0;
+    };
+    // Off the main thread: a move to another file system copies, which may take a while.
+    // Named before it is awaited: GCC 12 destroys a capturing closure twice when it is a
+    // temporary of a full-expression with co_await.
+    QFuture<MoveRun> moving = QtConcurrent::run([sources, folder] {
+        MoveRun result;
+        QDir().mkpath(folder);
+        for (const QString& source : sources) {
+            const QString to = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+            if (FileOps::move(source, to))
+                result.moved.append({source, to});
+            else
+                ++result.failed;
+        }
+        return result;
+    });
+    const MoveRun run = co_await moving;
+    tell(delegate, TrustStateLanguage::verifying);
+    state.advance(TaskLifecycle::verifying);
+    QStringList verifiedSources;
+    QStringList verifiedTargets;
+    for (const auto& [from, to] : run.moved) {
+        ToolVerificationRequest request;
+        request.method = ToolVerificationMethod::sourceDestinationPairVerified;
+        request.sourcePaths = {from};
+        request.targetPaths = {to};
+        request.expectedCount = 1;
+        if (verifier().verify(request).passed) {
+            verifiedSources.append(from);
+            verifiedTargets.append(to);
+        }
+    }
+    state.successCount = int(verifiedSources.size());
+    state.failCount = int(run.moved.size() - verifiedSources.size()) + run.failed + missing;
+    const QString summary = state.failCount > 0
+                                ? QStringLiteral("Verified %1, failed %2.").arg(state.successCount).arg(state.failCount)
+                                : QStringLiteral("Verified %1 moved paths.").arg(state.successCount);
+    state.recordVerification(ToolVerificationMethod::sourceDestinationPairVerified, {state.failCount == 0, summary});
+    if (state.failCount == 0)
+        state.recordUndoAction(tool, verifiedSources, verifiedTargets);
+    const QString sentence = Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
+    state.voiceResponse = sentence;
+    state.advance(state.failCount > 0 ? TaskLifecycle::failed : TaskLifecycle::done);
+    co_return sentence;
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TrustStateDelegate* delegate,
+                                                        const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("rename_file");
+    const std::optional<QString> newName = TuskelFolderResolver::extractDestinationName(state.utterance);
+    if (!newName || newName->trimmed().isEmpty())
+        co_return refuse(state, delegate, tool, QStringLiteral("No new name was provided."), QStringLiteral("no new name was given."));
+    QString refusal;
+    const std::optional<QString> item = selectedItem(state, delegate, tool, refusal);
+    if (!item)
+        co_return refusal;
+    const std::optional<QString> target = TuskelFolderResolver::renameDestination(*item, *newName);
+    if (!target || QFileInfo(*target).fileName().startsWith(QLatin1Char('.')))
+        co_return refuse(state, delegate, tool, QStringLiteral("Invalid new name."), QStringLiteral("the new name is invalid."));
+    if (*target == *item)
+        co_return refuse(state, delegate, tool, QStringLiteral("The new name matches the current name."),
+                         QStringLiteral("the name is unchanged."));
+    if (FileOps::exists(*target))
+        co_return refuse(state, delegate, tool, QStringLiteral("A file named %1 already exists.").arg(fileName(*target)),
+                         QStringLiteral("a file with that name already exists."));
+    const QString prompt = QStringLiteral("Rename %1 to %2?").arg(fileName(*item), fileName(*target));
+    if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Rename this item?"), confirm))
+        co_return Say::cancelled();
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    if (const auto renamed = FileOps::move(*item, *target); !renamed)
+        co_return refuse(state, delegate, tool, QStringLiteral("Rename failed: ") + renamed.error(),
+                         QStringLiteral("the rename could not be completed."));
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::sourceDestinationPairVerified, {*item}, {*target}, 1))
+        co_return refuse(state, delegate, tool, QStringLiteral("Rename could not be verified."),
+                         QStringLiteral("the rename could not be verified."));
+    state.resolvedPaths = {*target};
+    state.successCount = 1;
+    state.recordUndoAction(tool, {*item}, {*target});
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    co_return Say::fileRenamed(fileName(*target));
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, TrustStateDelegate* delegate,
+                                                          const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("copy_file");
+    QString refusal;
+    const std::optional<QString> item = selectedItem(state, delegate, tool, refusal);
+    if (!item)
+        co_return refusal;
+    const QString target = TuskelFileContent::copyDestination(*item);
+    const QString prompt = QStringLiteral("Make a copy of %1?").arg(fileName(*item));
+    // A folder can be large: copying one always asks first, whatever the risk rules say of files.
+    if (QFileInfo(*item).isDir() && !QFileInfo(*item).isSymLink()) {
+        state.advance(TaskLifecycle::awaitingConfirmation);
+        state.confirmationPrompt = prompt;
+        if (!(confirm ? co_await confirm(prompt) : false)) {
+            state.advance(TaskLifecycle::cancelled);
+            co_return Say::cancelled();
+        }
+    } else if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Make a copy?"), confirm)) {
+        co_return Say::cancelled();
+    }
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    const QString source = *item;
+    // Off the main thread and within the copy limits, so a large folder neither freezes the
+    // application nor fills the disk.
+    QFuture<Result<void, QString>> copying = QtConcurrent::run([source, target] { return FileOps::copy(source, target); });
+    const Result<void, QString> copied = co_await copying;
+    if (!copied)
+        co_return refuse(state, delegate, tool, QStringLiteral("Copy failed: ") + copied.error(),
+                         QStringLiteral("the copy could not be completed."));
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::copiedFileExists, {}, {target}, 1))
+        co_return refuse(state, delegate, tool, QStringLiteral("The copy could not be verified."),
+                         QStringLiteral("the copy could not be verified."));
+    state.resolvedPaths = {target};
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    co_return Say::fileCopied(fileName(target));
+}
+
+QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const
+{
+    const QString tool = QStringLiteral("undo_last_action");
+    const std::optional<TaskState> prior = store.lastUndoable();
+    if (!prior || !prior->undoAction || !prior->undoAction->isValid())
+        return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
+                      QStringLiteral("no undoable file action found."));
+    const TaskUndoAction& undo = *prior->undoAction;
+    for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
+        const QString& now = undo.targetPaths.at(i);
+        const QString& before = undo.sourcePaths.at(i);
+        // The record is a file anyone may edit: both ends must lie where a native move may go.
+        if (!accessiblePath(QFileInfo(now).absolutePath()) || !accessiblePath(QFileInfo(before).absolutePath()))
+            return refuse(state, delegate, tool, QStringLiteral("Undo path is outside accessible folders: %1").arg(before),
+                          QStringLiteral("undo path is not accessible."));
+        if (!FileOps::exists(now))
+            return refuse(state, delegate, tool, QStringLiteral("Undo target is missing: ") + now,
+                          QStringLiteral("undo target is missing."));
+        if (FileOps::exists(before))
+            return refuse(state, delegate, tool, QStringLiteral("Original path is occupied: ") + before,
+                          QStringLiteral("original path is occupied."));
+        const QString folder = QFileInfo(before).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return refuse(state, delegate, tool, QStringLiteral("Original folder is missing: ") + folder,
+                          QStringLiteral("original folder is missing."));
+    }
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i)
+        if (const auto moved = FileOps::move(undo.targetPaths.at(i), undo.sourcePaths.at(i)); !moved)
+            return refuse(state, delegate, tool, QStringLiteral("Undo failed: ") + moved.error(),
+                          QStringLiteral("undo could not be completed."));
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::sourceDestinationPairVerified, undo.targetPaths,
+                    undo.sourcePaths, int(undo.sourcePaths.size())))
+        return refuse(state, delegate, tool, QStringLiteral("Undo could not be verified."),
+                      QStringLiteral("undo could not be verified."));
+    state.resolvedPaths = undo.sourcePaths;
+    state.successCount = int(undo.sourcePaths.size());
+    store.markUndoConsumed(prior->id);
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    return Say::undoCompleted(state.successCount);
+}
+
+}  // namespace ploxen

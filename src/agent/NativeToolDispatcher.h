@@ -1,0 +1,73 @@
+#pragma once
+
+// Carries out a spoken agent command inside the application when its voice plan names an
+// operation a native tool handles. One task record per command: the operation word picks the
+// tool and its risk level, exactly one handler runs, and the record is saved with the sentence
+// the user is told. A change the risk rules put behind a question waits for the user's own
+// answer through `confirm`; what a handler changed it verifies before it says so, and every file
+// it moves or creates stays inside the user's home, outside hidden folders, never replacing
+// anything.
+
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/NativeToolVerifier.h"
+#include "agent/TaskState.h"
+#include "agent/TrustStateDelegate.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class FileSelection;
+
+class NativeToolDispatcher {
+public:
+    using ConfirmationHandler = std::function<QCoro::Task<bool>(QString prompt)>;
+
+    struct Environment {
+        QString home;                              // the user's home folder
+        const Verifier* verifier = nullptr;        // none: NativeToolVerifier::shared()
+        const FileSelection* selection = nullptr;  // the file manager's selection; none: nothing selected
+    };
+
+    struct Dispatched {
+        QString response;
+        TaskState task;
+    };
+
+    explicit NativeToolDispatcher(Environment environment);
+
+    // Never throws; the record's `voiceResponse` equals the returned sentence. Main thread.
+    QCoro::Task<Dispatched> dispatch(QString utterance, AgentVoiceControlPlan plan, TaskStateStore& store,
+                                     std::shared_ptr<TrustStateDelegate> delegate, ConfirmationHandler confirm) const;
+
+    // The folders a native move may take files from and put them into: inside the home folder,
+    // canonically, and outside every hidden folder of it. The canonical path, or none.
+    std::optional<QString> accessiblePath(const QString& path) const;
+
+private:
+    QCoro::Task<QString> handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
+                                        TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
+                                     const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
+
+    // The first selected item (the file manager's, else the record's paths), made the record's
+    // only path, when it exists in a folder a native tool may change; otherwise none, with the
+    // record failed and `refusal` the sentence.
+    std::optional<QString> selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
+                                        QString& refusal) const;
+    const Verifier& verifier() const;
+
+    Environment environment_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,128 @@
+#pragma once
+
+// The record of one native tool command, from planning to its end, and the store that keeps the
+// newest twenty ("tasks.json") so that undo outlives a restart.
+
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/NativeToolVerifier.h"
+#include "agent/ToolRegistry.h"
+#include "platform/SerialQueue.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class AccountDataScope;
+
+enum class TaskLifecycle { created, planning, searching, awaitingConfirmation, acting, verifying, done, failed, cancelled };
+
+QString toString(TaskLifecycle lifecycle);
+std::optional<TaskLifecycle> taskLifecycleFromString(const QString& raw);
+
+struct TaskUndoAction {
+    QString toolName;
+    QStringList sourcePaths;
+    QStringList targetPaths;
+
+    bool isValid() const { return !toolName.isEmpty() && !sourcePaths.isEmpty() && sourcePaths.size() == targetPaths.size(); }
+    friend bool operator==(const TaskUndoAction&, const TaskUndoAction&) = default;
+};
+
+struct TaskState {
+    QUuid id;
+    QString utterance;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<AgentVoiceControlPlan> voicePlan;
+    std::optional<QString> resolvedToolName;
+    std::optional<RiskLevel> riskLevel;
+    QStringList resolvedPaths;
+    TaskLifecycle lifecycle = TaskLifecycle::created;
+    std::optional<QString> confirmationPrompt;
+    int successCount = 0;
+    int failCount = 0;
+    std::optional<QString> errorMessage;
+    std::optional<QString> voiceResponse;
+    std::optional<ToolVerificationMethod> verificationMethod;
+    std::optional<bool> verificationSucceeded;
+    std::optional<QString> verificationSummary;
+    std::optional<TaskUndoAction> undoAction;
+    std::optional<QDateTime> undoConsumedAt;
+
+    // A fresh record made now.
+    static TaskState make(const QString& utterance, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    bool isTerminal() const
+    {
+        return lifecycle == TaskLifecycle::done || lifecycle == TaskLifecycle::failed || lifecycle == TaskLifecycle::cancelled;
+    }
+    bool hasUnconsumedUndoAction() const
+    {
+        return lifecycle == TaskLifecycle::done && undoAction && undoAction->isValid() && !undoConsumedAt;
+    }
+
+    void advance(TaskLifecycle to, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void recordVerification(ToolVerificationMethod method, const ToolVerificationResult& result);
+    void recordUndoAction(const QString& toolName, const QStringList& sourcePaths, const QStringList& targetPaths,
+                          const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void markUndoConsumed(const QDateTime& at);
+
+    // The stored form: time stamps as seconds since 2001-01-01 UTC, the id in upper case.
+    QJsonObject toJson() const;
+    static std::optional<TaskState> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const TaskState&, const TaskState&) = default;
+};
+
+// The plan's own JSON form: its field names as keys.
+QJsonObject toJson(const AgentVoiceControlPlan& plan);
+std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonValue& value);
+
+// The newest twenty records, newest first, in memory; the finished ones are written to the file
+// in the background, one write after another, each replacing the whole file atomically. Records
+// that do not decode are kept aside beside the file, never dropped with the rest. Main thread.
+class TaskStateStore {
+public:
+    static constexpr int maxRetained = 20;
+
+    // The store of the signed-in account: "TaskStates/Accounts/<id>/tasks.json" below the support
+    // folder, so one account's undo never moves another's files; memory only while signed out.
+    // A new store when the account changed; holders of the old one keep it until they are done.
+    // Main thread.
+    static std::shared_ptr<TaskStateStore> forAccount(const AccountDataScope& scope);
+
+    explicit TaskStateStore(std::optional<QString> storageLocation, std::function<QDateTime()> now = {});
+    ~TaskStateStore();
+
+    void save(const TaskState& state);
+    QStringList lastResolvedPaths() const;
+    std::optional<TaskState> lastTerminalState() const;
+    std::optional<TaskState> lastUndoable() const;
+    void markUndoConsumed(const QUuid& taskID);
+    QList<TaskState> recent(int limit) const;
+    const QList<TaskState>& all() const { return recent_; }
+    void clear();
+    // Waits until every requested write has been carried out (for tests and shutdown).
+    void waitForWrites();
+
+    const std::optional<QString>& storageLocation() const { return location_; }
+
+private:
+    void writeFile();
+
+    std::optional<QString> location_;
+    std::function<QDateTime()> now_;
+    QList<TaskState> recent_;
+    std::shared_ptr<SerialQueue> writes_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,37 @@
+#pragma once
+
+// Turns the words of a spoken file command into folders and files: the folder the user named,
+// the words after "from"/"in" and after "to"/"into", file types from words such as "screenshots",
+// the files directly in a folder and the new path of a rename. Rule-based, reads only, one level
+// deep; any thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen::TuskelFolderResolver {
+
+// The extension of a file name as written ("version 1.2" has "2"; ".bashrc" and "notes." have
+// none), and the name without it.
+QString pathExtension(const QString& fileName);
+QString withoutPathExtension(const QString& fileName);
+
+// Desktop, Documents, Downloads and the home folder itself, in that order.
+QStringList standardRoots(const QString& home);
+// The folder a spoken name designates: a path ("/…", "~/…"), a well-known name, or a direct
+// child folder (any case, hidden ones skipped) of the first root that has one.
+std::optional<QString> resolve(const QString& named, const std::optional<QStringList>& roots, const QString& home);
+// The words after the last "to"/"into".
+std::optional<QString> extractDestinationName(const QString& utterance);
+// The words after the first "from"/"in", up to the next "to"/"into".
+std::optional<QString> extractSourceName(const QString& utterance);
+// The extensions the first file-type word of the utterance stands for.
+QStringList inferFileExtensions(const QString& utterance);
+// The path `file` takes with the spoken new name, keeping its extension; none for an empty name.
+std::optional<QString> renameDestination(const QString& file, const QString& newNameRaw);
+// The regular files directly in `folder` (not hidden, not folders), filtered by extension (any
+// case; none = all), sorted by path.
+QStringList listFiles(const QString& folder, const QStringList& extensions);
+
+}  // namespace ploxen::TuskelFolderResolver

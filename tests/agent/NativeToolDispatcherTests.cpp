@@ -1,0 +1,338 @@
+#include "agent/NativeToolDispatcher.h"
+
+#include "platform/FileSelection.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace ploxen;
+
+namespace {
+
+void nativeToolWrite(const QString& path, const QByteArray& content = "data")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+struct NativeToolTrust final : TrustStateDelegate {
+    void setTrustState(TrustStateLanguage state) override { states.append(toString(state)); }
+    QStringList states;
+};
+
+// A home with Desktop, Documents and Downloads, a dispatcher over it and a store of its own.
+struct NativeToolHome {
+    QTemporaryDir dir;
+    QString home = dir.filePath("home");
+    InMemoryFileSelection selection;
+    NativeToolDispatcher dispatcher{{home, nullptr, &selection}};
+    TaskStateStore store{dir.filePath("state/tasks.json")};
+    std::shared_ptr<NativeToolTrust> trust = std::make_shared<NativeToolTrust>();
+    QStringList prompts;
+    bool answer = true;
+
+    NativeToolHome()
+    {
+        for (const char* folder : {"Desktop", "Documents", "Downloads"})
+            QDir().mkpath(home + "/" + folder);
+    }
+
+    NativeToolDispatcher::Dispatched say(const QString& utterance, AgentVoiceControlPlan plan)
+    {
+        auto confirm = [this](QString prompt) -> QCoro::Task<bool> {
+            prompts.append(prompt);
+            co_return answer;
+        };
+        return test::finishOnEventLoop(dispatcher.dispatch(utterance, std::move(plan), store, trust, confirm));
+    }
+    NativeToolDispatcher::Dispatched say(const QString& utterance, const char* operation)
+    {
+        AgentVoiceControlPlan plan;
+        plan.operation = QString::fromLatin1(operation);
+        return say(utterance, plan);
+    }
+};
+
+}  // namespace
+
+TEST(NativeToolRiskGate, AsksOnlyForToolsThatChangeThings)
+{
+    struct Row {
+        const char* tool;
+        std::optional<QString> override;
+        RiskGateDecision expected;
+    };
+    const std::optional<QString> none;
+    for (const Row& row : {
+             Row{"copy_file", QStringLiteral("Copy it?"), {true, false, none}},
+             Row{"find_files", none, {true, false, none}},
+             Row{"create_reminder", none, {true, false, none}},
+             Row{"rename_file", none, {true, true, QStringLiteral("Rename file?")}},
+             Row{"rename_file", QStringLiteral("Rename a to b?"), {true, true, QStringLiteral("Rename a to b?")}},
+             Row{" Move_Files\n", none, {true, true, QStringLiteral("Move files?")}},
+             Row{"DUPLICATE", none, {true, false, none}},
+             Row{"delete_files", none, {true, true, QStringLiteral("Proceed with delete_files?")}},
+         })
+        EXPECT_EQ(RiskGate::evaluate(QString::fromLatin1(row.tool), row.override), row.expected) << row.tool;
+    const ToolRegistry& registry = ToolRegistry::shared();
+    EXPECT_EQ(registry.allToolNames().size(), 17);
+    EXPECT_FALSE(registry.isNativeTool(std::nullopt));
+    EXPECT_FALSE(registry.isNativeTool(QStringLiteral("  ")));
+    EXPECT_EQ(registry.riskLevel(QString()), RiskLevel::medium);
+    EXPECT_EQ(registry.definition(QStringLiteral("undo_file_operation"))->name, QStringLiteral("undo_last_action"));
+}
+
+TEST(NativeToolVerifier, ChecksWhatTheToolSaysIsNowTrue)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a");
+    const QString b = dir.filePath("b");
+    nativeToolWrite(a);
+    nativeToolWrite(b);
+    const QString gone = dir.filePath("gone");
+    using M = ToolVerificationMethod;
+    struct Row {
+        ToolVerificationRequest request;
+        ToolVerificationResult expected;
+    };
+    const auto pairs = [](QStringList from, QStringList to, std::optional<int> count = std::nullopt) {
+        ToolVerificationRequest request{M::sourceDestinationPairVerified, std::move(from), std::move(to)};
+        request.expectedCount = count;
+        return request;
+    };
+    ToolVerificationRequest nothingExpected{M::resolvedPathsExist};
+    nothingExpected.expectedCount = 0;
+    ToolVerificationRequest twoExpected{M::outputFileExists, {}, {a}};
+    twoExpected.expectedCount = 2;
+    ToolVerificationRequest blankText{M::textOutputGenerated};
+    blankText.generatedText = QStringLiteral(" \n ");
+    ToolVerificationRequest notAccepted{M::openRequestAccepted, {a}};
+    const NativeToolVerifier& verifier = NativeToolVerifier::shared();
+    for (const Row& row : {
+             Row{nothingExpected, {true, "No paths expected."}},
+             Row{{M::resolvedPathsExist}, {false, "No paths to verify."}},
+             Row{twoExpected, {false, "Expected 2 paths, got 1."}},
+             Row{{M::copiedFileExists, {}, {a, gone}}, {false, "Missing verified path: " + gone + "."}},
+             Row{notAccepted, {false, "Launch request was not accepted."}},
+             Row{blankText, {false, "No text output was generated."}},
+             Row{pairs({gone, gone}, {a}), {false, "Source and target counts do not match."}},
+             Row{pairs({a, gone}, {b, b}), {false, "Source path still exists: " + a + "."}},
+             Row{pairs({gone}, {gone}), {false, "Target path missing: " + gone + "."}},
+             Row{pairs({gone}, {a}, 1), {true, "Verified 1 moved paths."}},
+         })
+        EXPECT_EQ(verifier.verify(row.request), row.expected) << row.expected.summary.toStdString();
+}
+
+TEST(NativeToolTaskStore, KeepsTheNewestTwentyAndWritesOnlyFinishedRecords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("TaskStates/tasks.json");
+    {
+        TaskStateStore store(file);
+        EXPECT_TRUE(QFileInfo(dir.filePath("TaskStates")).isDir());
+        TaskState waiting = TaskState::make(QStringLiteral("move it"));
+        waiting.advance(TaskLifecycle::awaitingConfirmation);
+        store.save(waiting);
+        store.waitForWrites();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        waiting.advance(TaskLifecycle::done);
+        waiting.recordUndoAction(QStringLiteral("move_files"), {QStringLiteral("/a")}, {QStringLiteral("/b")});
+        store.save(waiting);
+        EXPECT_EQ(store.all().size(), 1);
+        for (int i = 0; i < 21; ++i) {
+            TaskState other = TaskState::make(QStringLiteral("task %1").arg(i));
+            other.advance(TaskLifecycle::failed);
+            store.save(other);
+        }
+        EXPECT_EQ(store.all().size(), 20);
+        EXPECT_FALSE(store.lastUndoable()) << "the undoable record fell off the end";
+    }
+    TaskStateStore reloaded(file);
+    ASSERT_EQ(reloaded.all().size(), 20);
+    EXPECT_EQ(reloaded.all().first().utterance, QStringLiteral("task 20"));
+}
+
+// A record that cannot be read costs only itself, and is kept beside the file.
+TEST(NativeToolTaskStore, AnUnreadableRecordIsKeptAsideAndTheOthersLoad)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tasks.json");
+    TaskState good = TaskState::make(QStringLiteral("rename this to final"));
+    good.advance(TaskLifecycle::done);
+    good.recordUndoAction(QStringLiteral("rename_file"), {QStringLiteral("/h/a.md")}, {QStringLiteral("/h/final.md")});
+    good.riskLevel = RiskLevel::medium;
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("rename");
+    plan.targetRoots = {QStringLiteral("~/Documents")};
+    good.voicePlan = plan;
+    QJsonObject broken = good.toJson();
+    broken.remove(QStringLiteral("lifecycle"));
+    nativeToolWrite(file, QJsonDocument(QJsonArray{broken, good.toJson()}).toJson());
+
+    TaskStateStore store(file);
+    ASSERT_EQ(store.all().size(), 1);
+    const TaskState& read = store.all().first();
+    EXPECT_EQ(read.id, good.id);
+    EXPECT_EQ(read.voicePlan, good.voicePlan);
+    EXPECT_EQ(read.undoAction, good.undoAction);
+    EXPECT_EQ(read.createdAt.toMSecsSinceEpoch(), good.createdAt.toMSecsSinceEpoch());
+    EXPECT_TRUE(good.toJson().value("id").toString().contains(QRegularExpression("^[0-9A-F-]{36}$")));
+    QFile aside(file + ".undecodable");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(aside.readAll()).array(), QJsonArray{broken});
+}
+
+TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
+{
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/b.pdf");
+    nativeToolWrite(h.home + "/Downloads/a.pdf");
+    nativeToolWrite(h.home + "/Downloads/keep.txt");
+    nativeToolWrite(h.home + "/Documents/Invoices/old.pdf");
+
+    const auto moved = h.say(QStringLiteral("move the pdfs from downloads to invoices"), "move");
+    EXPECT_EQ(h.prompts, QStringList{QStringLiteral("Move 2 files to Invoices?")});
+    EXPECT_EQ(moved.response, QStringLiteral("Found 2. Moved 2. Failed 0."));
+    EXPECT_EQ(moved.task.lifecycle, TaskLifecycle::done);
+    EXPECT_EQ(moved.task.voiceResponse, moved.response);
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Invoices/a.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Invoices/b.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/keep.txt"));
+    EXPECT_EQ(h.trust->states, (QStringList{"acting", "verifying"}));
+    h.store.waitForWrites();
+    EXPECT_EQ(TaskStateStore(h.store.storageLocation()).all().first().undoAction, moved.task.undoAction);
+
+    const auto undone = h.say(QStringLiteral("undo that"), "undo");
+    EXPECT_EQ(undone.response, QStringLiteral("Undid last file action for 2 files."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/b.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Invoices/a.pdf"));
+    EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
+              QStringLiteral("undo_last_action failed: no undoable file action found."));
+}
+
+TEST(NativeToolDispatcher, AMoveNeverReplacesAFileAndADeclinedOneTouchesNothing)
+{
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/a.pdf", "new");
+    nativeToolWrite(h.home + "/Downloads/b.pdf", "new");
+    nativeToolWrite(h.home + "/Documents/a.pdf", "old");
+
+    h.answer = false;
+    const auto declined = h.say(QStringLiteral("move the pdfs from downloads to documents"), "move");
+    EXPECT_EQ(declined.response, QStringLiteral("Cancelled."));
+    EXPECT_EQ(declined.task.lifecycle, TaskLifecycle::cancelled);
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/b.pdf"));
+    EXPECT_TRUE(h.trust->states.isEmpty());
+
+    h.answer = true;
+    const auto clash = h.say(QStringLiteral("move the pdfs from downloads to documents"), "move");
+    EXPECT_EQ(clash.response, QStringLiteral("Found 2. Moved 1. Failed 1."));
+    EXPECT_EQ(clash.task.lifecycle, TaskLifecycle::failed);
+    QFile kept(h.home + "/Documents/a.pdf");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/b.pdf"));
+    EXPECT_FALSE(clash.task.undoAction);
+}
+
+// Plans come from speech or a model: a destination outside the home, in a hidden folder or
+// reached through a link out of the home is refused before anything is asked.
+TEST(NativeToolDispatcher, RefusesDestinationsOutsideTheUsersOrdinaryFolders)
+{
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/a.pdf");
+    QDir().mkpath(h.dir.filePath("outside"));
+    ASSERT_EQ(::symlink(QFile::encodeName(h.dir.filePath("outside")).constData(),
+                        QFile::encodeName(h.home + "/Documents/link").constData()),
+              0);
+    for (const QString& root : {QStringLiteral("~/.config/autostart"), h.dir.filePath("outside"),
+                                QStringLiteral("~/Documents/link/deeper"), QStringLiteral("~/Documents/../../outside"),
+                                QStringLiteral("/etc")}) {
+        AgentVoiceControlPlan plan;
+        plan.operation = QStringLiteral("move_files");
+        plan.targetRoots = {root};
+        h.store.clear();
+        const auto refused = h.say(QStringLiteral("move the pdfs from downloads"), plan);
+        EXPECT_EQ(refused.response, QStringLiteral("move_files failed: destination not accessible.")) << root.toStdString();
+    }
+    EXPECT_TRUE(h.prompts.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/.config"));
+}
+
+TEST(NativeToolDispatcher, RenamesTheSelectedFileKeepingItsExtension)
+{
+    NativeToolHome h;
+    const QString plan = h.home + "/Documents/Plan.md";
+    nativeToolWrite(plan);
+    nativeToolWrite(h.home + "/Documents/taken.md");
+    h.selection.paths = {plan};
+
+    EXPECT_EQ(h.say(QStringLiteral("rename this to taken"), "rename").response,
+              QStringLiteral("rename_file failed: a file with that name already exists."));
+    EXPECT_EQ(h.say(QStringLiteral("rename this to"), "rename").response,
+              QStringLiteral("rename_file failed: no new name was given."));
+    EXPECT_EQ(h.say(QStringLiteral("rename this to .hidden"), "rename").response,
+              QStringLiteral("rename_file failed: the new name is invalid."));
+    const auto renamed = h.say(QStringLiteral("rename this to final notes"), "rename");
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Rename Plan.md to final notes.md?"));
+    EXPECT_EQ(renamed.response, QStringLiteral("Renamed to final notes.md."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/final notes.md"));
+    EXPECT_EQ(renamed.task.undoAction->sourcePaths, QStringList{plan});
+
+    // Someone took the old name meanwhile: undo refuses rather than replace it.
+    nativeToolWrite(plan, "someone else's");
+    EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
+              QStringLiteral("undo_last_action failed: original path is occupied."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/final notes.md"));
+}
+
+TEST(NativeToolDispatcher, CopiesAFileAtOnceAndAsksBeforeCopyingAFolder)
+{
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Desktop/photo.jpeg");
+    nativeToolWrite(h.home + "/Desktop/album/one.jpeg");
+    h.selection.paths = {h.home + "/Desktop/photo.jpeg"};
+    EXPECT_EQ(h.say(QStringLiteral("copy this"), "duplicate").response, QStringLiteral("Copied to photo copy.jpeg."));
+    EXPECT_EQ(h.say(QStringLiteral("copy this"), "copy").response, QStringLiteral("Copied to photo copy 2.jpeg."));
+    EXPECT_TRUE(h.prompts.isEmpty());
+
+    h.selection.paths = {h.home + "/Desktop/album"};
+    h.answer = false;
+    EXPECT_EQ(h.say(QStringLiteral("copy this"), "copy").response, QStringLiteral("Cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Desktop/album copy"));
+    h.answer = true;
+    EXPECT_EQ(h.say(QStringLiteral("copy this"), "copy").response, QStringLiteral("Copied to album copy."));
+    EXPECT_EQ(h.prompts, (QStringList{"Make a copy of album?", "Make a copy of album?"}));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Desktop/album copy/one.jpeg"));
+
+    h.selection.paths.clear();
+    EXPECT_EQ(h.say(QStringLiteral("copy this"), "copy").response,
+              QStringLiteral("copy_file failed: no file or folder is selected."));
+}
+
+TEST(NativeToolDispatcher, UnlistedOperationsFailAndAreRecorded)
+{
+    NativeToolHome h;
+    const auto transform = h.say(QStringLiteral("turn it into slides"), "transform_file");
+    EXPECT_EQ(transform.response, QStringLiteral("transform_file failed: not supported without Pro Mode."));
+    EXPECT_EQ(transform.task.resolvedToolName, QStringLiteral("summarize_to_file"));
+    EXPECT_EQ(transform.task.riskLevel, RiskLevel::medium);
+    EXPECT_EQ(h.say(QStringLiteral("x"), " move").task.errorMessage, QStringLiteral("Operation \" move\" is not a native tool."));
+    EXPECT_EQ(h.say(QStringLiteral("x"), AgentVoiceControlPlan{}).response, QStringLiteral(" failed: not supported without Pro Mode."));
+    EXPECT_EQ(h.store.all().size(), 3);
+}
