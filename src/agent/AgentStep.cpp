@@ -28,4 +28,21 @@ AgentStep AgentStep::make(AgentStepKind kind)
     return make(kind, Clock::system());
 }
 
+bool AgentStep::isWriteOperation() const
+{
+    if (kind != AgentStepKind::toolCall || !toolName)
+        return false;
+    static const std::array<const char*, 17> kWriteToolNames{
+        "create_note",        "create_reminder",         "create_calendar_event",  "create_folder",
+        "local_file_create_folder", "connector_calendar_create", "connector_notion_create", "write_file",
+        "move_file",          "batch_move_files",        "organize_folder",        "delete_file",
+        "set_clipboard",      "transform_clipboard",     "create_task_list",       "run_shortcut",
+        "run_command"};
+    const QString name = toolName->toLower();
+    for (const char* write : kWriteToolNames)
+        if (name.contains(QLatin1String(write)))
+            return true;
+    return false;
+}
+
 }  // namespace ploxen

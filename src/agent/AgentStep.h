@@ -63,6 +63,10 @@ struct AgentStep {
     std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
     std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
 
+    // A call of a tool that changes something (writes, moves, deletes files, creates notes,
+    // reminders or events, sets the clipboard, runs commands), by the tool's name.
+    bool isWriteOperation() const;
+
     friend bool operator==(const AgentStep&, const AgentStep&) = default;
 };
 

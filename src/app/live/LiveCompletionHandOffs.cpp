@@ -20,6 +20,7 @@
 #include "platform/Workspace.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
+#include "research/ResearchPresentationPolicy.h"
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
@@ -474,9 +475,18 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
             if (!workspace || !workspace->showFactualAnswer(query, answer, owner))
                 openChat();
         };
+        AgentCommandEffectPresenter::ResultReading reading;
+        // The tools the answer shows it ran, in the order shown.
+        reading.executedToolNames = [](const AssistantAgentExecutionOutcome& outcome) {
+            QStringList names;
+            for (const AssistantAgentToolTracePayload& trace : outcome.renderPayload.toolTraces)
+                names.append(trace.toolName);
+            return names;
+        };
+        reading.routesWorkflowOutputToSummaryWorkspace = &ResearchPresentationPolicy::shouldRouteAgentWorkflowOutputToSummaryWorkspace;
         return std::make_shared<AgentCommandEffectPresenter>(AgentCommandEffectPresenter::live(
             [status](const QString& text, const QString& phase) { status->presentAICommandProcessingStatus(text, phase); },
-            openChat, openSummary));
+            openChat, openSummary, std::move(reading)));
     };
     ops.runCoordinator = [coordinator = agentCommands_](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) {
         return coordinator.run(std::move(request), std::move(callbacks));

@@ -1,0 +1,77 @@
+#pragma once
+
+// The display form of one finished agent answer: error cards, tool traces, confirmations of
+// changes the agent made, file cards and the answer text, in that order, with the run's
+// orchestration frames.
+
+#include "agent/AgentStep.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace ploxen {
+
+struct AgentResultItem {
+    enum class Kind { markdown, fileResult, toolTrace, actionConfirmation, error };
+
+    Kind kind = Kind::markdown;
+    QUuid id = QUuid::createUuid();
+    QString text;                  // markdown: the answer; error: the message
+    QString name;                  // fileResult
+    QString path;                  // fileResult
+    std::optional<qint64> size;    // fileResult
+    std::optional<QDateTime> modified;  // fileResult
+    QString toolName;              // toolTrace
+    QString friendlyName;          // toolTrace; actionConfirmation: the action
+    std::optional<QString> args;   // toolTrace
+    std::optional<QString> result; // toolTrace
+    bool isError = false;          // toolTrace
+    QString detail;                // actionConfirmation
+    bool undoAvailable = false;    // actionConfirmation
+    bool canRetry = true;          // error
+
+    friend bool operator==(const AgentResultItem&, const AgentResultItem&) = default;
+};
+
+struct AgentDisplayResult {
+    QString query;
+    QList<AgentResultItem> items;
+    QString rawMarkdown;
+    QList<AgentStep> steps;
+    std::optional<AssistantAgentTaskFramePayload> taskFrame;
+    std::optional<AssistantAgentToolPoolPayload> toolPool;
+    std::optional<AssistantAgentLoopPayload> agentLoop;
+    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
+    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
+    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
+    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
+    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
+};
+
+enum class AgentErrorCategory { network, backendDown, toolMissing, rateLimit, generic };
+
+namespace AgentErrorCategories {
+
+// The category an agent error message falls in, by its phrases; none when no rule matches.
+std::optional<AgentErrorCategory> classify(const QString& message);
+// Only a missing tool is not worth a retry.
+inline bool canRetry(AgentErrorCategory category) { return category != AgentErrorCategory::toolMissing; }
+
+}  // namespace AgentErrorCategories
+
+namespace AgentResultParser {
+
+// The display result of a finished run. `fileResults` are the file cards found in the steps and
+// the final text; they go between the tool items and the answer. Pure; any thread.
+AgentDisplayResult parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText,
+                         const QList<AgentResultItem>& fileResults = {});
+// A write that only looks at a folder ("scanning folder", …) is shown as a trace, not a change.
+bool isLowValueActionConfirmationTitle(const QString& title);
+
+}  // namespace AgentResultParser
+
+}  // namespace ploxen

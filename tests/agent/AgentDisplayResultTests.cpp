@@ -1,0 +1,121 @@
+#include "agent/AgentDisplayResult.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+AgentStep displayStep(AgentStepKind kind, std::optional<QString> toolName = std::nullopt, std::optional<QString> content = std::nullopt,
+                      std::optional<bool> isError = std::nullopt)
+{
+    AgentStep step = AgentStep::make(kind);
+    step.toolName = toolName;
+    if (kind == AgentStepKind::toolCall)
+        step.toolArguments = content;
+    else if (kind == AgentStepKind::toolResult)
+        step.toolResultContent = content;
+    else
+        step.text = content;
+    step.toolResultIsError = isError;
+    return step;
+}
+
+QList<AgentResultItem::Kind> displayKinds(const AgentDisplayResult& result)
+{
+    QList<AgentResultItem::Kind> kinds;
+    for (const AgentResultItem& item : result.items)
+        kinds.append(item.kind);
+    return kinds;
+}
+
+}  // namespace
+
+TEST(AgentDisplayResult, SortsErrorMessagesByTheirFirstMatchingRule)
+{
+    using C = AgentErrorCategory;
+    struct Row {
+        const char* message;
+        std::optional<C> category;
+    };
+    for (const Row& row : {Row{"Connection refused by host", C::backendDown}, Row{"Request timed out (500)", C::network},
+                           Row{"429: rate limit", C::rateLimit}, Row{"MCP server missing", C::toolMissing},
+                           Row{"mcp said hello", std::nullopt}, Row{"Service UNAVAILABLE 503", C::toolMissing},
+                           Row{"Unknown error", C::generic}, Row{"all good", std::nullopt}})
+        EXPECT_EQ(AgentErrorCategories::classify(QString::fromUtf8(row.message)), row.category) << row.message;
+}
+
+TEST(AgentDisplayResult, ShowsWritesAsChangesAndEverythingElseAsTraces)
+{
+    const QString longResult(500, QLatin1Char('r'));
+    const QList<AgentStep> steps{
+        displayStep(AgentStepKind::error, std::nullopt, QStringLiteral("Tool not found: calendar")),
+        displayStep(AgentStepKind::error),
+        displayStep(AgentStepKind::toolCall, QStringLiteral("write_file"), QStringLiteral("{\"path\":\"a\"}")),
+        displayStep(AgentStepKind::toolResult, QStringLiteral("write_file"), longResult, false),
+        displayStep(AgentStepKind::toolCall, QStringLiteral("list_directory")),
+        displayStep(AgentStepKind::toolCall, QStringLiteral("read_file")),
+        displayStep(AgentStepKind::toolResult, QStringLiteral("read_file"), QStringLiteral("text")),
+        displayStep(AgentStepKind::textChunk, std::nullopt, QStringLiteral("partial")),
+    };
+    const AgentDisplayResult result = AgentResultParser::parse(QStringLiteral("q"), steps, QStringLiteral("Done.\n"));
+    using K = AgentResultItem::Kind;
+    ASSERT_EQ(displayKinds(result), (QList<K>{K::error, K::error, K::actionConfirmation, K::toolTrace, K::toolTrace, K::markdown}));
+    EXPECT_FALSE(result.items.at(0).canRetry);
+    EXPECT_EQ(result.items.at(1).text, QStringLiteral("Unknown error"));
+    EXPECT_TRUE(result.items.at(1).canRetry);
+    EXPECT_EQ(result.items.at(2).detail, longResult.left(300));
+    EXPECT_EQ(result.items.at(3).result, std::nullopt) << "a call followed by a call has no result";
+    EXPECT_EQ(result.items.at(4).result, QStringLiteral("text"));
+    EXPECT_EQ(result.items.at(5).text, QStringLiteral("Done.\n"));
+    EXPECT_EQ(result.rawMarkdown, QStringLiteral("Done.\n"));
+
+    const AgentDisplayResult blank = AgentResultParser::parse(QStringLiteral("q"), {}, QStringLiteral(" \n "));
+    EXPECT_TRUE(blank.items.isEmpty());
+    EXPECT_EQ(blank.rawMarkdown, QStringLiteral(" \n "));
+}
+
+// A write the tool reported as failed is no confirmed change.
+TEST(AgentDisplayResult, AFailedWriteIsShownAsAFailedTraceNotAsAChange)
+{
+    const AgentDisplayResult result = AgentResultParser::parse(
+        QStringLiteral("q"),
+        {displayStep(AgentStepKind::toolCall, QStringLiteral("move_file"), QStringLiteral("{}")),
+         displayStep(AgentStepKind::toolResult, QStringLiteral("move_file"), QStringLiteral("EACCES"), true)},
+        QString());
+    ASSERT_EQ(result.items.size(), 1);
+    EXPECT_EQ(result.items.first().kind, AgentResultItem::Kind::toolTrace);
+    EXPECT_TRUE(result.items.first().isError);
+}
+
+TEST(AgentDisplayResult, AFolderScanIsATraceAndTheLatestFrameWins)
+{
+    EXPECT_TRUE(AgentResultParser::isLowValueActionConfirmationTitle(QStringLiteral("Scan  FOLDER \n")));
+    EXPECT_FALSE(AgentResultParser::isLowValueActionConfirmationTitle(QStringLiteral("scan folders")));
+
+    AgentStep first = displayStep(AgentStepKind::thinking);
+    first.taskFrame = AssistantAgentTaskFramePayload{};
+    first.taskFrame->goal = QStringLiteral("first");
+    AgentStep second = displayStep(AgentStepKind::finalAnswer);
+    second.taskFrame = AssistantAgentTaskFramePayload{};
+    second.taskFrame->goal = QStringLiteral("second");
+    const AgentDisplayResult result = AgentResultParser::parse(QStringLiteral("q"), {first, second, displayStep(AgentStepKind::thinking)}, {});
+    ASSERT_TRUE(result.taskFrame);
+    EXPECT_EQ(result.taskFrame->goal, QStringLiteral("second"));
+    EXPECT_FALSE(result.toolPool);
+}
+
+TEST(AgentDisplayResult, WriteToolsAreKnownByName)
+{
+    struct Row {
+        AgentStepKind kind;
+        std::optional<QString> name;
+        bool write;
+    };
+    for (const Row& row : {Row{AgentStepKind::toolCall, QStringLiteral("Local_File_Create_Folder"), true},
+                           Row{AgentStepKind::toolCall, QStringLiteral("batch_move_files"), true},
+                           Row{AgentStepKind::toolCall, QStringLiteral("read_file"), false},
+                           Row{AgentStepKind::toolCall, std::nullopt, false},
+                           Row{AgentStepKind::toolResult, QStringLiteral("write_file"), false}})
+        EXPECT_EQ(displayStep(row.kind, row.name).isWriteOperation(), row.write) << row.name.value_or("none").toStdString();
+}
