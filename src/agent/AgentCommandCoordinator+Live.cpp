@@ -8,6 +8,8 @@
 
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
+#include "platform/BrowserLauncher.h"
+#include "platform/InstalledApplications.h"
 #include "settings/AccountDataScope.h"
 
 #include <QDir>
@@ -34,7 +36,9 @@ QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* sele
                                                        AgentCommandCoordinator::ConfirmationHandler confirm)
 {
     const std::shared_ptr<TaskStateStore> store = TaskStateStore::forAccount(AccountDataScope::shared());
-    const NativeToolDispatcher dispatcher({QDir::homePath(), nullptr, selection});
+    static DesktopBrowserLauncher browser;
+    static GioInstalledApplications applications;
+    const NativeToolDispatcher dispatcher({QDir::homePath(), nullptr, selection, &browser, &applications});
     const auto dispatched =
         co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
     co_return AgentCommandNativeResult{dispatched.response,

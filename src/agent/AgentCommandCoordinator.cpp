@@ -116,6 +116,7 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
     if (classified) {
+        classified->classifiedByModel = true;
         co_return co_await dispatchNative(context, request.query, std::move(*classified), bridge,
                                           AgentCommandOutcome::nativeUnderstoodReason());
     }

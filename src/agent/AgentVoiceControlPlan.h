@@ -31,6 +31,9 @@ struct AgentVoiceControlPlan {
     QStringList nameHints;
     std::optional<QString> operation;
     std::optional<QString> fileSearchQuery;
+    // Made by the language model rather than the rules: what it opens is asked about first, as
+    // the model may have read more into the words than the user said. Not stored.
+    bool classifiedByModel = false;
 
     friend bool operator==(const AgentVoiceControlPlan&, const AgentVoiceControlPlan&) = default;
 };

@@ -4,13 +4,18 @@
 #include "agent/ToolRegistry.h"
 #include "agent/TuskelFileContent.h"
 #include "agent/TuskelFolderResolver.h"
+#include "platform/BrowserLauncher.h"
 #include "platform/FileOps.h"
+#include "platform/InstalledApplications.h"
 #include "platform/FileSelection.h"
 #include "platform/Log.h"
 
 #include <qcoro6/qcoro/qcorofuture.h>
 
 #include <QDir>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrent>
 
@@ -79,18 +84,43 @@ QString fileName(const QString& path)
 // The shared verification step: the delegate and the record move to verifying, the verifier
 // answers and the answer is kept in the record.
 bool verifyStep(TaskState& state, TrustStateDelegate* delegate, const Verifier& verifier, ToolVerificationMethod method,
-                QStringList sources, QStringList targets, int expectedCount)
+                QStringList sources, QStringList targets, std::optional<int> expectedCount, bool launchRequested = false)
 {
     ToolVerificationRequest request;
     request.method = method;
     request.sourcePaths = std::move(sources);
     request.targetPaths = std::move(targets);
     request.expectedCount = expectedCount;
+    request.launchRequested = launchRequested;
     tell(delegate, TrustStateLanguage::verifying);
     state.advance(TaskLifecycle::verifying);
     const ToolVerificationResult result = verifier.verify(request);
     state.recordVerification(method, result);
     return result.passed;
+}
+
+QString expandedHome(const QString& path, const QString& home)
+{
+    if (path == QLatin1String("~"))
+        return home;
+    if (path.startsWith(QLatin1String("~/")))
+        return home + path.mid(1);
+    return path;
+}
+
+// A plan the language model made may have read more into the words than the user said: what it
+// would open is asked about first. True to go on.
+QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState& state, QString prompt,
+                                   const NativeToolDispatcher::ConfirmationHandler& confirm)
+{
+    if (!plan.classifiedByModel)
+        co_return true;
+    state.advance(TaskLifecycle::awaitingConfirmation);
+    state.confirmationPrompt = prompt;
+    const bool approved = confirm ? co_await confirm(prompt) : false;
+    if (!approved)
+        state.advance(TaskLifecycle::cancelled);
+    co_return approved;
 }
 
 // Asks when the risk rules want it. True to go on; false when the user declined (the record is
@@ -192,6 +222,15 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         break;
     case NativeHandler::undo:
         response = handleUndo(state, store, trust);
+        break;
+    case NativeHandler::openURL:
+        response = co_await handleOpenURL(plan, state, confirm);
+        break;
+    case NativeHandler::openFolder:
+        response = co_await handleOpenFolder(plan, state, confirm);
+        break;
+    case NativeHandler::openApp:
+        response = co_await handleOpenApp(plan, state, trust, confirm);
         break;
     case NativeHandler::none:
         state.advance(TaskLifecycle::failed);
@@ -420,6 +459,137 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
     state.advance(TaskLifecycle::done);
     tell(delegate, TrustStateLanguage::done);
     co_return Say::fileCopied(fileName(target));
+}
+
+bool NativeToolDispatcher::mayOpenFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (!info.isFile() || info.isExecutable())
+        return false;
+    static const QStringList kRunnableExtensions{QStringLiteral("desktop"), QStringLiteral("sh"),   QStringLiteral("bash"),
+                                                 QStringLiteral("zsh"),     QStringLiteral("py"),   QStringLiteral("pl"),
+                                                 QStringLiteral("rb"),      QStringLiteral("jar"),  QStringLiteral("appimage"),
+                                                 QStringLiteral("run"),     QStringLiteral("bin"),  QStringLiteral("command"),
+                                                 QStringLiteral("deb"),     QStringLiteral("exe"),  QStringLiteral("msi")};
+    if (kRunnableExtensions.contains(TuskelFolderResolver::pathExtension(info.fileName()).toLower()))
+        return false;
+    // By content too: a script or program under another name.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    for (const char* runnable : {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+                                 "application/x-desktop", "text/x-python", "text/x-script.python", "application/x-perl",
+                                 "application/x-ruby", "application/x-pie-executable"})
+        if (type.inherits(QString::fromLatin1(runnable)))
+            return false;
+    return true;
+}
+
+bool NativeToolDispatcher::isSafeApplicationID(const QString& id)
+{
+    static const QRegularExpression kApplicationID(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    return kApplicationID.match(id).hasMatch() && !id.contains(QLatin1String(".."));
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                         const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("open_url");
+    const QString candidate = (!plan.paths.isEmpty() ? plan.paths.first() : !plan.entities.isEmpty() ? plan.entities.first() : QString()).trimmed();
+    const QUrl url(candidate, QUrl::StrictMode);
+    if (candidate.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        co_return refuse(state, nullptr, tool, QStringLiteral("No valid URL in voice plan."), QStringLiteral("no URL found."));
+    // Only web and mail addresses: any other scheme hands the address to whatever program claims
+    // it (files, this application's own links, other programs' commands).
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!(web && !url.host().isEmpty()) && scheme != QLatin1String("mailto"))
+        co_return refuse(state, nullptr, tool, QStringLiteral("Only web and mail addresses are opened."),
+                         QStringLiteral("only web and mail addresses are opened."));
+    const QString shown = url.host().isEmpty() ? candidate : url.host();
+    if (!co_await confirmModelOpen(plan, state, QStringLiteral("Open %1?").arg(shown), confirm))
+        co_return Say::cancelled();
+    const bool accepted = environment_.browser && environment_.browser->openInDefaultBrowser(url);
+    if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::urlLaunchRequested, {}, {}, std::nullopt, accepted))
+        co_return refuse(state, nullptr, tool, QStringLiteral("URL open request could not be verified."),
+                         QStringLiteral("URL open request could not be verified."));
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    co_return Say::fileOpen(shown);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleOpenFolder(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                            const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("open_folder");
+    const QString candidate =
+        !plan.paths.isEmpty() ? plan.paths.first() : !plan.targetRoots.isEmpty() ? plan.targetRoots.first() : QStringLiteral("~");
+    const QString path = QDir::cleanPath(expandedHome(candidate, environment_.home));
+    const QString name = QFileInfo(path).fileName();
+    bool accepted = false;
+    // Only a folder: a file named here would be opened, and a program run.
+    if (QFileInfo(path).isDir()) {
+        if (!co_await confirmModelOpen(plan, state, QStringLiteral("Open the folder %1?").arg(name), confirm))
+            co_return Say::cancelled();
+        accepted = environment_.applications && environment_.applications->openWithDefaultApplication(path).ok();
+    }
+    if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::openRequestAccepted, {path}, {}, std::nullopt, accepted))
+        co_return refuse(state, nullptr, tool, QStringLiteral("Folder open request could not be verified."),
+                         QStringLiteral("open request could not be verified."));
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    co_return Say::fileOpen(name);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleOpenApp(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                         TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+{
+    tell(delegate, TrustStateLanguage::acting);
+    QString shown;
+    QString openedPath;
+    QString errorText;
+    bool accepted = false;
+    InstalledApplications* applications = environment_.applications;
+    if (!plan.paths.isEmpty()) {
+        openedPath = QDir::cleanPath(expandedHome(plan.paths.first(), environment_.home));
+        shown = QFileInfo(openedPath).fileName();
+        errorText = QStringLiteral("Open request could not be verified.");
+        if (!mayOpenFile(openedPath))
+            co_return refuse(state, delegate, QStringLiteral("open_file"), QStringLiteral("Programs and scripts are not opened: %1").arg(openedPath),
+                             QStringLiteral("programs and scripts are not opened."));
+        if (!co_await confirmModelOpen(plan, state, QStringLiteral("Open %1?").arg(shown), confirm))
+            co_return Say::cancelled();
+        accepted = applications && applications->openWithDefaultApplication(openedPath).ok();
+    } else if (!plan.apps.isEmpty() && applications) {
+        const QString spoken = plan.apps.first().trimmed();
+        std::optional<InstalledApplication> app;
+        // A desktop-entry id only in its safe form: a "../" in it would reach an entry anywhere.
+        const QString asID = spoken.endsWith(QLatin1String(".desktop")) ? spoken : spoken + QStringLiteral(".desktop");
+        if (spoken.contains(QLatin1Char('.')) && isSafeApplicationID(asID))
+            app = applications->application(asID);
+        if (!app && !spoken.isEmpty()) {
+            const std::vector<InstalledApplication> found = applications->search(spoken);
+            if (!found.empty())
+                app = found.front();
+        }
+        if (app && isSafeApplicationID(app->id)) {
+            shown = plan.apps.first();
+            openedPath = app->path;
+            errorText = QStringLiteral("App open request could not be verified.");
+            if (!co_await confirmModelOpen(plan, state, QStringLiteral("Open %1?").arg(app->name), confirm))
+                co_return Say::cancelled();
+            accepted = applications->launch(app->id).ok();
+        }
+    }
+    if (openedPath.isEmpty())
+        co_return refuse(state, delegate, QStringLiteral("open"), QStringLiteral("App not found."), QStringLiteral("app not found."));
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::openRequestAccepted, {openedPath}, {}, std::nullopt,
+                    accepted))
+        co_return refuse(state, delegate, QStringLiteral("open_file"), errorText, QStringLiteral("open request could not be verified."));
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    co_return Say::fileOpen(shown);
 }
 
 QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const

@@ -24,7 +24,9 @@
 
 namespace ploxen {
 
+class BrowserLauncher;
 class FileSelection;
+class InstalledApplications;
 
 class NativeToolDispatcher {
 public:
@@ -34,6 +36,8 @@ public:
         QString home;                              // the user's home folder
         const Verifier* verifier = nullptr;        // none: NativeToolVerifier::shared()
         const FileSelection* selection = nullptr;  // the file manager's selection; none: nothing selected
+        BrowserLauncher* browser = nullptr;        // web and mail addresses; none: none opens
+        InstalledApplications* applications = nullptr;  // applications, files and folders; none: none opens
     };
 
     struct Dispatched {
@@ -59,6 +63,18 @@ private:
     QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
+    QCoro::Task<QString> handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleOpenFolder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleOpenApp(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
+                                       const ConfirmationHandler& confirm) const;
+
+public:
+    // Whether a file may be opened in its default application: never a program, a script or a
+    // desktop entry, which would run rather than show.
+    static bool mayOpenFile(const QString& path);
+    // Whether a spoken name may be used as a desktop-entry id: letters, digits, ".", "_" and "-"
+    // only, and no "..".
+    static bool isSafeApplicationID(const QString& id);
 
     // The first selected item (the file manager's, else the record's paths), made the record's
     // only path, when it exists in a folder a native tool may change; otherwise none, with the

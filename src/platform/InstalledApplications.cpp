@@ -2,6 +2,9 @@
 
 #include "platform/MainThread.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 // GIO's headers define macros Qt's headers use as names: this file is compiled on its own.
 #include <gio/gdesktopappinfo.h>
 
@@ -94,6 +97,20 @@ Result<void, QString> GioInstalledApplications::launch(const QString& id)
     return {};
 }
 
+Result<void, QString> GioInstalledApplications::openWithDefaultApplication(const QString& path)
+{
+    assertMainThread("GioInstalledApplications::openWithDefaultApplication");
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    GError* error = nullptr;
+    // Refused when no application handles the type: then nothing was opened.
+    if (!g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error)) {
+        const QString message = error ? fromUtf8(error->message) : QStringLiteral("no application opens it");
+        g_clear_error(&error);
+        return failure(message);
+    }
+    return {};
+}
+
 // --- In memory -------------------------------------------------------------------------------------
 
 void InMemoryInstalledApplications::setSearchResults(const QString& query, std::vector<QString> ids)
@@ -138,6 +155,14 @@ Result<void, QString> InMemoryInstalledApplications::launch(const QString& id)
     }
     if (!application(id))
         return failure(QStringLiteral("No application %1").arg(id));
+    return {};
+}
+
+Result<void, QString> InMemoryInstalledApplications::openWithDefaultApplication(const QString& path)
+{
+    opened_.push_back(path);
+    if (!QFileInfo::exists(path))
+        return failure(QStringLiteral("%1 does not exist").arg(path));
     return {};
 }
 

@@ -33,6 +33,9 @@ public:
     virtual std::vector<InstalledApplication> search(const QString& query) const = 0;
     // Starts the application as its entry says; the error's text on failure.
     virtual Result<void, QString> launch(const QString& id) = 0;
+    // Opens the file or folder at the absolute `path` in the application the desktop uses for its
+    // type; an error when no application takes it or the launch is refused.
+    virtual Result<void, QString> openWithDefaultApplication(const QString& path) = 0;
 };
 
 // Over GIO's desktop-entry support (GDesktopAppInfo), which reads XDG_DATA_HOME and XDG_DATA_DIRS.
@@ -42,6 +45,7 @@ public:
     std::optional<InstalledApplication> application(const QString& id) const override;
     std::vector<InstalledApplication> search(const QString& query) const override;
     Result<void, QString> launch(const QString& id) override;
+    Result<void, QString> openWithDefaultApplication(const QString& path) override;
 };
 
 // Applications a test lists; launches are recorded and succeed unless an id is made to fail.
@@ -56,14 +60,18 @@ public:
     std::optional<InstalledApplication> application(const QString& id) const override;
     std::vector<InstalledApplication> search(const QString& query) const override;
     Result<void, QString> launch(const QString& id) override;
+    // Recorded; fails for a path that does not exist.
+    Result<void, QString> openWithDefaultApplication(const QString& path) override;
 
     const std::vector<QString>& launches() const { return launches_; }
+    const std::vector<QString>& openedPaths() const { return opened_; }
 
 private:
     std::vector<InstalledApplication> installed_;
     std::vector<std::pair<QString, std::vector<QString>>> searches_;
     std::vector<std::pair<QString, QString>> failures_;
     std::vector<QString> launches_;
+    std::vector<QString> opened_;
 };
 
 }  // namespace ploxen

@@ -1,6 +1,8 @@
 #include "agent/NativeToolDispatcher.h"
 
+#include "platform/BrowserLauncher.h"
 #include "platform/FileSelection.h"
+#include "platform/InstalledApplications.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +337,87 @@ TEST(NativeToolDispatcher, UnlistedOperationsFailAndAreRecorded)
     EXPECT_EQ(h.say(QStringLiteral("x"), " move").task.errorMessage, QStringLiteral("Operation \" move\" is not a native tool."));
     EXPECT_EQ(h.say(QStringLiteral("x"), AgentVoiceControlPlan{}).response, QStringLiteral(" failed: not supported without Pro Mode."));
     EXPECT_EQ(h.store.all().size(), 3);
+}
+
+TEST(NativeToolDispatcher, OpensOnlyWebAndMailAddresses)
+{
+    NativeToolHome h;
+    RecordingBrowserLauncher browser;
+    NativeToolDispatcher dispatcher({h.home, nullptr, nullptr, &browser, nullptr});
+    struct Row {
+        const char* address;
+        const char* response;
+    };
+    for (const Row& row : {Row{"https://example.com/a?b=1", "Opened example.com."},
+                           Row{"mailto:ana@example.com", "Opened mailto:ana@example.com."},
+                           Row{"example.com/page", "open_url failed: no URL found."},
+                           Row{"file:///etc/passwd", "open_url failed: only web and mail addresses are opened."},
+                           Row{"ploxen://settings", "open_url failed: only web and mail addresses are opened."},
+                           Row{"shortcuts://run-shortcut?name=x", "open_url failed: only web and mail addresses are opened."},
+                           Row{"http:///nohost", "open_url failed: only web and mail addresses are opened."}}) {
+        AgentVoiceControlPlan plan;
+        plan.operation = QStringLiteral("open_url");
+        plan.entities = {QString::fromUtf8(row.address)};
+        const auto opened = test::finishOnEventLoop(dispatcher.dispatch(QStringLiteral("open it"), plan, h.store, nullptr, {}));
+        EXPECT_EQ(opened.response, QString::fromUtf8(row.response)) << row.address;
+    }
+    EXPECT_EQ(browser.opened.size(), 2);
+    browser.succeeds = false;
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("open_url");
+    plan.paths = {QStringLiteral("https://example.com")};
+    EXPECT_EQ(test::finishOnEventLoop(dispatcher.dispatch(QStringLiteral("open it"), plan, h.store, nullptr, {})).task.lifecycle,
+              TaskLifecycle::failed);
+}
+
+// A model-made plan asks before it opens anything; files that would run are never opened.
+TEST(NativeToolDispatcher, OpensFilesAndApplicationsButNeverProgramsAndAsksForModelPlans)
+{
+    NativeToolHome h;
+    InMemoryInstalledApplications applications;
+    applications.setInstalled({{QStringLiteral("org.gnome.Calculator.desktop"), QStringLiteral("Calculator"), h.dir.filePath("calc.desktop")}});
+    nativeToolWrite(h.dir.filePath("calc.desktop"));
+    applications.setSearchResults(QStringLiteral("calculator"), {QStringLiteral("org.gnome.Calculator.desktop")});
+    NativeToolDispatcher dispatcher({h.home, nullptr, nullptr, nullptr, &applications});
+    nativeToolWrite(h.home + "/Documents/report.pdf", "%PDF-1.4");
+    nativeToolWrite(h.home + "/Documents/run.sh", "#!/bin/sh\necho hi\n");
+    nativeToolWrite(h.home + "/Documents/notes.txt", "#!/bin/sh\nrm -rf ~\n");
+    nativeToolWrite(h.home + "/Desktop/evil.desktop", "[Desktop Entry]\nExec=sh -c x\n");
+    QStringList asked;
+    const auto run = [&](AgentVoiceControlPlan plan, bool answer = true) {
+        auto confirm = [&asked, answer](QString prompt) -> QCoro::Task<bool> {
+            asked.append(prompt);
+            co_return answer;
+        };
+        plan.operation = QStringLiteral("open");
+        return test::finishOnEventLoop(dispatcher.dispatch(QStringLiteral("open it"), plan, h.store, nullptr, confirm)).response;
+    };
+    AgentVoiceControlPlan file;
+    file.paths = {QStringLiteral("~/Documents/report.pdf")};
+    EXPECT_EQ(run(file), QStringLiteral("Opened report.pdf."));
+    for (const char* runnable : {"~/Documents/run.sh", "~/Documents/notes.txt", "~/Desktop/evil.desktop"}) {
+        file.paths = {QString::fromLatin1(runnable)};
+        EXPECT_EQ(run(file), QStringLiteral("open_file failed: programs and scripts are not opened.")) << runnable;
+    }
+    AgentVoiceControlPlan app;
+    app.apps = {QStringLiteral("Calculator")};
+    EXPECT_EQ(run(app), QStringLiteral("Opened Calculator."));
+    app.apps = {QStringLiteral("../../tmp/evil")};
+    EXPECT_EQ(run(app), QStringLiteral("open failed: app not found."));
+    EXPECT_TRUE(asked.isEmpty());
+
+    app.apps = {QStringLiteral("Calculator")};
+    app.classifiedByModel = true;
+    EXPECT_EQ(run(app, false), QStringLiteral("Cancelled."));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Open Calculator?")});
+    EXPECT_EQ(applications.launches(), std::vector<QString>{QStringLiteral("org.gnome.Calculator.desktop")});
+    EXPECT_EQ(applications.openedPaths(), std::vector<QString>{h.home + "/Documents/report.pdf"});
+}
+
+TEST(NativeToolDispatcher, SafeApplicationIDs)
+{
+    for (const char* id : {"org.gnome.Calculator.desktop", "firefox-esr.desktop", "a_b.desktop"})
+        EXPECT_TRUE(NativeToolDispatcher::isSafeApplicationID(QString::fromLatin1(id))) << id;
+    for (const char* id : {"../x.desktop", "a/b.desktop", "a..b.desktop", "", "a b.desktop", "a;b.desktop"})
+        EXPECT_FALSE(NativeToolDispatcher::isSafeApplicationID(QString::fromLatin1(id))) << id;
 }
