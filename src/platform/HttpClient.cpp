@@ -24,6 +24,23 @@ QString networkErrorName(QNetworkReply::NetworkError code)
 // Why a reply was aborted by this client; the reply's own error then reads "cancelled".
 enum class HttpAbortReason { none, deadline, cancelled, tooLarge };
 
+// Tells a streaming caller the response's status once, as soon as the head has arrived.
+struct HttpHeadListener {
+    std::function<void(int)> onHead;
+    bool told = false;
+
+    void tell(QNetworkReply* reply)
+    {
+        if (told || !onHead)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        told = true;
+        onHead(status.toInt());
+    }
+};
+
 }  // namespace
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
@@ -111,17 +128,24 @@ bool HttpClient::isSafeHeaderValue(const QString& value)
 
 QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::send(HttpRequest request, CancellationToken token)
 {
-    return exchange(std::move(request), {}, std::move(token));
+    return exchange(std::move(request), {}, {}, std::move(token));
 }
 
 QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::stream(HttpRequest request,
                                                                  std::function<void(const QByteArray&)> onData,
                                                                  CancellationToken token)
 {
-    return exchange(std::move(request), std::move(onData), std::move(token));
+    return exchange(std::move(request), {}, std::move(onData), std::move(token));
 }
 
-QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest request,
+QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::stream(HttpRequest request, std::function<void(int)> onHead,
+                                                                 std::function<void(const QByteArray&)> onData,
+                                                                 CancellationToken token)
+{
+    return exchange(std::move(request), std::move(onHead), std::move(onData), std::move(token));
+}
+
+QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest request, std::function<void(int)> onHead,
                                                                    std::function<void(const QByteArray&)> onData,
                                                                    CancellationToken token)
 {
@@ -162,7 +186,11 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest re
         }
     };
     const qint64 cap = request.maximumResponseBytes;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, collected, onData, cap, abortFor] {
+    // Held once, by pointer: the callbacks below outlive this frame until the reply is deleted.
+    auto head = std::make_shared<HttpHeadListener>(HttpHeadListener{std::move(onHead), false});
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, head] { head->tell(reply); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, collected, onData, cap, abortFor, head] {
+        head->tell(reply);
         const QByteArray piece = reply->readAll();
         *received += piece.size();
         if (*received > cap) {
@@ -192,6 +220,7 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest re
 
     // What is still buffered after the last readyRead.
     if (*reason == HttpAbortReason::none) {
+        head->tell(reply);
         const QByteArray rest = reply->readAll();
         *received += rest.size();
         if (*received > cap)

@@ -98,14 +98,19 @@ public:
     // collected (the response's body stays empty). `onData` runs on this client's thread.
     QCoro::Task<Result<HttpResponse, HttpError>> stream(HttpRequest request, std::function<void(const QByteArray&)> onData,
                                                          CancellationToken token = {});
+    // Like `stream`, and `onHead` learns the status once the response head arrived, before the
+    // first bytes of its body (a client of an event stream reads an error answer differently).
+    QCoro::Task<Result<HttpResponse, HttpError>> stream(HttpRequest request, std::function<void(int status)> onHead,
+                                                         std::function<void(const QByteArray&)> onData,
+                                                         CancellationToken token = {});
 
     // No control characters (below U+0020, and DEL).
     static bool isSafeHeaderValue(const QByteArray& value);
     static bool isSafeHeaderValue(const QString& value);
 
 private:
-    QCoro::Task<Result<HttpResponse, HttpError>> exchange(HttpRequest request, std::function<void(const QByteArray&)> onData,
-                                                           CancellationToken token);
+    QCoro::Task<Result<HttpResponse, HttpError>> exchange(HttpRequest request, std::function<void(int)> onHead,
+                                                           std::function<void(const QByteArray&)> onData, CancellationToken token);
 
     Scheduler& scheduler_;
     QNetworkAccessManager* manager_;

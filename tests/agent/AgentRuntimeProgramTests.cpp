@@ -1,13 +1,23 @@
 // The local agent runtime as shipped in the resources, provisioned by npm and run by the real
 // `node` on free loopback ports.
 
+#include "agent/AgentRuntimeClient.h"
+
+#include "support/AgentStepSummary.h"
 #include "support/BuildPaths.h"
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
 #include "support/RealComponents.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -15,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QVersionNumber>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -97,10 +108,11 @@ protected:
         ASSERT_TRUE(QFile::exists(folder_ + QStringLiteral("/node_modules/tuskel-agent-support/index.js")));
     }
 
-    std::unique_ptr<QProcess> launch(quint16 port, const QString& token = runtimeToken)
+    std::unique_ptr<QProcess> launch(quint16 port, const QString& token = runtimeToken,
+                                     const QProcessEnvironment& extra = QProcessEnvironment())
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment;
+        QProcessEnvironment environment = extra;
         environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(port));
@@ -185,6 +197,268 @@ TEST_F(AgentRuntimeProgram, RefusesToStartWithoutAToken)
     auto runtime = launch(port, QString());
     ASSERT_TRUE(runtime->waitForFinished(10000)) << "the runtime started with no token";
     EXPECT_NE(runtime->exitCode(), 0);
+}
+
+
+// The application's side of a run: a scripted model behind the loopback API's chat route, the
+// runtime launched to call it, and the application's client of the runtime.
+class AgentRuntimeLoop : public AgentRuntimeProgram {
+protected:
+    using ApiResponse = test::FakeHttpServer::Response;
+    // What the model says next, given the request's messages.
+    using Model = std::function<QJsonObject(const QJsonArray& messages)>;
+
+    void SetUp() override
+    {
+        AgentRuntimeProgram::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const QDir home(home_.path());
+        for (const char* folder : {"Documents", "Desktop", "Downloads", ".ssh"})
+            ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+        for (const char* file : {"Documents/budget.ods", "Documents/notes.txt", "Documents/.hidden-plan", ".ssh/id_ed25519"}) {
+            QFile out(home.filePath(QString::fromLatin1(file)));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("content of " + QByteArray(file));
+        }
+        ASSERT_TRUE(api_.start());
+    }
+
+    void TearDown() override
+    {
+        if (runtime_) {
+            runtime_->kill();
+            runtime_->waitForFinished(5000);
+        }
+    }
+
+    void scriptModel(Model model)
+    {
+        api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
+            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+            const QJsonObject turn = model(messages);
+            if (turn.isEmpty())
+                return ApiResponse::stall();
+            const QJsonObject reply{
+                {QStringLiteral("choices"),
+                 QJsonArray{QJsonObject{{QStringLiteral("message"),
+                                         QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                     {QStringLiteral("content"),
+                                                      QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact))}}}}}}};
+            return ApiResponse::json(200, QJsonDocument(reply));
+        });
+    }
+
+    void startRuntime()
+    {
+        port_ = freePort();
+        ASSERT_NE(port_, 0);
+        QProcessEnvironment extra;
+        const QString home = QDir(home_.path()).canonicalPath();
+        extra.insert(QStringLiteral("TUSKEL_LOCAL_API_URL"), api_.baseUrl().toString());
+        extra.insert(QStringLiteral("TUSKEL_LOCAL_API_TOKEN"), apiToken);
+        extra.insert(QStringLiteral("TUSKEL_OPEN_DOZUVE_WORKSPACE"), home);
+        extra.insert(QStringLiteral("TUSKEL_OPEN_DOZUVE_ALLOWED_ROOTS"),
+                     QStringList{home, home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")}.join(QLatin1Char(':')));
+        runtime_ = launch(port_, runtimeToken, extra);
+        ASSERT_TRUE(listening(*runtime_, port_)) << runtime_->readAll().toStdString();
+    }
+
+    LocalAgentClient client()
+    {
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port_);
+        return LocalAgentClient(http_, Clock::system(), {[base] { return base; }, [] { return runtimeToken; }, home_.path()});
+    }
+
+    // The last message the runtime sent the model, and the tool results it carried back.
+    static QString lastMessage(const QJsonArray& messages)
+    {
+        return messages.last().toObject().value(QStringLiteral("content")).toString();
+    }
+    static QJsonObject toolOutput(const QString& message)
+    {
+        return QJsonDocument::fromJson(message.mid(message.indexOf(QLatin1Char('{'))).toUtf8()).object();
+    }
+    static QJsonObject toolTurn(const char* tool, const QJsonObject& args)
+    {
+        return {{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}};
+    }
+    static QJsonObject answer(const QString& text) { return {{QStringLiteral("answer"), text}}; }
+
+    AgentResult execute(LocalAgentClient& agent, LocalAgentClient::Request request)
+    {
+        const auto outcome = test::finishOnEventLoop(agent.execute(std::move(request)), std::chrono::seconds(20));
+        EXPECT_TRUE(outcome.ok()) << outcome.error().errorDescription().toStdString();
+        return outcome.ok() ? outcome.value() : AgentResult{};
+    }
+
+    inline static const QString apiToken = QStringLiteral("api-token-of-this-launch");
+    test::VirtualTime time_;
+    HttpClient http_{time_.scheduler()};
+    test::FakeHttpServer api_;
+    std::unique_ptr<QProcess> runtime_;
+    quint16 port_ = 0;
+};
+
+TEST_F(AgentRuntimeLoop, AListQuestionIsAnsweredWithTheNamesTheRuntimeListed)
+{
+    // The model lists the folder, then names what the listing held.
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (!last.startsWith(QLatin1String("Result of list_directory")))
+            return toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}});
+        QStringList names;
+        for (const QJsonValue& entry : toolOutput(last).value(QStringLiteral("entries")).toArray())
+            names << entry.toObject().value(QStringLiteral("name")).toString();
+        return answer(QStringLiteral("Your Documents hold ") + names.join(QStringLiteral(" and ")) + QLatin1Char('.'));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+
+    // A stream and a text request at once: the runtime serves both.
+    QStringList streamed;
+    std::optional<Result<void, AgentClientError>> streamOutcome;
+    auto collector = test::storeResult(agent.stream({QStringLiteral("list the files in my Documents")},
+                                                    [&streamed](const AgentStep& step) { streamed << test::stepSummary(step); }),
+                                       &streamOutcome);
+    const AgentResult text = execute(agent, {QStringLiteral("list the files in my Documents")});
+    ASSERT_TRUE(test::waitUntil([&] { return streamOutcome.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(streamOutcome->ok()) << streamOutcome->error().errorDescription().toStdString();
+
+    EXPECT_EQ(text.finalText, QStringLiteral("Your Documents hold budget.ods and notes.txt."));
+    ASSERT_EQ(streamed.size(), 3) << streamed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(streamed[0].startsWith(QLatin1String("toolCall name=list_directory"))) << streamed[0].toStdString();
+    EXPECT_TRUE(streamed[1].startsWith(QLatin1String("toolResult name=list_directory"))) << streamed[1].toStdString();
+    EXPECT_TRUE(streamed[1].endsWith(QLatin1String("error=false")));
+    EXPECT_TRUE(streamed[2].startsWith(QLatin1String("finalAnswer text=Your Documents hold budget.ods and notes.txt. conversation=")));
+    ASSERT_EQ(test::stepSummaries(text.steps).size(), 3);
+    EXPECT_TRUE(text.conversationId.has_value());
+
+    // Every model turn went to the application's chat route, in JSON mode, with the launch's token.
+    const QList<test::RecordedRequest> turns = api_.requests();
+    ASSERT_EQ(turns.size(), 4);
+    for (const test::RecordedRequest& turn : turns) {
+        EXPECT_EQ(turn.header("authorization"), "Bearer " + apiToken.toUtf8());
+        EXPECT_EQ(turn.json().object().value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")),
+                  QStringLiteral("json_object"));
+    }
+    EXPECT_FALSE(runtime_->readAll().contains("list the files")) << "the runtime logged the user's words";
+}
+
+struct RuntimeReadCase {
+    const char* name;
+    const char* path;
+    bool refused;
+};
+
+TEST_F(AgentRuntimeLoop, ReadsStayInTheAllowedFoldersAndSkipHiddenNames)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), home + QStringLiteral("/Documents/hostname-link")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/.ssh"), home + QStringLiteral("/Documents/keys")));
+    {
+        QFile big(home + QStringLiteral("/Documents/big.log"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(200 * 1024 + 1, 'x'));
+    }
+    // The model reads the path the user gave, then reports whether the read failed.
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (!last.startsWith(QLatin1String("Result of")))
+            return toolTurn("read_file", {{QStringLiteral("path"), last}});
+        return answer(toolOutput(last).contains(QStringLiteral("error")) ? QStringLiteral("refused") : QStringLiteral("read"));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    const RuntimeReadCase cases[] = {
+        {"inDocuments", "~/Documents/notes.txt", false},
+        {"relativeToTheWorkspace", "Documents/budget.ods", false},
+        {"hiddenFile", "~/Documents/.hidden-plan", true},
+        {"hiddenFolder", "~/.ssh/id_ed25519", true},
+        {"outside", "/etc/hostname", true},
+        {"linkOutside", "~/Documents/hostname-link", true},
+        {"linkToHidden", "~/Documents/keys/id_ed25519", true},
+        {"dotDotOut", "~/Documents/../../../etc/hostname", true},
+        {"overTheReadLimit", "~/Documents/big.log", true},
+    };
+    for (const RuntimeReadCase& c : cases) {
+        const AgentResult result = execute(agent, {QString::fromLatin1(c.path)});
+        EXPECT_EQ(result.finalText, c.refused ? QStringLiteral("refused") : QStringLiteral("read")) << c.name;
+    }
+}
+
+TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
+{
+    scriptModel([](const QJsonArray&) {
+        return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/notes.txt")},
+                                      {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/notes.txt")}});
+    });
+    api_.route("POST", "/agent/files/move", ApiResponse::json(200, QByteArray(R"({"moved":true})")));
+    startRuntime();
+    LocalAgentClient agent = client();
+    const QString home = QDir(home_.path()).canonicalPath();
+
+    const AgentResult proposed = execute(agent, {QStringLiteral("move my notes to the desktop")});
+    EXPECT_TRUE(proposed.finalText.contains(QLatin1String("once you confirm"))) << proposed.finalText.toStdString();
+    ASSERT_EQ(proposed.steps.size(), 3);
+    const QJsonObject proposal = QJsonDocument::fromJson(proposed.steps[1].toolResultContent.value_or(QString()).toUtf8()).object();
+    const QString id = proposal.value(QStringLiteral("confirmationId")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^move_file:[0-9a-f]{64}$")).match(id).hasMatch()) << id.toStdString();
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/Documents/notes.txt")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Desktop/notes.txt")));
+    const auto moves = [this] {
+        QList<test::RecordedRequest> out;
+        for (const test::RecordedRequest& request : api_.requests()) {
+            if (request.path == "/agent/files/move")
+                out << request;
+        }
+        return out;
+    };
+    EXPECT_TRUE(moves().isEmpty()) << "a proposal wrote before the user confirmed";
+
+    // A made-up id does nothing; the issued one runs once, through the application's route.
+    LocalAgentClient::Request forged{QString()};
+    forged.confirmedActionId = QStringLiteral("move_file:") + QString(64, QLatin1Char('a'));
+    EXPECT_TRUE(execute(agent, forged).finalText.startsWith(QLatin1String("Nothing was moved")));
+    LocalAgentClient::Request confirmed{QString()};
+    confirmed.confirmedActionId = id;
+    EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Moved ")));
+    EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Nothing was moved")));
+    ASSERT_EQ(moves().size(), 1);
+    const QJsonObject move = moves()[0].json().object();
+    EXPECT_EQ(move.value(QStringLiteral("sourcePath")).toString(), home + QStringLiteral("/Documents/notes.txt"));
+    EXPECT_EQ(move.value(QStringLiteral("destinationPath")).toString(), home + QStringLiteral("/Desktop/notes.txt"));
+    EXPECT_EQ(move.value(QStringLiteral("confirmedActionId")).toString(), id);
+    EXPECT_EQ(moves()[0].header("authorization"), "Bearer " + apiToken.toUtf8());
+}
+
+TEST_F(AgentRuntimeLoop, AKilledRuntimeFailsOnlyTheRunInFlight)
+{
+    std::atomic<bool> stallSecondTurn{true};
+    scriptModel([&stallSecondTurn](const QJsonArray& messages) {
+        if (!lastMessage(messages).startsWith(QLatin1String("Result of")))
+            return toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}});
+        return stallSecondTurn.load() ? QJsonObject() : answer(QStringLiteral("done"));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    QStringList streamed;
+    std::optional<Result<void, AgentClientError>> outcome;
+    auto collector = test::storeResult(
+        agent.stream({QStringLiteral("list")}, [&streamed](const AgentStep& step) { streamed << test::stepSummary(step); }), &outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return streamed.size() == 2; }, std::chrono::seconds(20)));
+    runtime_->kill();  // SIGKILL
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_FALSE(outcome->ok()) << "a run cut off before its answer ended as if it had answered";
+    EXPECT_TRUE(LocalAgentClient::isRecoverableStreamClose(outcome->error())) << outcome->error().errorDescription().toStdString();
+    EXPECT_EQ(streamed.size(), 2);
+
+    // The next run, on a fresh runtime, is untouched by the one that was lost.
+    runtime_->waitForFinished(5000);
+    stallSecondTurn = false;
+    startRuntime();
+    LocalAgentClient next = client();
+    EXPECT_EQ(execute(next, {QStringLiteral("list")}).finalText, QStringLiteral("done"));
 }
 
 }  // namespace agentRuntimeProgramTest

@@ -1,0 +1,117 @@
+'use strict';
+
+// The agent loop: the model is asked, one JSON-mode chat completion per turn, for either a tool
+// call or the answer; tool results go back to it until it answers, at most eight tool calls per
+// request. A write the model asks for ends the run as a proposal that waits for the user.
+
+const crypto = require('node:crypto');
+const { chatCompletion } = require('./local-api');
+const { TOOLS, scopeOf, runTool, runConfirmed } = require('./agent-tools');
+
+const MAX_TOOL_CALLS = 8;
+const MAX_RESULT_CHARS = 24000;
+
+function systemPrompt(scope) {
+  const tools = Object.values(TOOLS).map((tool) => `- ${tool.describe}`).join('\n');
+  return [
+    'You are the Tuskel agent on the user\'s computer. You work with these tools:',
+    tools,
+    `Paths may be absolute, start with ~, or be relative to ${scope.workspace}.`,
+    `You may use only these folders: ${scope.roots.join(', ')}.`,
+    scope.readOnly ? 'This request may only read: propose no change.' : 'Changes are proposals; the user confirms them.',
+    'Answer with one JSON object and nothing else: {"tool": name, "args": {...}} to use a tool, or',
+    '{"answer": text} when you can answer. Name files by their real names from the tool results.',
+  ].join('\n');
+}
+
+// What the model said: a tool call, an answer, or (for text that is not our JSON) that text as
+// the answer.
+function readTurn(content) {
+  let parsed;
+  try {
+    parsed = JSON.parse(content);
+  } catch {
+    return { answer: content.trim() };
+  }
+  if (parsed && typeof parsed === 'object' && typeof parsed.tool === 'string') {
+    return { tool: parsed.tool, args: parsed.args && typeof parsed.args === 'object' ? parsed.args : {} };
+  }
+  if (parsed && typeof parsed === 'object' && typeof parsed.answer === 'string') return { answer: parsed.answer };
+  return { answer: typeof content === 'string' ? content.trim() : '' };
+}
+
+function clipped(value) {
+  const text = JSON.stringify(value);
+  return text.length > MAX_RESULT_CHARS ? `${text.slice(0, MAX_RESULT_CHARS)}…` : text;
+}
+
+// Runs one request. `emit(event)` receives each event as the stream sends it; the returned object
+// is the text request's whole answer.
+async function runAgent(body, { emit = () => {}, signal } = {}) {
+  const input = body.input;
+  const options = body.options && typeof body.options === 'object' ? body.options : {};
+  const conversationId = typeof options.conversationId === 'string' && options.conversationId
+    ? options.conversationId
+    : crypto.randomUUID();
+  const scope = await scopeOf(options);
+  const toolCalls = [];
+  const toolResults = [];
+  const context = { signal };
+
+  const call = (toolName, args) => {
+    const toolCallId = `call_${crypto.randomBytes(8).toString('hex')}`;
+    toolCalls.push({ toolCallId, toolName, input: args });
+    emit({ type: 'tool-call', toolCallId, toolName, args });
+    return toolCallId;
+  };
+  const result = (toolCallId, toolName, output, isError) => {
+    toolResults.push({ toolCallId, toolName, output, isError });
+    emit({ type: isError ? 'tool-output-error' : 'tool-result', toolCallId, toolName, output, isError });
+  };
+  const finish = (text) => {
+    emit({ type: 'finish', text, conversationId });
+    return { text, toolCalls, toolResults, conversationId, metadata: {} };
+  };
+
+  if (typeof options.confirmedActionId === 'string' && options.confirmedActionId) {
+    const id = call('move_file', { confirmedActionId: options.confirmedActionId });
+    try {
+      const done = await runConfirmed(options.confirmedActionId, context);
+      result(id, done.tool, done.output, false);
+      return finish(`Moved ${done.output.sourcePath} to ${done.output.destinationPath}.`);
+    } catch (error) {
+      result(id, 'move_file', { error: error.message }, true);
+      return finish(`Nothing was moved: ${error.message}`);
+    }
+  }
+
+  const messages = [
+    { role: 'system', content: systemPrompt(scope) },
+    { role: 'user', content: String(input) },
+  ];
+  for (let calls = 0; ; ) {
+    if (signal && signal.aborted) throw new Error('aborted');
+    const content = await chatCompletion(messages, { signal });
+    const turn = readTurn(content);
+    if (turn.answer !== undefined) return finish(turn.answer);
+    if (calls >= MAX_TOOL_CALLS) return finish('I stopped after eight tool calls without an answer.');
+    calls += 1;
+    const id = call(turn.tool, turn.args);
+    let output;
+    let isError = false;
+    try {
+      output = await runTool(turn.tool, turn.args, scope, context);
+    } catch (error) {
+      output = { error: error.message };
+      isError = true;
+    }
+    result(id, turn.tool, output, isError);
+    if (!isError && output && output.requiresConfirmation) {
+      return finish(`I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`);
+    }
+    messages.push({ role: 'assistant', content });
+    messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });
+  }
+}
+
+module.exports = { runAgent, MAX_TOOL_CALLS };

@@ -1,0 +1,220 @@
+'use strict';
+
+// The tools of the agent loop. Reads happen here, inside the allowed folders only: every path is
+// resolved with its links (realpath) before it is checked, and hidden names are never listed,
+// read or searched. Nothing here writes: a move comes back as a proposal with a confirmation id,
+// and runs only in a later request that carries that id (through the application's write route).
+// There is no shell and no delete.
+
+const fs = require('node:fs/promises');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const { postJSON } = require('./local-api');
+
+const MAX_READ_BYTES = 200 * 1024;
+const MAX_LISTED = 500;
+const MAX_MATCHES = 50;
+const MAX_VISITS = 5000;
+const MAX_DEPTH = 8;
+const PROPOSAL_LIFETIME_MS = 10 * 60 * 1000;
+const MAX_PROPOSALS = 100;
+
+class ToolError extends Error {}
+
+function home() {
+  return process.env.HOME || '/';
+}
+
+async function realOrNull(candidate) {
+  try {
+    return await fs.realpath(candidate);
+  } catch {
+    return null;
+  }
+}
+
+function isInside(child, parent) {
+  const relative = path.relative(parent, child);
+  return relative === '' || (!relative.startsWith('..') && !path.isAbsolute(relative));
+}
+
+function hasHiddenPart(absolute, root) {
+  return path.relative(root, absolute).split(path.sep).some((name) => name.startsWith('.') && name !== '.');
+}
+
+// The allowed folders, resolved; the workspace (or the request's root when it lies inside them).
+async function scopeOf(options = {}) {
+  const listed = (process.env.TUSKEL_OPEN_DOZUVE_ALLOWED_ROOTS || home()).split(':').filter((entry) => path.isAbsolute(entry));
+  const roots = [];
+  for (const entry of listed) {
+    const real = await realOrNull(entry);
+    if (real && !roots.includes(real)) roots.push(real);
+  }
+  const workspaceDefault = (await realOrNull(process.env.TUSKEL_OPEN_DOZUVE_WORKSPACE || home())) || roots[0] || home();
+  let workspace = workspaceDefault;
+  if (typeof options.workspaceRoot === 'string' && path.isAbsolute(options.workspaceRoot)) {
+    const asked = await realOrNull(options.workspaceRoot);
+    if (asked && roots.some((root) => isInside(asked, root))) workspace = asked;
+  }
+  const readOnly = options.permissionScope === 'read_only';
+  return { roots, workspace, readOnly };
+}
+
+function expand(given, scope) {
+  if (typeof given !== 'string' || given.trim() === '') return scope.workspace;
+  const text = given.trim();
+  if (text === '~') return home();
+  if (text.startsWith('~/')) return path.join(home(), text.slice(2));
+  return path.isAbsolute(text) ? text : path.join(scope.workspace, text);
+}
+
+// The real path of `given` when it lies in an allowed folder and names nothing hidden.
+async function allowedPath(given, scope) {
+  const real = await realOrNull(expand(given, scope));
+  if (!real) throw new ToolError('That path does not exist.');
+  const root = scope.roots.find((candidate) => isInside(real, candidate));
+  if (!root) throw new ToolError('That path is outside the folders the assistant may use.');
+  if (hasHiddenPart(real, root)) throw new ToolError('Hidden files and folders are not used.');
+  return real;
+}
+
+function entryOf(folder, dirent, stat) {
+  return {
+    path: path.join(folder, dirent.name),
+    name: dirent.name,
+    kind: dirent.isDirectory() ? 'folder' : 'file',
+    size: stat && dirent.isFile() ? stat.size : undefined,
+    modifiedAt: stat ? stat.mtime.toISOString() : undefined,
+  };
+}
+
+async function visibleEntries(folder) {
+  const dirents = await fs.readdir(folder, { withFileTypes: true });
+  return dirents
+    .filter((dirent) => !dirent.name.startsWith('.') && (dirent.isFile() || dirent.isDirectory()))
+    .sort((a, b) => a.name.localeCompare(b.name));
+}
+
+async function listDirectory(args, scope) {
+  const folder = await allowedPath(args.path, scope);
+  const stat = await fs.stat(folder);
+  if (!stat.isDirectory()) throw new ToolError('That path is not a folder.');
+  const entries = [];
+  for (const dirent of (await visibleEntries(folder)).slice(0, MAX_LISTED)) {
+    const entryStat = await fs.stat(path.join(folder, dirent.name)).catch(() => null);
+    entries.push(entryOf(folder, dirent, entryStat));
+  }
+  return { path: folder, entries, truncated: entries.length === MAX_LISTED };
+}
+
+async function readFile(args, scope) {
+  const file = await allowedPath(args.path, scope);
+  const stat = await fs.stat(file);
+  if (!stat.isFile()) throw new ToolError('That path is not a file.');
+  if (stat.size > MAX_READ_BYTES) throw new ToolError('That file is larger than 200 KB.');
+  return { path: file, size: stat.size, content: await fs.readFile(file, 'utf8') };
+}
+
+async function findFiles(args, scope) {
+  const query = typeof args.query === 'string' ? args.query.trim().toLowerCase() : '';
+  if (!query) throw new ToolError('Say what to look for.');
+  const start = await allowedPath(args.path, scope);
+  const matches = [];
+  const queue = [{ folder: start, depth: 0 }];
+  let visits = 0;
+  while (queue.length > 0 && matches.length < MAX_MATCHES && visits < MAX_VISITS) {
+    const { folder, depth } = queue.shift();
+    let dirents;
+    try {
+      dirents = await visibleEntries(folder);
+    } catch {
+      continue;
+    }
+    for (const dirent of dirents) {
+      visits += 1;
+      const full = path.join(folder, dirent.name);
+      if (dirent.name.toLowerCase().includes(query)) {
+        const stat = await fs.stat(full).catch(() => null);
+        const entry = entryOf(folder, dirent, stat);
+        matches.push({ path: entry.path, name: entry.name, kind: entry.kind, modifiedAt: entry.modifiedAt });
+        if (matches.length >= MAX_MATCHES) break;
+      }
+      // Links are not followed (readdir reports them as links, which are skipped above).
+      if (dirent.isDirectory() && depth + 1 < MAX_DEPTH) queue.push({ folder: full, depth: depth + 1 });
+    }
+  }
+  return { path: start, query: args.query, matches };
+}
+
+async function webSearch(args, _scope, context) {
+  const query = typeof args.query === 'string' ? args.query.trim() : '';
+  if (!query) throw new ToolError('Say what to search for.');
+  return postJSON('/agent/web/search', { query }, { signal: context.signal });
+}
+
+// Proposals waiting for the user: id -> { tool, args, createdAt }.
+const proposals = new Map();
+
+function forgetOldProposals(now) {
+  for (const [id, proposal] of proposals) {
+    if (now - proposal.createdAt > PROPOSAL_LIFETIME_MS) proposals.delete(id);
+  }
+  while (proposals.size >= MAX_PROPOSALS) proposals.delete(proposals.keys().next().value);
+}
+
+async function proposeMove(args, scope) {
+  if (scope.readOnly) throw new ToolError('This request may only read.');
+  const source = await allowedPath(args.sourcePath, scope);
+  const destination = expand(args.destinationPath, scope);
+  const parent = await allowedPath(path.dirname(destination), scope);
+  const target = path.join(parent, path.basename(destination));
+  if (path.basename(destination).startsWith('.')) throw new ToolError('Hidden files and folders are not used.');
+  if (await realOrNull(target)) throw new ToolError('Something already exists at the destination.');
+  const now = Date.now();
+  forgetOldProposals(now);
+  const confirmationId = `move_file:${crypto.randomBytes(32).toString('hex')}`;
+  proposals.set(confirmationId, { tool: 'move_file', args: { sourcePath: source, destinationPath: target }, createdAt: now });
+  return {
+    status: 'confirmation_required',
+    requiresConfirmation: true,
+    confirmationId,
+    tool: 'move_file',
+    sourcePath: source,
+    destinationPath: target,
+  };
+}
+
+// The confirmed write of an earlier proposal, through the application's route, which checks the
+// id against the card the user confirmed.
+async function runConfirmed(confirmationId, context) {
+  forgetOldProposals(Date.now());
+  const proposal = proposals.get(confirmationId);
+  if (!proposal) throw new ToolError('That confirmation is not pending any more.');
+  proposals.delete(confirmationId);
+  const answer = await postJSON(
+    '/agent/files/move',
+    { ...proposal.args, confirmedActionId: confirmationId },
+    { signal: context.signal },
+  );
+  return { tool: proposal.tool, output: { status: 'done', ...proposal.args, answer } };
+}
+
+const TOOLS = {
+  list_directory: { run: listDirectory, describe: 'list_directory {"path"}: the visible files and folders of a folder' },
+  read_file: { run: readFile, describe: 'read_file {"path"}: the text of a file of at most 200 KB' },
+  find_files: { run: findFiles, describe: 'find_files {"query","path"?}: files and folders whose name contains the query' },
+  web_search: { run: webSearch, describe: 'web_search {"query"}: search the web' },
+  move_file: {
+    run: proposeMove,
+    proposes: true,
+    describe: 'move_file {"sourcePath","destinationPath"}: propose a move; the user confirms it before it happens',
+  },
+};
+
+async function runTool(name, args, scope, context) {
+  const tool = TOOLS[name];
+  if (!tool) throw new ToolError(`There is no tool named ${JSON.stringify(String(name).slice(0, 60))}.`);
+  return tool.run(args && typeof args === 'object' ? args : {}, scope, context);
+}
+
+module.exports = { TOOLS, ToolError, scopeOf, runTool, runConfirmed, proposals };

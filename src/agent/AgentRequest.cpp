@@ -1,0 +1,131 @@
+#include "agent/AgentRequest.h"
+
+#include "agent/TuskelLocalAgentAuth.h"
+#include "platform/HttpClient.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace ploxen::AgentRequest {
+
+namespace {
+
+bool passes(const QString& entry)
+{
+    const QString trimmed = entry.trimmed();
+    static const QStringList emptyMarkers{QStringLiteral("none"), QStringLiteral("null"), QStringLiteral("nil"),
+                                          QStringLiteral("n/a"), QStringLiteral("-")};
+    if (trimmed.isEmpty() || emptyMarkers.contains(trimmed.toLower()))
+        return false;
+    return trimmed == QLatin1String("~") || trimmed.startsWith(QLatin1String("~/")) || trimmed.startsWith(QLatin1Char('/'));
+}
+
+// The entry as an absolute path, "~" expanded and a trailing slash dropped.
+QString expanded(const QString& entry, const QString& home)
+{
+    QString path = entry.trimmed();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = home + path.mid(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QJsonArray array(const QStringList& list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+}  // namespace
+
+QJsonObject voicePlanJSON(const AgentVoiceControlPlan& plan)
+{
+    QJsonObject out{
+        {QStringLiteral("intent"), plan.intent},
+        {QStringLiteral("capabilities"), array(plan.capabilities)},
+        {QStringLiteral("userGoal"), plan.userGoal},
+        {QStringLiteral("actionPlan"), array(plan.actionPlan)},
+        {QStringLiteral("safetyChecks"), array(plan.safetyChecks)},
+        {QStringLiteral("exampleUtterances"), array(plan.exampleUtterances)},
+        {QStringLiteral("entities"), array(plan.entities)},
+        {QStringLiteral("paths"), array(plan.paths)},
+        {QStringLiteral("apps"), array(plan.apps)},
+        {QStringLiteral("services"), array(plan.services)},
+        {QStringLiteral("constraints"), array(plan.constraints)},
+        {QStringLiteral("targetRoots"), array(plan.targetRoots)},
+        {QStringLiteral("fileTypes"), array(plan.fileTypes)},
+        {QStringLiteral("nameHints"), array(plan.nameHints)},
+        {QStringLiteral("shouldOpenTopLocalFileMatch"), plan.shouldOpenTopLocalFileMatch},
+    };
+    if (plan.clarification)
+        out.insert(QStringLiteral("clarification"), *plan.clarification);
+    if (plan.operation)
+        out.insert(QStringLiteral("operation"), *plan.operation);
+    if (plan.fileSearchQuery)
+        out.insert(QStringLiteral("fileSearchQuery"), *plan.fileSearchQuery);
+    return out;
+}
+
+QString workspaceRoot(const AgentVoiceControlPlan& plan, const QString& home)
+{
+    for (const QString& root : plan.targetRoots) {
+        if (passes(root))
+            return expanded(root, home);
+    }
+    for (const QString& path : plan.paths) {
+        if (!passes(path))
+            continue;
+        const QString absolute = expanded(path, home);
+        const QFileInfo info(absolute);
+        return info.suffix().isEmpty() ? absolute : info.path();
+    }
+    return home;
+}
+
+QString permissionScope(const AgentVoiceControlPlan& plan)
+{
+    static const QStringList changing{QStringLiteral("move"),     QStringLiteral("rename"), QStringLiteral("write"),
+                                      QStringLiteral("edit"),     QStringLiteral("delete"), QStringLiteral("organize"),
+                                      QStringLiteral("run_command")};
+    return changing.contains(plan.operation.value_or(QString()).toLower()) ? QStringLiteral("confirmation_required")
+                                                                            : QStringLiteral("read_only");
+}
+
+QJsonObject makeTextRequestBody(const QString& message, const std::optional<QString>& conversationId,
+                                const std::optional<AgentVoiceControlPlan>& voicePlan,
+                                const std::optional<QString>& executionLane,
+                                const std::optional<QString>& confirmedActionId, const QString& home)
+{
+    QJsonObject body{{QStringLiteral("input"), message}};
+    QJsonObject options;
+    if (conversationId && !conversationId->isEmpty())
+        options.insert(QStringLiteral("conversationId"), *conversationId);
+    if (voicePlan) {
+        options.insert(QStringLiteral("voicePlan"), voicePlanJSON(*voicePlan));
+        options.insert(QStringLiteral("workspaceRoot"), workspaceRoot(*voicePlan, home));
+        options.insert(QStringLiteral("permissionScope"), permissionScope(*voicePlan));
+    }
+    if (executionLane && !executionLane->isEmpty())
+        options.insert(QStringLiteral("executionLane"), *executionLane);
+    if (confirmedActionId && !confirmedActionId->isEmpty())
+        options.insert(QStringLiteral("confirmedActionId"), *confirmedActionId);
+    if (!options.isEmpty())
+        body.insert(QStringLiteral("options"), options);
+    return body;
+}
+
+bool isLoopbackHost(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+}
+
+void applyLocalAuthorization(HttpRequest& request, const QString& token)
+{
+    if (request.url.isEmpty() || !isLoopbackHost(request.url))
+        return;
+    request.setHeader(TuskelLocalAgentAuth::authorizationHeaderName.toLatin1(),
+                      TuskelLocalAgentAuth::authorizationHeaderValue(token).toUtf8());
+}
+
+}  // namespace ploxen::AgentRequest
