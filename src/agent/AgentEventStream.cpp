@@ -31,16 +31,6 @@ std::optional<QString> firstString(const QJsonObject& object, std::initializer_l
     return std::nullopt;
 }
 
-QJsonValue firstPresent(const QJsonObject& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 AgentStep textStep(AgentStepKind kind, const QString& text, const Clock& clock)
 {
     AgentStep step = AgentStep::make(kind, clock);
@@ -105,7 +95,7 @@ std::optional<AgentStep> stepFromEvent(const QString& eventName, const QString& 
             return textStep(AgentStepKind::error, QStringLiteral("Agent stream included an unknown tool name."), clock);
         AgentStep step = AgentStep::make(AgentStepKind::toolCall, clock);
         step.toolName = name;
-        step.toolArguments = AgentResultAssembly::serializedJSONString(firstPresent(event, {"args", "arguments", "input"}));
+        step.toolArguments = AgentResultAssembly::serializedJSONString(AgentResultAssembly::firstPresent(event, {"args", "arguments", "input"}));
         return step;
     }
     if (resultTypes.contains(type)) {
@@ -128,7 +118,7 @@ std::optional<AgentStep> stepFromEvent(const QString& eventName, const QString& 
         AgentStep step = textStep(AgentStepKind::finalAnswer, firstString(event, {"text", "value"}).value_or(QString()), clock);
         if (const QJsonValue conversation = event.value(QLatin1String("conversationId")); conversation.isString())
             step.conversationId = conversation.toString();
-        AgentResultAssembly::applyFrames(AgentResultAssembly::decodedMetadataFrames(event), step);
+        AgentResultAssembly::decodeMetadataFrames(event, step);
         return step;
     }
     if (type == QLatin1String("error"))

@@ -29,17 +29,6 @@ QList<QJsonObject> objectsOf(const QJsonValue& value)
     return out;
 }
 
-// The first of `keys` that is present in `object`, of any JSON type.
-QJsonValue firstPresent(const QJsonObject& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 std::optional<bool> decidedByFlag(const QJsonObject& check, const char* key)
 {
     const QJsonValue value = check.value(QLatin1String(key));
@@ -177,21 +166,40 @@ AgentStep agentToolResultStep(const QJsonObject& result, const Clock& clock)
     return step;
 }
 
-MetadataFrames decodedMetadataFrames(const QJsonObject& object)
+template <typename T>
+void decodeFramesInto(const QJsonObject& object, T& into)
 {
-    MetadataFrames frames;
     const auto metadata = objectMember(object, "metadata");
     if (!metadata)
-        return frames;
-    frames.taskFrame = frame<AssistantAgentTaskFramePayload>(*metadata, "taskFrame");
-    frames.toolPool = frame<AssistantAgentToolPoolPayload>(*metadata, "toolPool");
-    frames.agentLoop = frame<AssistantAgentLoopPayload>(*metadata, "agentLoop");
-    frames.subagentSpawner = frame<AssistantAgentSubagentSpawnerPayload>(*metadata, "subagentSpawner");
-    frames.sidechainTranscript = frame<AssistantAgentSidechainTranscriptPayload>(*metadata, "sidechainTranscript");
-    frames.contextCompaction = frame<AssistantAgentContextCompactionPayload>(*metadata, "contextCompaction");
-    frames.memoryFrame = frame<AssistantAgentMemoryFramePayload>(*metadata, "memoryFrame");
-    frames.plannerFrame = frame<AssistantAgentPlannerFramePayload>(*metadata, "plannerFrame");
-    return frames;
+        return;
+    into.taskFrame = frame<AssistantAgentTaskFramePayload>(*metadata, "taskFrame");
+    into.toolPool = frame<AssistantAgentToolPoolPayload>(*metadata, "toolPool");
+    into.agentLoop = frame<AssistantAgentLoopPayload>(*metadata, "agentLoop");
+    into.subagentSpawner = frame<AssistantAgentSubagentSpawnerPayload>(*metadata, "subagentSpawner");
+    into.sidechainTranscript = frame<AssistantAgentSidechainTranscriptPayload>(*metadata, "sidechainTranscript");
+    into.contextCompaction = frame<AssistantAgentContextCompactionPayload>(*metadata, "contextCompaction");
+    into.memoryFrame = frame<AssistantAgentMemoryFramePayload>(*metadata, "memoryFrame");
+    into.plannerFrame = frame<AssistantAgentPlannerFramePayload>(*metadata, "plannerFrame");
+}
+
+void decodeMetadataFrames(const QJsonObject& object, AgentStep& into)
+{
+    decodeFramesInto(object, into);
+}
+
+void decodeMetadataFrames(const QJsonObject& object, AgentResult& into)
+{
+    decodeFramesInto(object, into);
+}
+
+QJsonValue firstPresent(const QJsonObject& object, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 AgentResult agentResult(const QJsonObject& given, const Clock& clock)
@@ -240,7 +248,7 @@ AgentResult agentResult(const QJsonObject& given, const Clock& clock)
     const QJsonValue conversation = answer.value(QLatin1String("conversationId"));
     if (conversation.isString())
         result.conversationId = conversation.toString();
-    applyFrames(decodedMetadataFrames(answer), result);
+    decodeMetadataFrames(answer, result);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace ploxen {
@@ -63,33 +64,13 @@ std::optional<QJsonObject> intentCheckPayload(const QJsonObject& object);
 std::optional<bool> inferredIntentCheckError(const QJsonObject& object);
 std::optional<bool> inferredToolResultError(const QJsonValue& value);
 
-// The frames of the object's "metadata"; a frame that does not decode is absent and disturbs
-// nothing else.
-struct MetadataFrames {
-    std::optional<AssistantAgentTaskFramePayload> taskFrame;
-    std::optional<AssistantAgentToolPoolPayload> toolPool;
-    std::optional<AssistantAgentLoopPayload> agentLoop;
-    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
-    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
-    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
-    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
-    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
-};
-MetadataFrames decodedMetadataFrames(const QJsonObject& object);
+// The frames of the object's "metadata" into a step or a result; a frame that does not decode is
+// absent and disturbs nothing else.
+void decodeMetadataFrames(const QJsonObject& object, AgentStep& into);
+void decodeMetadataFrames(const QJsonObject& object, AgentResult& into);
 
-// Copies the frames into a step or a result.
-template <typename T>
-void applyFrames(const MetadataFrames& frames, T& into)
-{
-    into.taskFrame = frames.taskFrame;
-    into.toolPool = frames.toolPool;
-    into.agentLoop = frames.agentLoop;
-    into.subagentSpawner = frames.subagentSpawner;
-    into.sidechainTranscript = frames.sidechainTranscript;
-    into.contextCompaction = frames.contextCompaction;
-    into.memoryFrame = frames.memoryFrame;
-    into.plannerFrame = frames.plannerFrame;
-}
+// The first of `keys` present in `object`, of any JSON type; undefined when none is.
+QJsonValue firstPresent(const QJsonObject& object, std::initializer_list<const char*> keys);
 
 }  // namespace AgentResultAssembly
 

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QVersionNumber>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -416,6 +417,17 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
     };
     EXPECT_TRUE(moves().isEmpty()) << "a proposal wrote before the user confirmed";
 
+    // A request whose plan only reads gets no proposal at all.
+    LocalAgentClient::Request readOnly{QStringLiteral("move my notes")};
+    readOnly.voicePlan = AgentVoiceControlPlan{};
+    readOnly.voicePlan->operation = QStringLiteral("list");
+    for (const AgentStep& step : execute(agent, readOnly).steps) {
+        if (step.kind != AgentStepKind::toolResult)
+            continue;
+        EXPECT_EQ(step.toolResultIsError, true);
+        EXPECT_FALSE(step.toolResultContent.value_or(QString()).contains(QLatin1String("confirmationId")));
+    }
+
     // A made-up id does nothing; the issued one runs once, through the application's route.
     LocalAgentClient::Request forged{QString()};
     forged.confirmedActionId = QStringLiteral("move_file:") + QString(64, QLatin1Char('a'));
@@ -430,6 +442,38 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
     EXPECT_EQ(move.value(QStringLiteral("destinationPath")).toString(), home + QStringLiteral("/Desktop/notes.txt"));
     EXPECT_EQ(move.value(QStringLiteral("confirmedActionId")).toString(), id);
     EXPECT_EQ(moves()[0].header("authorization"), "Bearer " + apiToken.toUtf8());
+}
+
+TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAfterEightToolCalls)
+{
+    api_.route("POST", "/agent/web/search", ApiResponse::json(200, QByteArray(R"({"results":[{"title":"Sunny in Lisbon"}]})")));
+    // A search, answered from its result; any other question loops on listings without end.
+    scriptModel([](const QJsonArray& messages) {
+        const QString question = messages[1].toObject().value(QStringLiteral("content")).toString();
+        const QString last = lastMessage(messages);
+        if (question == QLatin1String("weather")) {
+            if (!last.startsWith(QLatin1String("Result of web_search")))
+                return toolTurn("web_search", {{QStringLiteral("query"), QStringLiteral("weather Lisbon")}});
+            return answer(toolOutput(last).value(QStringLiteral("results")).toArray()[0].toObject().value(QStringLiteral("title")).toString());
+        }
+        return toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~")}});
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+
+    EXPECT_EQ(execute(agent, {QStringLiteral("weather")}).finalText, QStringLiteral("Sunny in Lisbon"));
+    const test::RecordedRequest search = api_.requests()[1];
+    EXPECT_EQ(search.path, "/agent/web/search");
+    EXPECT_EQ(search.json().object().value(QStringLiteral("query")).toString(), QStringLiteral("weather Lisbon"));
+    EXPECT_EQ(search.header("authorization"), "Bearer " + apiToken.toUtf8());
+
+    api_.clearRequests();
+    const AgentResult endless = execute(agent, {QStringLiteral("loop")});
+    EXPECT_EQ(endless.finalText, QStringLiteral("I stopped after eight tool calls without an answer."));
+    EXPECT_EQ(std::count_if(endless.steps.begin(), endless.steps.end(),
+                            [](const AgentStep& step) { return step.kind == AgentStepKind::toolCall; }),
+              8);
+    EXPECT_EQ(api_.requestCount(), 9);
 }
 
 TEST_F(AgentRuntimeLoop, AKilledRuntimeFailsOnlyTheRunInFlight)
