@@ -388,6 +388,27 @@ TEST_F(AgentRuntimeLoop, ReadsStayInTheAllowedFoldersAndSkipHiddenNames)
     }
 }
 
+TEST_F(AgentRuntimeLoop, FindingFilesSkipsHiddenNamesAndDoesNotFollowLinks)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/.ssh"), home + QStringLiteral("/Documents/keys")));
+    // The model searches the home folder for the user's words and names what came back.
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (!last.startsWith(QLatin1String("Result of")))
+            return toolTurn("find_files", {{QStringLiteral("query"), last}, {QStringLiteral("path"), QStringLiteral("~")}});
+        QStringList names;
+        for (const QJsonValue& match : toolOutput(last).value(QStringLiteral("matches")).toArray())
+            names << match.toObject().value(QStringLiteral("name")).toString();
+        return answer(names.join(QLatin1Char(',')));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    EXPECT_EQ(execute(agent, {QStringLiteral("NOTES")}).finalText, QStringLiteral("notes.txt"));
+    EXPECT_EQ(execute(agent, {QStringLiteral("id_ed")}).finalText, QString()) << "a hidden folder or a link into it was searched";
+    EXPECT_EQ(execute(agent, {QStringLiteral("plan")}).finalText, QString()) << "a hidden file was found";
+}
+
 TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
 {
     scriptModel([](const QJsonArray&) {
