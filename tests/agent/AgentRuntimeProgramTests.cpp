@@ -344,6 +344,16 @@ TEST_F(AgentRuntimeLoop, AListQuestionIsAnsweredWithTheNamesTheRuntimeListed)
                   QStringLiteral("json_object"));
     }
     EXPECT_FALSE(runtime_->readAll().contains("list the files")) << "the runtime logged the user's words";
+
+    // A follow-up in the same conversation reaches the model with the earlier question and answer.
+    api_.clearRequests();
+    LocalAgentClient::Request followUp{QStringLiteral("which one is the spreadsheet?")};
+    followUp.conversationId = text.conversationId;
+    EXPECT_EQ(execute(agent, followUp).conversationId, text.conversationId);
+    const QJsonArray context = api_.requests().first().json().object().value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(context.size(), 4);
+    EXPECT_EQ(context[1].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("list the files in my Documents"));
+    EXPECT_TRUE(context[2].toObject().value(QStringLiteral("content")).toString().contains(QLatin1String("budget.ods")));
 }
 
 struct RuntimeReadCase {

@@ -10,6 +10,22 @@ const { TOOLS, scopeOf, runTool, runConfirmed } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
+// Earlier questions and answers of a conversation, kept in memory only, so that a follow-up such
+// as "move the first one" has its context; bounded in conversations and in turns.
+const MAX_CONVERSATIONS = 20;
+const MAX_REMEMBERED_MESSAGES = 12;
+const conversations = new Map();
+
+function remembered(conversationId) {
+  return conversations.get(conversationId) || [];
+}
+
+function remember(conversationId, question, answer) {
+  const messages = [...remembered(conversationId), { role: 'user', content: question }, { role: 'assistant', content: JSON.stringify({ answer }) }];
+  conversations.delete(conversationId);
+  conversations.set(conversationId, messages.slice(-MAX_REMEMBERED_MESSAGES));
+  while (conversations.size > MAX_CONVERSATIONS) conversations.delete(conversations.keys().next().value);
+}
 
 function systemPrompt(scope) {
   const tools = Object.values(TOOLS).map((tool) => `- ${tool.describe}`).join('\n');
@@ -87,14 +103,19 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
 
   const messages = [
     { role: 'system', content: systemPrompt(scope) },
+    ...remembered(conversationId),
     { role: 'user', content: String(input) },
   ];
+  const answered = (text) => {
+    remember(conversationId, String(input), text);
+    return finish(text);
+  };
   for (let calls = 0; ; ) {
     if (signal && signal.aborted) throw new Error('aborted');
     const content = await chatCompletion(messages, { signal });
     const turn = readTurn(content);
-    if (turn.answer !== undefined) return finish(turn.answer);
-    if (calls >= MAX_TOOL_CALLS) return finish('I stopped after eight tool calls without an answer.');
+    if (turn.answer !== undefined) return answered(turn.answer);
+    if (calls >= MAX_TOOL_CALLS) return answered('I stopped after eight tool calls without an answer.');
     calls += 1;
     const id = call(turn.tool, turn.args);
     let output;
@@ -107,7 +128,7 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
     }
     result(id, turn.tool, output, isError);
     if (!isError && output && output.requiresConfirmation) {
-      return finish(`I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`);
+      return answered(`I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`);
     }
     messages.push({ role: 'assistant', content });
     messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });
