@@ -239,6 +239,31 @@ TEST_F(LocalAgentClientTest, AConnectionLostBeforeTheAnswerFailsThatRunOnly)
     EXPECT_EQ(healthySteps.size(), 2);
 }
 
+TEST_F(LocalAgentClientTest, AConsumerThatStopsEndsTheTransferAndGetsNoMoreSteps)
+{
+    std::atomic<bool> more{false};
+    server.route("POST", "/agents/tuskel-pro/stream",
+                 ClientResponse::eventStream({"data: {\"type\":\"text\",\"text\":\"a\"}\n\n", "data: {\"type\":\"text\",\"text\":\"b\"}\n\n"},
+                                             std::chrono::milliseconds(0))
+                     .withChunksHeldUntil([&more](qsizetype) { return more.load(); }));
+    LocalAgentClient agent = client();
+    CancellationToken token;
+    QStringList steps;
+    const auto outcome = test::resultOnEventLoop(agent.stream({QStringLiteral("hi")},
+                                                              [&](const AgentStep& step) {
+                                                                  steps << test::stepSummary(step);
+                                                                  token.cancel();
+                                                                  more = true;
+                                                              },
+                                                              token),
+                                                 std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().transportError.kind, HttpError::Kind::cancelled);
+    test::processEvents();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("textChunk text=a")});
+}
+
 TEST_F(LocalAgentClientTest, AStreamThatFallsSilentTimesOutAndIsNotCancelled)
 {
     server.route("POST", "/agents/tuskel-pro/stream",
