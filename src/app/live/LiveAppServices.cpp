@@ -1,3 +1,4 @@
+#include "app/live/LiveAgentLoopbackRoutes.h"
 #include "app/live/LiveAppServices.h"
 
 #include "app/AppDelegate.h"
@@ -78,6 +79,7 @@
 #include "input/FnPillLatencyTrace.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
+#include "platform/Clock.h"
 #include "platform/InstalledApplications.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryModifierProbe.h"
@@ -88,6 +90,7 @@
 #include "platform/QtScreenImageCapture.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/x11/X11WindowList.h"
+#include "agent/TuskelLocalAgentAuth.h"
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/WindowScreenshotCapture.h"
 #include "platform/Log.h"
@@ -134,6 +137,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QDir>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -516,6 +520,15 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     windowScreenshots_ = std::make_unique<WindowScreenshotCapture>(
         WindowScreenshotCaptureServices{platform_.workspace.get(), platform_.windowList.get(), &SelectionCapture::isPloxen});
     screenText_ = std::make_unique<TuskelScreenTextCapture>(*platform_.screenCapture, *platform_.textRecognizer);
+    agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(LiveAgentLoopbackRoutes::Services{
+        d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), platform_.clipboard.get(), selectionCapture_.get(),
+        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), nullptr});
+    // With the agent runtime on, its call-back interface is there from the start; the runtime
+    // manager listens again (with that launch's token) before each launch.
+    if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QLatin1String("1")
+        && d_.settings.proModeEnabled.get())
+        agentLoopback_->listen(TuskelLocalAgentAuth::sharedToken());
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
         LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr, [this](const QString& word) {

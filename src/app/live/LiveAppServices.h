@@ -101,6 +101,7 @@ class WindowList;
 class ScreenImageCapture;
 class TextRecognizer;
 class TuskelScreenTextCapture;
+class LiveAgentLoopbackRoutes;
 class WindowScreenshotCapture;
 class RecordingCycle;
 class ResponderChain;
@@ -217,6 +218,8 @@ public:
     LiveReminderService& reminders() { return *reminders_; }
     // The first-run setup's services; the main window makes its flow from them.
     LiveOnboarding& onboarding() { return *onboarding_; }
+    // The agent runtime's call-back interface; the runtime manager starts it before each launch.
+    LiveAgentLoopbackRoutes& agentLoopback() { return *agentLoopback_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
@@ -264,6 +267,7 @@ private:
     std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<WindowScreenshotCapture> windowScreenshots_;
     std::unique_ptr<TuskelScreenTextCapture> screenText_;
+    std::unique_ptr<LiveAgentLoopbackRoutes> agentLoopback_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
     // Files copied in the file manager, for commands about "this file"; watches the clipboard.
     std::unique_ptr<ClipboardFileSelection> fileSelection_;
