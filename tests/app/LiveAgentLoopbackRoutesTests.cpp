@@ -9,6 +9,7 @@
 #include "support/RealComponents.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@ protected:
 
     AgentLoopbackResponse turn()
     {
-        const LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
-                                                         home.path() + QStringLiteral("/data")};
+        LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
+                                                   home.path() + QStringLiteral("/data")};
+        services.http = &backend.http;
+        services.ownKeyChatURLs = {{QStringLiteral("groq"), backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")}};
         AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests,
                                    backend.time.clock());
         const QJsonObject body{
@@ -56,11 +59,28 @@ TEST_F(LiveAgentLoopbackRoutesTest, ATurnIsAnsweredByTheManagedCloudWhileSignedI
               QStringLiteral("{\"tool\":\"list_directory\"}"));
 }
 
-TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNobodySignedInIsRefusedWithItsReason)
+TEST_F(LiveAgentLoopbackRoutesTest, SignedOutATurnGoesToTheAgentProviderWithTheUsersOwnKey)
 {
+    settingsHarness.store->proModeLLMProvider.set(QStringLiteral("groq"));
+    settingsHarness.store->proModeGroqApiKey.set(backend.backend.ownApiKey());
+    backend.backend.setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("{\"done\":true}"))});
+    const AgentLoopbackResponse answer = turn();
+    ASSERT_EQ(answer.status, 200) << answer.body.value(QStringLiteral("error")).toString().toStdString();
+    const auto sent = backend.backend.requestsTo("/openai/v1/chat/completions");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.front().header("Authorization"), "Bearer " + backend.backend.ownApiKey().toUtf8());
+    EXPECT_EQ(QJsonDocument::fromJson(sent.front().body).object().value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")),
+              QStringLiteral("json_object"));
+}
+
+TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
+{
+    // Anthropic's key (the default provider) does not answer agent turns here.
+    settingsHarness.store->proModeAnthropicApiKey.set(QStringLiteral("sk-ant-own"));
     const AgentLoopbackResponse answer = turn();
     EXPECT_EQ(answer.status, 503);
-    EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(), QStringLiteral("Sign in to Tuskel so the agent can use its model."));
+    EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(),
+              QStringLiteral("Sign in to Tuskel, or add an OpenAI or Groq key for the agent, so it can use a model."));
     EXPECT_TRUE(backend.backend.requests().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "llm/ProxyClient.h"
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "platform/Clipboard.h"
+#include "platform/HttpClient.h"
 #include "settings/SettingsStore.h"
 
 #include <QJsonDocument>
@@ -31,6 +32,12 @@ LiveAgentLoopbackRoutes::LiveAgentLoopbackRoutes(Services services)
 }
 
 LiveAgentLoopbackRoutes::~LiveAgentLoopbackRoutes() = default;
+
+QHash<QString, QString> LiveAgentLoopbackRoutes::defaultOwnKeyChatURLs()
+{
+    return {{QStringLiteral("openai"), QStringLiteral("https://api.openai.com/v1/chat/completions")},
+            {QStringLiteral("groq"), QStringLiteral("https://api.groq.com/openai/v1/chat/completions")}};
+}
 
 bool LiveAgentLoopbackRoutes::listen(const QString& token, quint16 port) { return server_->listen(port, token); }
 
@@ -57,23 +64,48 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         };
     }
     ProxyClient* proxy = &s.proxy;
-    // Each model turn goes to the managed cloud while the user is signed in. The agent provider's
-    // own key and the local model do not answer agent turns yet: the runtime is told so.
-    ops.chatCompletion = [proxy](QJsonObject request) -> QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>> {
-        if (!proxy->account() || !proxy->account()->isSignedIn())
-            co_return failure(AgentLoopbackResponse::error(503, QStringLiteral("Sign in to Tuskel so the agent can use its model.")));
-        QList<QJsonObject> messages;
-        for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray())
-            messages.append(message.toObject());
-        const QString model = request.value(QStringLiteral("model")).toString(kLiveAgentDefaultModel);
+    // Each model turn goes to the managed cloud while the user is signed in, else to the agent
+    // provider with the user's own key. No key ever reaches the runtime.
+    ops.chatCompletion = [proxy, settings, http = s.http,
+                          urls = s.ownKeyChatURLs](QJsonObject request) -> QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>> {
         const bool jsonMode = request.value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")).toString()
                               == QLatin1String("json_object");
         const double temperature = request.value(QStringLiteral("temperature")).toDouble(0.1);
         const int maxTokens = std::clamp(request.value(QStringLiteral("max_tokens")).toInt(1024), 1, 8192);
-        const auto reply = co_await proxy->openAIChatCompletion(model, messages, temperature, maxTokens, jsonMode, 60000);
-        if (!reply)
-            co_return failure(AgentLoopbackResponse::error(502, reply.error().description()));
-        const QJsonDocument document = QJsonDocument::fromJson(reply.value());
+        QByteArray reply;
+        if (proxy->account() && proxy->account()->isSignedIn()) {
+            QList<QJsonObject> messages;
+            for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray())
+                messages.append(message.toObject());
+            const QString model = request.value(QStringLiteral("model")).toString(kLiveAgentDefaultModel);
+            const auto managed = co_await proxy->openAIChatCompletion(model, messages, temperature, maxTokens, jsonMode, 60000);
+            if (!managed)
+                co_return failure(AgentLoopbackResponse::error(502, managed.error().description()));
+            reply = managed.value();
+        } else {
+            const QString provider = settings ? settings->effectiveAgentLLMProvider() : QString();
+            const QString key = provider == QLatin1String("openai") ? settings->resolvedProModeOpenAIApiKey()
+                                : provider == QLatin1String("groq") ? settings->resolvedProModeGroqApiKey()
+                                                                    : QString();
+            if (!http || !urls.contains(provider) || key.trimmed().isEmpty())
+                co_return failure(AgentLoopbackResponse::error(
+                    503, QStringLiteral("Sign in to Tuskel, or add an OpenAI or Groq key for the agent, so it can use a model.")));
+            QJsonObject body{{QStringLiteral("model"), settings->effectiveAgentLLMModel()},
+                             {QStringLiteral("messages"), request.value(QStringLiteral("messages"))},
+                             {QStringLiteral("temperature"), temperature},
+                             {QStringLiteral("max_tokens"), maxTokens}};
+            if (jsonMode)
+                body.insert(QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}});
+            HttpRequest post{"POST", QUrl(urls.value(provider)), {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+            post.setHeader("Authorization", "Bearer " + key.trimmed().toUtf8());
+            post.setHeader("Content-Type", "application/json");
+            const auto answered = co_await http->send(std::move(post));
+            if (!answered || answered.value().status != 200)
+                co_return failure(AgentLoopbackResponse::error(
+                    502, QStringLiteral("The agent's model provider did not answer (status %1).").arg(answered ? answered.value().status : 0)));
+            reply = answered.value().body;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(reply);
         if (!document.isObject())
             co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The model's answer could not be read.")));
         co_return document.object();

@@ -10,11 +10,14 @@
 #include "agent/AgentLoopbackServer.h"
 #include "agent/AgentLoopbackUserRequests.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace ploxen {
 
 class CalendarIntegrationService;
+class HttpClient;
 class ProxyClient;
 class SelectionCapture;
 class SettingsStore;
@@ -35,7 +38,13 @@ public:
         TuskelScreenTextCapture* screenText = nullptr;
         TextRecognizer* recognizer = nullptr;
         CalendarIntegrationService* calendar = nullptr;
+        // For a turn answered with the agent provider's own key: the client, and each
+        // OpenAI-compatible provider's chat completions address.
+        HttpClient* http = nullptr;
+        QHash<QString, QString> ownKeyChatURLs = defaultOwnKeyChatURLs();
     };
+
+    static QHash<QString, QString> defaultOwnKeyChatURLs();
 
     explicit LiveAgentLoopbackRoutes(Services services);
     ~LiveAgentLoopbackRoutes();

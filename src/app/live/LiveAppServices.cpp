@@ -80,6 +80,7 @@
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 #include "platform/InstalledApplications.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryModifierProbe.h"
@@ -523,7 +524,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(LiveAgentLoopbackRoutes::Services{
         d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), platform_.clipboard.get(), selectionCapture_.get(),
-        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), nullptr});
+        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), nullptr, &HttpClient::shared()});
     // With the agent runtime on, its call-back interface is there from the start; the runtime
     // manager listens again (with that launch's token) before each launch.
     if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QLatin1String("1")
