@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -161,6 +164,128 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesList(const AgentLoopbackRequest&
              {QStringLiteral("summary"), QJsonObject{{QStringLiteral("fileCount"), files},
                                                      {QStringLiteral("folderCount"), folders},
                                                      {QStringLiteral("totalSizeBytes"), static_cast<double>(totalBytes)}}}}};
+}
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesSearch(AgentLoopbackRequest request) const
+{
+    const QString q = request.query.value(QStringLiteral("q")).trimmed();
+    if (q.isEmpty())
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'q' parameter"));
+    const auto unavailablePayload = [&q](const QString& message) {
+        return AgentLoopbackResponse{502,
+                                     {{QStringLiteral("status"), QStringLiteral("unavailable")},
+                                      {QStringLiteral("message"), message},
+                                      {QStringLiteral("query"), q},
+                                      {QStringLiteral("searchedRoots"), QJsonArray()},
+                                      {QStringLiteral("items"), QJsonArray()},
+                                      {QStringLiteral("supportsContentSearch"), false}}};
+    };
+    if (!ops_.runFileSearch) {
+        unavailable(QStringLiteral("The agent runtime's file search"));
+        co_return unavailablePayload(QStringLiteral("Tuskel file search could not complete: the agent runtime is not connected."));
+    }
+    const auto result = co_await ops_.runFileSearch(q);
+    if (!result)
+        co_return unavailablePayload(QStringLiteral("Tuskel file search could not complete: ") + result.error());
+    if (auto payload = legacyFileSearchPayload(result.value(), q))
+        co_return AgentLoopbackResponse{200, *payload};
+    co_return unavailablePayload(QStringLiteral("Tuskel file search returned no readable result."));
+}
+
+std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery)
+{
+    static const QStringList kFileTools{
+        QStringLiteral("find_files"),      QStringLiteral("open-dozuve-find-files"),      QStringLiteral("open_dozuve_find_files"),
+        QStringLiteral("list_directory"),  QStringLiteral("open-dozuve-list-directory"),  QStringLiteral("open_dozuve_list_directory"),
+        QStringLiteral("list-directory"),
+    };
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult)
+            continue;
+        const QString name = step.toolName.value_or(QString()).toLower();
+        if (std::none_of(kFileTools.cbegin(), kFileTools.cend(), [&name](const QString& tool) { return name.contains(tool); }))
+            continue;
+        if (auto payload = legacyFileSearchPayload(step.toolResultContent, fallbackQuery))
+            return payload;
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const std::optional<QString>& toolResult,
+                                                                        const QString& fallbackQuery)
+{
+    if (!toolResult)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(toolResult->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const auto objectArray = [&object](const QString& key) -> std::optional<QJsonArray> {
+        const QJsonValue value = object.value(key);
+        if (!value.isArray())
+            return std::nullopt;
+        const QJsonArray array = value.toArray();
+        if (std::any_of(array.cbegin(), array.cend(), [](const QJsonValue& entry) { return !entry.isObject(); }))
+            return std::nullopt;
+        return array;
+    };
+    const QJsonArray entries = objectArray(QStringLiteral("matches")).value_or(objectArray(QStringLiteral("entries")).value_or(QJsonArray()));
+    const QString root = object.value(QStringLiteral("path")).toString().trimmed();
+    QString query = object.value(QStringLiteral("query")).isString() ? object.value(QStringLiteral("query")).toString() : fallbackQuery;
+    query = query.trimmed();
+    if (query.isEmpty())
+        query = fallbackQuery;
+    QJsonArray items;
+    for (const QJsonValue& entry : entries) {
+        if (auto item = legacyFileSearchItem(entry.toObject(), root))
+            items.append(*item);
+    }
+    const qsizetype count = items.size();
+    const QString message = count == 0 ? QStringLiteral("No matching file found.")
+                                        : QStringLiteral("I found %1 matching %2.").arg(count).arg(count == 1 ? QStringLiteral("item")
+                                                                                                              : QStringLiteral("items"));
+    return QJsonObject{{QStringLiteral("status"), count > 0 ? QStringLiteral("success") : QStringLiteral("no_matches")},
+                       {QStringLiteral("message"), message},
+                       {QStringLiteral("query"), query},
+                       {QStringLiteral("searchedRoots"), root.isEmpty() ? QJsonArray() : QJsonArray{root}},
+                       {QStringLiteral("items"), items},
+                       {QStringLiteral("supportsContentSearch"), false},
+                       {QStringLiteral("runtime"), QStringLiteral("open-dozuve")}};
+}
+
+std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchItem(const QJsonObject& entry, const QString& fallbackRoot)
+{
+    const QString path = entry.value(QStringLiteral("path")).toString().trimmed();
+    if (path.isEmpty())
+        return std::nullopt;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString lastComponent = path.mid(slash + 1);
+    QString name = lastComponent;
+    if (entry.value(QStringLiteral("name")).isString())
+        name = entry.value(QStringLiteral("name")).toString();
+    else if (entry.value(QStringLiteral("displayName")).isString())
+        name = entry.value(QStringLiteral("displayName")).toString();
+    const QString kind = (entry.value(QStringLiteral("kind")).isString() ? entry.value(QStringLiteral("kind"))
+                                                                          : entry.value(QStringLiteral("type")))
+                             .toString()
+                             .toLower();
+    // The disk is asked only when the entry does not say.
+    const bool isDirectory =
+        kind.contains(QLatin1String("folder")) || kind.contains(QLatin1String("directory")) || QFileInfo(path).isDir();
+    const QString parent = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    const qsizetype dot = lastComponent.lastIndexOf(QLatin1Char('.'));
+    const QString extension = isDirectory || dot < 0 ? QString() : lastComponent.mid(dot + 1);
+    QJsonObject item{{QStringLiteral("path"), path},
+                     {QStringLiteral("displayName"), name},
+                     {QStringLiteral("matchedRoot"), fallbackRoot.isEmpty() ? parent : fallbackRoot},
+                     {QStringLiteral("fileType"), isDirectory ? QStringLiteral("Folder") : extension.isEmpty() ? QStringLiteral("File") : extension.toUpper()},
+                     {QStringLiteral("fileExtension"), extension},
+                     {QStringLiteral("isDirectory"), isDirectory}};
+    if (entry.value(QStringLiteral("modifiedAt")).isString())
+        item.insert(QStringLiteral("modifiedAt"), entry.value(QStringLiteral("modifiedAt")));
+    else if (entry.value(QStringLiteral("modified")).isString())
+        item.insert(QStringLiteral("modifiedAt"), entry.value(QStringLiteral("modified")));
+    return item;
 }
 
 AgentLoopbackResponse AgentLoopbackRoutes::filesCreateFolder(const AgentLoopbackRequest& request) const

@@ -87,7 +87,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
     if (get && p == QLatin1String("/agent/files/list"))
         co_return filesList(request);
     if (get && p == QLatin1String("/agent/files/search"))
-        co_return unavailable(QStringLiteral("Tuskel file search"));
+        co_return co_await filesSearch(std::move(request));
     if (get && p == QLatin1String("/agent/desktop/context"))
         co_return desktopContext();
     if (get && p == QLatin1String("/agent/desktop/finder-selection"))

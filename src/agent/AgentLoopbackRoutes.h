@@ -10,6 +10,7 @@
 
 #include "agent/AgentLoopbackServerParsing.h"
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/AgentStep.h"
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/ActiveApplicationSnapshot.h"
 #include "input/capture/CapturedTextSnapshot.h"
@@ -73,6 +74,9 @@ public:
         std::function<QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>>(QJsonObject request)> chatCompletion;
         // Web results as {"title","url","snippet"} objects; a failure as the answer.
         std::function<QCoro::Task<Result<QJsonArray, AgentLoopbackResponse>>(QString query, int maxResults)> webSearch;
+        // A file search run by the runtime's filesystem agent: the steps of its result, or the
+        // failure's description.
+        std::function<QCoro::Task<Result<QList<AgentStep>, QString>>(QString query)> runFileSearch;
         // The desktop.
         std::function<std::optional<ActiveApplicationSnapshot>()> activeApplication;
         std::function<std::optional<CapturedTextSnapshot>()> selectedText;
@@ -92,6 +96,12 @@ public:
     static const QSet<QString>& moveTools();
     static const QSet<QString>& createFolderTools();
     static const QSet<QString>& clipboardWriteTools();
+
+    // The file-search answer made from the first file-finding tool result among `steps`, or from
+    // one tool result's text; none when there is no readable one.
+    static std::optional<QJsonObject> legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery);
+    static std::optional<QJsonObject> legacyFileSearchPayload(const std::optional<QString>& toolResult, const QString& fallbackQuery);
+    static std::optional<QJsonObject> legacyFileSearchItem(const QJsonObject& entry, const QString& fallbackRoot);
 
     // (lineCount, wordCount): non-empty pieces between line breaks (at least 1), and between any
     // white space.
@@ -115,6 +125,7 @@ private:
     QCoro::Task<AgentLoopbackResponse> webSearch(AgentLoopbackRequest request) const;
 
     AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
+    QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
     AgentLoopbackResponse filesCreateFolder(const AgentLoopbackRequest& request) const;
     AgentLoopbackResponse filesMove(const AgentLoopbackRequest& request) const;
 

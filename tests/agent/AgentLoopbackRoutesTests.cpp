@@ -353,6 +353,51 @@ TEST_F(AgentLoopbackRoutesTest, ImagesAreReadOnlyInsideTheAllowedRoots)
     EXPECT_EQ(call("POST", "/agent/images/ocr", {{"path", " "}}).status, 400);
 }
 
+TEST_F(AgentLoopbackRoutesTest, AFileSearchAnswersTheFirstReadableFileToolResult)
+{
+    const auto step = [](const QString& tool, const QString& content, AgentStepKind kind = AgentStepKind::toolResult) {
+        AgentStep s = AgentStep::make(kind);
+        s.toolName = tool;
+        s.toolResultContent = content;
+        return s;
+    };
+    Result<QList<AgentStep>, QString> outcome = QList<AgentStep>{
+        step("Open_Dozuve_Find_Files", "{\"matches\":[]}", AgentStepKind::toolCall),
+        step("read_file", "{\"matches\":[{\"path\":\"/x\"}]}"),
+        step("Open_Dozuve_Find_Files", "not json"),
+        step("Open_Dozuve_Find_Files", "{\"query\":\" \",\"matches\":\"text\",\"entries\":[{\"path\":\" /tmp/report.final.PDF \","
+                                       "\"modified\":\"2025-03-04\"},{\"path\":\"/tmp/Plans\",\"kind\":\"Directory\"},{\"name\":\"no path\"}]}"),
+    };
+    QString asked;
+    ops.runFileSearch = [&](QString q) -> QCoro::Task<Result<QList<AgentStep>, QString>> {
+        asked = q;
+        co_return outcome;
+    };
+    const AgentLoopbackResponse found = call("GET", "/agent/files/search", {}, {{"q", " report "}});
+    ASSERT_EQ(found.status, 200);
+    EXPECT_EQ(asked, "report");
+    EXPECT_EQ(found.body.value("message").toString(), "I found 2 matching items.");
+    EXPECT_EQ(found.body.value("query").toString(), "report");
+    EXPECT_EQ(found.body.value("searchedRoots").toArray(), QJsonArray());
+    const QJsonArray items = found.body.value("items").toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject(), (QJsonObject{{"path", "/tmp/report.final.PDF"}, {"displayName", "report.final.PDF"}, {"matchedRoot", "/tmp"},
+                                                {"fileType", "PDF"}, {"fileExtension", "PDF"}, {"isDirectory", false},
+                                                {"modifiedAt", "2025-03-04"}}));
+    EXPECT_TRUE(items[1]["isDirectory"].toBool());
+    EXPECT_EQ(items[1]["fileType"].toString(), "Folder");
+
+    outcome = QList<AgentStep>{step("find_files", "[1]")};
+    EXPECT_EQ(call("GET", "/agent/files/search", {}, {{"q", "x"}}).body.value("message").toString(),
+              "Tuskel file search returned no readable result.");
+    outcome = failure(QStringLiteral("The agent runtime stopped."));
+    const AgentLoopbackResponse failed = call("GET", "/agent/files/search", {}, {{"q", "x"}});
+    EXPECT_EQ(failed.status, 502);
+    EXPECT_EQ(failed.body.value("message").toString(), "Tuskel file search could not complete: The agent runtime stopped.");
+    EXPECT_EQ(call("GET", "/agent/files/search", {}, {{"q", "   "}}).status, 400);
+    EXPECT_EQ(AgentLoopbackRoutes::legacyFileSearchPayload(QStringLiteral("{\"matches\":[]}"), "q")->value("status").toString(), "no_matches");
+}
+
 TEST(AgentLoopbackRoutesText, MetricsCountLinesWordsAndCharacters)
 {
     EXPECT_EQ(AgentLoopbackRoutes::plainTextMetrics(QStringLiteral("one\n\ntwo")), std::make_pair(2, 2));
