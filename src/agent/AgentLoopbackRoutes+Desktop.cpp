@@ -47,16 +47,26 @@ std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::desktopReadRefused(con
         200, loopbackDesktopFailure(QStringLiteral("The desktop is read only while you have a request running."), source)};
 }
 
-AgentLoopbackResponse AgentLoopbackRoutes::desktopContext() const
+Result<ActiveApplicationSnapshot, AgentLoopbackResponse> AgentLoopbackRoutes::usableApplication(const QString& source,
+                                                                                                 const QString& noneMessage) const
 {
-    const QString source = QStringLiteral("preferred_external_app");
     if (auto refused = desktopReadRefused(source))
-        return *refused;
+        return failure(*refused);
     if (!ops_.activeApplication)
-        return unavailable(QStringLiteral("The desktop context"));
+        return failure(unavailable(QStringLiteral("The desktop context")));
     const std::optional<ActiveApplicationSnapshot> app = ops_.activeApplication();
     if (!app || !app->hasUsableApplication())
-        return {200, loopbackDesktopFailure(QStringLiteral("No external active application is available."), source)};
+        return failure(AgentLoopbackResponse{200, loopbackDesktopFailure(noneMessage, source)});
+    return *app;
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::desktopContext() const
+{
+    const auto usable = usableApplication(QStringLiteral("preferred_external_app"),
+                                          QStringLiteral("No external active application is available."));
+    if (!usable)
+        return usable.error();
+    const ActiveApplicationSnapshot* app = &usable.value();
     QJsonObject body{{QStringLiteral("success"), true},
                      {QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App"))},
                      {QStringLiteral("bundleIdentifier"), app->bundleIdentifier.value_or(QString())},
@@ -71,14 +81,11 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopContext() const
 
 AgentLoopbackResponse AgentLoopbackRoutes::desktopBrowserPage() const
 {
-    const QString source = QStringLiteral("preferred_external_browser");
-    if (auto refused = desktopReadRefused(source))
-        return *refused;
-    if (!ops_.activeApplication)
-        return unavailable(QStringLiteral("The desktop context"));
-    const std::optional<ActiveApplicationSnapshot> app = ops_.activeApplication();
-    if (!app || !app->hasUsableApplication())
-        return {200, loopbackDesktopFailure(QStringLiteral("No external active browser is available."), source)};
+    const auto usable = usableApplication(QStringLiteral("preferred_external_browser"),
+                                          QStringLiteral("No external active browser is available."));
+    if (!usable)
+        return usable.error();
+    const ActiveApplicationSnapshot* app = &usable.value();
     // No browser here answers scripts for its front tab, so no application is a supported browser.
     QJsonObject body = loopbackDesktopFailure(QStringLiteral("The active app is not a supported browser for page URL capture."),
                                       QStringLiteral("browser-page-unsupported-app"));
