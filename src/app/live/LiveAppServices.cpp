@@ -1,4 +1,5 @@
 #include "app/live/LiveAgentLoopbackRoutes.h"
+#include "app/live/LiveCalendarService.h"
 #include "app/live/LiveAppServices.h"
 
 #include "app/AppDelegate.h"
@@ -79,6 +80,7 @@
 #include "input/FnPillLatencyTrace.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
+#include "platform/BrowserLauncher.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/InstalledApplications.h"
@@ -521,10 +523,13 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     windowScreenshots_ = std::make_unique<WindowScreenshotCapture>(
         WindowScreenshotCaptureServices{platform_.workspace.get(), platform_.windowList.get(), &SelectionCapture::isPloxen});
     screenText_ = std::make_unique<TuskelScreenTextCapture>(*platform_.screenCapture, *platform_.textRecognizer);
+    calendarBrowser_ = std::make_unique<DesktopBrowserLauncher>();
+    calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
+        d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
     agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(LiveAgentLoopbackRoutes::Services{
         d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), platform_.clipboard.get(), selectionCapture_.get(),
-        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), nullptr, &HttpClient::shared()});
+        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), &calendar_->service(), &HttpClient::shared()});
     // With the agent runtime on, its call-back interface is there from the start; the runtime
     // manager listens again (with that launch's token) before each launch.
     if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QLatin1String("1")

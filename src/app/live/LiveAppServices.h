@@ -102,6 +102,8 @@ class ScreenImageCapture;
 class TextRecognizer;
 class TuskelScreenTextCapture;
 class LiveAgentLoopbackRoutes;
+class LiveCalendarService;
+class BrowserLauncher;
 class WindowScreenshotCapture;
 class RecordingCycle;
 class ResponderChain;
@@ -267,6 +269,9 @@ private:
     std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<WindowScreenshotCapture> windowScreenshots_;
     std::unique_ptr<TuskelScreenTextCapture> screenText_;
+    // The calendar the agent writes its events into (asking the user once first).
+    std::unique_ptr<BrowserLauncher> calendarBrowser_;
+    std::unique_ptr<LiveCalendarService> calendar_;
     std::unique_ptr<LiveAgentLoopbackRoutes> agentLoopback_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
     // Files copied in the file manager, for commands about "this file"; watches the clipboard.
