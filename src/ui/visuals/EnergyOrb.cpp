@@ -2,7 +2,9 @@
 
 #include "ui/visuals/Waveforms.h"
 
+#include <QConicalGradient>
 #include <QMatrix4x4>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -119,9 +121,37 @@ inline quint32 screenPixels(quint32 s, quint32 d)
     return out;
 }
 
+// Where along a row the sample (u, v) / w, each linear in the pixel centre's x, lies within
+// `radius` of `centre`: within the disc the quadratic (u − cx·w)² + (v − cy·w)² − radius²·w² is
+// not positive (w > 0). False when it does not bound an interval (a perspective so steep that
+// the row runs off towards the horizon); otherwise [lo, hi] of pixel centres, lo > hi when none.
+bool projectedDiscSpan(double u0, double v0, double w0, double du, double dv, double dw, QPointF centre, double radius,
+                       double& lo, double& hi)
+{
+    const double U0 = u0 - centre.x() * w0, U1 = du - centre.x() * dw;
+    const double V0 = v0 - centre.y() * w0, V1 = dv - centre.y() * dw;
+    const double r2 = radius * radius;
+    const double a = U1 * U1 + V1 * V1 - r2 * dw * dw;
+    const double b = 2 * (U0 * U1 + V0 * V1 - r2 * w0 * dw);
+    const double c = U0 * U0 + V0 * V0 - r2 * w0 * w0;
+    if (!(a > 1e-9 * (U1 * U1 + V1 * V1 + r2 * dw * dw)))
+        return false;
+    const double discriminant = b * b - 4 * a * c;
+    if (discriminant < 0) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    const double root = std::sqrt(discriminant);
+    lo = (-b - root) / (2 * a);
+    hi = (-b + root) / (2 * a);
+    return true;
+}
+
 }  // namespace
 
-void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode)
+void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode,
+                        const std::optional<SourceRing>& clearOutside)
 {
     if (target.isNull() || source.isNull())
         return;
@@ -181,13 +211,43 @@ void drawImageProjected(QImage& target, const QImage& source, const QTransform& 
         keep(v0 + 0.5 * w0, m12 + 0.5 * m13);
         keep((width + 0.5) * w0 - u0, (width + 0.5) * m13 - m11);
         keep((height + 0.5) * w0 - v0, (height + 0.5) * m13 - m12);
+        // The samples of a ring's hole and of what lies beyond its rim read only clear texels: a
+        // sample reads the four texel centres within √2 of it.
+        double holeFrom = to;
+        double holeTo = to;
+        if (clearOutside && from < to) {
+            constexpr double reach = 1.5;
+            double lo = 0, hi = 0;
+            if (projectedDiscSpan(u0, v0, w0, m11, m12, m13, clearOutside->centre, clearOutside->outer + reach, lo, hi)) {
+                from = std::max(from, std::floor(lo - 0.5));
+                to = std::min(to, std::ceil(hi - 0.5) + 1);
+            }
+            if (clearOutside->inner > reach
+                && projectedDiscSpan(u0, v0, w0, m11, m12, m13, clearOutside->centre, clearOutside->inner - reach, lo, hi) && lo < hi) {
+                holeFrom = std::max(from, std::ceil(lo - 0.5) + 1);
+                holeTo = std::min(to, std::floor(hi - 0.5));
+                if (holeFrom >= holeTo)
+                    holeFrom = holeTo = to;
+            }
+        }
         const int first = static_cast<int>(from);
         const int last = static_cast<int>(to);
+        const int skipFrom = static_cast<int>(holeFrom);
+        const int skipTo = static_cast<int>(holeTo);
         const double start = first + 0.5;
         double u = u0 + m11 * start;
         double v = v0 + m12 * start;
         double w = w0 + m13 * start;
         for (int x = first; x < last; ++x, u += m11, v += m12, w += m13) {
+            if (x == skipFrom && skipTo > skipFrom) {
+                const int jump = skipTo - x;
+                x = skipTo;
+                u += m11 * jump;
+                v += m12 * jump;
+                w += m13 * jump;
+                if (x >= last)
+                    break;
+            }
             // Texel centres sit at half pixels. The bounds above leave rounding at their edges.
             const double inverse = 1 / w;
             const double su = u * inverse - 0.5;
@@ -297,6 +357,42 @@ std::vector<OrbRingLayer> rings(const EnergyOrbParameters& p, const EnergyOrbClo
                       clock.ringRotation(3), 1.5 * M, 1.5 * E, {0.7, 0.7, 0}, (r ? 8 : 12) * globalBlurMultiplier, 12,
                       r ? 0.76 : 1});
     return layers;
+}
+
+FlatOrbRing flatRing(const OrbRingLayer& ring, QPainter::CompositionMode blend, double pixelScale)
+{
+    const double extent = ring.size / 2 + (ring.lineWidth + ring.blur) / 2 + 1;
+    const int side = std::max(1, static_cast<int>(std::ceil(2 * extent * pixelScale)));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const double radius = ring.size / 2;
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.scale(side / (2 * extent), side / (2 * extent));
+        p.translate(extent, extent);
+        // The halo and the stroke meet in the image as they would on the surface: source-over
+        // and screen both give the same result composed here first.
+        p.setCompositionMode(blend);
+        QConicalGradient sweep(QPointF(0, 0), 0);
+        sweep.setStops(ring.gradient);
+        const QRectF box(-radius, -radius, ring.size, ring.size);
+        QPainterPath arc;
+        arc.arcMoveTo(box, 0);
+        // An open arc of 0.82 of the circle (clockwise on screen, y down).
+        arc.arcTo(box, 0, -0.82 * 360);
+        // The blur stands in as a wide, faint halo under the stroke.
+        p.setOpacity(ring.opacity * 0.35);
+        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth + ring.blur, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        p.setOpacity(ring.opacity * 0.6);
+        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    }
+    // Both strokes (round caps included) lie within half the halo's width of the circle;
+    // antialiasing reaches a pixel further.
+    const double toPixels = side / (2 * extent);
+    const double halfWidth = (ring.lineWidth + ring.blur) / 2;
+    const SourceRing band{QPointF(side / 2.0, side / 2.0), (radius - halfWidth) * toPixels - 1.5, (radius + halfWidth) * toPixels + 1.5};
+    return {std::move(image), extent, band};
 }
 
 double glowScale(const EnergyOrbParameters& p, double morphPhase)

@@ -19,6 +19,7 @@
 #include <QTransform>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ploxen {
@@ -101,12 +102,31 @@ private:
 // ARGB32. What QPainter::drawImage does under a perspective with smooth transforms, in a fraction
 // of its time: the software rasteriser's perspective path costs about 100 ns a pixel and hands
 // the spans to its thread pool. Other formats or modes go through QPainter.
-void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode);
+// `clearOutside`, when given, is a ring (in source pixels) outside which the source is clear, as a
+// ring's flat image is: target pixels whose samples fall wholly in its hole or beyond its rim are
+// skipped without being sampled, which leaves the result exactly as without it.
+struct SourceRing {
+    QPointF centre;
+    double inner = 0;
+    double outer = 0;
+};
+void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode,
+                        const std::optional<SourceRing>& clearOutside = std::nullopt);
+
+// A ring drawn flat, face on: `pixelScale` pixels a point, `extent` points from its centre to
+// each edge, clear outside `band`.
+struct FlatOrbRing {
+    QImage image;
+    double extent = 0;
+    SourceRing band;
+};
 
 namespace EnergyOrbPlan {
 inline constexpr double orbSize = 140;
 inline constexpr double globalBlurMultiplier = 1.25;
 std::vector<OrbRingLayer> rings(const EnergyOrbParameters& p, const EnergyOrbClock& clock);
+// Its halo and stroke along its colour sweep, composed with `blend`.
+FlatOrbRing flatRing(const OrbRingLayer& ring, QPainter::CompositionMode blend, double pixelScale);
 double glowScale(const EnergyOrbParameters& p, double morphPhase);
 QPointF offset(const EnergyOrbParameters& p, const EnergyOrbClock& clock);
 }

@@ -4,9 +4,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/visuals/Waveforms.h"
 
-#include <QConicalGradient>
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <QQuickWindow>
 #include <QTimer>
@@ -257,7 +255,7 @@ void EnergyOrbItem::paint(QPainter* painter)
         const QTransform imageToFrame = QTransform::fromScale(toPoints, toPoints) * QTransform::fromTranslate(-flat.extent, -flat.extent)
                                         * g.transform(ring.size, ring.rotationDegrees, ring.axis)
                                         * QTransform::fromTranslate(centre.x(), centre.y()) * QTransform::fromScale(ratio, ratio);
-        drawImageProjected(frame_, flat.image, imageToFrame, blend);
+        drawImageProjected(frame_, flat.image, imageToFrame, blend, flat.band);
     }
     painter->drawImage(QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), frame_);
 }
@@ -271,33 +269,9 @@ const EnergyOrbItem::RingImage& EnergyOrbItem::ringImage(std::size_t index, cons
     if (!flat.image.isNull() && flat.size == ring.size && flat.lineWidth == ring.lineWidth && flat.blur == ring.blur
         && flat.opacity == ring.opacity && flat.gradient == ring.gradient && flat.blend == blend && flat.pixelScale == pixelScale)
         return flat;
-    const double extent = ring.size / 2 + (ring.lineWidth + ring.blur) / 2 + 1;
-    const int side = std::max(1, static_cast<int>(std::ceil(2 * extent * pixelScale)));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.scale(side / (2 * extent), side / (2 * extent));
-        p.translate(extent, extent);
-        // The halo and the stroke meet in the image as they would on the surface: source-over
-        // and screen both give the same result composed here first.
-        p.setCompositionMode(blend);
-        QConicalGradient sweep(QPointF(0, 0), 0);
-        sweep.setStops(ring.gradient);
-        const double radius = ring.size / 2;
-        const QRectF box(-radius, -radius, ring.size, ring.size);
-        QPainterPath arc;
-        arc.arcMoveTo(box, 0);
-        // An open arc of 0.82 of the circle (clockwise on screen, y down).
-        arc.arcTo(box, 0, -0.82 * 360);
-        // The blur stands in as a wide, faint halo under the stroke.
-        p.setOpacity(ring.opacity * 0.35);
-        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth + ring.blur, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-        p.setOpacity(ring.opacity * 0.6);
-        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    }
-    flat = {ring.size, ring.lineWidth, ring.blur, ring.opacity, ring.gradient, blend, pixelScale, extent, image};
+    FlatOrbRing drawn = EnergyOrbPlan::flatRing(ring, blend, pixelScale);
+    flat = {ring.size, ring.lineWidth, ring.blur, ring.opacity, ring.gradient, blend, pixelScale, drawn.extent,
+            std::move(drawn.image), drawn.band};
     ++ringImagesDrawn_;
     return flat;
 }

@@ -145,6 +145,7 @@ private:
         double pixelScale = 0;
         double extent = 0;  // half the side of the square it covers, in points
         QImage image;
+        SourceRing band;  // in the image's pixels: clear outside it
     };
     const RingImage& ringImage(std::size_t index, const OrbRingLayer& ring, QPainter::CompositionMode blend, double pixelScale);
     std::vector<RingImage> ringImages_;

@@ -144,6 +144,52 @@ TEST(EnergyOrbPieces, AnImageDrawnThroughAPerspectiveLooksAsQPainterDrawsIt)
     }
 }
 
+TEST(EnergyOrbPieces, ARingsFlatImageIsClearOutsideItsBandAndSkippingTheBandChangesNoPixel)
+{
+    EnergyOrbParameters p;
+    p.speedMultiplier = 0.54;
+    EnergyOrbClock clock = EnergyOrbClock::staticPose(p);
+    const QImage background = [] {
+        QImage image(320, 320, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(128, 128, 128));
+        return image;
+    }();
+    int poses = 0;
+    for (int frame = 0; frame < 3; ++frame, clock.tick(p, 3.1)) {
+        for (const OrbRingLayer& ring : EnergyOrbPlan::rings(p, clock)) {
+            for (const auto blend : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Screen}) {
+                const FlatOrbRing flat = EnergyOrbPlan::flatRing(ring, blend, 2);
+                for (int y = 0; y < flat.image.height(); ++y) {
+                    const auto* row = reinterpret_cast<const quint32*>(flat.image.constScanLine(y));
+                    for (int x = 0; x < flat.image.width(); ++x) {
+                        const double d = std::hypot(x + 0.5 - flat.band.centre.x(), y + 0.5 - flat.band.centre.y());
+                        if (row[x] != 0 && (d < flat.band.inner || d > flat.band.outer))
+                            FAIL() << "ring " << ring.size << ": texel " << x << "," << y << " at " << d << " outside "
+                                   << flat.band.inner << ".." << flat.band.outer;
+                    }
+                }
+                // As the orb places it, and once more in a steep perspective that runs off towards
+                // the horizon.
+                const double toPoints = 2 * flat.extent / flat.image.width();
+                const PlasmaRingGeometry g = PlasmaRingGeometry::at(ring.morphPhase, ring.morphAmount);
+                const QTransform base = QTransform::fromScale(toPoints, toPoints) * QTransform::fromTranslate(-flat.extent, -flat.extent)
+                                        * g.transform(ring.size, ring.rotationDegrees, ring.axis);
+                for (const QTransform& placed : {base * QTransform::fromTranslate(160, 160),
+                                                 base * QTransform(1, 0, 0.007, 0, 1, 0.005, 0, 0, 1) * QTransform::fromTranslate(150, 170)}) {
+                    QImage whole = background;
+                    QImage skipping = background;
+                    drawImageProjected(whole, flat.image, placed, blend);
+                    drawImageProjected(skipping, flat.image, placed, blend, flat.band);
+                    ASSERT_FALSE(whole == background);
+                    ASSERT_TRUE(skipping == whole) << "ring " << ring.size << " frame " << frame << " blend " << blend;
+                    ++poses;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(poses, 3 * 4 * 2 * 2);
+}
+
 class EnergyOrbItemTest : public ::testing::Test {
 protected:
     EnergyOrbItemTest() { setUiFrameSchedulerForTesting(&time.scheduler()); }
