@@ -1,4 +1,5 @@
 #include "inference/worker/OnnxModelInfo.h"
+#include "inference/worker/SherpaTransducerEngine.h"
 #include "inference/worker/TransducerModelCheck.h"
 
 #include "support/TinyTransducerModel.h"
@@ -6,11 +7,24 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace ploxen {
 namespace {
+
+TEST(TransducerModelCheckTests, ASmallModelDecodesOnOneThreadAndAPublishedOneOnAllCoresButTwo)
+{
+    const int allButTwo = std::max(1, QThread::idealThreadCount() - 2);
+    const struct {
+        qint64 bytes;
+        int threads;
+    } transducerThreadCases[] = {{0, 1}, {300 * 1024, 1}, {16 * 1024 * 1024 - 1, 1}, {16 * 1024 * 1024, allButTwo},
+                                 {660LL * 1024 * 1024, allButTwo}};
+    for (const auto& c : transducerThreadCases)
+        EXPECT_EQ(SherpaTransducerEngine::decodingThreads(c.bytes), c.threads) << c.bytes;
+}
 
 TEST(TransducerModelCheckTests, ReadsTheEncoderMetadataAndInputShapeWithoutLoadingTheModel)
 {

@@ -2,7 +2,9 @@
 
 #include "inference/worker/TransducerModelCheck.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
 #include <QtEndian>
@@ -17,6 +19,17 @@ namespace {
 constexpr int kSherpaSampleRate = 16000;
 // At most this many recognizers stay loaded; the least recently used goes first.
 constexpr size_t kSherpaMaximumLoaded = 3;
+// Below this a model folder decodes on one thread (the published models weigh hundreds of MB).
+constexpr qint64 kSherpaSmallModelBytes = 16 * 1024 * 1024;
+
+// What the folder's files weigh, weights kept beside the graphs included.
+qint64 modelFolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        total += file.size();
+    return total;
+}
 
 }  // namespace
 
@@ -41,8 +54,10 @@ SherpaTransducerEngine::~SherpaTransducerEngine()
     loaded_.clear();
 }
 
-int SherpaTransducerEngine::decodingThreads()
+int SherpaTransducerEngine::decodingThreads(qint64 modelBytes)
 {
+    if (modelBytes < kSherpaSmallModelBytes)
+        return 1;
     return std::max(1, QThread::idealThreadCount() - 2);
 }
 
@@ -121,7 +136,7 @@ InferenceEngineReply SherpaTransducerEngine::load(const QJsonObject& params, con
     config.transducerDecoder = decoder.constData();
     config.transducerJoiner = joiner.constData();
     config.tokens = tokens.constData();
-    config.numThreads = decodingThreads();
+    config.numThreads = decodingThreads(modelFolderBytes(folder));
     config.debug = 0;
     config.provider = "cpu";
     config.modelType = "nemo_transducer";

@@ -30,9 +30,10 @@ public:
     InferenceEngineReply handle(const InferenceMessage& request, const std::function<bool()>& isCancelled,
                                 const Partial& partial) override;
 
-    // Decoding threads: all cores but two, at least one, so the user's foreground work keeps
-    // running smoothly.
-    static int decodingThreads();
+    // Decoding threads for a model folder of `modelBytes`: all cores but two, at least one, so the
+    // user's foreground work keeps running smoothly; one for a small model, whose operations end
+    // before other threads have woken up (they only spin for work, a core each on a busy machine).
+    static int decodingThreads(qint64 modelBytes);
 
 private:
     struct LoadedRecognizer;
