@@ -301,6 +301,109 @@ TEST_F(LocalAgentStandInRuntime, AnUnaskedExitWithCodeZeroIsAFailure)
     EXPECT_FALSE(manager->isRunning());
 }
 
+TEST_F(LocalAgentStandInRuntime, AFreshHealthCheckAnswersReadyWithoutAskingAndAnOlderOneAsksOnce)
+{
+    auto manager = make();
+    startReady(*manager);
+    const auto answer = [&] {
+        std::optional<UserCommandReadiness> result;
+        manager->ensureReadyForUserCommand(14, false, [&result](UserCommandReadiness r) { result = r; });
+        time_.settle();
+        return result;
+    };
+    healthRequests_ = 0;
+    time_.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(answer(), UserCommandReadiness::ready());
+    EXPECT_EQ(healthRequests_, 0);
+    time_.advance(std::chrono::milliseconds(3500));
+    EXPECT_EQ(answer(), UserCommandReadiness::ready());
+    EXPECT_EQ(healthRequests_, 1);
+}
+
+TEST_F(LocalAgentStandInRuntime, ARuntimeThatStopsAnsweringFailsAtTheThirdSteadyCheckOnceItsLastSuccessIsOld)
+{
+    auto manager = make();
+    startReady(*manager);
+    health_ = {};
+    time_.advance(std::chrono::seconds(16));
+    EXPECT_EQ(manager->state().status, Status::ready) << "two failed checks already failed the runtime";
+    time_.advance(std::chrono::seconds(8));
+    EXPECT_EQ(manager->state().status, Status::error);
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+
+    health_ = {true, true, QStringLiteral("open-dozuve")};
+    time_.advance(std::chrono::seconds(8));
+    EXPECT_EQ(manager->state().status, Status::ready) << "a healthy check did not bring the runtime back";
+    EXPECT_TRUE(manager->isOperational());
+}
+
+TEST_F(LocalAgentStandInRuntime, ConfigurationChangesWithinTheDelayStopARunningRuntimeOnce)
+{
+    auto manager = make();
+    manager->scheduleConfigurationRefresh();
+    time_.advance(std::chrono::seconds(1));
+    EXPECT_EQ(manager->state().lastError, std::nullopt) << "a change with nothing running did something";
+
+    startReady(*manager);
+    int stops = 0;
+    QObject::connect(manager.get(), &AgentProcessManager::changed, manager.get(), [&] {
+        if (manager->state().lastError == Manager::configChangedMessage && manager->trackedPid() == 0)
+            ++stops;
+    });
+    for (int i = 0; i < 3; ++i) {
+        manager->scheduleConfigurationRefresh();
+        time_.advance(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(stops, 0);
+    time_.advance(std::chrono::milliseconds(600));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_EQ(manager->trackedPid(), 0);
+}
+
+TEST_F(LocalAgentStandInRuntime, AStartEndsTheRuntimeItsPidFileNamesAndNoOtherProcess)
+{
+    QProcess leftover;
+    leftover.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    QProcess bystander;
+    bystander.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(leftover.waitForStarted() && bystander.waitForStarted());
+    const pid_t pid = pid_t(leftover.processId());
+    const auto entry = AgentRuntimeProcesses::processEntry(pid);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entry->startTime}));
+
+    auto manager = make();
+    startReady(*manager);
+    EXPECT_TRUE(test::waitUntil([&leftover] { return leftover.state() == QProcess::NotRunning; }))
+        << "the runtime of an earlier run kept running";
+    EXPECT_EQ(bystander.state(), QProcess::Running);
+    // The pid file now names the new runtime.
+    EXPECT_EQ(AgentRuntimeProcesses::readPidFile(setup_.pidFile).value_or(AgentRuntimeProcesses::PidFileEntry{}).pid,
+              manager->trackedPid());
+    bystander.kill();
+    bystander.waitForFinished();
+}
+
+TEST_F(LocalAgentStandInRuntime, APidFileWhoseProcessStartedAtAnotherTimeEndsNothing)
+{
+    QProcess reused;
+    reused.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(reused.waitForStarted());
+    const pid_t pid = pid_t(reused.processId());
+    const auto entry = AgentRuntimeProcesses::processEntry(pid);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entry->startTime + 7}));
+    auto manager = make();
+    startReady(*manager);
+    time_.advance(std::chrono::seconds(1));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(reused.state(), QProcess::Running) << "a process that merely reuses the recorded id was ended";
+    reused.kill();
+    reused.waitForFinished();
+}
+
 struct LocalAgentReadinessCase {
     const char* name;
     bool runtimeAllowed;
