@@ -26,40 +26,39 @@ AgentProcessMemorySampler::AgentProcessMemorySampler(const Clock& clock, Operati
 {
 }
 
-AgentProcessMemorySampler::Snapshot AgentProcessMemorySampler::scan() const
+void AgentProcessMemorySampler::store(Cache& cache, SteadyTime now, pid_t pid, Snapshot snapshot)
 {
-    return measure(ops_.runtimePid(), ops_.processTable());
-}
-
-void AgentProcessMemorySampler::store(pid_t pid, Snapshot snapshot)
-{
-    std::lock_guard lock(mutex_);
-    key_ = pid;
-    stored_ = snapshot;
-    updatedAt_ = clock_.now();
-    refreshInFlight_ = false;
+    std::lock_guard lock(cache.mutex);
+    cache.key = pid;
+    cache.stored = snapshot;
+    cache.updatedAt = now;
+    cache.refreshInFlight = false;
 }
 
 AgentProcessMemorySampler::Snapshot AgentProcessMemorySampler::snapshot(Duration minimumRefreshInterval)
 {
+    // The pid is read on the calling thread (the manager's state is the main thread's); only the
+    // process table is read in the background.
     const pid_t pid = ops_.runtimePid();
     const SteadyTime now = clock_.now();
-    std::unique_lock lock(mutex_);
-    const bool sameKey = key_ == pid;
-    const Snapshot cached = sameKey ? stored_ : Snapshot{};
-    if (sameKey && updatedAt_ && now - *updatedAt_ < minimumRefreshInterval)
+    std::unique_lock lock(cache_->mutex);
+    const bool sameKey = cache_->key == pid;
+    const Snapshot cached = sameKey ? cache_->stored : Snapshot{};
+    if (sameKey && cache_->updatedAt && now - *cache_->updatedAt < minimumRefreshInterval)
         return cached;
-    if (refreshInFlight_)
+    if (cache_->refreshInFlight)
         return cached;
-    refreshInFlight_ = true;
+    cache_->refreshInFlight = true;
     lock.unlock();
     // The main thread never reads the process table itself.
     if (ops_.onMainThread()) {
-        ops_.inBackground([this, pid] { store(pid, scan()); });
+        // The sample counts from when it was asked for: the background touches no clock, which
+        // may be gone by the time it ends.
+        ops_.inBackground([cache = cache_, table = ops_.processTable, now, pid] { store(*cache, now, pid, measure(pid, table())); });
         return cached;
     }
-    const Snapshot fresh = scan();
-    store(pid, fresh);
+    const Snapshot fresh = measure(pid, ops_.processTable());
+    store(*cache_, clock_.now(), pid, fresh);
     return fresh;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -40,16 +41,19 @@ public:
     Snapshot snapshot(Duration minimumRefreshInterval);
 
 private:
-    Snapshot scan() const;
-    void store(pid_t pid, Snapshot snapshot);
+    // Shared with a background refresh, which may end after the sampler.
+    struct Cache {
+        std::mutex mutex;
+        std::optional<pid_t> key;
+        Snapshot stored;
+        std::optional<SteadyTime> updatedAt;
+        bool refreshInFlight = false;
+    };
+    static void store(Cache& cache, SteadyTime now, pid_t pid, Snapshot snapshot);
 
     const Clock& clock_;
     Operations ops_;
-    std::mutex mutex_;
-    std::optional<pid_t> key_;
-    Snapshot stored_;
-    std::optional<SteadyTime> updatedAt_;
-    bool refreshInFlight_ = false;
+    std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 }  // namespace ploxen

@@ -6,7 +6,10 @@
 #include "platform/Log.h"
 #include "settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
 
 namespace ploxen {
 
@@ -33,6 +36,12 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     manager_ = std::make_unique<LocalAgentProcessManager>(settings, scheduler, std::move(setup), std::move(ops));
 
     LocalAgentProcessManager* manager = manager_.get();
+    AgentProcessMemorySampler::Operations sampling;
+    sampling.runtimePid = [manager] { return manager->trackedPid(); };
+    sampling.processTable = [] { return AgentRuntimeProcesses::processTable(); };
+    sampling.inBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    sampling.onMainThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    memory_ = std::make_unique<AgentProcessMemorySampler>(scheduler.clock(), std::move(sampling));
     const auto refresh = [manager](const auto&) { manager->scheduleConfigurationRefresh(); };
     const quint64 provider = settings.proModeLLMProvider.observe(refresh);
     const quint64 model = settings.proModeLLMModel.observe(refresh);

@@ -371,6 +371,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 bytes += ProcMemory::readResidentBytes(QStringLiteral("/proc/%1/statm").arg(worker));
             return bytes;
         };
+    // The agent runtime's processes count beside the application's own.
+    if (!memory.sidecarSample)
+        memory.sidecarSample = [this](Duration maximumAge) {
+            if (!agentRuntime_)
+                return SidecarMemorySample{};
+            const auto sample = agentRuntime_->memorySample(maximumAge);
+            return SidecarMemorySample{sample.rssMB, sample.processCount};
+        };
     // The local models go on memory pressure; the routine clean-up keeps the selected one.
     if (!memory.operations.unloadAllLocalModels)
         memory.operations.unloadAllLocalModels = [this] {
