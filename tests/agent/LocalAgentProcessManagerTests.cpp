@@ -189,11 +189,12 @@ TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
 }
 
 // A stand-in runtime: listens on its port and runs until it is signalled (or exits at once with
-// the code in FAKE_RUNTIME_EXIT).
+// the code in FAKE_RUNTIME_EXIT, or runs without listening with FAKE_RUNTIME_SILENT).
 const char* const localAgentFakeRuntime = R"(
 const code = process.env.FAKE_RUNTIME_EXIT;
 if (code !== undefined) process.exit(Number(code));
-require('net').createServer().listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
+if (process.env.FAKE_RUNTIME_SILENT) setInterval(() => {}, 1000);
+else require('net').createServer().listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
 )";
 
 class LocalAgentStandInRuntime : public LocalAgentManagerFixture {
@@ -402,6 +403,21 @@ TEST_F(LocalAgentStandInRuntime, APidFileWhoseProcessStartedAtAnotherTimeEndsNot
     EXPECT_EQ(reused.state(), QProcess::Running) << "a process that merely reuses the recorded id was ended";
     reused.kill();
     reused.waitForFinished();
+}
+
+TEST_F(LocalAgentStandInRuntime, NoTokenGoesToAProcessThatTookTheRuntimesPort)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port_));
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SILENT"), QStringLiteral("1"));
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_GT(manager->trackedPid(), 0);
+    time_.advance(std::chrono::seconds(14));
+    EXPECT_EQ(healthRequests_, 0) << "the runtime's token was offered to a listener that is not the runtime";
+    EXPECT_FALSE(manager->runtimeEndpoint().has_value());
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
+    EXPECT_FALSE(squatter.hasPendingConnections());
 }
 
 struct LocalAgentReadinessCase {
