@@ -120,9 +120,12 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
         co_return co_await calendarCreate(std::move(request));
     if (get && p == QLatin1String("/calendar/events"))
         co_return co_await calendarEvents();
-    if ((get && p == QLatin1String("/connectors/status"))
-        || (post && (p == QLatin1String("/connectors/session") || p == QLatin1String("/connectors/action"))))
-        co_return unavailable(QStringLiteral("Cloud connectors"));
+    if (get && p == QLatin1String("/connectors/status"))
+        co_return unavailable(QStringLiteral("Cloud connector access"));
+    if (post && p == QLatin1String("/connectors/session"))
+        co_return connectorSession(request);
+    if (post && p == QLatin1String("/connectors/action"))
+        co_return connectorAction(request);
     if (post && p == QLatin1String("/agent/llm/v1/chat/completions"))
         co_return co_await chatCompletion(std::move(request));
     if ((get || post) && p == QLatin1String("/agent/web/search"))

@@ -124,6 +124,10 @@ private:
     QCoro::Task<AgentLoopbackResponse> chatCompletion(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> webSearch(AgentLoopbackRequest request) const;
 
+    // Connectors are checked here; the cloud connector service itself is not in this build.
+    AgentLoopbackResponse connectorSession(const AgentLoopbackRequest& request) const;
+    AgentLoopbackResponse connectorAction(const AgentLoopbackRequest& request) const;
+
     AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
     QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
     AgentLoopbackResponse filesCreateFolder(const AgentLoopbackRequest& request) const;

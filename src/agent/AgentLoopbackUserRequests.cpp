@@ -65,13 +65,17 @@ std::optional<QString> AgentLoopbackUserRequests::toolOf(const QString& actionId
     return parts.front();
 }
 
-bool AgentLoopbackUserRequests::confirms(const std::optional<QString>& actionId, const QSet<QString>& tools) const
+bool AgentLoopbackUserRequests::confirms(const std::optional<QString>& actionId, const QSet<QString>& tools,
+                                         const std::optional<QString>& provider) const
 {
     if (!actionId)
         return false;
     const QString id = actionId->trimmed();
     const std::optional<QString> tool = toolOf(id);
     if (!tool || !tools.contains(*tool))
+        return false;
+    const QStringList parts = id.split(QLatin1Char(':'));
+    if (provider ? parts.size() != 3 || parts[1] != *provider : parts.size() != 2)
         return false;
     for (const Scope::Entry* entry : state_->running) {
         if (entry->confirmedActionId == id)

@@ -41,8 +41,10 @@ public:
     Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt);
 
     bool isUserRequestRunning() const;
-    // Whether `actionId` is the confirmed action of a running request and names one of `tools`.
-    bool confirms(const std::optional<QString>& actionId, const QSet<QString>& tools) const;
+    // Whether `actionId` is the confirmed action of a running request and names one of `tools`
+    // (and, for a connector's id, `provider`).
+    bool confirms(const std::optional<QString>& actionId, const QSet<QString>& tools,
+                  const std::optional<QString>& provider = std::nullopt) const;
 
     // The tool an id names (its text before the first ":"); none for an id of another form.
     static std::optional<QString> toolOf(const QString& actionId);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace ploxen;
@@ -113,8 +114,9 @@ TEST_F(AgentLoopbackRoutesTest, TheRouteTableMatchesMethodAndPathExactly)
         {"post", "/notes/create", 404, "Not found: post /notes/create"},
         {"POST", "/connectors/deliver", 410, "Use /connectors/action with explicit confirmation for connector writes."},
         {"GET", "/connectors/deliver", 404, "Not found: GET /connectors/deliver"},
-        {"GET", "/connectors/status", 503, "Cloud connectors is not available in this build."},
-        {"POST", "/connectors/action", 503, "Cloud connectors is not available in this build."},
+        {"GET", "/connectors/status", 503, "Cloud connector access is not available in this build."},
+        {"POST", "/connectors/session", 400, "Missing or invalid 'provider'"},
+        {"POST", "/connectors/action", 400, "Missing or invalid 'provider'"},
         {"GET", "/knowledge/search", 400, "Missing 'q' parameter"},
         {"POST", "/agent/llm/v1/chat/completions", 400, "Missing 'messages' array"},
         {"GET", "/agent/web/search", 400, "Missing 'q' parameter"},
@@ -253,6 +255,38 @@ TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningReq
     EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/Later"));
     EXPECT_EQ(call("POST", "/agent/desktop/clipboard", {{"text", "hi"}}).status, 409);
     EXPECT_FALSE(clipboard.text().has_value());
+}
+
+TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)
+{
+    const QString slackId = QStringLiteral("connector_slack_send_message:slack:") + QString(64, QLatin1Char('d'));
+    const QString notionId = QStringLiteral("connector_notion_create_page:notion:") + QString(64, QLatin1Char('e'));
+    auto confirmed = userRequests.begin(slackId);
+    auto other = userRequests.begin(notionId);
+    struct Row {
+        QJsonObject body;
+        int status;
+        QString error;
+    };
+    const QList<Row> rows{
+        {{{"provider", "Slack"}, {"action", "slack.sendMessage"}}, 400, "Missing or invalid 'provider'"},
+        {{{"provider", "slack"}}, 400, "Missing 'action'"},
+        {{{"provider", "notion"}, {"action", "slack.sendMessage"}}, 400, "Unsupported connector action for provider"},
+        {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmed", true}, {"idempotencyKey", "k"}}, 409,
+         "Slack needs confirmation before Tuskel can write."},
+        {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", notionId}, {"idempotencyKey", "k"}}, 409,
+         "Slack needs confirmation before Tuskel can write."},
+        {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotencyKey", "  "}}, 400,
+         "Tuskel could not prepare a safe retry key for this write."},
+        {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotency_key", "k"}}, 503,
+         "Cloud connector access is not available in this build."},
+        {{{"provider", "googleCalendar"}, {"action", "calendar.listEvents"}}, 503, "Cloud connector access is not available in this build."},
+    };
+    for (const Row& row : rows) {
+        const AgentLoopbackResponse response = call("POST", "/connectors/action", row.body);
+        EXPECT_EQ(response.status, row.status) << QJsonDocument(row.body).toJson().toStdString();
+        EXPECT_EQ(response.body.value("error").toString(), row.error);
+    }
 }
 
 TEST_F(AgentLoopbackRoutesTest, AMoveStaysInTheWriteRootsAndNeverReplacesAFile)
