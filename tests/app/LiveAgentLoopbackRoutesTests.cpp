@@ -4,6 +4,8 @@
 
 #include "app/live/LiveAgentLoopbackRoutes.h"
 
+#include "text/LocalFormattingModel.h"
+
 #include "support/FakeSettingsServices.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/RealComponents.h"
@@ -32,6 +34,7 @@ protected:
                                                    home.path() + QStringLiteral("/data")};
         services.http = &backend.http;
         services.ownKeyChatURLs = {{QStringLiteral("groq"), backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")}};
+        services.localModel = &localModel;
         AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests,
                                    backend.time.clock());
         const QJsonObject body{
@@ -42,6 +45,15 @@ protected:
             routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}));
     }
 
+    // An on-device model that answers with what it was asked.
+    struct EchoLocalModel final : LocalFormattingModel {
+        bool isModelReady(LocalLLMModel) const override { return ready; }
+        QCoro::Task<std::optional<QString>> complete(Request request, CancellationToken) override
+        {
+            co_return request.systemPrompt + QStringLiteral(" | ") + request.text;
+        }
+        bool ready = false;
+    } localModel;
     test::ManagedBackendHarness backend;
     test::SettingsStoreHarness settingsHarness;
     QTemporaryDir home;
@@ -73,6 +85,16 @@ TEST_F(LiveAgentLoopbackRoutesTest, SignedOutATurnGoesToTheAgentProviderWithTheU
               QStringLiteral("json_object"));
 }
 
+TEST_F(LiveAgentLoopbackRoutesTest, WithoutCloudOrKeyTheOnDeviceModelAnswersTheTurn)
+{
+    localModel.ready = true;
+    const AgentLoopbackResponse answer = turn();
+    ASSERT_EQ(answer.status, 200) << answer.body.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(answer.body.value(QStringLiteral("choices")).toArray().first()[QStringLiteral("message")][QStringLiteral("content")].toString(),
+              QStringLiteral(" | user: list my files"));
+    EXPECT_TRUE(backend.backend.requests().isEmpty());
+}
+
 TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
 {
     // Anthropic's key (the default provider) does not answer agent turns here.
@@ -80,7 +102,7 @@ TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
     const AgentLoopbackResponse answer = turn();
     EXPECT_EQ(answer.status, 503);
     EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(),
-              QStringLiteral("Sign in to Tuskel, or add an OpenAI or Groq key for the agent, so it can use a model."));
+              QStringLiteral("Sign in to Tuskel, add an OpenAI or Groq key for the agent, or set up the on-device model, so it can use a model."));
     EXPECT_TRUE(backend.backend.requests().isEmpty());
 }
 

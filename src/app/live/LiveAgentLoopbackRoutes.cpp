@@ -9,6 +9,7 @@
 #include "platform/Clipboard.h"
 #include "platform/HttpClient.h"
 #include "settings/SettingsStore.h"
+#include "text/LocalFormattingModel.h"
 
 #include <QJsonDocument>
 
@@ -18,6 +19,16 @@ namespace {
 
 // The model the managed cloud answers the agent's turns with when the runtime names none.
 const QString kLiveAgentDefaultModel = QStringLiteral("gpt-4o-mini");
+
+// The agent provider's own key, for the providers that speak the OpenAI chat form.
+QString liveAgentOwnKey(const SettingsStore& settings, const QString& provider)
+{
+    if (provider == QLatin1String("openai"))
+        return settings.resolvedProModeOpenAIApiKey().trimmed();
+    if (provider == QLatin1String("groq"))
+        return settings.resolvedProModeGroqApiKey().trimmed();
+    return {};
+}
 
 }  // namespace
 
@@ -65,9 +76,9 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
     }
     ProxyClient* proxy = &s.proxy;
     // Each model turn goes to the managed cloud while the user is signed in, else to the agent
-    // provider with the user's own key. No key ever reaches the runtime.
-    ops.chatCompletion = [proxy, settings, http = s.http,
-                          urls = s.ownKeyChatURLs](QJsonObject request) -> QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>> {
+    // provider with the user's own key, else to the on-device model. No key ever reaches the runtime.
+    ops.chatCompletion = [proxy, settings, http = s.http, urls = s.ownKeyChatURLs,
+                          local = s.localModel](QJsonObject request) -> QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>> {
         const bool jsonMode = request.value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")).toString()
                               == QLatin1String("json_object");
         const double temperature = request.value(QStringLiteral("temperature")).toDouble(0.1);
@@ -82,14 +93,8 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
             if (!managed)
                 co_return failure(AgentLoopbackResponse::error(502, managed.error().description()));
             reply = managed.value();
-        } else {
-            const QString provider = settings ? settings->effectiveAgentLLMProvider() : QString();
-            const QString key = provider == QLatin1String("openai") ? settings->resolvedProModeOpenAIApiKey()
-                                : provider == QLatin1String("groq") ? settings->resolvedProModeGroqApiKey()
-                                                                    : QString();
-            if (!http || !urls.contains(provider) || key.trimmed().isEmpty())
-                co_return failure(AgentLoopbackResponse::error(
-                    503, QStringLiteral("Sign in to Tuskel, or add an OpenAI or Groq key for the agent, so it can use a model.")));
+        } else if (const QString provider = settings->effectiveAgentLLMProvider(), key = liveAgentOwnKey(*settings, provider);
+                   http && urls.contains(provider) && !key.isEmpty()) {
             QJsonObject body{{QStringLiteral("model"), settings->effectiveAgentLLMModel()},
                              {QStringLiteral("messages"), request.value(QStringLiteral("messages"))},
                              {QStringLiteral("temperature"), temperature},
@@ -97,13 +102,41 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
             if (jsonMode)
                 body.insert(QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}});
             HttpRequest post{"POST", QUrl(urls.value(provider)), {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
-            post.setHeader("Authorization", "Bearer " + key.trimmed().toUtf8());
+            post.setHeader("Authorization", "Bearer " + key.toUtf8());
             post.setHeader("Content-Type", "application/json");
             const auto answered = co_await http->send(std::move(post));
             if (!answered || answered.value().status != 200)
                 co_return failure(AgentLoopbackResponse::error(
                     502, QStringLiteral("The agent's model provider did not answer (status %1).").arg(answered ? answered.value().status : 0)));
             reply = answered.value().body;
+        } else if (const auto model = settings->resolvedSelectedLLMModel();
+                   local && settings->useLocalLLM.get() && model && local->isModelReady(*model)) {
+            // The on-device model takes the system messages as its prompt and the rest as its text.
+            QStringList system;
+            QStringList conversation;
+            for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray()) {
+                const QString role = message[QStringLiteral("role")].toString();
+                const QString content = message[QStringLiteral("content")].toString();
+                if (role == QLatin1String("system"))
+                    system.append(content);
+                else
+                    conversation.append(role + QStringLiteral(": ") + content);
+            }
+            const std::optional<QString> text = co_await local->complete(
+                {conversation.join(QLatin1Char('\n')), *model, system.join(QLatin1Char('\n')), maxTokens}, {});
+            if (!text)
+                co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The on-device model could not answer.")));
+            co_return QJsonObject{
+                {QStringLiteral("object"), QStringLiteral("chat.completion")},
+                {QStringLiteral("model"), toString(*model)},
+                {QStringLiteral("choices"),
+                 QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                        {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                                                {QStringLiteral("content"), *text}}},
+                                        {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}};
+        } else {
+            co_return failure(AgentLoopbackResponse::error(
+                503, QStringLiteral("Sign in to Tuskel, add an OpenAI or Groq key for the agent, or set up the on-device model, so it can use a model.")));
         }
         const QJsonDocument document = QJsonDocument::fromJson(reply);
         if (!document.isObject())

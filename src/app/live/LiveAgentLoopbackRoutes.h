@@ -18,6 +18,7 @@ namespace ploxen {
 
 class CalendarIntegrationService;
 class HttpClient;
+class LocalFormattingModel;
 class ProxyClient;
 class SelectionCapture;
 class SettingsStore;
@@ -42,6 +43,8 @@ public:
         // OpenAI-compatible provider's chat completions address.
         HttpClient* http = nullptr;
         QHash<QString, QString> ownKeyChatURLs = defaultOwnKeyChatURLs();
+        // The on-device model, for a turn when neither of those can answer.
+        LocalFormattingModel* localModel = nullptr;
     };
 
     static QHash<QString, QString> defaultOwnKeyChatURLs();

@@ -534,10 +534,17 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     calendarBrowser_ = std::make_unique<DesktopBrowserLauncher>();
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
-    agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(LiveAgentLoopbackRoutes::Services{
-        d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), platform_.clipboard.get(), selectionCapture_.get(),
-        platform_.workspace.get(), screenText_.get(), platform_.textRecognizer.get(), &calendar_->service(), &HttpClient::shared()});
+    LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
+                                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+    loopback.clipboard = platform_.clipboard.get();
+    loopback.selection = selectionCapture_.get();
+    loopback.workspace = platform_.workspace.get();
+    loopback.screenText = screenText_.get();
+    loopback.recognizer = platform_.textRecognizer.get();
+    loopback.calendar = &calendar_->service();
+    loopback.http = &HttpClient::shared();
+    loopback.localModel = &localLLM_->processor();
+    agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(std::move(loopback));
     // With the agent runtime on, its call-back interface is there from the start; the runtime
     // manager listens again (with that launch's token) before each launch.
     if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QLatin1String("1")
