@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <coroutine>
+#include <memory>
+#include <utility>
+
 namespace ploxen {
 
 namespace {
@@ -17,6 +21,32 @@ constexpr qint64 kLoopbackMaxImageBytes = 20971520;
 
 const QString kLoopbackPasteboard = QStringLiteral("macos-pasteboard");
 const QString kLoopbackImageSource = QStringLiteral("vision-image-ocr");
+
+// Waits for the clipboard's contents without holding up the event loop: an application holding
+// them may take its time to answer.
+class LoopbackClipboardRead {
+public:
+    explicit LoopbackClipboardRead(Clipboard& clipboard) : state_(std::make_shared<State>())
+    {
+        clipboard.read(Clipboard::readLimit, [state = state_](std::optional<ClipboardSnapshot> contents) {
+            state->contents = std::move(contents);
+            state->finished = true;
+            if (const auto waiting = std::exchange(state->waiting, {}))
+                waiting.resume();
+        });
+    }
+    bool await_ready() const { return state_->finished; }
+    void await_suspend(std::coroutine_handle<> waiting) { state_->waiting = waiting; }
+    std::optional<ClipboardSnapshot> await_resume() { return std::move(state_->contents); }
+
+private:
+    struct State {
+        std::optional<ClipboardSnapshot> contents;
+        bool finished = false;
+        std::coroutine_handle<> waiting;
+    };
+    std::shared_ptr<State> state_;
+};
 
 QJsonObject loopbackDesktopFailure(const QString& error, const QString& source, bool readOnly = true)
 {
@@ -134,27 +164,28 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopFinderSelection() const
     return {200, loopbackDesktopFailure(QStringLiteral("Could not read Finder selection."), source)};
 }
 
-AgentLoopbackResponse AgentLoopbackRoutes::clipboardRead() const
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::clipboardRead() const
 {
     if (auto refused = desktopReadRefused(kLoopbackPasteboard))
-        return *refused;
+        co_return *refused;
     if (!ops_.clipboard)
-        return unavailable(QStringLiteral("The clipboard"));
-    const std::optional<QString> text = ops_.clipboard->text();
+        co_return unavailable(QStringLiteral("The clipboard"));
+    const std::optional<ClipboardSnapshot> contents = co_await LoopbackClipboardRead(*ops_.clipboard);
+    const std::optional<QString> text = contents ? contents->plainText() : std::nullopt;
     if (!text || text->trimmed().isEmpty())
-        return {200, loopbackDesktopFailure(QStringLiteral("No clipboard text is available."), kLoopbackPasteboard)};
+        co_return AgentLoopbackResponse{200, loopbackDesktopFailure(QStringLiteral("No clipboard text is available."), kLoopbackPasteboard)};
     const int length = characterCount(*text);
     const auto [lines, words] = plainTextMetrics(*text);
-    return {200,
-            {{QStringLiteral("success"), true},
-             {QStringLiteral("clipboardText"), firstCharacters(*text, kLoopbackClipboardReadLimit)},
-             {QStringLiteral("textLength"), length},
-             {QStringLiteral("lineCount"), lines},
-             {QStringLiteral("wordCount"), words},
-             {QStringLiteral("truncated"), length > kLoopbackClipboardReadLimit},
-             {QStringLiteral("changeCount"), static_cast<double>(ops_.clipboard->changeCount())},
-             {QStringLiteral("readOnly"), true},
-             {QStringLiteral("source"), kLoopbackPasteboard}}};
+    co_return AgentLoopbackResponse{200,
+                                    {{QStringLiteral("success"), true},
+                                     {QStringLiteral("clipboardText"), firstCharacters(*text, kLoopbackClipboardReadLimit)},
+                                     {QStringLiteral("textLength"), length},
+                                     {QStringLiteral("lineCount"), lines},
+                                     {QStringLiteral("wordCount"), words},
+                                     {QStringLiteral("truncated"), length > kLoopbackClipboardReadLimit},
+                                     {QStringLiteral("changeCount"), static_cast<double>(ops_.clipboard->changeCount())},
+                                     {QStringLiteral("readOnly"), true},
+                                     {QStringLiteral("source"), kLoopbackPasteboard}}};
 }
 
 AgentLoopbackResponse AgentLoopbackRoutes::clipboardWrite(const AgentLoopbackRequest& request) const

@@ -99,7 +99,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
     if (get && p == QLatin1String("/agent/desktop/screen-text"))
         co_return co_await screenText();
     if (get && p == QLatin1String("/agent/desktop/clipboard"))
-        co_return clipboardRead();
+        co_return co_await clipboardRead();
     if (post && p == QLatin1String("/agent/desktop/clipboard"))
         co_return clipboardWrite(request);
     if (post && p == QLatin1String("/agent/images/ocr"))

@@ -137,7 +137,7 @@ private:
     AgentLoopbackResponse desktopBrowserPage() const;
     AgentLoopbackResponse desktopSelection() const;
     AgentLoopbackResponse desktopFinderSelection() const;
-    AgentLoopbackResponse clipboardRead() const;
+    QCoro::Task<AgentLoopbackResponse> clipboardRead() const;
     AgentLoopbackResponse clipboardWrite(const AgentLoopbackRequest& request) const;
     QCoro::Task<AgentLoopbackResponse> screenText() const;
     QCoro::Task<AgentLoopbackResponse> imageOCR(AgentLoopbackRequest request) const;

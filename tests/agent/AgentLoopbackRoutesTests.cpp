@@ -349,6 +349,23 @@ TEST_F(AgentLoopbackRoutesTest, TheDesktopIsReadOnlyWhileAUserRequestRuns)
     EXPECT_EQ(call("GET", "/agent/desktop/browser-page").body.value("source").toString(), "browser-page-unsupported-app");
 }
 
+TEST_F(AgentLoopbackRoutesTest, AClipboardOwnerThatDoesNotAnswerEndsTheReadAtItsLimit)
+{
+    InMemoryClipboard frozen(&time.scheduler());
+    frozen.copyFromOtherApplication(QStringLiteral("held back"));
+    frozen.setOwnerFrozen(true);
+    ops.clipboard = &frozen;
+    auto running = userRequests.begin();
+    AgentLoopbackRoutes r = routes();
+    std::optional<AgentLoopbackResponse> answer;
+    auto collector = test::storeResult(r.route(AgentLoopbackRequest{"GET", "/agent/desktop/clipboard", {}, {}, {}}), &answer);
+    time.settle();
+    EXPECT_FALSE(answer.has_value());
+    time.advance(Clipboard::readLimit);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body.value("error").toString(), "No clipboard text is available.");
+}
+
 TEST_F(AgentLoopbackRoutesTest, ClipboardWritesAreLimitedAndNeedTheirConfirmation)
 {
     const QString id = QStringLiteral("set_clipboard:") + QString(64, QLatin1Char('c'));
