@@ -34,6 +34,21 @@ std::optional<AgentErrorCategory> AgentErrorCategories::classify(const QString& 
     return std::nullopt;
 }
 
+std::optional<QString> AgentResultParser::safeFolderName(const QString& title)
+{
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    name = name.trimmed();
+    // The title comes from the agent: ".." would name the target's parent, a hidden name a
+    // settings folder.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return std::nullopt;
+    return name;
+}
+
 bool AgentResultParser::isLowValueActionConfirmationTitle(const QString& title)
 {
     static const QRegularExpression kWhiteSpaceRun(QStringLiteral("\\s+"));

@@ -69,6 +69,10 @@ namespace AgentResultParser {
 // the final text; they go between the tool items and the answer. Pure; any thread.
 AgentDisplayResult parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText,
                          const QList<AgentResultItem>& fileResults = {});
+// The destination folder name for a group title: "/" and ":" become "-", blanks trimmed. None
+// when what is left could not name a new folder of its own: empty, "." or "..", a hidden name
+// (leading "."), or one holding control characters.
+std::optional<QString> safeFolderName(const QString& title);
 // A write that only looks at a folder ("scanning folder", …) is shown as a trace, not a change.
 bool isLowValueActionConfirmationTitle(const QString& title);
 

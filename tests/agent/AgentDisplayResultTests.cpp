@@ -119,3 +119,16 @@ TEST(AgentDisplayResult, WriteToolsAreKnownByName)
                            Row{AgentStepKind::toolResult, QStringLiteral("write_file"), false}})
         EXPECT_EQ(displayStep(row.kind, row.name).isWriteOperation(), row.write) << row.name.value_or("none").toStdString();
 }
+
+TEST(AgentDisplayResult, AGroupTitleNamesAFolderOnlyInsideTheTarget)
+{
+    struct Row {
+        const char* title;
+        std::optional<QString> name;
+    };
+    for (const Row& row : {Row{"Q1/Q2: plans ", QStringLiteral("Q1-Q2- plans")}, Row{"a//b", QStringLiteral("a--b")},
+                           Row{"Invoices", QStringLiteral("Invoices")}, Row{"..", std::nullopt}, Row{".", std::nullopt},
+                           Row{" ../", std::nullopt}, Row{"   ", std::nullopt}, Row{".ssh", std::nullopt},
+                           Row{"bad\nname", std::nullopt}, Row{"tab\tname", std::nullopt}, Row{"zero\u200bwidth", std::nullopt}})
+        EXPECT_EQ(AgentResultParser::safeFolderName(QString::fromUtf8(row.title)), row.name) << row.title;
+}
