@@ -223,6 +223,9 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     case NativeHandler::undo:
         response = handleUndo(state, store, trust);
         break;
+    case NativeHandler::note:
+        response = co_await handleCreateNote(plan, state, confirm);
+        break;
     case NativeHandler::openURL:
         response = co_await handleOpenURL(plan, state, confirm);
         break;
@@ -489,6 +492,40 @@ bool NativeToolDispatcher::isSafeApplicationID(const QString& id)
 {
     static const QRegularExpression kApplicationID(QStringLiteral("^[A-Za-z0-9._-]+$"));
     return kApplicationID.match(id).hasMatch() && !id.contains(QLatin1String(".."));
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleCreateNote(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                            const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("create_note");
+    const QString title = !plan.entities.isEmpty() ? plan.entities.first() : plan.userGoal;
+    if (!co_await confirmIfAsked(state, tool, QStringLiteral("Create note: \"%1\"?").arg(title), QStringLiteral("Create note?"), confirm))
+        co_return Say::cancelled();
+    state.advance(TaskLifecycle::acting);
+    QString base = title;
+    base.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Note ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString folder = environment_.home + QStringLiteral("/Documents/Tuskel Notes");
+    // A note never takes the place of another: a name in use gets the next free number.
+    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".md");
+    for (int n = 2; FileOps::exists(path); ++n)
+        path = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".md");
+    const QString created = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QByteArray content = (QStringLiteral("# ") + title + QStringLiteral("\n\n_Created by Tuskel on ") + created + QStringLiteral("._\n")).toUtf8();
+    if (!QDir().mkpath(folder))
+        co_return refuse(state, nullptr, tool, QStringLiteral("Failed to create note: the folder %1 cannot be made").arg(folder),
+                         QStringLiteral("could not save the note."));
+    if (const auto written = FileOps::writeNewFile(path, content); !written)
+        co_return refuse(state, nullptr, tool, QStringLiteral("Failed to create note: ") + written.error(),
+                         QStringLiteral("could not save the note."));
+    if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::noteFileExists, {}, {path}, 1))
+        co_return refuse(state, nullptr, tool, QStringLiteral("Note file was not created."), QStringLiteral("the note was not saved."));
+    state.resolvedPaths = {path};
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    co_return Say::noteCreated(title);
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state,

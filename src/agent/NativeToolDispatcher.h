@@ -63,6 +63,7 @@ private:
     QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
+    QCoro::Task<QString> handleCreateNote(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenFolder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenApp(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,

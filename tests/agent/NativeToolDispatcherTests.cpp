@@ -421,3 +421,34 @@ TEST(NativeToolDispatcher, SafeApplicationIDs)
     for (const char* id : {"../x.desktop", "a/b.desktop", "a..b.desktop", "", "a b.desktop", "a;b.desktop"})
         EXPECT_FALSE(NativeToolDispatcher::isSafeApplicationID(QString::fromLatin1(id))) << id;
 }
+
+// A note is written only after the user's yes, and never in place of an earlier one.
+TEST(NativeToolDispatcher, CreatesANoteBesideEarlierOnesAfterConfirmation)
+{
+    NativeToolHome h;
+    const QString notes = h.home + "/Documents/Tuskel Notes/";
+    nativeToolWrite(notes + "Meeting- Q3-Q4.md", "earlier note");
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("create_note");
+    plan.entities = {QStringLiteral("Meeting: Q3/Q4")};
+
+    h.answer = false;
+    EXPECT_EQ(h.say(QStringLiteral("note"), plan).response, QStringLiteral("Cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(notes + "Meeting- Q3-Q4 2.md"));
+    h.answer = true;
+    const auto made = h.say(QStringLiteral("note"), plan);
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Create note: \"Meeting: Q3/Q4\"?"));
+    EXPECT_EQ(made.response, QStringLiteral("Note created: Meeting: Q3/Q4."));
+    EXPECT_EQ(made.task.resolvedPaths, QStringList{notes + "Meeting- Q3-Q4 2.md"});
+    QFile earlier(notes + "Meeting- Q3-Q4.md");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier note");
+    QFile written(notes + "Meeting- Q3-Q4 2.md");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("# Meeting: Q3/Q4\n\n_Created by Tuskel on "));
+
+    plan.entities = {QStringLiteral("   ")};
+    const auto blank = h.say(QStringLiteral("note"), plan);
+    EXPECT_TRUE(QFileInfo(blank.task.resolvedPaths.value(0)).fileName().contains(QRegularExpression("^Note [0-9a-f]{8}\\.md$")))
+        << blank.task.resolvedPaths.value(0).toStdString();
+}
