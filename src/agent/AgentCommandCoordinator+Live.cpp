@@ -8,6 +8,7 @@
 
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
+#include "platform/AppPaths.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/InstalledApplications.h"
 #include "settings/AccountDataScope.h"
@@ -38,7 +39,8 @@ QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* sele
     const std::shared_ptr<TaskStateStore> store = TaskStateStore::forAccount(AccountDataScope::shared());
     static DesktopBrowserLauncher browser;
     static GioInstalledApplications applications;
-    const NativeToolDispatcher dispatcher({QDir::homePath(), nullptr, selection, &browser, &applications});
+    const NativeToolDispatcher dispatcher(
+        {QDir::homePath(), nullptr, selection, &browser, &applications, AppPaths::config() + QStringLiteral("/shortcuts.json"), {}});
     const auto dispatched =
         co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
     co_return AgentCommandNativeResult{dispatched.response,

@@ -13,6 +13,11 @@
 #include <qcoro6/qcoro/qcorofuture.h>
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QUrl>
@@ -123,6 +128,14 @@ QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState&
     co_return approved;
 }
 
+// The shared success step of a one-item tool.
+void succeed(TaskState& state, TrustStateDelegate* delegate)
+{
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+}
+
 // Asks when the risk rules want it. True to go on; false when the user declined (the record is
 // then cancelled).
 QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
@@ -225,6 +238,9 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         break;
     case NativeHandler::note:
         response = co_await handleCreateNote(plan, state, confirm);
+        break;
+    case NativeHandler::shortcut:
+        response = co_await handleRunShortcut(plan, state, confirm);
         break;
     case NativeHandler::openURL:
         response = co_await handleOpenURL(plan, state, confirm);
@@ -416,10 +432,8 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TrustS
         co_return refuse(state, delegate, tool, QStringLiteral("Rename could not be verified."),
                          QStringLiteral("the rename could not be verified."));
     state.resolvedPaths = {*target};
-    state.successCount = 1;
     state.recordUndoAction(tool, {*item}, {*target});
-    state.advance(TaskLifecycle::done);
-    tell(delegate, TrustStateLanguage::done);
+    succeed(state, delegate);
     co_return Say::fileRenamed(fileName(*target));
 }
 
@@ -458,9 +472,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
         co_return refuse(state, delegate, tool, QStringLiteral("The copy could not be verified."),
                          QStringLiteral("the copy could not be verified."));
     state.resolvedPaths = {target};
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
-    tell(delegate, TrustStateLanguage::done);
+    succeed(state, delegate);
     co_return Say::fileCopied(fileName(target));
 }
 
@@ -523,9 +535,51 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateNote(const AgentVoiceCont
     if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::noteFileExists, {}, {path}, 1))
         co_return refuse(state, nullptr, tool, QStringLiteral("Note file was not created."), QStringLiteral("the note was not saved."));
     state.resolvedPaths = {path};
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
+    succeed(state, nullptr);
     co_return Say::noteCreated(title);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleRunShortcut(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                             const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("run_shortcut");
+    const QString name = !plan.entities.isEmpty() ? plan.entities.first() : !plan.apps.isEmpty() ? plan.apps.first() : QString();
+    if (name.isEmpty())
+        co_return refuse(state, nullptr, tool, QStringLiteral("No Shortcut name in voice plan."), QStringLiteral("no Shortcut name found."));
+    // The desktop has no Shortcuts of its own: a Shortcut is a command the user named in
+    // shortcuts.json. Found by its exact name, run as its argument list, never through a shell.
+    std::optional<std::pair<QString, QStringList>> command;
+    QFile file(environment_.shortcutsFile);
+    if (!environment_.shortcutsFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).array()) {
+            const QJsonObject object = entry.toObject();
+            if (object.value(QStringLiteral("name")).toString() != name)
+                continue;
+            const QString program = object.value(QStringLiteral("program")).toString();
+            QStringList arguments;
+            bool wellFormed = QDir::isAbsolutePath(program) && object.value(QStringLiteral("arguments")).isArray();
+            for (const QJsonValue& argument : object.value(QStringLiteral("arguments")).toArray()) {
+                wellFormed = wellFormed && argument.isString();
+                arguments.append(argument.toString());
+            }
+            if (wellFormed)
+                command.emplace(program, arguments);
+            break;
+        }
+    }
+    if (!command)
+        co_return refuse(state, nullptr, tool, QStringLiteral("No Shortcut named \"%1\" is set up in shortcuts.json.").arg(name),
+                         QStringLiteral("could not launch Shortcut."));
+    if (!co_await confirmIfAsked(state, tool, QStringLiteral("Run Shortcut: \"%1\"?").arg(name), QStringLiteral("Run Shortcut?"), confirm))
+        co_return Say::cancelled();
+    state.advance(TaskLifecycle::acting);
+    const bool started = environment_.startProgram ? environment_.startProgram(command->first, command->second)
+                                                   : QProcess::startDetached(command->first, command->second);
+    if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::shortcutLaunchRequested, {}, {}, std::nullopt, started))
+        co_return refuse(state, nullptr, tool, QStringLiteral("Shortcut launch request could not be verified."),
+                         QStringLiteral("could not launch Shortcut."));
+    succeed(state, nullptr);
+    co_return Say::shortcutLaunched();
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state,
@@ -550,8 +604,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenURL(const AgentVoiceControl
     if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::urlLaunchRequested, {}, {}, std::nullopt, accepted))
         co_return refuse(state, nullptr, tool, QStringLiteral("URL open request could not be verified."),
                          QStringLiteral("URL open request could not be verified."));
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
+    succeed(state, nullptr);
     co_return Say::fileOpen(shown);
 }
 
@@ -573,8 +626,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenFolder(const AgentVoiceCont
     if (!verifyStep(state, nullptr, verifier(), ToolVerificationMethod::openRequestAccepted, {path}, {}, std::nullopt, accepted))
         co_return refuse(state, nullptr, tool, QStringLiteral("Folder open request could not be verified."),
                          QStringLiteral("open request could not be verified."));
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
+    succeed(state, nullptr);
     co_return Say::fileOpen(name);
 }
 
@@ -623,9 +675,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenApp(const AgentVoiceControl
     if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::openRequestAccepted, {openedPath}, {}, std::nullopt,
                     accepted))
         co_return refuse(state, delegate, QStringLiteral("open_file"), errorText, QStringLiteral("open request could not be verified."));
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
-    tell(delegate, TrustStateLanguage::done);
+    succeed(state, delegate);
     co_return Say::fileOpen(shown);
 }
 

@@ -38,6 +38,11 @@ public:
         const FileSelection* selection = nullptr;  // the file manager's selection; none: nothing selected
         BrowserLauncher* browser = nullptr;        // web and mail addresses; none: none opens
         InstalledApplications* applications = nullptr;  // applications, files and folders; none: none opens
+        // The user's named commands, run for "run shortcut X": a JSON array of objects with
+        // "name", "program" (an absolute path) and "arguments" (strings). None: none is set up.
+        QString shortcutsFile;
+        // Starts a program with its arguments, no shell; true when it started. None: QProcess.
+        std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
     };
 
     struct Dispatched {
@@ -64,6 +69,7 @@ private:
     QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
     QCoro::Task<QString> handleCreateNote(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleRunShortcut(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenFolder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenApp(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,

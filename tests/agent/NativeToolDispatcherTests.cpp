@@ -452,3 +452,40 @@ TEST(NativeToolDispatcher, CreatesANoteBesideEarlierOnesAfterConfirmation)
     EXPECT_TRUE(QFileInfo(blank.task.resolvedPaths.value(0)).fileName().contains(QRegularExpression("^Note [0-9a-f]{8}\\.md$")))
         << blank.task.resolvedPaths.value(0).toStdString();
 }
+
+// A Shortcut is a command the user named; it runs as its argument list after the user's yes.
+TEST(NativeToolDispatcher, RunsAShortcutTheUserSetUpByItsExactName)
+{
+    NativeToolHome h;
+    const QString shortcuts = h.dir.filePath("config/shortcuts.json");
+    nativeToolWrite(shortcuts, R"([{"name":"Backup","program":"/usr/bin/rsync","arguments":["-a","~/Documents","/media/b; rm -rf ~"]},
+                                  {"name":"Relative","program":"rsync","arguments":[]}])");
+    QList<QStringList> started;
+    NativeToolDispatcher dispatcher({h.home, nullptr, nullptr, nullptr, nullptr, shortcuts, [&started](const QString& program, const QStringList& arguments) {
+                                         started.append(QStringList{program} + arguments);
+                                         return true;
+                                     }});
+    QStringList asked;
+    bool answer = true;
+    const auto run = [&](const char* name) {
+        auto confirm = [&asked, &answer](QString prompt) -> QCoro::Task<bool> {
+            asked.append(prompt);
+            co_return answer;
+        };
+        AgentVoiceControlPlan plan;
+        plan.operation = QStringLiteral("run_shortcut");
+        plan.entities = {QString::fromUtf8(name)};
+        return test::finishOnEventLoop(dispatcher.dispatch(QStringLiteral("run it"), plan, h.store, nullptr, confirm)).response;
+    };
+    for (const char* missing : {"backup", "Relative", "Nothing"})
+        EXPECT_EQ(run(missing), QStringLiteral("run_shortcut failed: could not launch Shortcut.")) << missing;
+    EXPECT_TRUE(asked.isEmpty());
+    answer = false;
+    EXPECT_EQ(run("Backup"), QStringLiteral("Cancelled."));
+    EXPECT_TRUE(started.isEmpty());
+    answer = true;
+    EXPECT_EQ(run("Backup"), QStringLiteral("Shortcut launched."));
+    EXPECT_EQ(asked.last(), QStringLiteral("Run Shortcut: \"Backup\"?"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), (QStringList{"/usr/bin/rsync", "-a", "~/Documents", "/media/b; rm -rf ~"}));
+}
