@@ -547,15 +547,7 @@ Column {
         }
     }
 
-    SettingsSection {
-        objectName: "localLLMCard"
-        visible: content.page.localModels !== null
-        title: "Local LLM"
-        Loader {
-            width: parent.width
-            active: content.page.localModels !== null
-            height: item ? item.implicitHeight : 0
-            sourceComponent: LocalLLMSettingsRows { localModels: content.page.localModels }
-        }
+    LocalLLMSectionView {
+        localModels: content.page.localModels
     }
 }
