@@ -1,0 +1,141 @@
+#include "ui/agent/AgentTurnContentModel.h"
+
+#include "ui/agent/AgentFileActionPresentation.h"
+#include "ui/agent/AgentFileCard.h"
+#include "ui/agent/AgentOrchestrationStrip.h"
+#include "ui/agent/AgentToolTraceText.h"
+
+namespace ploxen {
+
+namespace {
+
+QVariantList traceMaps(const QList<AgentTurnTrace>& traces)
+{
+    QVariantList out;
+    for (const AgentTurnTrace& t : traces) {
+        QVariantMap map{{QStringLiteral("friendlyName"), t.friendlyName},
+                        {QStringLiteral("toolName"), t.toolName},
+                        {QStringLiteral("showsToolName"), AgentToolTraceText::showsToolName(t.friendlyName, t.toolName)},
+                        {QStringLiteral("isError"), t.isError},
+                        {QStringLiteral("args"), t.args ? AgentToolTraceText::formatJSON(*t.args) : QString()},
+                        {QStringLiteral("result"), t.result ? AgentToolTraceText::shortenedResult(*t.result) : QString()}};
+        out.append(map);
+    }
+    return out;
+}
+
+QVariantMap summaryMap(const AgentFileActionSummary& s)
+{
+    return {{QStringLiteral("title"), s.title},   {QStringLiteral("subtitle"), s.subtitle},
+            {QStringLiteral("path"), s.path},     {QStringLiteral("detail"), s.detail},
+            {QStringLiteral("badge"), s.badge},   {QStringLiteral("isWarning"), s.isWarning}};
+}
+
+QVariantMap fileMap(const QString& name, const QString& path, AssistantAgentFileEntryKind kind, std::optional<qint64> size,
+                    std::optional<Date> modified, Date now)
+{
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("path"), path},
+            {QStringLiteral("kind"), AgentFileCard::kindLabel(kind)},
+            {QStringLiteral("details"), AgentFileCard::detailTexts(size, modified, now).join(QStringLiteral("   "))}};
+}
+
+}  // namespace
+
+AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& payload, AgentTurnContent::Presentation presentation,
+                                             std::function<void(const QString&)> onRetry, FileActions fileActions, Date now,
+                                             QObject* parent)
+    : QObject(parent)
+    , content_(payload, presentation)
+    , onRetry_(std::move(onRetry))
+    , fileActions_(std::move(fileActions))
+{
+    if (content_.showsOrchestrationStrip()) {
+        const AgentOrchestrationStrip strip(payload);
+        strip_ = {{QStringLiteral("title"), strip.title()},         {QStringLiteral("state"), strip.stateWord()},
+                  {QStringLiteral("summary"), strip.compactSummary()}, {QStringLiteral("subtitle"), strip.subtitle()},
+                  {QStringLiteral("pills"), strip.pills()},         {QStringLiteral("guardrails"), strip.guardrailText()}};
+    }
+    if (payload.filePlan)
+        summaryCards_.append(summaryMap(AgentFileActionPresentation::planSummary(*payload.filePlan)));
+    if (payload.fileExecutionReceipt)
+        summaryCards_.append(summaryMap(AgentFileActionPresentation::receiptSummary(*payload.fileExecutionReceipt)));
+    if (!payload.fileGroups.isEmpty()) {
+        for (const AssistantAgentFileGroupPayload& group : payload.fileGroups) {
+            for (const AssistantAgentFileEntryPayload& e : group.items)
+                files_.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now));
+        }
+    } else {
+        for (const AssistantAgentFileResultPayload& r : payload.fileResults)
+            files_.append(fileMap(r.name, r.path, r.kind, r.size, r.modified, now));
+    }
+}
+
+QVariantList AgentTurnContentModel::progressTraces() const
+{
+    return traceMaps(content_.progressStepTraces());
+}
+
+QString AgentTurnContentModel::toolCallsHeader() const
+{
+    return AgentToolTraceText::sectionLabel(int(content_.toolTraces.size()));
+}
+
+QVariantList AgentTurnContentModel::toolTraces() const
+{
+    return traceMaps(content_.toolTraces);
+}
+
+QString AgentTurnContentModel::reasoningSnippet() const
+{
+    return AgentTurnContent::compactReasoningSnippet(reasoningText());
+}
+
+QVariantList AgentTurnContentModel::confirmations() const
+{
+    QVariantList out;
+    if (!content_.shouldShowActionConfirmations())
+        return out;
+    for (const AssistantAgentActionConfirmationPayload& c : content_.distinctActionConfirmations())
+        out.append(QVariantMap{{QStringLiteral("action"), c.action}, {QStringLiteral("detail"), c.detail}});
+    return out;
+}
+
+QVariantMap AgentTurnContentModel::repairAdvice() const
+{
+    const auto advice = content_.repairAdvice();
+    if (!advice)
+        return {};
+    return {{QStringLiteral("title"), advice->title}, {QStringLiteral("detail"), advice->detail}};
+}
+
+QVariantList AgentTurnContentModel::errors() const
+{
+    QVariantList out;
+    for (const AssistantAgentErrorPayload& e : content_.errors)
+        out.append(QVariantMap{{QStringLiteral("message"), e.message}, {QStringLiteral("canRetry"), e.canRetry && bool(onRetry_)}});
+    return out;
+}
+
+void AgentTurnContentModel::retry() const
+{
+    if (onRetry_)
+        onRetry_(content_.query);
+}
+
+void AgentTurnContentModel::openFile(const QString& path) const
+{
+    AgentFileCard::open(path, fileActions_.openUrl, fileActions_.reveal);
+}
+
+void AgentTurnContentModel::revealFile(const QString& path) const
+{
+    fileActions_.reveal(path);
+}
+
+void AgentTurnContentModel::copyPath(const QString& path) const
+{
+    fileActions_.copyText(path);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// One found file: name, kind badge and path, size and age; hovered or selected, its actions.
+Rectangle {
+    id: fileRow
+
+    property var file: ({})
+    property bool selected: false
+    property bool copied: false
+    signal select()
+    signal openRequested()
+    signal revealRequested()
+    signal copyRequested()
+
+    height: Math.max(32, fileText.implicitHeight) + 20
+    radius: 10
+    color: fileRow.selected ? Theme.alpha(Theme.ploxenBlue, 0.16) : Qt.rgba(1, 1, 1, hover.hovered ? 0.04 : 0.02)
+    border.width: 1
+    border.color: fileRow.selected ? Theme.alpha(Theme.ploxenBlue, 0.32) : Theme.alpha(Theme.ploxenText, 0.06)
+
+    HoverHandler { id: hover }
+    TapHandler {
+        onTapped: fileRow.select()
+        onDoubleTapped: { fileRow.select(); fileRow.openRequested() }
+    }
+    Timer {
+        id: copiedReset
+        interval: 1500
+        onTriggered: fileRow.copied = false
+    }
+
+    Row {
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width - 20
+        spacing: 12
+        Text {
+            width: 32
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: fileRow.file.kind === "Folder" ? "\ud83d\udcc1" : "\ud83d\udcc4"
+            font.pixelSize: 20
+        }
+        Column {
+            id: fileText
+            width: parent.width - 44 - (actions.visible ? actions.width + 12 : 0)
+            spacing: 2
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                text: fileRow.file.name || ""
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.ploxenText
+            }
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                text: (fileRow.file.kind || "") + "  " + (fileRow.file.path || "")
+                elide: Text.ElideMiddle
+                font.family: "monospace"
+                font.pixelSize: 11
+                color: Theme.ploxenTextMuted
+            }
+            Text {
+                visible: (fileRow.file.details || "").length > 0
+                textFormat: Text.PlainText
+                text: fileRow.file.details || ""
+                font.pixelSize: 10
+                color: Theme.ploxenTextSecondary
+            }
+        }
+        Row {
+            id: actions
+            visible: hover.hovered || fileRow.selected
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Button { text: "Open"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.openRequested() } }
+            Button { text: "Reveal"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.revealRequested() } }
+            Button {
+                text: fileRow.copied ? "Copied" : "Copy Path"
+                font.pixelSize: 10
+                onClicked: { fileRow.select(); fileRow.copyRequested(); fileRow.copied = true; copiedReset.restart() }
+            }
+        }
+    }
+}

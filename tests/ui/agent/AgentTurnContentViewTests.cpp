@@ -1,0 +1,150 @@
+// One agent answer drawn from its payload: the panel shows the working details and the bubble only
+// the resolved content, without QML warnings; Retry hands the request back and Open of a file that
+// could run reveals it instead.
+
+#include "ui/agent/AgentTurnContentModel.h"
+#include "ui/theme/PloxenQml.h"
+
+#include "support/EventLoop.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ploxen;
+
+namespace {
+
+AssistantAgentRenderPayload agentTurnViewPayload()
+{
+    AssistantAgentRenderPayload p;
+    p.query = QStringLiteral("tidy downloads");
+    AssistantAgentProgressStep step;
+    step.title = QStringLiteral("Scan the folder");
+    step.state = AssistantAgentProgressStepState::completed;
+    p.progressSteps = {step};
+    AssistantAgentToolTracePayload trace;
+    trace.friendlyName = QStringLiteral("List files");
+    trace.toolName = QStringLiteral("list_dir");
+    trace.args = QStringLiteral("{\"path\":\"/home/u/Downloads\"}");
+    p.toolTraces = {trace};
+    p.reasoningDetails = QStringLiteral("Looking for invoices by name and date.");
+    p.plannerFrame = AssistantAgentPlannerFramePayload{};
+    p.plannerFrame->strategy = QStringLiteral("ranked_tools");
+    p.errors = {AssistantAgentErrorPayload{QUuid::createUuid(), QStringLiteral("The folder could not be read."), true}};
+    return p;
+}
+
+struct AgentTurnViewFixture {
+    QQmlEngine engine;
+    QStringList warnings;
+    QQuickWindow window;
+    std::unique_ptr<AgentTurnContentModel> model;
+    std::unique_ptr<QQuickItem> view;
+    QStringList retried;
+    QList<QUrl> opened;
+    QStringList revealed;
+
+    AgentTurnViewFixture(const AssistantAgentRenderPayload& payload, AgentTurnContent::Presentation presentation, bool retry)
+    {
+        PloxenQml::prepareEngine(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list)
+                warnings << e.toString();
+        });
+        std::function<void(const QString&)> onRetry;
+        if (retry)
+            onRetry = [this](const QString& query) { retried << query; };
+        model = std::make_unique<AgentTurnContentModel>(
+            payload, presentation, onRetry,
+            AgentTurnContentModel::FileActions{[this](const QUrl& u) { opened << u; return true; },
+                                               [this](const QString& p) { revealed << p; }, [](const QString&) {}},
+            Date(800000000));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/agent/AgentTurnContentView.qml")));
+        view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("turn"), QVariant::fromValue<QObject*>(model.get())}})));
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        if (!view)
+            return;
+        window.resize(640, 900);
+        view->setParentItem(window.contentItem());
+        view->setWidth(600);
+        window.show();
+        test::processEvents();
+    }
+
+    // Through the visual tree: a repeater's rows are not the view's object children.
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* find(const char* name) const { return findIn(view.get(), QString::fromLatin1(name)); }
+    bool shown(const char* name) const
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+};
+
+}  // namespace
+
+TEST(AgentTurnContentView, ThePanelShowsWorkingDetailsAndTheBubbleOnlyResolvedContent)
+{
+    {
+        AgentTurnViewFixture panel(agentTurnViewPayload(), AgentTurnContent::Presentation::panel, true);
+        ASSERT_TRUE(panel.view);
+        for (const char* name : {"agentTurnProgress", "agentTurnToolCalls", "agentTurnStrip", "agentTurnReasoning", "agentTurnError"})
+            EXPECT_TRUE(panel.shown(name)) << name;
+        EXPECT_FALSE(panel.shown("agentTurnAnswer"));
+        ASSERT_TRUE(panel.find("agentTurnRetry"));
+        EXPECT_TRUE(panel.find("agentTurnRetry")->isVisible());
+        QMetaObject::invokeMethod(panel.find("agentTurnRetry"), "clicked");
+        EXPECT_EQ(panel.retried, QStringList{"tidy downloads"});
+        EXPECT_EQ(panel.warnings, QStringList());
+    }
+    AssistantAgentRenderPayload answered = agentTurnViewPayload();
+    answered.markdown = QStringLiteral("Moved **3** invoices.");
+    AgentTurnViewFixture bubble(answered, AgentTurnContent::Presentation::inlineResolved, false);
+    ASSERT_TRUE(bubble.view);
+    for (const char* name : {"agentTurnProgress", "agentTurnToolCalls", "agentTurnStrip", "agentTurnReasoning"})
+        EXPECT_FALSE(bubble.shown(name)) << name;
+    EXPECT_TRUE(bubble.shown("agentTurnAnswer"));
+    EXPECT_TRUE(bubble.shown("agentTurnError"));
+    EXPECT_FALSE(bubble.find("agentTurnRetry")->isVisible());
+    EXPECT_EQ(bubble.warnings, QStringList());
+}
+
+TEST(AgentTurnContentView, OpeningAFileThatCouldRunRevealsIt)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString script = QDir(temp.path()).filePath(QStringLiteral("install.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    AssistantAgentRenderPayload p;
+    AssistantAgentFileResultPayload result;
+    result.name = QStringLiteral("install.sh");
+    result.path = script;
+    p.fileResults = {result};
+    AgentTurnViewFixture turn(p, AgentTurnContent::Presentation::inlineResolved, false);
+    ASSERT_TRUE(turn.view);
+    EXPECT_TRUE(turn.shown("agentTurnFoundFiles"));
+    turn.model->openFile(script);
+    EXPECT_TRUE(turn.opened.isEmpty());
+    EXPECT_EQ(turn.revealed, QStringList{script});
+    EXPECT_EQ(turn.warnings, QStringList());
+}
