@@ -373,3 +373,23 @@ TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)
 }
 
 }  // namespace
+
+TEST(MainWindowLayers, TheSidebarsSettingsButtonOpensTheModalOnceOnItsCurrentTab)
+{
+    Window w;
+    w.controller->setSelectedSettingsTab(3);
+    int layers = 0;
+    QObject::connect(w.controller.get(), &MainWindowController::layersChanged, [&] { ++layers; });
+    w.controller->openSettings();
+    EXPECT_TRUE(w.controller->settingsModalOpen());
+    EXPECT_EQ(w.controller->selectedSettingsTab(), 3);
+    EXPECT_EQ(layers, 1);
+    const QUrl source = w.controller->settingsSource();
+
+    // Again while open: no second modal, the tab stays.
+    w.controller->openSettings();
+    EXPECT_TRUE(w.controller->settingsModalOpen());
+    EXPECT_EQ(w.controller->selectedSettingsTab(), 3);
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(w.controller->settingsSource(), source);
+}
