@@ -184,6 +184,11 @@ bool PageCheck::launch(QStringList& faults)
     if ((!firstLaunch && !desktop.completeOnboarding())
         || !desktop.setPreference(QStringLiteral("ploxenLightModeEnabled"), QStringLiteral("bool"), look_.light))
         return failed(QStringLiteral("the preferences could not be written"));
+    // The desktop asks for less motion, so the recorder orb holds its still pose: its frames are
+    // about a third of a check's processor time and nothing a check looks at (the layout, the
+    // keyboard, the log) moves with them. The moving orb stays covered by the desktop tests.
+    if (!desktop.setDesktopSetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), QStringLiteral("false")))
+        return failed(QStringLiteral("the desktop's motion setting could not be written"));
     if (prepare && !prepare(desktop))
         return failed(QStringLiteral("the home could not be prepared"));
     if (!desktop.startTray() || !desktop.startPloxen())

@@ -3,7 +3,8 @@
 // The shared look-and-feel check of the application's pages, popovers and modal layers: the real
 // `ploxen` on a desktop of its own (Xvfb, openbox, a tray, a private bus, a temporary home; see
 // PloxenOnDesktop), opened from the tray's "Settings..." as a user opens it, each page reached by
-// clicks and keys, on a screen of 1280x800 or 1024x768, in the light or the dark look. On every
+// clicks and keys, on a screen of 1280x800 or 1024x768, in the light or the dark look, on a desktop
+// that asks for less motion (the recorder orb stands still). On every
 // page it fails on text cut off or cut short where nobody planned it, text over text, anything
 // outside the window, a QML warning in the log; it walks the controls with Tab (each visible,
 // all reached, in the order the page names, back to the first), checks that Escape closes what

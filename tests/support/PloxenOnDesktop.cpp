@@ -217,6 +217,17 @@ bool PloxenOnDesktop::run(const QString& program, const QStringList& arguments, 
     return true;
 }
 
+bool PloxenOnDesktop::setDesktopSetting(const QString& schema, const QString& key, const QString& value)
+{
+    // The bus starts dconf's writer with the desktop's home, where every program of it reads.
+    QProcess gsettings;
+    gsettings.setProcessEnvironment(environment_);
+    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
+    if (!gsettings.waitForFinished(30000) || gsettings.exitStatus() != QProcess::NormalExit || gsettings.exitCode() != 0)
+        return fail(QStringLiteral("gsettings set %1 %2 %3 failed: %4").arg(schema, key, value, QString::fromUtf8(gsettings.readAllStandardError())));
+    return true;
+}
+
 bool PloxenOnDesktop::startTarget()
 {
     field_.reset();

@@ -128,6 +128,9 @@ public:
     // A preference of the standard defaults file, before the launch: `type` "bool", "string",
     // "integer" or "double" as the file stores it.
     bool setPreference(const QString& key, const QString& type, const QJsonValue& value);
+    // A setting of the desktop's own (GSettings, kept in the desktop's dconf), as its settings
+    // panel writes it: `value` in GVariant text ("false", "'Adwaita'").
+    bool setDesktopSetting(const QString& schema, const QString& key, const QString& value);
     // The automation switch with the status and capture files of `workPath`.
     void enableAutomation();
     QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 2;
     const QString root = home.path();
-    for (const char* sub : {"config", "data", "cache", "runtime", "documents"})
+    for (const char* sub : {"config", "data", "cache", "cache/qml", "runtime", "documents"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", root.toUtf8());
@@ -41,6 +41,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
     qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("/documents")).toUtf8());
+    // Every `ploxen` a test starts has a fresh home, so each would compile the same QML again: they
+    // share the compiled files of this process's run instead, as a user's launches share theirs.
+    qputenv("QML_DISK_CACHE_PATH", (root + QStringLiteral("/cache/qml")).toUtf8());
     // The offscreen platform's own screen is 800 pixels square, smaller than the desktops the
     // windows are designed for; tests get one of 1920 x 1080 (small screens are tried on Xvfb).
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");

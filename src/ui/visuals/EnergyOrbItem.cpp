@@ -1,5 +1,6 @@
 #include "ui/visuals/EnergyOrbItem.h"
 
+#include "platform/ReduceMotion.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 #include "ui/visuals/Waveforms.h"
@@ -339,6 +340,9 @@ RecorderOrbItem::RecorderOrbItem(QQuickItem* parent) : EnergyOrbItem(parent)
     p_.motionReactivity = 0;
     p_.isOnDarkSurface = false;
     frameInterval_ = 1.0 / 24.0;
+    ReduceMotionSetting& desktop = desktopReduceMotion();
+    reduceMotion_ = desktop.reduceMotion();
+    connect(&desktop, &ReduceMotionSetting::changed, this, [this, &desktop] { setReduceMotion(desktop.reduceMotion()); });
     applyTuning();
     connect(this, &EnergyOrbItem::parametersChanged, this, [this] { applyTuning(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { refreshActivity(); });

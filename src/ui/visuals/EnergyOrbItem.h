@@ -201,7 +201,7 @@ struct RecorderOrbWindowState {
 class RecorderOrbItem : public EnergyOrbItem {
     Q_OBJECT
     Q_PROPERTY(bool windowAllowsMotion READ windowAllowsMotion NOTIFY windowAllowsMotionChanged)
-    // The desktop's reduce-motion wish; no standard exists here, so off unless set.
+    // The desktop's reduce-motion wish (platform/ReduceMotion.h), followed as it changes.
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY windowAllowsMotionChanged)
 
 public:

@@ -1,6 +1,7 @@
 #include "ui/visuals/EnergyOrb.h"
 #include "ui/visuals/EnergyOrbItem.h"
 
+#include "platform/ReduceMotion.h"
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
@@ -369,6 +370,21 @@ TEST_F(EnergyOrbItemTest, TheRecorderOrbIsCalmAndMovesOnlyWhileItsWindowAllows)
     EXPECT_FALSE(orb->windowAllowsMotion());
     EXPECT_FALSE(orb->clockRunning());
     delete orb;
+}
+
+TEST_F(EnergyOrbItemTest, TheRecorderOrbFollowsTheDesktopsWishForLessMotion)
+{
+    InMemoryReduceMotionSetting desktop;
+    setDesktopReduceMotionForTesting(&desktop);
+    desktop.set(true);
+    auto* still = new RecorderOrbItem(window.contentItem());
+    EXPECT_TRUE(still->reduceMotion());
+    desktop.set(false);
+    EXPECT_FALSE(still->reduceMotion());
+    desktop.set(true);
+    EXPECT_TRUE(still->reduceMotion());
+    delete still;
+    setDesktopReduceMotionForTesting(nullptr);
 }
 
 }  // namespace
