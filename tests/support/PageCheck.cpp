@@ -511,7 +511,8 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     const auto snapshot = settled(page.window);
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
     const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
-    desktop_->screenshot().save(picture);
+    // zlib's quickest level: a picture a third larger, written in a fraction of the time.
+    desktop_->screenshot().save(picture, "PNG", 80);
     if (!window) {
         faults << prefix + QStringLiteral("the window \"%1\" does not show").arg(page.window);
         return;

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -33,6 +34,35 @@ double rounded(double v)
 {
     return std::round(v * 10.0) / 10.0;
 }
+
+}  // namespace
+
+QByteArray jsonNumber(double value)
+{
+    // The general form searches for the digits (in big numbers where a quick search fails), a large
+    // part of a description's cost. A double that is exactly the nearest one to some thousandths
+    // prints as those thousandths at 15 digits, as long as they have at most 15.
+    const double thousandths = std::round(value * 1000);
+    if (!(std::abs(value) < 1e11) || value != thousandths / 1000)
+        return QByteArray::number(value, 'g', 15);
+    const auto whole = static_cast<qint64>(std::abs(thousandths));
+    char text[32];
+    char* at = text;
+    if (value < 0)
+        *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, whole / 1000).ptr;
+    int fraction = static_cast<int>(whole % 1000);
+    if (fraction != 0) {
+        *at++ = '.';
+        for (int unit = 100; fraction != 0; unit /= 10) {
+            *at++ = static_cast<char>('0' + fraction / unit);
+            fraction %= unit;
+        }
+    }
+    return QByteArray(text, at - text);
+}
+
+namespace {
 
 // The description is written as JSON text as it is walked: a QJsonObject per item, gathered and
 // then serialised, cost several times the walk itself, and a page check asks hundreds of times.
@@ -69,7 +99,7 @@ public:
     void field(const char* name, double value)
     {
         key(name);
-        out_ += std::isfinite(value) ? QByteArray::number(value, 'g', 15) : QByteArray("0");
+        out_ += std::isfinite(value) ? jsonNumber(value) : QByteArray("0");
         needComma_ = true;
     }
     void field(const char* name, bool value)

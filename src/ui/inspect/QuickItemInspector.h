@@ -28,4 +28,8 @@ QByteArray listVisibleWindows();
 // to move and stand still.
 QByteArray describeFocus();
 
+// `value` as QByteArray::number(value, 'g', 15) writes it, quickly for a whole number of
+// thousandths (the rounded geometry and opacity every description is full of).
+QByteArray jsonNumber(double value);
+
 }  // namespace ploxen::QuickItemInspector

@@ -17,11 +17,21 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
 #include <memory>
 
 using namespace ploxen;
 
 namespace {
+
+TEST(UiInspectionNumbers, EveryNumberReadsAsTheGeneralFormWritesIt)
+{
+    QList<double> values{0.0, -0.0, 0.1 + 0.2, 1.0 / 3, 1e-5, -1e-5, 0.0005, 99999999999.9, 1e11, 1e15, 123456789.123, -7.25};
+    for (int k = -3000; k <= 30000; k += 7)
+        values << std::round(k * 0.37 * 10.0) / 10.0 << std::round(k * 10.0) / 10.0 / 100 << k / 1000.0 << k * 0.0137;
+    for (const double value : values)
+        EXPECT_EQ(QuickItemInspector::jsonNumber(value), QByteArray::number(value, 'g', 15)) << value;
+}
 
 struct SceneCase {
     const char* name;
