@@ -10,11 +10,6 @@ namespace ploxen {
 
 namespace {
 
-QVariantMap option(const QVariant& value, const QString& title)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
-}
-
 const QList<std::pair<QString, QString>>& inputLanguages()
 {
     static const QList<std::pair<QString, QString>> list{
@@ -64,7 +59,7 @@ QVariantList AdvancedSettingsModel::idlePillOptions() const
 {
     QVariantList list;
     for (const int minutes : {2, 5, 10})
-        list << option(minutes, QStringLiteral("%1 min").arg(minutes));
+        list << SettingsValues::choice(minutes, QStringLiteral("%1 min").arg(minutes));
     return list;
 }
 
@@ -72,7 +67,7 @@ QVariantList AdvancedSettingsModel::heartbeatOptions() const
 {
     QVariantList list;
     for (const int minutes : {15, 30, 45, 60, 90, 120, 180, 240})
-        list << option(minutes, QStringLiteral("%1m").arg(minutes));
+        list << SettingsValues::choice(minutes, QStringLiteral("%1m").arg(minutes));
     return list;
 }
 
@@ -80,7 +75,7 @@ QVariantList AdvancedSettingsModel::responseStyleOptions() const
 {
     QVariantList list;
     for (const auto style : kAllAssistantResponseStyles)
-        list << option(toString(style), AssistantResponseStyles::displayName(style));
+        list << SettingsValues::choice(toString(style), AssistantResponseStyles::displayName(style));
     return list;
 }
 
@@ -88,7 +83,7 @@ QVariantList AdvancedSettingsModel::inputLanguageOptions() const
 {
     QVariantList list;
     for (const auto& [code, name] : inputLanguages())
-        list << option(code, name);
+        list << SettingsValues::choice(code, name);
     return list;
 }
 
@@ -122,7 +117,7 @@ QVariantList AdvancedSettingsModel::availableTargets() const
     const QStringList codes = store_.translationTargetLanguageCodes();
     for (const auto& language : SettingsStore::translationTargetCatalog()) {
         if (!codes.contains(language.code))
-            list << option(language.code, language.name);
+            list << SettingsValues::choice(language.code, language.name);
     }
     return list;
 }

@@ -13,11 +13,6 @@ namespace ploxen {
 
 namespace {
 
-QVariantMap option(const QString& value, const QString& title)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
-}
-
 QString placeholderModel(const QString& provider)
 {
     if (provider == QStringLiteral("openai"))
@@ -54,14 +49,14 @@ AssistantSettingsModel::~AssistantSettingsModel() = default;
 
 QVariantList AssistantSettingsModel::providerOptions() const
 {
-    return {option(QStringLiteral("anthropic"), QStringLiteral("Claude")), option(QStringLiteral("openai"), QStringLiteral("OpenAI")),
-            option(QStringLiteral("google"), QStringLiteral("Google")), option(QStringLiteral("groq"), QStringLiteral("Groq"))};
+    return {SettingsValues::choice(QStringLiteral("anthropic"), QStringLiteral("Claude")), SettingsValues::choice(QStringLiteral("openai"), QStringLiteral("OpenAI")),
+            SettingsValues::choice(QStringLiteral("google"), QStringLiteral("Google")), SettingsValues::choice(QStringLiteral("groq"), QStringLiteral("Groq"))};
 }
 
 QVariantList AssistantSettingsModel::brainOptions() const
 {
-    return {option(QStringLiteral("openai-managed-gpt-5.4-mini"), QStringLiteral("ChatGPT 5.4 mini")),
-            option(QStringLiteral("groq-gpt-oss-120b"), QStringLiteral("Groq OSS 120B"))};
+    return {SettingsValues::choice(QStringLiteral("openai-managed-gpt-5.4-mini"), QStringLiteral("ChatGPT 5.4 mini")),
+            SettingsValues::choice(QStringLiteral("groq-gpt-oss-120b"), QStringLiteral("Groq OSS 120B"))};
 }
 
 QObject* AssistantSettingsModel::serviceKey() const

@@ -27,6 +27,12 @@ public:
     explicit SettingsValues(QObject* parent = nullptr);
     ~SettingsValues() override;
 
+    // One entry of a page's picker, as its QML reads it.
+    static QVariantMap choice(const QVariant& value, const QString& title)
+    {
+        return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
+    }
+
     QVariantMap values() const;
     // Assigns a preference; an unknown name or a value of the wrong type changes nothing.
     Q_INVOKABLE void set(const QString& name, const QVariant& value);

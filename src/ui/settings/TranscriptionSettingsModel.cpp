@@ -17,15 +17,6 @@
 
 namespace ploxen {
 
-namespace {
-
-QVariantMap option(const QString& value, const QString& title)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
-}
-
-}  // namespace
-
 TranscriptionSettingsModel::TranscriptionSettingsModel(SettingsStore& store, Services services, QObject* parent)
     : SettingsValues(parent)
     , store_(store)
@@ -91,29 +82,29 @@ QVariantList TranscriptionSettingsModel::engineOptions() const
 {
     QVariantList list;
     for (const auto engine : {ManagedTranscriptionEngine::groq, ManagedTranscriptionEngine::openai})
-        list << option(ManagedTranscription::rawValue(engine), ManagedTranscription::displayName(engine));
+        list << SettingsValues::choice(ManagedTranscription::rawValue(engine), ManagedTranscription::displayName(engine));
     return list;
 }
 
 QVariantList TranscriptionSettingsModel::languageOptions() const
 {
-    return {option(QStringLiteral("auto"), QStringLiteral("Auto-detect")), option(QStringLiteral("de"), QStringLiteral("Deutsch")),
-            option(QStringLiteral("en"), QStringLiteral("English")),      option(QStringLiteral("es"), QStringLiteral("Spanish")),
-            option(QStringLiteral("fr"), QStringLiteral("French")),       option(QStringLiteral("ja"), QStringLiteral("Japanese")),
-            option(QStringLiteral("zh"), QStringLiteral("Chinese"))};
+    return {SettingsValues::choice(QStringLiteral("auto"), QStringLiteral("Auto-detect")), SettingsValues::choice(QStringLiteral("de"), QStringLiteral("Deutsch")),
+            SettingsValues::choice(QStringLiteral("en"), QStringLiteral("English")),      SettingsValues::choice(QStringLiteral("es"), QStringLiteral("Spanish")),
+            SettingsValues::choice(QStringLiteral("fr"), QStringLiteral("French")),       SettingsValues::choice(QStringLiteral("ja"), QStringLiteral("Japanese")),
+            SettingsValues::choice(QStringLiteral("zh"), QStringLiteral("Chinese"))};
 }
 
 QVariantList TranscriptionSettingsModel::brainOptions() const
 {
-    return {option(QStringLiteral("openai-managed-gpt-5.4-mini"), QStringLiteral("ChatGPT 5.4 mini")),
-            option(QStringLiteral("groq-gpt-oss-120b"), QStringLiteral("Groq OSS 120B"))};
+    return {SettingsValues::choice(QStringLiteral("openai-managed-gpt-5.4-mini"), QStringLiteral("ChatGPT 5.4 mini")),
+            SettingsValues::choice(QStringLiteral("groq-gpt-oss-120b"), QStringLiteral("Groq OSS 120B"))};
 }
 
 QVariantList TranscriptionSettingsModel::postProcessingOptions() const
 {
     QVariantList list;
     for (const auto mode : CloudDictationPostProcessingModes::allCases())
-        list << option(CloudDictationPostProcessingModes::rawValue(mode), CloudDictationPostProcessingModes::displayName(mode));
+        list << SettingsValues::choice(CloudDictationPostProcessingModes::rawValue(mode), CloudDictationPostProcessingModes::displayName(mode));
     return list;
 }
 
@@ -121,7 +112,7 @@ QVariantList TranscriptionSettingsModel::presetOptions() const
 {
     QVariantList list;
     for (const auto& preset : OwnKeySettingsRules::presets())
-        list << option(preset.id, preset.title);
+        list << SettingsValues::choice(preset.id, preset.title);
     return list;
 }
 
@@ -140,7 +131,7 @@ static QVariantList cleanUpOptions(const List& cases)
 {
     QVariantList list;
     for (const T value : cases)
-        list << option(toString(value), TranscriptionSettingsModel::cleanUpTitle(toString(value)));
+        list << SettingsValues::choice(toString(value), TranscriptionSettingsModel::cleanUpTitle(toString(value)));
     return list;
 }
 
@@ -166,7 +157,7 @@ QVariantList TranscriptionSettingsModel::appProfileOptions() const
 
 QVariantList TranscriptionSettingsModel::outputModeOptions() const
 {
-    return {option(toString(OutputMode::autoFormat), QStringLiteral("Auto-Format")), option(toString(OutputMode::rewrite), QStringLiteral("Rewrite"))};
+    return {SettingsValues::choice(toString(OutputMode::autoFormat), QStringLiteral("Auto-Format")), SettingsValues::choice(toString(OutputMode::rewrite), QStringLiteral("Rewrite"))};
 }
 
 QString TranscriptionSettingsModel::postProcessingSubtitle() const
