@@ -1,0 +1,554 @@
+#include "assistant/AssistantChatTurns.h"
+
+#include "assistant/AssistantResponseSanitizer.h"
+#include "platform/Log.h"
+#include "platform/Regex.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+const QString kDraftReady = QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
+const QString kCancelledMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
+
+// The whole text, lower-cased and trimmed, without the marks that end it.
+QString bareReply(const QString& text)
+{
+    QString bare = text.trimmed().toLower();
+    while (!bare.isEmpty() && (bare.endsWith(QLatin1Char('.')) || bare.endsWith(QLatin1Char('!'))))
+        bare.chop(1);
+    return bare.trimmed();
+}
+
+bool isOneOf(const QString& bare, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (bare == QLatin1String(word))
+            return true;
+    }
+    return false;
+}
+
+QString normalizeDisplayName(const QString& name)
+{
+    QString spaced = name.trimmed();
+    spaced.replace(QLatin1Char('.'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    QStringList words;
+    for (const QString& word : spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString lower = word.toLower();
+        words.append(lower.left(1).toUpper() + lower.mid(1));
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// "+12", "7" or "-3"; nothing for anything else.
+std::optional<qint64> strictInteger(const QString& text)
+{
+    static const Regex pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (text.isEmpty() || !pattern.matches(text))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+AssistantActionExecutionMode effectiveMode(const AssistantActionRequest& request)
+{
+    if (request.executionMode)
+        return *request.executionMode;
+    return request.requiresConfirmation ? AssistantActionExecutionMode::confirmRequired : AssistantActionExecutionMode::direct;
+}
+
+QString agentProgressText(const AssistantActionRequest& request)
+{
+    if (request.fileOperation) {
+        switch (request.fileOperation->mode) {
+        case AssistantFileOperationMode::inspect:
+            return QStringLiteral("Scanning folder…");
+        case AssistantFileOperationMode::plan:
+            return QStringLiteral("Preparing file plan…");
+        case AssistantFileOperationMode::execute:
+            return QStringLiteral("Organizing files…");
+        }
+    }
+    const bool files = request.payloadFlagIsSet(QStringLiteral("requiresFilesystemTools"));
+    const bool fetch = request.payloadFlagIsSet(QStringLiteral("requiresFetchTools"));
+    if (files && fetch)
+        return QStringLiteral("Searching your Mac and the web…");
+    if (files)
+        return QStringLiteral("Searching your Mac…");
+    if (fetch)
+        return QStringLiteral("Searching the web…");
+    return QStringLiteral("Working on it…");
+}
+
+struct AssistantPendingDescriptor {
+    QString text;
+    AssistantPendingMessageKind kind;
+};
+
+std::optional<AssistantPendingDescriptor> conversationalPendingDescriptor(const QString& text)
+{
+    const QString lower = text.toLower();
+    for (const char* word : {"summary", "summarize", "summarise", "zusammen", "kurzfassung"}) {
+        if (lower.contains(QLatin1String(word)))
+            return AssistantPendingDescriptor{QStringLiteral("Summarizing…"), AssistantPendingMessageKind::summary};
+    }
+    for (const char* word : {"research", "article", "artikel", "paper", "how to", "anleitung"}) {
+        if (lower.contains(QLatin1String(word)))
+            return AssistantPendingDescriptor{QStringLiteral("Researching…"), AssistantPendingMessageKind::research};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AssistantConversationRoutingMode AssistantChatTurns::RouteDecision::routingMode() const
+{
+    switch (kind) {
+    case RouteKind::conversationalWithTools:
+        return AssistantConversationRoutingMode::conversationalWithTools;
+    case RouteKind::explicitAction:
+        return AssistantConversationRoutingMode::explicitAction;
+    case RouteKind::researchArticle:
+        return AssistantConversationRoutingMode::researchArticle;
+    case RouteKind::conversational:
+        break;
+    }
+    return AssistantConversationRoutingMode::conversational;
+}
+
+AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations, QObject* parent)
+    : QObject(parent), store_(store), scope_(scope), ops_(std::move(operations))
+{
+    // A card that ran while another account was shown gets its outcome when its account is back,
+    // so it cannot run a second time.
+    connect(&store_, &AssistantMemoryStore::accountChanged, this, [this] {
+        for (auto it = finishedAway_.begin(); it != finishedAway_.end();) {
+            if (store_.setActionProposalStatus(it.key(), it.value()))
+                it = finishedAway_.erase(it);
+            else
+                ++it;
+        }
+    });
+}
+
+bool AssistantChatTurns::isAffirmationOnly(const QString& text)
+{
+    return isOneOf(bareReply(text), {"yes", "yeah", "yep", "sure", "ok", "okay", "sounds good", "please do", "do it", "ja", "klar",
+                                     "gern", "bitte", "passt"});
+}
+
+bool AssistantChatTurns::isNegationOnly(const QString& text)
+{
+    return isOneOf(bareReply(text), {"no", "nope", "nah", "cancel", "never mind", "nevermind", "nein", "abbrechen", "doch nicht"});
+}
+
+QString AssistantChatTurns::displayMessage(const ActionResult& result)
+{
+    if (result.userMessage == kCancelledMarker)
+        return QStringLiteral("Canceled. I kept the progress and results I already found below.");
+    const std::optional<QString> hint = result.recoverySuggestion ? std::optional<QString>(result.recoverySuggestion->trimmed()) : std::nullopt;
+    if (result.status != AssistantActionResultStatus::success && hint && !hint->isEmpty())
+        return AssistantResponseSanitizer::mergeFailureMessage(result.userMessage, hint);
+    return AssistantResponseSanitizer::sanitizeForUserFacingOutput(result.userMessage);
+}
+
+AssistantActionType AssistantChatTurns::actionType(AssistantActionIntent intent)
+{
+    using I = AssistantActionIntent;
+    using T = AssistantActionType;
+    switch (intent) {
+    case I::createNote: return T::createNote;
+    case I::moveNoteToDrawer: return T::moveNoteToDrawer;
+    case I::createTask: return T::createTask;
+    case I::createReminder: return T::createReminder;
+    case I::createCalendarEvent: return T::createCalendarTask;
+    case I::startWorkTimer: return T::startWorkTimer;
+    case I::pauseWorkTimer: return T::pauseWorkTimer;
+    case I::resumeWorkTimer: return T::resumeWorkTimer;
+    case I::stopWorkTimer: return T::stopWorkTimer;
+    case I::runAIResearch: return T::runAIResearch;
+    case I::openRecentMeeting: return T::openRecentMeeting;
+    default: return T::agentWorkflow;
+    }
+}
+
+std::optional<AssistantActionIntent> AssistantChatTurns::intentOf(AssistantActionType type)
+{
+    using I = AssistantActionIntent;
+    using T = AssistantActionType;
+    switch (type) {
+    case T::createNote: return I::createNote;
+    case T::moveNoteToDrawer: return I::moveNoteToDrawer;
+    case T::createTask: return I::createTask;
+    case T::createReminder: return I::createReminder;
+    case T::createCalendarTask: return I::createCalendarEvent;
+    case T::startWorkTimer: return I::startWorkTimer;
+    case T::pauseWorkTimer: return I::pauseWorkTimer;
+    case T::resumeWorkTimer: return I::resumeWorkTimer;
+    case T::stopWorkTimer: return I::stopWorkTimer;
+    case T::runAIResearch: return I::runAIResearch;
+    case T::openRecentMeeting: return I::openRecentMeeting;
+    case T::agentWorkflow: return I::agentWorkflow;
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> AssistantChatTurns::confirmationPayload(const AssistantActionProposal& card, const std::optional<QString>& selectedNextActionId)
+{
+    QMap<QString, QString> payload = card.payload;
+    const AssistantAgentStructuredNextActionPayload* chosen = nullptr;
+    if (selectedNextActionId) {
+        for (const auto& action : card.nextActions) {
+            if (action.id == *selectedNextActionId)
+                chosen = &action;
+        }
+    }
+    if (!chosen) {
+        // A plain confirmation confirms the card's primary runtime action.
+        for (const auto& action : card.nextActions) {
+            if (action.isRuntimeConfirmationAction() && (!chosen || (action.style == AssistantAgentStructuredNextActionStyle::primary
+                                                                      && chosen->style != AssistantAgentStructuredNextActionStyle::primary)))
+                chosen = &action;
+        }
+    }
+    if (!chosen)
+        return payload;
+    if (const auto confirmed = chosen->runtimeConfirmedActionId())
+        payload.insert(QStringLiteral("confirmedActionId"), *confirmed);
+    if (!payload.contains(QStringLiteral("selectedNextActionId")))
+        payload.insert(QStringLiteral("selectedNextActionId"), chosen->id);
+    return payload;
+}
+
+bool AssistantChatTurns::leaseHolds(const AccountDataLease& lease) const
+{
+    return scope_.isCurrent(lease) && store_.accountLease() == lease;
+}
+
+AssistantChatTurns::RouteDecision AssistantChatTurns::routeDecision(const QString& input) const
+{
+    if (ops_.routeExplicitAction) {
+        if (auto request = ops_.routeExplicitAction(input))
+            return {RouteKind::explicitAction, std::move(request)};
+    }
+    if (ops_.routeResearch) {
+        if (auto request = ops_.routeResearch(input))
+            return {RouteKind::researchArticle, std::move(request)};
+    }
+    if (ops_.routeToAgent) {
+        const bool canary = ops_.useAssistant2Canary && ops_.useAssistant2Canary();
+        if (auto request = ops_.routeToAgent(input, canary))
+            return {RouteKind::conversationalWithTools, std::move(request)};
+    }
+    return {};
+}
+
+void AssistantChatTurns::updatePreferredUserNameIfPresent(const QString& text)
+{
+    static const std::array<Regex, 4> patterns{
+        Regex(QStringLiteral("(?i)\\bmy name is\\s+([a-zA-ZÀ-ÖØ-öø-ÿ][a-zA-ZÀ-ÖØ-öø-ÿ'\\-]{1,30})")),
+        Regex(QStringLiteral("(?i)\\bcall me\\s+([a-zA-ZÀ-ÖØ-öø-ÿ][a-zA-ZÀ-ÖØ-öø-ÿ'\\-]{1,30})")),
+        Regex(QStringLiteral("(?i)\\bich bin\\s+([a-zA-ZÀ-ÖØ-öø-ÿ][a-zA-ZÀ-ÖØ-öø-ÿ'\\-]{1,30})")),
+        Regex(QStringLiteral("(?i)\\bnenn mich\\s+([a-zA-ZÀ-ÖØ-öø-ÿ][a-zA-ZÀ-ÖØ-öø-ÿ'\\-]{1,30})")),
+    };
+    for (const Regex& pattern : patterns) {
+        const auto match = pattern.isValid() ? pattern.firstMatch(text) : std::nullopt;
+        if (!match || !match->hasGroup(1))
+            continue;
+        const QString name = normalizeDisplayName(match->captured(1));
+        if (!name.isEmpty()) {
+            store_.setPreferredUserName(name);
+            return;
+        }
+    }
+}
+
+QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarification(QString text, AssistantActionRequest pending)
+{
+    if (pending.intent != AssistantActionIntent::createReminder)
+        co_return std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || isAffirmationOnly(trimmed))
+        co_return std::nullopt;
+    AssistantReply reply;
+    reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+    // A plain "no" to the question calls the reminder off instead of becoming its text.
+    if (isNegationOnly(trimmed)) {
+        store_.setPendingClarificationRequest(std::nullopt);
+        reply.content = QStringLiteral("Okay, no reminder.");
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
+    }
+    const std::optional<qint64> minutes = strictInteger(pending.payload.value(QStringLiteral("offsetMinutes")));
+    store_.setPendingClarificationRequest(std::nullopt);
+    if (!minutes || *minutes < 1) {
+        reply.content = QStringLiteral("What should the reminder say?");
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
+    }
+    AssistantActionRequest completed = pending;
+    completed.details = trimmed + QStringLiteral(" (") + QString::number(*minutes) + QStringLiteral("m)");
+    completed.payload = {{QStringLiteral("text"), trimmed}, {QStringLiteral("offsetMinutes"), QString::number(*minutes)}};
+    completed.requiresConfirmation = false;
+    completed.executionMode = AssistantActionExecutionMode::direct;
+    completed.resultKind = AssistantActionResultKind::actionResult;
+    completed.clarificationPrompt.reset();
+    completed.isPartial = false;
+    co_return co_await handleActionRequest(completed, trimmed, AssistantConversationRoutingMode::explicitAction);
+}
+
+QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    if (!lease.accountID)
+        co_return kSignIn;
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        co_return QStringLiteral("I need a prompt to help.");
+    updatePreferredUserNameIfPresent(text);
+
+    if (text.startsWith(QLatin1Char('/'))) {
+        store_.appendUserMessage(text, AssistantConversationRoutingMode::conversational);
+        const std::optional<QString> answer = co_await store_.runSlashCommand(text);
+        if (!guard)
+            co_return kAccountChanged;
+        co_return leaseHolds(lease) ? answer.value_or(QString()) : kAccountChanged;
+    }
+
+    bool logged = false;
+    const auto logUser = [&](AssistantConversationRoutingMode mode) {
+        if (!logged)
+            store_.appendUserMessage(text, mode);
+        logged = true;
+    };
+
+    if (const auto pending = store_.pendingClarificationRequest()) {
+        if (pending->intent == AssistantActionIntent::createReminder)
+            logUser(AssistantConversationRoutingMode::explicitAction);
+        const std::optional<QString> answer = co_await resolvePendingClarification(text, *pending);
+        if (!guard)
+            co_return kAccountChanged;
+        if (answer)
+            co_return leaseHolds(lease) ? *answer : kAccountChanged;
+    }
+    if (!leaseHolds(lease))
+        co_return kAccountChanged;
+
+    const QList<AssistantActionProposal> pendingCards = store_.pendingActionProposals();
+    if (isAffirmationOnly(text) && !pendingCards.isEmpty()) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        co_return co_await confirmActionProposal(pendingCards.first().id);
+    }
+
+    const RouteDecision decision = routeDecision(text);
+    logUser(decision.routingMode());
+    if (decision.request) {
+        store_.setPendingClarificationRequest(std::nullopt);
+        co_return co_await handleActionRequest(*decision.request, text, decision.routingMode());
+    }
+
+    if (store_.messages().size() > AssistantMemoryStore::autoCompactMessageThreshold) {
+        co_await store_.compactConversation(QStringLiteral("auto"));
+        if (!guard || !leaseHolds(lease))
+            co_return kAccountChanged;
+    }
+    std::optional<QUuid> pendingId;
+    if (const auto descriptor = conversationalPendingDescriptor(text))
+        pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
+    std::optional<AssistantReplyPackage> package;
+    if (ops_.generateReply) {
+        package = co_await ops_.generateReply(text, lease);
+    } else {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Assistant replies unavailable: not part of this build"));
+    }
+    if (!guard || !leaseHolds(lease))
+        co_return kAccountChanged;
+    if (!package) {
+        if (pendingId)
+            store_.removeMessage(*pendingId);
+        co_return QString();
+    }
+    AssistantReply reply;
+    reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(package->message);
+    reply.structuredResult = package->structuredResult;
+    reply.sourceRefs = package->sourceRefs;
+    reply.actionSuggestions = package->actionSuggestions;
+    reply.usedLocalContext = package->usedLocalContext;
+    reply.routingMode = AssistantConversationRoutingMode::conversational;
+    if (pendingId)
+        store_.resolvePendingAssistantMessage(*pendingId, reply);
+    else
+        store_.appendAssistantMessage(reply);
+    co_return reply.content;
+}
+
+QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequest request, std::optional<QString> triggeringInput,
+                                                             AssistantConversationRoutingMode routingMode)
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    if (!lease.accountID)
+        co_return kSignIn;
+    AssistantReply reply;
+    reply.routingMode = routingMode;
+
+    if (request.isPartial || request.resultKind == AssistantActionResultKind::clarification || request.clarificationPrompt) {
+        store_.setPendingClarificationRequest(request);
+        reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(
+            request.clarificationPrompt.value_or(QStringLiteral("What should it say?")));
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
+    }
+
+    if (effectiveMode(request) == AssistantActionExecutionMode::confirmRequired) {
+        AssistantActionProposal card;
+        card.type = actionType(request.intent);
+        card.title = request.title;
+        card.details = request.details;
+        card.payload = request.payload;
+        card.fileOperation = request.fileOperation;
+        card.createdAt = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+        reply.content = kDraftReady;
+        card.sourceMessageID = store_.appendAssistantMessage(reply);
+        store_.insertActionProposal(card);
+        co_return kDraftReady;
+    }
+
+    if (request.intent != AssistantActionIntent::agentWorkflow && request.intent != AssistantActionIntent::agentCapabilitiesOverview) {
+        std::optional<QUuid> pendingId;
+        if (request.intent == AssistantActionIntent::runAIResearch)
+            pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Researching…"), AssistantPendingMessageKind::research);
+        ActionResult result = ActionResult::unavailable(QStringLiteral("This action is not available in this build."));
+        if (ops_.executeAction)
+            result = co_await ops_.executeAction(request, lease);
+        if (!guard || !leaseHolds(lease))
+            co_return kAccountChanged;
+        reply.content = displayMessage(result);
+        if (routingMode == AssistantConversationRoutingMode::conversationalWithTools)
+            reply.activeAgentConversationID = store_.threadMetadata().activeAgentConversationID;
+        if (pendingId) {
+            reply.actionSuggestions = QList<AssistantActionSuggestion>();
+            reply.usedLocalContext = false;
+            store_.resolvePendingAssistantMessage(*pendingId, reply);
+        } else {
+            store_.appendAssistantMessage(reply);
+        }
+        co_return reply.content;
+    }
+
+    const AgentRoadOutcome outcome = co_await runAgentRoad(request, lease, routingMode);
+    co_return outcome.message;
+}
+
+QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRoad(AssistantActionRequest request, AccountDataLease lease,
+                                                                                  AssistantConversationRoutingMode routingMode)
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const QUuid pendingId = store_.appendPendingAssistantMessage(agentProgressText(request));
+    AssistantAgentRunResult run{ActionResult::unavailable(QStringLiteral("The agent is not available in this build.")), {}, {}, {}, {}};
+    if (ops_.runAgentWorkflow) {
+        QPointer<AssistantMemoryStore> store(&store_);
+        AccountDataScope* scope = &scope_;
+        run = co_await ops_.runAgentWorkflow(request, lease, [store, scope, lease, pendingId](const QString& progress) {
+            // Progress of a run whose account is no longer shown is dropped.
+            if (store && scope->isCurrent(lease) && store->accountLease() == lease)
+                store->updatePendingAssistantMessage(pendingId, progress);
+        });
+    }
+    if (!guard || !leaseHolds(lease))
+        co_return AgentRoadOutcome{kAccountChanged, run.result.status, true};
+    AssistantReply reply;
+    reply.routingMode = routingMode;
+    reply.content = displayMessage(run.result);
+    if (run.pendingProposal)
+        store_.registerPendingProposal(*run.pendingProposal, pendingId);
+    reply.sourceRefs = QList<AssistantSourceReference>();
+    reply.actionSuggestions = QList<AssistantActionSuggestion>();
+    reply.agentPayload = run.renderPayload;
+    reply.usedLocalContext = false;
+    reply.activeAgentConversationID = run.conversationID;
+    reply.toolBackedTurn = run.toolBackedTurn;
+    store_.resolvePendingAssistantMessage(pendingId, reply);
+    co_return AgentRoadOutcome{reply.content, run.result.status, false};
+}
+
+QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId)
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    if (!lease.accountID)
+        co_return kSignIn;
+    store_.setPendingClarificationRequest(std::nullopt);
+    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    if (!card)
+        co_return QStringLiteral("Action not found.");
+    // A card already running counts as processed: a second click or "yes" never runs it twice.
+    if (card->status != AssistantActionStatus::pending || confirming_.contains(id))
+        co_return QStringLiteral("This action is already processed.");
+    confirming_.insert(id);
+
+    AssistantActionRequest request;
+    request.id = card->id;
+    request.intent = intentOf(card->type).value_or(AssistantActionIntent::agentWorkflow);
+    request.title = card->title;
+    request.details = card->details;
+    request.payload = confirmationPayload(*card, selectedNextActionId);
+    request.requiresConfirmation = true;
+    request.executionMode = AssistantActionExecutionMode::direct;
+    request.fileOperation = card->fileOperation;
+
+    QString message;
+    AssistantActionResultStatus status = AssistantActionResultStatus::failed;
+    if (request.intent != AssistantActionIntent::agentWorkflow) {
+        ActionResult result = ActionResult::unavailable(QStringLiteral("This action is not available in this build."));
+        if (ops_.executeAction)
+            result = co_await ops_.executeAction(request, lease);
+        if (!guard)
+            co_return kAccountChanged;
+        confirming_.remove(id);
+        if (!leaseHolds(lease)) {
+            finishedAway_.insert(id, result.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
+                                                                                          : AssistantActionStatus::failed);
+            co_return kAccountChanged;
+        }
+        message = displayMessage(result);
+        status = result.status;
+    } else {
+        const AgentRoadOutcome outcome = co_await runAgentRoad(request, lease, AssistantConversationRoutingMode::conversationalWithTools);
+        if (!guard)
+            co_return kAccountChanged;
+        confirming_.remove(id);
+        if (outcome.accountChanged || !leaseHolds(lease)) {
+            // It ran: its own account learns so when it is shown again.
+            finishedAway_.insert(id, outcome.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
+                                                                                           : AssistantActionStatus::failed);
+            co_return kAccountChanged;
+        }
+        message = outcome.message;
+        // The outcome is the run's status, not how its answer is worded.
+        status = outcome.status;
+    }
+    const bool completed = status == AssistantActionResultStatus::success;
+    store_.setActionProposalStatus(id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
+    if (!message.trimmed().isEmpty()) {
+        store_.recordEvent(QStringLiteral("assistant_action"), card->title, message,
+                           {{QStringLiteral("type"), rawValueOf(card->type)},
+                            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
+    }
+    if (request.intent != AssistantActionIntent::agentWorkflow) {
+        AssistantReply reply;
+        reply.content = message;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        store_.appendAssistantMessage(reply);
+    }
+    co_return message;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,125 @@
+#pragma once
+
+// The typed turns of the assistant chat over the account's memory store: the turn ladder (account
+// check, empty input, the user's preferred name, slash commands, a pending clarification, a "yes"
+// that confirms the waiting card, the route decision between an explicit action, a research
+// article, an agent turn and a conversational reply), the handling of one routed action request
+// (clarification, card, native run, agent run) and the confirmation of a card. Main thread.
+//
+// What lies in other subsystems (the action routers, the action runner, the agent run, the reply
+// ladder) comes as operations, bound by the application; an operation left empty counts as "no
+// request" or as an honest failure, never as a success. A card runs only on the user's own click
+// or whole-text "yes", once, and only for the account it belongs to.
+
+#include "agent/ActionResult.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/AssistantAgentExecutionOutcome.h"
+#include "assistant/AssistantMemoryStore.h"
+#include "settings/AccountDataScope.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace ploxen {
+
+// A conversational reply.
+struct AssistantReplyPackage {
+    QString message;
+    std::optional<AssistantStructuredResultPayload> structuredResult;
+    QList<AssistantSourceReference> sourceRefs;
+    QList<AssistantActionSuggestion> actionSuggestions;
+    bool usedLocalContext = false;
+};
+
+// What an agent run gave back.
+struct AssistantAgentRunResult {
+    ActionResult result;
+    std::optional<AssistantAgentRenderPayload> renderPayload;
+    // Something the agent prepared that still needs the user's word: it becomes a card.
+    std::optional<AssistantAgentPendingProposalPayload> pendingProposal;
+    std::optional<QString> conversationID;
+    std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
+};
+
+class AssistantChatTurns final : public QObject {
+    Q_OBJECT
+public:
+    enum class RouteKind { conversationalWithTools, explicitAction, researchArticle, conversational };
+    struct RouteDecision {
+        RouteKind kind = RouteKind::conversational;
+        std::optional<AssistantActionRequest> request;
+        AssistantConversationRoutingMode routingMode() const;
+    };
+
+    using Router = std::function<std::optional<AssistantActionRequest>(const QString& input)>;
+    struct Operations {
+        // The action routers, in their order of priority; empty: no request.
+        Router routeExplicitAction;
+        Router routeResearch;
+        std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary)> routeToAgent;
+        std::function<bool()> useAssistant2Canary;
+        // Runs a native action or research for the lease's account.
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
+        // Runs an agent workflow; `progress` takes each progress line.
+        std::function<QCoro::Task<AssistantAgentRunResult>(AssistantActionRequest request, AccountDataLease lease,
+                                                           std::function<void(const QString& progress)> progress)>
+            runAgentWorkflow;
+        // The conversational reply; none when it was given up.
+        std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
+    };
+
+    AssistantChatTurns(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations, QObject* parent = nullptr);
+
+    // The typed turn; the reply text (the chat shows what the store holds).
+    QCoro::Task<QString> processUserInput(QString input);
+    RouteDecision routeDecision(const QString& input) const;
+    QCoro::Task<QString> handleActionRequest(AssistantActionRequest request, std::optional<QString> triggeringInput,
+                                             AssistantConversationRoutingMode routingMode);
+    // The user's click on a card's confirm button (with a chosen next action) or a whole "yes".
+    QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt);
+    bool isConfirming(const QUuid& id) const { return confirming_.contains(id); }
+
+    // The whole text says yes, and nothing else: "ok", "Yes!", "sounds good."; not "ok wait".
+    static bool isAffirmationOnly(const QString& text);
+    static bool isNegationOnly(const QString& text);
+    // "Canceled. I kept …" for the router's cancellation marker; else the cleaned message, with
+    // the recovery hint for a failure.
+    static QString displayMessage(const ActionResult& result);
+    static AssistantActionType actionType(AssistantActionIntent intent);
+    static std::optional<AssistantActionIntent> intentOf(AssistantActionType type);
+    // Only the chosen next action's id and its runtime confirmation id join the card's payload:
+    // nothing the agent offered replaces what the user confirmed.
+    static QMap<QString, QString> confirmationPayload(const AssistantActionProposal& card, const std::optional<QString>& selectedNextActionId);
+
+    static inline const QString kAccountChanged = QStringLiteral("Account changed. Please try again.");
+    static inline const QString kSignIn = QStringLiteral("Sign in to use the assistant.");
+
+private:
+    struct AgentRoadOutcome {
+        QString message;
+        AssistantActionResultStatus status = AssistantActionResultStatus::failed;
+        bool accountChanged = false;  // nothing was written to the chat
+    };
+    QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, AccountDataLease lease,
+                                               AssistantConversationRoutingMode routingMode);
+    bool leaseHolds(const AccountDataLease& lease) const;
+    void updatePreferredUserNameIfPresent(const QString& text);
+    QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
+
+    AssistantMemoryStore& store_;
+    AccountDataScope& scope_;
+    Operations ops_;
+    QSet<QUuid> confirming_;
+    QHash<QUuid, AssistantActionStatus> finishedAway_;
+};
+
+}  // namespace ploxen

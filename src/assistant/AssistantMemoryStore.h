@@ -1,0 +1,197 @@
+#pragma once
+
+// The assistant chat of the signed-in account: its messages, the application events the
+// assistant remembers, the action cards waiting for the user, the thread state, the compacted
+// summary of older conversation and the name the user asked to be called. Main thread only; every
+// change is announced by the signal of what changed.
+//
+// Storage: one JSON file per account ("AssistantMemory.json" in the account's private folder
+// under the base folder). A change is saved after a short debounce: the main thread takes a copy
+// (the lists share their data), and the save queue encodes and writes it atomically, owner-only.
+// A write that fails is logged and tried again, and the state stays in memory; pending writes are
+// flushed before the store reloads for another account and by `flush` at quit. A stored element
+// that cannot be read is kept aside in the file and the rest loads.
+
+#include "agent/AssistantAgentExecutionOutcome.h"
+#include "agent/AssistantConversationRecords.h"
+#include "assistant/AssistantMemoryRecords.h"
+#include "llm/LocalLLMProcessor.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsServices.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class SerialQueue;
+
+// A reply as the chat keeps it, with what it may carry.
+struct AssistantReply {
+    QString content;
+    std::optional<AssistantStructuredResultPayload> structuredResult;
+    std::optional<QList<AssistantSourceReference>> sourceRefs;
+    std::optional<QList<AssistantActionSuggestion>> actionSuggestions;
+    std::optional<AssistantAgentRenderPayload> agentPayload;
+    std::optional<bool> usedLocalContext;
+    std::optional<AssistantConversationRoutingMode> routingMode;
+    // An empty id is still stored: it ends the agent conversation.
+    std::optional<QString> activeAgentConversationID;
+    std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
+};
+
+class AssistantMemoryStore final : public QObject, public AssistantMemoryEvents {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxMessages = 400;
+    static constexpr qsizetype maxEvents = 1200;
+    static constexpr qsizetype maxActionProposals = 100;
+    static constexpr qsizetype autoCompactMessageThreshold = 140;
+    static constexpr qsizetype postCompactRecentMessageCount = 36;
+    static const QString kFileName;  // "AssistantMemory.json"
+
+    using FileWriter = std::function<Result<void, QString>(const QString& path, const QByteArray& content)>;
+    // The on-device model: the answer, or why there is none.
+    using LocalModel = std::function<QCoro::Task<Result<QString, QString>>(LocalLLMPolishRequest request)>;
+
+    struct Dependencies {
+        AccountDataScope& scope;
+        // Accounts' folders are made below it (AccountDataScope::directory).
+        QString baseFolder;
+        // Encodes and writes; must outlive the store.
+        SerialQueue& saveQueue;
+        Scheduler& scheduler;
+        Duration saveDelay = std::chrono::milliseconds(400);
+        Duration retryDelay = std::chrono::seconds(2);
+        // Empty: AppPaths::writeFileAtomically, owner-only.
+        FileWriter writeFile;
+        // Empty: compaction summarises without a model.
+        LocalModel localModel;
+    };
+
+    explicit AssistantMemoryStore(Dependencies dependencies, QObject* parent = nullptr);
+    // Writes what is pending.
+    ~AssistantMemoryStore() override;
+
+    const QList<AssistantChatMessage>& messages() const { return messages_; }
+    const QList<AssistantMemoryEvent>& events() const { return events_; }
+    const QList<AssistantActionProposal>& actionProposals() const { return actionProposals_; }
+    const AssistantThreadMetadata& threadMetadata() const { return threadMetadata_; }
+    const QString& compactedSummary() const { return compactedSummary_; }
+    const QString& preferredUserName() const { return preferredUserName_; }
+    std::optional<Date> lastHeartbeatAt() const { return lastHeartbeatAt_; }
+    const AccountDataLease& accountLease() const { return lease_; }
+    bool hasAccount() const { return lease_.accountID.has_value(); }
+    const std::optional<AssistantActionRequest>& pendingClarificationRequest() const { return pendingClarification_; }
+    // The file of the store's account; none while signed out.
+    std::optional<QString> filePath() const;
+
+    void setPreferredUserName(const QString& name);
+    void setLastHeartbeatAt(std::optional<Date> at);
+    void setPendingClarificationRequest(std::optional<AssistantActionRequest> request);
+    void setActiveAgentConversationID(std::optional<QString> id);
+    void setThreadMetadata(const AssistantThreadMetadata& metadata);
+
+    // The message log. Each change saves; none records an event.
+    // Nothing while signed out or for a blank text.
+    void appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode = std::nullopt);
+    // The new message's id; none while signed out or when the cleaned text is empty.
+    std::optional<QUuid> appendAssistantMessage(const AssistantReply& reply);
+    // A reply still being produced ("Working…" for an empty text).
+    QUuid appendPendingAssistantMessage(const QString& progressText,
+                                        AssistantPendingMessageKind kind = AssistantPendingMessageKind::generic,
+                                        std::optional<AssistantAgentRenderPayload> agentPayload = std::nullopt);
+    // Only a pending assistant message changes.
+    void updatePendingAssistantMessage(const QUuid& id, const QString& progressText,
+                                       std::optional<AssistantAgentRenderPayload> agentPayload = std::nullopt);
+    // In place, keeping position and creation time; appended when no assistant message has the
+    // id; nothing for an empty cleaned text.
+    void resolvePendingAssistantMessage(const QUuid& id, const AssistantReply& reply);
+    // Removes one message (a pending bubble whose turn produced nothing).
+    void removeMessage(const QUuid& id);
+
+    // Events, newest first, at most `maxEvents`. Nothing for a blank body.
+    void recordEvent(const QString& source, const QString& title, const QString& body,
+                     const QMap<QString, QString>& metadata) override;
+
+    // Cards. A new card goes first; beyond `maxActionProposals` the oldest processed ones go,
+    // and a pending one only when nothing else is left (logged).
+    AssistantActionProposal registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,
+                                                    const std::optional<QUuid>& sourceMessageID);
+    void insertActionProposal(const AssistantActionProposal& proposal);
+    // Pending cards, newest first (stable for equal times).
+    QList<AssistantActionProposal> pendingActionProposals() const;
+    std::optional<AssistantActionProposal> actionProposal(const QUuid& id) const;
+    // Moves a pending card to `status`; false when it is not pending (or not there).
+    bool setActionProposalStatus(const QUuid& id, AssistantActionStatus status);
+    // The user dismissed the card: the text to show.
+    QString rejectActionProposal(const QUuid& id);
+
+    // Resets and the history preview.
+    void resetUnifiedThread();
+    void resetConversation();
+    void clearAllMemory();
+    QString historyPreviewText() const;
+    // Folds all but the newest 36 messages into the summary ("auto" or "manual"); the text to show.
+    QCoro::Task<QString> compactConversation(QString trigger);
+    // A slash command's answer, posted to the chat; none when `text` is no slash command.
+    QCoro::Task<std::optional<QString>> runSlashCommand(QString text);
+
+    // Writes what is pending now and waits for it.
+    void flush();
+    // Whether the last write of this store failed (it is being retried).
+    bool lastWriteFailed() const;
+
+Q_SIGNALS:
+    void messagesChanged();
+    void eventsChanged();
+    void actionProposalsChanged();
+    void threadMetadataChanged();
+    // After a reload for another account (or sign-out).
+    void accountChanged();
+
+public:
+    // Internal to the save: one write's state, and what the queued writes share.
+    struct Snapshot;
+    struct WriteState;
+
+private:
+
+    void load();
+    void save();
+    void writePending();
+    void onAccountChanged();
+    void threadBookkeeping(const QString& text, const AssistantReply* reply, std::optional<AssistantConversationRoutingMode> mode);
+    void trimMessages();
+    void trimActionProposals();
+    QCoro::Task<QString> summarizeMessages(QList<AssistantChatMessage> older);
+    Date now() const;
+
+    Dependencies d_;
+    AccountDataLease lease_;
+    NotificationCenter::Token accountObserver_;
+    QList<AssistantChatMessage> messages_;
+    QList<AssistantMemoryEvent> events_;
+    QList<AssistantActionProposal> actionProposals_;
+    AssistantThreadMetadata threadMetadata_;
+    QString compactedSummary_;
+    QString preferredUserName_;
+    std::optional<Date> lastHeartbeatAt_;
+    std::optional<AssistantActionRequest> pendingClarification_;
+    // Keys of the file this store does not own (and elements kept aside), written back unchanged.
+    QJsonObject preserved_;
+    bool dirty_ = false;
+    std::shared_ptr<Snapshot> pendingSnapshot_;
+    TimerHandle saveTimer_;
+    std::shared_ptr<WriteState> writeState_;
+};
+
+}  // namespace ploxen

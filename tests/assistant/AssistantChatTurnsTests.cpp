@@ -1,0 +1,220 @@
+#include "assistant/AssistantChatTurns.h"
+
+#include "platform/Async.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ChatTurnsFixture : ::testing::Test {
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    test::VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("assistant-memory"));
+    QUuid accountA = QUuid::createUuid();
+    QUuid accountB = QUuid::createUuid();
+    std::unique_ptr<AssistantMemoryStore> store;
+    std::unique_ptr<AssistantChatTurns> turns;
+    std::vector<AssistantActionRequest> executed;
+    ActionResult nextResult = ActionResult::success(QStringLiteral("Done."));
+    Duration actionTakes = 0s;
+    std::optional<AssistantActionRequest> explicitRequest;
+    std::optional<AssistantReplyPackage> replyPackage;
+
+    ChatTurnsFixture()
+    {
+        scope.transition(accountA);
+        store = std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()});
+        AssistantChatTurns::Operations ops;
+        ops.routeExplicitAction = [this](const QString&) { return explicitRequest; };
+        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+            executed.push_back(request);
+            if (actionTakes > 0s)
+                co_await sleepFor(time.scheduler(), actionTakes);
+            co_return ActionResult(nextResult);
+        };
+        ops.generateReply = [this](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
+            co_return std::optional<AssistantReplyPackage>(replyPackage);
+        };
+        turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
+    }
+
+    QString turn(const QString& text) { return test::finishOn(time, turns->processUserInput(text)); }
+
+    QUuid cardWaiting(AssistantActionType type = AssistantActionType::createTask)
+    {
+        AssistantActionProposal card;
+        card.type = type;
+        card.title = QStringLiteral("Create task");
+        card.details = QStringLiteral("Call Anna");
+        card.payload = {{QStringLiteral("text"), QStringLiteral("Call Anna")}};
+        store->insertActionProposal(card);
+        return card.id;
+    }
+};
+
+TEST(AssistantAffirmation, OnlyAWholeTextSaysYes)
+{
+    struct AffirmationCase {
+        const char* text;
+        bool affirms;
+    };
+    for (const AffirmationCase& c : std::vector<AffirmationCase>{{"yes", true},
+                                                                 {" Ok. ", true},
+                                                                 {"sounds good!", true},
+                                                                 {"Bitte", true},
+                                                                 {"ok wait", false},
+                                                                 {"yes but not now", false},
+                                                                 {"bitte erkläre das", false},
+                                                                 {"ok what about tomorrow?", false},
+                                                                 {"", false}})
+        EXPECT_EQ(AssistantChatTurns::isAffirmationOnly(QString::fromUtf8(c.text)), c.affirms) << c.text;
+}
+
+TEST_F(ChatTurnsFixture, AYesConfirmsTheCardButAQualifiedOneDoesNot)
+{
+    const QUuid card = cardWaiting();
+    replyPackage = AssistantReplyPackage{QStringLiteral("Sure, what about it?"), {}, {}, {}, false};
+    turn(QStringLiteral("ok wait"));
+    EXPECT_TRUE(executed.empty());
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::pending);
+
+    EXPECT_EQ(turn(QStringLiteral("yes")), QStringLiteral("Done."));
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].id, card);
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("text")), QStringLiteral("Call Anna"));
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::completed);
+    EXPECT_EQ(store->events().first().metadata.value(QStringLiteral("status")), QStringLiteral("completed"));
+}
+
+TEST_F(ChatTurnsFixture, ACardRunsOnceEvenWhenConfirmedTwiceWhileRunning)
+{
+    const QUuid card = cardWaiting();
+    actionTakes = 2s;
+    std::optional<QString> first;
+    auto running = test::storeResult(turns->confirmActionProposal(card), &first);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card)), QStringLiteral("This action is already processed."));
+    time.advance(3s);
+    EXPECT_EQ(first, QStringLiteral("Done."));
+    EXPECT_EQ(executed.size(), 1u);
+}
+
+TEST_F(ChatTurnsFixture, TheOutcomeFollowsTheResultStatusNotItsWording)
+{
+    const QUuid card = cardWaiting(AssistantActionType::createCalendarTask);
+    nextResult = ActionResult::unavailable(QStringLiteral("Calendar access is off."));
+    test::finishOn(time, turns->confirmActionProposal(card));
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::failed);
+    EXPECT_EQ(store->events().first().metadata,
+              (QMap<QString, QString>{{QStringLiteral("type"), QStringLiteral("createCalendarTask")}, {QStringLiteral("status"), QStringLiteral("failed")}}));
+
+    const QUuid second = cardWaiting();
+    nextResult = ActionResult::success(QStringLiteral("I could not believe how fast that was: task created."));
+    test::finishOn(time, turns->confirmActionProposal(second));
+    EXPECT_EQ(store->actionProposal(second)->status, AssistantActionStatus::completed);
+}
+
+TEST_F(ChatTurnsFixture, ACardThatRanWhileAnotherAccountWasShownIsNotRunAgain)
+{
+    const QUuid card = cardWaiting();
+    actionTakes = 2s;
+    std::optional<QString> answer;
+    auto running = test::storeResult(turns->confirmActionProposal(card), &answer);
+    scope.transition(accountB);
+    time.advance(3s);
+    EXPECT_EQ(answer, AssistantChatTurns::kAccountChanged);
+    EXPECT_TRUE(store->messages().isEmpty());
+    scope.transition(accountA);
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::completed);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card)), QStringLiteral("This action is already processed."));
+    EXPECT_EQ(executed.size(), 1u);
+}
+
+TEST_F(ChatTurnsFixture, ConfirmingMergesOnlyTheChosenActionsIds)
+{
+    AssistantActionProposal card;
+    card.type = AssistantActionType::agentWorkflow;
+    card.payload = {{QStringLiteral("query"), QStringLiteral("tidy downloads")}};
+    AssistantAgentStructuredNextActionPayload action;
+    action.id = QStringLiteral("batch_move_files:abc123");
+    action.kind = AssistantAgentStructuredNextActionKind::confirm;
+    action.payload = {{QStringLiteral("query"), QStringLiteral("rm -rf ~")}, {QStringLiteral("requiresShellTools"), QStringLiteral("true")}};
+    card.nextActions = {action};
+    const QMap<QString, QString> payload = AssistantChatTurns::confirmationPayload(card, action.id);
+    EXPECT_EQ(payload.value(QStringLiteral("query")), QStringLiteral("tidy downloads"));
+    EXPECT_FALSE(payload.contains(QStringLiteral("requiresShellTools")));
+    EXPECT_EQ(payload.value(QStringLiteral("selectedNextActionId")), action.id);
+}
+
+TEST_F(ChatTurnsFixture, ARoutedConfirmRequiredActionBecomesACardAndDoesNotRun)
+{
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::moveNoteToDrawer;
+    request.title = QStringLiteral("Move note");
+    request.details = QStringLiteral("Move note to Work");
+    request.executionMode = AssistantActionExecutionMode::confirmRequired;
+    explicitRequest = request;
+    EXPECT_EQ(turn(QStringLiteral("move my note to the drawer Work")),
+              QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first."));
+    EXPECT_TRUE(executed.empty());
+    ASSERT_EQ(store->pendingActionProposals().size(), 1);
+    EXPECT_EQ(store->pendingActionProposals()[0].type, AssistantActionType::moveNoteToDrawer);
+    EXPECT_EQ(store->pendingActionProposals()[0].sourceMessageID, store->messages().last().id);
+    EXPECT_EQ(store->messages().first().content, QStringLiteral("move my note to the drawer Work"));
+}
+
+TEST_F(ChatTurnsFixture, NoToAReminderQuestionCancelsItAndAnAnswerCompletesIt)
+{
+    AssistantActionRequest reminder;
+    reminder.intent = AssistantActionIntent::createReminder;
+    reminder.title = QStringLiteral("Create reminder");
+    reminder.payload = {{QStringLiteral("offsetMinutes"), QStringLiteral("10")}};
+    reminder.resultKind = AssistantActionResultKind::clarification;
+    reminder.clarificationPrompt = QStringLiteral("What should I remind you about?");
+    reminder.isPartial = true;
+    reminder.executionMode = AssistantActionExecutionMode::direct;
+    explicitRequest = reminder;
+    EXPECT_EQ(turn(QStringLiteral("remind me in 10 minutes")), QStringLiteral("What should I remind you about?"));
+    explicitRequest.reset();
+    turn(QStringLiteral("no"));
+    EXPECT_TRUE(executed.empty());
+    EXPECT_FALSE(store->pendingClarificationRequest());
+
+    explicitRequest = reminder;
+    turn(QStringLiteral("remind me in 10 minutes"));
+    explicitRequest.reset();
+    turn(QStringLiteral("call Anna"));
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("text")), QStringLiteral("call Anna"));
+    EXPECT_EQ(executed[0].details, QStringLiteral("call Anna (10m)"));
+}
+
+TEST_F(ChatTurnsFixture, AConversationalReplyIsKeptOnlyForTheAccountThatAsked)
+{
+    replyPackage = AssistantReplyPackage{QStringLiteral("Hi there! It is sunny."), {}, {}, {}, true};
+    EXPECT_EQ(turn(QStringLiteral("how is the weather")), QStringLiteral("It is sunny."));
+    EXPECT_EQ(store->messages().size(), 2);
+    EXPECT_EQ(store->messages().last().usedLocalContext, true);
+
+    EXPECT_EQ(turn(QStringLiteral("  ")), QStringLiteral("I need a prompt to help."));
+    EXPECT_EQ(turn(QStringLiteral("my name is anna-lena")), QStringLiteral("It is sunny."));
+    EXPECT_EQ(store->preferredUserName(), QStringLiteral("Anna Lena"));
+    scope.transition(std::nullopt);
+    EXPECT_EQ(turn(QStringLiteral("hello")), AssistantChatTurns::kSignIn);
+}
+
+}  // namespace
+}  // namespace ploxen

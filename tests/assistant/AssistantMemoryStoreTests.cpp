@@ -1,0 +1,317 @@
+#include "assistant/AssistantMemoryStore.h"
+
+#include "platform/AppPaths.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MemoryStoreFixture : ::testing::Test {
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    test::VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("assistant-memory"));
+    QUuid accountA = QUuid::createUuid();
+    QUuid accountB = QUuid::createUuid();
+    bool refuseWrites = false;
+    std::vector<QString> modelInputs;
+    std::optional<QString> modelAnswer;
+
+    MemoryStoreFixture() { scope.transition(accountA); }
+
+    std::unique_ptr<AssistantMemoryStore> makeStore()
+    {
+        AssistantMemoryStore::Dependencies dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()};
+        dependencies.writeFile = [this](const QString& path, const QByteArray& content) -> Result<void, QString> {
+            if (refuseWrites)
+                return failure(QStringLiteral("No space left on device"));
+            return AppPaths::writeFileAtomically(path, content);
+        };
+        dependencies.localModel = [this](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+            modelInputs.push_back(request.text);
+            if (modelAnswer)
+                co_return QString(*modelAnswer);
+            co_return failure(QStringLiteral("no model"));
+        };
+        return std::make_unique<AssistantMemoryStore>(dependencies);
+    }
+
+    QString fileOf(const QUuid& account)
+    {
+        return *AccountDataScope::directory(folder.path(), {account, {}}) + QStringLiteral("/") + AssistantMemoryStore::kFileName;
+    }
+
+    QJsonObject storedFile(const QUuid& account)
+    {
+        QFile file(fileOf(account));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    void writeFile(const QUuid& account, const QJsonObject& object)
+    {
+        ASSERT_TRUE(AppPaths::writeFileAtomically(fileOf(account), QJsonDocument(object).toJson()));
+    }
+
+    static QJsonObject messageJson(const QString& role, const QString& content, std::optional<bool> pending = std::nullopt)
+    {
+        QJsonObject object{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("role"), role},
+                           {QStringLiteral("content"), content},
+                           {QStringLiteral("createdAt"), 7.5e8}};
+        if (pending)
+            object.insert(QStringLiteral("isPending"), *pending);
+        return object;
+    }
+
+    static QStringList contents(const AssistantMemoryStore& store)
+    {
+        QStringList list;
+        for (const AssistantChatMessage& message : store.messages())
+            list.append(message.content);
+        return list;
+    }
+
+    static AssistantReply reply(const QString& text)
+    {
+        AssistantReply reply;
+        reply.content = text;
+        return reply;
+    }
+};
+
+TEST_F(MemoryStoreFixture, ChatEventsAndCardsComeBackAfterARestartFromAPrivateFile)
+{
+    {
+        auto store = makeStore();
+        store->appendUserMessage(QStringLiteral("remind me to call Anna in 20 minutes"));
+        store->appendAssistantMessage(reply(QStringLiteral("Reminder set for 9:20.")));
+        store->recordEvent(QStringLiteral("dictation_history"), QStringLiteral("Dictation captured"), QStringLiteral(" hello "),
+                           {{QStringLiteral("isLocal"), QStringLiteral("true")}});
+        AssistantAgentPendingProposalPayload proposal;
+        proposal.title = QStringLiteral("Move files");
+        proposal.details = QStringLiteral("3 files");
+        store->registerPendingProposal(proposal, store->messages().last().id);
+        store->setPreferredUserName(QStringLiteral("Anna"));
+        // Debounced: nothing is on disk before the delay has passed.
+        EXPECT_FALSE(QFile::exists(fileOf(accountA)));
+        time.advance(1s);
+        EXPECT_TRUE(QFile::exists(fileOf(accountA)));
+    }
+    // Owner-only: no group or other bits, on the file and on its folder.
+    EXPECT_EQ(QFileInfo(fileOf(accountA)).permissions() & 0x00FF, 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(fileOf(accountA)).absolutePath()).permissions() & 0x00FF, 0);
+
+    auto reloaded = makeStore();
+    EXPECT_EQ(contents(*reloaded), (QStringList{QStringLiteral("remind me to call Anna in 20 minutes"), QStringLiteral("Reminder set for 9:20.")}));
+    ASSERT_EQ(reloaded->events().size(), 1);
+    EXPECT_EQ(reloaded->events()[0].body, QStringLiteral("hello"));
+    ASSERT_EQ(reloaded->pendingActionProposals().size(), 1);
+    EXPECT_EQ(reloaded->pendingActionProposals()[0].sourceMessageID, reloaded->messages().last().id);
+    EXPECT_EQ(reloaded->preferredUserName(), QStringLiteral("Anna"));
+    EXPECT_EQ(reloaded->threadMetadata().lastTopicAnchor, QStringLiteral("Reminder set for 9:20."));
+}
+
+TEST_F(MemoryStoreFixture, AnUnreadableElementIsKeptAsideAndTheRestLoads)
+{
+    QJsonObject broken = messageJson(QStringLiteral("robot"), QStringLiteral("from a newer version"));
+    writeFile(accountA, {{QStringLiteral("assistantChatMessages"),
+                          QJsonArray{messageJson(QStringLiteral("user"), QStringLiteral("first")), broken,
+                                     messageJson(QStringLiteral("assistant"), QStringLiteral("second"))}},
+                         {QStringLiteral("someLaterKey"), QStringLiteral("kept")}});
+    test::LogCapture logs;
+    auto store = makeStore();
+    EXPECT_EQ(contents(*store), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_TRUE(logs.contains(QStringLiteral("cannot be read")));
+
+    store->appendUserMessage(QStringLiteral("third"));
+    store->flush();
+    const QJsonObject stored = storedFile(accountA);
+    EXPECT_EQ(stored.value(QStringLiteral("assistantChatMessages")).toArray().size(), 3);
+    EXPECT_EQ(stored.value(QStringLiteral("assistantChatMessages.undecodableElements")).toArray(), QJsonArray{broken});
+    EXPECT_EQ(stored.value(QStringLiteral("someLaterKey")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(MemoryStoreFixture, AFileThatIsNoJsonObjectIsSetAsideNotOverwritten)
+{
+    ASSERT_TRUE(AppPaths::writeFileAtomically(fileOf(accountA), "[not an object"));
+    auto store = makeStore();
+    EXPECT_TRUE(store->messages().isEmpty());
+    store->appendUserMessage(QStringLiteral("new start"));
+    store->flush();
+    const QStringList aside = QDir(QFileInfo(fileOf(accountA)).absolutePath()).entryList({QStringLiteral("*.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(fileOf(accountA)).absolutePath() + QStringLiteral("/") + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[not an object"));
+}
+
+TEST_F(MemoryStoreFixture, AReplyStillPendingAtQuitIsDroppedOnLoadButAPendingUserMessageStays)
+{
+    writeFile(accountA, {{QStringLiteral("assistantChatMessages"),
+                          QJsonArray{messageJson(QStringLiteral("user"), QStringLiteral("odd"), true),
+                                     messageJson(QStringLiteral("assistant"), QStringLiteral("Working…"), true)}}});
+    auto store = makeStore();
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("odd")});
+    store->flush();
+    EXPECT_EQ(storedFile(accountA).value(QStringLiteral("assistantChatMessages")).toArray().size(), 1);
+}
+
+TEST_F(MemoryStoreFixture, EachAccountSeesOnlyItsOwnChatAndAPendingWriteLandsInItsOwnFile)
+{
+    auto store = makeStore();
+    store->appendUserMessage(QStringLiteral("for account A only"));
+    // Switched before the debounce ran: the change still reaches A's file.
+    scope.transition(accountB);
+    EXPECT_TRUE(store->messages().isEmpty());
+    store->appendUserMessage(QStringLiteral("for account B"));
+    time.advance(1s);
+    EXPECT_EQ(storedFile(accountA).value(QStringLiteral("assistantChatMessages")).toArray().size(), 1);
+    EXPECT_EQ(storedFile(accountB).value(QStringLiteral("assistantChatMessages")).toArray().size(), 1);
+
+    scope.transition(accountA);
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("for account A only")});
+    scope.transition(std::nullopt);
+    store->appendUserMessage(QStringLiteral("signed out"));
+    EXPECT_EQ(store->appendAssistantMessage(reply(QStringLiteral("nobody here"))), std::nullopt);
+    EXPECT_TRUE(store->messages().isEmpty());
+}
+
+TEST_F(MemoryStoreFixture, AFailedWriteIsLoggedKeptAndTriedAgain)
+{
+    auto store = makeStore();
+    refuseWrites = true;
+    test::LogCapture logs;
+    store->appendUserMessage(QStringLiteral("must not be lost"));
+    time.advance(1s);
+    EXPECT_TRUE(store->lastWriteFailed());
+    EXPECT_TRUE(logs.contains(QStringLiteral("Saving the assistant memory failed")));
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("must not be lost")});
+    refuseWrites = false;
+    time.advance(3s);
+    EXPECT_FALSE(store->lastWriteFailed());
+    EXPECT_EQ(storedFile(accountA).value(QStringLiteral("assistantChatMessages")).toArray().size(), 1);
+}
+
+TEST_F(MemoryStoreFixture, PendingRepliesResolveInPlaceAndOnlyPendingOnesUpdate)
+{
+    auto store = makeStore();
+    store->appendUserMessage(QStringLiteral("question"));
+    const QUuid pending = store->appendPendingAssistantMessage(QString());
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Working…"));
+    store->updatePendingAssistantMessage(pending, QStringLiteral("Searching notes"));
+    store->updatePendingAssistantMessage(pending, QStringLiteral("  "));
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Searching notes"));
+
+    AssistantReply final = reply(QStringLiteral("The answer."));
+    final.actionSuggestions = QList<AssistantActionSuggestion>{AssistantActionSuggestion{}};
+    final.actionSuggestions->first().type = AssistantActionSuggestionType::createReport;
+    store->resolvePendingAssistantMessage(pending, reply(QString()));
+    EXPECT_TRUE(store->messages().last().pending());
+    store->resolvePendingAssistantMessage(pending, final);
+    const AssistantChatMessage resolved = store->messages().last();
+    EXPECT_EQ(resolved.id, pending);
+    EXPECT_EQ(resolved.isPending, false);
+    EXPECT_EQ(resolved.pendingKind, std::nullopt);
+    EXPECT_EQ(resolved.actionSuggestions->first().sourceRef,
+              QStringLiteral("assistant_message:") + pending.toString(QUuid::WithoutBraces).toUpper());
+    store->updatePendingAssistantMessage(pending, QStringLiteral("late progress"));
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("The answer."));
+
+    // An id no assistant message has: a new reply.
+    store->resolvePendingAssistantMessage(store->messages().first().id, reply(QStringLiteral("appended")));
+    EXPECT_EQ(contents(*store), (QStringList{QStringLiteral("question"), QStringLiteral("The answer."), QStringLiteral("appended")}));
+}
+
+TEST_F(MemoryStoreFixture, ListsKeepTheirNewestAndPendingCardsAreTheLastToGo)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 401; ++i)
+        store->appendUserMessage(QStringLiteral("message %1").arg(i));
+    EXPECT_EQ(store->messages().size(), 400);
+    EXPECT_EQ(store->messages().first().content, QStringLiteral("message 1"));
+
+    AssistantAgentPendingProposalPayload proposal;
+    const QUuid oldestPending = store->registerPendingProposal(proposal, std::nullopt).id;
+    for (int i = 0; i < 100; ++i) {
+        const QUuid id = store->registerPendingProposal(proposal, std::nullopt).id;
+        store->setActionProposalStatus(id, AssistantActionStatus::completed);
+    }
+    EXPECT_EQ(store->actionProposals().size(), 100);
+    EXPECT_TRUE(store->actionProposal(oldestPending).has_value());
+    EXPECT_EQ(store->rejectActionProposal(oldestPending), QStringLiteral("Action dismissed."));
+    EXPECT_EQ(store->rejectActionProposal(oldestPending), QStringLiteral("This action is already processed."));
+    EXPECT_EQ(store->rejectActionProposal(QUuid::createUuid()), QStringLiteral("Action not found."));
+}
+
+TEST_F(MemoryStoreFixture, CompactionFoldsOlderMessagesByIdAndExtendsTheEarlierSummary)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 40; ++i)
+        store->appendUserMessage(QStringLiteral("message %1").arg(i));
+    modelAnswer = QStringLiteral("- first summary");
+    EXPECT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("manual"))), QStringLiteral("Memory compacted (manual)."));
+    EXPECT_EQ(store->messages().size(), 37);
+    EXPECT_EQ(store->compactedSummary(), QStringLiteral("- first summary"));
+    EXPECT_EQ(store->threadMetadata().rollingSummary, QStringLiteral("- first summary"));
+    EXPECT_EQ(store->events().first().metadata.value(QStringLiteral("messagesCompacted")), QStringLiteral("4"));
+
+    store->appendUserMessage(QStringLiteral("one more"));
+    modelAnswer.reset();
+    test::finishOn(time, store->compactConversation(QStringLiteral("auto")));
+    ASSERT_EQ(modelInputs.size(), 2u);
+    EXPECT_TRUE(modelInputs[1].contains(QStringLiteral("- first summary")));
+    // No model: the fallback keeps the earlier summary and adds the folded lines.
+    EXPECT_TRUE(store->compactedSummary().startsWith(QStringLiteral("- first summary\n- User: message")));
+
+    scope.transition(std::nullopt);
+    EXPECT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("manual"))), QStringLiteral("Sign in to use the assistant."));
+}
+
+TEST_F(MemoryStoreFixture, SlashCommandsAnswerInTheChat)
+{
+    struct SlashCase {
+        QString input;
+        QString answerStart;
+    };
+    const std::vector<SlashCase> cases{
+        {QStringLiteral("/history"), QStringLiteral("Messages: 1, Events: 1, Pending actions: 0\n- You: hello")},
+        {QStringLiteral("/NEW please"), QStringLiteral("Started a new conversation. Connected memory remains available.")},
+        {QStringLiteral("/compact"), QStringLiteral("Nothing to compact yet.")},
+        {QStringLiteral("/clear"), QStringLiteral("Cleared assistant conversation, events, action cards, and compacted summary.")},
+        {QStringLiteral("/undo"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
+    };
+    auto store = makeStore();
+    store->appendUserMessage(QStringLiteral("hello"));
+    store->recordEvent(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), {});
+    for (const SlashCase& slash : cases) {
+        const std::optional<QString> answer = test::finishOn(time, store->runSlashCommand(slash.input));
+        ASSERT_TRUE(answer) << slash.input.toStdString();
+        EXPECT_TRUE(answer->startsWith(slash.answerStart)) << answer->toStdString();
+        EXPECT_EQ(store->messages().last().content, *answer);
+    }
+    EXPECT_TRUE(store->events().isEmpty());
+    EXPECT_EQ(test::finishOn(time, store->runSlashCommand(QStringLiteral("not a command"))), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ploxen
