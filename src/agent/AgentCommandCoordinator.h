@@ -115,7 +115,7 @@ public:
     };
 
     // Without operations the live ones are used. Without a sanitizer the capabilities answer
-    // is only trimmed: the assistant memory's sanitizer does not exist on this platform yet.
+    // is only trimmed (the application passes the assistant chat's clean-up).
     explicit AgentCommandCoordinator(std::optional<Operations> operations = std::nullopt,
                                      UserFacingSanitizer sanitizeForUserFacingOutput = {});
 

@@ -94,6 +94,9 @@ public:
     // The file of the store's account; none while signed out.
     std::optional<QString> filePath() const;
 
+    void setLocalModel(LocalModel model) { d_.localModel = std::move(model); }
+    // Empty while no model is bound.
+    const LocalModel& localModel() const { return d_.localModel; }
     void setPreferredUserName(const QString& name);
     void setLastHeartbeatAt(std::optional<Date> at);
     void setPendingClarificationRequest(std::optional<AssistantActionRequest> request);

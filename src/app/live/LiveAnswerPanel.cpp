@@ -2,11 +2,12 @@
 // notch (with a map when it is about a place); long or document-like answers go to the summary
 // workspace, which this process shows in the generated-text panel, as it does answers where no
 // research panel is installed. The notch presentation does not own research statuses here, so the
-// overlay shows every one; the assistant memory is not built yet.
+// overlay shows every one; answers shown are remembered by the assistant memory.
 
 #include "app/live/LiveAnswerPanel.h"
 
 #include "app/AppDelegate.h"
+#include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveTextDelivery.h"
 #include "delivery/TextDelivery.h"
 #include "platform/Log.h"
@@ -127,7 +128,10 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
     ops.addHistoryEntry = [](const QString& question, const QString& answer, const QList<PaperResult>& sources, const AccountDataLease& lease) {
         ResearchHistoryStore::shared().addEntry(question, answer, sources, lease);
     };
-    ops.recordMemoryEvent = [](const QString&, const QString&, int, const QString&) { logUnavailable(QStringLiteral("Assistant memory")); };
+    ops.recordMemoryEvent = [](const QString& topic, const QString& answer, int sources, const QString& mode) {
+        LiveAssistantMemory::store().recordEvent(QStringLiteral("ai_research"), topic, answer,
+                                                 {{QStringLiteral("sources"), QString::number(sources)}, {QStringLiteral("mode"), mode}});
+    };
     ops.markResearchPresenting = [delegate](const QUuid& session) {
         if (delegate)
             delegate->researchPresentation().markResearchPresenting(session);

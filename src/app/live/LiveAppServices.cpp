@@ -6,6 +6,7 @@
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
 #include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantMemory.h"
 #include "app/AppReleaseInfo.h"
 #include "diagnostics/DiagnosticsBuildInfo.h"
 #include "diagnostics/RuntimeDiagnostics.h"
@@ -427,6 +428,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
         return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
     });
+    LiveAssistantMemory::useLocalModel(localLLM_->processor());
     noteCapture_ = std::make_unique<LiveNoteCaptureServices>(d_.settings, *platform_.workspace, localLLM_->processor());
     d_.settings.setNoteCaptureServices(noteCapture_.get());
     polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared(),

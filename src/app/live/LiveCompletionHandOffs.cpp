@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
+#include "app/live/LiveAssistantMemory.h"
+#include "assistant/AssistantResponseSanitizer.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TextCommandRunner.h"
@@ -62,7 +64,7 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
 }  // namespace
 
 LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
-    : d_(dependencies), agentCommands_(agentCoordinatorOperations(dependencies.fileSelection))
+    : d_(dependencies), agentCommands_(agentCoordinatorOperations(dependencies.fileSelection), &AssistantResponseSanitizer::sanitizeForUserFacingOutput)
 {
 }
 
@@ -501,15 +503,23 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
         ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
     };
-    ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
-    ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) {
-        logHandOffUnavailable(QStringLiteral("Assistant memory"));
-        return std::optional<QUuid>();
+    ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
+        LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));
     };
-    ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload&, const std::optional<QUuid>&) {
-        logHandOffUnavailable(QStringLiteral("Assistant memory"));
+    ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage& message) {
+        AssistantReply reply;
+        reply.content = message.text;
+        reply.routingMode = LiveAssistantMemory::routingMode(message.routingMode);
+        reply.usedLocalContext = message.usedLocalContext;
+        reply.activeAgentConversationID = message.activeAgentConversationId;
+        reply.agentPayload = message.agentPayload;
+        reply.toolBackedTurn = message.toolBackedTurn;
+        return LiveAssistantMemory::store().appendAssistantMessage(reply);
     };
-    ops.activeAgentConversationId = [] { return std::optional<QString>(); };
+    ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& sourceMessageId) {
+        LiveAssistantMemory::store().registerPendingProposal(proposal, sourceMessageId);
+    };
+    ops.activeAgentConversationId = [] { return LiveAssistantMemory::store().threadMetadata().activeAgentConversationID; };
     LiveTextDelivery* delivery = &d_.delivery;
     ops.completeOverlayWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
         return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());

@@ -3,6 +3,7 @@
 #include "account/AuthManager.h"
 #include "account/FeedbackManager.h"
 #include "app/SystemSettingsNavigator.h"
+#include "app/live/LiveAssistantMemory.h"
 #include "app/shell/AccessibilityTrust.h"
 #include "input/HotkeyManager.h"
 #include "llm/LocalLLMProcessor.h"
@@ -13,6 +14,7 @@
 #include "platform/KeyCaptions.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "ui/assistant/AssistantMemoryPageModel.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
@@ -508,6 +510,13 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                                                     owner);
                                   }});
     }
+    // The plain chat page over the assistant memory, where no richer chat view is registered.
+    if (!controller->hasPage(PloxenViewType::assistant))
+        controller->registerPage(PloxenViewType::assistant,
+                                 {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantMemoryPage.qml")),
+                                  [](MainWindowController&, QObject* owner) -> QObject* {
+                                      return new AssistantMemoryPageModel(LiveAssistantMemory::store(), LiveAssistantMemory::turns(), owner);
+                                  }});
     return controller;
 }
 

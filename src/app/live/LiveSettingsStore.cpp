@@ -4,6 +4,7 @@
 #include "settings/SettingsStore.h"
 
 #include "app/LaunchAtLoginHelper.h"
+#include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "llm/ProxyClient.h"
 #include "platform/Scheduler.h"
@@ -42,6 +43,7 @@ SettingsServices SettingsServices::live()
     services.transcription = &LiveSpeechSettingsTargets::transcription();
     services.wakeWord = &LiveSpeechSettingsTargets::wakeWord();
     services.managedCloud = &ProxyClient::shared();
+    services.assistantMemory = &LiveAssistantMemory::store();
     services.isTestHost = isRunningUnderTestHost();
     return services;
 }

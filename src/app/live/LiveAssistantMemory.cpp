@@ -1,0 +1,123 @@
+#include "app/live/LiveAssistantMemory.h"
+
+#include "agent/AssistantActionRouter.h"
+#include "commands/ReminderIntentDetector.h"
+#include "assistant/AssistantReplyLadder.h"
+#include "llm/LocalLLMProcessor.h"
+#include "platform/LocaleDateText.h"
+#include "platform/AppPaths.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace ploxen::LiveAssistantMemory {
+
+AssistantMemoryStore& store()
+{
+    // Made before the store, so it outlives it: the store's last flush runs on it.
+    static ThreadSerialQueue saveQueue(QStringLiteral("com.ploxen.assistant.memory.save"));
+    static AssistantMemoryStore memory(
+        {.scope = AccountDataScope::shared(), .baseFolder = AppPaths::applicationSupport(), .saveQueue = saveQueue, .scheduler = Scheduler::main()});
+    static const bool flushesAtQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &memory, &AssistantMemoryStore::flush);
+        return true;
+    }();
+    Q_UNUSED(flushesAtQuit);
+    return memory;
+}
+
+namespace {
+
+const QString kDueAtKey = QStringLiteral("dueAt");
+
+std::optional<AssistantActionRequest> reminderRequest(const QString& input)
+{
+    const std::optional<ReminderIntent> intent = ReminderIntentDetector::shared().parse(input);
+    if (!intent || intent->text.trimmed().isEmpty())
+        return std::nullopt;
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::createReminder;
+    request.title = QStringLiteral("Create reminder");
+    request.details = intent->text.trimmed();
+    request.payload = {{QStringLiteral("text"), intent->text.trimmed()},
+                       {kDueAtKey, QString::number(intent->dueAt.secondsSinceReferenceDate(), 'f', 3)}};
+    request.requiresConfirmation = false;
+    request.executionMode = AssistantActionExecutionMode::direct;
+    request.resolvedFeature = AssistantActionResolvedFeature::reminders;
+    request.resultKind = AssistantActionResultKind::actionResult;
+    return request;
+}
+
+QCoro::Task<ActionResult> executeAction(AssistantActionRequest request, AccountDataLease lease)
+{
+    if (request.intent != AssistantActionIntent::createReminder)
+        co_return ActionResult::unavailable(QStringLiteral("This action is not available in this build yet."));
+    if (!AccountDataScope::shared().isCurrent(lease))
+        co_return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
+    const QString text = request.payload.value(QStringLiteral("text")).trimmed();
+    bool ok = false;
+    double seconds = request.payload.value(kDueAtKey).toDouble(&ok);
+    if (!ok) {
+        // A reminder completed from a clarification carries minutes from now.
+        const qint64 minutes = request.payload.value(QStringLiteral("offsetMinutes")).toLongLong(&ok);
+        seconds = Date::fromDateTime(QDateTime::currentDateTimeUtc()).secondsSinceReferenceDate() + double(minutes) * 60.0;
+    }
+    if (!ok || text.isEmpty())
+        co_return ActionResult::failure(QStringLiteral("I could not read when or what to remind you about."));
+    const Date due(seconds);
+    if (!SettingsStore::shared().addReminder(text, due))
+        co_return ActionResult::failure(QStringLiteral("The reminder could not be saved."),
+                                        QStringLiteral("A reminder with the same text may already be set."));
+    const QString when = localeDateText(due, LocaleDateStyle::mediumDateShortTime).value_or(due.toDateTime().toLocalTime().toString());
+    co_return ActionResult::success(QStringLiteral("Reminder set: ") + text + QStringLiteral(" (") + when + QStringLiteral(")."));
+}
+
+AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
+{
+    AssistantChatTurns::Operations ops;
+    ops.routeExplicitAction = &reminderRequest;
+    ops.executeAction = &executeAction;
+    ops.generateReply = [&ladder](QString text, AccountDataLease) { return ladder.generateReplyPackage(std::move(text)); };
+    return ops;
+}
+
+}  // namespace
+
+AssistantChatTurns& turns()
+{
+    static AssistantReplyLadder ladder(store(), AccountDataScope::shared(),
+                                       {.styleHint = [] { return AssistantResponseStyles::promptHint(SettingsStore::shared().assistantResponseStyle()); }});
+    static AssistantChatTurns chat(store(), AccountDataScope::shared(), turnOperations(ladder));
+    return chat;
+}
+
+void useLocalModel(LocalLLMProcessor& processor)
+{
+    QPointer<LocalLLMProcessor> model(&processor);
+    store().setLocalModel([model](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+        if (!model)
+            co_return failure(QStringLiteral("the on-device model is gone"));
+        const Result<QString, LocalLLMError> answer = co_await model->polishUsingSelectedModel(std::move(request));
+        if (!answer)
+            co_return failure(answer.error().description());
+        co_return QString(answer.value());
+    });
+}
+
+std::optional<AssistantConversationRoutingMode> routingMode(const QString& text)
+{
+    if (text == QLatin1String("conversationalWithTools"))
+        return AssistantConversationRoutingMode::conversationalWithTools;
+    if (text == QLatin1String("explicitAction"))
+        return AssistantConversationRoutingMode::explicitAction;
+    if (text == QLatin1String("researchArticle"))
+        return AssistantConversationRoutingMode::researchArticle;
+    return caseOfRawValue<AssistantConversationRoutingMode>(text);
+}
+
+}  // namespace ploxen::LiveAssistantMemory

@@ -1,0 +1,108 @@
+#include "assistant/AssistantQuestionClassifiers.h"
+
+#include <initializer_list>
+
+namespace ploxen::AssistantQuestionClassifiers {
+
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char*> phrases)
+{
+    for (const char* phrase : phrases) {
+        if (text.contains(QString::fromUtf8(phrase)))
+            return true;
+    }
+    return false;
+}
+
+bool equalsAny(const QString& text, std::initializer_list<const char*> phrases)
+{
+    for (const char* phrase : phrases) {
+        if (text == QString::fromUtf8(phrase))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool queryRequestsStatusContext(const QString& lowerCased)
+{
+    return containsAny(lowerCased.trimmed(), {"status", "check in", "check-in", "quick updates", "inbox", "pending", "what's left",
+                                              "whats left", "open tasks", "reminders", "todo"});
+}
+
+bool isSmallTalkQuery(const QString& lowerCased)
+{
+    const QString text = lowerCased.trimmed();
+    return text.size() <= 120
+        && containsAny(text, {"how are you", "how's it going", "hows it going", "wie geht", "wie gehts", "was geht", "hello", "hi", "hey",
+                              "guten morgen", "guten abend", "good morning", "good evening"})
+        && !queryRequestsStatusContext(text);
+}
+
+bool queryLikelyNotesOrReminders(const QString& lowerCased)
+{
+    return containsAny(lowerCased, {"note", "notes", "shopping", "shoppinglist", "grocery", "reminder", "todo", "task", "liste", "einkauf",
+                                    "erinnerung", "aufgabe"});
+}
+
+bool isConversationalContinuationQuery(const QString& lowerCased)
+{
+    const QString text = lowerCased.trimmed();
+    if (text.size() > 120 || queryRequestsStatusContext(text) || queryLikelyNotesOrReminders(text))
+        return false;
+    if (containsAny(text, {"how to", "how do i", "what is", "what are", "what do", "why", "when", "where", "who", "wie kann", "was ist",
+                           "warum", "wieso", "wann", "wo", "wer", "tell me", "give me", "show me", "list", "steps", "guide", "anleitung",
+                           "recipe", "rezept", "explain", "erklär", "erklaer", "summarize", "summarise", "zusammenfass", "translate",
+                           "übersetz", "uebersetz", "grammar", "rephrase", "formulier", "write", "schreib", "email"}))
+        return false;
+    if (containsAny(text, {"tired", "busy", "exhausted", "stressed", "rough day", "long day", "doing okay", "not bad", "okay", "fine", "good",
+                           "müde", "mued", "kaputt", "anstrengend", "same", "yep", "yeah"}))
+        return true;
+    if (text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5)
+        return false;
+    if (containsAny(text, {"?", "remind", "note"}))
+        return false;
+    if (equalsAny(text, {"ok", "okay", "yes", "yeah", "yep", "sure", "ja", "klar", "passt", "same", "true", "no", "nope", "nah", "hmm", "hmmm"})
+        || text.startsWith(QLatin1String("and ")) || text.startsWith(QLatin1String("und ")))
+        return true;
+    return text.startsWith(QLatin1String("also "));
+}
+
+bool isPureConversationalQuery(const QString& lowerCased)
+{
+    const QString text = lowerCased.trimmed();
+    if (text.isEmpty() || queryLikelyNotesOrReminders(text) || queryRequestsStatusContext(text))
+        return false;
+    return !containsAny(text, {"my note", "my reminder", "my task", "my meeting", "my dictation", "my calendar", "my worklog", "my timer",
+                               "my checklist", "meine notiz", "meine erinnerung", "meine aufgabe", "mein meeting", "mein kalender",
+                               "mein timer", "last dictation", "letzte diktat", "recent note", "open reminder", "show my",
+                               "zeig mir meine", "what did i", "was habe ich", "connector", "inbox", "mailbox"});
+}
+
+QStringList normalizedTerms(const QString& text)
+{
+    static const QStringList stopWords{QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("for"), QStringLiteral("with"),
+                                       QStringLiteral("that"), QStringLiteral("this"), QStringLiteral("what"), QStringLiteral("how"),
+                                       QStringLiteral("why"), QStringLiteral("ist"), QStringLiteral("und"), QStringLiteral("der"),
+                                       QStringLiteral("die"), QStringLiteral("das"), QStringLiteral("mit"), QStringLiteral("ein"),
+                                       QStringLiteral("eine")};
+    QStringList terms;
+    QString piece;
+    const auto flush = [&] {
+        if (piece.size() >= 3 && !stopWords.contains(piece))
+            terms.append(piece);
+        piece.clear();
+    };
+    for (const QChar c : text.toLower()) {
+        if (c.isLetterOrNumber())
+            piece.append(c);
+        else
+            flush();
+    }
+    flush();
+    return terms;
+}
+
+}  // namespace ploxen::AssistantQuestionClassifiers

@@ -1,0 +1,249 @@
+#include "assistant/AssistantReplyLadder.h"
+
+#include "assistant/AssistantQuestionClassifiers.h"
+#include "assistant/AssistantResponseSanitizer.h"
+#include "platform/Log.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+namespace ploxen {
+
+namespace {
+
+const QString kNoContext = QStringLiteral("No relevant retrieved context for this question.");
+const QString kDefaultAdaptation = QStringLiteral("Maintain concise, practical, citation-aware answers.");
+
+bool containsPhrase(const QString& text, const QString& phrase)
+{
+    return text.contains(phrase);
+}
+
+int countMarkers(const QString& padded, std::initializer_list<const char*> markers)
+{
+    int count = 0;
+    for (const char* marker : markers) {
+        if (padded.contains(QString::fromUtf8(marker)))
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+AssistantReplyLadder::AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations)
+    : store_(store), scope_(scope), ops_(std::move(operations))
+{
+}
+
+AssistantInferenceTuning AssistantReplyLadder::inferenceTuning(const QString& question, bool hasRetrievedContext, bool isReferentialFollowUp)
+{
+    const QString lower = question.toLower();
+    const qsizetype words = lower.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+    for (const char* phrase : {"compare", "pros and cons", "tradeoff", "trade-off", "strategy", "roadmap", "why", "how", "analyze", "analyse",
+                               "analysiere", "step by step", "schritt", "detailed", "in depth", "warum", "wieso", "erkläre", "erklaere"}) {
+        if (lower.contains(QString::fromUtf8(phrase)))
+            return {true, 1600, 26000};
+    }
+    if (words >= 26 || (hasRetrievedContext && words >= 18))
+        return {true, 1600, 26000};
+    if (words <= 11 && !isReferentialFollowUp)
+        return {false, 700, 16000};
+    return {false, 1100, 22000};
+}
+
+bool AssistantReplyLadder::looksOffTopic(const QString& reply, const QString& userInput, bool statusIntent)
+{
+    if (statusIntent)
+        return false;
+    const QString answer = reply.toLower();
+    const QString question = userInput.toLower();
+    for (const char* phrase : {"i've got a few things in my head for you today", "i've got a few things for you today", "bitcoin price",
+                               "as of march", "anything else on your mind", "first, there", "second, i", "hovering around",
+                               "ready to help with anything else you need", "tuskel isn't just a tool", "operating system for staying organized",
+                               "three core principles we use every day", "i have no internet access", "i don't have internet access",
+                               "ich habe keinen internetzugriff", "ich kann keine aktuelle uhrzeit", "i cannot provide current time"}) {
+        const QString stock = QString::fromUtf8(phrase);
+        if (containsPhrase(answer, stock) && !containsPhrase(question, stock))
+            return true;
+    }
+    if (answer.contains(QLatin1String("reminder"))
+        && !(question.contains(QLatin1String("reminder")) || question.contains(QLatin1String("status")) || question.contains(QLatin1String("todo"))
+             || question.contains(QLatin1String("task")) || question.contains(QLatin1String("check-in")))
+        && answer.count(QLatin1String("reminder")) >= 3)
+        return true;
+    const QString paddedAnswer = QLatin1Char(' ') + answer + QLatin1Char(' ');
+    const QString paddedQuestion = QLatin1Char(' ') + question + QLatin1Char(' ');
+    const auto german = [](const QString& t) {
+        return countMarkers(t, {"ist", " und ", " der ", " die ", " das ", " ein ", " eine ", " nicht ", " ich ", " mir "});
+    };
+    const auto english = [](const QString& t) { return countMarkers(t, {" the ", " and ", " are ", " was ", " this ", " that ", " with ", " have "}); };
+    if ((english(paddedAnswer) >= 2 && german(paddedQuestion) >= 2) || (english(paddedQuestion) >= 2 && german(paddedAnswer) >= 2))
+        return false;
+    QStringList terms;
+    for (const QString& term : AssistantQuestionClassifiers::normalizedTerms(userInput)) {
+        if (term.size() > 3 && !terms.contains(term))
+            terms.append(term);
+    }
+    if (terms.isEmpty())
+        return false;
+    qsizetype matched = 0;
+    for (const QString& term : terms) {
+        if (answer.contains(term))
+            ++matched;
+    }
+    if (terms.size() <= 2)
+        return matched == 0;
+    return double(matched) / double(terms.size()) < 0.15;
+}
+
+QString AssistantReplyLadder::recentConversation(const QList<AssistantChatMessage>& messages, const QString& currentInput, int maxTurns)
+{
+    QList<AssistantChatMessage> recent = messages;
+    if (!recent.isEmpty() && recent.last().role == AssistantMessageRole::user && recent.last().content.trimmed() == currentInput.trimmed())
+        recent.removeLast();
+    const qsizetype keep = std::max(1, maxTurns);
+    QStringList lines;
+    for (qsizetype i = std::max<qsizetype>(0, recent.size() - keep); i < recent.size(); ++i) {
+        if (recent[i].pending())
+            continue;
+        lines.append((recent[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Tuskel: ")) + recent[i].content);
+    }
+    return lines.isEmpty() ? QStringLiteral("none") : lines.join(QLatin1Char('\n'));
+}
+
+QString AssistantReplyLadder::systemPrompt(const QString& styleHint, const QString& adaptationHint) const
+{
+    const QString name = store_.preferredUserName().trimmed();
+    QStringList lines{
+        QStringLiteral("You are Tuskel, the assistant inside the Tuskel macOS app."),
+        QStringLiteral("Identity rules:"),
+        QStringLiteral("- Always answer as Tuskel."),
+        QStringLiteral("- If asked for your name or identity, answer only: \"Tuskel\"."),
+        QStringLiteral("- Never use the user's name as your own name."),
+        name.isEmpty() ? QStringLiteral("- If user name is unknown, do not force a naming question. Just answer naturally.")
+                       : QStringLiteral("- Preferred user name is \"%1\", but do not keep repeating it. Use it only when it adds warmth or clarity.").arg(name),
+        QStringLiteral("- User name: %1.").arg(name.isEmpty() ? QStringLiteral("unknown") : name),
+        QStringLiteral("- You have local context from dictation, notes, meetings, AI research, timers, reminders, and worklogs."),
+        QStringLiteral("- Stay grounded in Tuskel's world. Do not sound like a generic chatbot and do not drift into irrelevant system/meta talk."),
+        QStringLiteral("- Default voice: friendly, casual, lightly conversational, and practical."),
+        QStringLiteral("- Do not open with the user's name unless the user did so first."),
+        QStringLiteral("- Avoid canned support-chat phrasing like \"thanks for checking in\" unless it truly fits."),
+        QStringLiteral("- ") + styleHint,
+        QStringLiteral("- Adaptive guidance from explicit user feedback: ") + adaptationHint,
+        QStringLiteral("- Be warm, fluent, practical, and lightly proactive. The user should feel like they are in one continuous conversation with Tuskel."),
+        QStringLiteral("- Be concise and practical, and avoid technical/system wording unless user asks."),
+        QStringLiteral("- Casual phrasing still counts as intent. If the user casually asks for a reminder, note, task, timer, or research action, treat it as an actionable request."),
+        QStringLiteral("- When the user asks for actions (notes/reminders/timers/research), propose clear next actions and ask for confirmation before execution."),
+        QStringLiteral("- Never claim external actions were executed unless explicitly confirmed by the app."),
+        QStringLiteral("- Do not claim generic tool or internet limitations. If live details are uncertain, answer with the best grounded info you have."),
+        QStringLiteral("- For note/reminder questions, prioritize matching notes and reminders first."),
+        QStringLiteral("- If relevant matches exist in context, summarize them instead of saying there are none."),
+        QStringLiteral("- Treat SOURCE COVERAGE and RELEVANT MEMORY as grounding evidence, not decoration."),
+        QStringLiteral("- If indexed connector sources exist but connector_matches are absent for this question, do not pretend you found a matching connector item."),
+        QStringLiteral("- If connector context is marked stale or unavailable and that matters to the answer, say that briefly in plain language."),
+        QStringLiteral("- If the answer is grounded only in local Tuskel data, make that clear naturally instead of implying broader connector coverage."),
+        QStringLiteral("- For social smalltalk (e.g. \"how are you\"), do not include internal status digests, check-ins, inbox summaries, or reminder/task dumps unless the user explicitly asks for status."),
+        QStringLiteral("- For short referential follow-ups (e.g. \"this\", \"that\", \"it\", \"dieses\", \"darauf\"), resolve the reference from RECENT CHAT CONTEXT and continue the same topic."),
+        QStringLiteral("- If user asks to summarize or explain provided text, answer that text directly and do not pivot to product explanations."),
+        QStringLiteral("- If context is missing for a referential follow-up, ask one short clarification instead of guessing."),
+        QStringLiteral("- Never switch into generic Tuskel product-marketing explanations unless user explicitly asks about the product."),
+        QStringLiteral("- If the question is conversational, answer like a natural assistant first, not like a router or tool operator."),
+        QStringLiteral("- Treat LOCAL TUSKEL OVERVIEW as the primary source of truth for local user metrics and activity totals."),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString AssistantReplyLadder::userPrompt(const QString& question) const
+{
+    const AssistantThreadMetadata& thread = store_.threadMetadata();
+    const QString summary = thread.rollingSummary.trimmed();
+    const QList<std::pair<QString, QString>> blocks{
+        {QStringLiteral("THREAD ID"), thread.threadID.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("ROLLING THREAD SUMMARY"), summary.isEmpty() ? QStringLiteral("none") : summary},
+        {QStringLiteral("RECENT CHAT CONTEXT"), recentConversation(store_.messages(), question, 6)},
+        {QStringLiteral("LOCAL TUSKEL OVERVIEW"), QStringLiteral("none")},
+        {QStringLiteral("LAST TOPIC ANCHOR"), thread.lastTopicAnchor.value_or(QStringLiteral("none"))},
+        {QStringLiteral("LAST ROUTING MODE"), thread.lastRoutingMode ? rawValueOf(*thread.lastRoutingMode) : QStringLiteral("none")},
+        {QStringLiteral("CONTEXT"), kNoContext},
+        {QStringLiteral("USER QUESTION"), question},
+    };
+    QStringList parts;
+    for (const auto& [heading, content] : blocks)
+        parts.append(heading + QLatin1Char('\n') + content);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QCoro::Task<QString> AssistantReplyLadder::sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent)
+{
+    const QString trimmed = reply.trimmed();
+    if (trimmed.isEmpty() || !looksOffTopic(trimmed, question, statusIntent) || !store_.localModel())
+        co_return reply;
+    LocalLLMPolishRequest request;
+    request.text = QStringLiteral("USER REQUEST:\n") + question + QStringLiteral("\n\nDRAFT REPLY:\n") + trimmed;
+    request.task = LLMTaskType::rewrite;
+    request.systemPrompt = QStringList{QStringLiteral("Rewrite the draft reply so it answers the user request directly."),
+                                       QStringLiteral("Remove unrelated status chatter, random market prices, and speculative claims."),
+                                       QStringLiteral("Keep only content relevant to the user request."),
+                                       QStringLiteral("Keep it concise (max 3 sentences), natural, and practical.")}
+                               .join(QLatin1Char('\n'));
+    request.reasoningMode = LocalLLMReasoningMode::thinking;
+    const Result<QString, QString> rewrite = co_await store_.localModel()(request);
+    if (!rewrite) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reply sanitize rewrite failed: ") + rewrite.error());
+        co_return trimmed;
+    }
+    const QString rewritten = rewrite.value().trimmed();
+    if (!rewritten.isEmpty() && !looksOffTopic(rewritten, question, statusIntent))
+        co_return rewritten;
+    co_return trimmed;
+}
+
+QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generateReplyPackage(QString input)
+{
+    const AccountDataLease lease = store_.accountLease();
+    const QString question = input.trimmed();
+    if (question.isEmpty())
+        co_return AssistantReplyPackage{QStringLiteral("I need a question to help."), {}, {}, {}, false};
+    const QString lower = question.toLower();
+    const bool status = AssistantQuestionClassifiers::queryRequestsStatusContext(lower);
+    QPointer<AssistantMemoryStore> store(&store_);
+
+    QString adaptation = kDefaultAdaptation;
+    if (ops_.adaptationHint) {
+        const QString learned = co_await ops_.adaptationHint(lease);
+        if (!learned.trimmed().isEmpty())
+            adaptation = learned;
+    }
+    if (!store || !scope_.isCurrent(lease) || store_.accountLease() != lease)
+        co_return AssistantReplyPackage{AssistantChatTurns::kAccountChanged, {}, {}, {}, false};
+    const QString style = ops_.styleHint ? ops_.styleHint()
+                                         : QStringLiteral("Use warm, casual, natural language. Sound like a helpful teammate, not a stiff assistant.");
+    const AssistantInferenceTuning tuning = inferenceTuning(question, false, false);
+    LocalLLMPolishRequest request;
+    request.text = userPrompt(question);
+    request.task = LLMTaskType::complex;
+    request.systemPrompt = systemPrompt(style, adaptation);
+    request.reasoningMode = tuning.prefersThinking ? LocalLLMReasoningMode::thinking : LocalLLMReasoningMode::fast;
+    if (!store_.localModel()) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("On-device model unavailable for the assistant chat"));
+        co_return AssistantReplyPackage{kModelUnavailable, {}, {}, {}, false};
+    }
+    const Result<QString, QString> answer = co_await store_.localModel()(request);
+    if (!store)
+        co_return std::nullopt;
+    if (!answer) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Local assistant reply failed"))
+            .kv(QStringLiteral("error"), answer.error());
+        co_return AssistantReplyPackage{kModelUnavailable, {}, {}, {}, false};
+    }
+    const QString output = answer.value().trimmed();
+    if (output.isEmpty())
+        co_return AssistantReplyPackage{kEmptyAnswer, {}, {}, {}, false};
+    const QString message = co_await sanitizeReplyIfNeeded(output, question, status);
+    co_return AssistantReplyPackage{message, {}, {}, {}, false};
+}
+
+}  // namespace ploxen
