@@ -430,6 +430,7 @@ void AssistantMemoryStore::setPendingClarificationRequest(std::optional<Assistan
 void AssistantMemoryStore::setActiveAgentConversationID(std::optional<QString> id)
 {
     threadMetadata_.activeAgentConversationID = std::move(id);
+    compactedSummary_ = threadMetadata_.rollingSummary;
     Q_EMIT threadMetadataChanged();
     save();
 }
@@ -437,6 +438,7 @@ void AssistantMemoryStore::setActiveAgentConversationID(std::optional<QString> i
 void AssistantMemoryStore::setThreadMetadata(const AssistantThreadMetadata& metadata)
 {
     threadMetadata_ = metadata;
+    compactedSummary_ = threadMetadata_.rollingSummary;
     Q_EMIT threadMetadataChanged();
     save();
 }
