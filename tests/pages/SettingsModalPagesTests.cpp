@@ -49,11 +49,9 @@ const QList<test::PageSpec> kSettingsPages{
      .reach = {test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("disclosure-Tools & search"))},
      .mustShow = {QStringLiteral("starterTool-web-search")},
      .tabOrder = {QStringLiteral("Tools & search"), QStringLiteral("braveKey"), QStringLiteral("Integrations")}},
-    // No connector backend in this build: the page says so, every service reads "Not connected",
-    // and no card offers a Connect that could only fail.
+    // The connectors follow the backend: none is linked here, and each card offers Connect.
     {.name = QStringLiteral("settings-connections"), .reach = {test::click(QStringLiteral("settingsNav-5"))},
-     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("connectionsUnavailable"),
-                  QStringLiteral("Not connected")},
+     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect")},
      .checkTab = false},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},

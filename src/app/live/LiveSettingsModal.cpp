@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "agent/AgentProcessManager.h"
+#include "assistant/CloudConnectorManager.h"
 #include "assistant/ConnectorManager.h"
 #include "app/AppReleaseInfo.h"
 #include "app/SystemSettingsNavigator.h"
@@ -9,11 +10,15 @@
 #include "ui/account/FeedbackFormModel.h"
 #include "app/UpdateManager.h"
 #include "llm/LocalLLMProcessor.h"
+#include "llm/ProxyClient.h"
+#include "platform/BrowserLauncher.h"
+#include "platform/Scheduler.h"
 #include "platform/Async.h"
 #include "platform/AppPaths.h"
 #include "platform/Clipboard.h"
 #include "input/HotkeyManager.h"
 #include "platform/HttpClient.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "settings/SupabaseRuntimeConfig.h"
 #include "speech/ProviderManager.h"
@@ -121,8 +126,43 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
     }
     pages->openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     pages->homeFolder = QDir::homePath();
-    // Nor is a connector backend: the Connections page's cards and calls say so.
-    auto connectors = std::make_shared<UnavailableConnectorManager>();
+    // The connector links live in the managed backend; without an account manager nothing can
+    // be asked of it, and the Connections page says so.
+    std::shared_ptr<ConnectorManager> connectors;
+    if (AuthManager* account = d.account) {
+        QPointer<AuthManager> auth(account);
+        CloudConnectorManager::Operations ops;
+        ops.ensureAccessToken = [auth]() -> QCoro::Task<std::optional<QString>> {
+            if (!auth)
+                co_return std::nullopt;
+            co_return co_await auth->ensureAccessToken();
+        };
+        ops.fetchStatus = [](QString token) -> QCoro::Task<Result<ConnectorStatusResponse, QString>> {
+            ManagedResult<ConnectorStatusResponse> reply = co_await ProxyClient::shared().fetchConnectorStatus(std::move(token));
+            if (!reply)
+                co_return failure(reply.error().description());
+            co_return ConnectorStatusResponse(reply.value());
+        };
+        ops.createSession = [](QString provider, QString token) -> QCoro::Task<Result<ConnectorSessionResponse, QString>> {
+            ManagedResult<ConnectorSessionResponse> reply = co_await ProxyClient::shared().createConnectorSession(std::move(provider), std::move(token));
+            if (!reply)
+                co_return failure(reply.error().description());
+            co_return ConnectorSessionResponse(reply.value());
+        };
+        ops.disconnect = [](QString provider, QString token) -> QCoro::Task<Result<void, QString>> {
+            ManagedResult<bool> reply = co_await ProxyClient::shared().disconnectConnector(std::move(provider), std::move(token));
+            if (!reply)
+                co_return failure(reply.error().description());
+            co_return Result<void, QString>();
+        };
+        auto browser = std::make_shared<DesktopBrowserLauncher>();
+        ops.openInBrowser = [browser](const QUrl& url) { return browser->openInDefaultBrowser(url); };
+        ops.sleep = [](Duration delay) -> QCoro::Task<void> { co_await sleepFor(Scheduler::main(), delay); };
+        // The page asks the backend each time it is shown.
+        connectors = std::make_shared<CloudConnectorManager>(std::move(ops), AccountDataScope::shared());
+    } else {
+        connectors = std::make_shared<UnavailableConnectorManager>();
+    }
     pages->connectors = [connectors] { return connectors.get(); };
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };

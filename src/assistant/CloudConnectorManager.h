@@ -1,0 +1,72 @@
+#pragma once
+
+// The connectors whose links live in the managed backend: each provider's state follows the
+// backend's status; connecting asks the backend for a one-time https link, opens it in the
+// browser and re-checks the backend after 1, 2, 3 and 5 seconds; disconnecting (after the user's
+// confirmation) removes the link. The application holds no provider credential: every call is
+// authorised with the signed-in user's access token, asked for right before it. The states belong
+// to the account: an account switch resets them and asks the backend again. Main thread.
+
+#include "assistant/ConnectorManager.h"
+#include "llm/ProxyClientRecords.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Result.h"
+#include "settings/AccountDataScope.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QMap>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class CloudConnectorManager final : public ConnectorManager {
+    Q_OBJECT
+public:
+    struct Operations {
+        // A token valid for a while yet; none when nobody is signed in.
+        std::function<QCoro::Task<std::optional<QString>>()> ensureAccessToken;
+        // Each fails with a description of what went wrong.
+        std::function<QCoro::Task<Result<ConnectorStatusResponse, QString>>(QString accessToken)> fetchStatus;
+        std::function<QCoro::Task<Result<ConnectorSessionResponse, QString>>(QString provider, QString accessToken)> createSession;
+        std::function<QCoro::Task<Result<void, QString>>(QString provider, QString accessToken)> disconnect;
+        std::function<bool(const QUrl& url)> openInBrowser;
+        std::function<QCoro::Task<void>(Duration delay)> sleep;
+    };
+
+    CloudConnectorManager(Operations operations, AccountDataScope& scope, QObject* parent = nullptr);
+    ~CloudConnectorManager() override;
+
+    AssistantConnectorState state(AssistantConnectorProvider provider) const override;
+    void refreshStatesFromStorage() override;
+    void connectProvider(AssistantConnectorProvider provider, Sentence done) override;
+    void testConnection(AssistantConnectorProvider provider, Sentence done) override;
+    void disconnectConfirmed(AssistantConnectorProvider provider, Sentence done) override;
+
+    QCoro::Task<bool> refreshStatesFromCloud();
+    QCoro::Task<QString> connect(AssistantConnectorProvider provider);
+    QCoro::Task<QString> disconnect(AssistantConnectorProvider provider);
+
+    // A label that shows nothing technical of the backend; none otherwise.
+    static std::optional<QString> cleanProviderAccountLabel(const std::optional<QString>& label);
+    static QString userFacingCloudDetail(const QString& detail, AssistantConnectorState::Status status, bool needsReauth);
+
+private:
+    void setState(AssistantConnectorProvider provider, AssistantConnectorState state);
+    void setUnavailable(AssistantConnectorProvider provider, const QString& detail, const AssistantConnectorState& from);
+    void applyCloudStates(const QList<ConnectorCloudState>& states);
+    bool leaseHolds(const AccountDataLease& lease) const { return scope_.isCurrent(lease) && lease == lease_; }
+
+    Operations ops_;
+    AccountDataScope& scope_;
+    AccountDataLease lease_;
+    NotificationCenter::Token accountObserver_;
+    QMap<AssistantConnectorProvider, AssistantConnectorState> states_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ploxen
