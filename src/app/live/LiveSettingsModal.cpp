@@ -35,6 +35,16 @@ namespace ploxen::LiveSettingsModal {
 
 namespace {
 
+// A backend reply with its failure in words.
+template <typename T>
+QCoro::Task<Result<T, QString>> describedFailure(QCoro::Task<ManagedResult<T>> call)
+{
+    ManagedResult<T> reply = co_await std::move(call);
+    if (!reply)
+        co_return failure(reply.error().description());
+    co_return T(reply.value());
+}
+
 ProviderPickerModel::Services pickerServices(ProviderManager* providers)
 {
     ProviderPickerModel::Services s;
@@ -137,17 +147,9 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
                 co_return std::nullopt;
             co_return co_await auth->ensureAccessToken();
         };
-        ops.fetchStatus = [](QString token) -> QCoro::Task<Result<ConnectorStatusResponse, QString>> {
-            ManagedResult<ConnectorStatusResponse> reply = co_await ProxyClient::shared().fetchConnectorStatus(std::move(token));
-            if (!reply)
-                co_return failure(reply.error().description());
-            co_return ConnectorStatusResponse(reply.value());
-        };
-        ops.createSession = [](QString provider, QString token) -> QCoro::Task<Result<ConnectorSessionResponse, QString>> {
-            ManagedResult<ConnectorSessionResponse> reply = co_await ProxyClient::shared().createConnectorSession(std::move(provider), std::move(token));
-            if (!reply)
-                co_return failure(reply.error().description());
-            co_return ConnectorSessionResponse(reply.value());
+        ops.fetchStatus = [](QString token) { return describedFailure(ProxyClient::shared().fetchConnectorStatus(std::move(token))); };
+        ops.createSession = [](QString provider, QString token) {
+            return describedFailure(ProxyClient::shared().createConnectorSession(std::move(provider), std::move(token)));
         };
         ops.disconnect = [](QString provider, QString token) -> QCoro::Task<Result<void, QString>> {
             ManagedResult<bool> reply = co_await ProxyClient::shared().disconnectConnector(std::move(provider), std::move(token));
