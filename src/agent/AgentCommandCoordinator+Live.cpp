@@ -1,8 +1,10 @@
 // The live bindings of the agent command coordinator. Native plans go to the native tool
-// dispatcher. The assistant action router, the language-model intent router, the agent execution
-// coordinator and the agent runtime manager do not exist on this platform yet: each of those
-// bindings answers the way its service answers when it has nothing to offer, so a spoken agent
-// command ends as "not ready" (or refused, for a destructive one) with a message that says so.
+// dispatcher. The assistant action router, the language-model intent router and the agent
+// execution coordinator do not exist on this platform yet: each of those bindings answers the way
+// its service answers when it has nothing to offer. The running application binds `ensureReady`
+// and `executeWorkflow` to its agent runtime; the defaults here stand for a build without one, so
+// a spoken agent command ends as "not ready" (or refused, for a destructive one) with a message
+// that says so.
 
 #include "agent/AgentCommandCoordinator.h"
 
@@ -118,7 +120,7 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(co
         request.requiresConfirmation = true;
         return request;
     };
-    // No managed agent runtime on this platform yet.
+    // Without an agent runtime bound.
     ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };
     ops.executeWorkflow = [](AssistantActionRequest request, QString text, StepHandler) {
         AssistantAgentExecutionOutcome outcome;

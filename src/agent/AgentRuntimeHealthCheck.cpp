@@ -1,12 +1,10 @@
 #include "agent/AgentRuntimeHealthCheck.h"
 
+#include "agent/AgentRuntimeClient.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "platform/Async.h"
 #include "platform/HttpClient.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace ploxen::AgentRuntimeHealthCheck {
 
@@ -34,34 +32,28 @@ QCoro::Task<void> ask(HttpClient& http, HttpRequest request, std::function<void(
 
 }  // namespace
 
+// The client's readers decide what an answer says; the manager keeps only what it acts on.
 AgentProcessManager::HealthStatus parseHealth(int status, const QByteArray& body)
 {
+    const LocalAgentClient::HealthStatus read = LocalAgentClient::healthStatusFrom(status, body);
     AgentProcessManager::HealthStatus health;
-    const QJsonObject json = QJsonDocument::fromJson(body).object();
-    if (status != 200 || json.value(QStringLiteral("status")).toString() != QStringLiteral("ok"))
-        return health;
-    health.isHealthy = true;
-    const QJsonValue ready = json.value(QStringLiteral("ready"));
-    health.isReady = ready.isUndefined() || ready.toBool(false);
-    if (json.value(QStringLiteral("runtime")).isString())
-        health.runtimeId = json.value(QStringLiteral("runtime")).toString();
+    health.isHealthy = read.isHealthy;
+    health.isReady = read.isHealthy && read.isReady;
+    health.runtimeId = read.runtime;
     return health;
 }
 
 std::optional<ToolReport> parseToolReport(int status, const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (status != 200 || !document.isObject())
+    const auto read = LocalAgentClient::mcpStatusFrom(status, body);
+    if (!read)
         return std::nullopt;
     ToolReport report;
-    for (const QJsonValue& tool : document.object().value(QStringLiteral("tools")).toArray()) {
-        const QString name = tool.isString() ? tool.toString() : tool.toObject().value(QStringLiteral("name")).toString();
-        if (!name.isEmpty())
-            report.tools.append(name);
+    for (const LocalAgentClient::MCPStatus::Tool& tool : read->tools) {
+        if (!tool.name.isEmpty())
+            report.tools.append(tool.name);
     }
-    const QJsonValue error = document.object().value(QStringLiteral("errorMessage"));
-    if (error.isString())
-        report.errorMessage = error.toString();
+    report.errorMessage = read->errorMessage;
     return report;
 }
 

@@ -744,6 +744,16 @@ bool PloxenOnDesktop::meetingChord()
 
 bool PloxenOnDesktop::sayAsAiCommand(const QString& heard)
 {
+    return sayWithChord(QStringLiteral("Control_L"), heard);
+}
+
+bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard)
+{
+    return sayWithChord(QStringLiteral("Alt_L"), heard);
+}
+
+bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
+{
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
         QFile wav(speech);
@@ -755,9 +765,8 @@ bool PloxenOnDesktop::sayAsAiCommand(const QString& heard)
     backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
     const qsizetype before = recordings();
-    return focusTarget() && holdKey(QStringLiteral("Control_L"), true) && triggerKey(true)
-           && waitUntil([&] { return recordings() > before; }, 15s) && play(speech) && triggerKey(false)
-           && holdKey(QStringLiteral("Control_L"), false);
+    return focusTarget() && holdKey(modifier, true) && triggerKey(true) && waitUntil([&] { return recordings() > before; }, 15s)
+           && play(speech) && triggerKey(false) && holdKey(modifier, false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)

@@ -178,6 +178,8 @@ public:
     // speech-like sound plays, the fake cloud hearing `heard`. True once the sound has played and
     // both keys are up again.
     bool sayAsAiCommand(const QString& heard);
+    // Says `heard` as an agent command: the same with Left Alt in place of Control.
+    bool sayAsAgentCommand(const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -240,6 +242,8 @@ private:
 
     bool fail(const QString& reason);
     QProcessEnvironment desktopEnvironment() const;
+    // The trigger key held with `modifier` while speech plays, the cloud hearing `heard`.
+    bool sayWithChord(const QString& modifier, const QString& heard);
     QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 

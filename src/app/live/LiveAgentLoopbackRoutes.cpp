@@ -174,6 +174,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
             co_return co_await vision.recognizeText(std::move(image));
         };
     }
+    ops.runFileSearch = s.runFileSearch;
     ops.clipboard = s.clipboard;
     return ops;
 }

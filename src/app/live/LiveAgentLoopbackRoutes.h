@@ -45,6 +45,8 @@ public:
         QHash<QString, QString> ownKeyChatURLs = defaultOwnKeyChatURLs();
         // The on-device model, for a turn when neither of those can answer.
         LocalFormattingModel* localModel = nullptr;
+        // The runtime's own file search, once the runtime is there.
+        std::function<QCoro::Task<Result<QList<AgentStep>, QString>>(QString query)> runFileSearch;
     };
 
     static QHash<QString, QString> defaultOwnKeyChatURLs();

@@ -6,6 +6,8 @@
 // stops a running runtime so that the next start reads them.
 
 #include "agent/AgentProcessMemorySampler.h"
+#include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRuntimeClient.h"
 #include "agent/AgentRuntimeService.h"
 #include "agent/AgentSessionStore.h"
 #include "agent/LocalAgentProcessManager.h"
@@ -17,19 +19,32 @@
 
 namespace ploxen {
 
+class LiveAgentLoopbackRoutes;
 class LocalLLMProcessor;
 class Scheduler;
 class SettingsStore;
 
 class LiveAgentRuntime final : public AgentRuntimeService {
 public:
+    // The loopback API, when given, is brought up before each launch and stopped with the runtime.
     LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
-                     const QProcessEnvironment& environment);
+                     const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback = nullptr);
     ~LiveAgentRuntime() override;
 
     void stop() override;
     LocalAgentProcessManager& manager() { return *manager_; }
     AgentSessionStore& session() { return session_; }
+    LocalAgentClient& client() { return *client_; }
+
+    // A user command's readiness: the runtime provisioned, started and healthy within 14 s.
+    QCoro::Task<UserCommandReadiness> ensureReady(bool requiresModelProvider);
+    // Runs a user's workflow request as a stream; each step goes to `onStep` as it arrives. The
+    // loopback API counts the request as the user's while it runs, and the idle stop is held off
+    // until it ends.
+    QCoro::Task<AssistantAgentExecutionOutcome> executeWorkflow(AssistantActionRequest request, QString text,
+                                                                AgentCommandCoordinator::StepHandler onStep);
+    // A file search by the runtime's filesystem agent: the steps of its answer.
+    QCoro::Task<Result<QList<AgentStep>, QString>> runFileSearch(QString query);
     // The runtime's processes and their memory, at most `maximumAge` old (older on the main thread
     // while a refresh runs in the background).
     AgentProcessMemorySampler::Snapshot memorySample(Duration maximumAge) { return memory_->snapshot(maximumAge); }
@@ -37,6 +52,7 @@ public:
 private:
     SettingsStore& settings_;
     std::unique_ptr<LocalAgentProcessManager> manager_;
+    std::unique_ptr<LocalAgentClient> client_;
     // No assistant memory holds agent conversations in this build yet: no conversation is
     // continued, and a reset forgets only the interaction time.
     AgentSessionStore session_;

@@ -546,6 +546,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.calendar = &calendar_->service();
     loopback.http = &HttpClient::shared();
     loopback.localModel = &localLLM_->processor();
+    loopback.runFileSearch = [this](QString query) -> QCoro::Task<Result<QList<AgentStep>, QString>> {
+        if (!agentRuntime_)
+            co_return failure(QStringLiteral("the agent runtime is not set up."));
+        co_return co_await agentRuntime_->runFileSearch(std::move(query));
+    };
     agentLoopback_ = std::make_unique<LiveAgentLoopbackRoutes>(std::move(loopback));
     // With the agent runtime on, its call-back interface is there from the start; the runtime
     // manager listens again (with that launch's token) before each launch.
@@ -751,7 +756,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.account = &account_->manager();
     settingsModal.hotkeys = &hotkeys_->engine().manager();
     settingsModal.clipboard = platform_.clipboard.get();
-    agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment);
+    agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment,
+                                                       agentLoopback_.get());
     settingsModal.agent = &agentRuntime_->manager();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };
@@ -961,7 +967,7 @@ void LiveAppServices::buildRecordingCycle()
         }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
-            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get()});
+            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get()});
         completionHandOffs_->setSummaryWorkspace(&summaryWorkspace_->controller());
         completion.handOffs = completionHandOffs_.get();
         voiceCommands_ = std::make_unique<LiveVoiceCommands>(LiveVoiceCommands::Dependencies{

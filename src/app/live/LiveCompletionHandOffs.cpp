@@ -1,5 +1,7 @@
 #include "app/live/LiveCompletionHandOffs.h"
 
+#include "app/live/LiveAgentRuntime.h"
+
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantMemory.h"
@@ -52,9 +54,15 @@ namespace {
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
-AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection)
+AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection, LiveAgentRuntime* runtime)
 {
     AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(selection);
+    if (runtime) {
+        ops.ensureReady = [runtime](bool requiresModelProvider) { return runtime->ensureReady(requiresModelProvider); };
+        ops.executeWorkflow = [runtime](AssistantActionRequest request, QString text, AgentCommandCoordinator::StepHandler onStep) {
+            return runtime->executeWorkflow(std::move(request), std::move(text), std::move(onStep));
+        };
+    }
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
         return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
     };
@@ -64,7 +72,9 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
 }  // namespace
 
 LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
-    : d_(dependencies), agentCommands_(agentCoordinatorOperations(dependencies.fileSelection), &AssistantResponseSanitizer::sanitizeForUserFacingOutput)
+    : d_(dependencies),
+      agentCommands_(agentCoordinatorOperations(dependencies.fileSelection, dependencies.agentRuntime),
+                     &AssistantResponseSanitizer::sanitizeForUserFacingOutput)
 {
 }
 

@@ -35,6 +35,8 @@ class ProcessingStatusService;
 class SettingsStore;
 class Workspace;
 
+class LiveAgentRuntime;
+
 class LiveCompletionHandOffs final : public CompletionHandOffs {
 public:
     struct Dependencies {
@@ -48,6 +50,8 @@ public:
         std::function<bool()> hasActiveResearchSession = {};
         // The files the user copied in the file manager; none: nothing is ever selected.
         const FileSelection* fileSelection = nullptr;
+        // The agent runtime an agent workflow runs in.
+        LiveAgentRuntime* agentRuntime = nullptr;
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
