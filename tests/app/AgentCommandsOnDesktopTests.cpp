@@ -99,7 +99,9 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
     }
     const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
-    desktop.backend().setChatReplies({agentDesktopListTurn(), agentDesktopTurn({{QStringLiteral("answer"), answer}})});
+    // The chat endpoints answer in turn: first the classifier of native operations (no plan), then
+    // the runtime's two model turns.
+    desktop.backend().setChatReplies({agentDesktopTurn({}), agentDesktopListTurn(), agentDesktopTurn({{QStringLiteral("answer"), answer}})});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(agentDesktopNodeChildren(desktop.ploxenProcessId()).isEmpty()) << "the runtime ran before any agent command";
@@ -125,7 +127,7 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
     ASSERT_EQ(::kill(static_cast<pid_t>(runtimes.first()), SIGKILL), 0);
     ASSERT_TRUE(test::waitUntil([&] { return agentDesktopNodeChildren(desktop.ploxenProcessId()).isEmpty(); }, 10s)) << log();
     const QString again = QStringLiteral("Again: harbour-lease.pdf and tide-tables.txt are in Documents.");
-    desktop.backend().setChatReplies({agentDesktopListTurn(), agentDesktopTurn({{QStringLiteral("answer"), again}})});
+    desktop.backend().setChatReplies({agentDesktopTurn({}), agentDesktopListTurn(), agentDesktopTurn({{QStringLiteral("answer"), again}})});
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("list the files in my Documents"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("completedWithoutInjection(success=true)")) >= 2; }, 90s))
         << log();

@@ -1333,8 +1333,8 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     EXPECT_TRUE(banner.isVisible());
     ASSERT_NE(banner.content(), nullptr);
     const QString hint = banner.content()->property("text").toString();
-    // Only what is true in this build: no assistant or AI command answers to fall back on.
-    EXPECT_EQ(hint, QStringLiteral("Tuskel Agent is not available on this system yet."));
+    // The runtime manager's readiness: the agent's model provider has no key yet.
+    EXPECT_EQ(hint, QStringLiteral("Agent not started. Add a Claude API key then start the agent again."));
     EXPECT_EQ(logs.count({QStringLiteral("Agent command not ready: ") + hint}), 1) << "the banner shows the not-ready message";
     EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
 }
