@@ -1,0 +1,55 @@
+#pragma once
+
+#include "agent/AgentVoiceControlPlan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen {
+
+// The deterministic first reading of an agent command: fixed word and phrase rules, no model,
+// no settings, no I/O. Every function is pure and safe on any thread.
+namespace AgentVoiceControlPlanner {
+
+// The taxonomy fallback: a broad kind of agent work, or a clarifying plan for a short command
+// acting on an unnamed target ("move it"); none when no rule matches.
+std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& command);
+// An explicit request to open a local file ("open the invoice pdf"): a plan that opens the best
+// match, or asks which file when no name is left.
+std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& command);
+// Little more than a file name and a kind word ("feature plan markdown file"): a plan that only
+// lists matches.
+std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& command);
+bool isBlockedAmbiguousCommand(const QString& normalizedText);
+bool isExplicitSelectedFinderItemReference(const QString& normalizedText);
+
+// Lower case, diacritics off (ß stays), anything but a-z, 0-9, äöüß and white space turned into
+// a space, white space collapsed and trimmed. Every word rule is tested against this.
+QString normalized(const QString& text);
+// `word` standing alone: at the start or after white space, and at the end or before white space.
+bool containsWord(const QString& word, const QString& text);
+// A substring test for an entry holding a space, otherwise the whole-word test.
+bool mentions(const QString& entry, const QString& normalizedText);
+
+QStringList extractedQuotedEntities(const QString& command);
+QStringList extractedPathHints(const QString& command);
+QStringList extractedAppHints(const QString& normalizedText);
+QStringList extractedServiceHints(const QString& normalizedText);
+QStringList extractedConstraintHints(const QString& normalizedText);
+// The folder a command points at, written with "~" for home; at most one.
+QStringList inferredTargetRoots(const QString& command);
+QStringList fileTypeHints(const QString& normalizedText);
+QStringList nameHints(const QString& cleanedQuery);
+// The file name left of an explicit "find and open" request / of a bare or implied search.
+QString cleanedLocalFileSearchQuery(const QString& command);
+QString cleanedPassiveLocalFileSearchQuery(const QString& command);
+
+// Patterns that can backtrack on long input only read this much of a command: hints sit near
+// its start, and an adversarial text must not cost the caller more than a few milliseconds.
+inline constexpr qsizetype kPatternTextLimit = 2000;
+
+}  // namespace AgentVoiceControlPlanner
+
+}  // namespace ploxen

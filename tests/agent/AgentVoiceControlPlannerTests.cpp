@@ -1,0 +1,304 @@
+#include "agent/AgentVoiceControlPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ploxen {
+namespace {
+
+namespace Planner = AgentVoiceControlPlanner;
+
+TEST(AgentVoiceControlPlanner, NormalizesForWordRules)
+{
+    EXPECT_EQ(Planner::normalized(QStringLiteral("Öffne die Datei, bitte!")), QStringLiteral("offne die datei bitte"));
+    EXPECT_EQ(Planner::normalized(QStringLiteral("  Große\tStraße\n-- café ")), QStringLiteral("große straße cafe"));
+    EXPECT_EQ(Planner::normalized(QStringLiteral(" \n ")), QString());
+}
+
+TEST(AgentVoiceControlPlanner, WholeWordAndPhraseTests)
+{
+    struct PlannerWordCase {
+        const char* entry;
+        const char* text;
+        bool mentioned;
+    };
+    const std::vector<PlannerWordCase> cases{
+        {"file", "open the file now", true}, {"file", "file", true},           {"file", "files", false},
+        {"file", "profile", false},          {"file", "", false},              {"look up", "look upstairs", true},
+        {"look up", "look at it", false},    {"clean up", "clean up my desktop", true},
+    };
+    for (const PlannerWordCase& c : cases)
+        EXPECT_EQ(Planner::mentions(QString::fromUtf8(c.entry), QString::fromUtf8(c.text)), c.mentioned) << c.entry << " in " << c.text;
+}
+
+TEST(AgentVoiceControlPlanner, ExtractsQuotedNamesAndPaths)
+{
+    EXPECT_EQ(Planner::extractedQuotedEntities(QStringLiteral(R"(rename "Q3 plan" to 'final draft' and “curly”)")),
+              (QStringList{"Q3 plan", "final draft"}));
+    EXPECT_EQ(Planner::extractedPathHints(QStringLiteral("open ~/Desktop/plan.md, please")), QStringList{"~/Desktop/plan.md"});
+    EXPECT_EQ(Planner::extractedPathHints(QStringLiteral("check /tmp/x.")), QStringList{"/tmp/x"});
+    EXPECT_EQ(Planner::extractedPathHints(QStringLiteral("summarize Q3-report.PDF and notes.txt")), QStringList{"Q3-report.PDF"});
+    // A long unclosed quote or extension-less word is read only up to the limit, and what stands
+    // before it is still found.
+    const QString adversarial = QStringLiteral("read 'a.md' ") + QString(8000, u'\'') + QString(8000, u'a');
+    EXPECT_EQ(Planner::extractedQuotedEntities(adversarial), QStringList{"a.md"});
+    EXPECT_EQ(Planner::extractedPathHints(adversarial), QStringList{"a.md"});
+}
+
+TEST(AgentVoiceControlPlanner, HintListsFollowTheirTables)
+{
+    const QString n = Planner::normalized(QStringLiteral("Sync Slack with Notion & my Calendar, read only, latest first"));
+    EXPECT_EQ(Planner::extractedAppHints(n), (QStringList{"notion", "slack", "calendar"}));
+    EXPECT_EQ(Planner::extractedServiceHints(n), (QStringList{"notion", "calendar", "slack"}));
+    EXPECT_EQ(Planner::extractedConstraintHints(n), (QStringList{"read only", "latest"}));
+
+    struct PlannerTypeCase {
+        const char* text;
+        QStringList labels;
+    };
+    const std::vector<PlannerTypeCase> cases{
+        {"screenshot images as pdf", {"pdf", "screenshot", "image"}},
+        {"the readme md and the docx", {"markdown", "document"}},
+        {"keyboard shortcuts video", {"keynote", "video"}},
+        {"Fotos und Bilder als zip", {"image", "archive"}},
+        {"nothing typed", {}},
+    };
+    for (const PlannerTypeCase& c : cases)
+        EXPECT_EQ(Planner::fileTypeHints(Planner::normalized(QString::fromUtf8(c.text))), c.labels) << c.text;
+}
+
+TEST(AgentVoiceControlPlanner, InfersTheFolderToSearch)
+{
+    struct PlannerRootCase {
+        const char* command;
+        QStringList roots;
+    };
+    const std::vector<PlannerRootCase> cases{
+        {"search my whole mac for the desktop photos", {"/"}},
+        {"open the Applications folder", {"/Applications"}},
+        {"look in downloads", {"~/Downloads"}},
+        {"Suche auf dem Schreibtisch", {"~/Desktop"}},
+        {"meine Dokumente", {"~/Documents"}},
+        {"alle Filme", {"~/Movies"}},
+        {"on my macbook", {"~/"}},
+        {"my macaroni recipe", {}},
+        {"nothing here", {}},
+    };
+    for (const PlannerRootCase& c : cases)
+        EXPECT_EQ(Planner::inferredTargetRoots(QString::fromUtf8(c.command)), c.roots) << c.command;
+}
+
+TEST(AgentVoiceControlPlanner, CleansSearchRequestsDownToTheName)
+{
+    EXPECT_EQ(Planner::cleanedLocalFileSearchQuery(QStringLiteral("find and open the project brief pdf please")),
+              QStringLiteral("project brief pdf"));
+    EXPECT_EQ(Planner::cleanedLocalFileSearchQuery(QStringLiteral("Öffne bitte die Datei Rechnung.pdf!")),
+              QStringLiteral("Rechnung.pdf"));
+    EXPECT_EQ(Planner::cleanedPassiveLocalFileSearchQuery(QStringLiteral("find all screenshot files on my desktop")),
+              QStringLiteral("screenshot"));
+    EXPECT_EQ(Planner::cleanedPassiveLocalFileSearchQuery(QStringLiteral("open the folder on my Mac")),
+              QStringLiteral("open the folder"));
+    EXPECT_EQ(Planner::nameHints(QStringLiteral("Budget2024.xlsx report pdf on my Desktop")),
+              (QStringList{"Budget2024", "report"}));
+    EXPECT_EQ(Planner::nameHints(QStringLiteral("x (Plan.md) plan Meinem")), (QStringList{"Plan.md", "plan"}));
+}
+
+TEST(AgentVoiceControlPlanner, ShortCommandOnAnUnnamedTargetAsksWhatToActOn)
+{
+    AgentVoiceControlPlan expected;
+    expected.intent = QStringLiteral("manageFiles");
+    expected.capabilities = {QStringLiteral("desktopAutomation")};
+    expected.userGoal = QStringLiteral("Clarify an ambiguous voice command.");
+    expected.actionPlan = {QStringLiteral("Ask for the missing target before acting.")};
+    expected.safetyChecks = {QStringLiteral("Do not act on unclear references.")};
+    expected.clarification = QStringLiteral("What should I act on?");
+    expected.exampleUtterances = {QStringLiteral("copy it to desktop")};
+    expected.targetRoots = {QStringLiteral("~/Desktop")};
+    expected.operation = QStringLiteral("clarify");
+    EXPECT_EQ(Planner::taxonomyPlan(QStringLiteral("  copy it to desktop\n")), expected);
+
+    for (const char* command : {"move it", "run it", "edit the file", "Sync them!"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::taxonomyPlan(QString::fromUtf8(command));
+        ASSERT_TRUE(plan) << command;
+        EXPECT_EQ(plan->operation, QStringLiteral("clarify")) << command;
+        EXPECT_EQ(plan->exampleUtterances, QStringList{QString::fromUtf8(command)});
+    }
+}
+
+TEST(AgentVoiceControlPlanner, TaxonomyPlanReadsBroadKindsOfWork)
+{
+    struct PlannerTaxonomyCase {
+        const char* command;
+        const char* intent;  // empty: no plan
+        const char* operation;
+    };
+    const std::vector<PlannerTaxonomyCase> cases{
+        {"", "", ""},
+        {" \n", "", ""},
+        {"please help me", "", ""},
+        // An explicit reference to the selected item is not ambiguous.
+        {"move this file to archive", "manageFiles", "move"},
+        {"delete this file", "manageFiles", "manage"},
+        // Five words are enough to name a target.
+        {"copy it to the desktop", "manageFiles", "copy"},
+        {"find invoice pdf files on my desktop", "manageFiles", "manage"},
+        {"find the pdf online", "manageFiles", "manage"},
+        {"find the latest news online", "searchWeb", "search_web"},
+        {"Extract the login function from the report", "refactorCode", "refactor"},
+        {"rename the view component", "refactorCode", "rename"},
+        {"check the api reference for slack", "readDocs", "read_docs"},
+        {"update the calendar config", "editFile", "edit"},
+        {"update my calendar", "syncExternalApp", "sync_external_app"},
+        {"show my Google Calendar", "queryIntegration", "query_integration"},
+        {"run the tests", "runCommand", "run_command"},
+        {"sort my screenshots", "organizeDesktop", "organize_folder"},
+        {"summarize the contract", "analyzeDocument", "analyze_document"},
+        {"write a memo about the launch", "draftDocument", "draft_document"},
+        // German commands take their operation from the German verb.
+        {"find die pdf Datei und verschiebe sie", "manageFiles", "move"},
+        {"find die pdf Dateien und kopiere sie nach oben", "manageFiles", "copy"},
+        {"Benenne die pdf um, find sie", "manageFiles", "rename"},
+        {"sort die Dateien auf dem Desktop, verschiebe sie", "organizeDesktop", "move"},
+        {"Organisiere meinen Schreibtisch", "", ""},
+    };
+    for (const PlannerTaxonomyCase& c : cases) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::taxonomyPlan(QString::fromUtf8(c.command));
+        if (!*c.intent) {
+            EXPECT_FALSE(plan) << c.command;
+            continue;
+        }
+        ASSERT_TRUE(plan) << c.command;
+        EXPECT_EQ(plan->intent, QString::fromUtf8(c.intent)) << c.command;
+        EXPECT_EQ(plan->operation, QString::fromUtf8(c.operation)) << c.command;
+        EXPECT_FALSE(plan->clarification) << c.command;
+    }
+}
+
+TEST(AgentVoiceControlPlanner, TaxonomyPlanCarriesTheRuleAndTheHints)
+{
+    AgentVoiceControlPlan expected;
+    expected.intent = QStringLiteral("organizeDesktop");
+    expected.capabilities = {QStringLiteral("desktopAutomation")};
+    expected.userGoal = QStringLiteral("Organize visible local files into a clearer structure.");
+    expected.actionPlan = {QStringLiteral("Inspect the target folder."), QStringLiteral("Group files by the requested strategy."),
+                           QStringLiteral("Move only files that match the plan.")};
+    expected.safetyChecks = {QStringLiteral("Prefer a preview or reversible grouping for broad moves."),
+                             QStringLiteral("Do not delete files.")};
+    expected.exampleUtterances = {QStringLiteral("Organize my desktop by file type.")};
+    expected.constraints = {QStringLiteral("by file type")};
+    expected.targetRoots = {QStringLiteral("~/Desktop")};
+    expected.nameHints = {QStringLiteral("Organize"), QStringLiteral("by"), QStringLiteral("type")};
+    expected.operation = QStringLiteral("organize_folder");
+    EXPECT_EQ(Planner::taxonomyPlan(QStringLiteral("Organize my desktop by file type.")), expected);
+
+    const std::optional<AgentVoiceControlPlan> web =
+        Planner::taxonomyPlan(QStringLiteral("Search the web for latest OpenAI API pricing."));
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->intent, QStringLiteral("searchWeb"));
+    EXPECT_EQ(web->capabilities, QStringList{"informationRetrieval"});
+    EXPECT_EQ(web->services, QStringList{"openai"});
+    EXPECT_EQ(web->constraints, QStringList{"latest"});
+    EXPECT_EQ(web->safetyChecks, (QStringList{"Prefer current and primary sources.", "Separate sourced facts from inference."}));
+
+    const std::optional<AgentVoiceControlPlan> files =
+        Planner::taxonomyPlan(QStringLiteral(R"(find "Q3 invoice" pdf files on my desktop in ~/Desktop/bills)"));
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->capabilities, (QStringList{"desktopAutomation", "documentProcessing"}));
+    EXPECT_EQ(files->entities, QStringList{"Q3 invoice"});
+    EXPECT_EQ(files->paths, QStringList{"~/Desktop/bills"});
+    EXPECT_EQ(files->targetRoots, QStringList{"~/Desktop"});
+    EXPECT_EQ(files->fileTypes, QStringList{"pdf"});
+    // The quoted name first, then the words the search cleaner leaves, folder words and quotes
+    // taken off.
+    EXPECT_EQ(files->nameHints, (QStringList{"Q3 invoice", "Q3", "invoice", "bills"}));
+    EXPECT_FALSE(files->fileSearchQuery);
+    EXPECT_FALSE(files->shouldOpenTopLocalFileMatch);
+}
+
+TEST(AgentVoiceControlPlanner, ExplicitOpenRequestsSearchAndOpenTheBestMatch)
+{
+    struct PlannerOpenCase {
+        const char* command;
+        bool planned;
+        const char* query;  // empty: the ask-which-file plan
+        QStringList nameHints;
+        QStringList fileTypes;
+        QStringList targetRoots;
+    };
+    const std::vector<PlannerOpenCase> cases{
+        {"open the invoice pdf", true, "Find invoice pdf in ~/", {"invoice"}, {"pdf"}, {}},
+        {"öffne die Datei Rechnung", true, "Find Rechnung in ~/", {"Rechnung"}, {}, {}},
+        {"Open my budget spreadsheet from downloads, please", false, "", {}, {}, {}},
+        {"search for and open the Q3 report on my desktop", true, "Find Q3 report on desktop in ~/", {"Q3", "report"}, {}, {"~/Desktop"}},
+        {"find the project brief", false, "", {}, {}, {}},
+        {"open safari", false, "", {}, {}, {}},
+    };
+    for (const PlannerOpenCase& c : cases) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::findAndOpenLocalFilePlan(QString::fromUtf8(c.command));
+        ASSERT_EQ(plan.has_value(), c.planned) << c.command;
+        if (!plan)
+            continue;
+        EXPECT_EQ(plan->operation, QStringLiteral("find_open")) << c.command;
+        EXPECT_EQ(plan->fileSearchQuery, QString::fromUtf8(c.query)) << c.command;
+        EXPECT_EQ(plan->nameHints, c.nameHints) << c.command;
+        EXPECT_EQ(plan->fileTypes, c.fileTypes) << c.command;
+        EXPECT_EQ(plan->targetRoots, c.targetRoots) << c.command;
+        EXPECT_EQ(plan->paths, c.targetRoots) << c.command;
+        EXPECT_TRUE(plan->shouldOpenTopLocalFileMatch) << c.command;
+        EXPECT_EQ(plan->safetyChecks.first(), QStringLiteral("Read-only search only.")) << c.command;
+    }
+
+    const std::optional<AgentVoiceControlPlan> which = Planner::findAndOpenLocalFilePlan(QStringLiteral("open the file"));
+    ASSERT_TRUE(which);
+    EXPECT_EQ(which->clarification, QStringLiteral("Which file should I open?"));
+    EXPECT_EQ(which->userGoal, QStringLiteral("Open a local file."));
+    EXPECT_FALSE(which->operation);
+    EXPECT_FALSE(which->fileSearchQuery);
+    EXPECT_FALSE(which->shouldOpenTopLocalFileMatch);
+    EXPECT_TRUE(which->nameHints.isEmpty() && which->fileTypes.isEmpty() && which->targetRoots.isEmpty());
+}
+
+TEST(AgentVoiceControlPlanner, BareSearchListsFilesForANameAndAKind)
+{
+    struct PlannerBareCase {
+        const char* command;
+        const char* query;  // empty: no plan
+        QStringList nameHints;
+        QStringList fileTypes;
+        QStringList targetRoots;
+    };
+    const std::vector<PlannerBareCase> cases{
+        {"feature plan markdown file", "Find feature plan markdown in ~/", {"feature", "plan"}, {"markdown"}, {"~/"}},
+        {"all screenshots on my desktop", "Find screenshots in ~/", {}, {"screenshot", "image"}, {"~/Desktop"}},
+        {"find invoice pdf files on my desktop", "Find invoice pdf in ~/", {"invoice"}, {"pdf"}, {"~/Desktop"}},
+        // One word is enough when a place and "files" name the rest.
+        {"pdf files in downloads", "Find pdf in ~/", {}, {"pdf"}, {"~/Downloads"}},
+        {"Rechnung pdf auf dem Schreibtisch", "Find Rechnung pdf auf dem in ~/", {"Rechnung"}, {"pdf"}, {"~/Desktop"}},
+        {"screenshot", "", {}, {}, {}},
+        {"pdf on my desktop", "", {}, {}, {}},
+        {"what is the newest pdf on my desktop", "", {}, {}, {}},
+        {"wie finde ich das pdf vom Vertrag", "", {}, {}, {}},
+        {"the quarterly figures", "", {}, {}, {}},
+        {"  ", "", {}, {}, {}},
+    };
+    for (const PlannerBareCase& c : cases) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::bareLocalFileSearchPlan(QString::fromUtf8(c.command));
+        if (!*c.query) {
+            EXPECT_FALSE(plan) << c.command;
+            continue;
+        }
+        ASSERT_TRUE(plan) << c.command;
+        EXPECT_EQ(plan->operation, QStringLiteral("find")) << c.command;
+        EXPECT_EQ(plan->fileSearchQuery, QString::fromUtf8(c.query)) << c.command;
+        EXPECT_EQ(plan->nameHints, c.nameHints) << c.command;
+        EXPECT_EQ(plan->fileTypes, c.fileTypes) << c.command;
+        EXPECT_EQ(plan->targetRoots, c.targetRoots) << c.command;
+        EXPECT_EQ(plan->paths, c.targetRoots) << c.command;
+        EXPECT_FALSE(plan->shouldOpenTopLocalFileMatch) << c.command;
+        EXPECT_FALSE(plan->clarification) << c.command;
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
