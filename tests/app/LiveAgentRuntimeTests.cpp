@@ -1,0 +1,72 @@
+// The running application's agent workflow over a runtime that answers from a fake server: the
+// streamed steps reach the caller in order, the loopback API counts the request as the user's
+// while it runs, and how the stream ended decides the outcome: an answer succeeds, a connection
+// cut before the answer and a stream with only an error fail with a message that says so.
+
+#include "app/live/LiveAgentRuntime.h"
+
+#include "agent/AgentLoopbackUserRequests.h"
+#include "platform/Scheduler.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeSettingsServices.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct LiveAgentRuntimeCase {
+    const char* name;
+    QByteArray body;
+    qsizetype cutAfter;  // bytes of the body sent before the connection is cut; -1 for all
+    AssistantActionResultStatus status;
+    QString message;
+    int steps;
+};
+
+TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
+{
+    const QByteArray call = "data: {\"type\":\"tool-call\",\"toolName\":\"list_directory\"}\n\n";
+    const QByteArray finish = "data: {\"type\":\"finish\",\"text\":\"Two files: a.txt and b.txt.\"}\n\n";
+    const QByteArray error = "data: {\"type\":\"error\",\"message\":\"The model gave no answer.\"}\n\n";
+    const QList<LiveAgentRuntimeCase> cases{
+        {"answered", call + finish, -1, AssistantActionResultStatus::success, QStringLiteral("Two files: a.txt and b.txt."), 2},
+        {"cut before the answer", call + finish, call.size() + 5, AssistantActionResultStatus::failed,
+         QStringLiteral("The agent stopped before it finished answering. Try again."), 1},
+        {"only an error", call + error, -1, AssistantActionResultStatus::failed, QStringLiteral("The model gave no answer."), 2},
+    };
+    for (const LiveAgentRuntimeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeHttpServer server;
+        ASSERT_TRUE(server.start());
+        server.route("POST", "/agents/tuskel-pro/stream",
+                     c.cutAfter < 0 ? test::FakeHttpServer::Response::text(200, c.body, "text/event-stream")
+                                    : test::FakeHttpServer::Response::dropMidBody(200, c.body, c.cutAfter));
+        test::SettingsStoreHarness harness;
+        SettingsStore& settings = harness.make();
+        settings.proModeAgentURL.set(server.baseUrl().toString());
+        LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+
+        QStringList heldDuringSteps;
+        AssistantActionRequest request;
+        auto run = runtime.executeWorkflow(request, QStringLiteral("  list my files "), [&](const AgentStep& step) {
+            heldDuringSteps << (AgentLoopbackUserRequests::shared().isUserRequestRunning() ? QStringLiteral("held") : QStringLiteral("free"))
+                                   + QLatin1Char(' ') + toString(step.kind);
+        });
+        const AssistantAgentExecutionOutcome outcome = test::finishOnEventLoop(std::move(run));
+        EXPECT_EQ(outcome.actionStatus, c.status);
+        EXPECT_EQ(outcome.finalMessage, c.message);
+        EXPECT_EQ(outcome.query, QStringLiteral("list my files"));
+        ASSERT_EQ(heldDuringSteps.size(), c.steps) << heldDuringSteps.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(heldDuringSteps.filter(QStringLiteral("free")).isEmpty()) << heldDuringSteps.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(AgentLoopbackUserRequests::shared().isUserRequestRunning()) << "the hold ends with the request";
+        ASSERT_EQ(server.requestCount(), 1);
+        EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("list my files")));
+    }
+}
+
+}  // namespace
