@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Controls
+import "../agent"
 
 Rectangle {
     id: root
@@ -37,14 +38,27 @@ Rectangle {
             model: root.page.messages
             onCountChanged: positionViewAtEnd()
             delegate: Rectangle {
+                id: bubble
                 required property var modelData
-                width: Math.min(conversation.width * 0.8, bubbleText.implicitWidth + 24)
-                height: bubbleText.implicitHeight + 16
+                // A settled reply shows its Markdown; the user's text and a reply in progress stay plain.
+                readonly property bool markdownReply: modelData.role !== "user" && !modelData.pending
+                width: markdownReply ? conversation.width * 0.8 : Math.min(conversation.width * 0.8, bubbleText.implicitWidth + 24)
+                height: (markdownReply ? replyMarkdown.implicitHeight : bubbleText.implicitHeight) + 16
                 x: modelData.role === "user" ? conversation.width - width : 0
                 radius: 10
                 color: modelData.role === "user" ? Theme.ploxenAccent : Theme.ploxenBgLight
+                AgentMarkdownView {
+                    id: replyMarkdown
+                    objectName: "assistantReplyMarkdown"
+                    visible: bubble.markdownReply
+                    x: 12
+                    y: 8
+                    width: bubble.width - 24
+                    text: bubble.markdownReply ? bubble.modelData.content : ""
+                }
                 Text {
                     id: bubbleText
+                    visible: !bubble.markdownReply
                     x: 12
                     y: 8
                     width: Math.min(conversation.width * 0.8 - 24, implicitWidth)

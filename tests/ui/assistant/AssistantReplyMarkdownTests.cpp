@@ -1,0 +1,84 @@
+// The chat page draws a settled reply as Markdown (escaped, web links only) and keeps the user's
+// text and a reply in progress plain, without QML warnings.
+
+#include "ui/theme/PloxenQml.h"
+
+#include "support/EventLoop.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ploxen;
+
+namespace {
+
+void assistantReplyCollect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        assistantReplyCollect(child, name, out);
+}
+
+}  // namespace
+
+TEST(AssistantReplyMarkdown, SettledRepliesShowMarkdownAndEverythingElseStaysPlain)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list)
+            warnings << e.toString();
+    });
+    QQmlComponent pageModel(&engine);
+    pageModel.setData(QByteArrayLiteral(R"(
+import QtQuick
+QtObject {
+    property var messages: [
+        { role: "user", content: "**not bold**", pending: false },
+        { role: "assistant", content: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>", pending: false },
+        { role: "assistant", content: "Working\u2026", pending: true }
+    ]
+    property var cards: []
+    property bool signedIn: true
+    property bool busy: false
+    function send(text) {}
+    function confirm(id) {}
+    function dismiss(id) {}
+}
+)"),
+                      QUrl(QStringLiteral("qrc:/test/AssistantReplyPageModel.qml")));
+    std::unique_ptr<QObject> model(pageModel.create());
+    ASSERT_TRUE(model) << pageModel.errorString().toStdString();
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/assistant/AssistantMemoryPage.qml")));
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(model.get())}})));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(900, 640);
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(900, 640));
+    window.show();
+    test::processEvents();
+
+    QList<QQuickItem*> replies;
+    assistantReplyCollect(page.get(), QStringLiteral("assistantReplyMarkdown"), replies);
+    ASSERT_EQ(replies.size(), 3);
+    QList<QQuickItem*> shown;
+    for (QQuickItem* reply : replies) {
+        if (reply->isVisible())
+            shown << reply;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->property("text").toString(), QStringLiteral("Here is **one** [link](javascript:alert(1)) and <b>raw</b>"));
+    EXPECT_GT(shown[0]->height(), 10);
+    EXPECT_EQ(warnings, QStringList());
+}
