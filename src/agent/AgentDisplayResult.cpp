@@ -1,5 +1,7 @@
 #include "agent/AgentDisplayResult.h"
 
+#include "agent/AgentFileResults.h"
+
 #include "records/NotchProgressPhase.h"
 
 #include <QRegularExpression>
@@ -61,8 +63,7 @@ bool AgentResultParser::isLowValueActionConfirmationTitle(const QString& title)
     return false;
 }
 
-AgentDisplayResult AgentResultParser::parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText,
-                                            const QList<AgentResultItem>& fileResults)
+AgentDisplayResult AgentResultParser::parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText)
 {
     AgentDisplayResult display;
     display.query = query;
@@ -108,7 +109,7 @@ AgentDisplayResult AgentResultParser::parse(const QString& query, const QList<Ag
         }
         display.items.append(item);
     }
-    display.items.append(fileResults);
+    display.items.append(extractFileResults(steps, finalText));
     if (!finalText.trimmed().isEmpty()) {
         AgentResultItem answer;
         answer.kind = AgentResultItem::Kind::markdown;

@@ -65,10 +65,9 @@ inline bool canRetry(AgentErrorCategory category) { return category != AgentErro
 
 namespace AgentResultParser {
 
-// The display result of a finished run. `fileResults` are the file cards found in the steps and
-// the final text; they go between the tool items and the answer. Pure; any thread.
-AgentDisplayResult parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText,
-                         const QList<AgentResultItem>& fileResults = {});
+// The display result of a finished run. The file cards found in the steps and the final text go
+// between the tool items and the answer. Reads the file system for them; any thread.
+AgentDisplayResult parse(const QString& query, const QList<AgentStep>& steps, const QString& finalText);
 // The destination folder name for a group title: "/" and ":" become "-", blanks trimmed. None
 // when what is left could not name a new folder of its own: empty, "." or "..", a hidden name
 // (leading "."), or one holding control characters.
