@@ -57,7 +57,11 @@ bool showsMark(const UiWindow& window, const QString& mark)
     if (!window.showing(mark).isEmpty())
         return true;
     return std::any_of(window.items.begin(), window.items.end(),
-                       [&](const UiItem& item) { return item.kind == QLatin1String("text") && item.text == mark && window.shows(item); });
+                       [&](const UiItem& item) {
+                           // A read-only rich-text edit (a rendered answer) shows its text as a label does.
+                           return (item.kind == QLatin1String("text") || item.kind == QLatin1String("edit")) && item.text == mark
+                                  && window.shows(item);
+                       });
 }
 
 bool namedAs(const UiItem& item, const QString& name)

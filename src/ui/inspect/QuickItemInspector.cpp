@@ -246,6 +246,17 @@ const ItemClass& classOf(const QMetaObject* meta)
     return classes.insert_or_assign(meta, std::move(c)).first->second;
 }
 
+// The text an edit shows: a rich-text edit's `text` is its HTML, so its characters are asked for as
+// plain text, as a reader of the window sees them.
+QString shownEditText(QQuickItem& item, const ItemClass& c)
+{
+    QString shown;
+    const int length = item.property("length").toInt();
+    if (length > 0 && QMetaObject::invokeMethod(&item, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0), Q_ARG(int, length)))
+        return shown;
+    return c.text.read(&item).toString();
+}
+
 void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out, int& count, QQuickItem* focusItem,
               int& focusIndex)
 {
@@ -280,6 +291,10 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
             out.field("text", c.glyphName.read(&item).toString());
             out.field("known", c.known.read(&item).toBool());
             out.rect(rect, "px", "py", "pw", "ph");
+        } else if (std::strcmp(c.kind, "edit") == 0) {
+            out.field("text", shownEditText(item, c));
+            out.rect(item.mapRectToScene(item.boundingRect()), "px", "py", "pw", "ph");
+            out.field("wrap", c.wrapMode.read(&item).toInt());
         } else {
             out.field("text", c.text.read(&item).toString());
             // Text items answer their laid-out text's rectangle, which may overflow the item.

@@ -126,6 +126,23 @@ TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
     EXPECT_EQ(stops, 2);
 }
 
+TEST(LayoutSnapshot, ARichTextEditShowsTheTextAReaderSees)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    std::unique_ptr<QObject> keep;
+    const auto window = describeScene(engine, R"(Column {
+        TextEdit { readOnly: true; textFormat: TextEdit.RichText; text: "Unknown <b>command</b>. Supported: /new &amp; /clear" }
+        TextEdit { text: "plain <b>kept</b>" } })", keep);
+    ASSERT_TRUE(window);
+    QStringList edits;
+    for (const test::UiItem& item : window->items) {
+        if (item.kind == QLatin1String("edit"))
+            edits << item.text;
+    }
+    EXPECT_EQ(edits, (QStringList{QStringLiteral("Unknown command. Supported: /new & /clear"), QStringLiteral("plain <b>kept</b>")}));
+}
+
 TEST(LayoutSnapshot, TheSocketDescribesTheWindowsWholeOrOnlyWhichShowOrOnlyTheirFocus)
 {
     QQmlEngine engine;
