@@ -122,7 +122,9 @@ QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState&
         co_return true;
     state.advance(TaskLifecycle::awaitingConfirmation);
     state.confirmationPrompt = prompt;
-    const bool approved = confirm ? co_await confirm(prompt) : false;
+    bool approved = false;
+    if (confirm)
+        approved = co_await confirm(prompt);
     if (!approved)
         state.advance(TaskLifecycle::cancelled);
     co_return approved;
@@ -147,7 +149,9 @@ QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString 
     state.advance(TaskLifecycle::awaitingConfirmation);
     state.confirmationPrompt = decision.confirmationPrompt;
     const QString asked = decision.confirmationPrompt.value_or(fallback);
-    const bool approved = confirm ? co_await confirm(asked) : false;
+    bool approved = false;
+    if (confirm)
+        approved = co_await confirm(asked);
     if (!approved)
         state.advance(TaskLifecycle::cancelled);
     co_return approved;
@@ -343,7 +347,9 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
                                .arg(sources.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(*target));
     state.confirmationPrompt = prompt;
     state.advance(TaskLifecycle::awaitingConfirmation);
-    const bool approved = confirm ? co_await confirm(prompt) : false;
+    bool approved = false;
+    if (confirm)
+        approved = co_await confirm(prompt);
     if (!approved) {
         state.advance(TaskLifecycle::cancelled);
         co_return Say::cancelled();
@@ -451,7 +457,10 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
     if (QFileInfo(*item).isDir() && !QFileInfo(*item).isSymLink()) {
         state.advance(TaskLifecycle::awaitingConfirmation);
         state.confirmationPrompt = prompt;
-        if (!(confirm ? co_await confirm(prompt) : false)) {
+        bool approved = false;
+        if (confirm)
+            approved = co_await confirm(prompt);
+        if (!approved) {
             state.advance(TaskLifecycle::cancelled);
             co_return Say::cancelled();
         }

@@ -127,7 +127,11 @@ QCoro::Task<bool> CloudConnectorManager::refreshStatesFromCloud()
 {
     const std::shared_ptr<bool> alive = alive_;
     const AccountDataLease lease = lease_;
-    const std::optional<QString> token = ops_.ensureAccessToken ? co_await ops_.ensureAccessToken() : std::nullopt;
+    // Awaited in a statement of its own: GCC 12 destroys the result of a co_await inside a
+    // conditional expression twice (a double free of the token).
+    std::optional<QString> token;
+    if (ops_.ensureAccessToken)
+        token = co_await ops_.ensureAccessToken();
     if (!*alive || !leaseHolds(lease))
         co_return false;
     if (!token || token->isEmpty()) {
@@ -171,7 +175,9 @@ QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider p
     connecting.needsReauth = false;
     setState(provider, connecting);
 
-    const std::optional<QString> token = ops_.ensureAccessToken ? co_await ops_.ensureAccessToken() : std::nullopt;
+    std::optional<QString> token;
+    if (ops_.ensureAccessToken)
+        token = co_await ops_.ensureAccessToken();
     if (!*alive || !leaseHolds(lease))
         co_return QString();
     if (!token || token->isEmpty()) {
@@ -221,7 +227,9 @@ QCoro::Task<QString> CloudConnectorManager::disconnect(AssistantConnectorProvide
     const AccountDataLease lease = lease_;
     const QString name = displayName(provider);
     const AssistantConnectorState before = state(provider);
-    const std::optional<QString> token = ops_.ensureAccessToken ? co_await ops_.ensureAccessToken() : std::nullopt;
+    std::optional<QString> token;
+    if (ops_.ensureAccessToken)
+        token = co_await ops_.ensureAccessToken();
     if (!*alive || !leaseHolds(lease))
         co_return QString();
     if (!token || token->isEmpty()) {

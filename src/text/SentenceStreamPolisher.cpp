@@ -263,8 +263,11 @@ QCoro::Task<std::optional<SentenceStreamPolisher::Assembly>> SentenceStreamPolis
     QSet<int> starts;
     if (total > 3 && semanticParagraphsEnabled()) {
         const std::optional<LocalLLMModel> model = executionSnapshot_.selectedLocalModel;
-        starts = dependencies_.paragraphDecision ? co_await dependencies_.paragraphDecision(finalSentences, model)
-                                                 : co_await requestParagraphStarts(finalSentences, model);
+        // Not a conditional expression: GCC 12 destroys a co_await's result inside one twice.
+        if (dependencies_.paragraphDecision)
+            starts = co_await dependencies_.paragraphDecision(finalSentences, model);
+        else
+            starts = co_await requestParagraphStarts(finalSentences, model);
     }
     if (sessionID_ != startingIdentity || token.isCancelled()) {
         giveUp();
