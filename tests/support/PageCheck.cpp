@@ -563,8 +563,17 @@ QStringList PageCheck::run(const QList<PageSpec>& pages)
     if (!launch(faults))
         return faults;
     checkNewLogLines(QStringLiteral("start-up"), faults);
-    for (const PageSpec& page : pages)
+    for (const PageSpec& page : pages) {
+        // After a crash every later page would only wait out its limits: the run stops with how
+        // the application ended and the end of its log.
+        if (!desktop_->ploxenRunning()) {
+            const QStringList lines = desktop_->logText().split(QLatin1Char('\n'));
+            faults << QStringLiteral("ploxen %1 before the page \"%2\"; the end of its log:\n%3")
+                          .arg(desktop_->ploxenEnding(), page.name, lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
+            break;
+        }
         checkPage(page, faults);
+    }
     return faults;
 }
 

@@ -630,6 +630,13 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
     return waitForLog(QStringLiteral("Started successfully!"), 60s);
 }
 
+QString PloxenOnDesktop::ploxenEnding() const
+{
+    if (ploxen_.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed (signal %1)").arg(ploxen_.exitCode());
+    return QStringLiteral("exited with code %1").arg(ploxen_.exitCode());
+}
+
 bool PloxenOnDesktop::openUrl(const QString& url)
 {
     // An automation URL acts only with the running copy's token, which it writes once started.

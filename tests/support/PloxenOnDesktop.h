@@ -160,6 +160,10 @@ public:
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
     QString logText() const { return QString::fromUtf8(log_); }
+    // False once the application has ended (a crash included) or before it started.
+    bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }
+    // How the application ended: "crashed (signal 11)" or "exited with code 1".
+    QString ploxenEnding() const;
     bool waitForLog(const QString& text, std::chrono::milliseconds limit);
     // The process ids of the inference workers the running copy started.
     QList<qint64> inferenceWorkers() const;
