@@ -155,6 +155,18 @@ void EnergyOrbItem::setAnimationActive(bool active)
     changed();
 }
 
+void EnergyOrbItem::setStillWhenMotionReduced(bool still)
+{
+    if (stillWhenMotionReduced_ == still)
+        return;
+    stillWhenMotionReduced_ = still;
+    disconnect(motionWatch_);
+    if (still)
+        motionWatch_ = connect(&desktopReduceMotion(), &ReduceMotionSetting::changed, this, [this] { updateClock(); });
+    updateClock();
+    changed();
+}
+
 void EnergyOrbItem::setAnimationFrameInterval(double seconds)
 {
     if (frameInterval_ == seconds || seconds <= 0)
@@ -184,7 +196,8 @@ void EnergyOrbItem::itemChange(ItemChange change, const ItemChangeData& value)
 
 void EnergyOrbItem::updateClock()
 {
-    const bool wanted = animationActive_ && isVisible() && window();
+    const bool wanted = animationActive_ && isVisible() && window()
+        && !(stillWhenMotionReduced_ && desktopReduceMotion().reduceMotion());
     const bool was = timer_.isActive();
     if (!wanted) {
         timer_.stop();

@@ -72,6 +72,9 @@ class EnergyOrbItem : public QQuickPaintedItem {
     Q_PROPERTY(bool animationActive READ animationActive WRITE setAnimationActive NOTIFY parametersChanged)
     Q_PROPERTY(double animationFrameInterval READ animationFrameInterval WRITE setAnimationFrameInterval NOTIFY parametersChanged)
     Q_PROPERTY(bool clockRunning READ clockRunning NOTIFY clockRunningChanged)
+    // A decorative orb (the launch greeting's) holds its still pose while the desktop asks for
+    // less motion (platform/ReduceMotion.h), and moves again when it no longer does.
+    Q_PROPERTY(bool stillWhenMotionReduced READ stillWhenMotionReduced WRITE setStillWhenMotionReduced NOTIFY parametersChanged)
     // What the centre shows: "spinner", "waveform" or "" (nothing).
     Q_PROPERTY(QString centreContent READ centreContent NOTIFY parametersChanged)
 
@@ -101,6 +104,8 @@ public:
     double animationFrameInterval() const { return frameInterval_; }
     void setAnimationFrameInterval(double seconds);
     bool clockRunning() const { return timer_.isActive(); }
+    bool stillWhenMotionReduced() const { return stillWhenMotionReduced_; }
+    void setStillWhenMotionReduced(bool still);
     QString centreContent() const;
 
     // The clock whose pose is drawn: the live one while running, else the static pose.
@@ -127,6 +132,8 @@ protected:
 
     EnergyOrbParameters p_;
     bool animationActive_ = false;
+    bool stillWhenMotionReduced_ = false;
+    QMetaObject::Connection motionWatch_;
     double frameInterval_ = 1.0 / 60.0;
     EnergyOrbClock clock_;
     FrameTimer timer_;

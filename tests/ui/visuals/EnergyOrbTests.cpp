@@ -387,5 +387,27 @@ TEST_F(EnergyOrbItemTest, TheRecorderOrbFollowsTheDesktopsWishForLessMotion)
     setDesktopReduceMotionForTesting(nullptr);
 }
 
+TEST_F(EnergyOrbItemTest, ADecorativeOrbStandsStillWhileTheDesktopAsksForLessMotion)
+{
+    InMemoryReduceMotionSetting desktop;
+    setDesktopReduceMotionForTesting(&desktop);
+    desktop.set(true);
+    auto* orb = new EnergyOrbItem(window.contentItem());
+    orb->setAnimationActive(true);
+    // An orb that does not ask to follow the wish keeps moving (the pill's shows a state).
+    EXPECT_TRUE(orb->clockRunning());
+    orb->setStillWhenMotionReduced(true);
+    EXPECT_FALSE(orb->clockRunning());
+    const double phase = orb->liveClock().rotationPhase();
+    time.advance(secondsToDuration(1));
+    EXPECT_DOUBLE_EQ(orb->liveClock().rotationPhase(), phase);
+    desktop.set(false);
+    EXPECT_TRUE(orb->clockRunning());
+    desktop.set(true);
+    EXPECT_FALSE(orb->clockRunning());
+    delete orb;
+    setDesktopReduceMotionForTesting(nullptr);
+}
+
 }  // namespace
 }  // namespace ploxen

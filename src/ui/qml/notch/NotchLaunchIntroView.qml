@@ -148,6 +148,7 @@ Item {
                         useCompactWaveformOverlay: false
                         isOnDarkSurface: true
                         animationActive: root.r > 0
+                        stillWhenMotionReduced: true
                         Accessible.ignored: true
                     }
                 }
