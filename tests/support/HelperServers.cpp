@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kStartTimeoutMs = 10000;
 
+// The null sink's sample format. The microphone's clock reader asks for the same, so the sound
+// server only copies its audio: read at parec's default 44.1 kHz, the sink resampled every period,
+// about 1.7 % of a core for as long as a desktop ran.
+constexpr int kSinkRate = 48000;
+constexpr int kSinkChannels = 2;
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -403,7 +409,7 @@ PulseAudioServer::PulseAudioServer()
                  QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                  QStringLiteral("--system=false"), QStringLiteral("--log-target=stderr"),
                  QStringLiteral("--load=module-native-protocol-unix socket=") + socket + QStringLiteral(" auth-anonymous=1"),
-                 QStringLiteral("--load=module-null-sink sink_name=ploxen_test_sink rate=48000 channels=2"),
+                 QStringLiteral("--load=module-null-sink sink_name=ploxen_test_sink format=s16le rate=%1 channels=%2").arg(kSinkRate).arg(kSinkChannels),
                  QStringLiteral("--load=module-always-sink")},
                 environment))
         return;
@@ -443,7 +449,8 @@ bool PulseAudioServer::addMicrophone(std::chrono::milliseconds period)
     clockReader_.setProcessEnvironment(environment);
     clockReader_.setStandardOutputFile(QProcess::nullDevice());
     clockReader_.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=%1").arg(period.count()), QStringLiteral("--device=ploxen_test_sink.monitor"),
-                                                 QStringLiteral("--client-name=ploxen-test-clock")});
+                                                 QStringLiteral("--client-name=ploxen-test-clock"), QStringLiteral("--format=s16le"),
+                                                 QStringLiteral("--rate=%1").arg(kSinkRate), QStringLiteral("--channels=%1").arg(kSinkChannels)});
     const bool reading = clockReader_.waitForStarted(5000) && waitFor([&] {
         return pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).contains(QStringLiteral("ploxen-test-clock"))
                || clockReader_.state() == QProcess::NotRunning;

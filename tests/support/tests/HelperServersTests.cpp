@@ -38,5 +38,18 @@ TEST(HelperServersTest, PulseAudioHasTheNullSinkMonitorAsDefaultSource)
         << qPrintable(pulse.pactl({QStringLiteral("info")}));
 }
 
+// The reader that keeps the microphone ticking takes the sink's audio as it is: a stream in another
+// format is resampled on every period for as long as the desktop runs.
+TEST(HelperServersTest, TheMicrophonesClockReaderIsNotResampled)
+{
+    PulseAudioServer pulse;
+    if (!pulse.available()) PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(pulse.whyUnavailable());
+    ASSERT_TRUE(pulse.addMicrophone(std::chrono::milliseconds(50))) << qPrintable(pulse.whyUnavailable());
+    const QString outputs = pulse.pactl({QStringLiteral("list"), QStringLiteral("source-outputs")});
+    ASSERT_TRUE(outputs.contains(QStringLiteral("ploxen-test-clock"))) << qPrintable(outputs);
+    EXPECT_TRUE(outputs.contains(QStringLiteral("Resample method: n/a"))) << qPrintable(outputs);
+    EXPECT_FALSE(outputs.contains(QStringLiteral("speex"))) << qPrintable(outputs);
+}
+
 }  // namespace
 }  // namespace ploxen::test
