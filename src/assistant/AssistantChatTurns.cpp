@@ -1,6 +1,7 @@
 #include "assistant/AssistantChatTurns.h"
 
 #include "assistant/AssistantResponseSanitizer.h"
+#include "assistant/AssistantWorkflowProposals.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 
@@ -14,6 +15,24 @@ namespace {
 
 const QString kDraftReady = QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
 const QString kCancelledMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
+const QString kChatTurnsTag = QStringLiteral("[Assistant]");
+
+// A run that needs neither file nor web tools answers from a model, so it needs a model provider.
+bool needsModelProvider(const AssistantActionRequest& request)
+{
+    return !request.payloadFlagIsSet(QStringLiteral("requiresFilesystemTools"))
+        && !request.payloadFlagIsSet(QStringLiteral("requiresFetchTools"));
+}
+
+// The words the agent is asked: the user's text, else the request's query, else its details.
+QString agentQuery(const AssistantActionRequest& request, const std::optional<QString>& triggeringInput)
+{
+    if (triggeringInput)
+        return triggeringInput->trimmed();
+    if (request.payload.contains(QStringLiteral("query")))
+        return request.payload.value(QStringLiteral("query")).trimmed();
+    return request.details.trimmed();
+}
 
 // The whole text, lower-cased and trimmed, without the marks that end it.
 QString bareReply(const QString& text)
@@ -224,6 +243,16 @@ QMap<QString, QString> AssistantChatTurns::confirmationPayload(const AssistantAc
     if (!payload.contains(QStringLiteral("selectedNextActionId")))
         payload.insert(QStringLiteral("selectedNextActionId"), chosen->id);
     return payload;
+}
+
+QString AssistantChatTurns::presentFinderInstructions(const QUuid& id)
+{
+    return AssistantFileWorkflowInstructions::presentFinderInstructions(store_, id, ops_.desktop);
+}
+
+QString AssistantChatTurns::presentTerminalCommands(const QUuid& id)
+{
+    return AssistantFileWorkflowInstructions::presentTerminalCommands(store_, id);
 }
 
 bool AssistantChatTurns::leaseHolds(const AccountDataLease& lease) const
@@ -443,40 +472,100 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         co_return reply.content;
     }
 
-    const AgentRoadOutcome outcome = co_await runAgentRoad(request, lease, routingMode);
+    const AgentRoadOutcome outcome = co_await runAgentRoad(request, agentQuery(request, triggeringInput), lease, routingMode);
     co_return outcome.message;
 }
 
-QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRoad(AssistantActionRequest request, AccountDataLease lease,
+QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> AssistantChatTurns::runOnAgent(AssistantActionRequest request, QString query,
+                                                                                         AccountDataLease lease,
+                                                                                         std::function<void(const AgentStep&)> onStep)
+{
+    QPointer<AssistantChatTurns> guard(this);
+    AssistantAgentExecutionOutcome outcome;
+    outcome.request = request;
+    outcome.query = query;
+    if (!ops_.executeAgentWorkflow) {
+        LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Agent runs unavailable: not part of this build"));
+        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+        outcome.actionStatus = AssistantActionResultStatus::unavailable;
+        co_return outcome;
+    }
+    if (ops_.ensureAgentReady) {
+        const UserCommandReadiness readiness = co_await ops_.ensureAgentReady(needsModelProvider(request));
+        if (!guard || !leaseHolds(lease))
+            co_return std::nullopt;
+        if (readiness.kind() != UserCommandReadiness::Kind::ready) {
+            outcome.finalMessage = readiness.userMessage();
+            co_return outcome;
+        }
+    }
+    co_return co_await ops_.executeAgentWorkflow(std::move(request), std::move(query), std::move(onStep));
+}
+
+QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRoad(AssistantActionRequest request, QString query,
+                                                                                  AccountDataLease lease,
                                                                                   AssistantConversationRoutingMode routingMode)
 {
     QPointer<AssistantChatTurns> guard(this);
-    const QUuid pendingId = store_.appendPendingAssistantMessage(agentProgressText(request));
-    AssistantAgentRunResult run{ActionResult::unavailable(QStringLiteral("The agent is not available in this build.")), {}, {}, {}, {}};
-    if (ops_.runAgentWorkflow) {
-        QPointer<AssistantMemoryStore> store(&store_);
-        AccountDataScope* scope = &scope_;
-        run = co_await ops_.runAgentWorkflow(request, lease, [store, scope, lease, pendingId](const QString& progress) {
-            // Progress of a run whose account is no longer shown is dropped.
-            if (store && scope->isCurrent(lease) && store->accountLease() == lease)
-                store->updatePendingAssistantMessage(pendingId, progress);
-        });
-    }
+    // What the run streamed so far, shared with the step relay.
+    struct Streamed {
+        QList<AgentStep> steps;
+        QString text;
+        QString progress;
+    };
+    const auto streamed = std::make_shared<Streamed>();
+    streamed->progress = agentProgressText(request);
+    const QUuid pendingId = store_.appendPendingAssistantMessage(streamed->progress);
+    QPointer<AssistantMemoryStore> store(&store_);
+    AccountDataScope* scope = &scope_;
+    const auto label = ops_.progressLabel;
+    auto relay = [store, scope, lease, pendingId, streamed, label](const AgentStep& step) {
+        // Steps of a run whose account is no longer shown are dropped.
+        if (!store || !scope->isCurrent(lease) || store->accountLease() != lease)
+            return;
+        streamed->steps.append(step);
+        if (step.kind == AgentStepKind::textChunk && step.text && !step.text->isEmpty())
+            streamed->text += *step.text;
+        if (label) {
+            if (const std::optional<QString> line = label(step))
+                streamed->progress = *line;
+        }
+        store->updatePendingAssistantMessage(pendingId, streamed->progress);
+    };
+    const std::optional<AssistantAgentExecutionOutcome> ran = co_await runOnAgent(request, query, lease, std::move(relay));
+    if (!ran)
+        co_return AgentRoadOutcome{kAccountChanged, AssistantActionResultStatus::failed, true, false};
     if (!guard || !leaseHolds(lease))
-        co_return AgentRoadOutcome{kAccountChanged, run.result.status, true};
+        co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true};
+    const AssistantAgentExecutionOutcome& outcome = *ran;
+
+    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, std::nullopt};
+    if (outcome.wasCancelled)
+        result.userMessage = kCancelledMarker;
     AssistantReply reply;
     reply.routingMode = routingMode;
-    reply.content = displayMessage(run.result);
-    if (run.pendingProposal)
-        store_.registerPendingProposal(*run.pendingProposal, pendingId);
+    reply.content = displayMessage(result);
+    AssistantAgentRenderPayload payload = outcome.renderPayload;
+    if (ops_.chatPayload)
+        payload = ops_.chatPayload(AgentResultParser::parse(query, streamed->steps, reply.content), request.fileOperation);
+    if (outcome.pendingProposal) {
+        store_.registerPendingProposal(*outcome.pendingProposal, pendingId);
+    } else if (auto card = AssistantWorkflowProposals::build(request, payload, pendingId, Date::fromDateTime(QDateTime::currentDateTimeUtc()))) {
+        store_.insertActionProposal(*card);
+    }
     reply.sourceRefs = QList<AssistantSourceReference>();
     reply.actionSuggestions = QList<AssistantActionSuggestion>();
-    reply.agentPayload = run.renderPayload;
+    if (payload.hasRenderableContent())
+        reply.agentPayload = payload;
     reply.usedLocalContext = false;
-    reply.activeAgentConversationID = run.conversationID;
-    reply.toolBackedTurn = run.toolBackedTurn;
+    // The runtime names the conversation the run continued or began.
+    for (const AgentStep& step : streamed->steps) {
+        if (step.conversationId && !step.conversationId->trimmed().isEmpty())
+            reply.activeAgentConversationID = step.conversationId->trimmed();
+    }
+    reply.toolBackedTurn = outcome.toolBackedTurn;
     store_.resolvePendingAssistantMessage(pendingId, reply);
-    co_return AgentRoadOutcome{reply.content, run.result.status, false};
+    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true};
 }
 
 QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId)
@@ -521,10 +610,13 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         message = displayMessage(result);
         status = result.status;
     } else {
-        const AgentRoadOutcome outcome = co_await runAgentRoad(request, lease, AssistantConversationRoutingMode::conversationalWithTools);
+        const AgentRoadOutcome outcome =
+            co_await runAgentRoad(request, agentQuery(request, std::nullopt), lease, AssistantConversationRoutingMode::conversationalWithTools);
         if (!guard)
             co_return kAccountChanged;
         confirming_.remove(id);
+        if (!outcome.ran)
+            co_return kAccountChanged;  // nothing ran: the card still waits
         if (outcome.accountChanged || !leaseHolds(lease)) {
             // It ran: its own account learns so when it is shown again.
             finishedAway_.insert(id, outcome.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed

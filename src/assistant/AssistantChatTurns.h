@@ -13,7 +13,10 @@
 
 #include "agent/ActionResult.h"
 #include "agent/AssistantActionRequest.h"
+#include "agent/AgentDisplayResult.h"
 #include "agent/AssistantAgentExecutionOutcome.h"
+#include "agent/UserCommandReadiness.h"
+#include "assistant/AssistantFileWorkflowInstructions.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "settings/AccountDataScope.h"
 
@@ -40,16 +43,6 @@ struct AssistantReplyPackage {
     bool usedLocalContext = false;
 };
 
-// What an agent run gave back.
-struct AssistantAgentRunResult {
-    ActionResult result;
-    std::optional<AssistantAgentRenderPayload> renderPayload;
-    // Something the agent prepared that still needs the user's word: it becomes a card.
-    std::optional<AssistantAgentPendingProposalPayload> pendingProposal;
-    std::optional<QString> conversationID;
-    std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
-};
-
 class AssistantChatTurns final : public QObject {
     Q_OBJECT
 public:
@@ -69,10 +62,21 @@ public:
         std::function<bool()> useAssistant2Canary;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
-        // Runs an agent workflow; `progress` takes each progress line.
-        std::function<QCoro::Task<AssistantAgentRunResult>(AssistantActionRequest request, AccountDataLease lease,
-                                                           std::function<void(const QString& progress)> progress)>
-            runAgentWorkflow;
+        // The agent runtime: readiness for a user's command, then the streamed run of a workflow
+        // for `query`; each step goes to `onStep` as it arrives. Without `executeAgentWorkflow`
+        // every agent turn fails saying the agent is unavailable.
+        std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider)> ensureAgentReady;
+        std::function<QCoro::Task<AssistantAgentExecutionOutcome>(AssistantActionRequest request, QString query,
+                                                                  std::function<void(const AgentStep&)> onStep)>
+            executeAgentWorkflow;
+        // The render payload of a finished answer; without it the outcome's own payload is kept.
+        std::function<AssistantAgentRenderPayload(const AgentDisplayResult& display,
+                                                  const std::optional<AssistantFileOperationContext>& fileOperation)>
+            chatPayload;
+        // The short line a step shows in the progress bubble; none keeps the current line.
+        std::function<std::optional<QString>(const AgentStep& step)> progressLabel;
+        // Where a file card's "Use Finder" opens its folders.
+        AssistantFileWorkflowInstructions::Desktop desktop;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -87,6 +91,10 @@ public:
     // The user's click on a card's confirm button (with a chosen next action) or a whole "yes".
     QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt);
     bool isConfirming(const QUuid& id) const { return confirming_.contains(id); }
+    // A file card's manual roads ("Use Finder", "Show Terminal Commands"): steps or commands
+    // posted in the chat; no file changes and the card keeps waiting.
+    QString presentFinderInstructions(const QUuid& id);
+    QString presentTerminalCommands(const QUuid& id);
 
     // The whole text says yes, and nothing else: "ok", "Yes!", "sounds good."; not "ok wait".
     static bool isAffirmationOnly(const QString& text);
@@ -108,9 +116,13 @@ private:
         QString message;
         AssistantActionResultStatus status = AssistantActionResultStatus::failed;
         bool accountChanged = false;  // nothing was written to the chat
+        bool ran = true;              // false: the account changed before the run began
     };
-    QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, AccountDataLease lease,
+    QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                AssistantConversationRoutingMode routingMode);
+    // None when the account changed while the runtime got ready: nothing ran.
+    QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> runOnAgent(AssistantActionRequest request, QString query, AccountDataLease lease,
+                                                           std::function<void(const AgentStep&)> onStep);
     bool leaseHolds(const AccountDataLease& lease) const;
     void updatePreferredUserNameIfPresent(const QString& text);
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);

@@ -505,7 +505,7 @@ std::optional<QUuid> AssistantMemoryStore::appendAssistantMessage(const Assistan
 {
     if (!hasAccount())
         return std::nullopt;
-    const QString text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(reply.content).trimmed();
+    const QString text = (reply.verbatim ? reply.content : AssistantResponseSanitizer::sanitizeForUserFacingOutput(reply.content)).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     AssistantChatMessage message;

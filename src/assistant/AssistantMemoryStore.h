@@ -46,6 +46,8 @@ struct AssistantReply {
     // An empty id is still stored: it ends the agent conversation.
     std::optional<QString> activeAgentConversationID;
     std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
+    // Kept exactly as written (shell commands need every character), not cleaned for display.
+    bool verbatim = false;
 };
 
 class AssistantMemoryStore final : public QObject, public AssistantMemoryEvents {

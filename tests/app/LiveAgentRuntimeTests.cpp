@@ -6,12 +6,20 @@
 #include "app/live/LiveAgentRuntime.h"
 
 #include "agent/AgentLoopbackUserRequests.h"
+#include "assistant/AssistantChatTurns.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
 #include "platform/Scheduler.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/TaskResult.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +75,57 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         ASSERT_EQ(server.requestCount(), 1);
         EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("list my files")));
     }
+}
+
+// The chat's agent card, confirmed by the user, runs on the runtime: the request carries the
+// card's confirmation and continues the thread's agent conversation, and the answer becomes the
+// card's outcome in the chat.
+TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
+{
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("POST", "/agents/tuskel-pro/stream",
+                 test::FakeHttpServer::Response::text(
+                     200, "data: {\"type\":\"finish\",\"text\":\"Moved 3 files into Invoices.\",\"conversationId\":\"conv-2\"}\n\n",
+                     "text/event-stream"));
+    test::SettingsStoreHarness harness;
+    SettingsStore& settings = harness.make();
+    settings.proModeAgentURL.set(server.baseUrl().toString());
+
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(QUuid::createUuid());
+    ThreadSerialQueue queue(QStringLiteral("assistant-memory-test"));
+    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = Scheduler::main()});
+    store.setActiveAgentConversationID(QStringLiteral("conv-1"));
+    AgentSessionStore::Memory conversations;
+    conversations.activeConversationId = [&store] { return store.threadMetadata().activeAgentConversationID; };
+    LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment(), nullptr, conversations);
+
+    AssistantChatTurns::Operations ops;
+    ops.executeAgentWorkflow = [&runtime](AssistantActionRequest request, QString query, std::function<void(const AgentStep&)> onStep) {
+        return runtime.executeWorkflow(std::move(request), std::move(query), std::move(onStep));
+    };
+    AssistantChatTurns turns(store, scope, ops);
+    AssistantAgentPendingProposalPayload proposal;
+    proposal.title = QStringLiteral("Move files");
+    proposal.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")},
+                        {QStringLiteral("confirmedActionId"), QStringLiteral("batch_move_files:abc123")}};
+    const AssistantActionProposal card = store.registerPendingProposal(proposal, std::nullopt);
+
+    EXPECT_EQ(test::finishOnEventLoop(turns.confirmActionProposal(card.id)), QStringLiteral("Moved 3 files into Invoices."));
+    ASSERT_EQ(server.requestCount(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(server.requests()[0].body).object();
+    EXPECT_EQ(body.value(QStringLiteral("input")).toString(), QStringLiteral("tidy my downloads"));
+    const QJsonObject options = body.value(QStringLiteral("options")).toObject();
+    EXPECT_EQ(options.value(QStringLiteral("confirmedActionId")).toString(), QStringLiteral("batch_move_files:abc123"));
+    EXPECT_EQ(store.actionProposal(card.id)->status, AssistantActionStatus::completed);
+    ASSERT_EQ(store.messages().size(), 1);
+    EXPECT_EQ(store.messages()[0].content, QStringLiteral("Moved 3 files into Invoices."));
+    EXPECT_EQ(store.threadMetadata().activeAgentConversationID, QStringLiteral("conv-2"));
+    store.flush();
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ struct ChatTurnsFixture : ::testing::Test {
     Duration actionTakes = 0s;
     std::optional<AssistantActionRequest> explicitRequest;
     std::optional<AssistantReplyPackage> replyPackage;
+    // The agent runtime: how long it takes to get ready, what it answers, the steps it streams
+    // (one a second) and the runs it was given (request and query).
+    Duration agentReadyTakes = 0s;
+    UserCommandReadiness agentReadiness = UserCommandReadiness::ready();
+    QList<AgentStep> agentSteps;
+    AssistantAgentExecutionOutcome agentAnswer;
+    std::vector<std::pair<AssistantActionRequest, QString>> agentRuns;
 
     ChatTurnsFixture()
     {
@@ -49,6 +56,25 @@ struct ChatTurnsFixture : ::testing::Test {
         ops.generateReply = [this](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
             co_return std::optional<AssistantReplyPackage>(replyPackage);
         };
+        ops.ensureAgentReady = [this](bool) -> QCoro::Task<UserCommandReadiness> {
+            if (agentReadyTakes > 0s)
+                co_await sleepFor(time.scheduler(), agentReadyTakes);
+            co_return UserCommandReadiness(agentReadiness);
+        };
+        ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString query,
+                                          std::function<void(const AgentStep&)> onStep) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+            agentRuns.emplace_back(request, query);
+            for (const AgentStep& step : QList<AgentStep>(agentSteps)) {
+                co_await sleepFor(time.scheduler(), 1s);
+                onStep(step);
+            }
+            co_return AssistantAgentExecutionOutcome(agentAnswer);
+        };
+        ops.progressLabel = [](const AgentStep& step) -> std::optional<QString> {
+            if (!step.toolName)
+                return std::nullopt;
+            return QStringLiteral("Running ") + *step.toolName;
+        };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
 
@@ -65,6 +91,23 @@ struct ChatTurnsFixture : ::testing::Test {
         return card.id;
     }
 };
+
+const QString chatTurnsMoveId = QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('c'));
+
+AssistantActionProposal chatTurnsAgentCard()
+{
+    AssistantActionProposal card;
+    card.type = AssistantActionType::agentWorkflow;
+    card.title = QStringLiteral("Move files");
+    card.details = QStringLiteral("3 files to ~/Documents/Invoices");
+    card.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")}};
+    AssistantAgentStructuredNextActionPayload action;
+    action.id = chatTurnsMoveId;
+    action.kind = AssistantAgentStructuredNextActionKind::confirm;
+    action.style = AssistantAgentStructuredNextActionStyle::primary;
+    card.nextActions = {action};
+    return card;
+}
 
 TEST(AssistantAffirmation, OnlyAWholeTextSaysYes)
 {
@@ -214,6 +257,68 @@ TEST_F(ChatTurnsFixture, AConversationalReplyIsKeptOnlyForTheAccountThatAsked)
     EXPECT_EQ(store->preferredUserName(), QStringLiteral("Anna Lena"));
     scope.transition(std::nullopt);
     EXPECT_EQ(turn(QStringLiteral("hello")), AssistantChatTurns::kSignIn);
+}
+
+TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplacesTheProgressBubble)
+{
+    const AssistantActionProposal card = chatTurnsAgentCard();
+    store->insertActionProposal(card);
+    AgentStep call = AgentStep::make(AgentStepKind::toolCall);
+    call.toolName = QStringLiteral("batch_move_files");
+    call.conversationId = QStringLiteral("conv-7");
+    agentSteps = {call, AgentStep::make(AgentStepKind::thinking)};
+    agentAnswer.finalMessage = QStringLiteral("Moved 3 files.");
+    agentAnswer.actionStatus = AssistantActionResultStatus::success;
+
+    std::optional<QString> answer;
+    auto running = test::storeResult(turns->confirmActionProposal(card.id), &answer);
+    time.advance(1s);
+    ASSERT_EQ(store->messages().size(), 1);
+    EXPECT_TRUE(store->messages()[0].pending());
+    EXPECT_EQ(store->messages()[0].pendingProgressText, QStringLiteral("Running batch_move_files"));
+    const QUuid bubble = store->messages()[0].id;
+    time.advance(2s);
+
+    EXPECT_EQ(answer, QStringLiteral("Moved 3 files."));
+    ASSERT_EQ(agentRuns.size(), 1u);
+    EXPECT_EQ(agentRuns[0].second, QStringLiteral("tidy my downloads"));
+    EXPECT_EQ(agentRuns[0].first.payload.value(QStringLiteral("confirmedActionId")), chatTurnsMoveId);
+    ASSERT_EQ(store->messages().size(), 1) << "the answer takes the bubble's place";
+    EXPECT_EQ(store->messages()[0].id, bubble);
+    EXPECT_FALSE(store->messages()[0].pending());
+    EXPECT_EQ(store->messages()[0].content, QStringLiteral("Moved 3 files."));
+    EXPECT_EQ(store->threadMetadata().activeAgentConversationID, QStringLiteral("conv-7"));
+    EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::completed);
+
+    // A run that failed fails its card, whatever its words.
+    const AssistantActionProposal second = chatTurnsAgentCard();
+    store->insertActionProposal(second);
+    agentSteps.clear();
+    agentAnswer.finalMessage = QStringLiteral("Done moving nothing.");
+    agentAnswer.actionStatus = AssistantActionResultStatus::failed;
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(second.id)), QStringLiteral("Done moving nothing."));
+    EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
+}
+
+TEST_F(ChatTurnsFixture, AnAgentThatIsNotReadyRunsNothingAndAnAccountSwitchMeanwhileLeavesTheCardWaiting)
+{
+    const AssistantActionProposal card = chatTurnsAgentCard();
+    store->insertActionProposal(card);
+    agentReadyTakes = 2s;
+    std::optional<QString> answer;
+    auto running = test::storeResult(turns->confirmActionProposal(card.id), &answer);
+    scope.transition(accountB);
+    time.advance(3s);
+    EXPECT_EQ(answer, AssistantChatTurns::kAccountChanged);
+    EXPECT_TRUE(agentRuns.empty());
+    scope.transition(accountA);
+    EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::pending) << "nothing ran, so it may still be confirmed";
+
+    agentReadyTakes = 0s;
+    agentReadiness = UserCommandReadiness::notConfigured(QStringLiteral("Choose a model for the agent in Settings."));
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card.id)), QStringLiteral("Choose a model for the agent in Settings."));
+    EXPECT_TRUE(agentRuns.empty());
+    EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::failed);
 }
 
 }  // namespace

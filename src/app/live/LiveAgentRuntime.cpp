@@ -64,8 +64,9 @@ constexpr double kLiveAgentUserCommandTimeout = 14;
 }  // namespace
 
 LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
-                                   const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback)
-    : settings_(settings), session_(scheduler.clock(), {})
+                                   const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback,
+                                   AgentSessionStore::Memory conversations)
+    : settings_(settings), session_(scheduler.clock(), std::move(conversations))
 {
     LocalAgentProcessManager::Setup setup;
     setup.runtimeFolder = AgentRuntimeLaunch::runtimeFolder(AppPaths::applicationSupport());

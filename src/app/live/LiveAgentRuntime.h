@@ -27,8 +27,10 @@ class SettingsStore;
 class LiveAgentRuntime final : public AgentRuntimeService {
 public:
     // The loopback API, when given, is brought up before each launch and stopped with the runtime.
+    // `conversations` reaches the agent conversation the assistant's thread continues.
     LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
-                     const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback = nullptr);
+                     const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback = nullptr,
+                     AgentSessionStore::Memory conversations = {});
     ~LiveAgentRuntime() override;
 
     void stop() override;
@@ -53,8 +55,7 @@ private:
     SettingsStore& settings_;
     std::unique_ptr<LocalAgentProcessManager> manager_;
     std::unique_ptr<LocalAgentClient> client_;
-    // No assistant memory holds agent conversations in this build yet: no conversation is
-    // continued, and a reset forgets only the interaction time.
+    // The conversation id itself lives in the assistant thread the constructor was given.
     AgentSessionStore session_;
     std::unique_ptr<AgentProcessMemorySampler> memory_;
     QList<std::function<void()>> unobserve_;

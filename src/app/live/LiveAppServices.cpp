@@ -757,7 +757,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.hotkeys = &hotkeys_->engine().manager();
     settingsModal.clipboard = platform_.clipboard.get();
     agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment,
-                                                       agentLoopback_.get());
+                                                       agentLoopback_.get(), LiveAssistantMemory::agentConversations());
+    LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
     settingsModal.agent = &agentRuntime_->manager();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };
@@ -1098,6 +1099,7 @@ LiveAppServices::~LiveAppServices()
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
+    LiveAssistantMemory::useAgentRuntime(nullptr);
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);

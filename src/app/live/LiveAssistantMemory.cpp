@@ -1,10 +1,13 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "agent/AssistantActionRouter.h"
+#include "app/live/LiveAgentRuntime.h"
+#include "assistant/AssistantAgentEnvelopes.h"
 #include "commands/ReminderIntentDetector.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
+#include "platform/Log.h"
 #include "platform/AppPaths.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
@@ -12,6 +15,9 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QPointer>
 
 namespace ploxen::LiveAssistantMemory {
@@ -77,11 +83,39 @@ QCoro::Task<ActionResult> executeAction(AssistantActionRequest request, AccountD
     co_return ActionResult::success(QStringLiteral("Reminder set: ") + text + QStringLiteral(" (") + when + QStringLiteral(")."));
 }
 
+LiveAgentRuntime* agentRuntime = nullptr;
+
+QCoro::Task<UserCommandReadiness> agentReadiness(bool requiresModelProvider)
+{
+    if (!agentRuntime)
+        co_return UserCommandReadiness::failed(QStringLiteral("The agent is not available in this build."));
+    co_return co_await agentRuntime->ensureReady(requiresModelProvider);
+}
+
+QCoro::Task<AssistantAgentExecutionOutcome> agentWorkflow(AssistantActionRequest request, QString query,
+                                                          std::function<void(const AgentStep&)> onStep)
+{
+    if (!agentRuntime) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
+        AssistantAgentExecutionOutcome outcome;
+        outcome.request = request;
+        outcome.query = query;
+        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+        outcome.actionStatus = AssistantActionResultStatus::unavailable;
+        co_return outcome;
+    }
+    co_return co_await agentRuntime->executeWorkflow(std::move(request), std::move(query), std::move(onStep));
+}
+
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops;
     ops.routeExplicitAction = &reminderRequest;
     ops.executeAction = &executeAction;
+    ops.ensureAgentReady = &agentReadiness;
+    ops.executeAgentWorkflow = &agentWorkflow;
+    ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    ops.desktop.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
     ops.generateReply = [&ladder](QString text, AccountDataLease) { return ladder.generateReplyPackage(std::move(text)); };
     return ops;
 }
@@ -107,6 +141,19 @@ void useLocalModel(LocalLLMProcessor& processor)
             co_return failure(answer.error().description());
         co_return QString(answer.value());
     });
+}
+
+void useAgentRuntime(LiveAgentRuntime* runtime)
+{
+    agentRuntime = runtime;
+}
+
+AgentSessionStore::Memory agentConversations()
+{
+    AgentSessionStore::Memory memory;
+    memory.activeConversationId = [] { return store().threadMetadata().activeAgentConversationID; };
+    memory.syncConversationId = [](const std::optional<QString>& id) { AssistantAgentEnvelopes::syncAgentConversationID(store(), id); };
+    return memory;
 }
 
 std::optional<AssistantConversationRoutingMode> routingMode(const QString& text)
