@@ -76,6 +76,8 @@ public:
     virtual State state() const = 0;
     // Return at once; the effects arrive through `changed`.
     virtual void start(StartupSource source) = 0;
+    // A start that first switches the agent on, when the local runtime may run at all.
+    virtual void startIfEnabled(StartupSource source) { start(source); }
     virtual void stop() = 0;
     virtual void clearProvisionerError() = 0;
     virtual void ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
@@ -116,6 +118,7 @@ public:
 
     State state() const override;
     void start(StartupSource) override {}
+    void startIfEnabled(StartupSource) override {}
     void stop() override {}
     void clearProvisionerError() override {}
     void ensureReadyForUserCommand(double, bool, std::function<void(UserCommandReadiness)> done) override;

@@ -198,6 +198,8 @@ void AgentRuntimeProvisioner::provision(bool requiresModelProvider, std::functio
                                return;
                            }
                            set(Step::done, 1.0);
+                           if (checks_.provisioned)
+                               checks_.provisioned();
                            finish(std::nullopt);
                        });
                        if (provisioning_ && step_ == Step::startingAgent)

@@ -51,6 +51,9 @@ public:
         std::function<void(std::function<void(bool)>)> startRuntime;
         // Switches the agent on once the user has asked for it and the checks passed.
         std::function<void()> enableAgent;
+        // The run succeeded and the runtime is healthy; called while the run still counts as
+        // under way, before `done`.
+        std::function<void()> provisioned;
     };
 
     AgentRuntimeProvisioner(Setup setup, Checks checks, QObject* parent = nullptr);

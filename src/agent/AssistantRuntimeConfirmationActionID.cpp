@@ -30,7 +30,7 @@ const QSet<QString>& localToolNames()
         QStringLiteral("write_file"),  QStringLiteral("move_file"),         QStringLiteral("batch_move_files"),
         QStringLiteral("rename_file"), QStringLiteral("undo_file_operation"), QStringLiteral("run_shortcut"),
         QStringLiteral("create_note"), QStringLiteral("create_reminder"),   QStringLiteral("create_task_list"),
-        QStringLiteral("run_command"),
+        QStringLiteral("run_command"), QStringLiteral("create_folder"),  QStringLiteral("set_clipboard"),
     };
     return names;
 }

@@ -5,6 +5,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "records/ProModeRecommendedTools.h"
+#include "settings/IntegrationStarterPack.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -92,6 +93,7 @@ LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Sche
             settings_.proModeEnabled.set(true);
     };
     checks.startRuntime = [this](std::function<void(bool)> done) { startForProvisioner(std::move(done)); };
+    checks.provisioned = [this] { settleProvisionedSettings(); };
     provisioner_ = std::make_unique<AgentRuntimeProvisioner>(std::move(provisioning), std::move(checks));
     connect(provisioner_.get(), &AgentRuntimeProvisioner::changed, this, &LocalAgentProcessManager::announce);
 }
@@ -140,6 +142,25 @@ LocalAgentProcessManager::Operations LocalAgentProcessManager::httpOperations()
 void LocalAgentProcessManager::announce()
 {
     Q_EMIT changed();
+}
+
+void LocalAgentProcessManager::count(const QString& event, const QString& reason, const std::optional<QString>& extra)
+{
+    if (setup_.diagnostics)
+        setup_.diagnostics->bump(event, reason, extra);
+}
+
+void LocalAgentProcessManager::settleProvisionedSettings()
+{
+    const QString provider = ProModeRecommendedTools::normalizedProvider(settings_.proModeLLMProvider());
+    if (provider != settings_.proModeLLMProvider())
+        settings_.proModeLLMProvider.set(provider);
+    const QString model = ProModeRecommendedTools::normalizedModel(provider, settings_.proModeLLMModel());
+    if (model != settings_.proModeLLMModel())
+        settings_.proModeLLMModel.set(model);
+    ensureStarterPack(settings_, setup_.home);
+    if (!settings_.proModeOnboardingCompleted())
+        settings_.proModeOnboardingCompleted.set(true);
 }
 
 AgentProcessManager::State LocalAgentProcessManager::state() const
@@ -260,6 +281,7 @@ bool LocalAgentProcessManager::guardLocalRuntimeEnabled(std::optional<StartupSou
 {
     if (localRuntimeFeatureEnabled())
         return true;
+    count(QStringLiteral("AgentProcessManager.start"), QStringLiteral("blocked_local_runtime_disabled"));
     logLine(QStringLiteral("start blocked"), source, QStringLiteral("local_runtime_disabled"));
     markLocalRuntimeDisabled(source);
     if (tracked_)
@@ -280,8 +302,11 @@ void LocalAgentProcessManager::cancelTimers()
 
 void LocalAgentProcessManager::start(StartupSource source)
 {
+    const QString counter = QStringLiteral("AgentProcessManager.start");
+    count(counter, sourceName(source));
     logLine(QStringLiteral("start requested"), source);
     if (!isUserRequested(source)) {
+        count(counter, QStringLiteral("blocked_non_user_requested_source"));
         logLine(QStringLiteral("start blocked"), source, QStringLiteral("non_user_requested_source"));
         return;
     }
@@ -289,6 +314,7 @@ void LocalAgentProcessManager::start(StartupSource source)
         return;
     if (state_.startupPhase == StartupPhase::preparing || state_.startupPhase == StartupPhase::launching
         || state_.startupPhase == StartupPhase::healthChecking) {
+        count(counter, QStringLiteral("ignored_startup_in_progress"));
         logLine(QStringLiteral("start ignored"), source, QStringLiteral("startup_in_progress"));
         return;
     }
@@ -316,8 +342,34 @@ void LocalAgentProcessManager::start(StartupSource source)
     healthTimer_.cancel();
     healthTimer_ = {};
     logLine(QStringLiteral("start prepared"), source);
+    ensureStarterPack(settings_, setup_.home);
+    logLine(QStringLiteral("starter tools ensured"), source);
+    // The launch below reads the configuration as it is now: a stop asked for by an earlier change
+    // (the starter merge's included) would only end the runtime that already has it.
+    configurationRefresh_.cancel();
+    configurationRefresh_ = {};
     terminateLeftoverRuntime();
     launch(source);
+}
+
+void LocalAgentProcessManager::startIfEnabled(StartupSource source)
+{
+    count(QStringLiteral("AgentProcessManager.startIfEnabled"), sourceName(source));
+    LogLine(QStringLiteral("[tuskel-agent]"))
+        .text(QStringLiteral("startIfEnabled"))
+        .kv(QStringLiteral("source"), sourceName(source))
+        .kv(QStringLiteral("proModeEnabled"), settings_.proModeEnabled() ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!isUserRequested(source)) {
+        logLine(QStringLiteral("start skipped"), source, QStringLiteral("non_user_requested_source"));
+        return;
+    }
+    if (!guardLocalRuntimeEnabled(source))
+        return;
+    if (!settings_.proModeEnabled()) {
+        logLine(QStringLiteral("enabling assistant automatically"), source);
+        settings_.proModeEnabled.set(true);
+    }
+    start(source);
 }
 
 void LocalAgentProcessManager::launch(StartupSource source)
@@ -335,7 +387,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     // The runtime calls back into the application: without that service it cannot work, so the
     // start fails rather than run a runtime that looks ready and is not.
     if (ops_.startLocalAPI) {
-        if (auto error = ops_.startLocalAPI()) {
+        if (auto error = ops_.startLocalAPI(setup_.localAPIPort)) {
             state_.localAPIRunning = false;
             state_.localAPIError = error;
             failStartup(QStringLiteral("The local Assistant service could not start: ") + *error, source,
@@ -357,6 +409,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     inputs.agentToken = tracked->token;
     QProcessEnvironment environment = AgentRuntimeLaunch::environment(inputs);
     environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(setup_.runtimePort));
+    environment.insert(QStringLiteral("TUSKEL_LOCAL_API_URL"), QStringLiteral("http://127.0.0.1:%1").arg(setup_.localAPIPort));
 
     tracked->process = std::make_unique<QProcess>();
     QProcess* process = tracked->process.get();
@@ -394,6 +447,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     if (const auto entryInfo = AgentRuntimeProcesses::processEntry(pid))
         AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entryInfo->startTime});
     LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("managed process launched")).kv(QStringLiteral("pid"), int(pid));
+    count(QStringLiteral("AgentProcessManager.processLaunched"), sourceName(source), QStringLiteral("pid=%1").arg(pid));
     tracked_ = std::move(tracked);
     isRunning_ = true;
     state_.startupPhase = StartupPhase::launching;
@@ -486,13 +540,17 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     }
     // A crash reports the signal that ended it; a plain exit its code, 0 included: the runtime
     // never ends on its own, so any end the manager did not ask for is a failure.
+    const int reported = crashed ? 128 + status : status;
+    if (reported != 0)
+        count(QStringLiteral("AgentProcessManager.processExited"), QStringLiteral("unexpected_nonzero"),
+              QStringLiteral("exit=%1").arg(reported));
     LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("process exited unexpectedly"))
         .kv(QStringLiteral("exit"), status)
         .kv(QStringLiteral("signal"), crashed)
         .kv(QStringLiteral("autoRestart"), 0);
     failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or run Fn+Option again.")
-                    .arg(crashed ? 128 + status : status),
+                    .arg(reported),
                 source, RuntimeIssue::launchFailed);
 }
 
@@ -893,7 +951,9 @@ void LocalAgentProcessManager::scheduleIdleStopAfterUserCommand(std::optional<do
 
 void LocalAgentProcessManager::scheduleConfigurationRefresh(double delaySeconds)
 {
-    if (!settings_.proModeEnabled() || !localRuntimeFeatureEnabled())
+    // Provisioning settles the agent's model and integrations itself, after the runtime it starts
+    // has read them.
+    if (!settings_.proModeEnabled() || !localRuntimeFeatureEnabled() || provisioner_->isProvisioning())
         return;
     configurationRefresh_.cancel();
     std::weak_ptr<bool> alive = alive_;

@@ -14,6 +14,7 @@
 #include "agent/AgentRuntimeHealthCheck.h"
 #include "agent/AgentRuntimeProcesses.h"
 #include "agent/AgentRuntimeProvisioner.h"
+#include "diagnostics/RuntimeDiagnosticsService.h"
 #include "platform/Scheduler.h"
 
 #include <QProcessEnvironment>
@@ -57,7 +58,7 @@ public:
             toolReport;
         // Brings the application's loopback API up before a launch: the reason when it cannot
         // listen. Unbound means this build has no loopback API.
-        std::function<std::optional<QString>()> startLocalAPI;
+        std::function<std::optional<QString>(quint16 port)> startLocalAPI;
         std::function<void()> stopLocalAPI;
         // A model answers the agent's turns without a provider key of the agent (the local model).
         std::function<bool()> hasKeylessModelLane;
@@ -70,8 +71,12 @@ public:
         QString pidFile;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         quint16 runtimePort = 3141;
+        // Where the runtime reaches the application's loopback API.
+        quint16 localAPIPort = 3142;
         QString templateFolder = QStringLiteral(":/agent-runtime");
         Timing timing;
+        // Where starts, launches and unexpected exits are counted; none counts nothing.
+        RuntimeDiagnosticsService* diagnostics = nullptr;
     };
 
     LocalAgentProcessManager(SettingsStore& settings, Scheduler& scheduler, Setup setup, Operations operations,
@@ -83,6 +88,7 @@ public:
 
     State state() const override;
     void start(StartupSource source) override;
+    void startIfEnabled(StartupSource source) override;
     void stop() override;
     void clearProvisionerError() override;
     void ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
@@ -133,6 +139,10 @@ private:
     void checkForProvisioner(int left, std::function<void(bool)> done);
     void cancelTimers();
     void announce();
+    void count(const QString& event, const QString& reason, const std::optional<QString>& extra = std::nullopt);
+    // What a finished provisioning run leaves in the settings: the agent's provider and model in
+    // their normal form, the starter integration, and the set-up marked done.
+    void settleProvisionedSettings();
 
     SettingsStore& settings_;
     Scheduler& scheduler_;

@@ -1,6 +1,9 @@
 #include "records/ProModeRecommendedTools.h"
 
 #include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace ploxen::ProModeRecommendedTools {
 
@@ -91,6 +94,54 @@ QString normalizedModel(const QString& provider, const QString& currentModel)
                                        QStringLiteral("gemini-")});
     }
     return suits ? model : fallback;
+}
+
+QStringList ensureFilesystemDefaults(const QStringList& existingArgs, const QStringList& requiredDefaults)
+{
+    QStringList result = existingArgs;
+    for (const QString& required : requiredDefaults) {
+        const QString value = required.trimmed();
+        if (value.isEmpty())
+            continue;
+        const bool present = std::any_of(existingArgs.begin(), existingArgs.end(),
+                                         [&value](const QString& existing) { return existing.trimmed() == value; });
+        if (!present)
+            result.append(value);
+    }
+    return result;
+}
+
+QList<MCPServerConfig> mergedStarterPack(const QList<MCPServerConfig>& existing, const QString& homeDirectory)
+{
+    const QString home = homeDirectory.trimmed();
+    QStringList paths;
+    if (!home.isEmpty()) {
+        paths = {home, home + QStringLiteral("/Documents"), home + QStringLiteral("/Downloads"), home + QStringLiteral("/Desktop")};
+        for (QString& path : paths)
+            path = path.trimmed();
+    }
+    // A bare command never goes live (validation wants an absolute path), and this runtime starts
+    // no integration server itself: the entry records the folders the file tools cover.
+    MCPServerConfig starter;
+    starter.id = QUuid::createUuid();
+    starter.name = QStringLiteral("Filesystem");
+    starter.serverType = MCPServerType::stdio;
+    starter.enabled = true;
+    starter.command = QStringLiteral("npx");
+    starter.args = QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem")} + paths;
+
+    QList<MCPServerConfig> merged = existing;
+    for (MCPServerConfig& config : merged) {
+        if (config.name.compare(starter.name, Qt::CaseInsensitive) != 0)
+            continue;
+        config.enabled = true;
+        config.args = ensureFilesystemDefaults(config.args, paths);
+        if (config.command.isEmpty())
+            config.command = starter.command;
+        return merged;
+    }
+    merged.append(starter);
+    return merged;
 }
 
 namespace {

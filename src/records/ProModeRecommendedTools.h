@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/MCPServerConfig.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,14 @@ QString normalizedProvider(const QString& provider);
 
 // The trimmed model when it suits the (normalised) provider, else the provider's default model.
 QString normalizedModel(const QString& provider, const QString& currentModel);
+
+// The existing arguments with each required one appended that is missing (compared trimmed);
+// nothing is removed, reordered or rewritten.
+QStringList ensureFilesystemDefaults(const QStringList& existingArgs, const QStringList& requiredDefaults);
+
+// The integration servers with the starter file-system server added at the end, or the first
+// server of that name (any case) switched on and given the home folders it lacks.
+QList<MCPServerConfig> mergedStarterPack(const QList<MCPServerConfig>& existing, const QString& homeDirectory);
 
 // One row of the recommended tools the Assistant settings show.
 struct ToolStatus {

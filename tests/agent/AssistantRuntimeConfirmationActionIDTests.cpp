@@ -30,6 +30,8 @@ TEST(AssistantRuntimeConfirmationActionID, TheFormIsExactlyAToolAProviderWhereOn
         {"lower-case digits", QStringLiteral("run_command:") + hex64.toLower(), QStringLiteral("run_command:") + hex64.toLower()},
         {"upper-case digits", QStringLiteral("undo_file_operation:") + hex64.toUpper(), QStringLiteral("undo_file_operation:") + hex64.toUpper()},
         {"a connector tool, its provider and a token", calendar, calendar},
+        {"the folder the agent proposes to create", QStringLiteral("create_folder:") + hex64, QStringLiteral("create_folder:") + hex64},
+        {"the clipboard text the agent proposes", QStringLiteral("set_clipboard:") + hex64, QStringLiteral("set_clipboard:") + hex64},
         {"spaces and a line break around it are trimmed", QStringLiteral(" \n") + local + QStringLiteral("\t "), local},
         {"ideographic spaces are trimmed", QStringLiteral("\u3000") + local + QStringLiteral("\u3000"), local},
         {"a zero-width space is not trimmed", QStringLiteral("\u200B") + local, std::nullopt},

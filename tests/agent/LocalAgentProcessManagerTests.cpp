@@ -4,6 +4,7 @@
 
 #include "agent/LocalAgentProcessManager.h"
 #include "agent/TuskelLocalAgentAuth.h"
+#include "records/ProModeRecommendedTools.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
@@ -178,7 +179,7 @@ TEST_F(LocalAgentShippedRuntime, AKilledRuntimeIsReportedOnceAndTheNextCommandSt
 TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
 {
     Manager::Operations ops = Manager::httpOperations();
-    ops.startLocalAPI = [] { return std::optional<QString>(QStringLiteral("port 3142 is in use")); };
+    ops.startLocalAPI = [](quint16) { return std::optional<QString>(QStringLiteral("port 3142 is in use")); };
     auto manager = make(ops);
     manager->start(Source::manualStart);
     const auto state = manager->state();
@@ -455,6 +456,142 @@ TEST_F(LocalAgentStandInRuntime, ReadinessAnswersByItsPreconditions)
         manager->stop();
         setup_.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
     }
+}
+
+// Counts what the manager counts, as "event|reason extra".
+class LocalAgentCountedEvents final : public RuntimeDiagnosticsService {
+public:
+    void bump(const QString& event, const std::optional<QString>& reason, const std::optional<QString>& extra) override
+    {
+        QString line = reason ? event + QLatin1Char('|') + *reason : event;
+        if (extra)
+            line += QLatin1Char(' ') + *extra;
+        lines << line;
+    }
+    QStringList lines;
+};
+
+TEST_F(LocalAgentStandInRuntime, StartsAreCountedWithTheirSourceAndWhatEndedThem)
+{
+    LocalAgentCountedEvents counted;
+    setup_.diagnostics = &counted;
+    auto manager = make();
+    manager->start(Source::appStart);
+    manager->start(Source::restart);
+    EXPECT_EQ(manager->state().startupPhase, AgentProcessManager::StartupPhase::idle);
+    EXPECT_EQ(manager->trackedPid(), 0);
+    manager->start(Source::manualStart);
+    manager->start(Source::checkConnection);
+    ASSERT_GT(manager->trackedPid(), 0);
+    EXPECT_EQ(counted.lines, (QStringList{
+                                 QStringLiteral("AgentProcessManager.start|appStart"),
+                                 QStringLiteral("AgentProcessManager.start|blocked_non_user_requested_source"),
+                                 QStringLiteral("AgentProcessManager.start|restart"),
+                                 QStringLiteral("AgentProcessManager.start|blocked_non_user_requested_source"),
+                                 QStringLiteral("AgentProcessManager.start|manualStart"),
+                                 QStringLiteral("AgentProcessManager.processLaunched|manualStart pid=%1").arg(manager->trackedPid()),
+                                 QStringLiteral("AgentProcessManager.start|checkConnection"),
+                                 QStringLiteral("AgentProcessManager.start|ignored_startup_in_progress"),
+                             }));
+
+    counted.lines.clear();
+    const pid_t pid = manager->trackedPid();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
+    EXPECT_EQ(counted.lines, QStringList{QStringLiteral("AgentProcessManager.processExited|unexpected_nonzero exit=137")});
+}
+
+TEST_F(LocalAgentStandInRuntime, StartIfEnabledSwitchesTheAgentOnOnlyForAUserAndOnlyWhereTheRuntimeMayRun)
+{
+    LocalAgentCountedEvents counted;
+    setup_.diagnostics = &counted;
+    settings_->proModeEnabled.set(false);
+    auto manager = make();
+    manager->startIfEnabled(Source::appStart);
+    EXPECT_FALSE(settings_->proModeEnabled());
+    EXPECT_EQ(manager->trackedPid(), 0);
+    EXPECT_EQ(counted.lines, QStringList{QStringLiteral("AgentProcessManager.startIfEnabled|appStart")});
+
+    manager->startIfEnabled(Source::manualStart);
+    EXPECT_TRUE(settings_->proModeEnabled());
+    ASSERT_GT(manager->trackedPid(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->runtimeEndpoint().has_value(); }));
+    time_.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(manager->isOperational());
+    manager->stop();
+
+    settings_->proModeEnabled.set(false);
+    settings_->localAgentRuntimeEnabled.set(false);
+    setup_.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("true"));
+    auto refused = make();
+    refused->startIfEnabled(Source::manualStart);
+    EXPECT_FALSE(settings_->proModeEnabled()) << "switched on where the runtime may not run";
+    EXPECT_EQ(refused->state().runtimeIssue, Issue::localRuntimeDisabled);
+    EXPECT_EQ(refused->trackedPid(), 0);
+}
+
+TEST_F(LocalAgentStandInRuntime, AStartMergesTheStarterIntegrationAndTheChangeDoesNotStopTheRuntimeItLaunches)
+{
+    MCPServerConfig custom;
+    custom.id = QUuid::createUuid();
+    custom.name = QStringLiteral("Notes server");
+    custom.command = QStringLiteral("/usr/bin/notes-mcp");
+    settings_->mcpServerConfigs.set({custom});
+    auto manager = make();
+    // As the running application does: a change of the integrations asks for a refresh.
+    const quint64 observer = settings_->mcpServerConfigs.observe([&manager](const auto&) { manager->scheduleConfigurationRefresh(); });
+    startReady(*manager);
+    const QList<MCPServerConfig> servers = settings_->mcpServerConfigs();
+    ASSERT_EQ(servers.size(), 2);
+    EXPECT_EQ(servers[0], custom);
+    EXPECT_EQ(servers[1].name, QStringLiteral("Filesystem"));
+    EXPECT_EQ(servers[1].args, (QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem"), home_.path(),
+                                            home_.path() + QStringLiteral("/Documents"), home_.path() + QStringLiteral("/Downloads"),
+                                            home_.path() + QStringLiteral("/Desktop")}));
+    const pid_t pid = manager->trackedPid();
+    time_.advance(std::chrono::seconds(2));
+    EXPECT_EQ(manager->trackedPid(), pid) << "the merge before the launch stopped the runtime that read it";
+    EXPECT_TRUE(manager->isOperational());
+
+    manager->stop();
+    startReady(*manager);
+    EXPECT_EQ(settings_->mcpServerConfigs().size(), 2) << "merged twice";
+    settings_->mcpServerConfigs.removeObserver(observer);
+}
+
+TEST_F(LocalAgentStandInRuntime, ProvisioningSettlesTheModelChoiceTheStarterIntegrationAndTheSetUpWithoutStoppingItsRuntime)
+{
+    // A template npm installs offline (nothing to fetch); the installed folder has no dependencies yet.
+    QFile manifest(home_.filePath(QStringLiteral("template/package.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"name":"stand-in","version":"1.0.0","private":true,"scripts":{"build":"node -e \"\""}})");
+    manifest.close();
+    ASSERT_TRUE(QDir(home_.filePath(QStringLiteral("data/tuskel-agent/node_modules"))).removeRecursively());
+    settings_->proModeLLMProvider.set(QStringLiteral("  Claude "));
+    settings_->proModeLLMModel.set(QStringLiteral("gpt-4o"));
+    settings_->proModeOnboardingCompleted.set(false);
+    auto manager = make();
+    const quint64 observer = settings_->proModeLLMModel.observe([&manager](const auto&) { manager->scheduleConfigurationRefresh(); });
+
+    std::optional<UserCommandReadiness> answer;
+    manager->ensureReadyForUserCommand(14, false, [&answer](UserCommandReadiness r) { answer = r; });
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            time_.advance(std::chrono::milliseconds(100));
+            return answer.has_value();
+        },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(*answer, UserCommandReadiness::ready()) << qPrintable(answer->userMessage());
+    EXPECT_EQ(settings_->proModeLLMProvider(), QStringLiteral("anthropic"));
+    EXPECT_EQ(settings_->proModeLLMModel(), ProModeRecommendedTools::defaultModel(QStringLiteral("anthropic")));
+    EXPECT_TRUE(settings_->proModeOnboardingCompleted());
+    ASSERT_EQ(settings_->mcpServerConfigs().size(), 1);
+    EXPECT_TRUE(settings_->mcpServerConfigs().first().isStarterManagedServer());
+    const pid_t pid = manager->trackedPid();
+    time_.advance(std::chrono::seconds(2));
+    EXPECT_EQ(manager->trackedPid(), pid) << "the settled settings stopped the runtime provisioning had just started";
+    EXPECT_TRUE(manager->isOperational());
+    settings_->proModeLLMModel.removeObserver(observer);
 }
 
 }  // namespace localAgentManagerTest

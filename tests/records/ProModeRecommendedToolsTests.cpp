@@ -79,3 +79,40 @@ TEST(ProModeRecommendedTools, StarterStatusesFollowTheToolReportTheKeyAndTheSetu
         EXPECT_EQ(rows[2].state, c.fetch);
     }
 }
+
+namespace ploxen {
+namespace {
+
+TEST(ProModeRecommendedTools, TheStarterMergeRepairsTheFirstFilesystemServerAndKeepsEverythingElse)
+{
+    MCPServerConfig own;
+    own.id = QUuid::createUuid();
+    own.name = QStringLiteral("FILESYSTEM");
+    own.enabled = false;
+    own.command = QString();
+    own.args = {QStringLiteral("--read-only"), QStringLiteral(" /home/ada ")};
+    own.envVars = {MCPServerEnvVar{QUuid::createUuid(), QStringLiteral("K"), QStringLiteral("v")}};
+    MCPServerConfig second = own;
+    second.id = QUuid::createUuid();
+    second.name = QStringLiteral("filesystem");
+
+    const QList<MCPServerConfig> merged = ProModeRecommendedTools::mergedStarterPack({own, second}, QStringLiteral(" /home/ada\n"));
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0].id, own.id);
+    EXPECT_EQ(merged[0].name, own.name);
+    EXPECT_TRUE(merged[0].enabled);
+    EXPECT_EQ(merged[0].command, QStringLiteral("npx"));
+    EXPECT_EQ(merged[0].envVars, own.envVars);
+    // Existing arguments stay as they are; only the missing folders follow, not the package.
+    EXPECT_EQ(merged[0].args, (QStringList{QStringLiteral("--read-only"), QStringLiteral(" /home/ada "), QStringLiteral("/home/ada/Documents"),
+                                           QStringLiteral("/home/ada/Downloads"), QStringLiteral("/home/ada/Desktop")}));
+    EXPECT_EQ(merged[1], second) << "a later server of the same name was touched";
+
+    const QList<MCPServerConfig> added = ProModeRecommendedTools::mergedStarterPack({}, QStringLiteral("  "));
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0].args, (QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem")}));
+    EXPECT_FALSE(added[0].isValidForLiveConfig()) << "a bare command went live";
+}
+
+}  // namespace
+}  // namespace ploxen

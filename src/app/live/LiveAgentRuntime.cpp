@@ -4,6 +4,7 @@
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
+#include "diagnostics/RuntimeDiagnostics.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/AppPaths.h"
 #include "platform/HttpClient.h"
@@ -65,7 +66,8 @@ constexpr double kLiveAgentUserCommandTimeout = 14;
 
 LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
                                    const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback,
-                                   AgentSessionStore::Memory conversations)
+                                   AgentSessionStore::Memory conversations,
+                                   const std::function<void(LocalAgentProcessManager::Setup&)>& adjustSetup)
     : settings_(settings), session_(scheduler.clock(), std::move(conversations))
 {
     LocalAgentProcessManager::Setup setup;
@@ -73,6 +75,9 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     setup.home = QDir::homePath();
     setup.pidFile = AppPaths::runtime() + QStringLiteral("/agent-runtime.pid");
     setup.environment = environment;
+    setup.diagnostics = &RuntimeDiagnostics::shared();
+    if (adjustSetup)
+        adjustSetup(setup);
     LocalAgentProcessManager::Operations ops = LocalAgentProcessManager::httpOperations();
     if (localModels) {
         // A downloaded local model answers the agent's turns without any provider key.
@@ -83,8 +88,8 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     }
     if (loopback) {
         // The runtime presents the run's shared token to the loopback API.
-        ops.startLocalAPI = [loopback]() -> std::optional<QString> {
-            if (loopback->listen(TuskelLocalAgentAuth::sharedToken()))
+        ops.startLocalAPI = [loopback](quint16 port) -> std::optional<QString> {
+            if (loopback->listen(TuskelLocalAgentAuth::sharedToken(), port))
                 return std::nullopt;
             return loopback->server().lastError().value_or(QStringLiteral("The local Assistant API could not listen."));
         };

@@ -27,10 +27,12 @@ class SettingsStore;
 class LiveAgentRuntime final : public AgentRuntimeService {
 public:
     // The loopback API, when given, is brought up before each launch and stopped with the runtime.
-    // `conversations` reaches the agent conversation the assistant's thread continues.
+    // `conversations` reaches the agent conversation the assistant's thread continues;
+    // `adjustSetup` may move the runtime's folders and ports (a test's own home and free ports).
     LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
                      const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback = nullptr,
-                     AgentSessionStore::Memory conversations = {});
+                     AgentSessionStore::Memory conversations = {},
+                     const std::function<void(LocalAgentProcessManager::Setup&)>& adjustSetup = {});
     ~LiveAgentRuntime() override;
 
     void stop() override;

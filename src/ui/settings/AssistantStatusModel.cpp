@@ -404,8 +404,7 @@ void AssistantStatusModel::setAgentEnabled(bool on)
         store_.proModeEnabled = true;
         s_.agent.stop();
     } else if (store_.proModeOnboardingCompleted()) {
-        store_.proModeEnabled = true;
-        s_.agent.start(AgentProcessManager::StartupSource::manualStart);
+        s_.agent.startIfEnabled(AgentProcessManager::StartupSource::manualStart);
     } else {
         runQuickSetup();
     }
