@@ -6,6 +6,7 @@
 
 #include "text/LocalFormattingModel.h"
 
+#include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/RealComponents.h"
@@ -33,13 +34,16 @@ protected:
         LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
                                                    home.path() + QStringLiteral("/data")};
         services.http = &backend.http;
-        services.ownKeyChatURLs = {{QStringLiteral("groq"), backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")}};
+        services.ownKeyChatURLs = ownKeyURLs.isEmpty()
+                                      ? QHash<QString, QString>{{QStringLiteral("groq"), backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")}}
+                                      : ownKeyURLs;
         services.localModel = &localModel;
         AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests,
                                    backend.time.clock());
+        QJsonArray messages = earlierMessages;
+        messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("list my files")}});
         const QJsonObject body{
-            {QStringLiteral("messages"),
-             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("list my files")}}}},
+            {QStringLiteral("messages"), messages},
             {QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}}}};
         return test::finishOnEventLoop(
             routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}));
@@ -54,6 +58,8 @@ protected:
         }
         bool ready = false;
     } localModel;
+    QHash<QString, QString> ownKeyURLs;
+    QJsonArray earlierMessages;
     test::ManagedBackendHarness backend;
     test::SettingsStoreHarness settingsHarness;
     QTemporaryDir home;
@@ -95,14 +101,80 @@ TEST_F(LiveAgentLoopbackRoutesTest, WithoutCloudOrKeyTheOnDeviceModelAnswersTheT
     EXPECT_TRUE(backend.backend.requests().isEmpty());
 }
 
+struct LiveAgentOwnKeyProviderCase {
+    const char* provider;
+    const char* model;
+    QByteArray path;
+    QByteArray keyHeader;
+    QByteArray reply;
+};
+
+TEST_F(LiveAgentLoopbackRoutesTest, SignedOutAnthropicAndGoogleKeysAnswerTheTurnInTheirProvidersOwnForm)
+{
+    test::FakeHttpServer provider;
+    ASSERT_TRUE(provider.start());
+    const LiveAgentOwnKeyProviderCase cases[] = {
+        {"anthropic", "claude-sonnet-4-20250514", "/v1/messages", "x-api-key",
+         R"({"content":[{"type":"text","text":"{\"tool\":"},{"type":"text","text":"\"list_directory\"}"}]})"},
+        {"google", "gemini-2.0-flash", "/v1beta/models/gemini-2.0-flash:generateContent", "x-goog-api-key",
+         R"({"candidates":[{"content":{"role":"model","parts":[{"text":"{\"tool\":\"list_directory\"}"}]}}]})"},
+    };
+    earlierMessages = {QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), QStringLiteral("Use the tools.")}},
+                       QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("hello")}},
+                       QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QStringLiteral("{\"answer\":\"hi\"}")}}};
+    ownKeyURLs = {{QStringLiteral("anthropic"), provider.url(QStringLiteral("/v1/messages")).toString()},
+                  {QStringLiteral("google"), provider.url(QStringLiteral("/v1beta/models")).toString()}};
+    const QString key = QStringLiteral("own-key-") + QString::number(provider.port());
+    settingsHarness.store->proModeAnthropicApiKey.set(key);
+    settingsHarness.store->proModeGoogleApiKey.set(key);
+    for (const LiveAgentOwnKeyProviderCase& c : cases) {
+        SCOPED_TRACE(c.provider);
+        provider.clearRequests();
+        provider.route("POST", c.path, test::FakeHttpServer::Response::json(200, c.reply));
+        settingsHarness.store->proModeLLMProvider.set(QString::fromLatin1(c.provider));
+        settingsHarness.store->proModeLLMModel.set(QString::fromLatin1(c.model));
+        const AgentLoopbackResponse answer = turn();
+        ASSERT_EQ(answer.status, 200) << answer.body.value(QStringLiteral("error")).toString().toStdString();
+        EXPECT_EQ(answer.body.value(QStringLiteral("choices")).toArray().first()[QStringLiteral("message")][QStringLiteral("content")].toString(),
+                  QStringLiteral("{\"tool\":\"list_directory\"}"));
+        const auto sent = provider.requests();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.front().path, c.path);
+        EXPECT_EQ(sent.front().header(c.keyHeader), key.toUtf8());
+        EXPECT_FALSE(sent.front().target.contains(key.toUtf8())) << "the key went into the address";
+        EXPECT_FALSE(sent.front().hasHeader("Authorization"));
+        const QJsonObject body = sent.front().json().object();
+        // The system text is the provider's own field, and the turns alternate from the user's.
+        if (QByteArray(c.provider) == "anthropic") {
+            EXPECT_TRUE(body.value(QStringLiteral("system")).toString().startsWith(QStringLiteral("Use the tools.")));
+            const QJsonArray turns = body.value(QStringLiteral("messages")).toArray();
+            ASSERT_EQ(turns.size(), 3);
+            EXPECT_EQ(turns[0][QStringLiteral("role")], QStringLiteral("user"));
+            EXPECT_EQ(turns[1][QStringLiteral("role")], QStringLiteral("assistant"));
+            EXPECT_EQ(turns[2][QStringLiteral("content")], QStringLiteral("list my files"));
+        } else {
+            EXPECT_EQ(body[QStringLiteral("systemInstruction")][QStringLiteral("parts")][0][QStringLiteral("text")], QStringLiteral("Use the tools."));
+            EXPECT_EQ(body[QStringLiteral("generationConfig")][QStringLiteral("responseMimeType")], QStringLiteral("application/json"));
+            const QJsonArray turns = body.value(QStringLiteral("contents")).toArray();
+            ASSERT_EQ(turns.size(), 3);
+            EXPECT_EQ(turns[1][QStringLiteral("role")], QStringLiteral("model"));
+            EXPECT_EQ(turns[2][QStringLiteral("parts")][0][QStringLiteral("text")], QStringLiteral("list my files"));
+        }
+    }
+
+    // A reply without text is no answer.
+    provider.route("POST", "/v1/messages", test::FakeHttpServer::Response::json(200, QByteArray(R"({"content":[]})")));
+    settingsHarness.store->proModeLLMProvider.set(QStringLiteral("anthropic"));
+    settingsHarness.store->proModeLLMModel.set(QStringLiteral("claude-sonnet-4-20250514"));
+    EXPECT_EQ(turn().status, 502);
+}
+
 TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
 {
-    // Anthropic's key (the default provider) does not answer agent turns here.
-    settingsHarness.store->proModeAnthropicApiKey.set(QStringLiteral("sk-ant-own"));
     const AgentLoopbackResponse answer = turn();
     EXPECT_EQ(answer.status, 503);
     EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(),
-              QStringLiteral("Sign in to Tuskel, add an OpenAI or Groq key for the agent, or set up the on-device model, so it can use a model."));
+              QStringLiteral("Sign in to Tuskel, add an API key for the agent's provider, or set up the on-device model, so it can use a model."));
     EXPECT_TRUE(backend.backend.requests().isEmpty());
 }
 

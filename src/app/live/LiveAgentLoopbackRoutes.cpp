@@ -4,6 +4,7 @@
 #include "agent/TuskelVisionTextRecognizer.h"
 #include "input/capture/SelectionCapture.h"
 #include "llm/ManagedCloudAccount.h"
+#include "llm/OwnKeyChatCompletion.h"
 #include "llm/ProxyClient.h"
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "platform/Clipboard.h"
@@ -20,13 +21,17 @@ namespace {
 // The model the managed cloud answers the agent's turns with when the runtime names none.
 const QString kLiveAgentDefaultModel = QStringLiteral("gpt-4o-mini");
 
-// The agent provider's own key, for the providers that speak the OpenAI chat form.
+// The agent provider's own key.
 QString liveAgentOwnKey(const SettingsStore& settings, const QString& provider)
 {
     if (provider == QLatin1String("openai"))
         return settings.resolvedProModeOpenAIApiKey().trimmed();
     if (provider == QLatin1String("groq"))
         return settings.resolvedProModeGroqApiKey().trimmed();
+    if (provider == QLatin1String("anthropic"))
+        return settings.resolvedProModeAnthropicApiKey().trimmed();
+    if (provider == QLatin1String("google"))
+        return settings.resolvedProModeGoogleApiKey().trimmed();
     return {};
 }
 
@@ -46,8 +51,7 @@ LiveAgentLoopbackRoutes::~LiveAgentLoopbackRoutes() = default;
 
 QHash<QString, QString> LiveAgentLoopbackRoutes::defaultOwnKeyChatURLs()
 {
-    return {{QStringLiteral("openai"), QStringLiteral("https://api.openai.com/v1/chat/completions")},
-            {QStringLiteral("groq"), QStringLiteral("https://api.groq.com/openai/v1/chat/completions")}};
+    return OwnKeyChatCompletion::defaultURLs();
 }
 
 bool LiveAgentLoopbackRoutes::listen(const QString& token, quint16 port) { return server_->listen(port, token); }
@@ -93,22 +97,27 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
             if (!managed)
                 co_return failure(AgentLoopbackResponse::error(502, managed.error().description()));
             reply = managed.value();
-        } else if (const QString provider = settings->effectiveAgentLLMProvider(), key = liveAgentOwnKey(*settings, provider);
+        } else if (const QString provider = settings->effectiveAgentLLMProvider(),
+                   key = liveAgentOwnKey(*settings, provider);
                    http && urls.contains(provider) && !key.isEmpty()) {
-            QJsonObject body{{QStringLiteral("model"), settings->effectiveAgentLLMModel()},
-                             {QStringLiteral("messages"), request.value(QStringLiteral("messages"))},
-                             {QStringLiteral("temperature"), temperature},
-                             {QStringLiteral("max_tokens"), maxTokens}};
-            if (jsonMode)
-                body.insert(QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}});
-            HttpRequest post{"POST", QUrl(urls.value(provider)), {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
-            post.setHeader("Authorization", "Bearer " + key.toUtf8());
-            post.setHeader("Content-Type", "application/json");
-            const auto answered = co_await http->send(std::move(post));
+            const OwnKeyChatCompletion::Turn turn{provider,
+                                                  settings->effectiveAgentLLMModel(),
+                                                  key,
+                                                  request.value(QStringLiteral("messages")).toArray(),
+                                                  temperature,
+                                                  maxTokens,
+                                                  jsonMode};
+            auto post = OwnKeyChatCompletion::request(turn, urls);
+            if (!post)
+                co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The agent's model provider key cannot be used.")));
+            const auto answered = co_await http->send(std::move(*post));
             if (!answered || answered.value().status != 200)
                 co_return failure(AgentLoopbackResponse::error(
                     502, QStringLiteral("The agent's model provider did not answer (status %1).").arg(answered ? answered.value().status : 0)));
-            reply = answered.value().body;
+            const auto completion = OwnKeyChatCompletion::chatCompletion(provider, turn.model, answered.value().body);
+            if (!completion)
+                co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The model's answer could not be read.")));
+            co_return *completion;
         } else if (const auto model = settings->resolvedSelectedLLMModel();
                    local && settings->useLocalLLM.get() && model && local->isModelReady(*model)) {
             // The on-device model takes the system messages as its prompt and the rest as its text.
@@ -136,7 +145,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
                                         {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}};
         } else {
             co_return failure(AgentLoopbackResponse::error(
-                503, QStringLiteral("Sign in to Tuskel, add an OpenAI or Groq key for the agent, or set up the on-device model, so it can use a model.")));
+                503, QStringLiteral("Sign in to Tuskel, add an API key for the agent's provider, or set up the on-device model, so it can use a model.")));
         }
         const QJsonDocument document = QJsonDocument::fromJson(reply);
         if (!document.isObject())

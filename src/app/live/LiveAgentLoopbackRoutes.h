@@ -39,8 +39,8 @@ public:
         TuskelScreenTextCapture* screenText = nullptr;
         TextRecognizer* recognizer = nullptr;
         CalendarIntegrationService* calendar = nullptr;
-        // For a turn answered with the agent provider's own key: the client, and each
-        // OpenAI-compatible provider's chat completions address.
+        // For a turn answered with the agent provider's own key: the client, and each provider's
+        // address (`OwnKeyChatCompletion::defaultURLs`).
         HttpClient* http = nullptr;
         QHash<QString, QString> ownKeyChatURLs = defaultOwnKeyChatURLs();
         // The on-device model, for a turn when neither of those can answer.

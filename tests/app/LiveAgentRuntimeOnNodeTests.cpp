@@ -1,0 +1,239 @@
+// The running application's agent workflow on the real runtime: the runtime as shipped, provisioned
+// by npm and run by `node` through the manager, calling back into the application's loopback API
+// (free ports, a temporary home), with the agent provider's model scripted by a loopback server.
+// A move the agent proposes waits for the user; the confirmation, as the card's click sends it,
+// moves the file once. A runtime killed mid-answer fails only that answer, once, and the next
+// command starts a fresh runtime.
+
+#include "app/live/LiveAgentLoopbackRoutes.h"
+#include "app/live/LiveAgentRuntime.h"
+
+#include "platform/Scheduler.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeSettingsServices.h"
+#include "support/ManagedBackendHarness.h"
+#include "support/RealComponents.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+
+namespace ploxen {
+namespace liveAgentOnNode {
+
+quint16 liveAgentOnNodeFreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+QJsonObject liveAgentOnNodeTool(const char* tool, const QJsonObject& args)
+{
+    return {{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}};
+}
+
+class LiveAgentOnNode : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+        if (!backend_.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << backend_.unavailable.toStdString();
+        ASSERT_TRUE(home_.isValid());
+        home_path_ = QDir(home_.path()).canonicalPath();
+        for (const char* folder : {"Documents", "Desktop"})
+            ASSERT_TRUE(QDir(home_path_).mkpath(QString::fromLatin1(folder)));
+        QFile notes(home_path_ + QStringLiteral("/Documents/notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("tide tables") == 11);
+        notes.close();
+
+        ASSERT_TRUE(model_.start());
+        model_.route("POST", "/v1/chat/completions", [this](const test::RecordedRequest& request) { return turn(request); });
+
+        settings_ = &settingsHarness_.make();
+        settings_->proModeEnabled.set(true);
+        settings_->proModeLLMProvider.set(QStringLiteral("openai"));
+        settings_->proModeLLMModel.set(QStringLiteral("gpt-4o-mini"));
+        settings_->proModeOpenAIApiKey.set(QStringLiteral("sk-own-key"));
+        runtimePort_ = liveAgentOnNodeFreePort();
+        localAPIPort_ = liveAgentOnNodeFreePort();
+        ASSERT_TRUE(runtimePort_ != 0 && localAPIPort_ != 0 && runtimePort_ != localAPIPort_);
+        settings_->proModeAgentURL.set(QStringLiteral("http://127.0.0.1:%1").arg(runtimePort_));
+
+        LiveAgentLoopbackRoutes::Services services{*settings_, *backend_.client, Clock::system(), home_path_,
+                                                   home_path_ + QStringLiteral("/data")};
+        services.http = &http_;
+        services.ownKeyChatURLs = {{QStringLiteral("openai"), model_.url(QStringLiteral("/v1/chat/completions")).toString()}};
+        loopback_ = std::make_unique<LiveAgentLoopbackRoutes>(std::move(services));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_path_);
+        environment.insert(QStringLiteral("npm_config_cache"), home_path_ + QStringLiteral("/npm-cache"));
+        environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+        runtime_ = std::make_unique<LiveAgentRuntime>(
+            *settings_, Scheduler::main(), nullptr, environment, loopback_.get(), AgentSessionStore::Memory{},
+            [this](LocalAgentProcessManager::Setup& setup) {
+                setup.runtimeFolder = home_path_ + QStringLiteral("/data/tuskel-agent");
+                setup.home = home_path_;
+                setup.pidFile = home_path_ + QStringLiteral("/run/agent-runtime.pid");
+                setup.runtimePort = runtimePort_;
+                setup.localAPIPort = localAPIPort_;
+                setup.timing.firstProbe = std::chrono::milliseconds(100);
+                setup.timing.retryProbe = std::chrono::milliseconds(200);
+                setup.timing.probeRetries = 40;
+                setup.timing.provisionProbe = std::chrono::milliseconds(200);
+                setup.timing.provisionProbes = 60;
+            });
+    }
+
+    void TearDown() override
+    {
+        if (runtime_)
+            runtime_->stop();
+        // A model turn still held ends here, while the loopback API that asked for it is there.
+        model_.stop();
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+
+    // The model: a move asked for becomes a move proposal; a listing lists Documents and then
+    // answers, or holds its answer while `holdAnswer` is set.
+    test::FakeHttpServer::Response turn(const test::RecordedRequest& request)
+    {
+        const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+        const QString question = messages[1].toObject().value(QStringLiteral("content")).toString();
+        const bool hasResult = messages.last().toObject().value(QStringLiteral("content")).toString().startsWith(QLatin1String("Result of"));
+        QJsonObject said;
+        if (question.startsWith(QLatin1String("move")))
+            said = liveAgentOnNodeTool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/notes.txt")},
+                                                     {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/notes.txt")}});
+        else if (!hasResult)
+            said = liveAgentOnNodeTool("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}});
+        else if (holdAnswer_.load())
+            return test::FakeHttpServer::Response::stall();
+        else
+            said = {{QStringLiteral("answer"), QStringLiteral("Documents holds notes.txt.")}};
+        const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                  {QStringLiteral("content"), QString::fromUtf8(QJsonDocument(said).toJson(QJsonDocument::Compact))}};
+        return test::FakeHttpServer::Response::json(
+            200, QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}}));
+    }
+
+    AssistantAgentExecutionOutcome run(const QString& text, const AssistantActionRequest& request = {},
+                                       QList<AgentStep>* steps = nullptr)
+    {
+        const auto ready = test::finishOnEventLoop(runtime_->ensureReady(false), std::chrono::seconds(60));
+        EXPECT_EQ(ready, UserCommandReadiness::ready()) << ready.userMessage().toStdString();
+        return test::finishOnEventLoop(runtime_->executeWorkflow(request, text,
+                                                                 [steps](const AgentStep& step) {
+                                                                     if (steps)
+                                                                         steps->append(step);
+                                                                 }),
+                                       std::chrono::seconds(30));
+    }
+
+    test::ManagedBackendHarness backend_;
+    test::SettingsStoreHarness settingsHarness_;
+    SettingsStore* settings_ = nullptr;
+    HttpClient http_{Scheduler::main()};
+    test::FakeHttpServer model_;
+    std::atomic<bool> holdAnswer_{false};
+    QTemporaryDir home_;
+    QString home_path_;
+    quint16 runtimePort_ = 0;
+    quint16 localAPIPort_ = 0;
+    std::unique_ptr<LiveAgentLoopbackRoutes> loopback_;
+    std::unique_ptr<LiveAgentRuntime> runtime_;
+};
+
+TEST_F(LiveAgentOnNode, AProposedMoveWaitsForTheUsersConfirmationAndIsDoneOnceItArrives)
+{
+    const QString source = home_path_ + QStringLiteral("/Documents/notes.txt");
+    const QString target = home_path_ + QStringLiteral("/Desktop/notes.txt");
+    QList<AgentStep> steps;
+    const AssistantAgentExecutionOutcome proposed = run(QStringLiteral("move my notes to the desktop"), {}, &steps);
+    EXPECT_TRUE(proposed.finalMessage.contains(QLatin1String("once you confirm"))) << proposed.finalMessage.toStdString();
+    QString id;
+    for (const AgentStep& step : steps) {
+        if (step.kind == AgentStepKind::toolResult)
+            id = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object().value(QStringLiteral("confirmationId")).toString();
+    }
+    ASSERT_TRUE(id.startsWith(QLatin1String("move_file:"))) << id.toStdString();
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_FALSE(QFile::exists(target)) << "moved before the user confirmed";
+
+    // Another card's id, as a click on it would send it, moves nothing.
+    AssistantActionRequest other;
+    other.payload.insert(QStringLiteral("confirmedActionId"), QStringLiteral("move_file:") + QString(64, QLatin1Char('d')));
+    EXPECT_TRUE(run(QString(), other).finalMessage.startsWith(QLatin1String("Nothing was moved")));
+    EXPECT_TRUE(QFile::exists(source));
+
+    // The click on this card: the confirmation runs through the application's move route.
+    AssistantActionRequest click;
+    click.payload.insert(QStringLiteral("confirmedActionId"), id);
+    const AssistantAgentExecutionOutcome moved = run(QString(), click);
+    EXPECT_EQ(moved.actionStatus, AssistantActionResultStatus::success);
+    EXPECT_TRUE(moved.finalMessage.startsWith(QLatin1String("Moved "))) << moved.finalMessage.toStdString();
+    EXPECT_FALSE(QFile::exists(source));
+    QFile done(target);
+    ASSERT_TRUE(done.open(QIODevice::ReadOnly));
+    EXPECT_EQ(done.readAll(), QByteArray("tide tables"));
+
+    // A second click on the same card does nothing more.
+    EXPECT_TRUE(run(QString(), click).finalMessage.startsWith(QLatin1String("Nothing was moved")));
+}
+
+TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextCommandStartsAfresh)
+{
+    holdAnswer_ = true;
+    const auto ready = test::finishOnEventLoop(runtime_->ensureReady(false), std::chrono::seconds(60));
+    ASSERT_EQ(ready, UserCommandReadiness::ready()) << ready.userMessage().toStdString();
+    LocalAgentProcessManager& manager = runtime_->manager();
+    const pid_t first = manager.trackedPid();
+    int failures = 0;
+    AgentProcessManager::Status last = manager.state().status;
+    QObject::connect(&manager, &AgentProcessManager::changed, &manager, [&] {
+        const auto now = manager.state().status;
+        if (now == AgentProcessManager::Status::error && last != AgentProcessManager::Status::error)
+            ++failures;
+        last = now;
+    });
+
+    int streamed = 0;
+    std::optional<AssistantAgentExecutionOutcome> outcome;
+    auto collector = test::storeResult(
+        runtime_->executeWorkflow({}, QStringLiteral("list my documents"), [&streamed](const AgentStep&) { ++streamed; }), &outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return streamed == 2; }, std::chrono::seconds(20))) << "the listing never streamed";
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(outcome->actionStatus, AssistantActionResultStatus::failed);
+    EXPECT_EQ(outcome->finalMessage, QStringLiteral("The agent stopped before it finished answering. Try again."));
+    ASSERT_TRUE(test::waitUntil([&] { return failures > 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(manager.state().lastError.value_or(QString()).contains(QLatin1String("exit code 137")))
+        << manager.state().lastError.value_or(QString()).toStdString();
+
+    holdAnswer_ = false;
+    const AssistantAgentExecutionOutcome next = run(QStringLiteral("list my documents"));
+    EXPECT_EQ(next.actionStatus, AssistantActionResultStatus::success);
+    EXPECT_EQ(next.finalMessage, QStringLiteral("Documents holds notes.txt."));
+    EXPECT_NE(manager.trackedPid(), first);
+    EXPECT_GT(manager.trackedPid(), 0);
+    EXPECT_EQ(failures, 1) << "the lost answer was reported more than once";
+}
+
+}  // namespace liveAgentOnNode
+}  // namespace ploxen
