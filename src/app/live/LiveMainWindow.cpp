@@ -14,7 +14,7 @@
 #include "platform/KeyCaptions.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
-#include "ui/assistant/AssistantMemoryPageModel.h"
+#include "ui/assistant/AssistantChatViewModel.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
@@ -510,13 +510,21 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                                                     owner);
                                   }});
     }
-    // The plain chat page over the assistant memory, where no richer chat view is registered.
-    if (!controller->hasPage(PloxenViewType::assistant))
+    if (!controller->hasPage(PloxenViewType::assistant)) {
+        NotificationCenter* notifications = &d.notifications;
+        Clipboard* clipboard = d.clipboard;
+        const auto routeTag = d.routeTag;
         controller->registerPage(PloxenViewType::assistant,
-                                 {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantMemoryPage.qml")),
-                                  [](MainWindowController&, QObject* owner) -> QObject* {
-                                      return new AssistantMemoryPageModel(LiveAssistantMemory::store(), LiveAssistantMemory::turns(), owner);
+                                 {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")),
+                                  [notifications, clipboard, routeTag](MainWindowController&, QObject* owner) -> QObject* {
+                                      AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
+                                                                                *notifications, clipboard};
+                                      services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant, KeyCaptions::fnKey())
+                                                                .value_or(QStringList());
+                                      services.routeTag = routeTag;
+                                      return new AssistantChatViewModel(std::move(services), owner);
                                   }});
+    }
     return controller;
 }
 

@@ -42,23 +42,29 @@ TEST(AssistantReplyMarkdown, SettledRepliesShowMarkdownAndEverythingElseStaysPla
 import QtQuick
 QtObject {
     property var messages: [
-        { role: "user", content: "**not bold**", pending: false },
-        { role: "assistant", content: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>", pending: false },
-        { role: "assistant", content: "Working\u2026", pending: true }
+        { id: "1", role: "user", content: "**not bold**", pending: false, progressText: "", cards: [] },
+        { id: "2", role: "assistant", content: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>", pending: false, progressText: "", cards: [] },
+        { id: "3", role: "assistant", content: "Working\u2026", pending: true, progressText: "", cards: [] }
     ]
-    property var cards: []
+    property var rootCards: []
     property bool signedIn: true
-    property bool busy: false
-    function send(text) {}
-    function confirm(id) {}
-    function dismiss(id) {}
+    property bool isSending: false
+    property bool canCancelCurrentRequest: false
+    property bool showsTypingIndicator: false
+    property string inputText: ""
+    property string selectedAssistantMessageID: ""
+    property var howToSteps: []
+    property string routeTag: ""
+    signal sendingChanged()
+    function refresh() {}
+    function attachComposer(input) {}
 }
 )"),
                       QUrl(QStringLiteral("qrc:/test/AssistantReplyPageModel.qml")));
     std::unique_ptr<QObject> model(pageModel.create());
     ASSERT_TRUE(model) << pageModel.errorString().toStdString();
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/assistant/AssistantMemoryPage.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")));
     std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(model.get())}})));
     ASSERT_TRUE(page) << component.errorString().toStdString();

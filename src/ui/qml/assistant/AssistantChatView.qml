@@ -1,0 +1,309 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Controls
+
+// The assistant chat: the header, the conversation (the cards placed above it, one bubble per
+// message, the typing row) and the composer with its quick actions and Send or Stop. `page` is an
+// AssistantChatViewModel; everything the user does goes through it.
+Rectangle {
+    id: root
+    objectName: "assistantChatView"
+    required property var page
+    color: Theme.ploxenPageBase
+    implicitWidth: 900
+    implicitHeight: 640
+
+    readonly property int chatHorizontalPadding: 40
+    readonly property int composerHorizontalPadding: 32
+    property bool isInputFocused: composerInput.activeFocus
+    readonly property bool hasDraftText: root.page.inputText.trim().length > 0
+    readonly property bool showsQuickActionsRow: isInputFocused || composerInput.contentHeight > 45 || root.page.inputText.indexOf("- [ ]") >= 0
+
+    function scrollToBottom() {
+        Qt.callLater(function() { messageList.positionViewAtEnd() })
+    }
+    function focusComposer() {
+        composerInput.forceActiveFocus()
+        composerInput.cursorPosition = composerInput.length
+    }
+    function collapseComposer() {
+        if (composerInput.activeFocus)
+            messageList.forceActiveFocus()
+    }
+    function submit() {
+        if (!hasDraftText)
+            return
+        collapseComposer()
+        root.page.send()
+    }
+
+    Connections {
+        target: root.page
+        function onMessagesChanged() { root.scrollToBottom() }
+        function onSendingChanged() { root.scrollToBottom() }
+    }
+    Component.onCompleted: {
+        root.page.refresh()
+        root.page.attachComposer(composerInput)
+        scrollToBottom()
+    }
+
+    // Ctrl+C with nothing selected in a text copies the selected reply.
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.page.selectedAssistantMessageID.length > 0 && !composerInput.activeFocus
+                 && !(root.Window.activeFocusItem && root.Window.activeFocusItem.selectedText && root.Window.activeFocusItem.selectedText.length > 0)
+        onActivated: root.page.copySelectedAssistantMessage()
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Item {
+            id: header
+            width: parent.width
+            height: 18 + titleText.implicitHeight + 10
+            Row {
+                x: root.chatHorizontalPadding
+                y: 18
+                spacing: 8
+                Text {
+                    id: titleText
+                    objectName: "assistantChatTitle"
+                    text: qsTr("Assistant")
+                    color: Theme.ploxenText
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                }
+                FeatureHowToGhostTag {
+                    anchors.verticalCenter: titleText.verticalCenter
+                    visible: root.page.howToSteps.length > 0
+                    steps: root.page.howToSteps
+                }
+            }
+            TranscriptionModeGhostTag {
+                objectName: "assistantChatRouteTag"
+                visible: root.page.routeTag.length > 0
+                anchors.right: parent.right
+                anchors.rightMargin: root.chatHorizontalPadding
+                y: 18 + (titleText.implicitHeight - height) / 2
+                text: root.page.routeTag
+            }
+        }
+
+        Rectangle { width: parent.width; height: 1; color: Theme.ploxenBorder5 }
+
+        ListView {
+            id: messageList
+            objectName: "assistantChatMessages"
+            width: parent.width
+            height: parent.height - header.height - composer.height - 2
+            clip: true
+            spacing: 8
+            topMargin: 16
+            bottomMargin: 16
+            model: root.page.messages
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            TapHandler {
+                onTapped: root.collapseComposer()
+            }
+
+            header: Column {
+                width: messageList.width
+                Column {
+                    x: root.chatHorizontalPadding
+                    width: parent.width - 2 * root.chatHorizontalPadding
+                    spacing: 10
+                    bottomPadding: root.page.rootCards.length > 0 ? 14 : 0
+                    Repeater {
+                        model: root.page.rootCards
+                        delegate: AssistantActionCard {
+                            required property var modelData
+                            width: parent.width
+                            card: modelData
+                            onConfirmRequested: nextActionId => root.page.confirm(modelData.id, nextActionId)
+                            onRejectRequested: root.page.reject(modelData.id)
+                            onEditRequested: revision => {
+                                root.page.prepareRevisionDraft(modelData.id, revision)
+                                root.focusComposer()
+                            }
+                        }
+                    }
+                }
+            }
+
+            delegate: Item {
+                id: row
+                required property var modelData
+                width: messageList.width
+                height: bubble.implicitHeight
+                AssistantBubble {
+                    id: bubble
+                    x: root.chatHorizontalPadding
+                    width: row.width - 2 * root.chatHorizontalPadding
+                    message: row.modelData
+                    selected: root.page.selectedAssistantMessageID === row.modelData.id
+                    actionsEnabled: !root.page.isSending
+                    onSelectRequested: root.page.selectAssistantMessage(row.modelData.id)
+                    onCopyRequested: {
+                        if (root.page.copyMessage(row.modelData.id))
+                            bubble.markCopied()
+                    }
+                    onEditRequested: {
+                        root.page.inputText = row.modelData.content
+                        root.focusComposer()
+                    }
+                    onResendRequested: {
+                        if (!root.page.isSending)
+                            root.page.sendPrompt(row.modelData.content)
+                    }
+                    onConfirmRequested: (cardId, nextActionId) => root.page.confirm(cardId, nextActionId)
+                    onRejectRequested: cardId => root.page.reject(cardId)
+                    onReviseRequested: (cardId, revision) => {
+                        root.page.prepareRevisionDraft(cardId, revision)
+                        root.focusComposer()
+                    }
+                }
+            }
+
+            footer: Item {
+                width: messageList.width
+                height: typing.visible ? typing.height + 12 : 1
+                Row {
+                    id: typing
+                    objectName: "assistantTyping"
+                    visible: root.page.showsTypingIndicator
+                    x: root.chatHorizontalPadding
+                    y: 6
+                    spacing: 10
+                    BusyIndicator {
+                        width: 18
+                        height: 18
+                        running: typing.visible
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    ThinkingWordCycler {
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Theme.ploxenTextMuted
+                        interval: 2.4
+                    }
+                }
+            }
+        }
+
+        Rectangle { width: parent.width; height: 1; color: Theme.ploxenBorder5 }
+
+        Item {
+            id: composer
+            objectName: "assistantComposer"
+            width: parent.width
+            height: composerColumn.implicitHeight + 24
+
+            Column {
+                id: composerColumn
+                x: root.composerHorizontalPadding
+                y: 12
+                width: parent.width - 2 * root.composerHorizontalPadding
+                spacing: 8
+
+                Flickable {
+                    visible: root.showsQuickActionsRow
+                    width: parent.width
+                    height: quickActions.height
+                    contentWidth: quickActions.width
+                    clip: true
+                    Row {
+                        id: quickActions
+                        spacing: 8
+                        Repeater {
+                            model: [
+                                { action: "createNote", title: qsTr("Create Note") },
+                                { action: "addTask", title: qsTr("Add Task") },
+                                { action: "createReminder", title: qsTr("Reminder") },
+                                { action: "createCalendarTask", title: qsTr("Calendar Task") },
+                                { action: "checklist", title: qsTr("Checklist") }
+                            ]
+                            delegate: PloxenButton {
+                                required property var modelData
+                                objectName: "assistantQuickAction_" + modelData.action
+                                title: modelData.title
+                                size: PloxenButton.Size.Small
+                                variant: PloxenButton.Variant.Outline
+                                onClicked: {
+                                    root.page.applyTemplate(modelData.action)
+                                    root.focusComposer()
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: inputFrame.height
+                    Rectangle {
+                        id: inputFrame
+                        width: parent.width - sendButton.width - 10
+                        height: Math.max(44, Math.min(108, composerInput.contentHeight + 18))
+                        radius: 12
+                        color: Theme.ploxenBgLight
+                        border.color: composerInput.activeFocus ? Theme.ploxenAccent : Theme.ploxenBorder
+                        border.width: 1
+                        ScrollView {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            anchors.topMargin: 4
+                            anchors.bottomMargin: 4
+                            TextArea {
+                                id: composerInput
+                                objectName: "assistantComposerInput"
+                                textFormat: TextEdit.PlainText
+                                wrapMode: TextEdit.Wrap
+                                font.pixelSize: 14
+                                color: Theme.ploxenText
+                                background: null
+                                enabled: root.page.signedIn
+                                placeholderText: root.page.signedIn ? qsTr("Ask anything, or type /new, /clear, /history")
+                                                                    : qsTr("Sign in to use the assistant.")
+                                placeholderTextColor: Theme.ploxenTextMuted
+                                text: root.page.inputText
+                                onTextChanged: if (text !== root.page.inputText) root.page.inputText = text
+                                Keys.onPressed: event => {
+                                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
+                                        event.accepted = true
+                                        root.submit()
+                                    } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                        // Tab walks the page's controls rather than typing a tab.
+                                        event.accepted = true
+                                        const next = composerInput.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                                        if (next)
+                                            next.forceActiveFocus(Qt.TabFocusReason)
+                                    } else if (event.key === Qt.Key_Escape) {
+                                        event.accepted = true
+                                        root.collapseComposer()
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    PloxenButton {
+                        id: sendButton
+                        objectName: root.page.canCancelCurrentRequest ? "assistantChatStop" : "assistantChatSend"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: inputFrame.verticalCenter
+                        title: root.page.canCancelCurrentRequest ? qsTr("Stop") : qsTr("Send")
+                        isDisabled: root.page.canCancelCurrentRequest ? false : (root.page.isSending || !root.hasDraftText || !root.page.signedIn)
+                        onClicked: {
+                            if (root.page.canCancelCurrentRequest)
+                                root.page.stop()
+                            else
+                                root.submit()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

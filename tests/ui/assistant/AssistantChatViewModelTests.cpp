@@ -1,0 +1,303 @@
+// The chat's view model over a real store and real turns: sending and its flags, a stopped or
+// overtaken turn that never clears a newer one, a card confirmed only by the user's click with the
+// runtime action they chose, dismissal, the refinement draft and copying a selected reply.
+
+#include "ui/assistant/AssistantChatViewModel.h"
+
+#include "assistant/AssistantChatTurns.h"
+#include "platform/Async.h"
+#include "platform/Clipboard.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "records/AppNotifications.h"
+#include "ui/theme/PloxenQml.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct AssistantChatViewModelFixture : ::testing::Test {
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    test::VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("assistant-memory"));
+    InMemoryClipboard clipboard;
+    std::unique_ptr<AssistantMemoryStore> store;
+    std::unique_ptr<AssistantChatTurns> turns;
+    std::vector<AssistantActionRequest> agentRuns;
+    std::vector<AssistantActionRequest> actionRuns;
+    int cancelled = 0;
+
+    AssistantChatViewModelFixture()
+    {
+        scope.transition(QUuid::createUuid());
+        store = std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()});
+        AssistantChatTurns::Operations ops;
+        // Each reply takes as many seconds as the text has words.
+        ops.generateReply = [this](QString text, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
+            co_await sleepFor(time.scheduler(), std::chrono::seconds(text.split(QLatin1Char(' ')).size()));
+            co_return AssistantReplyPackage{QStringLiteral("Reply to ") + text, {}, {}, {}, false};
+        };
+        ops.runAgentWorkflow = [this](AssistantActionRequest request, AccountDataLease,
+                                      std::function<void(const QString&)>) -> QCoro::Task<AssistantAgentRunResult> {
+            agentRuns.push_back(request);
+            co_await sleepFor(time.scheduler(), 1s);
+            AssistantAgentRunResult run;
+            run.result = ActionResult::success(QStringLiteral("Moved 3 files."));
+            co_return run;
+        };
+        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+            actionRuns.push_back(request);
+            co_await sleepFor(time.scheduler(), 1s);
+            co_return ActionResult::success(QStringLiteral("Created."));
+        };
+        turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
+    }
+
+    std::unique_ptr<AssistantChatViewModel> model(bool cancellable = false)
+    {
+        AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+        if (cancellable)
+            services.cancelTurn = [this] { ++cancelled; };
+        return std::make_unique<AssistantChatViewModel>(std::move(services));
+    }
+
+    QStringList contents(const AssistantChatViewModel& vm) const
+    {
+        QStringList out;
+        for (const QVariant& row : vm.messages())
+            out << row.toMap().value(QStringLiteral("content")).toString();
+        return out;
+    }
+
+    // Every card shown: above the conversation, then in the replies.
+    QList<QVariantMap> cards(const AssistantChatViewModel& vm) const
+    {
+        QList<QVariantMap> out;
+        for (const QVariant& card : vm.rootCards())
+            out << card.toMap();
+        for (const QVariant& row : vm.messages()) {
+            for (const QVariant& card : row.toMap().value(QStringLiteral("cards")).toList())
+                out << card.toMap();
+        }
+        return out;
+    }
+
+    // A file move the agent proposed; `native`: a task card confirmed with the same runtime action.
+    QUuid fileCard(bool native = false)
+    {
+        AssistantActionProposal card;
+        card.type = native ? AssistantActionType::createTask : AssistantActionType::agentWorkflow;
+        if (!native)
+            card.fileOperation = AssistantFileOperationContext{.mode = AssistantFileOperationMode::execute};
+        card.title = QStringLiteral("Move 3 files to Archive");
+        card.details = QStringLiteral("a.pdf, b.pdf, c.pdf");
+        AssistantAgentStructuredNextActionPayload move;
+        move.id = QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('b'));
+        move.label = QStringLiteral("Looks fine");
+        move.kind = AssistantAgentStructuredNextActionKind::confirm;
+        move.style = AssistantAgentStructuredNextActionStyle::primary;
+        card.nextActions = {move};
+        store->insertActionProposal(card);
+        return card.id;
+    }
+};
+
+TEST_F(AssistantChatViewModelFixture, ASendRunsOneTurnAndSettlesWithItsReply)
+{
+    auto vm = model();
+    vm->setInputText(QStringLiteral("  hello there \n"));
+    vm->send();
+    EXPECT_EQ(vm->inputText(), QString());
+    EXPECT_TRUE(vm->isSending());
+    EXPECT_FALSE(vm->canCancelCurrentRequest());  // nothing bound can stop it
+    EXPECT_TRUE(vm->showsTypingIndicator());
+    vm->sendPrompt(QStringLiteral("second"));  // ignored while the first runs
+    time.advance(3s);
+    EXPECT_FALSE(vm->isSending());
+    EXPECT_FALSE(vm->showsTypingIndicator());
+    EXPECT_EQ(contents(*vm), (QStringList{"hello there", "Reply to hello there"}));
+
+    vm->setInputText(QStringLiteral(" \n "));
+    vm->send();
+    EXPECT_FALSE(vm->isSending());
+}
+
+TEST_F(AssistantChatViewModelFixture, AStoppedTurnNeverClearsTheNewerOne)
+{
+    auto vm = model(true);
+    vm->sendPrompt(QStringLiteral("one two three four five"));
+    ASSERT_TRUE(vm->canCancelCurrentRequest());
+    vm->stop();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(vm->isSending());
+
+    vm->sendPrompt(QStringLiteral("six seven eight nine ten eleven twelve eight"));
+    time.advance(6s);  // the stopped turn ends now
+    EXPECT_TRUE(vm->isSending());
+    EXPECT_TRUE(vm->canCancelCurrentRequest());
+    time.advance(3s);
+    EXPECT_FALSE(vm->isSending());
+
+    auto unbound = model(false);
+    unbound->sendPrompt(QStringLiteral("hi"));
+    unbound->stop();
+    EXPECT_TRUE(unbound->isSending());
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(AssistantChatViewModelFixture, ACardRunsOnlyOnTheClickWithTheChosenRuntimeAction)
+{
+    auto vm = model();
+    fileCard();
+    ASSERT_EQ(vm->rootCards().size(), 1);
+    const QVariantList row = vm->rootCards()[0].toMap().value(QStringLiteral("nextActionRow")).toList();
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Move files"));
+    EXPECT_EQ(row[0].toMap().value(QStringLiteral("nextActionId")).toString(), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('b')));
+    vm->reject(vm->rootCards()[0].toMap().value(QStringLiteral("id")).toString());
+
+    const QUuid id = fileCard(true);
+    const QString cardId = id.toString(QUuid::WithoutBraces).toUpper();
+    const QVariantList bottom = vm->rootCards()[0].toMap().value(QStringLiteral("bottomRow")).toList();
+    ASSERT_EQ(bottom.size(), 2);
+    EXPECT_TRUE(actionRuns.empty());
+    vm->confirm(cardId, bottom[1].toMap().value(QStringLiteral("nextActionId")).toString());
+    EXPECT_TRUE(vm->isInFlight(id));
+    ASSERT_EQ(cards(*vm).size(), 1);
+    EXPECT_TRUE(cards(*vm)[0].value(QStringLiteral("inFlight")).toBool());
+    vm->confirm(cardId);  // a second click while it runs does nothing
+    vm->reject(cardId);   // nor does a dismissal
+    time.advance(2s);
+    ASSERT_EQ(actionRuns.size(), 1u);
+    EXPECT_EQ(actionRuns[0].payload.value(QStringLiteral("confirmedActionId")), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('b')));
+    EXPECT_EQ(store->actionProposal(id)->status, AssistantActionStatus::completed);
+    EXPECT_FALSE(vm->isInFlight(id));
+    EXPECT_TRUE(cards(*vm).isEmpty());
+}
+
+TEST_F(AssistantChatViewModelFixture, DismissRevisionDraftAndTemplates)
+{
+    auto vm = model();
+    const QUuid id = fileCard();
+    const QString cardId = id.toString(QUuid::WithoutBraces).toUpper();
+    vm->prepareRevisionDraft(cardId, QStringLiteral("  only PDFs \n"));
+    EXPECT_EQ(vm->inputText(), QStringLiteral("Refine this action draft.\n\nCurrent plan: Move 3 files to Archive\n\n"
+                                              "a.pdf, b.pdf, c.pdf\n\nRequested adjustment:\n\nonly PDFs"));
+    vm->setInputText(QStringLiteral("buy milk"));
+    vm->applyTemplate(QStringLiteral("createNote"));
+    EXPECT_EQ(vm->inputText(), QStringLiteral("buy milk\nnote: "));
+    vm->applyTemplate(QStringLiteral("noSuchAction"));
+    EXPECT_EQ(vm->inputText(), QStringLiteral("buy milk\nnote: "));
+
+    vm->reject(cardId);
+    EXPECT_EQ(store->actionProposal(id)->status, AssistantActionStatus::rejected);
+    EXPECT_TRUE(vm->rootCards().isEmpty());
+    EXPECT_TRUE(agentRuns.empty());
+}
+
+TEST_F(AssistantChatViewModelFixture, CopyTakesOnlyASelectedReply)
+{
+    auto vm = model();
+    vm->sendPrompt(QStringLiteral("hi"));
+    time.advance(2s);
+    const QVariantList rows = vm->messages();
+    ASSERT_EQ(rows.size(), 2);
+    const QString userId = rows[0].toMap().value(QStringLiteral("id")).toString();
+    const QString replyId = rows[1].toMap().value(QStringLiteral("id")).toString();
+
+    EXPECT_FALSE(vm->copySelectedAssistantMessage());
+    vm->selectAssistantMessage(userId);
+    EXPECT_EQ(vm->selectedAssistantMessageID(), QString());
+    vm->selectAssistantMessage(replyId);
+    EXPECT_TRUE(vm->copySelectedAssistantMessage());
+    EXPECT_EQ(clipboard.text(), std::optional<QString>(QStringLiteral("Reply to hi")));
+
+    // A reply that leaves the conversation is no longer selected.
+    store->removeMessage(QUuid(replyId));
+    EXPECT_EQ(vm->selectedAssistantMessageID(), QString());
+}
+
+QQuickItem* assistantChatFind(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = assistantChatFind(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The page as the user meets it: a click on the card's confirm button runs the card with the
+// runtime action it shows, and dictation lands in the focused composer; no QML warnings.
+TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictation)
+{
+    auto vm = model();
+    const QUuid id = fileCard(true);
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list)
+            warnings << e.toString();
+    });
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(static_cast<QObject*>(vm.get()))}})));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1024, 768);
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1024, 768));
+    window.show();
+    test::processEvents();
+
+    QQuickItem* confirm = assistantChatFind(page.get(), QStringLiteral("assistantCardConfirm"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("Run"));
+    EXPECT_TRUE(actionRuns.empty());
+    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, window.mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+        test::processEvents();
+    }
+    time.advance(2s);
+    test::processEvents();
+    ASSERT_EQ(actionRuns.size(), 1u);
+    EXPECT_EQ(actionRuns[0].payload.value(QStringLiteral("confirmedActionId")), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('b')));
+    EXPECT_EQ(store->actionProposal(id)->status, AssistantActionStatus::completed);
+
+    QQuickItem* composer = assistantChatFind(page.get(), QStringLiteral("assistantComposerInput"));
+    ASSERT_TRUE(composer);
+    composer->forceActiveFocus();
+    test::processEvents();
+    AppNotifications::PloxenTextInputInjection injection;
+    injection.text = QStringLiteral("remind me to call Anna");
+    injection.target = AppNotifications::PloxenTextInputTarget::assistantComposer;
+    notifications.post(QString(AppNotifications::ploxenTextInputInject), nullptr, injection.userInfo());
+    test::processEvents();
+    EXPECT_EQ(vm->inputText(), QStringLiteral("remind me to call Anna"));
+    EXPECT_EQ(warnings, QStringList());
+}
+
+}  // namespace
+}  // namespace ploxen
