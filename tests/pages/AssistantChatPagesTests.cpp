@@ -1,0 +1,44 @@
+// The assistant chat as a user reaches it from the sidebar: the page, a slash command answered
+// in the conversation, the composer's quick actions and their template, on both screen sizes,
+// light and dark.
+
+#include "support/PageCheck.h"
+#include "support/RealHome.h"
+
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+const QList<test::PageSpec> kAssistantChatPages{
+    {.name = QStringLiteral("assistant"), .reach = {test::click(QStringLiteral("Assistant"))},
+     .mustShow = {QStringLiteral("assistantChatTitle"), QStringLiteral("assistantComposerInput"), QStringLiteral("assistantChatSend")},
+     .tabOrder = {QStringLiteral("assistantComposerInput")}},
+    {.name = QStringLiteral("assistant-command"),
+     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("/undo")), test::key(QStringLiteral("Return"))},
+     .mustShow = {QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")}, .checkTab = false},
+    {.name = QStringLiteral("assistant-cleared"),
+     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("/clear")), test::key(QStringLiteral("Return"))},
+     .mustShow = {QStringLiteral("Cleared assistant conversation, events, action cards, and compacted summary.")}, .checkTab = false},
+    {.name = QStringLiteral("assistant-quick-actions"),
+     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::click(QStringLiteral("assistantQuickAction_createNote"))},
+     .mustShow = {QStringLiteral("assistantQuickAction_checklist"), QStringLiteral("assistantChatSend")}, .checkTab = false},
+};
+
+class AssistantChatPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(AssistantChatPages, LookRightAndWalkWithTheKeyboard)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true}); };
+    const QStringList faults = check.run(kAssistantChatPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, AssistantChatPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
