@@ -191,6 +191,22 @@ TEST_F(AssistantChatViewModelFixture, ACardRunsOnlyOnTheClickWithTheChosenRuntim
     EXPECT_TRUE(cards(*vm).isEmpty());
 }
 
+// The agent's own file move: the click hands the runtime action to the agent run, and the store
+// outlives the run's progress reports intact.
+TEST_F(AssistantChatViewModelFixture, AnAgentFileMoveRunsOnTheClick)
+{
+    auto vm = model();
+    const QUuid id = fileCard();
+    const QVariantList row = vm->rootCards()[0].toMap().value(QStringLiteral("nextActionRow")).toList();
+    ASSERT_EQ(row.size(), 1);
+    vm->confirm(id.toString(QUuid::WithoutBraces).toUpper(), row[0].toMap().value(QStringLiteral("nextActionId")).toString());
+    time.advance(2s);
+    ASSERT_EQ(agentRuns.size(), 1u);
+    EXPECT_EQ(agentRuns[0].payload.value(QStringLiteral("confirmedActionId")), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('b')));
+    EXPECT_EQ(store->actionProposal(id)->status, AssistantActionStatus::completed);
+    EXPECT_EQ(contents(*vm).last(), QStringLiteral("Moved 3 files."));
+}
+
 TEST_F(AssistantChatViewModelFixture, DismissRevisionDraftAndTemplates)
 {
     auto vm = model();
