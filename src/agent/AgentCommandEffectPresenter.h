@@ -69,9 +69,9 @@ public:
         std::function<void(const QString& message)> logNotReady;
     };
 
-    // What the presenter reads of an agent's results and of the research presentation rules. This
-    // build has neither the result parser nor those rules, so an empty member gives their "none"
-    // answers: a step has no progress label (and changes nothing), a workflow names no tools, and
+    // What the presenter reads of an agent's results and of the research presentation rules; the
+    // application binds the result parser and those rules. An empty member gives the "none"
+    // answer: a step has no progress label (and changes nothing), a workflow names no tools, and
     // a workflow's answer is not routed to the summary workspace.
     struct ResultReading {
         std::function<std::optional<QString>(const AgentStep& step)> progressLabel;

@@ -117,20 +117,7 @@ AgentDisplayResult AgentResultParser::parse(const QString& query, const QList<Ag
         display.items.append(answer);
     }
     // The latest frame of each kind wins.
-    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
-        const auto latest = [](auto& into, const auto& from) {
-            if (!into && from)
-                into = from;
-        };
-        latest(display.taskFrame, step->taskFrame);
-        latest(display.toolPool, step->toolPool);
-        latest(display.agentLoop, step->agentLoop);
-        latest(display.subagentSpawner, step->subagentSpawner);
-        latest(display.sidechainTranscript, step->sidechainTranscript);
-        latest(display.contextCompaction, step->contextCompaction);
-        latest(display.memoryFrame, step->memoryFrame);
-        latest(display.plannerFrame, step->plannerFrame);
-    }
+    static_cast<AssistantAgentOrchestrationFrames&>(display) = AssistantAgentOrchestrationFrames::latestOf(steps);
     return display;
 }
 

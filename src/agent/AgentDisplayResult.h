@@ -37,19 +37,13 @@ struct AgentResultItem {
     friend bool operator==(const AgentResultItem&, const AgentResultItem&) = default;
 };
 
-struct AgentDisplayResult {
+struct AgentDisplayResult : AssistantAgentOrchestrationFrames {
     QString query;
     QList<AgentResultItem> items;
     QString rawMarkdown;
     QList<AgentStep> steps;
-    std::optional<AssistantAgentTaskFramePayload> taskFrame;
-    std::optional<AssistantAgentToolPoolPayload> toolPool;
-    std::optional<AssistantAgentLoopPayload> agentLoop;
-    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
-    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
-    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
-    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
-    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
+
+    friend bool operator==(const AgentDisplayResult&, const AgentDisplayResult&) = default;
 };
 
 enum class AgentErrorCategory { network, backendDown, toolMissing, rateLimit, generic };

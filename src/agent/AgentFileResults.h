@@ -31,6 +31,15 @@ struct AgentFoundFiles {
     friend bool operator==(const AgentFoundFiles&, const AgentFoundFiles&) = default;
 };
 
+// Path text as the result readers see it: never resolved on disk.
+namespace AgentResultPaths {
+QString withHomeExpanded(const QString& path);  // a leading "~" as the home folder
+QString lastComponent(const QString& path);     // trailing slashes ignored
+QString parentPath(const QString& path);        // empty when the path has no folder
+// The text after the last dot of the name; none for a hidden name's leading dot or a final dot.
+QString fileNameExtension(const QString& name);
+}  // namespace AgentResultPaths
+
 namespace AgentResultParser {
 
 // At most this many paths are looked up on disk per run, so an answer naming thousands of paths

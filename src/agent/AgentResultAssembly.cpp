@@ -166,8 +166,7 @@ AgentStep agentToolResultStep(const QJsonObject& result, const Clock& clock)
     return step;
 }
 
-template <typename T>
-void decodeFramesInto(const QJsonObject& object, T& into)
+void decodeFramesInto(const QJsonObject& object, AssistantAgentOrchestrationFrames& into)
 {
     const auto metadata = objectMember(object, "metadata");
     if (!metadata)

@@ -19,18 +19,10 @@ namespace ploxen {
 
 class Clock;
 
-struct AgentResult {
+struct AgentResult : AssistantAgentOrchestrationFrames {
     QString finalText;
     QList<AgentStep> steps;
     std::optional<QString> conversationId;
-    std::optional<AssistantAgentTaskFramePayload> taskFrame;
-    std::optional<AssistantAgentToolPoolPayload> toolPool;
-    std::optional<AssistantAgentLoopPayload> agentLoop;
-    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
-    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
-    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
-    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
-    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
 
     friend bool operator==(const AgentResult&, const AgentResult&) = default;
 };

@@ -6,10 +6,7 @@
 // the orchestration frames the runtime client decoded from the event's metadata (each absent when
 // it had none). JSON form in agent/AssistantPayloadCoding.h.
 
-#include "agent/AssistantAgentLoopFrames.h"
-#include "agent/AssistantAgentRunFrames.h"
-#include "agent/AssistantAgentSubagentFrames.h"
-#include "agent/AssistantAgentTaskFrames.h"
+#include "agent/AssistantAgentOrchestrationFrames.h"
 #include "platform/Date.h"
 #include "platform/RawValues.h"
 
@@ -39,7 +36,7 @@ struct RawValueTable<AgentStepKind> {
 QString toString(AgentStepKind kind);  // "thinking", "toolCall", ... (the case names)
 std::optional<AgentStepKind> agentStepKindFromString(const QString& raw);
 
-struct AgentStep {
+struct AgentStep : AssistantAgentOrchestrationFrames {
     // A new step of `kind` with a fresh random id, stamped with the clock's wall time; every
     // other field absent.
     static AgentStep make(AgentStepKind kind, const Clock& clock);
@@ -54,14 +51,6 @@ struct AgentStep {
     std::optional<bool> toolResultIsError;     // absent when the producer says nothing either way
     std::optional<QString> text;
     std::optional<QString> conversationId;
-    std::optional<AssistantAgentTaskFramePayload> taskFrame;
-    std::optional<AssistantAgentToolPoolPayload> toolPool;
-    std::optional<AssistantAgentLoopPayload> agentLoop;
-    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
-    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
-    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
-    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
-    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
 
     // A call of a tool that changes something (writes, moves, deletes files, creates notes,
     // reminders or events, sets the clipboard, runs commands), by the tool's name.

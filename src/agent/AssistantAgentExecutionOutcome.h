@@ -4,6 +4,7 @@
 // confirmation.
 
 #include "agent/ActionResult.h"
+#include "agent/AgentDisplayResult.h"
 #include "agent/AssistantActionRequest.h"
 #include "agent/AssistantAgentRenderPayload.h"
 #include "agent/AssistantAgentStructuredPayload.h"
@@ -36,6 +37,8 @@ struct AssistantAgentExecutionOutcome {
     QString finalMessage;            // the user-facing answer, or the cancellation text
     AssistantActionResultStatus actionStatus = AssistantActionResultStatus::failed;
     bool wasCancelled = false;       // the router's message was the cancellation marker
+    // The parsed answer: its items, the streamed steps and the run's frames.
+    AgentDisplayResult displayResult;
     // The answer as the chat renders it; a chat message keeps it only when it has renderable
     // content.
     AssistantAgentRenderPayload renderPayload;

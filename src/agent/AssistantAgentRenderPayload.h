@@ -7,11 +7,8 @@
 // is kept exactly as given.
 
 #include "agent/AssistantAgentFileFrames.h"
-#include "agent/AssistantAgentLoopFrames.h"
-#include "agent/AssistantAgentRunFrames.h"
+#include "agent/AssistantAgentOrchestrationFrames.h"
 #include "agent/AssistantAgentStructuredPayload.h"
-#include "agent/AssistantAgentSubagentFrames.h"
-#include "agent/AssistantAgentTaskFrames.h"
 #include "agent/AssistantFileOperationContext.h"
 
 #include <QList>
@@ -21,7 +18,7 @@
 
 namespace ploxen {
 
-struct AssistantAgentRenderPayload {
+struct AssistantAgentRenderPayload : AssistantAgentOrchestrationFrames {
     QString query;
     QString markdown;
     std::optional<AssistantAgentStructuredPayload> structuredPayload;
@@ -35,14 +32,6 @@ struct AssistantAgentRenderPayload {
     std::optional<AssistantAgentFilePlanPayload> filePlan;
     std::optional<AssistantAgentFileExecutionReceiptPayload> fileExecutionReceipt;
     QList<AssistantAgentActionConfirmationPayload> actionConfirmations;
-    std::optional<AssistantAgentTaskFramePayload> taskFrame;
-    std::optional<AssistantAgentToolPoolPayload> toolPool;
-    std::optional<AssistantAgentLoopPayload> agentLoop;
-    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
-    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
-    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
-    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
-    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
     QList<AssistantAgentErrorPayload> errors;
 
     // Whether the answer has anything to show: non-blank markdown or reasoning, or any other

@@ -4,19 +4,27 @@ namespace ploxen::payload {
 
 namespace {
 
+// A frame member of a record made of the frames, read as the record's own.
+template <typename R, typename T>
+typename RecordCoding<R>::Field frameMember(const char* key, std::optional<T> AssistantAgentOrchestrationFrames::*field)
+{
+    return optionalMember<R, T>(key, static_cast<std::optional<T> R::*>(field));
+}
+
 // The run's orchestration frames, under the same keys in a render payload and in an agent step.
 template <typename R>
 std::vector<typename RecordCoding<R>::Field> orchestrationFrameMembers()
 {
+    using F = AssistantAgentOrchestrationFrames;
     return {
-        optionalMember("taskFrame", &R::taskFrame),
-        optionalMember("toolPool", &R::toolPool),
-        optionalMember("agentLoop", &R::agentLoop),
-        optionalMember("subagentSpawner", &R::subagentSpawner),
-        optionalMember("sidechainTranscript", &R::sidechainTranscript),
-        optionalMember("contextCompaction", &R::contextCompaction),
-        optionalMember("memoryFrame", &R::memoryFrame),
-        optionalMember("plannerFrame", &R::plannerFrame),
+        frameMember<R>("taskFrame", &F::taskFrame),
+        frameMember<R>("toolPool", &F::toolPool),
+        frameMember<R>("agentLoop", &F::agentLoop),
+        frameMember<R>("subagentSpawner", &F::subagentSpawner),
+        frameMember<R>("sidechainTranscript", &F::sidechainTranscript),
+        frameMember<R>("contextCompaction", &F::contextCompaction),
+        frameMember<R>("memoryFrame", &F::memoryFrame),
+        frameMember<R>("plannerFrame", &F::plannerFrame),
     };
 }
 

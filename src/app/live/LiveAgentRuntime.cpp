@@ -1,5 +1,6 @@
 #include "app/live/LiveAgentRuntime.h"
 
+#include "agent/AgentChatPayload.h"
 #include "agent/AgentLoopbackUserRequests.h"
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrent>
+
+#include <qcoro6/qcoro/qcorofuture.h>
 
 #include <coroutine>
 
@@ -158,7 +162,9 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
     QString answer;
     QString chunks;
     std::optional<QString> stepError;
+    QList<AgentStep> steps;
     const auto streamed = co_await client_->stream(agentRequest, [&](const AgentStep& step) {
+        steps.append(step);
         if (step.kind == AgentStepKind::finalAnswer && step.text)
             answer = *step.text;
         else if (step.kind == AgentStepKind::textChunk && step.text)
@@ -187,6 +193,15 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
         outcome.finalMessage = answer.trimmed();
         outcome.actionStatus = AssistantActionResultStatus::success;
     }
+    // Off the main thread: the file cards are looked up on disk, and a path may lie on a slow
+    // mount. Named before it is awaited (GCC 12 and capturing temporaries under co_await).
+    using Parsed = std::pair<AgentDisplayResult, AssistantAgentRenderPayload>;
+    QFuture<Parsed> parsing = QtConcurrent::run([query = outcome.query, steps, answer, fileOperation = request.fileOperation] {
+        AgentDisplayResult display = AgentResultParser::parse(query, steps, answer);
+        AssistantAgentRenderPayload payload = AgentResultParser::chatPayload(display, fileOperation);
+        return Parsed{std::move(display), std::move(payload)};
+    });
+    std::tie(outcome.displayResult, outcome.renderPayload) = co_await parsing;
     co_return outcome;
 }
 

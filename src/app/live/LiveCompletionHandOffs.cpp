@@ -2,6 +2,8 @@
 
 #include "app/live/LiveAgentRuntime.h"
 
+#include "agent/AgentProgress.h"
+
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantMemory.h"
@@ -488,11 +490,13 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
                 openChat();
         };
         AgentCommandEffectPresenter::ResultReading reading;
-        // The tools the answer shows it ran, in the order shown.
+        reading.progressLabel = [](const AgentStep& step) -> std::optional<QString> { return AgentResultParser::progressLabel(step); };
+        // The tools the run's steps name, duplicates kept, in step order.
         reading.executedToolNames = [](const AssistantAgentExecutionOutcome& outcome) {
             QStringList names;
-            for (const AssistantAgentToolTracePayload& trace : outcome.renderPayload.toolTraces)
-                names.append(trace.toolName);
+            for (const AgentStep& step : outcome.displayResult.steps)
+                if (step.toolName)
+                    names.append(*step.toolName);
             return names;
         };
         reading.routesWorkflowOutputToSummaryWorkspace = &ResearchPresentationPolicy::shouldRouteAgentWorkflowOutputToSummaryWorkspace;

@@ -1,0 +1,386 @@
+#include "agent/AgentFileGroups.h"
+
+#include "agent/AgentDisplayResult.h"
+#include "agent/AgentFileResults.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace ploxen {
+
+namespace {
+
+constexpr qsizetype kEntriesPerGroup = 10;
+constexpr qsizetype kPlanSamples = 3;
+
+bool fileGroupsContainsAny(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+bool fileGroupsIsOneOf(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (text == QLatin1String(word))
+            return true;
+    return false;
+}
+
+QString fileGroupsExtension(const QString& path)
+{
+    return AgentResultPaths::fileNameExtension(AgentResultPaths::lastComponent(path));
+}
+
+QString fileGroupsExtensionTitle(const QString& path)
+{
+    const QString extension = fileGroupsExtension(path);
+    return extension.isEmpty() ? QStringLiteral("Other files") : extension.toUpper() + QStringLiteral(" files");
+}
+
+QCollator fileGroupsCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+std::optional<qint64> fileGroupsPositiveSum(qint64 sum)
+{
+    return sum == 0 ? std::nullopt : std::optional<qint64>(sum);
+}
+
+AssistantAgentFileEntryPayload fileGroupsEntry(const AssistantAgentFileResultPayload& result)
+{
+    return {result.id, result.name, result.path, result.kind, result.size, result.modified};
+}
+
+QString fileGroupsTitle(const AssistantAgentFileResultPayload& result, const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (result.kind == AssistantAgentFileEntryKind::folder)
+        return QStringLiteral("Folders");
+    if (!fileOperation)
+        return AgentResultParser::topicalGroup(result);
+    if (fileOperation->requestedSort) {
+        switch (*fileOperation->requestedSort) {
+        case AssistantFileSortMode::alphabetical: return QStringLiteral("Alphabetical results");
+        case AssistantFileSortMode::fileType: return fileGroupsExtensionTitle(result.path);
+        case AssistantFileSortMode::size: return QStringLiteral("Sorted by size");
+        case AssistantFileSortMode::dateModified: return QStringLiteral("Sorted by date");
+        }
+    }
+    if (fileOperation->organizationStrategy == AssistantFileOrganizationStrategy::byType)
+        return fileGroupsExtensionTitle(result.path);
+    return AgentResultParser::topicalGroup(result);
+}
+
+// Paired steps of one tool: a call with the result that follows it, or a result alone.
+struct FileGroupsToolRun {
+    const AgentStep* call = nullptr;
+    const AgentStep* result = nullptr;
+};
+
+QString fileGroupsStepText(const AgentStep& step)
+{
+    return step.toolArguments.value_or(step.toolResultContent.value_or(QString()));
+}
+
+QStringList fileGroupsSortedUnique(QStringList list)
+{
+    list.removeDuplicates();
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+}  // namespace
+
+QList<AssistantAgentFileResultPayload> AgentResultParser::structuredFileResults(const AssistantAgentStructuredPayload& payload)
+{
+    using Kind = AssistantAgentStructuredPrimaryResultKind;
+    QList<AssistantAgentFileResultPayload> results;
+    if (payload.workflow != AssistantAgentStructuredWorkflow::file)
+        return results;
+    for (const AssistantAgentStructuredPrimaryResultPayload& primary : payload.primaryResults) {
+        if ((primary.kind != Kind::file && primary.kind != Kind::folder) || !primary.path || primary.path->isEmpty())
+            continue;
+        AssistantAgentFileResultPayload result;
+        result.name = primary.title;
+        result.path = *primary.path;
+        result.kind = primary.kind == Kind::folder ? AssistantAgentFileEntryKind::folder : AssistantAgentFileEntryKind::file;
+        result.size = primary.size;
+        result.modified = parsedDate(primary.modifiedAt);
+        results.append(result);
+    }
+    return results;
+}
+
+std::optional<Date> AgentResultParser::parsedDate(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    // Qt's readers also take a date alone or a time without a zone: the forms are checked first.
+    static const QRegularExpression kInternet(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(?:Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression kMilliseconds(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}[+-]\\d{4}$"));
+    QDateTime parsed;
+    if (kInternet.match(*text).hasMatch())
+        parsed = QDateTime::fromString(*text, Qt::ISODate);
+    else if (kMilliseconds.match(*text).hasMatch())
+        parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return Date::fromDateTime(parsed);
+}
+
+QList<AssistantAgentFileGroupPayload> AgentResultParser::structuredFileGroups(const AssistantAgentStructuredPayload& payload)
+{
+    QList<AssistantAgentFileGroupPayload> groups;
+    if (payload.workflow != AssistantAgentStructuredWorkflow::file)
+        return groups;
+    for (const AssistantAgentStructuredPrimaryResultPayload& primary : payload.primaryResults) {
+        if (primary.kind != AssistantAgentStructuredPrimaryResultKind::fileGroup)
+            continue;
+        AssistantAgentFileGroupPayload group;
+        for (const AssistantAgentStructuredFileEntryPayload& declared : primary.items) {
+            AssistantAgentFileEntryPayload entry;
+            entry.name = declared.name;
+            entry.path = declared.path;
+            entry.kind = declared.kind;
+            entry.size = declared.size;
+            entry.modified = parsedDate(declared.modifiedAt);
+            group.items.append(entry);
+        }
+        group.title = primary.title;
+        group.subtitle = primary.subtitle;
+        group.totalCount = primary.totalCount.value_or(group.items.size());
+        group.combinedSize = primary.combinedSize;
+        group.truncatedCount = primary.truncatedCount;
+        groups.append(group);
+    }
+    return groups;
+}
+
+QString AgentResultParser::topicalGroup(const AssistantAgentFileResultPayload& result)
+{
+    const QString name = result.name.toLower();
+    const QString extension = fileGroupsExtension(result.path).toLower();
+    if (fileGroupsIsOneOf(extension, {"png", "jpg", "jpeg", "gif", "heic", "mp4", "mov", "mp3", "wav"}))
+        return QStringLiteral("Media");
+    if (fileGroupsIsOneOf(extension, {"swift", "ts", "tsx", "js", "jsx", "json", "md", "py", "go", "rb"}))
+        return QStringLiteral("Code");
+    if (fileGroupsContainsAny(name, {"invoice", "receipt", "tax", "bank"}))
+        return QStringLiteral("Finance");
+    if (fileGroupsContainsAny(name, {"flight", "hotel", "travel", "trip"}))
+        return QStringLiteral("Travel");
+    if (fileGroupsContainsAny(name, {"wedding", "family", "personal"}))
+        return QStringLiteral("Personal");
+    if (fileGroupsIsOneOf(extension, {"pdf", "doc", "docx", "txt", "rtf"}))
+        return QStringLiteral("Documents");
+    return QStringLiteral("Other");
+}
+
+QList<AssistantAgentFileResultPayload> AgentResultParser::sortEntries(QList<AssistantAgentFileResultPayload> results,
+                                                                      const std::optional<AssistantFileSortMode>& mode)
+{
+    const QCollator collator = fileGroupsCollator();
+    using R = AssistantAgentFileResultPayload;
+    switch (mode.value_or(AssistantFileSortMode::alphabetical)) {
+    case AssistantFileSortMode::alphabetical:
+        std::stable_sort(results.begin(), results.end(), [&](const R& a, const R& b) { return collator.compare(a.name, b.name) < 0; });
+        break;
+    case AssistantFileSortMode::fileType:
+        std::stable_sort(results.begin(), results.end(), [&](const R& a, const R& b) {
+            const QString left = fileGroupsExtension(a.path).toLower();
+            const QString right = fileGroupsExtension(b.path).toLower();
+            if (left == right)
+                return collator.compare(a.name, b.name) < 0;
+            return left < right;
+        });
+        break;
+    case AssistantFileSortMode::size:
+        std::stable_sort(results.begin(), results.end(), [](const R& a, const R& b) { return a.size.value_or(0) > b.size.value_or(0); });
+        break;
+    case AssistantFileSortMode::dateModified:
+        std::stable_sort(results.begin(), results.end(), [](const R& a, const R& b) {
+            if (!a.modified || !b.modified)
+                return a.modified.has_value() && !b.modified.has_value();
+            return *a.modified > *b.modified;
+        });
+        break;
+    }
+    return results;
+}
+
+QList<AssistantAgentFileGroupPayload> AgentResultParser::buildFileGroups(const QList<AssistantAgentFileResultPayload>& results,
+                                                                         const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    QStringList titles;
+    QMap<QString, QList<AssistantAgentFileResultPayload>> byTitle;
+    for (const AssistantAgentFileResultPayload& result : results) {
+        const QString title = fileGroupsTitle(result, fileOperation);
+        if (!byTitle.contains(title))
+            titles.append(title);
+        byTitle[title].append(result);
+    }
+    const std::optional<AssistantFileSortMode> sort = fileOperation ? fileOperation->requestedSort : std::nullopt;
+    QList<AssistantAgentFileGroupPayload> groups;
+    for (const QString& title : titles) {
+        const QList<AssistantAgentFileResultPayload> members = sortEntries(byTitle.value(title), sort);
+        AssistantAgentFileGroupPayload group;
+        group.title = title;
+        qint64 size = 0;
+        for (const AssistantAgentFileResultPayload& member : members)
+            size += member.size.value_or(0);
+        for (qsizetype i = 0; i < std::min(members.size(), kEntriesPerGroup); ++i)
+            group.items.append(fileGroupsEntry(members.at(i)));
+        group.totalCount = members.size();
+        group.truncatedCount = std::max<qint64>(0, group.totalCount - group.items.size());
+        group.combinedSize = fileGroupsPositiveSum(size);
+        if (fileOperation) {
+            if (fileOperation->mode == AssistantFileOperationMode::plan)
+                group.subtitle = QStringLiteral("Planned destination group");
+            else if (fileOperation->requestedSort)
+                group.subtitle = QStringLiteral("Requested view");
+            else if (title == QLatin1String("Folders"))
+                group.subtitle = QStringLiteral("Subfolders in the target location");
+        }
+        groups.append(group);
+    }
+    const QCollator collator = fileGroupsCollator();
+    std::stable_sort(groups.begin(), groups.end(), [&](const AssistantAgentFileGroupPayload& a, const AssistantAgentFileGroupPayload& b) {
+        const bool aFolders = a.title == QLatin1String("Folders");
+        const bool bFolders = b.title == QLatin1String("Folders");
+        if (aFolders != bFolders)
+            return aFolders;
+        return collator.compare(a.title, b.title) < 0;
+    });
+    return groups;
+}
+
+QList<AssistantAgentFileGroupPayload> AgentResultParser::filterFileGroups(const QList<AssistantAgentFileGroupPayload>& groups,
+                                                                          const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (!fileOperation || !fileOperation->targetRootPath || fileOperation->targetRootPath->trimmed().isEmpty())
+        return groups;
+    AssistantFileOperationContext scope = *fileOperation;
+    QList<AssistantAgentFileGroupPayload> kept;
+    for (const AssistantAgentFileGroupPayload& group : groups) {
+        // The entries go through the same containment test as the flat results.
+        QList<AssistantAgentFileResultPayload> entries;
+        for (const AssistantAgentFileEntryPayload& entry : group.items)
+            entries.append(AssistantAgentFileResultPayload::from(entry));
+        const QList<AssistantAgentFileResultPayload> inside = filterFileResults(entries, scope);
+        if (inside.isEmpty())
+            continue;
+        AssistantAgentFileGroupPayload filtered = group;
+        filtered.items.clear();
+        qint64 size = 0;
+        for (const AssistantAgentFileResultPayload& entry : inside) {
+            filtered.items.append(fileGroupsEntry(entry));
+            size += entry.size.value_or(0);
+        }
+        if (inside.size() == entries.size()) {
+            if (filtered.combinedSize == 0)
+                filtered.combinedSize.reset();
+        } else {
+            filtered.totalCount = inside.size();
+            filtered.truncatedCount = 0;
+            filtered.combinedSize = fileGroupsPositiveSum(size);
+        }
+        kept.append(filtered);
+    }
+    return kept;
+}
+
+std::optional<AssistantAgentFilePlanPayload> AgentResultParser::buildFilePlan(const QList<AssistantAgentFileGroupPayload>& groups,
+                                                                              const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (!fileOperation || fileOperation->mode != AssistantFileOperationMode::plan || !fileOperation->targetRootPath || groups.isEmpty())
+        return std::nullopt;
+    AssistantAgentFilePlanPayload plan;
+    plan.targetRootPath = *fileOperation->targetRootPath;
+    plan.strategy = fileOperation->organizationStrategy.value_or(AssistantFileOrganizationStrategy::hybridTopicType);
+    const QString root = plan.targetRootPath.endsWith(QLatin1Char('/')) ? plan.targetRootPath : plan.targetRootPath + QLatin1Char('/');
+    for (const AssistantAgentFileGroupPayload& group : groups) {
+        AssistantAgentFilePlanDestinationPayload destination;
+        destination.title = group.title;
+        QString folder = group.title;
+        folder.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+        destination.destinationPath = root + folder.trimmed();
+        destination.itemCount = group.totalCount;
+        for (qsizetype i = 0; i < std::min(group.items.size(), kPlanSamples); ++i)
+            destination.sampleItems.append(group.items.at(i).name);
+        plan.itemCount += group.totalCount;
+        plan.destinations.append(destination);
+    }
+    return plan;
+}
+
+std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buildExecutionReceipt(
+    const QList<AgentStep>& steps, const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (!fileOperation || fileOperation->mode != AssistantFileOperationMode::execute)
+        return std::nullopt;
+    QList<FileGroupsToolRun> runs;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const AgentStep& step = steps.at(i);
+        if (step.kind == AgentStepKind::toolCall) {
+            FileGroupsToolRun run{&step, nullptr};
+            if (i + 1 < steps.size() && steps.at(i + 1).kind == AgentStepKind::toolResult)
+                run.result = &steps.at(++i);
+            runs.append(run);
+        } else if (step.kind == AgentStepKind::toolResult) {
+            runs.append(FileGroupsToolRun{nullptr, &step});
+        }
+    }
+
+    AssistantAgentFileExecutionReceiptPayload receipt;
+    receipt.targetRootPath = fileOperation->targetRootPath.value_or(QStringLiteral("selected folder"));
+    receipt.strategy = fileOperation->organizationStrategy;
+    for (const FileGroupsToolRun& run : runs) {
+        for (const AgentStep* step : {run.call, run.result}) {
+            if (!step)
+                continue;
+            const QString text = fileGroupsStepText(*step);
+            const QString lowered = text.toLower();
+            if (fileGroupsContainsAny(lowered, {"renamed", "already exists", "conflict"})) {
+                const QStringList paths = AgentResultParser::extractPaths(text);
+                receipt.renamedItems.append(paths.isEmpty() ? text.left(80) : AgentResultPaths::lastComponent(paths.constLast()));
+            }
+            if (fileGroupsContainsAny(lowered, {"skipped", "hidden", "locked", "in use"}))
+                receipt.skippedItems.append(text.left(120));
+            if (step->kind == AgentStepKind::toolResult && step->toolResultIsError.value_or(false))
+                receipt.needsAttention.append(text.left(120));
+        }
+        // A change counts once per call, and only when its result reports no error: a call
+        // without a result, or a failed one, changed nothing that can be shown as done.
+        if (!run.result || run.result->toolResultIsError.value_or(false))
+            continue;
+        const AgentStep& named = run.call ? *run.call : *run.result;
+        const QString name = named.toolName.value_or(run.result->toolName.value_or(QString())).toLower();
+        const QStringList paths = AgentResultParser::extractPaths(fileGroupsStepText(named));
+        if (fileGroupsContainsAny(name, {"mkdir", "create_dir", "create_directory", "make_directory"})) {
+            QStringList folders = paths;
+            if (run.call)
+                folders.append(AgentResultParser::extractPaths(fileGroupsStepText(*run.result)));
+            for (const QString& path : folders)
+                receipt.createdFolders.append(AgentResultPaths::lastComponent(path));
+        }
+        if (name.contains(QLatin1String("move")))
+            receipt.movedCount += paths.size() >= 2 ? paths.size() / 2 : 1;
+    }
+    receipt.createdFolders = fileGroupsSortedUnique(receipt.createdFolders);
+    receipt.renamedItems = fileGroupsSortedUnique(receipt.renamedItems);
+    receipt.skippedItems = fileGroupsSortedUnique(receipt.skippedItems);
+    receipt.needsAttention = fileGroupsSortedUnique(receipt.needsAttention);
+    return receipt;
+}
+
+}  // namespace ploxen
