@@ -1,5 +1,7 @@
 #include "agent/AgentChatPayload.h"
 
+#include "support/AgentStepSample.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,19 +11,6 @@
 using namespace ploxen;
 
 namespace {
-
-AgentStep chatPayloadStep(AgentStepKind kind, std::optional<QString> tool, std::optional<QString> content = std::nullopt)
-{
-    AgentStep step = AgentStep::make(kind);
-    step.toolName = std::move(tool);
-    if (kind == AgentStepKind::toolCall)
-        step.toolArguments = content;
-    else if (kind == AgentStepKind::toolResult)
-        step.toolResultContent = content;
-    else
-        step.text = content;
-    return step;
-}
 
 QString chatPayloadJson(const char* workflow, const char* mode, const QString& summary, const QString& extra = {})
 {
@@ -49,13 +38,13 @@ TEST(AgentChatPayload, FindsTheNewestStructuredPayloadThatDecodes)
         std::optional<QString> summary;
     };
     const Row rows[] = {
-        {{chatPayloadStep(K::toolResult, QStringLiteral("TUSKEL_UI_PAYLOAD"), older),
-          chatPayloadStep(K::toolResult, QStringLiteral("tuskel_ui_payload"), QStringLiteral("{not json"))},
+        {{test::agentStep(K::toolResult, QStringLiteral("TUSKEL_UI_PAYLOAD"), older),
+          test::agentStep(K::toolResult, QStringLiteral("tuskel_ui_payload"), QStringLiteral("{not json"))},
          QStringLiteral("older")},
-        {{chatPayloadStep(K::toolCall, QStringLiteral("Tuskel_UI_Payload")), chatPayloadStep(K::toolResult, std::nullopt, wrapped)},
+        {{test::agentStep(K::toolCall, QStringLiteral("Tuskel_UI_Payload")), test::agentStep(K::toolResult, std::nullopt, wrapped)},
          QStringLiteral("wrapped")},
-        {{chatPayloadStep(K::thinking, std::nullopt), chatPayloadStep(K::toolResult, std::nullopt, older)}, std::nullopt},
-        {{chatPayloadStep(K::toolResult, QStringLiteral("tuskel_ui_payload"), asText)}, std::nullopt},
+        {{test::agentStep(K::thinking, std::nullopt), test::agentStep(K::toolResult, std::nullopt, older)}, std::nullopt},
+        {{test::agentStep(K::toolResult, QStringLiteral("tuskel_ui_payload"), asText)}, std::nullopt},
     };
     for (const Row& row : rows) {
         const auto found = AgentResultParser::structuredPayload(row.steps);
@@ -76,7 +65,7 @@ TEST(AgentChatPayload, AFileWorkflowPayloadSetsTheContextAndItsCards)
                               .arg(folder, root.path());
     AgentDisplayResult result;
     result.query = QStringLiteral("organise");
-    result.steps = {chatPayloadStep(AgentStepKind::toolResult, QStringLiteral("tuskel_ui_payload"),
+    result.steps = {test::agentStep(AgentStepKind::toolResult, QStringLiteral("tuskel_ui_payload"),
                                     chatPayloadJson("file", "plan", QStringLiteral("Plan ready"), extra))};
     const AssistantAgentRenderPayload payload = AgentResultParser::chatPayload(result, std::nullopt);
     ASSERT_TRUE(payload.structuredPayload.has_value());
@@ -93,7 +82,7 @@ TEST(AgentChatPayload, AFileWorkflowPayloadSetsTheContextAndItsCards)
 
     // A draft without the caller's context sets none.
     AgentDisplayResult draft = result;
-    draft.steps = {chatPayloadStep(AgentStepKind::toolResult, QStringLiteral("tuskel_ui_payload"),
+    draft.steps = {test::agentStep(AgentStepKind::toolResult, QStringLiteral("tuskel_ui_payload"),
                                    chatPayloadJson("file", "draft", QStringLiteral("Draft"), extra))};
     const AssistantAgentRenderPayload drafted = AgentResultParser::chatPayload(draft, std::nullopt);
     EXPECT_FALSE(drafted.fileOperationMode.has_value());
@@ -139,10 +128,10 @@ TEST(AgentChatPayload, TracesConfirmationsAndErrorsCarryOver)
     using K = AgentStepKind;
     AgentDisplayResult result = AgentResultParser::parse(
         QStringLiteral("q"),
-        {chatPayloadStep(K::error, std::nullopt, QStringLiteral("Tool not found")), chatPayloadStep(K::toolCall, QStringLiteral("read_file")),
-         chatPayloadStep(K::toolResult, QStringLiteral("read_file"), QStringLiteral("text")),
-         chatPayloadStep(K::toolCall, QStringLiteral("write_file"), QStringLiteral("{}")),
-         chatPayloadStep(K::toolResult, QStringLiteral("write_file"), QStringLiteral("written"))},
+        {test::agentStep(K::error, std::nullopt, QStringLiteral("Tool not found")), test::agentStep(K::toolCall, QStringLiteral("read_file")),
+         test::agentStep(K::toolResult, QStringLiteral("read_file"), QStringLiteral("text")),
+         test::agentStep(K::toolCall, QStringLiteral("write_file"), QStringLiteral("{}")),
+         test::agentStep(K::toolResult, QStringLiteral("write_file"), QStringLiteral("written"))},
         QStringLiteral("All done."));
     AgentResultItem narration;
     narration.kind = AgentResultItem::Kind::actionConfirmation;

@@ -1,25 +1,12 @@
 #include "agent/AgentDisplayResult.h"
 
+#include "support/AgentStepSample.h"
+
 #include <gtest/gtest.h>
 
 using namespace ploxen;
 
 namespace {
-
-AgentStep displayStep(AgentStepKind kind, std::optional<QString> toolName = std::nullopt, std::optional<QString> content = std::nullopt,
-                      std::optional<bool> isError = std::nullopt)
-{
-    AgentStep step = AgentStep::make(kind);
-    step.toolName = toolName;
-    if (kind == AgentStepKind::toolCall)
-        step.toolArguments = content;
-    else if (kind == AgentStepKind::toolResult)
-        step.toolResultContent = content;
-    else
-        step.text = content;
-    step.toolResultIsError = isError;
-    return step;
-}
 
 QList<AgentResultItem::Kind> displayKinds(const AgentDisplayResult& result)
 {
@@ -49,14 +36,14 @@ TEST(AgentDisplayResult, ShowsWritesAsChangesAndEverythingElseAsTraces)
 {
     const QString longResult(500, QLatin1Char('r'));
     const QList<AgentStep> steps{
-        displayStep(AgentStepKind::error, std::nullopt, QStringLiteral("Tool not found: calendar")),
-        displayStep(AgentStepKind::error),
-        displayStep(AgentStepKind::toolCall, QStringLiteral("write_file"), QStringLiteral("{\"path\":\"a\"}")),
-        displayStep(AgentStepKind::toolResult, QStringLiteral("write_file"), longResult, false),
-        displayStep(AgentStepKind::toolCall, QStringLiteral("list_directory")),
-        displayStep(AgentStepKind::toolCall, QStringLiteral("read_file")),
-        displayStep(AgentStepKind::toolResult, QStringLiteral("read_file"), QStringLiteral("text")),
-        displayStep(AgentStepKind::textChunk, std::nullopt, QStringLiteral("partial")),
+        test::agentStep(AgentStepKind::error, std::nullopt, QStringLiteral("Tool not found: calendar")),
+        test::agentStep(AgentStepKind::error),
+        test::agentStep(AgentStepKind::toolCall, QStringLiteral("write_file"), QStringLiteral("{\"path\":\"a\"}")),
+        test::agentStep(AgentStepKind::toolResult, QStringLiteral("write_file"), longResult, false),
+        test::agentStep(AgentStepKind::toolCall, QStringLiteral("list_directory")),
+        test::agentStep(AgentStepKind::toolCall, QStringLiteral("read_file")),
+        test::agentStep(AgentStepKind::toolResult, QStringLiteral("read_file"), QStringLiteral("text")),
+        test::agentStep(AgentStepKind::textChunk, std::nullopt, QStringLiteral("partial")),
     };
     const AgentDisplayResult result = AgentResultParser::parse(QStringLiteral("q"), steps, QStringLiteral("Done.\n"));
     using K = AgentResultItem::Kind;
@@ -80,8 +67,8 @@ TEST(AgentDisplayResult, AFailedWriteIsShownAsAFailedTraceNotAsAChange)
 {
     const AgentDisplayResult result = AgentResultParser::parse(
         QStringLiteral("q"),
-        {displayStep(AgentStepKind::toolCall, QStringLiteral("move_file"), QStringLiteral("{}")),
-         displayStep(AgentStepKind::toolResult, QStringLiteral("move_file"), QStringLiteral("EACCES"), true)},
+        {test::agentStep(AgentStepKind::toolCall, QStringLiteral("move_file"), QStringLiteral("{}")),
+         test::agentStep(AgentStepKind::toolResult, QStringLiteral("move_file"), QStringLiteral("EACCES"), true)},
         QString());
     ASSERT_EQ(result.items.size(), 1);
     EXPECT_EQ(result.items.first().kind, AgentResultItem::Kind::toolTrace);
@@ -93,13 +80,13 @@ TEST(AgentDisplayResult, AFolderScanIsATraceAndTheLatestFrameWins)
     EXPECT_TRUE(AgentResultParser::isLowValueActionConfirmationTitle(QStringLiteral("Scan  FOLDER \n")));
     EXPECT_FALSE(AgentResultParser::isLowValueActionConfirmationTitle(QStringLiteral("scan folders")));
 
-    AgentStep first = displayStep(AgentStepKind::thinking);
+    AgentStep first = test::agentStep(AgentStepKind::thinking);
     first.taskFrame = AssistantAgentTaskFramePayload{};
     first.taskFrame->goal = QStringLiteral("first");
-    AgentStep second = displayStep(AgentStepKind::finalAnswer);
+    AgentStep second = test::agentStep(AgentStepKind::finalAnswer);
     second.taskFrame = AssistantAgentTaskFramePayload{};
     second.taskFrame->goal = QStringLiteral("second");
-    const AgentDisplayResult result = AgentResultParser::parse(QStringLiteral("q"), {first, second, displayStep(AgentStepKind::thinking)}, {});
+    const AgentDisplayResult result = AgentResultParser::parse(QStringLiteral("q"), {first, second, test::agentStep(AgentStepKind::thinking)}, {});
     ASSERT_TRUE(result.taskFrame);
     EXPECT_EQ(result.taskFrame->goal, QStringLiteral("second"));
     EXPECT_FALSE(result.toolPool);
@@ -117,7 +104,7 @@ TEST(AgentDisplayResult, WriteToolsAreKnownByName)
                            Row{AgentStepKind::toolCall, QStringLiteral("read_file"), false},
                            Row{AgentStepKind::toolCall, std::nullopt, false},
                            Row{AgentStepKind::toolResult, QStringLiteral("write_file"), false}})
-        EXPECT_EQ(displayStep(row.kind, row.name).isWriteOperation(), row.write) << row.name.value_or("none").toStdString();
+        EXPECT_EQ(test::agentStep(row.kind, row.name).isWriteOperation(), row.write) << row.name.value_or("none").toStdString();
 }
 
 TEST(AgentDisplayResult, AGroupTitleNamesAFolderOnlyInsideTheTarget)

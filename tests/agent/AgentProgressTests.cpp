@@ -1,5 +1,7 @@
 #include "agent/AgentProgress.h"
 
+#include "support/AgentStepSample.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -7,21 +9,6 @@
 using namespace ploxen;
 
 namespace {
-
-AgentStep progressStep(AgentStepKind kind, std::optional<QString> toolName = std::nullopt, std::optional<QString> content = std::nullopt,
-                       std::optional<bool> isError = std::nullopt)
-{
-    AgentStep step = AgentStep::make(kind);
-    step.toolName = std::move(toolName);
-    if (kind == AgentStepKind::toolCall)
-        step.toolArguments = content;
-    else if (kind == AgentStepKind::toolResult)
-        step.toolResultContent = content;
-    else
-        step.text = content;
-    step.toolResultIsError = isError;
-    return step;
-}
 
 AssistantAgentProgressStep progressRow(const char* title, AssistantAgentProgressStepState state = AssistantAgentProgressStepState::active,
                                        std::optional<QString> detail = std::nullopt)
@@ -51,25 +38,25 @@ TEST(AgentProgress, LabelsEachStepByItsKindAndTheFirstMatchingToolRow)
         const char* label;
     };
     const Row rows[] = {
-        {progressStep(K::thinking, std::nullopt, QStringLiteral("  Looking at Downloads \n")), "Looking at Downloads"},
-        {progressStep(K::thinking, std::nullopt, QStringLiteral(" \n")), "Thinking…"},
-        {progressStep(K::toolCall, QStringLiteral("Files.OPEN_FILE")), "Opening file…"},
-        {progressStep(K::toolCall, QStringLiteral("summarize_url")), "Reading page…"},
-        {progressStep(K::toolCall, QStringLiteral("rewrite_selected_text")), "Rewriting selection…"},
-        {progressStep(K::toolCall, QStringLiteral("list_notes")), "Reading notes…"},
-        {progressStep(K::toolCall, QStringLiteral("list_directory")), "Scanning folder…"},
-        {progressStep(K::toolCall, QStringLiteral("share_file")), "Sharing…"},
-        {progressStep(K::toolCall, QStringLiteral("frobnicate")), "Using frobnicate…"},
-        {progressStep(K::toolCall, QStringLiteral("web_search")), "Scanning folder…"},
-        {progressStep(K::toolCall), "Using tool…"},
-        {progressStep(K::toolResult, QStringLiteral("batch_move_files"), std::nullopt), "Moved files"},
-        {progressStep(K::toolResult, QStringLiteral("batch_move_files"), std::nullopt, true), "Move step failed"},
-        {progressStep(K::toolResult, QStringLiteral("frobnicate"), std::nullopt, false), "frobnicate done"},
-        {progressStep(K::toolResult, QStringLiteral("open_in_browser"), std::nullopt, true), "URL open failed"},
-        {progressStep(K::textChunk, std::nullopt, QStringLiteral("abc")), "Writing…"},
-        {progressStep(K::finalAnswer), "Answer ready"},
-        {progressStep(K::error, std::nullopt, QStringLiteral(" Rate limit ")), " Rate limit "},
-        {progressStep(K::error, std::nullopt, QStringLiteral("  ")), "Something went wrong"},
+        {test::agentStep(K::thinking, std::nullopt, QStringLiteral("  Looking at Downloads \n")), "Looking at Downloads"},
+        {test::agentStep(K::thinking, std::nullopt, QStringLiteral(" \n")), "Thinking…"},
+        {test::agentStep(K::toolCall, QStringLiteral("Files.OPEN_FILE")), "Opening file…"},
+        {test::agentStep(K::toolCall, QStringLiteral("summarize_url")), "Reading page…"},
+        {test::agentStep(K::toolCall, QStringLiteral("rewrite_selected_text")), "Rewriting selection…"},
+        {test::agentStep(K::toolCall, QStringLiteral("list_notes")), "Reading notes…"},
+        {test::agentStep(K::toolCall, QStringLiteral("list_directory")), "Scanning folder…"},
+        {test::agentStep(K::toolCall, QStringLiteral("share_file")), "Sharing…"},
+        {test::agentStep(K::toolCall, QStringLiteral("frobnicate")), "Using frobnicate…"},
+        {test::agentStep(K::toolCall, QStringLiteral("web_search")), "Scanning folder…"},
+        {test::agentStep(K::toolCall), "Using tool…"},
+        {test::agentStep(K::toolResult, QStringLiteral("batch_move_files"), std::nullopt), "Moved files"},
+        {test::agentStep(K::toolResult, QStringLiteral("batch_move_files"), std::nullopt, true), "Move step failed"},
+        {test::agentStep(K::toolResult, QStringLiteral("frobnicate"), std::nullopt, false), "frobnicate done"},
+        {test::agentStep(K::toolResult, QStringLiteral("open_in_browser"), std::nullopt, true), "URL open failed"},
+        {test::agentStep(K::textChunk, std::nullopt, QStringLiteral("abc")), "Writing…"},
+        {test::agentStep(K::finalAnswer), "Answer ready"},
+        {test::agentStep(K::error, std::nullopt, QStringLiteral(" Rate limit ")), " Rate limit "},
+        {test::agentStep(K::error, std::nullopt, QStringLiteral("  ")), "Something went wrong"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(AgentResultParser::progressLabel(row.step), QString::fromUtf8(row.label)) << row.label;
@@ -78,12 +65,12 @@ TEST(AgentProgress, LabelsEachStepByItsKindAndTheFirstMatchingToolRow)
 TEST(AgentProgress, MapsStepsToNotchPhases)
 {
     using K = AgentStepKind;
-    EXPECT_EQ(AgentResultParser::progressPhase(progressStep(K::toolCall)), NotchProgressPhase::agentToolCall(QStringLiteral("tool")));
-    EXPECT_EQ(AgentResultParser::progressPhase(progressStep(K::toolResult, QStringLiteral("read_file"))),
+    EXPECT_EQ(AgentResultParser::progressPhase(test::agentStep(K::toolCall)), NotchProgressPhase::agentToolCall(QStringLiteral("tool")));
+    EXPECT_EQ(AgentResultParser::progressPhase(test::agentStep(K::toolResult, QStringLiteral("read_file"))),
               NotchProgressPhase::agentToolResult(QStringLiteral("read_file"), false));
-    EXPECT_EQ(AgentResultParser::progressPhase(progressStep(K::error)), NotchProgressPhase::agentToolResult(QStringLiteral("agent"), true));
-    EXPECT_EQ(AgentResultParser::progressPhase(progressStep(K::finalAnswer)), NotchProgressPhase::ready());
-    EXPECT_EQ(AgentResultParser::progressPhase(progressStep(K::textChunk)), NotchProgressPhase::agentStreaming());
+    EXPECT_EQ(AgentResultParser::progressPhase(test::agentStep(K::error)), NotchProgressPhase::agentToolResult(QStringLiteral("agent"), true));
+    EXPECT_EQ(AgentResultParser::progressPhase(test::agentStep(K::finalAnswer)), NotchProgressPhase::ready());
+    EXPECT_EQ(AgentResultParser::progressPhase(test::agentStep(K::textChunk)), NotchProgressPhase::agentStreaming());
 }
 
 TEST(AgentProgress, PillTextIsOneLineOfAtMostFortyTwoCharacters)
@@ -110,24 +97,24 @@ TEST(AgentProgress, FileOperationTitlesNameTheFolderInScope)
         const char* title;
     };
     const Row rows[] = {
-        {progressStep(K::thinking), plan, "Preparing plan"},
-        {progressStep(K::thinking), execute, "Classifying files"},
-        {progressStep(K::thinking), std::nullopt, "Thinking"},
-        {progressStep(K::toolCall, QStringLiteral("local_file_search"), downloads), execute, "Searching Downloads"},
-        {progressStep(K::toolResult, QStringLiteral("local_file_search"), downloads), execute, "Scanning folder"},
-        {progressStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(R"({"path":"~/Projects"})")), execute, "Checking Projects"},
-        {progressStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral("look in my DOCUMENTS")), execute, "Checking Documents"},
-        {progressStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(" ")), execute, "Scanning folder"},
-        {progressStep(K::toolCall, QStringLiteral("batch_move_files"), downloads), execute, "Moving files"},
-        {progressStep(K::toolCall, QStringLiteral("make_directory")), execute, "Creating folders"},
-        {progressStep(K::toolCall, QStringLiteral("write_file")), execute, "Finishing up"},
-        {progressStep(K::error), execute, "Needs attention"},
-        {progressStep(K::error), std::nullopt, "Step failed"},
+        {test::agentStep(K::thinking), plan, "Preparing plan"},
+        {test::agentStep(K::thinking), execute, "Classifying files"},
+        {test::agentStep(K::thinking), std::nullopt, "Thinking"},
+        {test::agentStep(K::toolCall, QStringLiteral("local_file_search"), downloads), execute, "Searching Downloads"},
+        {test::agentStep(K::toolResult, QStringLiteral("local_file_search"), downloads), execute, "Scanning folder"},
+        {test::agentStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(R"({"path":"~/Projects"})")), execute, "Checking Projects"},
+        {test::agentStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral("look in my DOCUMENTS")), execute, "Checking Documents"},
+        {test::agentStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(" ")), execute, "Scanning folder"},
+        {test::agentStep(K::toolCall, QStringLiteral("batch_move_files"), downloads), execute, "Moving files"},
+        {test::agentStep(K::toolCall, QStringLiteral("make_directory")), execute, "Creating folders"},
+        {test::agentStep(K::toolCall, QStringLiteral("write_file")), execute, "Finishing up"},
+        {test::agentStep(K::error), execute, "Needs attention"},
+        {test::agentStep(K::error), std::nullopt, "Step failed"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(AgentResultParser::progressTitle(row.step, row.context), QString::fromUtf8(row.title)) << row.title;
     // A result's arguments are absent; the scope then comes from nothing.
-    AgentStep result = progressStep(K::toolResult, QStringLiteral("local_file_search"));
+    AgentStep result = test::agentStep(K::toolResult, QStringLiteral("local_file_search"));
     result.toolArguments = downloads;
     EXPECT_EQ(AgentResultParser::progressTitle(result, execute), QStringLiteral("Checked Downloads"));
     EXPECT_EQ(AgentFilesystemProgressScope::displayScope(QStringLiteral(R"({"path":"~/"})")), QDir::homePath().section(QLatin1Char('/'), -1));
@@ -165,25 +152,25 @@ TEST(AgentProgress, PayloadRowsFollowCallsAndTheirResults)
     QString arguments;
     for (int i = 0; i < 50; ++i)
         arguments += QStringLiteral("line %1\n").arg(i);
-    AgentStep olderPlanner = progressStep(K::thinking);
+    AgentStep olderPlanner = test::agentStep(K::thinking);
     olderPlanner.plannerFrame = AssistantAgentPlannerFramePayload{};
     olderPlanner.plannerFrame->strategy = QStringLiteral("old");
-    AgentStep memory = progressStep(K::thinking);
+    AgentStep memory = test::agentStep(K::thinking);
     memory.memoryFrame = AssistantAgentMemoryFramePayload{};
-    AgentStep newerPlanner = progressStep(K::textChunk);
+    AgentStep newerPlanner = test::agentStep(K::textChunk);
     newerPlanner.plannerFrame = AssistantAgentPlannerFramePayload{};
     newerPlanner.plannerFrame->strategy = QStringLiteral("new");
-    AgentStep task = progressStep(K::thinking);
+    AgentStep task = test::agentStep(K::thinking);
     task.taskFrame = AssistantAgentTaskFramePayload{};
     const QList<AgentStep> steps{
         olderPlanner,
         memory,
-        progressStep(K::toolCall, QStringLiteral("read_file"), arguments),
-        progressStep(K::toolResult, QStringLiteral("read_file"), QStringLiteral("  \n")),
-        progressStep(K::toolResult, QStringLiteral("open_url"), QString(300, QLatin1Char('x')), true),
+        test::agentStep(K::toolCall, QStringLiteral("read_file"), arguments),
+        test::agentStep(K::toolResult, QStringLiteral("read_file"), QStringLiteral("  \n")),
+        test::agentStep(K::toolResult, QStringLiteral("open_url"), QString(300, QLatin1Char('x')), true),
         newerPlanner,
         task,
-        progressStep(K::error, std::nullopt, QStringLiteral("  ")),
+        test::agentStep(K::error, std::nullopt, QStringLiteral("  ")),
     };
     AssistantFileOperationContext inspect;
     inspect.mode = AssistantFileOperationMode::inspect;
