@@ -53,12 +53,14 @@ struct AssistantChatViewModelFixture : ::testing::Test {
             co_await sleepFor(time.scheduler(), std::chrono::seconds(text.split(QLatin1Char(' ')).size()));
             co_return AssistantReplyPackage{QStringLiteral("Reply to ") + text, {}, {}, {}, false};
         };
-        ops.runAgentWorkflow = [this](AssistantActionRequest request, AccountDataLease,
-                                      std::function<void(const QString&)>) -> QCoro::Task<AssistantAgentRunResult> {
+        ops.ensureAgentReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+        ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString,
+                                          std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
             agentRuns.push_back(request);
             co_await sleepFor(time.scheduler(), 1s);
-            AssistantAgentRunResult run;
-            run.result = ActionResult::success(QStringLiteral("Moved 3 files."));
+            AssistantAgentExecutionOutcome run;
+            run.finalMessage = QStringLiteral("Moved 3 files.");
+            run.actionStatus = AssistantActionResultStatus::success;
             co_return run;
         };
         ops.executeAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
