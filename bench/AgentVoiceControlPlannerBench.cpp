@@ -31,7 +31,7 @@ static void TypicalCommand(benchmark::State& state)
 {
     const QString command = QStringLiteral("Move the \"Q3 invoice\" pdf files on my desktop into ~/Documents/finance");
     for (auto _ : state)
-        benchmark::DoNotOptimize(AgentVoiceControlPlanner::taxonomyPlan(command));
+        benchmark::DoNotOptimize(AgentVoiceControlPlanner::plan(command));
 }
 BENCHMARK(TypicalCommand)->Unit(benchmark::kMicrosecond);
 
@@ -40,7 +40,7 @@ static void AdversarialCommand(benchmark::State& state)
     const QString command = adversarialCommand(state.range(0));
     plannerRegexTimeouts = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(AgentVoiceControlPlanner::taxonomyPlan(command));
+        benchmark::DoNotOptimize(AgentVoiceControlPlanner::plan(command));
     state.counters["regexTimeouts"] = plannerRegexTimeouts.load();
 }
 BENCHMARK(AdversarialCommand)->Arg(8000)->Unit(benchmark::kMillisecond);

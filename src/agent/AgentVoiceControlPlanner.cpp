@@ -1,12 +1,15 @@
 #include "agent/AgentVoiceControlPlanner.h"
 
+#include "agent/TuskelFolderResolver.h"
 #include "platform/Regex.h"
 #include "text/Diacritics.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QUrl>
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -509,7 +512,9 @@ std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& untr
                         "bilder", "movies", "applications", "apps"})) {
         specific = containsWord(QStringLiteral("all"), n) || specific || containsWord(QStringLiteral("files"), n);
     }
-    for (const char* question : {"what ", "why ", "how ", "was ", "warum ", "wie "}) {
+    // A question, or a command to list or show a folder ("list the files in my Documents"), is
+    // not the name of a file: searching for its words would find nothing the user asked for.
+    for (const char* question : {"what ", "why ", "how ", "was ", "warum ", "wie ", "list ", "show "}) {
         if (n.startsWith(QLatin1String(question)))
             return std::nullopt;
     }
@@ -576,6 +581,460 @@ std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& untrimmed)
         return plan;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A plan whose hint lists stay empty: the native tool it names resolves its own target.
+AgentVoiceControlPlan fixedPlan(const char* intent, QStringList capabilities, QString userGoal, QStringList actionPlan,
+                                QStringList safetyChecks, QStringList exampleUtterances, const char* operation)
+{
+    AgentVoiceControlPlan plan;
+    plan.intent = QString::fromLatin1(intent);
+    plan.capabilities = std::move(capabilities);
+    plan.userGoal = std::move(userGoal);
+    plan.actionPlan = std::move(actionPlan);
+    plan.safetyChecks = std::move(safetyChecks);
+    plan.exampleUtterances = std::move(exampleUtterances);
+    plan.operation = QString::fromLatin1(operation);
+    return plan;
+}
+
+bool mentionsAnyOf(const QString& n, std::initializer_list<const char*> entries)
+{
+    for (const char* entry : entries) {
+        if (mentions(QString::fromUtf8(entry), n))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithAny(const QString& n, std::initializer_list<const char*> prefixes)
+{
+    for (const char* prefix : prefixes) {
+        if (n.startsWith(QString::fromUtf8(prefix)))
+            return true;
+    }
+    return false;
+}
+
+const QString kConfirmationRequired = QStringLiteral("confirmation required");
+
+// The title of a reminder or note: a quoted name, else what is left once the command words are
+// taken out.
+std::optional<QString> titleAfterRemoving(const QString& command, const QList<Regex>& commandWords)
+{
+    const QStringList quoted = extractedQuotedEntities(command);
+    if (!quoted.isEmpty() && !quoted.first().trimmed().isEmpty())
+        return quoted.first().trimmed();
+    const QString title = cleanedWith(commandWords, command);
+    return title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+}
+
+// "Bring Safari to the front" also asks to focus.
+bool bringsToFront(const QString& n)
+{
+    return containsWord(QStringLiteral("bring"), n) && hasAnyWord(n, {"front", "forward"});
+}
+
+bool hasFileWord(const QString& n)
+{
+    return hasAnyWord(n, {"file", "datei", "document", "dokument"});
+}
+
+}  // namespace
+
+bool looksLikeShortcutRunIntent(const QString& n)
+{
+    return hasAnyWord(n, {"run", "start", "execute", "trigger", "launch", "perform", "ausfuhren", "ausfuehren", "starte"});
+}
+
+bool looksLikeShortcutListIntent(const QString& n)
+{
+    return mentionsAnyOf(n, {"list", "show", "which", "what", "available", "installed", "zeige", "liste", "can you run"});
+}
+
+std::optional<QString> runShortcutName(const QString& command)
+{
+    const QStringList quoted = extractedQuotedEntities(command);
+    if (!quoted.isEmpty() && !normalized(quoted.first()).contains(u"shortcut")) {
+        const QString name = trimmedSpaceAndPunctuation(quoted.first());
+        if (!name.isEmpty())
+            return name;
+    }
+    static const QList<Regex> named = compiled({
+        R"re((?i)\b(?:run|start|execute|trigger|launch|perform|starte)\s+(?:the\s+)?(?:macos\s+|apple\s+)?shortcut\s+(?:called|named|namens)?\s*["“]?([^"”\n\r.!?]+?)["”]?(?:[.!?]|\s*$))re",
+        R"re((?i)\b(?:run|start|execute|trigger|launch|perform|starte)\s+(?:the\s+)?kurzbefehl\s+(?:namens)?\s*["“]?([^"”\n\r.!?]+?)["”]?(?:[.!?]|\s*$))re",
+    });
+    static const Regex please(QStringLiteral(R"((?i)\bplease\b)"));
+    for (const Regex& pattern : named) {
+        const std::optional<RegexMatch> match = pattern.firstMatch(command.left(kPatternTextLimit));
+        if (!match)
+            continue;
+        const QString name = trimmedSpaceAndPunctuation(please.replace(match->captured(1), QString()));
+        if (!name.isEmpty())
+            return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> reminderTitle(const QString& command)
+{
+    static const QList<Regex> words = compiled({
+        R"((?i)\bplease\b)", R"((?i)\bremind me(?:\s+to)?\b)", R"((?i)\bset (?:a )?reminder(?:\s+to)?\b)",
+        R"((?i)\bcreate (?:a )?reminder(?:\s+to)?\b)", R"((?i)\bremember to\b)",
+        R"((?i)\bin\s+\d+\s*(?:second|seconds|minute|minutes|min|hour|hours|hr|hrs)\b)",
+    });
+    return titleAfterRemoving(command, words);
+}
+
+std::optional<QString> noteTitle(const QString& command)
+{
+    static const QList<Regex> words = compiled({
+        R"((?i)\bplease\b)", R"((?i)\b(create|make|new|write|save)\s+(?:a\s+)?note(?:\s+(?:called|named|about|for))?\b)",
+    });
+    return titleAfterRemoving(command, words);
+}
+
+std::optional<QString> extractedURLHint(const QString& command)
+{
+    static const QList<Regex> candidates = compiled({
+        R"re((?i)\bhttps?://[^\s)>"'`]+)re",
+        R"re((?i)\b(?:[a-z0-9-]+\.)+[a-z]{2,}(?:/[^\s)>"'`]*)?)re",
+    });
+    static const Regex fileName(QStringLiteral(R"((?i)\.(?:app|txt|md|pdf|docx?|xlsx?|pptx?|png|jpe?g|gif|zip|dmg)$)"));
+    for (const Regex& pattern : candidates) {
+        const std::optional<RegexMatch> match = pattern.firstMatch(command.left(kPatternTextLimit));
+        if (!match)
+            continue;
+        QString address = trimmedSpaceAndPunctuation(match->captured(0));
+        if (address.isEmpty() || fileName.matches(address))
+            continue;
+        const QString lower = address.toLower();
+        if (!lower.startsWith(u"http://") && !lower.startsWith(u"https://"))
+            address.prepend(QStringLiteral("https://"));
+        const QUrl url(address, QUrl::StrictMode);
+        if (url.isValid() && url.scheme().startsWith(u"http"))
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<AgentVoiceControlPlan> undoPlan(const QString& command)
+{
+    // The German word is also read as the normalisation leaves it ("rückgängig" loses its umlauts).
+    static const Regex undo(QStringLiteral(
+        R"(\b(undo|undo\s+(that|it|this|last|previous|the\s+(move|rename|file action|file operation|change))|rueckgaengig|rückgängig|ruckgangig)\b)"));
+    if (!undo.matches(normalized(command)))
+        return std::nullopt;
+    return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Undo the previous reversible file action."),
+                     {"Load the newest unconsumed undo metadata.", "Move verified target paths back to their original source paths.",
+                      "Verify the restored paths before reporting success."},
+                     {"Do not delete files.", "Do not overwrite an occupied original path.", "Fail if no verified undo metadata exists."},
+                     {"Undo that."}, "undo_last_action");
+}
+
+std::optional<AgentVoiceControlPlan> shortcutPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    if (mentionsAnyOf(n, {"keyboard shortcut", "key binding", "hotkey", "tastenkuerzel", "tastenkurzel"}))
+        return std::nullopt;
+    if (!mentionsAnyOf(n, {"shortcut", "shortcuts", "macos shortcut", "apple shortcut", "kurzbefehl", "kurzbefehle"}))
+        return std::nullopt;
+    if (looksLikeShortcutRunIntent(n)) {
+        AgentVoiceControlPlan plan = fixedPlan(
+            "macOSAutomation", {"desktopAutomation"}, QStringLiteral("Run a named macOS Shortcut after explicit confirmation."),
+            {"Resolve the requested Shortcut name.", "Prepare a confirmation-gated run_shortcut action.",
+             "Run the Shortcut only after confirmation."},
+            {"Use the run_shortcut tool, not shell command fallback.", "Do not claim success until the Shortcuts tool reports success.",
+             "Stop if the named Shortcut is missing."},
+            {"Run shortcut Morning Brief.", "Start the Shortcut named Clean Downloads."}, "run_shortcut");
+        if (const std::optional<QString> name = runShortcutName(command)) {
+            plan.entities = {*name};
+        } else {
+            plan.clarification = QStringLiteral("Which Shortcut should I run?");
+            plan.entities = extractedQuotedEntities(command);
+        }
+        plan.constraints = {kConfirmationRequired};
+        return plan;
+    }
+    if (looksLikeShortcutListIntent(n)) {
+        return fixedPlan("macOSAutomation", {"desktopAutomation"}, QStringLiteral("List available macOS Shortcuts."),
+                         {"Read available Shortcuts through the Shortcuts tool.", "Return the Shortcut names.",
+                          "Do not run or modify any Shortcut."},
+                         {"Use the list_shortcuts tool, not shell command fallback.", "Do not run Shortcuts for a list-only request.",
+                          "Fail honestly if Shortcuts cannot be read."},
+                         {"Show my Shortcuts.", "List available Shortcuts."}, "list_shortcuts");
+    }
+    return std::nullopt;
+}
+
+std::optional<AgentVoiceControlPlan> reminderPlan(const QString& command)
+{
+    if (!mentionsAnyOf(normalized(command), {"remind me", "set reminder", "create reminder", "remember to"}))
+        return std::nullopt;
+    AgentVoiceControlPlan plan = fixedPlan(
+        "macOSAutomation", {"desktopAutomation"}, QStringLiteral("Create a local reminder notification."),
+        {"Parse the reminder title and spoken time.", "Request notification permission if needed.",
+         "Schedule and verify the pending reminder."},
+        {"Use the create_reminder tool, not a fake assistant card.", "Confirm before scheduling.",
+         "Do not claim success until the reminder is pending."},
+        {"Remind me to call Anna in 5 minutes.", "Create reminder to check the oven in 30 seconds."}, "create_reminder");
+    if (const std::optional<QString> title = reminderTitle(command))
+        plan.entities = {*title};
+    plan.constraints = {kConfirmationRequired};
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> notePlan(const QString& command)
+{
+    if (!mentionsAnyOf(normalized(command), {"create note", "make note", "new note", "write note", "save note"}))
+        return std::nullopt;
+    AgentVoiceControlPlan plan = fixedPlan(
+        "draftDocument", {"documentProcessing"}, QStringLiteral("Create a local Markdown note."),
+        {"Parse the note title.", "Create a Markdown note file.", "Verify the file exists before reporting success."},
+        {"Use the create_note tool, not a fake assistant card.", "Confirm before writing.",
+         "Do not claim success until the note file exists."},
+        {"Create note Project Ideas.", "Make note called Packing List."}, "create_note");
+    if (const std::optional<QString> title = noteTitle(command))
+        plan.entities = {*title};
+    plan.constraints = {kConfirmationRequired};
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> selectedTextPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    // The German phrases are also listed as the normalisation leaves them.
+    const bool selection = mentionsAnyOf(n, {"selected text", "highlighted text", "current selection", "what i selected",
+                                             "what did i select", "text i selected", "text is selected", "markierter text",
+                                             "ausgewählter text", "ausgewahlter text"});
+    const bool asks = startsWithAny(n, {"what ", "which ", "read ", "show ", "tell me ", "was ", "lies ", "zeig "});
+    if (!selection || !asks)
+        return std::nullopt;
+    if (hasAnyWord(n, {"translate", "summarize", "rewrite", "rephrase", "edit", "replace", "write", "copy", "paste", "delete"}))
+        return std::nullopt;
+    return fixedPlan("selectedText", {"desktopAutomation"}, QStringLiteral("Read the currently selected text."),
+                     {"Read the active external app selection through Accessibility.",
+                      "Return only the selected text and source metadata.",
+                      "Do not use clipboard, screenshots, OCR, or full document fallback."},
+                     {"Use the get_selected_text tool, not shell command fallback.",
+                      "Do not read clipboard, screenshots, OCR, or full document text.",
+                      "If no selected text is available, fail honestly."},
+                     {"What text is selected?", "Read selected text.", "Show me the current selection."}, "get_selected_text");
+}
+
+std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    const bool asksWhatWasCopied = mentionsAnyOf(n, {"what did i copy", "what have i copied"});
+    const bool clipboardWord = hasAnyWord(n, {"clipboard", "pasteboard", "zwischenablage"}) || asksWhatWasCopied;
+    const bool question = startsWithAny(n, {"what ", "which ", "read ", "show ", "tell me ", "was ", "lies ", "zeig "});
+    if (!clipboardWord || !(question || hasAnyWord(n, {"contents", "inhalt"})))
+        return std::nullopt;
+    if (hasAnyWord(n, {"set", "put"}) || (containsWord(QStringLiteral("copy"), n) && !asksWhatWasCopied)
+        || hasAnyWord(n, {"paste", "replace", "write", "delete", "clear", "change", "update", "translate", "summarize", "rewrite",
+                          "rephrase"}))
+        return std::nullopt;
+    return fixedPlan("clipboard", {"desktopAutomation"}, QStringLiteral("Read the current clipboard text."),
+                     {"Read plain text from the macOS clipboard through Tuskel's local API.",
+                      "Return only the clipboard text and lightweight source metadata.", "Do not mutate the clipboard."},
+                     {"Use the get_clipboard_text tool, not shell command fallback.",
+                      "Do not use selected text, screenshots, OCR, or document text.",
+                      "If no clipboard text is available, fail honestly."},
+                     {"What is on my clipboard?", "Read clipboard.", "Show clipboard contents."}, "get_clipboard_text");
+}
+
+std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    const bool applicationPhrase =
+        mentionsAnyOf(n, {"active app", "current app", "frontmost app", "foreground app", "which app", "what app", "active window",
+                          "current window", "which window", "what window", "welche app", "welches fenster"});
+    if (!applicationPhrase
+        || !startsWithAny(n, {"what ", "which ", "where ", "tell me ", "show me ", "was ", "welche ", "welches "}))
+        return std::nullopt;
+    if (hasAnyWord(n, {"open", "launch", "switch", "activate", "focus"}))
+        return std::nullopt;
+    return fixedPlan("activeApplication", {"desktopAutomation"}, QStringLiteral("Report the active macOS application and window."),
+                     {"Read the current external app metadata.", "Return the app name and window title if available.",
+                      "Do not capture screenshots, selected text, or document text."},
+                     {"Use the get_active_application tool, not shell command fallback.",
+                      "Do not read clipboard, screenshots, or document contents.",
+                      "If Tuskel is frontmost and no external app is known, fail honestly."},
+                     {"What app am I in?", "Which app is active?", "What window is frontmost?"}, "get_active_application");
+}
+
+std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    const bool focusVerb = hasAnyWord(n, {"focus", "activate", "switch"}) || bringsToFront(n);
+    const bool launchVerb = focusVerb || hasAnyWord(n, {"open", "launch", "start"}) || containsAny(n, {"öffne", "oeffne", "offne"});
+    const char* goal = "Open a local application.";
+    const char* step = "Open the installed app with macOS.";
+    const char* operation = "open";
+    QStringList apps;
+    if (hasAnyWord(n, {"reveal", "show"}) && containsWord(QStringLiteral("finder"), n)) {
+        apps = extractedAppHints(n);
+        apps.removeAll(QStringLiteral("finder"));
+        goal = "Reveal a local application in Finder.";
+        step = "Reveal the installed app bundle in Finder.";
+        operation = "reveal";
+    } else if (launchVerb) {
+        apps = extractedAppHints(n);
+        if (focusVerb) {
+            goal = "Focus a local application.";
+            step = "Activate the installed app with macOS.";
+            operation = "activate";
+        }
+    }
+    if (apps.isEmpty())
+        return std::nullopt;
+    AgentVoiceControlPlan plan = fixedPlan(
+        "openApplication", {"desktopAutomation"}, QString::fromLatin1(goal),
+        {"Resolve the requested app by name.", QString::fromLatin1(step), "Report the verified app action."},
+        {"Use the open_application tool, not shell command fallback.", "Do not edit, move, rename, or delete files.",
+         "Do not write to external services."},
+        {"Open Safari.", "Switch to Safari.", "Launch Xcode.", "Reveal Xcode in Finder."}, operation);
+    plan.apps = apps;
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> openURLPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    const bool opens = hasAnyWord(n, {"open", "launch", "visit"})
+                       || (containsWord(QStringLiteral("go"), n) && containsWord(QStringLiteral("to"), n));
+    if (!opens || hasAnyWord(n, {"fetch", "download", "read", "summarize", "summarise"}))
+        return std::nullopt;
+    const std::optional<QString> url = extractedURLHint(command);
+    if (!url)
+        return std::nullopt;
+    AgentVoiceControlPlan plan = fixedPlan(
+        "openURL", {"desktopAutomation", "informationRetrieval"}, QStringLiteral("Open a web URL in the default browser."),
+        {"Validate the requested URL.", "Open it with the open_url tool.", "Report the verified URL action."},
+        {"Use the open_url tool, not shell command fallback.",
+         "Do not fetch, summarize, or download page contents for an open-only request.",
+         "Do not edit, move, rename, or delete files."},
+        {"Open https://www.apple.com.", "Visit example.com.", "Go to https://news.ycombinator.com."}, "open_url");
+    plan.entities = {*url};
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> researchToFilePlan(const QString& command)
+{
+    const QString n = normalized(command);
+    if (!(containsWord(QStringLiteral("research"), n) || n.contains(u"recherch")))
+        return std::nullopt;
+    if (!(hasAnyWord(n, {"write", "essay", "draft", "save", "report", "document"}) || containsAny(n, {"schreib", "speicher"})))
+        return std::nullopt;
+    return fixedPlan("searchWeb", {"informationRetrieval", "documentProcessing", "desktopAutomation"}, command,
+                     {"Extract the research topic.", "Fetch real web sources for the topic.", "Write a document from the findings.",
+                      "Save it to the requested folder."},
+                     {"Confirm before web research and writing a file.", "Only create a new file; never overwrite existing files."},
+                     {"Research the latest papers on dog training and write an essay, save it to my desktop.",
+                      "Research electric cars and save a report in Documents."},
+                     "research_to_file");
+}
+
+std::optional<AgentVoiceControlPlan> editSelectedFilePlan(const QString& command)
+{
+    const QString n = normalized(command);
+    if (!hasFileWord(n) || !(containsWord(QStringLiteral("edit"), n) || containsAny(n, {"bearbeite", "ändere", "aendere"})))
+        return std::nullopt;
+    return fixedPlan("editFile", {"documentProcessing", "desktopAutomation"}, command,
+                     {"Read the selected file's text.", "Apply the requested edit with the model.",
+                      "Back up the original, then overwrite the file with the edited content."},
+                     {"Confirm before overwriting.", "Keep a backup so the edit can be undone."},
+                     {"Edit this file and make the tone more formal.", "Edit this document: fix typos and tighten the intro."},
+                     "edit_file");
+}
+
+std::optional<AgentVoiceControlPlan> fileContentTransformPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    const bool transform = hasAnyWord(n, {"summarize", "extract", "analyze", "analyse", "read"})
+                           || containsAny(n, {"zusammenfass", "action point", "action item", "rewrite", "outline"});
+    const bool newFile = containsWord(QStringLiteral("save"), n) || containsAny(n, {"speicher", "new file", "neue datei"});
+    if (!hasFileWord(n) || !transform || !newFile)
+        return std::nullopt;
+    return fixedPlan("analyzeDocument", {"documentProcessing", "desktopAutomation"}, command,
+                     {"Read the selected file's text.", "Apply the requested transformation with the model.",
+                      "Save the result as a new file in the same folder."},
+                     {"Confirm before writing.", "Read-only on the source; only create a new file."},
+                     {"Read this file and summarize it with the top 5 action points and save it as a new file.",
+                      "Summarize this document and save it as a new file."},
+                     "summarize_to_file");
+}
+
+std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    if (containsAny(n, {"clipboard", "zwischenablage"}))
+        return std::nullopt;
+    const bool duplicate = mentions(QStringLiteral("make a copy"), n) || containsWord(QStringLiteral("duplicate"), n)
+                           || containsAny(n, {"dupliziere", "kopiere"});
+    const bool copiesAnItem = containsWord(QStringLiteral("copy"), n)
+                              && (hasAnyWord(n, {"file", "folder", "datei", "ordner"}) || containsAny(n, {"this", "selected", "das hier"}));
+    if (!duplicate && !copiesAnItem)
+        return std::nullopt;
+    return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Duplicate the selected file or folder."),
+                     {"Resolve the selected Finder item.", "Copy it into the same folder.", "Verify the copy exists."},
+                     {"Non-destructive: never overwrite the original.", "Do not move, rename, edit, or delete files."},
+                     {"Make a copy of this.", "Duplicate this file.", "Copy this folder."}, "copy_file");
+}
+
+std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command)
+{
+    const QString n = normalized(command);
+    if (!(containsWord(QStringLiteral("rename"), n) || containsAny(n, {"umbenenn", "benenne"})))
+        return std::nullopt;
+    // The new name travels with the plan: the words after the last "to" or "into".
+    const std::optional<QString> newName = hasAnyWord(n, {"to", "into"})
+                                               ? TuskelFolderResolver::extractDestinationName(command)
+                                               : std::nullopt;
+    const QString name = newName ? trimmedSpaceAndPunctuation(*newName) : QString();
+    if (name.isEmpty()) {
+        AgentVoiceControlPlan plan = fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Rename the selected item."),
+                                               {"Ask what to rename it to."}, {"Do not move, edit, or delete files."},
+                                               {"Rename this to plan backup."}, "rename");
+        plan.clarification = QStringLiteral("What should I rename it to?");
+        return plan;
+    }
+    AgentVoiceControlPlan plan =
+        fixedPlan("manageFiles", {"desktopAutomation", "documentProcessing"}, QStringLiteral("Rename the selected file or folder."),
+                  {"Resolve the selected Finder item.", "Rename it to the requested name.", "Verify the new name exists."},
+                  {"Confirm before renaming.", "Do not move, edit, or delete other files."},
+                  {"Rename this to plan backup.", "Rename this file to Q3 report.", "Rename this folder to research content."},
+                  "rename");
+    plan.entities = {name};
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> plan(const QString& text)
+{
+    const QString command = text.trimmed();
+    if (command.isEmpty())
+        return std::nullopt;
+    using Builder = std::optional<AgentVoiceControlPlan> (*)(const QString&);
+    static constexpr std::array<Builder, 15> builders{
+        &undoPlan,         &shortcutPlan,        &reminderPlan,         &notePlan,
+        &selectedTextPlan, &clipboardPlan,       &activeApplicationPlan, &openLocalApplicationPlan,
+        &openURLPlan,      &researchToFilePlan,  &editSelectedFilePlan, &fileContentTransformPlan,
+        &copySelectedItemPlan, &renameSelectedItemPlan, &findAndOpenLocalFilePlan,
+    };
+    for (const Builder builder : builders) {
+        if (std::optional<AgentVoiceControlPlan> found = builder(command))
+            return found;
+    }
+    std::optional<AgentVoiceControlPlan> bare = bareLocalFileSearchPlan(command);
+    std::optional<AgentVoiceControlPlan> taxonomy = taxonomyPlan(command);
+    if (!taxonomy)
+        return bare;
+    // Only the vague "manage" reading yields to a plain file search.
+    if (bare && taxonomy->intent == QLatin1String("manageFiles") && taxonomy->operation == QLatin1String("manage"))
+        return bare;
+    return taxonomy;
 }
 
 }  // namespace ploxen::AgentVoiceControlPlanner

@@ -13,6 +13,39 @@ namespace ploxen {
 // no settings, no I/O. Every function is pure and safe on any thread.
 namespace AgentVoiceControlPlanner {
 
+// The plan of an agent command: the first of the specialised builders below that reads it (system
+// and application plans, then plans on the selected file, then find-and-open), else the bare file
+// search or the taxonomy plan, whichever reads it more precisely; none for an empty command or one
+// no rule reads.
+std::optional<AgentVoiceControlPlan> plan(const QString& command);
+
+// What one native tool does for the user; each takes the trimmed command.
+std::optional<AgentVoiceControlPlan> undoPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> shortcutPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> reminderPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> notePlan(const QString& command);
+std::optional<AgentVoiceControlPlan> selectedTextPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> openURLPlan(const QString& command);
+// Acting on a file: the user's selection, or for research the folder the command names.
+std::optional<AgentVoiceControlPlan> researchToFilePlan(const QString& command);
+std::optional<AgentVoiceControlPlan> editSelectedFilePlan(const QString& command);
+std::optional<AgentVoiceControlPlan> fileContentTransformPlan(const QString& command);
+std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command);
+// Carries the new name (the words after the last "to"/"into") in `entities`, or asks for one.
+std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command);
+
+bool looksLikeShortcutRunIntent(const QString& normalizedText);
+bool looksLikeShortcutListIntent(const QString& normalizedText);
+std::optional<QString> runShortcutName(const QString& command);
+std::optional<QString> reminderTitle(const QString& command);
+std::optional<QString> noteTitle(const QString& command);
+// A web address in the command, with "https://" put in front of a bare domain; file names are not
+// addresses.
+std::optional<QString> extractedURLHint(const QString& command);
+
 // The taxonomy fallback: a broad kind of agent work, or a clarifying plan for a short command
 // acting on an unnamed target ("move it"); none when no rule matches.
 std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& command);

@@ -279,6 +279,8 @@ TEST(AgentVoiceControlPlanner, BareSearchListsFilesForANameAndAKind)
         {"pdf on my desktop", "", {}, {}, {}},
         {"what is the newest pdf on my desktop", "", {}, {}, {}},
         {"wie finde ich das pdf vom Vertrag", "", {}, {}, {}},
+        {"list the files in my Documents", "", {}, {}, {}},
+        {"show the pdf files on my desktop", "", {}, {}, {}},
         {"the quarterly figures", "", {}, {}, {}},
         {"  ", "", {}, {}, {}},
     };
@@ -298,6 +300,168 @@ TEST(AgentVoiceControlPlanner, BareSearchListsFilesForANameAndAKind)
         EXPECT_FALSE(plan->shouldOpenTopLocalFileMatch) << c.command;
         EXPECT_FALSE(plan->clarification) << c.command;
     }
+}
+
+TEST(AgentVoiceControlPlanner, PlanTriesTheBuildersInOrder)
+{
+    struct PlannerEntryCase {
+        const char* command;
+        const char* operation;  // empty: no plan
+        const char* intent;
+        QStringList entities;
+    };
+    const std::vector<PlannerEntryCase> cases{
+        {"", "", "", {}},
+        {" \n", "", "", {}},
+        {"please help me", "", "", {}},
+        {"Undo the move", "undo_last_action", "manageFiles", {}},
+        {"undo", "undo_last_action", "manageFiles", {}},
+        {"mach das rückgängig", "undo_last_action", "manageFiles", {}},
+        {"run shortcut Morning Brief.", "run_shortcut", "macOSAutomation", {"Morning Brief"}},
+        {"Start the Shortcut named Clean Downloads.", "run_shortcut", "macOSAutomation", {"Clean Downloads"}},
+        {"run the shortcut 'Focus Mode'", "run_shortcut", "macOSAutomation", {"Focus Mode"}},
+        {"starte Kurzbefehl namens Fokus", "run_shortcut", "macOSAutomation", {"Fokus"}},
+        {"show my shortcuts", "list_shortcuts", "macOSAutomation", {}},
+        // A keyboard shortcut is no Shortcut; the question reaches the taxonomy, which reads no job.
+        {"what is my keyboard shortcut for copy", "", "", {}},
+        {"remind me to water the plants in 10 minutes", "create_reminder", "macOSAutomation", {"water the plants"}},
+        {"remind me", "create_reminder", "macOSAutomation", {}},
+        {"make note called Packing List", "create_note", "draftDocument", {"Packing List"}},
+        {"what is the selected text", "get_selected_text", "selectedText", {}},
+        {"zeig mir den ausgewählten Text", "", "", {}},
+        {"Was ist der ausgewählter Text?", "get_selected_text", "selectedText", {}},
+        {"what is on my clipboard", "get_clipboard_text", "clipboard", {}},
+        {"which app am I in", "get_active_application", "activeApplication", {}},
+        {"which app should I open", "", "", {}},
+        {"open Safari", "open", "openApplication", {}},
+        {"öffne Safari", "open", "openApplication", {}},
+        {"switch to Slack", "activate", "openApplication", {}},
+        {"reveal Xcode in Finder", "reveal", "openApplication", {}},
+        {"open https://example.com/docs.", "open_url", "openURL", {"https://example.com/docs"}},
+        {"visit example.org", "open_url", "openURL", {"https://example.org"}},
+        {"open report.pdf", "find_open", "manageFiles", {}},
+        {"Research electric cars and save a report in Documents.", "research_to_file", "searchWeb", {}},
+        {"recherchiere KI und schreib einen Bericht", "research_to_file", "searchWeb", {}},
+        {"Edit this file and make the tone more formal.", "edit_file", "editFile", {}},
+        {"bearbeite die Datei", "edit_file", "editFile", {}},
+        {"edit this document and save it as a new file", "edit_file", "editFile", {}},
+        {"Summarize this document and save it as a new file.", "summarize_to_file", "analyzeDocument", {}},
+        {"Make a copy of this.", "copy_file", "manageFiles", {}},
+        {"kopiere den Ordner", "copy_file", "manageFiles", {}},
+        {"Rename this file to Q3 report.", "rename", "manageFiles", {"Q3 report"}},
+        {"benenne die Datei um in Budget", "rename", "manageFiles", {}},
+        {"find invoice pdf files on my desktop", "find", "manageFiles", {}},
+        {"move it", "clarify", "manageFiles", {}},
+        {"Organize my desktop by file type.", "organize_folder", "organizeDesktop", {}},
+        {"organize my downloads", "organize_folder", "organizeDesktop", {}},
+        {"Search the web for latest OpenAI API pricing.", "search_web", "searchWeb", {}},
+    };
+    for (const PlannerEntryCase& c : cases) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(c.command));
+        if (!*c.operation) {
+            EXPECT_FALSE(plan) << c.command << " gave " << plan->operation.value_or(QString()).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(plan) << c.command;
+        EXPECT_EQ(plan->operation, QString::fromUtf8(c.operation)) << c.command;
+        EXPECT_EQ(plan->intent, QString::fromUtf8(c.intent)) << c.command;
+        if (plan->operation != QLatin1String("find_open") && plan->operation != QLatin1String("find")) {
+            EXPECT_EQ(plan->entities, c.entities) << c.command;
+        }
+    }
+}
+
+TEST(AgentVoiceControlPlanner, SystemPlansCarryTheirToolAndConfirmation)
+{
+    const std::optional<AgentVoiceControlPlan> unnamed = Planner::plan(QStringLiteral("run my shortcut"));
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->clarification, QStringLiteral("Which Shortcut should I run?"));
+    EXPECT_TRUE(unnamed->entities.isEmpty());
+    EXPECT_EQ(unnamed->constraints, QStringList{"confirmation required"});
+
+    const std::optional<AgentVoiceControlPlan> reminder = Planner::plan(QStringLiteral("Please remind me to call Anna in 5 minutes!"));
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ(reminder->entities, QStringList{"call Anna"});
+    EXPECT_EQ(reminder->constraints, QStringList{"confirmation required"});
+    EXPECT_EQ(reminder->safetyChecks.at(1), QStringLiteral("Confirm before scheduling."));
+    EXPECT_FALSE(reminder->clarification);
+
+    // Read-only plans ask for nothing, and name their one tool.
+    for (const char* command : {"what is on my clipboard", "which app am I in", "show my shortcuts"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(command));
+        ASSERT_TRUE(plan) << command;
+        EXPECT_TRUE(plan->constraints.isEmpty()) << command;
+        EXPECT_TRUE(plan->safetyChecks.first().contains(*plan->operation)) << command;
+    }
+
+    const std::optional<AgentVoiceControlPlan> reveal = Planner::plan(QStringLiteral("reveal Xcode in Finder"));
+    ASSERT_TRUE(reveal);
+    EXPECT_EQ(reveal->apps, QStringList{"xcode"});
+    EXPECT_EQ(reveal->userGoal, QStringLiteral("Reveal a local application in Finder."));
+    EXPECT_FALSE(Planner::openLocalApplicationPlan(QStringLiteral("show finder")));
+    // An application name in the address: the application plan is tried first.
+    EXPECT_EQ(Planner::plan(QStringLiteral("open https://slack.com"))->operation, QStringLiteral("open"));
+
+    struct PlannerRefusalCase {
+        std::optional<AgentVoiceControlPlan> (*builder)(const QString&);
+        const char* command;
+    };
+    const std::vector<PlannerRefusalCase> refusals{
+        {&Planner::selectedTextPlan, "translate the selected text"},
+        {&Planner::selectedTextPlan, "what selected text should I delete"},
+        {&Planner::clipboardPlan, "copy this to the clipboard"},
+        {&Planner::clipboardPlan, "what is on my clipboard, clear it"},
+        {&Planner::activeApplicationPlan, "which app should I open"},
+        {&Planner::shortcutPlan, "what is my keyboard shortcut for copy"},
+        {&Planner::openURLPlan, "open report.pdf"},
+        {&Planner::openURLPlan, "open and summarize https://example.com"},
+        {&Planner::researchToFilePlan, "research electric cars"},
+        {&Planner::fileContentTransformPlan, "summarize this document"},
+        {&Planner::copySelectedItemPlan, "copy the text"},
+        {&Planner::copySelectedItemPlan, "copy this to the clipboard"},
+    };
+    for (const PlannerRefusalCase& c : refusals)
+        EXPECT_FALSE(c.builder(QString::fromUtf8(c.command))) << c.command;
+}
+
+TEST(AgentVoiceControlPlanner, FilePlansCopyTheCommandAndRenameCarriesTheName)
+{
+    const QString research = QStringLiteral("Research electric cars and save a report in Documents.");
+    EXPECT_EQ(Planner::plan(research)->userGoal, research);
+    const std::optional<AgentVoiceControlPlan> edit = Planner::plan(QStringLiteral("  Edit this file and make the tone more formal.\n"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->userGoal, QStringLiteral("Edit this file and make the tone more formal."));
+    EXPECT_EQ(edit->safetyChecks, (QStringList{"Confirm before overwriting.", "Keep a backup so the edit can be undone."}));
+    EXPECT_TRUE(edit->entities.isEmpty() && edit->targetRoots.isEmpty() && edit->nameHints.isEmpty());
+
+    const std::optional<AgentVoiceControlPlan> target = Planner::plan(QStringLiteral("rename this folder into Research Content!"));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->entities, QStringList{"Research Content"});
+    EXPECT_EQ(target->capabilities, (QStringList{"desktopAutomation", "documentProcessing"}));
+    EXPECT_FALSE(target->clarification);
+
+    for (const char* command : {"rename it", "rename this to", "umbenennen bitte"}) {
+        const std::optional<AgentVoiceControlPlan> ask = Planner::plan(QString::fromUtf8(command));
+        ASSERT_TRUE(ask) << command;
+        EXPECT_EQ(ask->operation, QStringLiteral("rename")) << command;
+        EXPECT_EQ(ask->clarification, QStringLiteral("What should I rename it to?")) << command;
+        EXPECT_TRUE(ask->entities.isEmpty()) << command;
+    }
+}
+
+TEST(AgentVoiceControlPlanner, OnlyTheVagueManageReadingYieldsToTheBareSearch)
+{
+    // Bare search and taxonomy both read these: "manage" yields, a named operation does not.
+    const std::optional<AgentVoiceControlPlan> find = Planner::plan(QStringLiteral("find invoice pdf files on my desktop"));
+    ASSERT_TRUE(find);
+    EXPECT_EQ(find->operation, QStringLiteral("find"));
+    EXPECT_EQ(find->fileSearchQuery, QStringLiteral("Find invoice pdf in ~/"));
+    EXPECT_EQ(find->targetRoots, QStringList{"~/Desktop"});
+    EXPECT_FALSE(find->shouldOpenTopLocalFileMatch);
+    EXPECT_TRUE(Planner::bareLocalFileSearchPlan(QStringLiteral("move invoice pdf files on my desktop")));
+    EXPECT_EQ(Planner::plan(QStringLiteral("move invoice pdf files on my desktop"))->operation, QStringLiteral("move"));
+    // Only the bare search reads it.
+    EXPECT_EQ(Planner::plan(QStringLiteral("feature plan markdown file"))->operation, QStringLiteral("find"));
 }
 
 }  // namespace
