@@ -1,5 +1,5 @@
-// The live bindings of the agent command coordinator. Native plans go to the native tool
-// dispatcher. The assistant action router, the language-model intent router and the agent
+// The live bindings of the agent command coordinator. The rule planner's plans that a native tool
+// carries out go to the native tool dispatcher. The language-model intent router and the agent
 // execution coordinator do not exist on this platform yet: each of those bindings answers the way
 // its service answers when it has nothing to offer. The running application binds `ensureReady`
 // and `executeWorkflow` to its agent runtime; the defaults here stand for a build without one, so
@@ -8,6 +8,7 @@
 
 #include "agent/AgentCommandCoordinator.h"
 
+#include "agent/AssistantActionRouter.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
 #include "platform/AppPaths.h"
@@ -95,8 +96,9 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(co
         return answered(ActionResult{AssistantActionResultStatus::unavailable, agentUnavailableMessage(), std::nullopt,
                                      std::nullopt});
     };
-    // No rule-based router and no classifier model: no text yields a native plan.
-    ops.nativeVoicePlan = [](const QString&) { return std::optional<AgentVoiceControlPlan>(); };
+    ops.nativeVoicePlan = [](const QString& text) {
+        return AssistantActionRouter::nativeVoicePlan(text, AssistantActionRouter::VoicePlanContext::live());
+    };
     ops.classify = [](QString, bool, std::optional<QString>) {
         return answered(std::optional<AgentVoiceControlPlan>());
     };

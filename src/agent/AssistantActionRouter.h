@@ -8,6 +8,7 @@
 // the user's calendar. Main thread.
 
 #include "agent/ActionResult.h"
+#include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
 #include "agent/SelectionCaptureDirective.h"
 #include "platform/Date.h"
@@ -93,6 +94,28 @@ public:
     // sooner than 15 minutes from now.
     QCoro::Task<ActionResult> executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const;
     static QString formattedEventStart(Date start);
+
+    // Filler words at the start ("Hey, okay, please note: milk" -> "note: milk") off, trimmed.
+    static QString normalizedActionInput(const QString& text);
+
+    // What the voice plan of a request may look back on.
+    struct VoicePlanContext {
+        // The contents of the user's messages in the account's assistant chat, newest first.
+        std::function<QStringList()> recentUserMessages;
+        // Whether the task store holds a file action that can still be undone.
+        std::function<bool()> hasUndoableTask;
+        // The signed-in account's task store; no chat (the application adds it).
+        static VoicePlanContext live();
+    };
+    // The planner's plan of a request, or for a short follow-up naming no file ("open it") a
+    // read-only search for the target of the user's most recent file search in the chat.
+    static std::optional<AgentVoiceControlPlan> resolvedVoicePlan(const QString& request, const VoicePlanContext& context);
+    // The resolved plan when a native tool carries out its operation (an undo only with something
+    // to undo); none otherwise, and none for a command that starts by deleting.
+    static std::optional<AgentVoiceControlPlan> nativeVoicePlan(const QString& request, const VoicePlanContext& context);
+    static bool shouldUseContextualFileFollowUpPlan(const QString& request, const std::optional<AgentVoiceControlPlan>& basePlan);
+    // The target of a file-search query: "Find tax report in ~/" -> "tax report".
+    static std::optional<QString> fileSearchHint(const QString& query);
 
 private:
     Operations operations_;

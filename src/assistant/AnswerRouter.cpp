@@ -1,5 +1,6 @@
 #include "assistant/AnswerRouter.h"
 
+#include "agent/AgentVoiceControlPlanner.h"
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -210,8 +211,7 @@ AnswerRouter::Operations AnswerRouter::Operations::live()
     Operations operations;
     // The action router's agent preference does not exist yet: nothing takes the agent fast path.
     operations.shouldPreferAgentWorkflow = [](const QString&) { return false; };
-    // The voice-control planner does not exist yet: no plan.
-    operations.voiceControlPlan = [](const QString&) -> std::optional<AgentVoiceControlPlan> { return std::nullopt; };
+    operations.voiceControlPlan = &AgentVoiceControlPlanner::plan;
     // The action router's workflow hints do not exist yet: no hint matches.
     operations.matchesWorkflowHintHeuristic = [](const QString&) { return false; };
     // The cloud chat client does not exist yet: every call fails as "no route ready".

@@ -740,7 +740,8 @@ TEST(LiveAppServices, AnAutomationAgentCommandReachesTheAgentCommandCoordinator)
     test::LogCapture logs;
     LiveAppServicesHarness h;
     h.start();
-    h.live->automation().processQAAutomationAgentCommand(QStringLiteral("  open my notes  "));
+    // A command no rule reads as a native plan ("open my notes" opens the Notes app natively).
+    h.live->automation().processQAAutomationAgentCommand(QStringLiteral("  tell me about my week  "));
     ASSERT_TRUE(test::waitUntil([&] { return logs.count({QStringLiteral("QA agent command ended")}) == 1; },
                                 std::chrono::seconds(5)));
     // No agent runtime in this build: the coordinator says it is not ready, nothing pretends it ran.

@@ -261,14 +261,17 @@ TEST_F(AnswerRouterTest, FastPathTestRunsOnTheMainThreadWhenRoutedFromAWorker)
     EXPECT_EQ(out->strategy, Strategy::agentWorkflow);
 }
 
-TEST_F(AnswerRouterTest, LiveOperationsAnswerAsUnavailableWithoutCrashing)
+TEST_F(AnswerRouterTest, LiveOperationsPlanAgentWorkAndAnswerAsUnavailableWithoutCrashing)
 {
     Router router;
     const AnswerRouterResult r = test::finishOn(time, router.route(QStringLiteral("who is Ada Lovelace")));
     EXPECT_EQ(r.strategy, Strategy::hybridVerified);
     EXPECT_EQ(r.searchQuery, QStringLiteral("who is Ada Lovelace"));
     EXPECT_TRUE(r.reasoning.startsWith(QStringLiteral("Router error, using safe default: "))) << r.reasoning.toStdString();
-    EXPECT_EQ(router.routeHeuristic(QStringLiteral("organize my desktop files")).strategy, Strategy::directOnly);
+    // The rule planner reads file work as agent work.
+    EXPECT_EQ(router.routeHeuristic(QStringLiteral("organize my desktop files")).strategy, Strategy::agentWorkflow);
+    EXPECT_EQ(router.routeHeuristic(QStringLiteral("move it")).strategy, Strategy::agentWorkflow);
+    EXPECT_EQ(router.routeHeuristic(QStringLiteral("please help me")).strategy, Strategy::directOnly);
     EXPECT_EQ(&Router::shared(), &Router::shared());
 }
 

@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantMemory.h"
+#include "agent/AssistantActionRouter.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/GeneralAssistantRequestJob.h"
@@ -65,6 +66,20 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
             return runtime->executeWorkflow(std::move(request), std::move(text), std::move(onStep));
         };
     }
+    // A follow-up such as "open it" looks back on the user's file searches in the assistant chat.
+    ops.nativeVoicePlan = [](const QString& text) {
+        AssistantActionRouter::VoicePlanContext context = AssistantActionRouter::VoicePlanContext::live();
+        context.recentUserMessages = [] {
+            QStringList contents;
+            const QList<AssistantChatMessage>& messages = LiveAssistantMemory::store().messages();
+            for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+                if (message->role == AssistantMessageRole::user)
+                    contents << message->content;
+            }
+            return contents;
+        };
+        return AssistantActionRouter::nativeVoicePlan(text, context);
+    };
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
         return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
     };
