@@ -176,18 +176,6 @@ QString trimmedPunctuationAtEnd(QString text)
     return text;
 }
 
-QString trimmedSpaceAndPunctuation(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto trims = [](QChar c) { return c.isSpace() || c.isPunct(); };
-    while (begin < end && trims(text[begin]))
-        ++begin;
-    while (end > begin && trims(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // Each pattern's matches become one space, in order; then white space collapses and the ends lose
 // spaces and punctuation, so only the words that name the file remain.
 QString cleanedWith(const QList<Regex>& patterns, const QString& command)
@@ -220,6 +208,18 @@ QString withoutFileExtension(const QString& piece)
 }
 
 }  // namespace
+
+QString trimmedSpaceAndPunctuation(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto trims = [](QChar c) { return c.isSpace() || c.isPunct(); };
+    while (begin < end && trims(text[begin]))
+        ++begin;
+    while (end > begin && trims(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
 
 QString normalized(const QString& text)
 {

@@ -58,6 +58,8 @@ std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& comm
 bool isBlockedAmbiguousCommand(const QString& normalizedText);
 bool isExplicitSelectedFinderItemReference(const QString& normalizedText);
 
+// The text without white space and punctuation at either end.
+QString trimmedSpaceAndPunctuation(const QString& text);
 // Lower case, diacritics off (ß stays), anything but a-z, 0-9, äöüß and white space turned into
 // a space, white space collapsed and trimmed. Every word rule is tested against this.
 QString normalized(const QString& text);

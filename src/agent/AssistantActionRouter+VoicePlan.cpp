@@ -122,14 +122,7 @@ std::optional<QString> AssistantActionRouter::fileSearchHint(const QString& quer
     if (text.toLower().startsWith(u"find "))
         text = text.mid(5);
     text = trailingHome.replaceFirst(text, QString());
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto trims = [](QChar c) { return c.isSpace() || c.isPunct(); };
-    while (begin < end && trims(text[begin]))
-        ++begin;
-    while (end > begin && trims(text[end - 1]))
-        --end;
-    const QString target = text.mid(begin, end - begin);
+    const QString target = AgentVoiceControlPlanner::trimmedSpaceAndPunctuation(text);
     return target.isEmpty() ? std::nullopt : std::optional<QString>(target);
 }
 
