@@ -8,6 +8,7 @@
 
 #include "agent/AgentCommandCoordinator.h"
 
+#include "agent/AgentExecutionCoordinator.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
@@ -108,19 +109,11 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(co
     };
 
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
-    // The router that derives tool requirements does not exist, so the payload carries only the
-    // query and the canary flag, and the request counts as needing a model provider.
+    // The workflow request with its routing payload. The router that reads tool requirements in
+    // the words is not bound yet: every flag is "false", the lane is derived from them and the
+    // runtime chooses its tools.
     ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
-        AssistantActionRequest request;
-        request.id = QUuid::createUuid();
-        request.intent = AssistantActionIntent::agentWorkflow;
-        request.title = QStringLiteral("Agent");
-        request.details = text.trimmed();
-        request.payload.insert(QStringLiteral("query"), request.details);
-        if (useAssistant2Canary)
-            request.payload.insert(QStringLiteral("useAssistant2Canary"), QStringLiteral("true"));
-        request.requiresConfirmation = true;
-        return request;
+        return AgentExecutionCoordinator({}).makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
     };
     // Without an agent runtime bound.
     ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };

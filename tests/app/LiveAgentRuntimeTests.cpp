@@ -1,7 +1,8 @@
 // The running application's agent workflow over a runtime that answers from a fake server: the
 // streamed steps reach the caller in order, the loopback API counts the request as the user's
-// while it runs, and how the stream ended decides the outcome: an answer succeeds, a connection
-// cut before the answer and a stream with only an error fail with a message that says so.
+// while it runs, and how the stream ended decides the outcome: an answer succeeds; a connection
+// cut before the answer is asked once more as a whole answer; a stream with only an error is
+// retried once, and a runtime without its model key fails with a message that says so.
 
 #include "app/live/LiveAgentRuntime.h"
 
@@ -34,6 +35,7 @@ struct LiveAgentRuntimeCase {
     AssistantActionResultStatus status;
     QString message;
     int steps;
+    int requests;
 };
 
 TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
@@ -42,10 +44,11 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
     const QByteArray finish = "data: {\"type\":\"finish\",\"text\":\"Two files: a.txt and b.txt.\"}\n\n";
     const QByteArray error = "data: {\"type\":\"error\",\"message\":\"The model gave no answer.\"}\n\n";
     const QList<LiveAgentRuntimeCase> cases{
-        {"answered", call + finish, -1, AssistantActionResultStatus::success, QStringLiteral("Two files: a.txt and b.txt."), 2},
-        {"cut before the answer", call + finish, call.size() + 5, AssistantActionResultStatus::failed,
-         QStringLiteral("The agent stopped before it finished answering. Try again."), 1},
-        {"only an error", call + error, -1, AssistantActionResultStatus::failed, QStringLiteral("The model gave no answer."), 2},
+        {"answered", call + finish, -1, AssistantActionResultStatus::success, QStringLiteral("Two files: a.txt and b.txt."), 2, 1},
+        {"cut before the answer", call + finish, call.size() + 5, AssistantActionResultStatus::success,
+         QStringLiteral("As a whole: a.txt and b.txt."), 2, 2},
+        {"only an error", call + error, -1, AssistantActionResultStatus::failed,
+         QStringLiteral("The local assistant is reloading its AI setup."), 2, 2},
     };
     for (const LiveAgentRuntimeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,13 +57,29 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         server.route("POST", "/agents/tuskel-pro/stream",
                      c.cutAfter < 0 ? test::FakeHttpServer::Response::text(200, c.body, "text/event-stream")
                                     : test::FakeHttpServer::Response::dropMidBody(200, c.body, c.cutAfter));
+        // The whole answer, asked after a lost stream; after an empty one it has lost its key.
+        server.route("POST", "/agents/tuskel-pro/text",
+                     c.cutAfter >= 0 ? test::FakeHttpServer::Response::json(200, QByteArray(R"({"text":"As a whole: a.txt and b.txt."})"))
+                                     : test::FakeHttpServer::Response::json(500, QByteArray(R"({"error":"API key is missing"})")));
         test::SettingsStoreHarness harness;
         SettingsStore& settings = harness.make();
         settings.proModeAgentURL.set(server.baseUrl().toString());
         LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+        // The runtime at the fake server is taken as started and healthy.
+        runtime.streamingOperations().ensureReady = [](double, bool) -> QCoro::Task<UserCommandReadiness> {
+            co_return UserCommandReadiness::ready();
+        };
+        runtime.streamingOperations().snapshot = [] {
+            AgentAvailabilitySnapshot snapshot;
+            snapshot.isAgentOperational = true;
+            return snapshot;
+        };
 
         QStringList heldDuringSteps;
         AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.payload.insert(QStringLiteral("query"), QStringLiteral("list my files"));
+        request.payload.insert(QStringLiteral("executionLane"), QStringLiteral("model"));
         auto run = runtime.executeWorkflow(request, QStringLiteral("  list my files "), [&](const AgentStep& step) {
             heldDuringSteps << (AgentLoopbackUserRequests::shared().isUserRequestRunning() ? QStringLiteral("held") : QStringLiteral("free"))
                                    + QLatin1Char(' ') + toString(step.kind);
@@ -72,7 +91,7 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         ASSERT_EQ(heldDuringSteps.size(), c.steps) << heldDuringSteps.join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(heldDuringSteps.filter(QStringLiteral("free")).isEmpty()) << heldDuringSteps.join(QLatin1Char(',')).toStdString();
         EXPECT_FALSE(AgentLoopbackUserRequests::shared().isUserRequestRunning()) << "the hold ends with the request";
-        ASSERT_EQ(server.requestCount(), 1);
+        ASSERT_EQ(server.requestCount(), c.requests);
         EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("list my files")));
     }
 }

@@ -1,15 +1,19 @@
 #include "app/live/LiveAgentRuntime.h"
 
 #include "agent/AgentChatPayload.h"
+#include "agent/AgentExecutionCoordinator.h"
+#include "agent/AgentExecutionFailures.h"
 #include "agent/AgentLoopbackUserRequests.h"
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
+#include "assistant/AssistantResponseSanitizer.h"
 #include "diagnostics/RuntimeDiagnostics.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/AppPaths.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -63,8 +67,91 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Awaits the manager's renewed tool report.
+class LiveAgentToolStatusAwaiter {
+public:
+    explicit LiveAgentToolStatusAwaiter(LocalAgentProcessManager& manager) : manager_(manager) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        auto state = state_;
+        manager_.refreshMCPStatus([state] {
+            if (state->done)
+                return;
+            state->done = true;
+            if (auto waiter = std::exchange(state->waiter, nullptr))
+                waiter.resume();
+        });
+        if (state->done)
+            return false;
+        state->waiter = handle;
+        return true;
+    }
+    void await_resume() {}
+
+private:
+    struct State {
+        bool done = false;
+        std::coroutine_handle<> waiter;
+    };
+    LocalAgentProcessManager& manager_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The runtime's own find tool searches local files: its helper is always there.
+LocalFileSearchReadiness runtimeFileSearchHelper()
+{
+    return {true, QStringLiteral("Ready to find files by name, type, folder, and recency."), std::nullopt};
+}
+
 // The manager's wait for a user command, in seconds.
 constexpr double kLiveAgentUserCommandTimeout = 14;
+
+}  // namespace
+
+namespace {
+
+AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& settings, LocalAgentProcessManager& manager,
+                                                          LocalAgentClient& client, AgentSessionStore& session)
+{
+    AgentStreamingExecution::Operations ops;
+    const auto snapshot = [&settings, &manager] {
+        return AgentAvailabilitySnapshot::from(
+            {manager.state(), std::nullopt, settings.hasInvalidCustomMCPServerConfigs(), runtimeFileSearchHelper()});
+    };
+    ops.noteUserCommandActivity = [&manager] { manager.noteUserCommandActivity(); };
+    ops.scheduleIdleStop = [&manager] { manager.scheduleIdleStopAfterUserCommand(); };
+    ops.ensureReady = [&manager](double timeoutSeconds, bool requiresModelProvider) -> QCoro::Task<UserCommandReadiness> {
+        LiveAgentReadinessAwaiter readiness(manager, timeoutSeconds, requiresModelProvider);
+        co_return co_await readiness;
+    };
+    ops.refreshToolStatus = [&manager]() -> QCoro::Task<void> {
+        LiveAgentToolStatusAwaiter refreshed(manager);
+        co_await refreshed;
+    };
+    ops.snapshot = snapshot;
+    ops.activeConversationId = [&session] { return session.activeConversationId(); };
+    ops.touchSession = [&session] { session.touch(); };
+    ops.updateConversationId = [&session](const std::optional<QString>& id) { session.update(id); };
+    ops.execute = [&client](LocalAgentClient::Request request, CancellationToken token) {
+        return client.execute(std::move(request), std::move(token));
+    };
+    ops.stream = [&client](LocalAgentClient::Request request, AgentStreamingExecution::StepHandler onStep, CancellationToken token) {
+        return client.stream(std::move(request), std::move(onStep), std::move(token));
+    };
+    ops.executionFailure = [&settings, &manager, snapshot](const AgentClientError& error, const AgentToolingRequirements& requirements) {
+        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent request failed: ") + error.errorDescription());
+        AgentExecutionFailures::Environment environment;
+        environment.snapshot = snapshot;
+        environment.isAgentOperational = [&manager] { return manager.isOperational(); };
+        environment.isAgentEnabled = [&settings] { return settings.proModeEnabled.get(); };
+        environment.missingProviderKeyMessage = [&settings](const QString& hint) { return settings.missingProModeProviderKeyMessage(hint); };
+        environment.scheduleConfigurationRefresh = [&manager](double delay) { manager.scheduleConfigurationRefresh(delay); };
+        return AgentExecutionFailures::agentExecutionFailure(error, requirements, environment);
+    };
+    return ops;
+}
 
 }  // namespace
 
@@ -118,6 +205,8 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     sampling.inBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     sampling.onMainThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
     memory_ = std::make_unique<AgentProcessMemorySampler>(scheduler.clock(), std::move(sampling));
+    streaming_ = streamingOperationsOf(settings, *manager, *client_, session_);
+
     const auto refresh = [manager](const auto&) { manager->scheduleConfigurationRefresh(); };
     const quint64 provider = settings.proModeLLMProvider.observe(refresh);
     const quint64 model = settings.proModeLLMModel.observe(refresh);
@@ -149,60 +238,21 @@ QCoro::Task<UserCommandReadiness> LiveAgentRuntime::ensureReady(bool requiresMod
 QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(AssistantActionRequest request, QString text,
                                                                               AgentCommandCoordinator::StepHandler onStep)
 {
-    AssistantAgentExecutionOutcome outcome;
-    outcome.query = text.trimmed();
-    outcome.request = request;
-    LocalAgentClient::Request agentRequest;
-    agentRequest.message = outcome.query;
-    if (const auto confirmed = request.payload.value(QStringLiteral("confirmedActionId")); !confirmed.isEmpty())
-        agentRequest.confirmedActionId = confirmed;
+    // The confirmation the request carries, as the run sends it: only a well-formed id.
+    const std::optional<QString> confirmed = AgentExecutionChecks::agentExecutionContext(request).confirmedActionId;
+    const AgentLoopbackUserRequests::Scope hold = AgentLoopbackUserRequests::shared().begin(confirmed);
 
-    manager_->noteUserCommandActivity();
-    const AgentLoopbackUserRequests::Scope hold = AgentLoopbackUserRequests::shared().begin(agentRequest.confirmedActionId);
-    QString answer;
-    QString chunks;
-    std::optional<QString> stepError;
-    QList<AgentStep> steps;
-    const auto streamed = co_await client_->stream(agentRequest, [&](const AgentStep& step) {
-        steps.append(step);
-        if (step.kind == AgentStepKind::finalAnswer && step.text)
-            answer = *step.text;
-        else if (step.kind == AgentStepKind::textChunk && step.text)
-            chunks += *step.text;
-        else if (step.kind == AgentStepKind::error)
-            stepError = step.text.value_or(step.toolResultContent.value_or(QString()));
-        if (onStep)
-            onStep(step);
-    });
-    manager_->scheduleIdleStopAfterUserCommand();
-
-    if (answer.trimmed().isEmpty())
-        answer = chunks;
-    if (!streamed) {
-        const AgentClientError& error = streamed.error();
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent request failed: ") + error.errorDescription());
-        outcome.finalMessage = LocalAgentClient::isRecoverableStreamClose(error)
-                                   ? QStringLiteral("The agent stopped before it finished answering. Try again.")
-                                   : QStringLiteral("The agent could not answer: ") + error.errorDescription();
-        outcome.actionStatus = AssistantActionResultStatus::failed;
-    } else if (answer.trimmed().isEmpty()) {
-        outcome.finalMessage = stepError && !stepError->trimmed().isEmpty() ? stepError->trimmed()
-                                                                            : QStringLiteral("The agent gave no answer.");
-        outcome.actionStatus = AssistantActionResultStatus::failed;
-    } else {
-        outcome.finalMessage = answer.trimmed();
-        outcome.actionStatus = AssistantActionResultStatus::success;
-    }
-    // Off the main thread: the file cards are looked up on disk, and a path may lie on a slow
-    // mount. Named before it is awaited (GCC 12 and capturing temporaries under co_await).
-    using Parsed = std::pair<AgentDisplayResult, AssistantAgentRenderPayload>;
-    QFuture<Parsed> parsing = QtConcurrent::run([query = outcome.query, steps, answer, fileOperation = request.fileOperation] {
-        AgentDisplayResult display = AgentResultParser::parse(query, steps, answer);
-        AssistantAgentRenderPayload payload = AgentResultParser::chatPayload(display, fileOperation);
-        return Parsed{std::move(display), std::move(payload)};
-    });
-    std::tie(outcome.displayResult, outcome.renderPayload) = co_await parsing;
-    co_return outcome;
+    const AgentStreamingExecution streaming(streaming_);
+    const AccountDataLease lease = AccountDataScope::shared().current();
+    AgentExecutionCoordinator::Operations ops;
+    ops.sanitize = &AssistantResponseSanitizer::sanitizeForUserFacingOutput;
+    ops.chatPayload = &AgentResultParser::chatPayload;
+    ops.executeAgentStreaming = [streaming, lease](AssistantActionRequest run, AgentExecutionCoordinator::StepHandler steps) {
+        return streaming.executeAgentStreaming(std::move(run), std::move(steps),
+                                               [lease] { return AccountDataScope::shared().isCurrent(lease); });
+    };
+    const AgentExecutionCoordinator coordinator(std::move(ops));
+    co_return co_await coordinator.execute(std::move(request), std::move(text), std::move(onStep));
 }
 
 QCoro::Task<Result<QList<AgentStep>, QString>> LiveAgentRuntime::runFileSearch(QString query)

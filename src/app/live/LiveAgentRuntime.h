@@ -10,6 +10,7 @@
 #include "agent/AgentRuntimeClient.h"
 #include "agent/AgentRuntimeService.h"
 #include "agent/AgentSessionStore.h"
+#include "agent/AgentStreamingExecution.h"
 #include "agent/LocalAgentProcessManager.h"
 
 #include <QList>
@@ -42,11 +43,14 @@ public:
 
     // A user command's readiness: the runtime provisioned, started and healthy within 14 s.
     QCoro::Task<UserCommandReadiness> ensureReady(bool requiresModelProvider);
-    // Runs a user's workflow request as a stream; each step goes to `onStep` as it arrives. The
-    // loopback API counts the request as the user's while it runs, and the idle stop is held off
-    // until it ends.
+    // Runs a user's workflow request through the execution coordinator for the account current
+    // now; each step goes to `onStep` as it arrives. The loopback API counts the request as the
+    // user's while it runs, and the idle stop is held off until it ends.
     QCoro::Task<AssistantAgentExecutionOutcome> executeWorkflow(AssistantActionRequest request, QString text,
                                                                 AgentCommandCoordinator::StepHandler onStep);
+    // What a workflow run reaches of the manager, the session and the client (tests may replace
+    // members before a run).
+    AgentStreamingExecution::Operations& streamingOperations() { return streaming_; }
     // A file search by the runtime's filesystem agent: the steps of its answer.
     QCoro::Task<Result<QList<AgentStep>, QString>> runFileSearch(QString query);
     // The runtime's processes and their memory, at most `maximumAge` old (older on the main thread
@@ -60,6 +64,7 @@ private:
     // The conversation id itself lives in the assistant thread the constructor was given.
     AgentSessionStore session_;
     std::unique_ptr<AgentProcessMemorySampler> memory_;
+    AgentStreamingExecution::Operations streaming_;
     QList<std::function<void()>> unobserve_;
 };
 

@@ -1,0 +1,160 @@
+#include "agent/AgentAvailabilitySnapshot.h"
+
+#include "records/ProModeRecommendedTools.h"
+
+#include <array>
+
+namespace ploxen {
+
+using Issue = AgentProcessManager::RuntimeIssue;
+
+namespace {
+
+const QString& restartFirstText()
+{
+    static const QString text =
+        QStringLiteral("Restart the assistant first. If that still does not recover file tools, turn the agent on again.");
+    return text;
+}
+
+}  // namespace
+
+bool AgentAvailabilitySnapshot::isLocalFileSearchToolLoaded(const std::optional<QStringList>& loadedTools, bool agentReady)
+{
+    if (!agentReady || !loadedTools)
+        return false;
+    if (ProModeRecommendedTools::isFilesystemToolLoaded(loadedTools))
+        return true;
+    static const std::array<QLatin1String, 4> markers{QLatin1String("local_file_search"), QLatin1String("find_files"),
+                                                      QLatin1String("open-dozuve-find-files"),
+                                                      QLatin1String("open_dozuve_find_files")};
+    for (const QString& tool : *loadedTools) {
+        const QString name = tool.toLower();
+        for (const auto& marker : markers)
+            if (name.contains(marker))
+                return true;
+    }
+    return false;
+}
+
+AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources)
+{
+    const bool operational = sources.state.isOperational;
+    const bool searchLoaded = isLocalFileSearchToolLoaded(sources.state.loadedTools, operational);
+    const QString statusError = sources.toolStatusError.value_or(QString()).trimmed();
+    QString message;
+    if (searchLoaded)
+        message = QStringLiteral("Tuskel file search is ready.");
+    else if (!statusError.isEmpty())
+        message = statusError;
+    else if (sources.searchHelper.isAvailable)
+        message = QStringLiteral("Tuskel is still loading local file tools. Try again in a few seconds.");
+    else
+        message = sources.searchHelper.message;
+
+    AgentAvailabilitySnapshot snapshot;
+    snapshot.isAgentOperational = operational;
+    snapshot.isCoreAssistantOnline = operational;
+    snapshot.runtimeIssue = sources.state.runtimeIssue;
+    snapshot.hasInvalidCustomMCPConfig = sources.hasInvalidCustomMCPConfig;
+    snapshot.hasFilesystemTools = ProModeRecommendedTools::isFilesystemToolLoaded(sources.state.loadedTools);
+    snapshot.hasLocalFileSearch = searchLoaded;
+    snapshot.hasFetchTools = ProModeRecommendedTools::isFetchToolLoaded(sources.state.loadedTools);
+    snapshot.localFileSearchReadiness = {searchLoaded, message, sources.searchHelper.executablePath};
+    return snapshot;
+}
+
+bool AgentAvailabilitySnapshot::localFileSearchKnownUnavailable() const
+{
+    if (runtimeIssue != Issue::mcpToolsLoading && runtimeIssue != Issue::mcpStatusTimeout)
+        return false;
+    static const std::array<QLatin1String, 7> markers{
+        QLatin1String("unavailable"),           QLatin1String("not available"),
+        QLatin1String("missing"),               QLatin1String("outside the current local file search scope"),
+        QLatin1String("did not answer in time"), QLatin1String("status endpoint did not answer"),
+        QLatin1String("timed out")};
+    const QString message = localFileSearchReadiness.message.toLower();
+    for (const auto& marker : markers)
+        if (message.contains(marker))
+            return true;
+    return false;
+}
+
+QString AgentAvailabilitySnapshot::localFileSearchRecoverySuggestion() const
+{
+    const QString message = localFileSearchReadiness.message.trimmed();
+    if (!message.isEmpty())
+        return message;
+    return QStringLiteral(
+        "Restart the assistant. If file search still looks offline, turn the agent on again so the bundled runtime reloads.");
+}
+
+QString AgentAvailabilitySnapshot::fileAccessRepairDetail() const
+{
+    if (localFileSearchKnownUnavailable())
+        return localFileSearchRecoverySuggestion();
+    if (!runtimeIssue)
+        return restartFirstText();
+    return AgentProcessManager::recoveryHint(*runtimeIssue);
+}
+
+std::optional<QString> AgentAvailabilitySnapshot::runtimeStatusHeadline() const
+{
+    if (!runtimeIssue)
+        return std::nullopt;
+    switch (*runtimeIssue) {
+    case Issue::mcpConfigInvalid: return QStringLiteral("Tuskel Agent is online, but a broken custom integration is blocking tools.");
+    case Issue::mcpToolsLoading:
+        if (localFileSearchKnownUnavailable())
+            return QStringLiteral("Tuskel Agent is online, but local file tools are unavailable right now.");
+        if (hasLocalFileSearch)
+            return QStringLiteral("Tuskel Agent is online. File search is ready, but read/open file tools still need attention.");
+        return QStringLiteral("Tuskel Agent is online. File search is still loading.");
+    case Issue::mcpStatusTimeout: return QStringLiteral("Tuskel Agent is online, but tool status is not responding.");
+    default: return QStringLiteral("Assistant needs attention.");
+    }
+}
+
+std::optional<QString> AgentAvailabilitySnapshot::runtimeStartupDetail() const
+{
+    if (!runtimeIssue)
+        return std::nullopt;
+    switch (*runtimeIssue) {
+    case Issue::mcpConfigInvalid: return QStringLiteral("Fix or remove the broken custom integration in Expert integrations.");
+    case Issue::mcpToolsLoading:
+        if (localFileSearchKnownUnavailable())
+            return localFileSearchRecoverySuggestion();
+        if (hasLocalFileSearch)
+            return QStringLiteral("Tuskel Agent is up. File search is ready, but read/open file tools are still loading.");
+        return QStringLiteral("Tuskel Agent is up. File search is still loading.");
+    case Issue::mcpStatusTimeout:
+        return QStringLiteral("The local agent answered its health check, but the tool status endpoint did not answer in time.");
+    default: return AgentProcessManager::headline(*runtimeIssue);
+    }
+}
+
+QString AgentAvailabilitySnapshot::toolReadinessLabel() const
+{
+    if (hasInvalidCustomMCPConfig)
+        return QStringLiteral("Blocked by invalid custom config");
+    if (runtimeIssue == Issue::mcpStatusTimeout)
+        return QStringLiteral("Status timed out");
+    if (localFileSearchKnownUnavailable())
+        return QStringLiteral("Unavailable");
+    if (!isAgentOperational)
+        return QStringLiteral("Waiting for assistant");
+    if (!runtimeIssue && hasFilesystemTools && hasLocalFileSearch && hasFetchTools)
+        return QStringLiteral("Ready");
+    return QStringLiteral("Still loading");
+}
+
+QString AgentAvailabilitySnapshot::fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements) const
+{
+    if (!requirements.requiresFilesystemMCP || localFileSearchKnownUnavailable())
+        return localFileSearchRecoverySuggestion();
+    if (!runtimeIssue)
+        return restartFirstText();
+    return AgentProcessManager::recoveryHint(*runtimeIssue);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,243 @@
+#include "agent/AgentExecutionContext.h"
+
+#include "agent/AssistantRuntimeConfirmationActionID.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace ploxen::AgentExecutionChecks {
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+
+std::optional<QStringList> stringList(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return QStringList();
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+bool optionalString(const QJsonObject& object, const QString& key, std::optional<QString>& out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+QString notReadyMessage(const AgentToolingRequirements& r, bool withFile)
+{
+    if (withFile && r.requiresFilesystemTools)
+        return QStringLiteral("Tuskel file search is not ready yet.");
+    if (r.requiresLocalAppTools)
+        return QStringLiteral("Tuskel app control is not ready yet.");
+    if (r.requiresOpenURLTools)
+        return QStringLiteral("Tuskel URL opener is not ready yet.");
+    if (r.requiresDesktopContextTools)
+        return QStringLiteral("Tuskel desktop context is not ready yet.");
+    if (r.requiresSelectedTextTools)
+        return QStringLiteral("Tuskel selected text reader is not ready yet.");
+    if (r.requiresClipboardTools)
+        return QStringLiteral("Tuskel clipboard reader is not ready yet.");
+    if (r.requiresMacOSAutomationTools)
+        return QStringLiteral("Tuskel Shortcuts runtime is not ready yet.");
+    return QStringLiteral("Tuskel Agent is not ready yet.");
+}
+
+bool anyLocalFamily(const AgentToolingRequirements& r)
+{
+    return r.requiresLocalAppTools || r.requiresOpenURLTools || r.requiresDesktopContextTools || r.requiresSelectedTextTools
+        || r.requiresClipboardTools || r.requiresMacOSAutomationTools;
+}
+
+QString startingText(const AgentToolingRequirements& r)
+{
+    if (r.requiresLocalAppTools)
+        return QStringLiteral("The Tuskel app-control runtime is still starting.");
+    if (r.requiresOpenURLTools)
+        return QStringLiteral("The Tuskel URL opener is still starting.");
+    if (r.requiresDesktopContextTools)
+        return QStringLiteral("The Tuskel desktop context runtime is still starting.");
+    if (r.requiresSelectedTextTools)
+        return QStringLiteral("The Tuskel selected text reader is still starting.");
+    if (r.requiresClipboardTools)
+        return QStringLiteral("The Tuskel clipboard reader is still starting.");
+    if (r.requiresMacOSAutomationTools)
+        return QStringLiteral("The Tuskel Shortcuts runtime is still starting.");
+    return QStringLiteral("The Tuskel file runtime is still starting.");
+}
+
+const QString& agentNotReadySuggestion()
+{
+    static const QString text =
+        QStringLiteral("Please wait a moment and try again, or check the connection in Assistant settings.");
+    return text;
+}
+
+}  // namespace
+
+std::optional<AgentVoiceControlPlan> decodedVoicePlanPayload(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (!object.value(QStringLiteral("intent")).isString())
+        return std::nullopt;
+    AgentVoiceControlPlan plan;
+    plan.intent = object.value(QStringLiteral("intent")).toString();
+    const QJsonValue open = object.value(QStringLiteral("shouldOpenTopLocalFileMatch"));
+    if (!open.isUndefined() && !open.isNull() && !open.isBool())
+        return std::nullopt;
+    plan.shouldOpenTopLocalFileMatch = open.toBool(false);
+    const QJsonValue goal = object.value(QStringLiteral("userGoal"));
+    if (!goal.isUndefined() && !goal.isNull() && !goal.isString())
+        return std::nullopt;
+    plan.userGoal = goal.toString();
+    const std::pair<const char*, QStringList AgentVoiceControlPlan::*> lists[] = {
+        {"capabilities", &AgentVoiceControlPlan::capabilities}, {"actionPlan", &AgentVoiceControlPlan::actionPlan},
+        {"safetyChecks", &AgentVoiceControlPlan::safetyChecks}, {"exampleUtterances", &AgentVoiceControlPlan::exampleUtterances},
+        {"entities", &AgentVoiceControlPlan::entities},         {"paths", &AgentVoiceControlPlan::paths},
+        {"apps", &AgentVoiceControlPlan::apps},                 {"services", &AgentVoiceControlPlan::services},
+        {"constraints", &AgentVoiceControlPlan::constraints},   {"targetRoots", &AgentVoiceControlPlan::targetRoots},
+        {"fileTypes", &AgentVoiceControlPlan::fileTypes},       {"nameHints", &AgentVoiceControlPlan::nameHints},
+    };
+    for (const auto& [key, field] : lists) {
+        const auto values = stringList(object, QString::fromLatin1(key));
+        if (!values)
+            return std::nullopt;
+        plan.*field = *values;
+    }
+    if (!optionalString(object, QStringLiteral("clarification"), plan.clarification)
+        || !optionalString(object, QStringLiteral("operation"), plan.operation)
+        || !optionalString(object, QStringLiteral("fileSearchQuery"), plan.fileSearchQuery))
+        return std::nullopt;
+    return plan;
+}
+
+AgentExecutionContext agentExecutionContext(const AssistantActionRequest& request)
+{
+    const auto& payload = request.payload;
+    AgentExecutionContext context;
+    if (payload.contains(QStringLiteral("voicePlan")))
+        context.voicePlan = decodedVoicePlanPayload(payload.value(QStringLiteral("voicePlan")));
+    for (const auto& flag : AgentToolingRequirements::flags())
+        context.requirements.*flag.field = payload.value(QString::fromLatin1(flag.key)) == kTrue;
+    context.useAssistant2Canary = payload.value(QStringLiteral("useAssistant2Canary")) == kTrue;
+    context.executionLane = payload.contains(QStringLiteral("executionLane"))
+                                ? payload.value(QStringLiteral("executionLane"))
+                                : executionLane(context.voicePlan, context.requirements);
+    context.query = payload.contains(QStringLiteral("query")) ? payload.value(QStringLiteral("query")) : request.details;
+    context.requiresOpenTopLocalFileMatchProof = context.voicePlan && context.voicePlan->shouldOpenTopLocalFileMatch;
+    // The id travels to the runtime as the user's confirmation: only a well-formed id goes on.
+    if (payload.contains(QStringLiteral("confirmedActionId")))
+        context.confirmedActionId = AssistantRuntimeConfirmationActionID::sanitized(payload.value(QStringLiteral("confirmedActionId")));
+    return context;
+}
+
+QString agentRuntimeNotReadyMessage(const AgentToolingRequirements& requirements)
+{
+    return notReadyMessage(requirements, true);
+}
+
+ReadinessWait readinessWait(const AgentExecutionContext& context)
+{
+    const AgentToolingRequirements& r = context.requirements;
+    ReadinessWait wait;
+    wait.timeoutSeconds = r.requiresFilesystemTools || anyLocalFamily(r) ? 14 : 10;
+    const bool anyFamily = r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools || anyLocalFamily(r);
+    wait.requiresModelProvider =
+        !anyFamily && (context.executionLane == QLatin1String("model") || context.executionLane.isEmpty());
+    return wait;
+}
+
+std::optional<ActionResult> readinessFailure(const AgentToolingRequirements& requirements, const UserCommandReadiness& readiness)
+{
+    switch (readiness.kind()) {
+    case UserCommandReadiness::Kind::ready: return std::nullopt;
+    case UserCommandReadiness::Kind::starting:
+        return ActionResult::failure(startingText(requirements), QStringLiteral("Try the same request again in a moment."));
+    case UserCommandReadiness::Kind::notConfigured:
+    case UserCommandReadiness::Kind::failed:
+        return ActionResult::failure(agentRuntimeNotReadyMessage(requirements), readiness.userMessage());
+    }
+    return std::nullopt;
+}
+
+bool needsToolStatusRefresh(const AgentToolingRequirements& r)
+{
+    return r.requiresFilesystemTools || r.requiresFetchTools || anyLocalFamily(r);
+}
+
+std::optional<ActionResult> preflightFailure(const AgentToolingRequirements& r, const AgentAvailabilitySnapshot& snapshot)
+{
+    if (!snapshot.isAgentOperational) {
+        if (!needsToolStatusRefresh(r))
+            return ActionResult::failure(QStringLiteral("Tuskel Agent is not ready yet."), agentNotReadySuggestion());
+        if (r.requiresFilesystemTools)
+            return ActionResult::failure(notReadyMessage(r, true), snapshot.fileSearchRecoverySuggestion(r));
+        if (anyLocalFamily(r))
+            return ActionResult::failure(
+                notReadyMessage(r, false),
+                QStringLiteral("Try again in a moment, or restart the local assistant in Assistant settings."));
+        return ActionResult::failure(QStringLiteral("Tuskel Agent is not ready yet."), agentNotReadySuggestion());
+    }
+    if (snapshot.hasInvalidCustomMCPConfig || snapshot.runtimeIssue == AgentProcessManager::RuntimeIssue::mcpConfigInvalid)
+        return ActionResult::failure(QStringLiteral("A broken custom integration is blocking Tuskel tools."),
+                                     snapshot.fileAccessRepairDetail());
+    return std::nullopt;
+}
+
+std::optional<bool> boolValue(const QJsonValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("y"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no") || text == QLatin1String("n"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QString> stringValue(const QJsonValue& value)
+{
+    if (value.isString()) {
+        const QString trimmed = value.toString().trimmed();
+        return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // Integral values print as digits, never in exponent form.
+        if (number == std::floor(number) && std::abs(number) < 1e300)
+            return QString::number(number, 'f', 0);
+        return QString::number(number, 'g', 17);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ploxen::AgentExecutionChecks

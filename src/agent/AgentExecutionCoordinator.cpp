@@ -1,0 +1,167 @@
+#include "agent/AgentExecutionCoordinator.h"
+
+#include "agent/AgentPendingProposals.h"
+#include "agent/AgentRequest.h"
+#include "agent/AssistantActionRouter.h"
+#include "agent/AssistantConversationRecords.h"
+#include "platform/Clock.h"
+#include "platform/Date.h"
+#include "platform/MainThread.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+
+}  // namespace
+
+AgentExecutionCoordinator::AgentExecutionCoordinator(Operations operations) : operations_(std::move(operations)) {}
+
+QString AgentExecutionCoordinator::cancelledMessage()
+{
+    return QStringLiteral("Canceled. I kept the progress and file results I already found below.");
+}
+
+QMap<QString, QString> AgentExecutionCoordinator::makeAgentRoutingPayload(const QString& query, const AgentToolingRequirements& requirements,
+                                                                          const std::optional<AgentVoiceControlPlan>& plan,
+                                                                          bool useAssistant2Canary)
+{
+    QMap<QString, QString> payload{{QStringLiteral("query"), query}};
+    for (const auto& flag : AgentToolingRequirements::flags())
+        payload.insert(QString::fromLatin1(flag.key), requirements.*flag.field ? kTrue : QStringLiteral("false"));
+    payload.insert(QStringLiteral("executionLane"), executionLane(plan, requirements));
+    if (plan)
+        payload.insert(QStringLiteral("voicePlan"),
+                       QString::fromUtf8(QJsonDocument(AgentRequest::voicePlanJSON(*plan)).toJson(QJsonDocument::Compact)));
+    if (useAssistant2Canary)
+        payload.insert(QStringLiteral("useAssistant2Canary"), kTrue);
+    return payload;
+}
+
+AssistantActionRequest AgentExecutionCoordinator::makeWorkflowRequest(const QString& title, const QString& query,
+                                                                      bool useAssistant2Canary,
+                                                                      std::optional<AssistantFileOperationContext> fileOperation) const
+{
+    const QString trimmed = query.trimmed();
+    const AgentToolingRequirements requirements =
+        operations_.requiredAgentTooling ? operations_.requiredAgentTooling(trimmed) : AgentToolingRequirements{};
+    if (!fileOperation && operations_.detectedFileOperation)
+        fileOperation = operations_.detectedFileOperation(trimmed, useAssistant2Canary);
+    const std::optional<AgentVoiceControlPlan> plan = operations_.voicePlan ? operations_.voicePlan(trimmed) : std::nullopt;
+
+    AssistantActionRequest request;
+    request.id = QUuid::createUuid();
+    request.intent = AssistantActionIntent::agentWorkflow;
+    request.title = title;
+    request.details = trimmed;
+    request.payload = makeAgentRoutingPayload(trimmed, requirements, plan, useAssistant2Canary);
+    request.requiresConfirmation = true;
+    request.fileOperation = std::move(fileOperation);
+    return request;
+}
+
+QCoro::Task<AssistantAgentExecutionOutcome> AgentExecutionCoordinator::execute(AssistantActionRequest request,
+                                                                               std::optional<QString> triggeringInput,
+                                                                               StepHandler onStep) const
+{
+    assertMainThread("AgentExecutionCoordinator::execute");
+    auto steps = std::make_shared<QList<AgentStep>>();
+    StepHandler collect = [steps, onStep = std::move(onStep)](const AgentStep& step) {
+        steps->append(step);
+        if (onStep)
+            onStep(step);
+    };
+    const Operations operations = operations_;
+    const ActionResult result = co_await operations.executeAgentStreaming(request, std::move(collect));
+    co_return AgentExecutionCoordinator(operations).buildOutcome(request, triggeringInput, *steps, result);
+}
+
+AssistantAgentExecutionOutcome AgentExecutionCoordinator::buildOutcome(const AssistantActionRequest& request,
+                                                                       const std::optional<QString>& triggeringInput,
+                                                                       const QList<AgentStep>& steps,
+                                                                       const ActionResult& actionResult) const
+{
+    const Clock& clock = operations_.clock ? *operations_.clock : Clock::system();
+    AssistantAgentExecutionOutcome outcome;
+    outcome.request = request;
+    if (triggeringInput)
+        outcome.query = triggeringInput->trimmed();
+    else if (request.payload.contains(QStringLiteral("query")))
+        outcome.query = request.payload.value(QStringLiteral("query")).trimmed();
+    else
+        outcome.query = request.details.trimmed();
+
+    outcome.wasCancelled = actionResult.userMessage == AssistantActionRouter::cancelledAgentExecutionMarker;
+    if (outcome.wasCancelled)
+        outcome.finalMessage = cancelledMessage();
+    else
+        outcome.finalMessage = operations_.sanitize ? operations_.sanitize(actionResult.userMessage) : actionResult.userMessage.trimmed();
+
+    outcome.displayResult = AgentResultParser::parse(outcome.query, steps, outcome.finalMessage);
+    outcome.renderPayload = operations_.chatPayload ? operations_.chatPayload(outcome.displayResult, request.fileOperation)
+                                                    : basicChatPayload(outcome.displayResult, request.fileOperation);
+
+    AssistantToolBackedTurnMetadata turn;
+    turn.query = outcome.query;
+    turn.usedFilesystemTools = request.payload.value(QStringLiteral("requiresFilesystemTools")) == kTrue;
+    turn.usedFetchTools = request.payload.value(QStringLiteral("requiresFetchTools")) == kTrue;
+    turn.updatedAt = Date::fromDateTime(clock.wallNow());
+    turn.fileOperation = request.fileOperation;
+    turn.fileArtifacts = AssistantSessionFileArtifact::artifacts(outcome.renderPayload, outcome.query, request.fileOperation, clock);
+    turn.undoFollowUp = AssistantUndoFollowUpContext::make(outcome.renderPayload);
+    outcome.toolBackedTurn = std::move(turn);
+
+    outcome.actionStatus = actionResult.status;
+    if (actionResult.status == AssistantActionResultStatus::success)
+        outcome.pendingProposal =
+            AgentPendingProposals::pendingProposalPayload(request, outcome.renderPayload, outcome.query, steps);
+    return outcome;
+}
+
+AssistantAgentRenderPayload AgentExecutionCoordinator::basicChatPayload(const AgentDisplayResult& display,
+                                                                        const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    AssistantAgentRenderPayload payload;
+    payload.query = display.query;
+    payload.markdown = display.rawMarkdown;
+    for (const AgentResultItem& item : display.items) {
+        switch (item.kind) {
+        case AgentResultItem::Kind::markdown: break;
+        case AgentResultItem::Kind::fileResult: {
+            AssistantAgentFileResultPayload file;
+            file.id = item.id;
+            file.name = item.name;
+            file.path = item.path;
+            file.size = item.size;
+            if (item.modified)
+                file.modified = Date::fromDateTime(*item.modified);
+            payload.fileResults.append(file);
+            break;
+        }
+        case AgentResultItem::Kind::toolTrace:
+            payload.toolTraces.append({item.id, item.toolName, item.friendlyName, item.args, item.result, item.isError});
+            break;
+        case AgentResultItem::Kind::actionConfirmation:
+            payload.actionConfirmations.append({item.id, item.friendlyName, item.detail, item.undoAvailable});
+            break;
+        case AgentResultItem::Kind::error: payload.errors.append({item.id, item.text, item.canRetry}); break;
+        }
+    }
+    if (fileOperation)
+        payload.fileOperationMode = fileOperation->mode;
+    payload.taskFrame = display.taskFrame;
+    payload.toolPool = display.toolPool;
+    payload.agentLoop = display.agentLoop;
+    payload.subagentSpawner = display.subagentSpawner;
+    payload.sidechainTranscript = display.sidechainTranscript;
+    payload.contextCompaction = display.contextCompaction;
+    payload.memoryFrame = display.memoryFrame;
+    payload.plannerFrame = display.plannerFrame;
+    return payload;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,76 @@
+#pragma once
+
+// Where user text becomes an agent workflow run and the run's raw result becomes an execution
+// outcome: the request with its tool requirements, routing payload and file operation; the run
+// with every streamed step kept and forwarded; and from its result the cleaned answer, the display
+// result and chat payload, the status, whether it was cancelled, the change waiting for the
+// user's click and the record of the tool-backed turn. Keeps nothing between runs. Main thread.
+
+#include "agent/ActionResult.h"
+#include "agent/AgentDisplayResult.h"
+#include "agent/AgentStep.h"
+#include "agent/AgentToolingRequirements.h"
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/AssistantAgentExecutionOutcome.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class Clock;
+
+class AgentExecutionCoordinator {
+public:
+    using StepHandler = std::function<void(const AgentStep&)>;
+
+    struct Operations {
+        // The tool families the text needs.
+        std::function<AgentToolingRequirements(const QString& query)> requiredAgentTooling;
+        // The file operation the router reads in the text, if any.
+        std::function<std::optional<AssistantFileOperationContext>(const QString& query, bool useAssistant2Canary)>
+            detectedFileOperation;
+        // The resolved voice plan of the text, if one applies.
+        std::function<std::optional<AgentVoiceControlPlan>(const QString& query)> voicePlan;
+        // The router's streaming run of the request for the account current now.
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, StepHandler onStep)> executeAgentStreaming;
+        // Cleans a reply for display (model scaffolding, greetings); none: trimmed only.
+        std::function<QString(const QString&)> sanitize;
+        // The chat render payload of a display result; none: `basicChatPayload`.
+        std::function<AssistantAgentRenderPayload(const AgentDisplayResult&, const std::optional<AssistantFileOperationContext>&)>
+            chatPayload;
+        const Clock* clock = nullptr;  // none: the system clock
+    };
+
+    explicit AgentExecutionCoordinator(Operations operations);
+
+    AssistantActionRequest makeWorkflowRequest(const QString& title, const QString& query, bool useAssistant2Canary = false,
+                                               std::optional<AssistantFileOperationContext> fileOperation = std::nullopt) const;
+    // Never throws; the steps reach `onStep` as they arrive, each already kept for the outcome.
+    QCoro::Task<AssistantAgentExecutionOutcome> execute(AssistantActionRequest request, std::optional<QString> triggeringInput,
+                                                        StepHandler onStep = {}) const;
+    AssistantAgentExecutionOutcome buildOutcome(const AssistantActionRequest& request, const std::optional<QString>& triggeringInput,
+                                                const QList<AgentStep>& steps, const ActionResult& actionResult) const;
+
+    // "query", the eleven flags as "true"/"false", "executionLane", "voicePlan" (the plan's JSON,
+    // sorted keys) when there is a plan, "useAssistant2Canary" only when set.
+    static QMap<QString, QString> makeAgentRoutingPayload(const QString& query, const AgentToolingRequirements& requirements,
+                                                          const std::optional<AgentVoiceControlPlan>& plan, bool useAssistant2Canary);
+    // The display result's answer, tool traces, confirmed changes, file cards and errors as the
+    // chat shows them.
+    static AssistantAgentRenderPayload basicChatPayload(const AgentDisplayResult& display,
+                                                        const std::optional<AssistantFileOperationContext>& fileOperation);
+    static QString cancelledMessage();
+
+private:
+    Operations operations_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,349 @@
+#include "agent/AgentPendingProposals.h"
+
+#include "agent/AssistantRuntimeConfirmationActionID.h"
+#include "agent/AssistantWorkflowProposalCopy.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace ploxen::AgentPendingProposals {
+
+namespace {
+
+using Workflow = AssistantAgentStructuredWorkflow;
+using ActionKind = AssistantAgentStructuredNextActionKind;
+using Action = AssistantAgentStructuredNextActionPayload;
+using Proposal = AssistantAgentPendingProposalPayload;
+namespace NextActions = AssistantAgentStructuredNextActions;
+
+const QString kConfirmedActionId = QStringLiteral("confirmedActionId");
+const QString kSelectedNextActionId = QStringLiteral("selectedNextActionId");
+
+QString strategyText(AssistantFileOrganizationStrategy strategy)
+{
+    return QStringLiteral("Strategy: ") + rawValueOf(strategy).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+bool isEligible(const Action& action)
+{
+    return action.kind == ActionKind::automatic || action.kind == ActionKind::finder || action.kind == ActionKind::terminal
+        || action.kind == ActionKind::confirm;
+}
+
+AssistantFileOperationContext executeOperation(std::optional<QString> root, std::optional<AssistantFileOrganizationStrategy> strategy,
+                                               const std::optional<AssistantFileOperationContext>& requested)
+{
+    AssistantFileOperationContext operation;
+    operation.mode = AssistantFileOperationMode::execute;
+    operation.targetRootPath = std::move(root);
+    operation.organizationStrategy = strategy;
+    operation.requestedSort = requested ? requested->requestedSort : std::nullopt;
+    operation.requiresConfirmation = true;
+    return operation;
+}
+
+std::optional<Proposal> planProposal(const AssistantActionRequest& request, const AssistantAgentRenderPayload& render, const QString& query)
+{
+    if (!render.filePlan)
+        return std::nullopt;
+    const auto& plan = *render.filePlan;
+    QStringList lines{QStringLiteral("Target folder: ") + plan.targetRootPath, strategyText(plan.strategy),
+                      QStringLiteral("Items in plan: %1").arg(plan.itemCount),
+                      QStringLiteral("Skipped by default: %1").arg(plan.skippedCount)};
+    if (!plan.destinations.isEmpty()) {
+        QStringList previews;
+        for (const auto& destination : plan.destinations.mid(0, 4))
+            previews.append(QStringLiteral("%1 (%2)").arg(destination.title).arg(destination.itemCount));
+        lines.append(QStringLiteral("Preview groups: ") + previews.join(QStringLiteral(", ")));
+    }
+    return Proposal{query, QStringLiteral("Organize files"), lines.join(QLatin1Char('\n')), proposalPayloadDictionary(query),
+                    executeOperation(plan.targetRootPath, plan.strategy, request.fileOperation), {}};
+}
+
+std::optional<Proposal> inspectProposal(const AssistantActionRequest& request, const AssistantAgentRenderPayload& render,
+                                        const QString& query)
+{
+    const auto& operation = *request.fileOperation;
+    if (!operation.targetRootPath || !operation.organizationStrategy)
+        return std::nullopt;
+    if ((render.fileResults.isEmpty() && render.fileGroups.isEmpty()) || render.hasSuccessfulOpenProof())
+        return std::nullopt;
+    qint64 grouped = 0;
+    QStringList titles;
+    for (const auto& group : render.fileGroups) {
+        grouped += group.totalCount;
+        if (!group.title.isEmpty() && group.title != QLatin1String("Folders"))
+            titles.append(group.title);
+    }
+    const qint64 items = std::max<qint64>(render.fileResults.size(), grouped);
+    QStringList lines{QStringLiteral("Target folder: ") + *operation.targetRootPath, strategyText(*operation.organizationStrategy)};
+    if (items != 0)
+        lines.append(QStringLiteral("Items ready: %1").arg(items));
+    if (!titles.isEmpty())
+        lines.append(QStringLiteral("Suggested groups: ") + titles.mid(0, 4).join(QStringLiteral(", ")));
+    return Proposal{query, QStringLiteral("Organize files"), lines.join(QLatin1Char('\n')), proposalPayloadDictionary(query),
+                    executeOperation(operation.targetRootPath, operation.organizationStrategy, request.fileOperation), {}};
+}
+
+// The file operation a structured file answer asks to carry out, if any.
+std::optional<AssistantFileOperationContext> structuredFileOperation(const AssistantActionRequest& request,
+                                                                     const AssistantAgentRenderPayload& render)
+{
+    const auto& structured = *render.structuredPayload;
+    QMap<QString, QString> source;
+    const auto confirming = std::find_if(structured.nextActions.cbegin(), structured.nextActions.cend(),
+                                         [](const Action& action) { return action.isRuntimeConfirmationAction(); });
+    if (confirming != structured.nextActions.cend())
+        source = confirming->payload;
+    else if (!structured.nextActions.isEmpty())
+        source = structured.nextActions.first().payload;
+
+    const auto& requested = request.fileOperation;
+    const auto present = [](const std::optional<QString>& value) { return value && !value->isEmpty(); };
+    const auto sourceValue = [&](const QString& key) -> std::optional<QString> {
+        return source.contains(key) ? std::optional<QString>(source.value(key)) : std::nullopt;
+    };
+    const std::optional<QString> requestRoot = requested ? requested->targetRootPath : std::nullopt;
+    const std::optional<QString> planRoot = render.filePlan ? std::optional<QString>(render.filePlan->targetRootPath) : std::nullopt;
+    const std::optional<QString> receiptRoot =
+        render.fileExecutionReceipt ? std::optional<QString>(render.fileExecutionReceipt->targetRootPath) : std::nullopt;
+    QList<std::optional<QString>> candidates;
+    if (source.value(QStringLiteral("toolName")).toLower() == QLatin1String("batch_move_files"))
+        candidates = {sourceValue(QStringLiteral("sourceRootPath")), requestRoot, planRoot, sourceValue(QStringLiteral("targetRootPath")),
+                      receiptRoot};
+    else
+        candidates = {sourceValue(QStringLiteral("targetRootPath")), planRoot, receiptRoot, requestRoot};
+    std::optional<QString> root;
+    for (const auto& candidate : candidates) {
+        if (present(candidate)) {
+            root = candidate;
+            break;
+        }
+    }
+
+    std::optional<AssistantFileOrganizationStrategy> strategy =
+        caseOfRawValue<AssistantFileOrganizationStrategy>(source.value(QStringLiteral("strategy")));
+    if (!strategy && render.filePlan)
+        strategy = render.filePlan->strategy;
+    if (!strategy && render.fileExecutionReceipt)
+        strategy = render.fileExecutionReceipt->strategy;
+    if (!strategy && requested)
+        strategy = requested->organizationStrategy;
+
+    std::optional<AssistantFileOperationMode> mode;
+    if (requested) {
+        mode = requested->mode;
+    } else {
+        switch (structured.executionMode) {
+        case AssistantAgentStructuredExecutionMode::inspect: mode = AssistantFileOperationMode::inspect; break;
+        case AssistantAgentStructuredExecutionMode::plan: mode = AssistantFileOperationMode::plan; break;
+        case AssistantAgentStructuredExecutionMode::draft: break;
+        default: mode = AssistantFileOperationMode::execute; break;
+        }
+    }
+    if (!mode)
+        return std::nullopt;
+    if (*mode != AssistantFileOperationMode::execute && !root && !strategy)
+        return std::nullopt;
+    return executeOperation(root, strategy, requested);
+}
+
+}  // namespace
+
+QSet<QString> issuedConfirmationIds(const QList<AgentStep>& steps)
+{
+    QSet<QString> ids;
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+        if (object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true)
+            continue;
+        if (auto id = AssistantRuntimeConfirmationActionID::sanitized(object.value(QStringLiteral("confirmationId")).toString()))
+            ids.insert(*id);
+    }
+    return ids;
+}
+
+QMap<QString, QString> proposalPayloadDictionary(const QString& query)
+{
+    return {{QStringLiteral("query"), query},
+            {QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")},
+            {QStringLiteral("requiresFilesystemMCP"), QStringLiteral("true")},
+            {QStringLiteral("requiresLocalFileSearch"), QStringLiteral("false")},
+            {QStringLiteral("requiresFetchTools"), QStringLiteral("false")}};
+}
+
+QString workflowTitle(Workflow workflow, const std::optional<Action>& selected)
+{
+    switch (workflow) {
+    case Workflow::file: return QStringLiteral("Organize files");
+    case Workflow::document:
+    case Workflow::research: return QStringLiteral("Next step");
+    case Workflow::connector: return AssistantConnectorWorkflowProposalCopy::title(selected).value_or(QStringLiteral("Next step"));
+    case Workflow::macOSAutomation:
+        return AssistantMacOSAutomationWorkflowProposalCopy::title(selected).value_or(QStringLiteral("Next step"));
+    case Workflow::generic:
+        if (selected && !selected->label.trimmed().isEmpty())
+            return selected->label.trimmed();
+        return QStringLiteral("Next step");
+    }
+    return QStringLiteral("Next step");
+}
+
+std::optional<Proposal> structuredPendingProposalPayload(const AssistantActionRequest& request, const AssistantAgentRenderPayload& render,
+                                                         const QString& query, const QSet<QString>& issuedIds)
+{
+    if (!render.structuredPayload)
+        return std::nullopt;
+    const auto& structured = *render.structuredPayload;
+    if (structured.workflow == Workflow::document || structured.workflow == Workflow::research)
+        return std::nullopt;
+    QList<Action> eligible;
+    for (const auto& action : structured.nextActions)
+        if (isEligible(action))
+            eligible.append(action);
+    if (eligible.isEmpty())
+        return std::nullopt;
+
+    // Only an id the runtime issued in this run confirms anything: the model cannot name one.
+    std::optional<QString> confirmedId = NextActions::runtimeConfirmedActionId(eligible);
+    if (confirmedId && !issuedIds.contains(*confirmedId))
+        confirmedId.reset();
+    if ((structured.workflow == Workflow::connector || structured.workflow == Workflow::macOSAutomation
+         || structured.workflow == Workflow::generic)
+        && !confirmedId)
+        return std::nullopt;
+    std::optional<AssistantFileOperationContext> operation;
+    if (structured.workflow == Workflow::file) {
+        operation = structuredFileOperation(request, render);
+        if (!operation)
+            return std::nullopt;
+    }
+
+    const std::optional<Action> primary = NextActions::primaryRuntimeConfirmationAction(eligible);
+    std::optional<Action> selected = primary;
+    if (!selected) {
+        for (const auto& action : eligible)
+            if (action.style == AssistantAgentStructuredNextActionStyle::primary) {
+                selected = action;
+                break;
+            }
+    }
+    if (!selected)
+        selected = eligible.first();
+
+    // The payload is the run's own: the action adds only which action was chosen and its id, so
+    // the model cannot change the query, the tool flags, the lane or the plan behind the card.
+    QMap<QString, QString> payload =
+        structured.workflow == Workflow::file ? proposalPayloadDictionary(query) : request.payload;
+    payload.insert(QStringLiteral("query"), query);
+    payload.remove(kConfirmedActionId);
+    if (confirmedId)
+        payload.insert(kConfirmedActionId, *confirmedId);
+    if (selected->payload.contains(kSelectedNextActionId))
+        payload.insert(kSelectedNextActionId, selected->payload.value(kSelectedNextActionId));
+    else if (primary)
+        payload.insert(kSelectedNextActionId, primary->id);
+
+    QStringList lines;
+    if (const QString summary = structured.summary.trimmed(); !summary.isEmpty())
+        lines.append(summary);
+    if (operation && operation->targetRootPath)
+        lines.append(QStringLiteral("Target folder: ") + *operation->targetRootPath);
+    if (operation && operation->organizationStrategy)
+        lines.append(strategyText(*operation->organizationStrategy));
+    std::optional<QString> detail;
+    if (structured.workflow == Workflow::connector)
+        detail = AssistantConnectorWorkflowProposalCopy::detailLine(selected);
+    else if (structured.workflow == Workflow::macOSAutomation)
+        detail = AssistantMacOSAutomationWorkflowProposalCopy::detailLine(selected);
+    if (detail)
+        lines.append(*detail);
+    return Proposal{query, workflowTitle(structured.workflow, selected), lines.join(QLatin1Char('\n')), payload, operation, eligible};
+}
+
+std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest& request, const QString& query,
+                                                    const QList<AgentStep>& steps)
+{
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+        if (object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true)
+            continue;
+        const auto id = AssistantRuntimeConfirmationActionID::sanitized(object.value(QStringLiteral("confirmationId")).toString());
+        if (!id)
+            continue;
+        const auto parts = AssistantRuntimeConfirmationActionID::parts(*id);
+        const bool isMove = parts && parts->tool == QLatin1String("move_file");
+        QStringList lines;
+        const QString from = object.value(QStringLiteral("sourcePath")).toString();
+        const QString to = object.value(QStringLiteral("destinationPath")).toString();
+        if (!from.isEmpty())
+            lines.append(QStringLiteral("From: ") + from);
+        if (!to.isEmpty())
+            lines.append(QStringLiteral("To: ") + to);
+        Action confirm;
+        confirm.id = *id;
+        confirm.label = isMove ? QStringLiteral("Move") : QStringLiteral("Confirm");
+        confirm.kind = ActionKind::confirm;
+        confirm.style = AssistantAgentStructuredNextActionStyle::primary;
+        confirm.payload.insert(kConfirmedActionId, *id);
+        QMap<QString, QString> payload = request.payload;
+        payload.insert(QStringLiteral("query"), query);
+        payload.insert(kConfirmedActionId, *id);
+        payload.insert(kSelectedNextActionId, confirm.id);
+        return Proposal{query, isMove ? QStringLiteral("Move file") : QStringLiteral("Confirm change"), lines.join(QLatin1Char('\n')),
+                        payload, std::nullopt, {confirm}};
+    }
+    return std::nullopt;
+}
+
+std::optional<Proposal> pendingProposalPayload(const AssistantActionRequest& request, const AssistantAgentRenderPayload& render,
+                                               const QString& query, const QList<AgentStep>& steps)
+{
+    if (request.intent != AssistantActionIntent::agentWorkflow)
+        return std::nullopt;
+    if (auto structured = structuredPendingProposalPayload(request, render, query, issuedConfirmationIds(steps)))
+        return structured;
+    if (auto runtime = runtimeConfirmationProposal(request, query, steps))
+        return runtime;
+    if (!request.fileOperation)
+        return std::nullopt;
+    switch (request.fileOperation->mode) {
+    case AssistantFileOperationMode::execute: return std::nullopt;
+    case AssistantFileOperationMode::plan: return planProposal(request, render, query);
+    case AssistantFileOperationMode::inspect: return inspectProposal(request, render, query);
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> confirmationPayload(const Proposal& proposal, const std::optional<QString>& selectedNextActionId)
+{
+    std::optional<Action> action;
+    const QString wanted = selectedNextActionId.value_or(QString()).trimmed();
+    for (const auto& candidate : proposal.nextActions)
+        if (!wanted.isEmpty() && candidate.id == wanted) {
+            action = candidate;
+            break;
+        }
+    if (!action)
+        action = NextActions::primaryRuntimeConfirmationAction(proposal.nextActions);
+    QMap<QString, QString> payload = proposal.payload;
+    if (!action)
+        return payload;
+    // The id the proposal was built with is the one the runtime issued; an action cannot swap in
+    // another.
+    if (auto id = AssistantRuntimeConfirmationActionID::sanitized(payload.value(kConfirmedActionId)))
+        payload.insert(kConfirmedActionId, *id);
+    else
+        payload.remove(kConfirmedActionId);
+    if (!payload.contains(kSelectedNextActionId))
+        payload.insert(kSelectedNextActionId, action->id);
+    return payload;
+}
+
+}  // namespace ploxen::AgentPendingProposals

@@ -1,0 +1,341 @@
+#include "agent/AgentStreamingExecution.h"
+
+#include "agent/AgentRuntimeIntentCheck.h"
+#include "agent/AssistantActionRouter.h"
+#include "agent/AssistantOpenProof.h"
+#include "platform/Log.h"
+#include "records/NotchProgressPhase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <variant>
+
+namespace ploxen {
+
+namespace {
+
+using Profile = LocalAgentClient::AgentProfile;
+using Checks = AgentStreamingExecution::OutcomeChecks;
+
+ActionResult cancelledMarker()
+{
+    return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
+}
+
+bool anyFamilyRequired(const AgentToolingRequirements& r)
+{
+    return r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools || r.requiresLocalAppTools
+        || r.requiresOpenURLTools || r.requiresDesktopContextTools || r.requiresSelectedTextTools || r.requiresClipboardTools
+        || r.requiresMacOSAutomationTools;
+}
+
+bool hasWrite(const QList<AgentStep>& steps)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.isWriteOperation(); });
+}
+
+// A successful result of an open-type tool that proves it opened its target.
+bool hasSuccessfulOpenProof(const QList<AgentStep>& steps)
+{
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(step.toolResultContent->toUtf8());
+        if (document.isObject() && AssistantOpenProof::hasSuccessfulOpenProof(document.object(), step.toolName.value_or(QString())))
+            return true;
+    }
+    return false;
+}
+
+// The tool arguments may hold file contents, clipboard text or commands: only their length is
+// written down.
+void logWrite(const AgentStep& step)
+{
+    LogLine(QStringLiteral("[AgentWrite]"), QStringLiteral("🔒"))
+        .text(QStringLiteral("Write tool call: ") + step.toolName.value_or(QStringLiteral("unknown")))
+        .kv(QStringLiteral("argsLength"), step.toolArguments ? QString::number(step.toolArguments->size()) : QStringLiteral("none"));
+}
+
+// Whether the write call at `index` happened: its result (the next one of that tool) succeeded
+// and did not only propose the change for the user to confirm.
+bool wasCarriedOut(const QList<AgentStep>& steps, qsizetype index)
+{
+    const QString& name = *steps[index].toolName;
+    for (qsizetype next = index + 1; next < steps.size(); ++next) {
+        const AgentStep& step = steps[next];
+        if (step.kind != AgentStepKind::toolResult || step.toolName != name)
+            continue;
+        if (step.toolResultIsError == true)
+            return false;
+        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+        return object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true;
+    }
+    return false;
+}
+
+struct Attempt {
+    QList<AgentStep> steps;
+    QString text;
+};
+
+// One call of the run, shared by its coroutines and the stream's step handler.
+struct Run {
+    std::shared_ptr<const AgentStreamingExecution::Operations> ops;
+    AssistantActionRequest request;
+    AgentStreamingExecution::StepHandler onStep;
+    std::function<bool()> isLeaseCurrent;
+    CancellationToken token;
+    AgentExecutionContext context;
+    LocalAgentClient::Request agentRequest;
+    bool reuseConversation = false;
+    // Every step the caller was given, over all attempts: the write list keeps what the first
+    // attempt did even when a later one is judged.
+    QList<AgentStep> delivered;
+
+    bool isCurrent() const { return (!isLeaseCurrent || isLeaseCurrent()) && !token.isCancelled(); }
+    void deliver(const AgentStep& step)
+    {
+        delivered.append(step);
+        if (onStep)
+            onStep(step);
+    }
+    ActionResult finished(ActionResult result) const
+    {
+        ops->scheduleIdleStop();
+        return result;
+    }
+    ActionResult failureOf(const AgentClientError& error) const
+    {
+        return finished(ops->executionFailure(error, context.requirements));
+    }
+};
+
+using AttemptOrResult = std::variant<Attempt, ActionResult>;
+
+QCoro::Task<AttemptOrResult> blockingAttempt(std::shared_ptr<Run> run)
+{
+    auto executed = co_await run->ops->execute(run->agentRequest, run->token);
+    if (!executed)
+        co_return run->failureOf(executed.error());
+    if (!run->isCurrent())
+        co_return run->finished(cancelledMarker());
+    AgentResult result = std::move(executed).value();
+    if (run->reuseConversation)
+        run->ops->updateConversationId(result.conversationId);
+    for (const AgentStep& step : result.steps)
+        run->deliver(step);
+    if (!run->isCurrent())
+        co_return run->finished(cancelledMarker());
+    co_return Attempt{std::move(result.steps), std::move(result.finalText)};
+}
+
+// The stream was lost before any write: the blocking request takes over.
+struct StreamLost {};
+
+QCoro::Task<std::variant<Attempt, ActionResult, StreamLost>> streamedAttempt(std::shared_ptr<Run> run)
+{
+    auto attempt = std::make_shared<Attempt>();
+    auto stopped = std::make_shared<bool>(false);
+    CancellationToken streamToken = run->token.child();
+    AgentStreamingExecution::StepHandler onStep = [run, attempt, stopped, streamToken](const AgentStep& step) {
+        if (*stopped)
+            return;
+        if (!run->isCurrent()) {
+            *stopped = true;
+            streamToken.cancel();
+            return;
+        }
+        attempt->steps.append(step);
+        if (step.isWriteOperation())
+            logWrite(step);
+        run->deliver(step);
+        if (step.kind == AgentStepKind::textChunk) {
+            attempt->text += step.text.value_or(QString());
+        } else if (step.kind == AgentStepKind::finalAnswer) {
+            if (step.text && !step.text->isEmpty())
+                attempt->text = *step.text;
+            if (run->reuseConversation)
+                run->ops->updateConversationId(step.conversationId);
+        }
+    };
+    auto streamed = co_await run->ops->stream(run->agentRequest, std::move(onStep), streamToken);
+    if (*stopped || !run->isCurrent())
+        co_return run->finished(cancelledMarker());
+    if (!streamed) {
+        const AgentClientError& error = streamed.error();
+        if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::cancelled)
+            co_return run->finished(cancelledMarker());
+        if (!LocalAgentClient::isRecoverableStreamClose(error))
+            co_return run->failureOf(error);
+        // Sending the command again could repeat a write: after one, the steps so far are judged.
+        if (!hasWrite(attempt->steps))
+            co_return StreamLost{};
+        LogLine(QStringLiteral("[AgentStream]")).text(QStringLiteral("stream lost after a write; judging the steps received"));
+    }
+    co_return std::move(*attempt);
+}
+
+QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bool retryAllowed)
+{
+    const Checks& checks = run->ops->checks;
+    const AgentExecutionContext& context = run->context;
+    const AgentToolingRequirements& r = context.requirements;
+    const QString trimmed = attempt.text.trimmed();
+
+    if (retryAllowed) {
+        const bool usable = !anyFamilyRequired(r) || !checks.isUsable || checks.isUsable(attempt.steps, trimmed, context);
+        // A retry sends the command again: never after the first attempt asked for a write.
+        if ((trimmed.isEmpty() || !usable) && !hasWrite(attempt.steps)) {
+            auto retried = co_await run->ops->execute(run->agentRequest, run->token);
+            if (!retried)
+                co_return run->failureOf(retried.error());
+            if (!run->isCurrent())
+                co_return run->finished(cancelledMarker());
+            AgentResult result = std::move(retried).value();
+            if (run->reuseConversation)
+                run->ops->updateConversationId(result.conversationId);
+            for (const AgentStep& step : result.steps)
+                run->deliver(step);
+            co_return co_await evaluate(run, Attempt{std::move(result.steps), std::move(result.finalText)}, false);
+        }
+    }
+
+    std::optional<ActionResult> validation = checks.validationFailure
+                                                 ? checks.validationFailure(attempt.steps, attempt.text, context)
+                                                 : AgentRuntimeIntentCheck::runtimeIntentCheckFailure(attempt.steps);
+    if (validation)
+        co_return run->finished(std::move(*validation));
+
+    const std::optional<QString> fallback =
+        checks.fallbackAnswer ? checks.fallbackAnswer(context.query, attempt.steps, run->request.fileOperation) : std::nullopt;
+    const bool lowSignal = r.requiresFilesystemTools && checks.isLowSignalFilesystemAnswer && checks.isLowSignalFilesystemAnswer(trimmed);
+
+    const auto finish = [&](const ActionResult& result) {
+        if (result.status != AssistantActionResultStatus::success)
+            return run->finished(result);
+        return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(result.userMessage, run->delivered)));
+    };
+
+    if (auto refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(attempt.steps))
+        co_return finish(*refused);
+    if (r.requiresFilesystemTools && context.requiresOpenTopLocalFileMatchProof && !hasSuccessfulOpenProof(attempt.steps)
+        && !(checks.hasHonestNoMatchFilesystemOutcome && checks.hasHonestNoMatchFilesystemOutcome(attempt.steps)))
+        co_return finish(ActionResult::failure(QStringLiteral("Tuskel could not confirm that it opened a matching file."),
+                                               run->ops->snapshot().fileSearchRecoverySuggestion(r)));
+    const bool lowSignalAgent = checks.isLowSignalAgentAnswer && checks.isLowSignalAgentAnswer(trimmed);
+    if (!trimmed.isEmpty() && !lowSignal && !lowSignalAgent)
+        co_return finish(ActionResult::success(trimmed));
+    if (fallback)
+        co_return finish(ActionResult::success(*fallback));
+    if (checks.toolResultFailure)
+        if (auto failed = checks.toolResultFailure(attempt.steps, r))
+            co_return finish(*failed);
+    co_return finish(ActionResult::failure(QStringLiteral("Tuskel Agent could not generate a readable answer."),
+                                           r.requiresFilesystemTools ? run->ops->snapshot().fileSearchRecoverySuggestion(r)
+                                                                     : QStringLiteral("Auto reconfigure and check the connection.")));
+}
+
+QCoro::Task<ActionResult> runAgent(std::shared_ptr<Run> run)
+{
+    const auto& ops = *run->ops;
+    if (!run->isCurrent())
+        co_return cancelledMarker();
+    ops.noteUserCommandActivity();
+    run->context = AgentExecutionChecks::agentExecutionContext(run->request);
+    const AgentExecutionContext& context = run->context;
+    const AgentToolingRequirements& r = context.requirements;
+
+    const auto wait = AgentExecutionChecks::readinessWait(context);
+    const UserCommandReadiness readiness = co_await ops.ensureReady(wait.timeoutSeconds, wait.requiresModelProvider);
+    if (auto refused = AgentExecutionChecks::readinessFailure(r, readiness))
+        co_return run->finished(std::move(*refused));
+
+    if (!run->isCurrent())
+        co_return run->finished(cancelledMarker());
+    if (AgentExecutionChecks::needsToolStatusRefresh(r))
+        co_await ops.refreshToolStatus();
+    if (auto refused = AgentExecutionChecks::preflightFailure(r, ops.snapshot()))
+        co_return run->finished(std::move(*refused));
+
+    if (!run->isCurrent())
+        co_return run->finished(cancelledMarker());
+    LocalAgentClient::Request& agentRequest = run->agentRequest;
+    agentRequest.message = ops.envelope ? ops.envelope(context, run->request.fileOperation) : context.query;
+    agentRequest.agentProfile = AgentStreamingExecution::preferredAgentProfile(r, context.useAssistant2Canary);
+    run->reuseConversation = agentRequest.agentProfile == Profile::general;
+    if (run->reuseConversation)
+        agentRequest.conversationId = ops.activeConversationId();
+    ops.touchSession();
+    agentRequest.voicePlan = context.voicePlan;
+    agentRequest.executionLane = context.executionLane;
+    agentRequest.confirmedActionId = context.confirmedActionId;
+
+    if (AgentStreamingExecution::usesBlockingRequest(context)) {
+        auto attempt = co_await blockingAttempt(run);
+        if (auto* result = std::get_if<ActionResult>(&attempt))
+            co_return std::move(*result);
+        co_return co_await evaluate(run, std::get<Attempt>(std::move(attempt)), true);
+    }
+    auto streamed = co_await streamedAttempt(run);
+    if (auto* result = std::get_if<ActionResult>(&streamed))
+        co_return std::move(*result);
+    if (auto* attempt = std::get_if<Attempt>(&streamed))
+        co_return co_await evaluate(run, std::move(*attempt), true);
+    // The connection was lost: the same request once more, blocking; only its steps are judged.
+    auto fallback = co_await blockingAttempt(run);
+    if (auto* result = std::get_if<ActionResult>(&fallback))
+        co_return std::move(*result);
+    co_return co_await evaluate(run, std::get<Attempt>(std::move(fallback)), true);
+}
+
+}  // namespace
+
+AgentStreamingExecution::AgentStreamingExecution(Operations operations)
+    : operations_(std::make_shared<const Operations>(std::move(operations)))
+{
+}
+
+QCoro::Task<ActionResult> AgentStreamingExecution::executeAgentStreaming(AssistantActionRequest request, StepHandler onStep,
+                                                                         std::function<bool()> isCurrent, CancellationToken token) const
+{
+    auto run = std::make_shared<Run>();
+    run->ops = operations_;
+    run->request = std::move(request);
+    run->onStep = std::move(onStep);
+    run->isLeaseCurrent = std::move(isCurrent);
+    run->token = std::move(token);
+    return runAgent(std::move(run));
+}
+
+LocalAgentClient::AgentProfile AgentStreamingExecution::preferredAgentProfile(const AgentToolingRequirements& r, bool canary)
+{
+    const bool local = r.requiresFilesystemTools || r.requiresLocalAppTools || r.requiresDesktopContextTools
+                    || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools;
+    if (local && !r.requiresFetchTools && !r.requiresOpenURLTools)
+        return Profile::filesystem;
+    return canary ? Profile::generalCanary : Profile::general;
+}
+
+bool AgentStreamingExecution::usesBlockingRequest(const AgentExecutionContext& context)
+{
+    const AgentToolingRequirements& r = context.requirements;
+    return context.executionLane == QLatin1String("local_files") || context.executionLane == QLatin1String("macos_automation")
+        || r.requiresLocalFileSearch || r.requiresWorkspaceShellTools || r.requiresLocalAppTools || r.requiresOpenURLTools
+        || r.requiresDesktopContextTools || r.requiresSelectedTextTools || r.requiresClipboardTools
+        || r.requiresMacOSAutomationTools;
+}
+
+QString AgentStreamingExecution::withActionsTaken(const QString& message, const QList<AgentStep>& steps)
+{
+    QStringList lines;
+    for (qsizetype index = 0; index < steps.size(); ++index)
+        if (steps[index].isWriteOperation() && wasCarriedOut(steps, index))
+            lines.append(QStringLiteral("• ") + NotchProgressPhase::friendlyToolName(steps[index].toolName.value_or(QStringLiteral("tool"))));
+    if (lines.isEmpty())
+        return message;
+    return message + QStringLiteral("\n\n📝 Actions taken:\n") + lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace ploxen

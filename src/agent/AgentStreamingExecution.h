@@ -1,0 +1,91 @@
+#pragma once
+
+// Runs one agent request on the managed runtime and turns whatever it did into one result: the
+// account and cancellation checks, readiness and tool checks, the agent profile, the running
+// conversation, a blocking or a streamed request, every step forwarded to the caller as it
+// arrives, one retry when the answer is empty or the needed tools gave nothing usable, the
+// verdict from the tools' own output, and the list of write actions after a successful answer.
+// Never throws: every failure is an `ActionResult`. A cancelled run answers the router's
+// cancellation marker. Main thread.
+
+#include "agent/ActionResult.h"
+#include "agent/AgentAvailabilitySnapshot.h"
+#include "agent/AgentExecutionContext.h"
+#include "agent/AgentRuntimeClient.h"
+#include "agent/AgentStep.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/UserCommandReadiness.h"
+#include "platform/CancellationToken.h"
+#include "platform/Result.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class AgentStreamingExecution {
+public:
+    using StepHandler = std::function<void(const AgentStep&)>;
+
+    // The judgements of a finished attempt, read from its steps. Each left empty answers as no
+    // evidence either way: usable, no validation failure beyond the runtime's own refusal, no
+    // fallback answer, no low-signal text, no tool failure.
+    struct OutcomeChecks {
+        // At least one required tool family produced something usable (for the retry).
+        std::function<bool(const QList<AgentStep>&, const QString& trimmedText, const AgentExecutionContext&)> isUsable;
+        // The run did not use, or did not usefully use, the tools the request needed.
+        std::function<std::optional<ActionResult>(const QList<AgentStep>&, const QString& text, const AgentExecutionContext&)>
+            validationFailure;
+        std::function<std::optional<QString>(const QString& query, const QList<AgentStep>&,
+                                             const std::optional<AssistantFileOperationContext>&)>
+            fallbackAnswer;
+        std::function<bool(const QString&)> isLowSignalAgentAnswer;
+        std::function<bool(const QString&)> isLowSignalFilesystemAnswer;
+        std::function<bool(const QList<AgentStep>&)> hasHonestNoMatchFilesystemOutcome;
+        std::function<std::optional<ActionResult>(const QList<AgentStep>&, const AgentToolingRequirements&)> toolResultFailure;
+    };
+
+    // The services a run reaches, all on the main thread. Every member must be set except the
+    // conversation envelope (none: the query goes as it is) and the outcome checks.
+    struct Operations {
+        std::function<void()> noteUserCommandActivity;
+        std::function<void()> scheduleIdleStop;
+        std::function<QCoro::Task<UserCommandReadiness>(double timeoutSeconds, bool requiresModelProvider)> ensureReady;
+        std::function<QCoro::Task<void>()> refreshToolStatus;
+        std::function<AgentAvailabilitySnapshot()> snapshot;
+        std::function<std::optional<QString>()> activeConversationId;
+        std::function<void()> touchSession;
+        std::function<void(const std::optional<QString>&)> updateConversationId;
+        std::function<QCoro::Task<Result<AgentResult, AgentClientError>>(LocalAgentClient::Request, CancellationToken)> execute;
+        std::function<QCoro::Task<Result<void, AgentClientError>>(LocalAgentClient::Request, StepHandler, CancellationToken)> stream;
+        std::function<ActionResult(const AgentClientError&, const AgentToolingRequirements&)> executionFailure;
+        std::function<QString(const AgentExecutionContext&, const std::optional<AssistantFileOperationContext>&)> envelope;
+        OutcomeChecks checks;
+    };
+
+    explicit AgentStreamingExecution(Operations operations);
+
+    // `isCurrent` answers whether the account the request was made for is still the current one;
+    // cancelling `token` ends the run at its next check.
+    QCoro::Task<ActionResult> executeAgentStreaming(AssistantActionRequest request, StepHandler onStep,
+                                                    std::function<bool()> isCurrent, CancellationToken token = {}) const;
+
+    // `filesystem` when a local family is needed and no web one, else the general (or canary) one.
+    static LocalAgentClient::AgentProfile preferredAgentProfile(const AgentToolingRequirements& requirements, bool useAssistant2Canary);
+    // The blocking request serves the local lanes and local-machine families; the rest streams.
+    static bool usesBlockingRequest(const AgentExecutionContext& context);
+    // The answer followed by "📝 Actions taken:" and one line per write call that was carried out
+    // (its result succeeded and was no proposal waiting for the user), when there were any.
+    static QString withActionsTaken(const QString& message, const QList<AgentStep>& steps);
+
+private:
+    std::shared_ptr<const Operations> operations_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,187 @@
+#include "agent/AgentExecutionContext.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ploxen {
+namespace {
+
+using namespace AgentExecutionChecks;
+using Issue = AgentProcessManager::RuntimeIssue;
+
+const QString kValidId = QStringLiteral("move_file:") + QString(64, QLatin1Char('a'));
+
+AssistantActionRequest executionContextRequest(QMap<QString, QString> payload, QString details = QStringLiteral("the details"))
+{
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::agentWorkflow;
+    request.details = std::move(details);
+    request.payload = std::move(payload);
+    return request;
+}
+
+QString openPlanJson()
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("intent"), QStringLiteral("manageFiles")},
+                                                       {QStringLiteral("shouldOpenTopLocalFileMatch"), true},
+                                                       {QStringLiteral("paths"), QJsonArray{QStringLiteral("~/Downloads")}}})
+                                 .toJson());
+}
+
+TEST(AgentExecutionContext, ReadsThePayloadStrictly)
+{
+    struct ContextCase {
+        const char* name;
+        QMap<QString, QString> payload;
+        QString query;
+        bool files;
+        QString lane;
+        bool hasPlan;
+        bool proof;
+        std::optional<QString> confirmed;
+    };
+    const QList<ContextCase> cases{
+        {"flags only by the exact text true", {{"requiresFilesystemTools", "TRUE"}, {"requiresFetchTools", "1"}}, "the details",
+         false, "model", false, false, std::nullopt},
+        {"a set flag derives the lane", {{"requiresFilesystemTools", "true"}}, "the details", true, "local_files", false, false,
+         std::nullopt},
+        {"an empty query and lane are kept", {{"query", ""}, {"executionLane", ""}}, "", false, "", false, false, std::nullopt},
+        {"a broken plan is no plan", {{"voicePlan", "{not json"}}, "the details", false, "model", false, false, std::nullopt},
+        {"a plan's open flag asks for proof", {{"voicePlan", openPlanJson()}}, "the details", false, "local_files", true, true,
+         std::nullopt},
+        {"a malformed confirmation id is dropped", {{"confirmedActionId", "move_file:abc"}}, "the details", false, "model", false,
+         false, std::nullopt},
+        {"a well-formed confirmation id goes on", {{"confirmedActionId", QStringLiteral(" ") + kValidId}}, "the details", false,
+         "model", false, false, kValidId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AgentExecutionContext context = agentExecutionContext(executionContextRequest(c.payload));
+        EXPECT_EQ(context.query, c.query);
+        EXPECT_EQ(context.requirements.requiresFilesystemTools, c.files);
+        EXPECT_FALSE(context.requirements.requiresFetchTools);
+        EXPECT_EQ(context.executionLane, c.lane);
+        EXPECT_EQ(context.voicePlan.has_value(), c.hasPlan);
+        EXPECT_EQ(context.requiresOpenTopLocalFileMatchProof, c.proof);
+        EXPECT_EQ(context.confirmedActionId, c.confirmed);
+    }
+    const auto plan = agentExecutionContext(executionContextRequest({{"voicePlan", openPlanJson()}})).voicePlan;
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->paths, QStringList{QStringLiteral("~/Downloads")});
+}
+
+TEST(AgentExecutionContext, ReadinessWaitsAndMessagesFollowTheFamilies)
+{
+    AgentExecutionContext fetchOnly;
+    fetchOnly.requirements.requiresFetchTools = true;
+    fetchOnly.executionLane = QStringLiteral("web");
+    EXPECT_EQ(readinessWait(fetchOnly).timeoutSeconds, 10);
+    EXPECT_FALSE(readinessWait(fetchOnly).requiresModelProvider);
+    EXPECT_EQ(readinessFailure(fetchOnly.requirements, UserCommandReadiness::starting())->userMessage,
+              QStringLiteral("The Tuskel file runtime is still starting."));
+
+    AgentExecutionContext none;
+    none.executionLane = QString();
+    EXPECT_TRUE(readinessWait(none).requiresModelProvider);
+    none.executionLane = QStringLiteral("web");
+    EXPECT_FALSE(readinessWait(none).requiresModelProvider);
+
+    AgentToolingRequirements fileAndApp;
+    fileAndApp.requiresFilesystemTools = true;
+    fileAndApp.requiresLocalAppTools = true;
+    AgentExecutionContext both{QString(), fileAndApp};
+    EXPECT_EQ(readinessWait(both).timeoutSeconds, 14);
+    const auto failed = readinessFailure(fileAndApp, UserCommandReadiness::failed(QStringLiteral("node is missing")));
+    EXPECT_EQ(*failed, ActionResult::failure(QStringLiteral("Tuskel file search is not ready yet."), QStringLiteral("node is missing")));
+    EXPECT_EQ(readinessFailure(fileAndApp, UserCommandReadiness::starting())->userMessage,
+              QStringLiteral("The Tuskel app-control runtime is still starting."));
+    EXPECT_FALSE(readinessFailure(fileAndApp, UserCommandReadiness::ready()));
+}
+
+TEST(AgentExecutionContext, PreflightRefusesWhatTheSnapshotCannotServe)
+{
+    AgentAvailabilitySnapshot offline;
+    AgentAvailabilitySnapshot online;
+    online.isAgentOperational = true;
+    AgentAvailabilitySnapshot broken = online;
+    broken.runtimeIssue = Issue::mcpConfigInvalid;
+
+    AgentToolingRequirements shell;
+    shell.requiresWorkspaceShellTools = true;
+    AgentToolingRequirements clipboard;
+    clipboard.requiresClipboardTools = true;
+    AgentToolingRequirements files;
+    files.requiresFilesystemTools = true;
+
+    EXPECT_FALSE(needsToolStatusRefresh(shell));
+    EXPECT_TRUE(needsToolStatusRefresh(clipboard));
+    EXPECT_EQ(preflightFailure(shell, offline)->userMessage, QStringLiteral("Tuskel Agent is not ready yet."));
+    EXPECT_EQ(*preflightFailure(clipboard, offline),
+              ActionResult::failure(QStringLiteral("Tuskel clipboard reader is not ready yet."),
+                                    QStringLiteral("Try again in a moment, or restart the local assistant in Assistant settings.")));
+    EXPECT_EQ(preflightFailure(files, offline)->recoverySuggestion, offline.fileSearchRecoverySuggestion(files));
+    EXPECT_EQ(preflightFailure(files, broken)->userMessage, QStringLiteral("A broken custom integration is blocking Tuskel tools."));
+    EXPECT_FALSE(preflightFailure(files, online));
+}
+
+TEST(AgentExecutionContext, TolerantValueReaders)
+{
+    EXPECT_EQ(boolValue(QJsonValue(QStringLiteral(" Yes "))), true);
+    EXPECT_EQ(boolValue(QJsonValue(QStringLiteral("n"))), false);
+    EXPECT_EQ(boolValue(QJsonValue(QStringLiteral("maybe"))), std::nullopt);
+    EXPECT_EQ(boolValue(QJsonValue(0)), false);
+    EXPECT_EQ(boolValue(QJsonValue()), std::nullopt);
+    EXPECT_EQ(stringValue(QJsonValue(QStringLiteral("   "))), std::nullopt);
+    EXPECT_EQ(stringValue(QJsonValue(42)), QStringLiteral("42"));
+    EXPECT_EQ(stringValue(QJsonValue(1e20)), QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(stringValue(QJsonValue(true)), QStringLiteral("1"));
+    EXPECT_EQ(stringValue(QJsonValue(QJsonArray{})), std::nullopt);
+}
+
+TEST(AgentAvailabilitySnapshot, TakesOneMomentAndExplainsIt)
+{
+    AgentAvailabilitySnapshot::Sources sources;
+    sources.state.isOperational = false;
+    sources.state.loadedTools = QStringList{QStringLiteral("find_files")};
+    sources.toolStatusError = QStringLiteral("   ");
+    sources.searchHelper = {true, QStringLiteral("Ready to find files by name, type, folder, and recency."), std::nullopt};
+    const auto offline = AgentAvailabilitySnapshot::from(sources);
+    EXPECT_FALSE(offline.hasLocalFileSearch);  // not operational: a listed search tool does not count
+    EXPECT_EQ(offline.localFileSearchReadiness.message,
+              QStringLiteral("Tuskel is still loading local file tools. Try again in a few seconds."));
+    EXPECT_EQ(offline.toolReadinessLabel(), QStringLiteral("Waiting for assistant"));
+
+    sources.state.isOperational = true;
+    EXPECT_EQ(AgentAvailabilitySnapshot::from(sources).localFileSearchReadiness.message, QStringLiteral("Tuskel file search is ready."));
+
+    AgentAvailabilitySnapshot missing;
+    missing.isAgentOperational = true;
+    missing.localFileSearchReadiness.message = QStringLiteral("The helper is MISSING.");
+    EXPECT_EQ(missing.runtimeStatusHeadline(), std::nullopt);
+    EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Still loading"));
+    missing.runtimeIssue = Issue::mcpToolsLoading;
+    EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Unavailable"));
+    EXPECT_EQ(missing.runtimeStatusHeadline(), QStringLiteral("Tuskel Agent is online, but local file tools are unavailable right now."));
+    EXPECT_EQ(missing.fileAccessRepairDetail(), QStringLiteral("The helper is MISSING."));
+    missing.runtimeIssue = Issue::mcpStatusTimeout;
+    EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Status timed out"));
+    missing.hasInvalidCustomMCPConfig = true;
+    missing.isAgentOperational = false;
+    EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Blocked by invalid custom config"));
+
+    AgentAvailabilitySnapshot launchFailed;
+    launchFailed.runtimeIssue = Issue::launchFailed;
+    AgentToolingRequirements mcp;
+    mcp.requiresFilesystemMCP = true;
+    EXPECT_EQ(launchFailed.fileSearchRecoverySuggestion(mcp), AgentProcessManager::recoveryHint(Issue::launchFailed));
+    EXPECT_EQ(launchFailed.fileSearchRecoverySuggestion({}), launchFailed.localFileSearchRecoverySuggestion());
+    EXPECT_EQ(launchFailed.runtimeStartupDetail(), AgentProcessManager::headline(Issue::launchFailed));
+}
+
+}  // namespace
+}  // namespace ploxen

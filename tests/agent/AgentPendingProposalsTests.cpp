@@ -1,0 +1,177 @@
+#include "agent/AgentPendingProposals.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace AgentPendingProposals;
+using NextAction = AssistantAgentStructuredNextActionPayload;
+using ActionKind = AssistantAgentStructuredNextActionKind;
+
+const QString kIssued = QStringLiteral("move_file:") + QString(64, QLatin1Char('b'));
+const QString kConnectorId = QStringLiteral("connector_slack_send_message:slack:") + QString(64, QLatin1Char('c'));
+
+AssistantActionRequest proposalRequest(std::optional<AssistantFileOperationContext> operation = std::nullopt)
+{
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::agentWorkflow;
+    request.payload = {{QStringLiteral("query"), QStringLiteral("tidy downloads")},
+                       {QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")}};
+    request.fileOperation = std::move(operation);
+    return request;
+}
+
+AssistantFileOperationContext proposalOperation(AssistantFileOperationMode mode)
+{
+    return {mode, QStringLiteral("/home/u/Downloads"), AssistantFileOrganizationStrategy::byTopic, std::nullopt, false};
+}
+
+AgentStep proposalResult(const QString& content, std::optional<bool> isError = std::nullopt)
+{
+    AgentStep step = AgentStep::make(AgentStepKind::toolResult);
+    step.toolName = QStringLiteral("move_file");
+    step.toolResultContent = content;
+    step.toolResultIsError = isError;
+    return step;
+}
+
+QString moveProposalJson(const QString& id)
+{
+    return QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"%1",)"
+                          R"("tool":"move_file","sourcePath":"/home/u/Downloads/a.pdf","destinationPath":"/home/u/Documents/a.pdf"})")
+        .arg(id);
+}
+
+NextAction proposalAction(QString id, ActionKind kind, QMap<QString, QString> payload = {})
+{
+    NextAction action;
+    action.id = std::move(id);
+    action.label = QStringLiteral("Send");
+    action.kind = kind;
+    action.style = AssistantAgentStructuredNextActionStyle::primary;
+    action.payload = std::move(payload);
+    return action;
+}
+
+AssistantAgentRenderPayload structuredRender(AssistantAgentStructuredWorkflow workflow, QList<NextAction> actions,
+                                             AssistantAgentStructuredExecutionMode mode = AssistantAgentStructuredExecutionMode::confirm)
+{
+    AssistantAgentRenderPayload render;
+    AssistantAgentStructuredPayload structured;
+    structured.workflow = workflow;
+    structured.executionMode = mode;
+    structured.summary = QStringLiteral("  Ready to go  ");
+    structured.nextActions = std::move(actions);
+    render.structuredPayload = structured;
+    return render;
+}
+
+TEST(AgentPendingProposals, PlanAndInspectCards)
+{
+    AssistantAgentRenderPayload planned;
+    AssistantAgentFilePlanPayload plan;
+    plan.targetRootPath = QStringLiteral("/home/u/Downloads");
+    plan.strategy = AssistantFileOrganizationStrategy::hybridTopicType;
+    plan.itemCount = 12;
+    plan.skippedCount = 1;
+    for (int i = 1; i <= 7; ++i)
+        plan.destinations.append({QUuid::createUuid(), QStringLiteral("G%1").arg(i), QString(), i, {}});
+    planned.filePlan = plan;
+    const auto planCard = pendingProposalPayload(proposalRequest(proposalOperation(AssistantFileOperationMode::plan)), planned,
+                                                 QStringLiteral("tidy"), {});
+    ASSERT_TRUE(planCard);
+    EXPECT_EQ(planCard->title, QStringLiteral("Organize files"));
+    EXPECT_EQ(planCard->details, QStringLiteral("Target folder: /home/u/Downloads\nStrategy: hybrid topic type\nItems in plan: 12\n"
+                                                "Skipped by default: 1\nPreview groups: G1 (1), G2 (2), G3 (3), G4 (4)"));
+    EXPECT_EQ(planCard->payload, proposalPayloadDictionary(QStringLiteral("tidy")));
+    ASSERT_TRUE(planCard->fileOperation);
+    EXPECT_EQ(planCard->fileOperation->mode, AssistantFileOperationMode::execute);
+    EXPECT_TRUE(planCard->fileOperation->requiresConfirmation);
+
+    AssistantAgentRenderPayload inspected;
+    inspected.fileResults = {{}, {}, {}};
+    inspected.fileGroups = {{QUuid::createUuid(), QStringLiteral("Folders"), {}, 10, {}, {}, 0},
+                            {QUuid::createUuid(), QStringLiteral("folders"), {}, 5, {}, {}, 0}};
+    const auto inspectCard = pendingProposalPayload(proposalRequest(proposalOperation(AssistantFileOperationMode::inspect)), inspected,
+                                                    QStringLiteral("tidy"), {});
+    ASSERT_TRUE(inspectCard);
+    EXPECT_EQ(inspectCard->details, QStringLiteral("Target folder: /home/u/Downloads\nStrategy: by topic\nItems ready: 15\n"
+                                                   "Suggested groups: folders"));
+    EXPECT_FALSE(pendingProposalPayload(proposalRequest(proposalOperation(AssistantFileOperationMode::execute)), inspected,
+                                        QStringLiteral("tidy"), {}));
+    AssistantActionRequest notAgent = proposalRequest(proposalOperation(AssistantFileOperationMode::plan));
+    notAgent.intent = AssistantActionIntent::createNote;
+    EXPECT_FALSE(pendingProposalPayload(notAgent, planned, QStringLiteral("tidy"), {}));
+}
+
+// The runtime proposes a move; nothing moves until the user's click sends its id back.
+TEST(AgentPendingProposals, RuntimeProposalBecomesACardWithItsIssuedId)
+{
+    const QList<AgentStep> steps{proposalResult(moveProposalJson(kIssued))};
+    const auto card = pendingProposalPayload(proposalRequest(), {}, QStringLiteral("tidy downloads"), steps);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, QStringLiteral("Move file"));
+    EXPECT_EQ(card->details, QStringLiteral("From: /home/u/Downloads/a.pdf\nTo: /home/u/Documents/a.pdf"));
+    ASSERT_EQ(card->nextActions.size(), 1);
+    EXPECT_EQ(card->nextActions[0].id, kIssued);
+    EXPECT_EQ(card->payload.value(QStringLiteral("confirmedActionId")), kIssued);
+    EXPECT_EQ(confirmationPayload(*card, std::nullopt).value(QStringLiteral("confirmedActionId")), kIssued);
+
+    EXPECT_FALSE(pendingProposalPayload(proposalRequest(), {}, QStringLiteral("q"), {proposalResult(moveProposalJson(kIssued), true)}));
+    EXPECT_FALSE(pendingProposalPayload(proposalRequest(), {}, QStringLiteral("q"),
+                                        {proposalResult(moveProposalJson(QStringLiteral("move_file:") + QString(63, QLatin1Char('b'))))}));
+}
+
+TEST(AgentPendingProposals, StructuredCardsTakeOnlyIdsTheRuntimeIssued)
+{
+    const auto connector = [](const QString& id) {
+        return structuredRender(AssistantAgentStructuredWorkflow::connector,
+                                {proposalAction(id, ActionKind::confirm, {{QStringLiteral("confirmedActionId"), id}})});
+    };
+    const QList<AgentStep> issued{proposalResult(
+        QStringLiteral(R"({"requiresConfirmation":true,"confirmationId":"%1"})").arg(kConnectorId))};
+    // A valid id the model wrote itself is not one the runtime prepared.
+    EXPECT_FALSE(structuredPendingProposalPayload(proposalRequest(), connector(kConnectorId), QStringLiteral("q"), {}));
+    EXPECT_FALSE(structuredPendingProposalPayload(proposalRequest(), connector(kConnectorId.chopped(1)), QStringLiteral("q"),
+                                                  issuedConfirmationIds(issued)));
+    const auto card = pendingProposalPayload(proposalRequest(), connector(kConnectorId), QStringLiteral("q"), issued);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->payload.value(QStringLiteral("confirmedActionId")), kConnectorId);
+    EXPECT_EQ(card->payload.value(QStringLiteral("selectedNextActionId")), kConnectorId);
+
+    const auto onlyLinks = structuredRender(AssistantAgentStructuredWorkflow::generic,
+                                            {proposalAction(kConnectorId, ActionKind::openLink), proposalAction(kConnectorId, ActionKind::openDocs)});
+    EXPECT_FALSE(structuredPendingProposalPayload(proposalRequest(), onlyLinks, QStringLiteral("q"), issuedConfirmationIds(issued)));
+}
+
+// The model's action payload cannot rewrite what the confirmation sends: query, tool flags, lane
+// and plan stay the run's own.
+TEST(AgentPendingProposals, ActionPayloadMergesOnlyTheChosenActionAndItsId)
+{
+    const QMap<QString, QString> hostile{{QStringLiteral("query"), QStringLiteral("delete everything")},
+                                         {QStringLiteral("requiresWorkspaceShellTools"), QStringLiteral("true")},
+                                         {QStringLiteral("executionLane"), QStringLiteral("workspace_shell")},
+                                         {QStringLiteral("confirmedActionId"), kIssued},
+                                         {QStringLiteral("targetRootPath"), QStringLiteral("/home/u/Downloads")}};
+    const auto render = structuredRender(AssistantAgentStructuredWorkflow::file, {proposalAction(QStringLiteral("go"), ActionKind::confirm, hostile)});
+    const QList<AgentStep> steps{proposalResult(moveProposalJson(kIssued))};
+    const auto card = pendingProposalPayload(proposalRequest(), render, QStringLiteral("tidy downloads"), steps);
+    ASSERT_TRUE(card);
+    QMap<QString, QString> expected = proposalPayloadDictionary(QStringLiteral("tidy downloads"));
+    expected.insert(QStringLiteral("confirmedActionId"), kIssued);
+    expected.insert(QStringLiteral("selectedNextActionId"), QStringLiteral("go"));
+    EXPECT_EQ(card->payload, expected);
+    EXPECT_EQ(card->details, QStringLiteral("Ready to go\nTarget folder: /home/u/Downloads"));
+    ASSERT_TRUE(card->fileOperation);
+    EXPECT_EQ(card->fileOperation->mode, AssistantFileOperationMode::execute);
+
+    const auto draft = structuredRender(AssistantAgentStructuredWorkflow::file, {proposalAction(QStringLiteral("go"), ActionKind::confirm, hostile)},
+                                        AssistantAgentStructuredExecutionMode::draft);
+    EXPECT_FALSE(structuredPendingProposalPayload(proposalRequest(), draft, QStringLiteral("q"), issuedConfirmationIds(steps)));
+}
+
+}  // namespace
+}  // namespace ploxen

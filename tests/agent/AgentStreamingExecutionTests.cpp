@@ -1,0 +1,273 @@
+#include "agent/AgentStreamingExecution.h"
+
+#include "agent/AssistantActionRouter.h"
+#include "records/NotchProgressPhase.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+using Profile = LocalAgentClient::AgentProfile;
+
+const QString kProposalId = QStringLiteral("move_file:") + QString(64, QLatin1Char('d'));
+
+AgentStep streamingStep(AgentStepKind kind, std::optional<QString> text = std::nullopt, std::optional<QString> tool = std::nullopt,
+                        std::optional<QString> content = std::nullopt)
+{
+    AgentStep step = AgentStep::make(kind);
+    step.text = std::move(text);
+    step.toolName = std::move(tool);
+    step.toolResultContent = std::move(content);
+    return step;
+}
+
+AgentClientError lostConnection()
+{
+    AgentClientError error;
+    error.kind = AgentClientError::Kind::transport;
+    error.transportError = {HttpError::Kind::transport, QStringLiteral("RemoteHostClosedError")};
+    return error;
+}
+
+// A runtime and manager answering as scripted, noting every call.
+struct StreamingScript {
+    QStringList calls;
+    UserCommandReadiness readiness = UserCommandReadiness::ready();
+    AgentAvailabilitySnapshot snapshot = [] {
+        AgentAvailabilitySnapshot s;
+        s.isAgentOperational = true;
+        return s;
+    }();
+    std::optional<QString> activeConversation = QStringLiteral("conv-1");
+    // Each stream delivers its steps and then ends as given; each blocking request answers the next.
+    QList<AgentStep> streamSteps;
+    std::optional<AgentClientError> streamError;
+    std::deque<Result<AgentResult, AgentClientError>> blockingAnswers;
+    QList<LocalAgentClient::Request> requests;
+    bool leaseCurrent = true;
+    // Called after each streamed step (to end the lease mid-stream).
+    std::function<void()> afterStreamStep;
+
+    AgentStreamingExecution::Operations operations()
+    {
+        AgentStreamingExecution::Operations ops;
+        ops.noteUserCommandActivity = [this] { calls.append(QStringLiteral("activity")); };
+        ops.scheduleIdleStop = [this] { calls.append(QStringLiteral("idleStop")); };
+        ops.ensureReady = [this](double timeout, bool model) -> QCoro::Task<UserCommandReadiness> {
+            calls.append(QStringLiteral("ready %1 %2").arg(timeout).arg(model ? 1 : 0));
+            co_return readiness;
+        };
+        ops.refreshToolStatus = [this]() -> QCoro::Task<void> {
+            calls.append(QStringLiteral("refresh"));
+            co_return;
+        };
+        ops.snapshot = [this] { return snapshot; };
+        ops.activeConversationId = [this] { return activeConversation; };
+        ops.touchSession = [this] { calls.append(QStringLiteral("touch")); };
+        ops.updateConversationId = [this](const std::optional<QString>& id) {
+            calls.append(QStringLiteral("update ") + id.value_or(QStringLiteral("none")));
+        };
+        ops.execute = [this](LocalAgentClient::Request request, CancellationToken) -> QCoro::Task<Result<AgentResult, AgentClientError>> {
+            calls.append(QStringLiteral("execute"));
+            requests.append(request);
+            if (blockingAnswers.empty())
+                co_return AgentResult{};
+            auto answer = std::move(blockingAnswers.front());
+            blockingAnswers.pop_front();
+            co_return answer;
+        };
+        ops.stream = [this](LocalAgentClient::Request request, AgentStreamingExecution::StepHandler onStep,
+                            CancellationToken token) -> QCoro::Task<Result<void, AgentClientError>> {
+            calls.append(QStringLiteral("stream"));
+            requests.append(request);
+            for (const AgentStep& step : streamSteps) {
+                if (token.isCancelled())
+                    break;
+                onStep(step);
+                if (afterStreamStep)
+                    afterStreamStep();
+            }
+            if (streamError)
+                co_return failure(*streamError);
+            co_return Result<void, AgentClientError>();
+        };
+        ops.executionFailure = [](const AgentClientError& error, const AgentToolingRequirements&) {
+            return ActionResult::failure(QStringLiteral("failed: ") + error.errorDescription());
+        };
+        return ops;
+    }
+
+    ActionResult run(QMap<QString, QString> payload, QList<AgentStep>* delivered = nullptr)
+    {
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.details = QStringLiteral("the command");
+        request.payload = std::move(payload);
+        const AgentStreamingExecution execution(operations());
+        std::optional<ActionResult> out;
+        auto task = test::storeResult(execution.executeAgentStreaming(
+                                          request, [delivered](const AgentStep& step) { if (delivered) delivered->append(step); },
+                                          [this] { return leaseCurrent; }),
+                                      &out);
+        EXPECT_TRUE(out) << "the run did not finish";
+        return out.value_or(ActionResult{});
+    }
+};
+
+AgentResult blockingResult(QString text, QList<AgentStep> steps = {}, std::optional<QString> conversation = std::nullopt)
+{
+    AgentResult result;
+    result.finalText = std::move(text);
+    result.steps = std::move(steps);
+    result.conversationId = std::move(conversation);
+    return result;
+}
+
+TEST(AgentStreamingExecution, AStaleLeaseNeverReachesTheRuntime)
+{
+    StreamingScript script;
+    script.leaseCurrent = false;
+    EXPECT_EQ(script.run({}).userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
+    EXPECT_TRUE(script.calls.isEmpty()) << script.calls.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(AgentStreamingExecution, ProfileConversationAndTransport)
+{
+    struct TransportCase {
+        const char* name;
+        QMap<QString, QString> payload;
+        QString transport;
+        Profile profile;
+        std::optional<QString> conversation;
+    };
+    const QList<TransportCase> cases{
+        {"model lane streams on the general agent with the conversation", {{"executionLane", "model"}}, "stream", Profile::general,
+         QStringLiteral("conv-1")},
+        {"canary streams without a conversation", {{"executionLane", "model"}, {"useAssistant2Canary", "true"}}, "stream",
+         Profile::generalCanary, std::nullopt},
+        {"files only stream on the file agent", {{"requiresFilesystemTools", "true"}, {"executionLane", "web"}}, "stream",
+         Profile::filesystem, std::nullopt},
+        {"files with fetch go to the general agent", {{"requiresFilesystemTools", "true"}, {"requiresFetchTools", "true"}}, "execute",
+         Profile::general, QStringLiteral("conv-1")},
+        {"the local lane blocks", {{"executionLane", "local_files"}}, "execute", Profile::general, QStringLiteral("conv-1")},
+        {"a local-machine family blocks", {{"requiresClipboardTools", "true"}, {"executionLane", "model"}}, "execute",
+         Profile::filesystem, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingScript script;
+        script.streamSteps = {streamingStep(AgentStepKind::finalAnswer, QStringLiteral("Done."))};
+        script.blockingAnswers.push_back(blockingResult(QStringLiteral("Done.")));
+        EXPECT_EQ(script.run(c.payload), ActionResult::success(QStringLiteral("Done.")));
+        ASSERT_FALSE(script.requests.isEmpty());
+        EXPECT_TRUE(script.calls.contains(c.transport));
+        EXPECT_EQ(script.requests[0].agentProfile, c.profile);
+        EXPECT_EQ(script.requests[0].conversationId, c.conversation);
+        EXPECT_EQ(script.requests[0].message, QStringLiteral("the command"));
+        EXPECT_EQ(script.calls.last(), QStringLiteral("idleStop"));
+        EXPECT_EQ(script.calls.count(QStringLiteral("idleStop")), 1);
+    }
+}
+
+TEST(AgentStreamingExecution, StreamedTextAndConversationUpdates)
+{
+    StreamingScript script;
+    script.streamSteps = {streamingStep(AgentStepKind::textChunk, QStringLiteral("Hel")),
+                          streamingStep(AgentStepKind::textChunk, QStringLiteral("lo")), streamingStep(AgentStepKind::finalAnswer)};
+    QList<AgentStep> delivered;
+    EXPECT_EQ(script.run({{"executionLane", "model"}}, &delivered), ActionResult::success(QStringLiteral("Hello")));
+    EXPECT_EQ(delivered.size(), 3);
+    EXPECT_TRUE(script.calls.contains(QStringLiteral("update none")));
+    EXPECT_EQ(script.calls.count(QStringLiteral("execute")), 0);
+}
+
+TEST(AgentStreamingExecution, ALostStreamFallsBackOnceAndJudgesOnlyTheFallback)
+{
+    StreamingScript script;
+    script.streamSteps = {streamingStep(AgentStepKind::textChunk, QStringLiteral("partial"))};
+    script.streamError = lostConnection();
+    script.blockingAnswers.push_back(blockingResult(QStringLiteral("Whole answer."), {streamingStep(AgentStepKind::finalAnswer)}));
+    QList<AgentStep> delivered;
+    EXPECT_EQ(script.run({{"executionLane", "model"}}, &delivered), ActionResult::success(QStringLiteral("Whole answer.")));
+    EXPECT_EQ(script.calls.count(QStringLiteral("execute")), 1);
+    ASSERT_EQ(delivered.size(), 2);
+    EXPECT_EQ(delivered[1].kind, AgentStepKind::finalAnswer);
+}
+
+// Sending the command again after a write could do it twice: the steps so far are judged.
+TEST(AgentStreamingExecution, NoRetryOrFallbackAfterAWrite)
+{
+    StreamingScript lost;
+    lost.streamSteps = {streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("write_file"), std::nullopt)};
+    lost.streamError = lostConnection();
+    EXPECT_EQ(lost.run({{"executionLane", "model"}}).userMessage, QStringLiteral("Tuskel Agent could not generate a readable answer."));
+    EXPECT_EQ(lost.calls.count(QStringLiteral("execute")), 0);
+
+    StreamingScript empty;
+    empty.streamSteps = {streamingStep(AgentStepKind::finalAnswer, QString())};
+    empty.blockingAnswers.push_back(blockingResult(QString()));
+    EXPECT_EQ(empty.run({{"executionLane", "model"}}),
+              ActionResult::failure(QStringLiteral("Tuskel Agent could not generate a readable answer."),
+                                    QStringLiteral("Auto reconfigure and check the connection.")));
+    EXPECT_EQ(empty.calls.count(QStringLiteral("execute")), 1);  // exactly one retry without a write
+}
+
+TEST(AgentStreamingExecution, ActionsTakenListsOnlyWritesThatHappened)
+{
+    StreamingScript script;
+    AgentStep created = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("create_note"));
+    created.toolArguments = QStringLiteral(R"({"text":"my secret diary entry"})");
+    AgentStep proposed = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("move_file"));
+    script.streamSteps = {created,
+                          streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("create_note"), QStringLiteral(R"({"ok":true})")),
+                          proposed,
+                          streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("move_file"),
+                                        QStringLiteral(R"({"requiresConfirmation":true,"confirmationId":"%1"})").arg(kProposalId)),
+                          streamingStep(AgentStepKind::finalAnswer, QStringLiteral("Noted; the move waits for you."))};
+    test::LogCapture log;
+    const ActionResult result = script.run({{"executionLane", "model"}});
+    EXPECT_EQ(result.userMessage, QStringLiteral("Noted; the move waits for you.\n\n📝 Actions taken:\n• ") +
+                                      NotchProgressPhase::friendlyToolName(QStringLiteral("create_note")));
+    const QString written = log.texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(written.contains(QStringLiteral("create_note"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("secret"))) << written.toStdString();
+}
+
+TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
+{
+    StreamingScript starting;
+    starting.readiness = UserCommandReadiness::starting();
+    EXPECT_EQ(starting.run({{"requiresFetchTools", "true"}}),
+              ActionResult::failure(QStringLiteral("The Tuskel file runtime is still starting."),
+                                    QStringLiteral("Try the same request again in a moment.")));
+    EXPECT_EQ(starting.calls, (QStringList{"activity", "ready 10 0", "idleStop"}));
+
+    StreamingScript shellOffline;
+    shellOffline.snapshot.isAgentOperational = false;
+    EXPECT_EQ(shellOffline.run({{"requiresWorkspaceShellTools", "true"}}).userMessage, QStringLiteral("Tuskel Agent is not ready yet."));
+    EXPECT_FALSE(shellOffline.calls.contains(QStringLiteral("refresh")));
+
+    StreamingScript blocked;
+    blocked.streamSteps = {streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("move_file"),
+                                         QStringLiteral(R"({"intentCheck":{"passed":false,"reason":"outside the plan"}})")),
+                           streamingStep(AgentStepKind::finalAnswer, QStringLiteral("I did it."))};
+    EXPECT_EQ(blocked.run({{"executionLane", "model"}}),
+              ActionResult::failure(QStringLiteral("The runtime blocked this action."), QStringLiteral("outside the plan")));
+
+    StreamingScript switched;
+    switched.streamSteps = {streamingStep(AgentStepKind::textChunk, QStringLiteral("a")), streamingStep(AgentStepKind::textChunk, QStringLiteral("b"))};
+    switched.afterStreamStep = [&switched] { switched.leaseCurrent = false; };
+    QList<AgentStep> delivered;
+    EXPECT_EQ(switched.run({{"executionLane", "model"}}, &delivered).userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
+    EXPECT_EQ(delivered.size(), 1);
+}
+
+}  // namespace
+}  // namespace ploxen
