@@ -152,18 +152,34 @@ std::optional<AssistantFileOperationContext> structuredFileOperation(const Assis
 
 }  // namespace
 
+namespace {
+
+// A successful tool result that asks the user to confirm, with the well-formed id it issued.
+struct ConfirmationRequest {
+    QString id;
+    QJsonObject output;
+};
+std::optional<ConfirmationRequest> confirmationRequestOf(const AgentStep& step)
+{
+    if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+    if (object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true)
+        return std::nullopt;
+    const auto id = AssistantRuntimeConfirmationActionID::sanitized(object.value(QStringLiteral("confirmationId")).toString());
+    if (!id)
+        return std::nullopt;
+    return ConfirmationRequest{*id, object};
+}
+
+}  // namespace
+
 QSet<QString> issuedConfirmationIds(const QList<AgentStep>& steps)
 {
     QSet<QString> ids;
-    for (const AgentStep& step : steps) {
-        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
-            continue;
-        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
-        if (object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true)
-            continue;
-        if (auto id = AssistantRuntimeConfirmationActionID::sanitized(object.value(QStringLiteral("confirmationId")).toString()))
-            ids.insert(*id);
-    }
+    for (const AgentStep& step : steps)
+        if (auto request = confirmationRequestOf(step))
+            ids.insert(request->id);
     return ids;
 }
 
@@ -269,14 +285,11 @@ std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest
                                                     const QList<AgentStep>& steps)
 {
     for (const AgentStep& step : steps) {
-        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+        const auto asked = confirmationRequestOf(step);
+        if (!asked)
             continue;
-        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
-        if (object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true)
-            continue;
-        const auto id = AssistantRuntimeConfirmationActionID::sanitized(object.value(QStringLiteral("confirmationId")).toString());
-        if (!id)
-            continue;
+        const std::optional<QString> id = asked->id;
+        const QJsonObject& object = asked->output;
         const auto parts = AssistantRuntimeConfirmationActionID::parts(*id);
         const bool isMove = parts && parts->tool == QLatin1String("move_file");
         QStringList lines;
