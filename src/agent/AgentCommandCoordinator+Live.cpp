@@ -36,15 +36,21 @@ QString agentUnavailableMessage()
 
 // The account's task store is held for the whole run: an account switch while the user is being
 // asked leaves this run on the store it started with.
-QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* selection, QString text, AgentVoiceControlPlan plan,
-                                                       std::shared_ptr<TrustStateDelegate> trustStates,
+QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* selection,
+                                                       std::shared_ptr<const NativeToolDispatcher::Environment> tools, QString text,
+                                                       AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
                                                        AgentCommandCoordinator::ConfirmationHandler confirm)
 {
     const std::shared_ptr<TaskStateStore> store = TaskStateStore::forAccount(AccountDataScope::shared());
     static DesktopBrowserLauncher browser;
     static GioInstalledApplications applications;
-    const NativeToolDispatcher dispatcher(
-        {QDir::homePath(), nullptr, selection, &browser, &applications, AppPaths::config() + QStringLiteral("/shortcuts.json"), {}});
+    NativeToolDispatcher::Environment environment = tools ? *tools : NativeToolDispatcher::Environment{};
+    environment.home = QDir::homePath();
+    environment.selection = selection;
+    environment.browser = &browser;
+    environment.applications = &applications;
+    environment.shortcutsFile = AppPaths::config() + QStringLiteral("/shortcuts.json");
+    const NativeToolDispatcher dispatcher(std::move(environment));
     const auto dispatched =
         co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
     co_return AgentCommandNativeResult{dispatched.response,
@@ -88,7 +94,8 @@ bool AgentCommandCoordinator::isUnsupportedDestructiveFileCommand(const QString&
     return std::find(kDestructiveVerbs.begin(), kDestructiveVerbs.end(), first) != kDestructiveVerbs.end();
 }
 
-AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(const FileSelection* selection)
+AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
+    const FileSelection* selection, std::shared_ptr<const NativeToolDispatcher::Environment> tools)
 {
     Operations ops;
     // No router: no text is recognised as a capabilities question, so nothing reaches executeAction.
@@ -103,9 +110,9 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(co
     ops.classify = [](QString, bool, std::optional<QString>) {
         return answered(std::optional<AgentVoiceControlPlan>());
     };
-    ops.dispatchNative = [selection](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
-                                     ConfirmationHandler confirm) {
-        return dispatchNatively(selection, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm));
+    ops.dispatchNative = [selection, tools](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
+                                            ConfirmationHandler confirm) {
+        return dispatchNatively(selection, tools, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm));
     };
 
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;

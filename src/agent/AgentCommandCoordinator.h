@@ -14,6 +14,7 @@
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
 #include "agent/AssistantAgentExecutionOutcome.h"
+#include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateLanguage.h"
 #include "agent/UserCommandReadiness.h"
 
@@ -100,7 +101,10 @@ public:
         // Bound to the application's services. Those that do not exist on this platform yet answer
         // as absent or unavailable, so a command ends refused or not ready, never pretended done.
         // Native tools see the file manager's items through `selection` (none: nothing selected).
-        static Operations live(const FileSelection* selection = nullptr);
+        // `tools`: the services the native tools reach outside this subsystem (language models,
+        // web research, reminders, file search); none: those tools say they are unavailable.
+        static Operations live(const FileSelection* selection = nullptr,
+                               std::shared_ptr<const NativeToolDispatcher::Environment> tools = nullptr);
     };
 
     // Supplied per run by the caller, bound to the command's dictation cycle. A presentation

@@ -1,6 +1,7 @@
 #include "agent/NativeToolDispatcher.h"
 
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/NativeToolSteps.h"
 #include "agent/ToolRegistry.h"
 #include "agent/TuskelFileContent.h"
 #include "agent/TuskelFolderResolver.h"
@@ -31,6 +32,7 @@ namespace ploxen {
 namespace {
 
 namespace Say = AssistantResponseFormatter;
+using namespace NativeToolSteps;
 
 enum class NativeHandler { fileSearch, findAndOpen, openFolder, openApp, openURL, move, rename, undo, organize, reminder, note,
                            shortcut, summarizeToFile, copy, edit, research, none };
@@ -67,99 +69,14 @@ NativeOperation nativeOperation(const QString& operation)
     return {operation, NativeHandler::none};
 }
 
-void tell(TrustStateDelegate* delegate, TrustStateLanguage state)
-{
-    if (delegate)
-        delegate->setTrustState(state);
-}
-
-QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason)
-{
-    state.advance(TaskLifecycle::failed);
-    state.errorMessage = message;
-    tell(delegate, TrustStateLanguage::error);
-    return Say::failed(tool, reason);
-}
-
-QString fileName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// The shared verification step: the delegate and the record move to verifying, the verifier
-// answers and the answer is kept in the record.
-bool verifyStep(TaskState& state, TrustStateDelegate* delegate, const Verifier& verifier, ToolVerificationMethod method,
-                QStringList sources, QStringList targets, std::optional<int> expectedCount, bool launchRequested = false)
-{
-    ToolVerificationRequest request;
-    request.method = method;
-    request.sourcePaths = std::move(sources);
-    request.targetPaths = std::move(targets);
-    request.expectedCount = expectedCount;
-    request.launchRequested = launchRequested;
-    tell(delegate, TrustStateLanguage::verifying);
-    state.advance(TaskLifecycle::verifying);
-    const ToolVerificationResult result = verifier.verify(request);
-    state.recordVerification(method, result);
-    return result.passed;
-}
-
-QString expandedHome(const QString& path, const QString& home)
-{
-    if (path == QLatin1String("~"))
-        return home;
-    if (path.startsWith(QLatin1String("~/")))
-        return home + path.mid(1);
-    return path;
-}
-
-// A plan the language model made may have read more into the words than the user said: what it
-// would open is asked about first. True to go on.
-QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState& state, QString prompt,
-                                   const NativeToolDispatcher::ConfirmationHandler& confirm)
-{
-    if (!plan.classifiedByModel)
-        co_return true;
-    state.advance(TaskLifecycle::awaitingConfirmation);
-    state.confirmationPrompt = prompt;
-    bool approved = false;
-    if (confirm)
-        approved = co_await confirm(prompt);
-    if (!approved)
-        state.advance(TaskLifecycle::cancelled);
-    co_return approved;
-}
-
-// The shared success step of a one-item tool.
-void succeed(TaskState& state, TrustStateDelegate* delegate)
-{
-    state.successCount = 1;
-    state.advance(TaskLifecycle::done);
-    tell(delegate, TrustStateLanguage::done);
-}
-
-// Asks when the risk rules want it. True to go on; false when the user declined (the record is
-// then cancelled).
-QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
-                                 const NativeToolDispatcher::ConfirmationHandler& confirm)
-{
-    const RiskGateDecision decision = RiskGate::evaluate(tool, prompt);
-    if (!decision.requiresConfirmation)
-        co_return true;
-    state.advance(TaskLifecycle::awaitingConfirmation);
-    state.confirmationPrompt = decision.confirmationPrompt;
-    const QString asked = decision.confirmationPrompt.value_or(fallback);
-    bool approved = false;
-    if (confirm)
-        approved = co_await confirm(asked);
-    if (!approved)
-        state.advance(TaskLifecycle::cancelled);
-    co_return approved;
-}
-
 }  // namespace
 
 NativeToolDispatcher::NativeToolDispatcher(Environment environment) : environment_(std::move(environment)) {}
+
+QDateTime NativeToolDispatcher::now() const
+{
+    return environment_.now ? environment_.now() : QDateTime::currentDateTime();
+}
 
 const Verifier& NativeToolDispatcher::verifier() const
 {
@@ -183,6 +100,11 @@ std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path)
     // Home containment also keeps out the shared temporary folder, where another user could have
     // made the destination first.
     return canonical;
+}
+
+bool NativeToolDispatcher::hasSelectedItem(const TaskState& state) const
+{
+    return !state.resolvedPaths.isEmpty() || (environment_.selection && !environment_.selection->selectedPaths(state.utterance).isEmpty());
 }
 
 std::optional<QString> NativeToolDispatcher::selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
@@ -225,6 +147,12 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     state.resolvedToolName = resolved.toolName;
     state.riskLevel = ToolRegistry::shared().riskLevel(resolved.toolName);
     TrustStateDelegate* trust = delegate.get();
+    // The single-item tools fall back on the record's paths when nothing is selected: the paths
+    // the plan names.
+    if (resolved.handler == NativeHandler::rename || resolved.handler == NativeHandler::copy
+        || resolved.handler == NativeHandler::edit || resolved.handler == NativeHandler::summarizeToFile)
+        for (const QString& path : plan.paths)
+            state.resolvedPaths.append(QDir::cleanPath(expandedHome(path, environment_.home)));
 
     QString response;
     switch (resolved.handler) {
@@ -260,14 +188,26 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         state.errorMessage = QStringLiteral("Operation \"%1\" is not a native tool.").arg(operation);
         response = Say::failed(operation, QStringLiteral("not supported without Pro Mode."));
         break;
-    default:
-        // A native tool this build does not carry yet: said so, never pretended done.
-        LogLine(QStringLiteral("[NativeTools]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Native tool unavailable"))
-            .kv(QStringLiteral("tool"), resolved.toolName);
-        state.advance(TaskLifecycle::failed);
-        state.errorMessage = QStringLiteral("The native tool %1 is not available on this system yet.").arg(resolved.toolName);
-        response = Say::failed(resolved.toolName, QStringLiteral("not available on this system yet."));
+    case NativeHandler::reminder:
+        response = co_await handleCreateReminder(plan, state, confirm);
+        break;
+    case NativeHandler::summarizeToFile:
+        response = co_await handleSummarizeToFile(state, trust, confirm);
+        break;
+    case NativeHandler::research:
+        response = co_await handleResearchToFile(state, trust, confirm);
+        break;
+    case NativeHandler::edit:
+        response = co_await handleEditFile(state, trust, confirm);
+        break;
+    case NativeHandler::fileSearch:
+        response = co_await handleFileSearch(plan, state, trust);
+        break;
+    case NativeHandler::findAndOpen:
+        response = co_await handleFindAndOpen(plan, state, trust, confirm);
+        break;
+    case NativeHandler::organize:
+        response = co_await handleOrganizeDesktop(plan, state, trust, confirm);
         break;
     }
     state.voiceResponse = response;
@@ -345,15 +285,8 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     const QString prompt = QStringLiteral("Move %1 %2 to %3?")
                                .arg(sources.size())
                                .arg(sources.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(*target));
-    state.confirmationPrompt = prompt;
-    state.advance(TaskLifecycle::awaitingConfirmation);
-    bool approved = false;
-    if (confirm)
-        approved = co_await confirm(prompt);
-    if (!approved) {
-        state.advance(TaskLifecycle::cancelled);
+    if (!co_await askUser(state, prompt, confirm))
         co_return Say::cancelled();
-    }
     tell(delegate, TrustStateLanguage::acting);
     state.advance(TaskLifecycle::acting);
     const QString folder = *target;
@@ -455,15 +388,8 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
     const QString prompt = QStringLiteral("Make a copy of %1?").arg(fileName(*item));
     // A folder can be large: copying one always asks first, whatever the risk rules say of files.
     if (QFileInfo(*item).isDir() && !QFileInfo(*item).isSymLink()) {
-        state.advance(TaskLifecycle::awaitingConfirmation);
-        state.confirmationPrompt = prompt;
-        bool approved = false;
-        if (confirm)
-            approved = co_await confirm(prompt);
-        if (!approved) {
-            state.advance(TaskLifecycle::cancelled);
+        if (!co_await askUser(state, prompt, confirm))
             co_return Say::cancelled();
-        }
     } else if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Make a copy?"), confirm)) {
         co_return Say::cancelled();
     }

@@ -12,9 +12,11 @@
 #include "agent/NativeToolVerifier.h"
 #include "agent/TaskState.h"
 #include "agent/TrustStateDelegate.h"
+#include "platform/Result.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +29,52 @@ namespace ploxen {
 class BrowserLauncher;
 class FileSelection;
 class InstalledApplications;
+class LocalFileSearchService;
 
 class NativeToolDispatcher {
 public:
     using ConfirmationHandler = std::function<QCoro::Task<bool>(QString prompt)>;
+
+    // One request to a language model for the summary and edit tools, and its answer.
+    struct TextPrompt {
+        enum class Purpose { summarize, edit };
+        Purpose purpose = Purpose::summarize;
+        QString systemPrompt;
+        QString userPrompt;
+        double temperature = 0.2;
+        int maxTokens = 1400;
+        int continueOnLengthStops = 0;
+        bool operator==(const TextPrompt&) const = default;
+    };
+    struct TextAnswer {
+        QString text;
+        // The model stopped before it was done (at its length limit).
+        bool isPartial = false;
+    };
+    // The answer, or the description of why no model gave one.
+    using TextPromptRunner = std::function<QCoro::Task<Result<TextAnswer, QString>>(TextPrompt)>;
+
+    // A research document written from web sources.
+    struct ResearchDocument {
+        enum class Outcome { written, searchFailed, noSources, writingFailed };
+        Outcome outcome = Outcome::written;
+        QString error;  // the description, for the failed outcomes
+        QString title;
+        QString body;
+        int sourceCount = 0;
+    };
+    // Searches at most `limit` sources within `timeoutMs`, calls `sourcesFound` once sources are
+    // in, then writes the document.
+    using Researcher = std::function<QCoro::Task<ResearchDocument>(QString topic, int limit, int timeoutMs,
+                                                                   std::function<void()> sourcesFound)>;
+
+    // The desktop's reminder notifications: shown by the application's notification centre when due.
+    struct ReminderCenter {
+        std::function<QCoro::Task<bool>()> requestAuthorization;
+        // The error's description, or none when the request was added.
+        std::function<QCoro::Task<std::optional<QString>>(QString identifier, QString title, QString body, double delaySeconds)> add;
+        std::function<QCoro::Task<QStringList>()> pendingIdentifiers;
+    };
 
     struct Environment {
         QString home;                              // the user's home folder
@@ -43,6 +87,11 @@ public:
         QString shortcutsFile;
         // Starts a program with its arguments, no shell; true when it started. None: QProcess.
         std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+        TextPromptRunner runTextPrompt;            // none: no model answers
+        Researcher research;                       // none: no web research
+        ReminderCenter reminders;                  // unset: reminders are not authorised
+        const LocalFileSearchService* fileSearch = nullptr;  // none: file search is unavailable
+        std::function<QDateTime()> now;            // none: the system clock
     };
 
     struct Dispatched {
@@ -68,6 +117,16 @@ private:
     QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
+    QCoro::Task<QString> handleCreateReminder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleSummarizeToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleResearchToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleEditFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleFileSearch(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate) const;
+    QCoro::Task<QString> handleFindAndOpen(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
+                                           const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleOrganizeDesktop(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
+                                               const ConfirmationHandler& confirm) const;
+    QDateTime now() const;
     QCoro::Task<QString> handleCreateNote(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleRunShortcut(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleOpenURL(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
@@ -88,6 +147,8 @@ public:
     // record failed and `refusal` the sentence.
     std::optional<QString> selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
                                         QString& refusal) const;
+    // Something is selected in the file manager, or the record has a path.
+    bool hasSelectedItem(const TaskState& state) const;
     const Verifier& verifier() const;
 
     Environment environment_;

@@ -23,6 +23,8 @@ QString fixturesFolder();
 QString testHelpersFolder();
 // The ploxen-inference worker of this build.
 QString inferenceWorkerPath();
+// ploxen-searchfs, the walk behind the local file search.
+QString searchfsPath();
 // libsherpa-onnx-c-api.so of the pinned npm package scripts/bootstrap installs (it may be missing).
 QString sherpaOnnxTestLibraryPath();
 // bins/linux-x64 of the pinned llama.cpp npm package scripts/bootstrap installs (it may be missing).

@@ -968,7 +968,8 @@ void LiveAppServices::buildRecordingCycle()
         }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
-            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get()});
+            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get(),
+            reminders_ ? &reminders_->notificationCenter() : nullptr});
         completionHandOffs_->setSummaryWorkspace(&summaryWorkspace_->controller());
         completion.handOffs = completionHandOffs_.get();
         voiceCommands_ = std::make_unique<LiveVoiceCommands>(LiveVoiceCommands::Dependencies{

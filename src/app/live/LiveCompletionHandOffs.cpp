@@ -8,6 +8,7 @@
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "agent/AssistantActionRouter.h"
+#include "app/live/LiveNativeTools.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/GeneralAssistantRequestJob.h"
@@ -57,9 +58,10 @@ namespace {
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
-AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection, LiveAgentRuntime* runtime)
+AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection, LiveAgentRuntime* runtime,
+                                                               ReminderNotificationCenterClient* reminders)
 {
-    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(selection);
+    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(selection, liveNativeTools(reminders));
     if (runtime) {
         ops.ensureReady = [runtime](bool requiresModelProvider) { return runtime->ensureReady(requiresModelProvider); };
         ops.executeWorkflow = [runtime](AssistantActionRequest request, QString text, AgentCommandCoordinator::StepHandler onStep) {
@@ -90,7 +92,7 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
 
 LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
     : d_(dependencies),
-      agentCommands_(agentCoordinatorOperations(dependencies.fileSelection, dependencies.agentRuntime),
+      agentCommands_(agentCoordinatorOperations(dependencies.fileSelection, dependencies.agentRuntime, dependencies.reminderCenter),
                      &AssistantResponseSanitizer::sanitizeForUserFacingOutput)
 {
 }

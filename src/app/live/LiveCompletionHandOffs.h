@@ -36,6 +36,7 @@ class SettingsStore;
 class Workspace;
 
 class LiveAgentRuntime;
+class ReminderNotificationCenterClient;
 
 class LiveCompletionHandOffs final : public CompletionHandOffs {
 public:
@@ -52,6 +53,8 @@ public:
         const FileSelection* fileSelection = nullptr;
         // The agent runtime an agent workflow runs in.
         LiveAgentRuntime* agentRuntime = nullptr;
+        // The reminders' notification centre, for the agent's reminders; none: not authorised.
+        ReminderNotificationCenterClient* reminderCenter = nullptr;
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);

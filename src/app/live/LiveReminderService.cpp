@@ -86,6 +86,11 @@ LiveReminderService::LiveReminderService(Dependencies dependencies)
     wakeObserver_ = d_.workspace.onDidWake([center] { center->resynchronize(); });
 }
 
+ReminderNotificationCenterClient& LiveReminderService::notificationCenter()
+{
+    return *center_;
+}
+
 LiveReminderService::~LiveReminderService()
 {
     d_.workspace.removeObserver(wakeObserver_);

@@ -22,6 +22,7 @@ class NoteReminderManager;
 class GlobalPointerMonitor;
 class ReminderAuroraPopupController;
 class ReminderNotchView;
+class ReminderNotificationCenterClient;
 class ReminderNotificationScheduler;
 class Scheduler;
 class SettingsStore;
@@ -55,6 +56,8 @@ public:
     NoteReminderManager& dueAlerts() { return *dueAlerts_; }
     ReminderNotificationScheduler& notificationScheduler() { return *scheduler_; }
     ReminderAuroraPopupController& panel() { return *panel_; }
+    // The desktop notifications' centre, which the agent's reminders are added to as well.
+    ReminderNotificationCenterClient& notificationCenter();
 
 private:
     Dependencies d_;

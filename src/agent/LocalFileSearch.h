@@ -1,0 +1,116 @@
+#pragma once
+
+// The local file search: finds files and folders in the user's Desktop, Documents and Downloads
+// (or one folder named in the request, inside the home folder) by name, type and recency, never
+// by content. The walk itself is the helper program `ploxen-searchfs` beside the application,
+// which visits only the folders it is given, skips hidden folders and links, and stops at its
+// match budget, a visit cap or a deadline. Synchronous: callers run it off the main thread.
+
+#include "platform/Result.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+enum class LocalFileSearchStatus { success, noMatches, unsupportedContentSearch, unavailable };
+// "success", "no_matches", "unsupported_content_search", "unavailable".
+QString toString(LocalFileSearchStatus status);
+// Exactly those four texts.
+std::optional<LocalFileSearchStatus> localFileSearchStatus(const QString& raw);
+
+struct LocalFileSearchItem {
+    QString path;
+    QString displayName;
+    QString matchedRoot;
+    QString fileType;
+    QString fileExtension;
+    std::optional<QString> modifiedAt;  // ISO 8601 in UTC, "…Z"
+    bool isDirectory = false;
+
+    QJsonObject toJson() const;
+    bool operator==(const LocalFileSearchItem&) const = default;
+};
+
+struct LocalFileSearchResponse {
+    LocalFileSearchStatus status = LocalFileSearchStatus::noMatches;
+    QString message;
+    QString query;
+    QStringList searchedRoots;
+    QList<LocalFileSearchItem> items;
+    bool supportsContentSearch = false;
+    std::optional<QString> executablePath;
+
+    QJsonObject toJson() const;
+    bool operator==(const LocalFileSearchResponse&) const = default;
+};
+
+namespace LocalFileSearchResponseDecoder {
+// A response from a tool's text output; none unless the text is exactly such a JSON object.
+std::optional<LocalFileSearchResponse> decode(const std::optional<QString>& text);
+}  // namespace LocalFileSearchResponseDecoder
+
+namespace ExplicitLocalPathParser {
+// The first absolute path in the text under "~/", /home, /media, /mnt, /tmp, /var and the other
+// top folders, with "~" expanded to `home` and trailing punctuation dropped.
+std::optional<QString> extract(const QString& text, const QString& home);
+}  // namespace ExplicitLocalPathParser
+
+struct LocalFileSearchReadiness {
+    bool isAvailable = false;
+    QString message;
+    std::optional<QString> executablePath;
+    bool operator==(const LocalFileSearchReadiness&) const = default;
+};
+
+class LocalFileSearchService {
+public:
+    using ExecutableResolver = std::function<std::optional<QString>()>;
+    // The program's standard output, or a message fit to show the user.
+    using CommandRunner = std::function<Result<QString, QString>(const QString& executable, const QStringList& arguments)>;
+
+    struct SearchRoot {
+        QString path;
+        QString label;
+        bool operator==(const SearchRoot&) const = default;
+    };
+    struct ParsedQuery {
+        QString originalQuery;
+        QList<SearchRoot> searchRoots;
+        std::optional<QString> searchToken;
+        QStringList filenameTokens;
+        QSet<QString> extensionHints;
+        bool wantsRecentFirst = false;
+        bool filesOnly = true;
+        bool directoriesOnly = false;
+        bool requestsContentSearch = false;
+    };
+
+    // None: the helper beside the application, run as a process of its own.
+    explicit LocalFileSearchService(QString home, ExecutableResolver resolver = {}, CommandRunner runner = {});
+
+    LocalFileSearchResponse search(const QString& query, int limit) const;
+    LocalFileSearchReadiness readiness() const;
+    ParsedQuery parseQuery(const QString& query) const;
+
+    // `ploxen-searchfs` beside the running program, when it is there and executable. It is never
+    // run from a folder the user can write to.
+    static std::optional<QString> defaultExecutable();
+    // Runs the program without a shell, reading both pipes to their end.
+    static Result<QString, QString> runCommand(const QString& executable, const QStringList& arguments);
+    // The match budget the helper is given for a limit.
+    static int matchBudget(int limit, const ParsedQuery& parsed);
+
+private:
+    QString home_;
+    ExecutableResolver resolver_;
+    CommandRunner runner_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,270 @@
+// The native tools that find files (listing a named folder, or the local file search), open the
+// best match, and sort a folder's files into typed sub-folders.
+
+#include "agent/NativeToolDispatcher.h"
+
+#include "agent/AssistantResponseFormatter.h"
+#include "agent/LocalFileSearch.h"
+#include "agent/NativeToolSteps.h"
+#include "agent/TuskelFolderResolver.h"
+#include "platform/FileOps.h"
+#include "platform/InstalledApplications.h"
+
+#include <qcoro6/qcoro/qcorofuture.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrent>
+
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+namespace Say = AssistantResponseFormatter;
+using namespace NativeToolSteps;
+
+QString searchQueryOf(const AgentVoiceControlPlan& plan)
+{
+    if (plan.fileSearchQuery)
+        return *plan.fileSearchQuery;
+    if (!plan.nameHints.isEmpty())
+        return plan.nameHints.first();
+    return plan.userGoal;
+}
+
+QCoro::Task<LocalFileSearchResponse> searchOffTheMainThread(const LocalFileSearchService* service, QString query, int limit)
+{
+    if (!service) {
+        LocalFileSearchResponse response;
+        response.status = LocalFileSearchStatus::unavailable;
+        response.message = QStringLiteral("The bundled local file search helper is missing.");
+        response.query = query;
+        co_return response;
+    }
+    // The walk may take a while: never on the main thread. Named before it is awaited (GCC 12
+    // and a capturing temporary under co_await).
+    QFuture<LocalFileSearchResponse> searching =
+        QtConcurrent::run([service, query, limit] { return service->search(query, limit); });
+    co_return co_await searching;
+}
+
+QString organizeCategory(const QString& fileName)
+{
+    static const std::array<std::pair<const char*, const char*>, 9> kCategories{{
+        {"Images", "png jpg jpeg heic gif tiff webp"},
+        {"PDFs", "pdf"},
+        {"Documents", "doc docx txt rtf md markdown"},
+        {"Spreadsheets", "xls xlsx csv numbers"},
+        {"Presentations", "ppt pptx key"},
+        {"Archives", "zip rar 7z tar gz"},
+        {"Audio", "mp3 wav m4a aac"},
+        {"Video", "mp4 mov avi mkv"},
+        {"Code", "swift js ts tsx py rb go rs json yaml yml"},
+    }};
+    const QString extension = TuskelFolderResolver::pathExtension(fileName).toLower();
+    if (!extension.isEmpty())
+        for (const auto& [folder, extensions] : kCategories)
+            if (QString::fromLatin1(extensions).split(QLatin1Char(' ')).contains(extension))
+                return QString::fromLatin1(folder);
+    return QStringLiteral("Other");
+}
+
+// The first free name for `name` in `folder` at the moment of the call: "scan.png", then
+// "scan 2.png", …
+QString freeNameIn(const QString& folder, const QString& name)
+{
+    const QString extension = TuskelFolderResolver::pathExtension(name);
+    const QString base = TuskelFolderResolver::withoutPathExtension(name);
+    QString candidate = folder + QLatin1Char('/') + name;
+    for (int n = 2; FileOps::exists(candidate); ++n)
+        candidate = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n)
+                    + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    return candidate;
+}
+
+}  // namespace
+
+QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                            TrustStateDelegate* delegate) const
+{
+    const QString tool = QStringLiteral("find_files");
+    tell(delegate, TrustStateLanguage::searching);
+    state.advance(TaskLifecycle::searching);
+    const std::optional<QString> sourceName = TuskelFolderResolver::extractSourceName(state.utterance);
+    if (const std::optional<QString> folder =
+            sourceName ? TuskelFolderResolver::resolve(*sourceName, std::nullopt, environment_.home) : std::nullopt) {
+        const QStringList extensions = TuskelFolderResolver::inferFileExtensions(state.utterance);
+        const QStringList files = TuskelFolderResolver::listFiles(*folder, extensions);
+        state.resolvedPaths = files;
+        state.successCount = int(files.size());
+        if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::resolvedPathsExist, files, {}, int(files.size())))
+            co_return refuse(state, delegate, tool, QStringLiteral("found files could not be verified."),
+                             QStringLiteral("found files could not be verified."));
+        state.advance(TaskLifecycle::done);
+        tell(delegate, TrustStateLanguage::done);
+        const QString kind = extensions.isEmpty() ? QStringLiteral("file") : extensions.first();
+        co_return Say::searchResult(int(files.size()), kind + QStringLiteral(" in ") + fileName(*folder));
+    }
+    const QString query = searchQueryOf(plan);
+    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 12);
+    switch (response.status) {
+    case LocalFileSearchStatus::unsupportedContentSearch:
+    case LocalFileSearchStatus::unavailable:
+        co_return refuse(state, delegate, tool, response.message, response.message);
+    case LocalFileSearchStatus::success: {
+        QStringList paths;
+        for (const LocalFileSearchItem& item : response.items)
+            paths.append(item.path);
+        state.resolvedPaths = paths;
+        state.successCount = int(paths.size());
+        if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::resolvedPathsExist, paths, {}, int(paths.size())))
+            co_return refuse(state, delegate, tool, QStringLiteral("search results could not be verified."),
+                             QStringLiteral("search results could not be verified."));
+        state.advance(TaskLifecycle::done);
+        tell(delegate, TrustStateLanguage::done);
+        co_return Say::searchResult(int(paths.size()), query);
+    }
+    case LocalFileSearchStatus::noMatches:
+        break;
+    }
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::resolvedPathsExist, {}, {}, 0))
+        co_return refuse(state, delegate, tool, QStringLiteral("zero-result search verification failed."),
+                         QStringLiteral("zero-result search verification failed."));
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    co_return Say::searchResult(0, query);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleFindAndOpen(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                             TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("open_file");
+    tell(delegate, TrustStateLanguage::searching);
+    state.advance(TaskLifecycle::searching);
+    const QString query = searchQueryOf(plan);
+    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 1);
+    if (response.status != LocalFileSearchStatus::success || response.items.isEmpty()) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("No file found for \"%1\".").arg(query);
+        tell(delegate, TrustStateLanguage::error);
+        co_return Say::searchResult(0, query);
+    }
+    const LocalFileSearchItem& top = response.items.first();
+    state.resolvedPaths = {top.path};
+    // The best match of a search is a guess: a program or script is never opened, and a plan the
+    // model made asks first.
+    if (!mayOpenFile(top.path))
+        co_return refuse(state, delegate, tool, QStringLiteral("Programs and scripts are not opened: %1").arg(top.path),
+                         QStringLiteral("programs and scripts are not opened."));
+    if (!co_await confirmModelOpen(plan, state, QStringLiteral("Open %1?").arg(top.displayName), confirm))
+        co_return Say::cancelled();
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    const bool accepted = environment_.applications && environment_.applications->openWithDefaultApplication(top.path).ok();
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::openRequestAccepted, {top.path}, {}, std::nullopt, accepted))
+        co_return refuse(state, delegate, tool, QStringLiteral("open request could not be verified."),
+                         QStringLiteral("open request could not be verified."));
+    succeed(state, delegate);
+    co_return Say::fileOpen(top.displayName);
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                                 TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("organize_folder");
+    const QString& home = environment_.home;
+    QString target;
+    if (!plan.targetRoots.isEmpty())
+        target = expandedHome(plan.targetRoots.first(), home);
+    else if (!plan.paths.isEmpty())
+        target = expandedHome(plan.paths.first(), home);
+    else if (const std::optional<QString> named = TuskelFolderResolver::extractSourceName(state.utterance);
+             named && TuskelFolderResolver::resolve(*named, std::nullopt, home))
+        target = *TuskelFolderResolver::resolve(*named, std::nullopt, home);
+    else if (const QString lower = state.utterance.toLower(); lower.contains(QLatin1String("download")))
+        target = home + QStringLiteral("/Downloads");
+    else if (lower.contains(QLatin1String("document")))
+        target = home + QStringLiteral("/Documents");
+    else
+        target = home + QStringLiteral("/Desktop");
+    target = QDir::cleanPath(target);
+    if (!QFileInfo(target).isDir())
+        co_return refuse(state, delegate, tool, QStringLiteral("Folder not found: ") + target, QStringLiteral("folder not found."));
+    // Only a folder a native tool may change; a hidden one or one outside the home is not.
+    if (!accessiblePath(target))
+        co_return refuse(state, delegate, tool, QStringLiteral("The folder %1 is outside accessible folders.").arg(target),
+                         QStringLiteral("folder not accessible."));
+    QDir folder(target);
+    if (!folder.isReadable())
+        co_return refuse(state, delegate, tool, QStringLiteral("Could not read folder: ") + target,
+                         QStringLiteral("folder could not be read."));
+    QStringList files;
+    for (const QFileInfo& child : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (!child.isDir())
+            files.append(child.absoluteFilePath());
+    if (files.isEmpty())
+        co_return refuse(state, delegate, tool, QStringLiteral("No files to organize."), QStringLiteral("no files found to organize."));
+    const QString prompt = QStringLiteral("Organize %1 %2 in %3?")
+                               .arg(files.size())
+                               .arg(files.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(target));
+    if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Organize this folder?"), confirm))
+        co_return Say::cancelled();
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    // Each destination is picked when its file moves, not while planning: two files that would
+    // share a name get distinct ones, and a move onto an existing item fails rather than replace.
+    QStringList movedFrom;
+    QStringList movedTo;
+    int moveFailures = 0;
+    for (const QString& source : files) {
+        const QString categoryFolder = target + QLatin1Char('/') + organizeCategory(fileName(source));
+        if (!QDir().mkpath(categoryFolder)) {
+            ++moveFailures;
+            continue;
+        }
+        const QString destination = freeNameIn(categoryFolder, fileName(source));
+        if (FileOps::move(source, destination)) {
+            movedFrom.append(source);
+            movedTo.append(destination);
+        } else {
+            ++moveFailures;
+        }
+    }
+    tell(delegate, TrustStateLanguage::verifying);
+    state.advance(TaskLifecycle::verifying);
+    QStringList verifiedFrom;
+    QStringList verifiedTo;
+    for (qsizetype i = 0; i < movedFrom.size(); ++i) {
+        ToolVerificationRequest request;
+        request.method = ToolVerificationMethod::organizedFilesVerified;
+        request.sourcePaths = {movedFrom.at(i)};
+        request.targetPaths = {movedTo.at(i)};
+        request.expectedCount = 1;
+        if (verifier().verify(request).passed) {
+            verifiedFrom.append(movedFrom.at(i));
+            verifiedTo.append(movedTo.at(i));
+        }
+    }
+    const int failures = moveFailures + int(movedFrom.size() - verifiedFrom.size());
+    const int verified = int(verifiedFrom.size());
+    state.resolvedPaths = verifiedTo;
+    state.successCount = verified;
+    state.failCount = failures;
+    state.recordVerification(ToolVerificationMethod::organizedFilesVerified,
+                             {failures == 0, failures == 0 ? QStringLiteral("Verified %1 organized paths.").arg(verified)
+                                                           : QStringLiteral("Verified %1, failed %2.").arg(verified).arg(failures)});
+    // The moves that were made can be put back with undo, also after a partial run.
+    if (verified > 0)
+        state.recordUndoAction(tool, verifiedFrom, verifiedTo);
+    if (failures == 0) {
+        state.advance(TaskLifecycle::done);
+        co_return QStringLiteral("Organized %1 %2.").arg(verified).arg(verified == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    }
+    state.advance(TaskLifecycle::failed);
+    state.errorMessage = QStringLiteral("Organized %1, failed %2.").arg(verified).arg(failures);
+    co_return Say::failed(tool, QStringLiteral("organized %1, failed %2.").arg(verified).arg(failures));
+}
+
+}  // namespace ploxen

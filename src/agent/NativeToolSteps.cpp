@@ -1,0 +1,93 @@
+#include "agent/NativeToolSteps.h"
+
+#include "agent/AssistantResponseFormatter.h"
+#include "agent/ToolRegistry.h"
+
+#include <QFileInfo>
+
+namespace ploxen::NativeToolSteps {
+
+void tell(TrustStateDelegate* delegate, TrustStateLanguage state)
+{
+    if (delegate)
+        delegate->setTrustState(state);
+}
+
+QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason)
+{
+    state.advance(TaskLifecycle::failed);
+    state.errorMessage = message;
+    tell(delegate, TrustStateLanguage::error);
+    return AssistantResponseFormatter::failed(tool, reason);
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString expandedHome(const QString& path, const QString& home)
+{
+    if (path == QLatin1String("~"))
+        return home;
+    if (path.startsWith(QLatin1String("~/")))
+        return home + path.mid(1);
+    return path;
+}
+
+bool verifyStep(TaskState& state, TrustStateDelegate* delegate, const Verifier& verifier, ToolVerificationMethod method,
+                QStringList sources, QStringList targets, std::optional<int> expectedCount, bool launchRequested,
+                std::optional<QString> generatedText)
+{
+    ToolVerificationRequest request;
+    request.method = method;
+    request.sourcePaths = std::move(sources);
+    request.targetPaths = std::move(targets);
+    request.expectedCount = expectedCount;
+    request.launchRequested = launchRequested;
+    request.generatedText = std::move(generatedText);
+    tell(delegate, TrustStateLanguage::verifying);
+    state.advance(TaskLifecycle::verifying);
+    const ToolVerificationResult result = verifier.verify(request);
+    state.recordVerification(method, result);
+    return result.passed;
+}
+
+QCoro::Task<bool> askUser(TaskState& state, QString prompt, const NativeToolDispatcher::ConfirmationHandler& confirm)
+{
+    state.advance(TaskLifecycle::awaitingConfirmation);
+    state.confirmationPrompt = prompt;
+    const bool approved = confirm ? co_await confirm(prompt) : false;
+    if (!approved)
+        state.advance(TaskLifecycle::cancelled);
+    co_return approved;
+}
+
+QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState& state, QString prompt,
+                                   const NativeToolDispatcher::ConfirmationHandler& confirm)
+{
+    if (!plan.classifiedByModel)
+        co_return true;
+    co_return co_await askUser(state, std::move(prompt), confirm);
+}
+
+QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
+                                 const NativeToolDispatcher::ConfirmationHandler& confirm)
+{
+    const RiskGateDecision decision = RiskGate::evaluate(tool, prompt);
+    if (!decision.requiresConfirmation)
+        co_return true;
+    const bool approved = co_await askUser(state, decision.confirmationPrompt.value_or(fallback), confirm);
+    // The record keeps the question the risk rules gave, which may be none.
+    state.confirmationPrompt = decision.confirmationPrompt;
+    co_return approved;
+}
+
+void succeed(TaskState& state, TrustStateDelegate* delegate)
+{
+    state.successCount = 1;
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+}
+
+}  // namespace ploxen::NativeToolSteps

@@ -1,0 +1,48 @@
+#pragma once
+
+// The steps every native tool handler shares: telling the trust-state delegate, refusing with the
+// two sentences, asking the user, verifying and succeeding. Only the dispatcher's own files use
+// them.
+
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/NativeToolDispatcher.h"
+#include "agent/NativeToolVerifier.h"
+#include "agent/TaskState.h"
+#include "agent/TrustStateDelegate.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen::NativeToolSteps {
+
+void tell(TrustStateDelegate* delegate, TrustStateLanguage state);
+// Fails the record with `message` and answers tool + " failed: " + reason.
+QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason);
+QString fileName(const QString& path);
+QString expandedHome(const QString& path, const QString& home);
+
+// The delegate and the record move to verifying, the verifier answers and the answer is kept in
+// the record.
+bool verifyStep(TaskState& state, TrustStateDelegate* delegate, const Verifier& verifier, ToolVerificationMethod method,
+                QStringList sources, QStringList targets, std::optional<int> expectedCount, bool launchRequested = false,
+                std::optional<QString> generatedText = std::nullopt);
+
+// Asks the user whatever the risk rules say. True to go on; false when the user declined or
+// nobody can be asked (the record is then cancelled).
+QCoro::Task<bool> askUser(TaskState& state, QString prompt, const NativeToolDispatcher::ConfirmationHandler& confirm);
+// A plan the language model made may have read more into the words than the user said: what it
+// would open is asked about first.
+QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState& state, QString prompt,
+                                   const NativeToolDispatcher::ConfirmationHandler& confirm);
+// Asks when the risk rules want it, with `prompt` (else `fallback`).
+QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
+                                 const NativeToolDispatcher::ConfirmationHandler& confirm);
+
+// The shared success step of a one-item tool.
+void succeed(TaskState& state, TrustStateDelegate* delegate);
+
+}  // namespace ploxen::NativeToolSteps

@@ -1,0 +1,434 @@
+// The native tools that make documents, reminders and searches, and sort folders, on real files
+// in temporary folders; models, research and notifications are scripted.
+
+#include "agent/LocalFileSearch.h"
+#include "agent/NativeToolDispatcher.h"
+#include "agent/TuskelFileContent.h"
+#include "agent/TuskelResearch.h"
+#include "agent/TuskelTimeParser.h"
+#include "platform/FileSelection.h"
+#include "platform/InstalledApplications.h"
+#include "support/BuildPaths.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <unistd.h>
+
+using namespace ploxen;
+
+namespace {
+
+void nativeFilesWrite(const QString& path, const QByteArray& content = "data")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray nativeFilesRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A PDF whose pages carry the given texts (an empty text: a blank page).
+void nativeFilesWritePdf(const QString& path, const QStringList& pages)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (!pages.at(i).isEmpty())
+            painter.drawText(QPointF(200, 400), pages.at(i));
+    }
+}
+
+struct NativeFilesHome {
+    QTemporaryDir dir;
+    QString home = dir.filePath("home");
+    InMemoryFileSelection selection;
+    QList<NativeToolDispatcher::TextPrompt> asked;
+    Result<NativeToolDispatcher::TextAnswer, QString> answer = NativeToolDispatcher::TextAnswer{QStringLiteral("# Done\n"), false};
+    NativeToolDispatcher::Environment environment;
+    TaskStateStore store{dir.filePath("state/tasks.json")};
+    QStringList prompts;
+    bool confirms = true;
+
+    NativeFilesHome()
+    {
+        for (const char* folder : {"Desktop", "Documents", "Downloads"})
+            QDir().mkpath(home + "/" + folder);
+        environment.home = home;
+        environment.selection = &selection;
+        environment.runTextPrompt = [this](NativeToolDispatcher::TextPrompt prompt) -> QCoro::Task<Result<NativeToolDispatcher::TextAnswer, QString>> {
+            asked.append(prompt);
+            // A copy: GCC 12 moves from a member named in co_return.
+            const Result<NativeToolDispatcher::TextAnswer, QString> scripted = answer;
+            co_return scripted;
+        };
+    }
+
+    NativeToolDispatcher::Dispatched say(const QString& utterance, AgentVoiceControlPlan plan)
+    {
+        const NativeToolDispatcher dispatcher(environment);
+        auto confirm = [this](QString prompt) -> QCoro::Task<bool> {
+            prompts.append(prompt);
+            co_return confirms;
+        };
+        return test::finishOnEventLoop(dispatcher.dispatch(utterance, std::move(plan), store, nullptr, confirm));
+    }
+    NativeToolDispatcher::Dispatched say(const QString& utterance, const char* operation)
+    {
+        AgentVoiceControlPlan plan;
+        plan.operation = QString::fromLatin1(operation);
+        return say(utterance, plan);
+    }
+};
+
+}  // namespace
+
+TEST(NativeToolFileContent, ReadsTextAndPdfsUpToTheLimitOnly)
+{
+    QTemporaryDir dir;
+    nativeFilesWrite(dir.filePath("notes.TXT"), "hello");
+    nativeFilesWrite(dir.filePath("long.md"), QByteArray(300000, 'a'));
+    nativeFilesWrite(dir.filePath("archive.zip"), "PK");
+    nativeFilesWrite(dir.filePath("latin1.txt"), "caf\xe9");
+    // "é" is two bytes: a limit inside it keeps the text before it.
+    nativeFilesWrite(dir.filePath("cut.txt"), "ab\xc3\xa9");
+    nativeFilesWritePdf(dir.filePath("blank.pdf"), {QString(), QString()});
+    nativeFilesWritePdf(dir.filePath("third.pdf"), {QString(), QString(), QStringLiteral("Quarterly totals")});
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("notes.TXT")), QStringLiteral("hello"));
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("long.md"))->size(), 200000);
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("archive.zip")), std::nullopt);
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("latin1.txt")), std::nullopt);
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("cut.txt"), 3), QStringLiteral("ab"));
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("blank.pdf")), std::nullopt);
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("third.pdf")), QStringLiteral("Quarterly totals"));
+    EXPECT_EQ(TuskelFileContent::read(dir.filePath("third.pdf"), 9), QStringLiteral("Quarterly"));
+    EXPECT_FALSE(TuskelFileContent::isReadableText(dir.filePath("third.pdf")));
+}
+
+TEST(NativeToolTimes, ReadsDelaysAndTimesOfDay)
+{
+    struct Row {
+        const char* text;
+        std::optional<double> delay;
+    };
+    for (const Row& row : {Row{"remind me in 2 hours", 7200}, Row{"in 1 hr", 3600}, Row{"in 45 seconds", 45},
+                           Row{"in 10 min", 600}, Row{"in ten minutes", std::nullopt}, Row{"in 90 sec", std::nullopt},
+                           Row{"within 5 minutes", 300}, Row{"after 5 minutes", std::nullopt}})
+        EXPECT_EQ(TuskelTimeParser::delaySeconds(QString::fromLatin1(row.text)), row.delay) << row.text;
+    const QDateTime now(QDate(2026, 3, 2), QTime(14, 0), QTimeZone::utc());
+    for (const Row& row : {Row{"remind me at 5 pm", 3 * 3600}, Row{"at 5", 3 * 3600}, Row{"at 9 am", 19 * 3600},
+                           Row{"at 13:30", -1800 + 24 * 3600}, Row{"um 17 uhr", 3 * 3600}, Row{"at 25", std::nullopt},
+                           Row{"look at this", std::nullopt}})
+        EXPECT_EQ(TuskelTimeParser::secondsUntilClockTime(QString::fromLatin1(row.text), now), row.delay) << row.text;
+}
+
+// "at 5 pm" is five in the afternoon, not the five-minute default; only a listed request counts.
+TEST(NativeToolReminders, SchedulesAtTheSpokenTimeAndChecksTheRequestIsPending)
+{
+    NativeFilesHome h;
+    QList<double> delays;
+    QStringList pending;
+    bool keepsIt = true;
+    h.environment.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(14, 0)); };
+    h.environment.reminders.requestAuthorization = []() -> QCoro::Task<bool> { co_return true; };
+    h.environment.reminders.add = [&](QString id, QString title, QString, double delay) -> QCoro::Task<std::optional<QString>> {
+        EXPECT_EQ(title, QStringLiteral("Tuskel Reminder"));
+        delays.append(delay);
+        if (keepsIt)
+            pending.append(id);
+        co_return std::nullopt;
+    };
+    h.environment.reminders.pendingIdentifiers = [&]() -> QCoro::Task<QStringList> { co_return pending; };
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("create_reminder");
+    plan.entities = {QStringLiteral("water the plants")};
+    EXPECT_EQ(h.say(QStringLiteral("remind me to water the plants at 5 pm"), plan).response,
+              QStringLiteral("Reminder set: water the plants at ") + QLocale().toString(QTime(17, 0), QLocale::ShortFormat) + ".");
+    EXPECT_EQ(h.say(QStringLiteral("remind me to water the plants"), plan).task.lifecycle, TaskLifecycle::done);
+    EXPECT_EQ(delays, (QList<double>{3 * 3600, 300}));
+    EXPECT_TRUE(h.prompts.isEmpty());
+    keepsIt = false;
+    EXPECT_EQ(h.say(QStringLiteral("remind me in 10 minutes"), plan).response,
+              QStringLiteral("create_reminder failed: the reminder was not scheduled."));
+    h.environment.reminders.requestAuthorization = []() -> QCoro::Task<bool> { co_return false; };
+    EXPECT_EQ(h.say(QStringLiteral("remind me in 10 minutes"), plan).response,
+              QStringLiteral("create_reminder failed: notifications are not authorized."));
+}
+
+TEST(NativeToolSummaries, SavesTheModelsAnswerBesideTheSourceNeverOverAnything)
+{
+    NativeFilesHome h;
+    const QString report = h.home + "/Documents/Report.md";
+    nativeFilesWrite(report, "Sales rose.");
+    nativeFilesWrite(h.home + "/Documents/Report - key points.md", "older");
+    EXPECT_EQ(h.say(QStringLiteral("give me the key points"), "summarize_to_file").response,
+              QStringLiteral("summarize_to_file failed: no file is selected."));
+    h.selection.paths = {report};
+    h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("- Sales rose.\n"), false};
+    const auto saved = h.say(QStringLiteral("give me the key points"), "summarize_to_file");
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Save the key points of Report.md as Report - key points 2.md?"));
+    EXPECT_EQ(saved.response, QStringLiteral("Saved Report - key points 2.md."));
+    EXPECT_EQ(nativeFilesRead(h.home + "/Documents/Report - key points 2.md"), "- Sales rose.\n");
+    EXPECT_EQ(nativeFilesRead(h.home + "/Documents/Report - key points.md"), "older");
+    ASSERT_EQ(h.asked.size(), 1);
+    EXPECT_EQ(h.asked.first().userPrompt,
+              QStringLiteral("Instruction: give me the key points\n\n--- DOCUMENT (Report.md) ---\nSales rose."));
+    EXPECT_EQ(h.asked.first().maxTokens, 1400);
+
+    h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral(" \n "), false};
+    EXPECT_EQ(h.say(QStringLiteral("summarize"), "summarize_to_file").response,
+              QStringLiteral("summarize_to_file failed: the model returned nothing."));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Report - summary.md"));
+    h.confirms = false;
+    EXPECT_EQ(h.say(QStringLiteral("summarize"), "summarize_to_file").response, QStringLiteral("Cancelled."));
+    EXPECT_EQ(h.asked.size(), 2) << "nothing is sent before the user says yes";
+}
+
+// The edit shows what it would write and writes only a whole answer, keeping a backup.
+TEST(NativeToolEdits, ShowsTheResultFirstAndNeverWritesACutOffOrUnseenAnswer)
+{
+    NativeFilesHome h;
+    const QString notes = h.home + "/Documents/notes.md";
+    nativeFilesWrite(notes, "teh plan");
+    h.selection.paths = {notes};
+    h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("the plan"), true};
+    EXPECT_EQ(h.say(QStringLiteral("fix the typos"), "edit").response,
+              QStringLiteral("edit_file failed: the answer was cut short; nothing was changed."));
+    EXPECT_TRUE(h.prompts.isEmpty());
+    h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("the plan"), false};
+    h.confirms = false;
+    EXPECT_EQ(h.say(QStringLiteral("fix the typos"), "edit").response, QStringLiteral("Cancelled."));
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Edit notes.md in place? A backup will be kept.\n\nthe plan"));
+    EXPECT_EQ(nativeFilesRead(notes), "teh plan");
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/notes (backup).md"));
+    h.confirms = true;
+    const auto edited = h.say(QStringLiteral("fix the typos"), "edit");
+    EXPECT_EQ(edited.response, QStringLiteral("Edited notes.md. Backup kept."));
+    EXPECT_EQ(nativeFilesRead(notes), "the plan");
+    EXPECT_EQ(nativeFilesRead(h.home + "/Documents/notes (backup).md"), "teh plan");
+    EXPECT_EQ(h.asked.last().continueOnLengthStops, 1);
+    EXPECT_EQ(h.say(QStringLiteral("fix the typos"), "edit").task.resolvedPaths.value(1), h.home + "/Documents/notes (backup) 2.md");
+
+    // A file longer than what the model is shown, or a PDF, is not edited at all.
+    nativeFilesWrite(h.home + "/Documents/big.txt", QByteArray(TuskelFileContent::kReadLimit + 1, 'x'));
+    nativeFilesWritePdf(h.home + "/Documents/paper.pdf", {QStringLiteral("text")});
+    for (const char* name : {"big.txt", "paper.pdf"}) {
+        h.selection.paths = {h.home + "/Documents/" + name};
+        EXPECT_EQ(h.say(QStringLiteral("shorten it"), "edit").response,
+                  QStringLiteral("edit_file failed: couldn't read that file as text yet."))
+            << name;
+    }
+}
+
+TEST(NativeToolResearch, TopicsAndFolders)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QDir().mkpath(home + "/Documents/Reports");
+    struct Row {
+        const char* command;
+        const char* topic;
+        const char* folder;
+    };
+    for (const Row& row : {Row{"research quantum batteries and save it to my documents", "quantum batteries", "/Documents"},
+                           Row{"Recherchiere Solarzellen und speichere es auf dem Schreibtisch", "Solarzellen", "/Desktop"},
+                           Row{"look up the latest research about sleep for me", "the sleep", "/Desktop"},
+                           Row{"research the Panama documents and save it to my desktop", "the Panama documents", "/Desktop"},
+                           Row{"research tides and save it to reports", "tides", "/Documents/Reports"}}) {
+        EXPECT_EQ(TuskelResearch::extractTopic(QString::fromUtf8(row.command)), QString::fromUtf8(row.topic)) << row.command;
+        EXPECT_EQ(TuskelResearch::destinationFolder(QString::fromUtf8(row.command), home), home + row.folder) << row.command;
+    }
+}
+
+TEST(NativeToolResearch, WritesTheDocumentUnderAFreeName)
+{
+    NativeFilesHome h;
+    NativeToolDispatcher::ResearchDocument document;
+    document.body = QStringLiteral("  Body.  ");
+    document.sourceCount = 1;
+    h.environment.research = [&document](QString topic, int limit, int timeoutMs, std::function<void()> found)
+        -> QCoro::Task<NativeToolDispatcher::ResearchDocument> {
+        EXPECT_EQ(topic, QStringLiteral("TCP/IP"));
+        EXPECT_EQ(limit, 8);
+        EXPECT_EQ(timeoutMs, 25000);
+        found();
+        const NativeToolDispatcher::ResearchDocument scripted = document;
+        co_return scripted;
+    };
+    const auto saved = h.say(QStringLiteral("research TCP/IP and save it to my documents"), "research");
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Research \"TCP/IP\" and save a document to Documents?"));
+    EXPECT_EQ(saved.response, QStringLiteral("Saved TCP-IP - essay.md."));
+    EXPECT_EQ(nativeFilesRead(h.home + "/Documents/TCP-IP - essay.md"), "# TCP/IP\n\n_1 sources._\n\nBody.");
+    EXPECT_EQ(h.say(QStringLiteral("research TCP/IP and save it to my documents"), "research").response,
+              QStringLiteral("Saved TCP-IP - essay 2.md."));
+    document.outcome = NativeToolDispatcher::ResearchDocument::Outcome::noSources;
+    EXPECT_EQ(h.say(QStringLiteral("research TCP/IP and save it to my documents"), "research").response,
+              QStringLiteral("research_to_file failed: no sources were found for \"TCP/IP\"."));
+}
+
+TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack)
+{
+    NativeFilesHome h;
+    const QString desktop = h.home + "/Desktop";
+    for (const char* name : {"a.png", "b.PDF", "notes.txt", "tool", "backup.tar.gz"})
+        nativeFilesWrite(desktop + "/" + name);
+    nativeFilesWrite(desktop + "/Images/a.png", "older");
+    nativeFilesWrite(desktop + "/.hidden.png");
+    QDir().mkpath(desktop + "/folder");
+    const auto organized = h.say(QStringLiteral("clean up my desktop"), "organize");
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Organize 5 files in Desktop?"));
+    EXPECT_EQ(organized.response, QStringLiteral("Organized 5 files."));
+    EXPECT_EQ(organized.task.verificationSummary, QStringLiteral("Verified 5 organized paths."));
+    for (const char* moved : {"Images/a 2.png", "PDFs/b.PDF", "Documents/notes.txt", "Other/tool", "Archives/backup.tar.gz"})
+        EXPECT_TRUE(QFileInfo::exists(desktop + "/" + moved)) << moved;
+    EXPECT_EQ(nativeFilesRead(desktop + "/Images/a.png"), "older");
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/.hidden.png"));
+
+    EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response, QStringLiteral("Undid last file action for 5 files."));
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.png"));
+    EXPECT_EQ(nativeFilesRead(desktop + "/Images/a.png"), "older");
+
+    EXPECT_EQ(h.say(QStringLiteral("organize my downloads"), "organize").response,
+              QStringLiteral("organize_folder failed: no files found to organize."));
+    // Whichever moves first takes the free "Images/scan 2.png"; the other then gets a name of its
+    // own rather than the one that was free when the folder was listed.
+    nativeFilesWrite(h.home + "/Downloads/scan.png", "first");
+    nativeFilesWrite(h.home + "/Downloads/scan 2.png", "second");
+    nativeFilesWrite(h.home + "/Downloads/Images/scan.png", "old");
+    EXPECT_EQ(h.say(QStringLiteral("organize my downloads"), "organize").response, QStringLiteral("Organized 2 files."));
+    const QByteArray second = nativeFilesRead(h.home + "/Downloads/Images/scan 2.png");
+    const QByteArray third = nativeFilesRead(h.home + "/Downloads/Images/scan 3.png") == "<missing>"
+                                 ? nativeFilesRead(h.home + "/Downloads/Images/scan 2 2.png")
+                                 : nativeFilesRead(h.home + "/Downloads/Images/scan 3.png");
+    EXPECT_EQ(QSet<QByteArray>({second, third}), QSet<QByteArray>({"first", "second"}));
+    AgentVoiceControlPlan hidden;
+    hidden.operation = QStringLiteral("organize");
+    hidden.targetRoots = {QStringLiteral("~/.config")};
+    QDir().mkpath(h.home + "/.config");
+    nativeFilesWrite(h.home + "/.config/x.json");
+    EXPECT_EQ(h.say(QStringLiteral("organize it"), hidden).response, QStringLiteral("organize_folder failed: folder not accessible."));
+}
+
+TEST(NativeToolFileSearch, ReadsTheQuery)
+{
+    const LocalFileSearchService service(QStringLiteral("/h"), [] { return std::optional<QString>(); });
+    struct Row {
+        const char* query;
+        QStringList roots;
+        std::optional<QString> token;
+        int hints;
+        bool recent;
+        bool folders;
+    };
+    for (const Row& row : {
+             Row{"find report", {"Desktop", "Documents", "Downloads"}, QStringLiteral("report"), 0, false, false},
+             Row{"find the latest invoice on my desktop", {"Desktop"}, QStringLiteral("invoice"), 0, true, false},
+             Row{"find pdfs in my downloads", {"Downloads"}, QStringLiteral("pdf"), 1, false, false},
+             Row{"find the budget spreadsheet in documents", {"Documents"}, QStringLiteral("budget"), 11, false, false},
+             Row{"find the projects folder", {"Desktop", "Documents", "Downloads"}, QStringLiteral("projects"), 0, false, true},
+             Row{"move the vacation photos on my desktop into archive", {"Desktop"}, QStringLiteral("vacation"), 7, false, false},
+         }) {
+        const LocalFileSearchService::ParsedQuery parsed = service.parseQuery(QString::fromUtf8(row.query));
+        QStringList labels;
+        for (const auto& root : parsed.searchRoots)
+            labels.append(root.label);
+        EXPECT_EQ(labels, row.roots) << row.query;
+        EXPECT_EQ(parsed.searchToken, row.token) << row.query;
+        EXPECT_EQ(parsed.extensionHints.size(), row.hints) << row.query;
+        EXPECT_EQ(parsed.wantsRecentFirst, row.recent) << row.query;
+        EXPECT_EQ(parsed.directoriesOnly, row.folders) << row.query;
+    }
+    LocalFileSearchService::ParsedQuery latest = service.parseQuery(QStringLiteral("find the latest invoice"));
+    EXPECT_EQ(LocalFileSearchService::matchBudget(4, latest), 40);
+    EXPECT_EQ(LocalFileSearchService::matchBudget(5, latest), 50);
+    EXPECT_EQ(LocalFileSearchService::matchBudget(4, service.parseQuery(QStringLiteral("find report"))), 24);
+    EXPECT_EQ(ExplicitLocalPathParser::extract(QStringLiteral("open ~/Documents/Report.pdf."), QStringLiteral("/h")),
+              QStringLiteral("/h/Documents/Report.pdf"));
+    EXPECT_EQ(ExplicitLocalPathParser::extract(QStringLiteral("see (/home/ana/Projects)"), QStringLiteral("/h")),
+              QStringLiteral("/home/ana/Projects"));
+    EXPECT_EQ(ExplicitLocalPathParser::extract(QStringLiteral("in /opt/tools/x or ~docs/x"), QStringLiteral("/h")), std::nullopt);
+}
+
+// The real walker over a real tree: only the roots, no hidden folders, no links, the budget
+// spent on hits in the roots alone.
+TEST(NativeToolFileSearch, FindsFilesInTheRootsWithTheHelper)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    nativeFilesWrite(home + "/Documents/Invoices/Invoice March.pdf");
+    nativeFilesWrite(home + "/Documents/invoice-draft.txt");
+    nativeFilesWrite(home + "/Downloads/INVOICE april.PDF");
+    nativeFilesWrite(home + "/Documents/.secret/invoice hidden.pdf");
+    nativeFilesWrite(home + "/Music/invoice elsewhere.pdf");
+    nativeFilesWrite(dir.filePath("outside/invoice outside.pdf"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("outside")).constData(), QFile::encodeName(home + "/Desktop").constData()), 0);
+    QStringList calls;
+    const LocalFileSearchService service(home, [] { return std::optional<QString>(test::searchfsPath()); },
+                                         [&calls](const QString& program, const QStringList& arguments) {
+                                             calls.append(arguments.join(' '));
+                                             return LocalFileSearchService::runCommand(program, arguments);
+                                         });
+    const LocalFileSearchResponse found = service.search(QStringLiteral("find invoice pdfs"), 12);
+    ASSERT_EQ(found.status, LocalFileSearchStatus::success) << found.message.toStdString();
+    QStringList names;
+    for (const LocalFileSearchItem& item : found.items)
+        names.append(item.displayName);
+    EXPECT_EQ(names, (QStringList{"INVOICE april.PDF", "Invoice March.pdf"}));
+    EXPECT_EQ(found.items.first().fileType, QStringLiteral("PDF"));
+    EXPECT_EQ(found.items.first().matchedRoot, QStringLiteral("Downloads"));
+    EXPECT_EQ(found.message, QStringLiteral("I found 2 matching items."));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first().startsWith("-v ")) << calls.first().toStdString();
+    EXPECT_TRUE(calls.first().contains(" -i -p -m 72 -f invoice " + home + "/Desktop")) << calls.first().toStdString();
+    EXPECT_EQ(LocalFileSearchResponseDecoder::decode(QString::fromUtf8(QJsonDocument(found.toJson()).toJson())), found);
+
+    const LocalFileSearchResponse outside = service.search(QStringLiteral("find invoice in /var/tmp/elsewhere"), 12);
+    EXPECT_EQ(outside.status, LocalFileSearchStatus::unavailable);
+    EXPECT_TRUE(outside.searchedRoots.isEmpty());
+    EXPECT_EQ(service.search(QStringLiteral("find documents with the words tax"), 3).status, LocalFileSearchStatus::unsupportedContentSearch);
+    EXPECT_EQ(service.search(QStringLiteral("find zebra"), 3).message,
+              QStringLiteral("I couldn't find a match in Desktop, Documents and Downloads."));
+    const LocalFileSearchService missing(home, [] { return std::optional<QString>(); });
+    EXPECT_EQ(missing.search(QStringLiteral("find invoice"), 3).message, QStringLiteral("The bundled local file search helper is missing."));
+}
+
+TEST(NativeToolFileSearch, SearchAndFindAndOpenAnswer)
+{
+    NativeFilesHome h;
+    nativeFilesWrite(h.home + "/Downloads/a.pdf");
+    nativeFilesWrite(h.home + "/Downloads/b.pdf");
+    nativeFilesWrite(h.home + "/Downloads/c.txt");
+    nativeFilesWrite(h.home + "/Documents/quarterly report.pdf", "%PDF-1.4");
+    const LocalFileSearchService service(h.home, [] { return std::optional<QString>(test::searchfsPath()); });
+    InMemoryInstalledApplications applications;
+    h.environment.fileSearch = &service;
+    h.environment.applications = &applications;
+    const auto listed = h.say(QStringLiteral("find the pdfs in downloads"), "find");
+    EXPECT_EQ(listed.response, QStringLiteral("Found 2 files matching \"pdf in Downloads\"."));
+    EXPECT_EQ(listed.task.resolvedPaths, (QStringList{h.home + "/Downloads/a.pdf", h.home + "/Downloads/b.pdf"}));
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("find_open");
+    plan.fileSearchQuery = QStringLiteral("quarterly report");
+    EXPECT_EQ(h.say(QStringLiteral("open the quarterly report"), plan).response, QStringLiteral("Opened quarterly report.pdf."));
+    EXPECT_EQ(applications.openedPaths(), std::vector<QString>{h.home + "/Documents/quarterly report.pdf"});
+    plan.fileSearchQuery = QStringLiteral("zebra");
+    const auto none = h.say(QStringLiteral("open the zebra"), plan);
+    EXPECT_EQ(none.response, QStringLiteral("No files found matching \"zebra\"."));
+    EXPECT_EQ(none.task.lifecycle, TaskLifecycle::failed);
+}
