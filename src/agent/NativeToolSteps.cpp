@@ -57,7 +57,9 @@ QCoro::Task<bool> askUser(TaskState& state, QString prompt, const NativeToolDisp
 {
     state.advance(TaskLifecycle::awaitingConfirmation);
     state.confirmationPrompt = prompt;
-    const bool approved = confirm ? co_await confirm(prompt) : false;
+    bool approved = false;
+    if (confirm)
+        approved = co_await confirm(prompt);
     if (!approved)
         state.advance(TaskLifecycle::cancelled);
     co_return approved;
