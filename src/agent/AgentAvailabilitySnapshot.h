@@ -6,6 +6,7 @@
 
 #include "agent/AgentProcessManager.h"
 #include "agent/AgentToolingRequirements.h"
+#include "agent/LocalFileSearchReadiness.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,6 @@
 #include <optional>
 
 namespace ploxen {
-
-struct LocalFileSearchReadiness {
-    bool isAvailable = false;
-    QString message;
-    std::optional<QString> executablePath;
-    friend bool operator==(const LocalFileSearchReadiness&, const LocalFileSearchReadiness&) = default;
-};
 
 struct AgentAvailabilitySnapshot {
     bool isAgentOperational = false;

@@ -6,6 +6,7 @@
 // which visits only the folders it is given, skips hidden folders and links, and stops at its
 // match budget, a visit cap or a deadline. Synchronous: callers run it off the main thread.
 
+#include "agent/LocalFileSearchReadiness.h"
 #include "platform/Result.h"
 
 #include <QJsonObject>
@@ -61,13 +62,6 @@ namespace ExplicitLocalPathParser {
 // top folders, with "~" expanded to `home` and trailing punctuation dropped.
 std::optional<QString> extract(const QString& text, const QString& home);
 }  // namespace ExplicitLocalPathParser
-
-struct LocalFileSearchReadiness {
-    bool isAvailable = false;
-    QString message;
-    std::optional<QString> executablePath;
-    bool operator==(const LocalFileSearchReadiness&) const = default;
-};
 
 class LocalFileSearchService {
 public:
