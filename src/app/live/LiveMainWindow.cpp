@@ -14,6 +14,7 @@
 #include "platform/KeyCaptions.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "platform/FileManagerReveal.h"
 #include "ui/assistant/AssistantChatViewModel.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/history/HistoryViewModel.h"
@@ -516,12 +517,19 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         const auto routeTag = d.routeTag;
         controller->registerPage(PloxenViewType::assistant,
                                  {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")),
-                                  [notifications, clipboard, routeTag](MainWindowController&, QObject* owner) -> QObject* {
+                                  [notifications, clipboard, routeTag, settings](MainWindowController&, QObject* owner) -> QObject* {
                                       AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
                                                                                 *notifications, clipboard};
                                       services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant, KeyCaptions::fnKey())
                                                                 .value_or(QStringList());
                                       services.routeTag = routeTag;
+                                      services.settings = settings;
+                                      services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                                                              [](const QString& path) { FileManagerReveal::reveal(path); },
+                                                              [clipboard](const QString& text) {
+                                                                  if (clipboard)
+                                                                      clipboard->setText(text);
+                                                              }};
                                       return new AssistantChatViewModel(std::move(services), owner);
                                   }});
     }

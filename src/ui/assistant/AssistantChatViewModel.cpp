@@ -4,8 +4,15 @@
 #include "assistant/AssistantMemoryStore.h"
 #include "platform/Async.h"
 #include "platform/Clipboard.h"
+#include "assistant/AssistantResponseSanitizer.h"
+#include "records/AppNotifications.h"
+#include "records/RecordSupport.h"
+#include "settings/SettingsStore.h"
+#include "ui/assistant/AssistantBubbleContent.h"
+#include "ui/assistant/AssistantBubbleSuggestions.h"
 #include "ui/assistant/AssistantChatPresentation.h"
 #include "ui/assistant/AssistantComposerDraft.h"
+#include "ui/assistant/AssistantMessageParsing.h"
 #include "ui/input/PloxenTextInputBridge.h"
 
 namespace ploxen {
@@ -64,6 +71,48 @@ std::optional<AssistantInlineAction> inlineAction(const QString& name)
             return action;
     }
     return std::nullopt;
+}
+
+QVariantList suggestionRows(const QList<AssistantActionSuggestion>& suggestions)
+{
+    QVariantList out;
+    for (const auto& sug : suggestions)
+        out.append(QVariantMap{{QStringLiteral("id"), sug.id.toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("title"), sug.title}});
+    return out;
+}
+
+QString contentKindName(AssistantBubbleContent::Kind kind)
+{
+    using K = AssistantBubbleContent::Kind;
+    switch (kind) {
+    case K::pending: return QStringLiteral("pending");
+    case K::thinking: return QStringLiteral("thinking");
+    case K::agentAnswer: return QStringLiteral("agentAnswer");
+    case K::structuredResult: return QStringLiteral("structuredResult");
+    case K::savedNote: return QStringLiteral("savedNote");
+    case K::status: return QStringLiteral("status");
+    case K::reminderSummary: return QStringLiteral("reminderSummary");
+    case K::markdown: return QStringLiteral("markdown");
+    case K::parsed: break;
+    }
+    return QStringLiteral("parsed");
+}
+
+QVariantMap structuredRows(const AssistantStructuredResultPayload& result)
+{
+    QVariantList rows;
+    for (const auto& r : result.rows) {
+        rows.append(QVariantMap{{QStringLiteral("id"), r.id.toString(QUuid::WithoutBraces).toUpper()},
+                                {QStringLiteral("kind"), r.kind == AssistantStructuredResultRowKind::note ? QStringLiteral("note") : QStringLiteral("reminder")},
+                                {QStringLiteral("title"), r.title},
+                                {QStringLiteral("body"), r.body},
+                                {QStringLiteral("secondaryText"), r.secondaryText.value_or(QString())},
+                                {QStringLiteral("isDone"), r.isDone.value_or(false)}});
+    }
+    return {{QStringLiteral("title"), result.title},
+            {QStringLiteral("kind"), rawValueOf(result.kind)},
+            {QStringLiteral("footer"), result.footer.value_or(QString())},
+            {QStringLiteral("rows"), rows}};
 }
 
 }  // namespace
@@ -144,16 +193,31 @@ void AssistantChatViewModel::rebuild()
     const std::optional<QUuid> latest = AssistantChatPresentation::latestAssistantMessageID(displayed_);
 
     messageRows_.clear();
+    QSet<QUuid> shownAnswers;
     for (const AssistantChatMessage& m : displayed_) {
         QVariantList cards;
         for (const auto& p : AssistantChatPresentation::pendingActionProposals(m, pending, latest))
             cards.append(cardRow(p));
-        messageRows_.append(QVariantMap{{QStringLiteral("id"), idText(m.id)},
-                                        {QStringLiteral("role"), rawValueOf(m.role)},
-                                        {QStringLiteral("content"), m.content},
-                                        {QStringLiteral("pending"), m.pending()},
-                                        {QStringLiteral("progressText"), m.pendingProgressText.value_or(QString())},
-                                        {QStringLiteral("cards"), cards}});
+        QVariantMap row = contentFields(m);
+        row.insert(QStringLiteral("id"), idText(m.id));
+        row.insert(QStringLiteral("role"), rawValueOf(m.role));
+        row.insert(QStringLiteral("content"), m.content);
+        row.insert(QStringLiteral("pending"), m.pending());
+        row.insert(QStringLiteral("progressText"), m.pendingProgressText.value_or(QString()));
+        row.insert(QStringLiteral("cards"), cards);
+        messageRows_.append(row);
+        if (agentAnswers_.contains(m.id))
+            shownAnswers.insert(m.id);
+    }
+    // Answers no longer shown let their models go once the views have let go of them.
+    for (auto it = agentAnswers_.begin(); it != agentAnswers_.end();) {
+        if (shownAnswers.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it->model)
+            it->model->deleteLater();
+        it = agentAnswers_.erase(it);
     }
     rootCards_.clear();
     for (const auto& p : AssistantChatPresentation::rootLevelPendingActionProposals(pending, latest))
@@ -301,6 +365,239 @@ void AssistantChatViewModel::attachComposer(QObject* input)
     if (!composerBridge_)
         composerBridge_ = std::make_unique<PloxenTextInputBridge>(s_.notifications, PloxenTextInputBridge::Target::assistantComposer);
     composerBridge_->attach(input);
+}
+
+QObject* AssistantChatViewModel::agentModel(const AssistantChatMessage& message)
+{
+    const AssistantAgentRenderPayload& payload = *message.agentPayload;
+    auto found = agentAnswers_.find(message.id);
+    if (found != agentAnswers_.end() && found->model && found->payload == payload)
+        return found->model;
+    if (found != agentAnswers_.end() && found->model)
+        found->model->deleteLater();
+    auto* model = new AgentTurnContentModel(payload, AgentTurnContent::Presentation::inlineResolved, {}, s_.fileActions,
+                                            s_.now ? s_.now() : records::now(), this);
+    agentAnswers_.insert(message.id, AgentAnswer{payload, model});
+    return model;
+}
+
+QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
+{
+    QVariantMap out;
+    if (m.role != AssistantMessageRole::assistant) {
+        out.insert(QStringLiteral("kind"), QStringLiteral("user"));
+        return out;
+    }
+    const AssistantBubbleContent::Kind kind = AssistantBubbleContent::kind(m);
+    const QString text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(m.content);
+    const QList<AssistantActionSuggestion> visible =
+        AssistantBubbleContent::visibleActionSuggestions(m.actionSuggestions.value_or(QList<AssistantActionSuggestion>()));
+    out.insert(QStringLiteral("kind"), contentKindName(kind));
+    out.insert(QStringLiteral("displayText"), text);
+    out.insert(QStringLiteral("pendingText"), AssistantBubbleContent::pendingDisplayText(m));
+    out.insert(QStringLiteral("suggestions"), suggestionRows(visible));
+    using K = AssistantBubbleContent::Kind;
+    switch (kind) {
+    case K::agentAnswer:
+        out.insert(QStringLiteral("agent"), QVariant::fromValue(agentModel(m)));
+        break;
+    case K::structuredResult:
+        out.insert(QStringLiteral("structured"), structuredRows(*m.structuredResult));
+        break;
+    case K::savedNote:
+        if (const auto note = AssistantBubble::noteFeedbackPayload(text, m.sourceRefs.value_or(QList<AssistantSourceReference>())))
+            out.insert(QStringLiteral("savedNote"), note->text);
+        break;
+    case K::status:
+        if (const auto hint = AssistantBubbleContent::statusHintPayload(text))
+            out.insert(QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), hint->label},
+                                                             {QStringLiteral("message"), hint->message},
+                                                             {QStringLiteral("reminder"), hint->reminder}});
+        break;
+    case K::reminderSummary:
+        if (const auto summary = AssistantBubble::parseReminderSummary(text)) {
+            QVariantList items;
+            for (const auto& item : summary->items)
+                items.append(QVariantMap{{QStringLiteral("text"), item.text}, {QStringLiteral("isDone"), item.isDone}});
+            out.insert(QStringLiteral("reminderSummary"), QVariantMap{{QStringLiteral("title"), summary->title}, {QStringLiteral("items"), items}});
+        }
+        break;
+    case K::parsed: {
+        const AssistantBubble::ParsedAssistantMessage parsed = AssistantBubble::parseAssistantMessage(text);
+        QVariantList paragraphs;
+        for (const QString& p : parsed.paragraphs) {
+            const std::optional<QString> heading = AssistantBubble::sectionHeading(p);
+            paragraphs.append(QVariantMap{{QStringLiteral("text"), heading.value_or(p)}, {QStringLiteral("heading"), heading.has_value()}});
+        }
+        QVariantList bullets;
+        for (const QString& b : parsed.bulletItems) {
+            std::optional<AssistantActionSuggestion> action = AssistantBubble::quickActionSuggestion(b, visible);
+            if (!action)
+                action = AssistantBubble::derivedBulletActionSuggestion(b);
+            bullets.append(QVariantMap{{QStringLiteral("text"), b},
+                                       {QStringLiteral("actionTitle"), action ? action->title : QString()},
+                                       {QStringLiteral("actionPrompt"), action ? action->promptTemplate : QString()}});
+        }
+        QVariantList checklist;
+        for (const auto& item : parsed.checklistItems)
+            checklist.append(QVariantMap{{QStringLiteral("id"), item.id}, {QStringLiteral("text"), item.text}, {QStringLiteral("isDone"), item.isDone}});
+        out.insert(QStringLiteral("paragraphs"), paragraphs);
+        out.insert(QStringLiteral("numbered"), parsed.numberedItems);
+        out.insert(QStringLiteral("bullets"), bullets);
+        out.insert(QStringLiteral("checklist"), checklist);
+        out.insert(QStringLiteral("listTitle"), AssistantBubbleContent::listCardTitle(parsed.numberedItems));
+        break;
+    }
+    case K::pending:
+    case K::thinking:
+    case K::markdown:
+        break;
+    }
+    return out;
+}
+
+bool AssistantChatViewModel::applySuggestion(const QString& messageId, const QString& suggestionId)
+{
+    if (isSending_)
+        return false;
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!m || !m->actionSuggestions)
+        return false;
+    for (const AssistantActionSuggestion& suggestion : *m->actionSuggestions) {
+        if (suggestion.id != QUuid(suggestionId))
+            continue;
+        if (suggestion.prefersComposerDraftBeforeExecution()) {
+            setInputText(suggestion.promptTemplate.trimmed());
+            return true;
+        }
+        // The chip issues its request as a turn of its own; the composer keeps its text.
+        const QString draft = inputText_;
+        sendPrompt(suggestion.promptTemplate);
+        setInputText(draft);
+        return false;
+    }
+    return false;
+}
+
+void AssistantChatViewModel::announce(const QString& text)
+{
+    AssistantReply reply;
+    reply.content = text;
+    s_.store.appendAssistantMessage(reply);
+    rebuild();
+}
+
+void AssistantChatViewModel::setUndo(QString text, std::function<void()> restore)
+{
+    if (restore)
+        undo_ = Undo{std::move(text), std::move(restore)};
+    else
+        undo_.reset();
+    Q_EMIT undoChanged();
+}
+
+void AssistantChatViewModel::handleStructuredResultAction(const QString& messageId, const QString& rowId, const QString& action)
+{
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!m || !m->structuredResult || !s_.settings)
+        return;
+    const AssistantStructuredResultRow* row = nullptr;
+    for (const auto& r : m->structuredResult->rows) {
+        if (r.id == QUuid(rowId))
+            row = &r;
+    }
+    if (!row)
+        return;
+    SettingsStore& settings = *s_.settings;
+    const QUuid id = row->sourceId;
+    const bool reminder = row->kind == AssistantStructuredResultRowKind::reminder;
+    const auto show = [this, reminder](const QUuid& target) {
+        s_.notifications.post(reminder ? QString(AppNotifications::showReminders) : QString(AppNotifications::showNotes), nullptr,
+                              reminder ? AppNotifications::showRemindersInfo(target) : AppNotifications::showNotesInfo(target));
+    };
+    if (action == QLatin1String("edit") || action == QLatin1String("openInEditor")) {
+        show(id);
+        return;
+    }
+    const std::optional<QUuid> account = s_.store.accountLease().accountID;
+    if (reminder) {
+        const QList<ReminderEntry> list = settings.reminders();
+        const qsizetype index = std::find_if(list.begin(), list.end(), [&](const ReminderEntry& r) { return r.id == id; }) - list.begin();
+        if (index >= list.size())
+            return;  // gone already: nothing to copy, duplicate or delete
+        const ReminderEntry entry = list[index];
+        if (action == QLatin1String("copy")) {
+            if (s_.clipboard)
+                s_.clipboard->setText(entry.text);
+        } else if (action == QLatin1String("duplicate")) {
+            if (const auto added = settings.addReminder(entry.text, entry.dueAt, entry.noteId, entry.recurrence)) {
+                show(*added);
+                announce(QStringLiteral("Duplicated reminder."));
+            }
+        } else if (action == QLatin1String("delete")) {
+            // The notes whose tags pointed at it get those tags back on undo.
+            QList<std::pair<QUuid, QList<NoteEnrichmentTag>>> tagged;
+            for (const NoteEntry& note : settings.notes()) {
+                if (note.hasReminderTag(id))
+                    tagged.append({note.id, note.tags});
+            }
+            settings.deleteReminder(id);
+            announce(QStringLiteral("Deleted reminder."));
+            QPointer<SettingsStore> store(&settings);
+            setUndo(QStringLiteral("Deleted reminder."), [this, store, account, entry, index, tagged] {
+                if (!store || s_.store.accountLease().accountID != account)
+                    return;
+                store->reminders.mutate([&](QList<ReminderEntry>& list) {
+                    if (std::none_of(list.begin(), list.end(), [&](const ReminderEntry& r) { return r.id == entry.id; }))
+                        list.insert(std::min(index, list.size()), entry);
+                });
+                for (const auto& [noteId, tags] : tagged)
+                    store->updateNoteTags(noteId, tags);
+            });
+        }
+        return;
+    }
+    const QList<NoteEntry> list = settings.notes();
+    const qsizetype index = std::find_if(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == id; }) - list.begin();
+    if (index >= list.size())
+        return;
+    const NoteEntry entry = list[index];
+    if (action == QLatin1String("copy")) {
+        if (s_.clipboard)
+            s_.clipboard->setText(entry.text);
+    } else if (action == QLatin1String("duplicate")) {
+        if (const auto added = settings.addNoteReturningId(entry.text)) {
+            show(*added);
+            announce(QStringLiteral("Duplicated note."));
+        }
+    } else if (action == QLatin1String("delete")) {
+        settings.deleteNote(id);
+        announce(QStringLiteral("Deleted note."));
+        QPointer<SettingsStore> store(&settings);
+        setUndo(QStringLiteral("Deleted note."), [this, store, account, entry, index] {
+            if (!store || s_.store.accountLease().accountID != account)
+                return;
+            store->notes.mutate([&](QList<NoteEntry>& list) {
+                if (std::none_of(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == entry.id; }))
+                    list.insert(std::min(index, list.size()), entry);
+            });
+        });
+    }
+}
+
+void AssistantChatViewModel::undoDeletion()
+{
+    if (!undo_)
+        return;
+    const std::function<void()> restore = std::move(undo_->restore);
+    setUndo({}, {});
+    restore();
+}
+
+void AssistantChatViewModel::dismissUndo()
+{
+    if (undo_)
+        setUndo({}, {});
 }
 
 }  // namespace ploxen

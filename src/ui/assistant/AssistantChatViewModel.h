@@ -9,8 +9,11 @@
 // runs now. The turn can be stopped only when the application binds a way to stop it; until then
 // no Stop is offered, so the chat never shows idle while the turn still runs.
 
+#include "platform/Date.h"
+#include "ui/agent/AgentTurnContentModel.h"
 #include "ui/assistant/AssistantActionCard.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -30,13 +33,16 @@ class AssistantMemoryStore;
 class Clipboard;
 class NotificationCenter;
 class PloxenTextInputBridge;
+class SettingsStore;
 
 class AssistantChatViewModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool canCancelCurrentRequest READ canCancelCurrentRequest NOTIFY sendingChanged)
-    // [{id, role, content, pending, progressText, cards}], oldest first; `cards` as `rootCards`.
+    // [{id, role, content, pending, progressText, cards, kind, ...}], oldest first; `cards` as
+    // `rootCards`; `kind` names what the bubble shows (pending, thinking, agentAnswer,
+    // structuredResult, savedNote, status, reminderSummary, markdown, parsed) with its fields.
     Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
     // [{id, title, details, face, inFlight, nextActionRow, bottomRow}] shown above the conversation;
     // each row [{title, primary, role ("confirm"/"finder"/"terminal"/"dismiss"), nextActionId}].
@@ -46,6 +52,8 @@ class AssistantChatViewModel final : public QObject {
     Q_PROPERTY(QString selectedAssistantMessageID READ selectedAssistantMessageID NOTIFY selectionChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY messagesChanged)
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
+    // What the last deletion removed ("Deleted note."), while Undo can bring it back; else empty.
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
     Q_PROPERTY(QString routeTag READ routeTag CONSTANT)
 
 public:
@@ -58,6 +66,11 @@ public:
         std::function<void()> cancelTurn{};
         QStringList howToSteps{};
         std::function<QString()> routeTag{};
+        // The notes and reminders a reply's rows act on; none: the rows' actions do nothing.
+        SettingsStore* settings = nullptr;
+        // What an agent answer's file rows do, and the time its files' ages are counted from.
+        AgentTurnContentModel::FileActions fileActions{};
+        std::function<Date()> now{};
     };
 
     explicit AssistantChatViewModel(Services services, QObject* parent = nullptr);
@@ -74,6 +87,7 @@ public:
     bool signedIn() const;
     QStringList howToSteps() const { return s_.howToSteps; }
     QString routeTag() const;
+    QString undoText() const { return undo_ ? undo_->text : QString(); }
 
     // The composer's text, trimmed; nothing when it is empty.
     Q_INVOKABLE void send();
@@ -96,6 +110,14 @@ public:
     // The composer's text item: dictation meant for the composer lands there.
     Q_INVOKABLE void attachComposer(QObject* input);
     Q_INVOKABLE void refresh();
+    // A chip under a reply: an event or reminder goes to the composer to be edited; any other
+    // runs as a turn. Whether it went to the composer.
+    Q_INVOKABLE bool applySuggestion(const QString& messageId, const QString& suggestionId);
+    // A row of a reply's notes and reminders: "edit", "openInEditor", "copy", "duplicate", "delete".
+    // A deletion is announced only when the entry was there, and can be undone.
+    Q_INVOKABLE void handleStructuredResultAction(const QString& messageId, const QString& rowId, const QString& action);
+    Q_INVOKABLE void undoDeletion();
+    Q_INVOKABLE void dismissUndo();
 
     // For tests: the proposals confirming or dismissing now.
     bool isInFlight(const QUuid& id) const { return actionInFlight_.contains(id); }
@@ -105,12 +127,26 @@ Q_SIGNALS:
     void sendingChanged();
     void messagesChanged();
     void selectionChanged();
+    void undoChanged();
 
 private:
     void setSending(bool sending);
     void rebuild();
     QVariantMap cardRow(const AssistantActionProposal& proposal) const;
     std::optional<AssistantChatMessage> displayedMessage(const QUuid& id) const;
+    QVariantMap contentFields(const AssistantChatMessage& message);
+    QObject* agentModel(const AssistantChatMessage& message);
+    void announce(const QString& text);
+    void setUndo(QString text, std::function<void()> restore);
+
+    struct Undo {
+        QString text;
+        std::function<void()> restore;
+    };
+    struct AgentAnswer {
+        AssistantAgentRenderPayload payload;
+        QPointer<AgentTurnContentModel> model;
+    };
 
     Services s_;
     QString inputText_;
@@ -124,6 +160,8 @@ private:
     QVariantList messageRows_;
     QVariantList rootCards_;
     std::unique_ptr<PloxenTextInputBridge> composerBridge_;
+    std::optional<Undo> undo_;
+    QHash<QUuid, AgentAnswer> agentAnswers_;
 };
 
 }  // namespace ploxen

@@ -42,10 +42,14 @@ TEST(AssistantReplyMarkdown, SettledRepliesShowMarkdownAndEverythingElseStaysPla
 import QtQuick
 QtObject {
     property var messages: [
-        { id: "1", role: "user", content: "**not bold**", pending: false, progressText: "", cards: [] },
-        { id: "2", role: "assistant", content: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>", pending: false, progressText: "", cards: [] },
-        { id: "3", role: "assistant", content: "Working\u2026", pending: true, progressText: "", cards: [] }
+        { id: "1", role: "user", kind: "user", content: "**not bold**", pending: false, progressText: "", cards: [] },
+        { id: "2", role: "assistant", kind: "markdown", content: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>",
+          displayText: "Here is **one** [link](javascript:alert(1)) and <b>raw</b>", pending: false, progressText: "",
+          pendingText: "", suggestions: [], cards: [] },
+        { id: "3", role: "assistant", kind: "pending", content: "**Working**", displayText: "**Working**", pending: true,
+          progressText: "", pendingText: "**Working**", suggestions: [], cards: [] }
     ]
+    property string undoText: ""
     property var rootCards: []
     property bool signedIn: true
     property bool isSending: false
@@ -77,7 +81,6 @@ QtObject {
 
     QList<QQuickItem*> replies;
     assistantReplyCollect(page.get(), QStringLiteral("assistantReplyMarkdown"), replies);
-    ASSERT_EQ(replies.size(), 3);
     QList<QQuickItem*> shown;
     for (QQuickItem* reply : replies) {
         if (reply->isVisible())
@@ -86,5 +89,15 @@ QtObject {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0]->property("text").toString(), QStringLiteral("Here is **one** [link](javascript:alert(1)) and <b>raw</b>"));
     EXPECT_GT(shown[0]->height(), 10);
+    // The user's text and the reply in progress are drawn as written.
+    QList<QQuickItem*> plain;
+    assistantReplyCollect(page.get(), QStringLiteral("assistantBubbleText"), plain);
+    assistantReplyCollect(page.get(), QStringLiteral("assistantPendingText"), plain);
+    QStringList plainTexts;
+    for (QQuickItem* item : plain) {
+        if (item->isVisible())
+            plainTexts << item->property("text").toString();
+    }
+    EXPECT_EQ(plainTexts, (QStringList{"**not bold**", "**Working**"}));
     EXPECT_EQ(warnings, QStringList());
 }

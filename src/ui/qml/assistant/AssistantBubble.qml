@@ -4,14 +4,15 @@ import Ploxen.Theme
 import Ploxen.Controls
 import "../agent"
 
-// One message of the chat: the user's text on the right, or a reply on the left (its Markdown once
-// settled, its progress while in progress) with the cards placed in it and a copy button. A click
-// on a reply selects it for Ctrl+C.
+// One message of the chat: the user's text on the right, or a reply on the left in the richest
+// form it supports (progress, the agent's answer, notes and reminders, a chip, Markdown, or
+// paragraphs with a key-points or next-steps card and a checklist), its suggestion chips and the
+// cards placed in it, and a toolbar. A click on a reply selects it for Ctrl+C.
 Item {
     id: root
     objectName: "assistantBubble"
 
-    // {id, role, content, pending, progressText, cards} of AssistantChatViewModel.
+    // A row of AssistantChatViewModel.messages.
     required property var message
     property bool selected: false
     property bool actionsEnabled: true
@@ -22,10 +23,16 @@ Item {
     signal confirmRequested(string cardId, string nextActionId)
     signal rejectRequested(string cardId)
     signal reviseRequested(string cardId, string revision)
+    signal suggestionTapped(string suggestionId)
+    signal followUpTapped(string text)
+    signal rowAction(string rowId, string action)
 
     readonly property bool isUser: message.role === "user"
-    readonly property bool settled: !isUser && !message.pending
+    // A reply in progress and the thinking label sit on the page without a card.
+    readonly property bool plainShell: !isUser && (message.kind === "pending" || message.kind === "thinking")
     property bool didCopy: false
+    // Checklist items of this reply ticked by the user, by item id.
+    property var toggledChecklistItems: ({})
 
     implicitHeight: column.implicitHeight
 
@@ -51,49 +58,78 @@ Item {
             objectName: root.isUser ? "assistantUserBubble" : "assistantReplyBubble"
             readonly property real maxWidth: root.isUser ? Math.min(600, root.width * 0.8) : root.width
             width: root.isUser ? Math.min(maxWidth, plain.implicitWidth + 28) : root.width
-            height: (root.settled ? reply.implicitHeight : plain.implicitHeight) + 20
+            height: root.isUser ? plain.implicitHeight + 18 : reply.height + (root.plainShell ? 4 : 20)
             x: root.isUser ? root.width - width : 0
-            radius: 14
-            color: root.isUser ? Theme.ploxenAccent : (root.selected ? Theme.ploxenBg850 : Theme.ploxenBgLight)
-            border.color: root.selected ? Theme.ploxenAccent : "transparent"
-            border.width: root.selected ? 1 : 0
+            radius: root.isUser ? 18 : 14
+            color: root.isUser ? Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.16)
+                               : (root.plainShell ? "transparent" : (root.selected ? Theme.ploxenBg850 : Theme.ploxenBgLight))
+            border.color: root.selected ? Theme.ploxenAccent : Theme.ploxenBorder5
+            border.width: root.plainShell ? 0 : 1
 
             TapHandler {
                 onTapped: root.selectRequested()
             }
-            AgentMarkdownView {
+            Loader {
                 id: reply
-                objectName: "assistantReplyMarkdown"
-                visible: root.settled
-                x: 14
-                y: 10
-                width: shell.width - 28
-                text: root.settled ? root.message.content : ""
+                objectName: "assistantReplyBody"
+                visible: !root.isUser
+                active: !root.isUser
+                x: root.plainShell ? 0 : 14
+                y: root.plainShell ? 2 : 10
+                width: shell.width - (root.plainShell ? 0 : 28)
+                sourceComponent: {
+                    switch (root.message.kind) {
+                    case "pending": return pendingBody
+                    case "thinking": return thinkingBody
+                    case "agentAnswer": return agentBody
+                    case "structuredResult": return structuredBody
+                    case "savedNote": return chipBody
+                    case "status": return chipBody
+                    case "reminderSummary": return reminderBody
+                    case "markdown": return markdownBody
+                    default: return parsedBody
+                    }
+                }
             }
             Text {
                 id: plain
                 objectName: "assistantBubbleText"
-                visible: !root.settled
+                visible: root.isUser
                 x: 14
-                y: 10
+                y: 9
                 width: Math.min(shell.maxWidth - 28, implicitWidth)
-                text: root.message.pending && root.message.content.length === 0 ? root.message.progressText : root.message.content
+                text: root.message.content
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: root.isUser ? "white" : Theme.ploxenText
-                opacity: root.message.pending ? 0.65 : 1
+                color: Theme.ploxenText
+                lineHeight: 1.2
                 font.pixelSize: 14
             }
         }
 
-        Text {
-            visible: root.message.pending && root.message.content.length > 0 && root.message.progressText.length > 0
-            text: root.message.progressText
-            textFormat: Text.PlainText
-            width: parent.width
-            elide: Text.ElideRight
-            color: Theme.ploxenTextMuted
-            font.pixelSize: 12
+        Flickable {
+            objectName: "assistantSuggestionChips"
+            visible: !root.isUser && root.message.suggestions !== undefined && root.message.suggestions.length > 0
+            width: column.width
+            height: visible ? chips.height : 0
+            contentWidth: chips.width
+            clip: true
+            Row {
+                id: chips
+                spacing: 6
+                Repeater {
+                    model: root.isUser ? [] : root.message.suggestions
+                    delegate: PloxenButton {
+                        required property var modelData
+                        objectName: "assistantSuggestionChip"
+                        title: modelData.title
+                        size: PloxenButton.Size.Small
+                        variant: PloxenButton.Variant.Outline
+                        isDisabled: !root.actionsEnabled
+                        onClicked: root.suggestionTapped(modelData.id)
+                    }
+                }
+            }
         }
 
         Repeater {
@@ -114,7 +150,7 @@ Item {
             x: root.isUser ? column.width - width : 0
             height: 28
             opacity: hover.hovered || root.selected || root.didCopy ? 1 : 0.55
-            visible: !root.message.pending
+            visible: !root.message.pending && !root.plainShell
             PloxenButton {
                 objectName: "assistantBubbleCopy"
                 title: root.didCopy ? qsTr("Copied") : qsTr("Copy")
@@ -138,6 +174,270 @@ Item {
                 variant: PloxenButton.Variant.Ghost
                 isDisabled: !root.actionsEnabled
                 onClicked: root.resendRequested()
+            }
+        }
+    }
+
+    Component {
+        id: pendingBody
+        Row {
+            spacing: 8
+            BusyIndicator {
+                width: 16
+                height: 16
+                running: true
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "assistantPendingText"
+                width: reply.width - 24
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.message.pendingText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                // The software renderer draws no shimmer: a slow pulse stands in.
+                SequentialAnimation on opacity {
+                    running: Theme.allowsIdleRepeatAnimations
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 1; to: 0.55; duration: 725 }
+                    NumberAnimation { from: 0.55; to: 1; duration: 725 }
+                }
+            }
+        }
+    }
+    Component {
+        id: thinkingBody
+        Text {
+            text: qsTr("Thinking...")
+            color: Theme.ploxenTextMuted
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+    }
+    Component {
+        id: agentBody
+        AgentTurnContentView {
+            turn: root.message.agent
+        }
+    }
+    Component {
+        id: structuredBody
+        AssistantStructuredResultCard {
+            result: root.message.structured
+            onRowAction: (rowId, action) => root.rowAction(rowId, action)
+        }
+    }
+    Component {
+        id: chipBody
+        Row {
+            readonly property bool isStatus: root.message.kind === "status"
+            readonly property bool reminderTint: isStatus && root.message.status.reminder
+            spacing: 8
+            Rectangle {
+                width: chipLabel.implicitWidth + 14
+                height: chipLabel.implicitHeight + 6
+                radius: height / 2
+                color: parent.reminderTint ? Qt.rgba(Theme.ploxenCyan.r, Theme.ploxenCyan.g, Theme.ploxenCyan.b, 0.16) : Theme.ploxenBorder5
+                Text {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: parent.parent.isStatus ? root.message.status.label : qsTr("Saved note")
+                    textFormat: Text.PlainText
+                    color: parent.parent.reminderTint ? Theme.ploxenCyan : Theme.ploxenTextMuted
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+            }
+            Text {
+                objectName: "assistantChipText"
+                width: reply.width - chipLabel.implicitWidth - 22
+                text: parent.isStatus ? root.message.status.message : root.message.savedNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.ploxenText
+                font.pixelSize: 13
+            }
+        }
+    }
+    Component {
+        id: reminderBody
+        Column {
+            spacing: 8
+            Text {
+                width: reply.width
+                text: root.message.reminderSummary.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.ploxenText
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            Repeater {
+                model: root.message.reminderSummary.items
+                delegate: Text {
+                    required property var modelData
+                    width: reply.width
+                    text: (modelData.isDone ? "\u2714 " : "\u25cb ") + modelData.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.strikeout: modelData.isDone
+                    color: modelData.isDone ? Theme.ploxenTextMuted : Theme.ploxenText
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+    Component {
+        id: markdownBody
+        AgentMarkdownView {
+            objectName: "assistantReplyMarkdown"
+            text: root.message.displayText
+        }
+    }
+    Component {
+        id: parsedBody
+        Column {
+            spacing: 11
+            Repeater {
+                model: root.message.paragraphs
+                delegate: Text {
+                    required property var modelData
+                    required property int index
+                    objectName: "assistantParagraph"
+                    width: reply.width
+                    topPadding: modelData.heading && index > 0 ? 2 : 0
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: modelData.heading ? 1 : 1.25
+                    color: Theme.ploxenText
+                    font.pixelSize: modelData.heading ? 15 : 14
+                    font.weight: modelData.heading ? Font.DemiBold : Font.Normal
+                }
+            }
+            Rectangle {
+                objectName: "assistantListCard"
+                visible: root.message.numbered.length > 0 || root.message.bullets.length > 0
+                width: reply.width
+                height: visible ? listColumn.implicitHeight + 24 : 0
+                radius: 14
+                color: Theme.ploxenBg
+                border.color: Theme.ploxenBorder5
+                border.width: 1
+                Column {
+                    id: listColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 10
+                    Text {
+                        text: (root.message.numbered.length > 0 ? "\u2234  " : "\u2022  ") + root.message.listTitle.toUpperCase()
+                        textFormat: Text.PlainText
+                        color: Theme.ploxenTextMuted
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                    }
+                    Repeater {
+                        model: root.message.numbered
+                        delegate: Text {
+                            required property string modelData
+                            required property int index
+                            objectName: "assistantStepRow"
+                            width: listColumn.width
+                            text: (index + 1) + ".  " + modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.ploxenText
+                            font.pixelSize: 13
+                            TapHandler { onTapped: root.followUpTapped(modelData) }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        }
+                    }
+                    Rectangle {
+                        visible: root.message.numbered.length > 0 && root.message.bullets.length > 0
+                        width: listColumn.width
+                        height: 1
+                        color: Theme.ploxenBorder5
+                    }
+                    Repeater {
+                        model: root.message.bullets
+                        delegate: Item {
+                            id: bulletRow
+                            required property var modelData
+                            width: listColumn.width
+                            height: Math.max(bulletText.implicitHeight, bulletAction.visible ? bulletAction.height : 0)
+                            Text {
+                                id: bulletText
+                                objectName: "assistantBulletRow"
+                                width: parent.width - (bulletAction.visible ? bulletAction.width + 8 : 0)
+                                text: "\u2022  " + bulletRow.modelData.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                color: Theme.ploxenText
+                                font.pixelSize: 13
+                            }
+                            PloxenButton {
+                                id: bulletAction
+                                visible: bulletRow.modelData.actionTitle.length > 0
+                                anchors.right: parent.right
+                                title: bulletRow.modelData.actionTitle
+                                size: PloxenButton.Size.Small
+                                variant: PloxenButton.Variant.Outline
+                                isDisabled: !root.actionsEnabled
+                                onClicked: root.followUpTapped(bulletRow.modelData.actionPrompt)
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "assistantChecklistCard"
+                visible: root.message.checklist.length > 0
+                width: reply.width
+                height: visible ? checklistColumn.implicitHeight + 24 : 0
+                radius: 14
+                color: Theme.ploxenBg
+                border.color: Theme.ploxenBorder5
+                border.width: 1
+                Column {
+                    id: checklistColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    Repeater {
+                        model: root.message.checklist
+                        delegate: CheckBox {
+                            id: checklistItem
+                            required property var modelData
+                            objectName: "assistantChecklistItem"
+                            width: checklistColumn.width
+                            text: modelData.text
+                            checked: root.toggledChecklistItems[modelData.id] === undefined ? modelData.isDone
+                                                                                             : root.toggledChecklistItems[modelData.id]
+                            onToggled: {
+                                const toggled = Object.assign({}, root.toggledChecklistItems)
+                                toggled[modelData.id] = checked
+                                root.toggledChecklistItems = toggled
+                            }
+                            contentItem: Text {
+                                leftPadding: checklistItem.indicator.width + checklistItem.spacing
+                                text: checklistItem.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.strikeout: checklistItem.checked
+                                color: checklistItem.checked ? Theme.ploxenTextMuted : Theme.ploxenText
+                                font.pixelSize: 13
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -98,7 +98,7 @@ Rectangle {
             id: messageList
             objectName: "assistantChatMessages"
             width: parent.width
-            height: parent.height - header.height - composer.height - 2
+            height: parent.height - header.height - composer.height - undoBar.height - 2
             clip: true
             spacing: 8
             topMargin: 16
@@ -164,6 +164,12 @@ Rectangle {
                         root.page.prepareRevisionDraft(cardId, revision)
                         root.focusComposer()
                     }
+                    onSuggestionTapped: suggestionId => {
+                        if (root.page.applySuggestion(row.modelData.id, suggestionId))
+                            root.focusComposer()
+                    }
+                    onFollowUpTapped: text => root.page.sendPrompt(text)
+                    onRowAction: (rowId, action) => root.page.handleStructuredResultAction(row.modelData.id, rowId, action)
                 }
             }
 
@@ -188,6 +194,42 @@ Rectangle {
                         color: Theme.ploxenTextMuted
                         interval: 2.4
                     }
+                }
+            }
+        }
+
+        Rectangle {
+            id: undoBar
+            objectName: "assistantUndoBar"
+            visible: root.page.undoText.length > 0
+            width: parent.width
+            height: visible ? 40 : 0
+            color: Theme.ploxenBgLight
+            Text {
+                x: root.chatHorizontalPadding
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.page.undoText
+                textFormat: Text.PlainText
+                color: Theme.ploxenText
+                font.pixelSize: 13
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: root.chatHorizontalPadding
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                PloxenButton {
+                    objectName: "assistantUndo"
+                    title: qsTr("Undo")
+                    size: PloxenButton.Size.Small
+                    variant: PloxenButton.Variant.Outline
+                    onClicked: root.page.undoDeletion()
+                }
+                PloxenButton {
+                    title: qsTr("Dismiss")
+                    size: PloxenButton.Size.Small
+                    variant: PloxenButton.Variant.Ghost
+                    onClicked: root.page.dismissUndo()
                 }
             }
         }
