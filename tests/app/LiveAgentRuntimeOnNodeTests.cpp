@@ -115,10 +115,17 @@ protected:
     test::FakeHttpServer::Response turn(const test::RecordedRequest& request)
     {
         const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
-        const QString question = messages[1].toObject().value(QStringLiteral("content")).toString();
+        // The user's words: the first user message (the run may add context around them).
+        QString question;
+        for (const QJsonValue& m : messages) {
+            if (m.toObject().value(QStringLiteral("role")).toString() == QLatin1String("user")) {
+                question = m.toObject().value(QStringLiteral("content")).toString();
+                break;
+            }
+        }
         const bool hasResult = messages.last().toObject().value(QStringLiteral("content")).toString().startsWith(QLatin1String("Result of"));
         QJsonObject said;
-        if (question.startsWith(QLatin1String("move")))
+        if (question.contains(QLatin1String("move my notes"), Qt::CaseInsensitive))
             said = liveAgentOnNodeTool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/notes.txt")},
                                                      {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/notes.txt")}});
         else if (!hasResult)
@@ -138,7 +145,11 @@ protected:
     {
         const auto ready = test::finishOnEventLoop(runtime_->ensureReady(false), std::chrono::seconds(60));
         EXPECT_EQ(ready, UserCommandReadiness::ready()) << ready.userMessage().toStdString();
-        return test::finishOnEventLoop(runtime_->executeWorkflow(request, text,
+        // As the command flow builds it: the request carries the user's words.
+        AssistantActionRequest asked = request;
+        if (!asked.payload.contains(QStringLiteral("query")))
+            asked.payload.insert(QStringLiteral("query"), text);
+        return test::finishOnEventLoop(runtime_->executeWorkflow(asked, text,
                                                                  [steps](const AgentStep& step) {
                                                                      if (steps)
                                                                          steps->append(step);
@@ -221,7 +232,8 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(outcome->actionStatus, AssistantActionResultStatus::failed);
-    EXPECT_EQ(outcome->finalMessage, QStringLiteral("The agent stopped before it finished answering. Try again."));
+    // The cut stream is retried once as a whole answer, which finds the runtime gone.
+    EXPECT_TRUE(outcome->finalMessage.startsWith(QLatin1String("Tuskel Agent hit a problem"))) << outcome->finalMessage.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return failures > 0; }, std::chrono::seconds(10)));
     EXPECT_TRUE(manager.state().lastError.value_or(QString()).contains(QLatin1String("exit code 137")))
         << manager.state().lastError.value_or(QString()).toStdString();

@@ -122,6 +122,15 @@ TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
     AgentSessionStore::Memory conversations;
     conversations.activeConversationId = [&store] { return store.threadMetadata().activeAgentConversationID; };
     LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment(), nullptr, conversations);
+    // The runtime at the fake server is taken as started and healthy.
+    runtime.streamingOperations().ensureReady = [](double, bool) -> QCoro::Task<UserCommandReadiness> {
+        co_return UserCommandReadiness::ready();
+    };
+    runtime.streamingOperations().snapshot = [] {
+        AgentAvailabilitySnapshot snapshot;
+        snapshot.isAgentOperational = true;
+        return snapshot;
+    };
 
     AssistantChatTurns::Operations ops;
     ops.executeAgentWorkflow = [&runtime](AssistantActionRequest request, QString query, std::function<void(const AgentStep&)> onStep) {
@@ -131,7 +140,7 @@ TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
     AssistantAgentPendingProposalPayload proposal;
     proposal.title = QStringLiteral("Move files");
     proposal.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")},
-                        {QStringLiteral("confirmedActionId"), QStringLiteral("batch_move_files:abc123")}};
+                        {QStringLiteral("confirmedActionId"), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('a'))}};
     const AssistantActionProposal card = store.registerPendingProposal(proposal, std::nullopt);
 
     EXPECT_EQ(test::finishOnEventLoop(turns.confirmActionProposal(card.id)), QStringLiteral("Moved 3 files into Invoices."));
@@ -139,7 +148,7 @@ TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
     const QJsonObject body = QJsonDocument::fromJson(server.requests()[0].body).object();
     EXPECT_EQ(body.value(QStringLiteral("input")).toString(), QStringLiteral("tidy my downloads"));
     const QJsonObject options = body.value(QStringLiteral("options")).toObject();
-    EXPECT_EQ(options.value(QStringLiteral("confirmedActionId")).toString(), QStringLiteral("batch_move_files:abc123"));
+    EXPECT_EQ(options.value(QStringLiteral("confirmedActionId")).toString(), QStringLiteral("batch_move_files:") + QString(64, QLatin1Char('a')));
     EXPECT_EQ(store.actionProposal(card.id)->status, AssistantActionStatus::completed);
     ASSERT_EQ(store.messages().size(), 1);
     EXPECT_EQ(store.messages()[0].content, QStringLiteral("Moved 3 files into Invoices."));
