@@ -217,7 +217,10 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     const pid_t first = manager.trackedPid();
     int failures = 0;
     AgentProcessManager::Status last = manager.state().status;
-    QObject::connect(&manager, &AgentProcessManager::changed, &manager, [&] {
+    // The watch ends with this test's body: the manager still announces its stop in TearDown,
+    // when the counters above are gone.
+    QObject watch;
+    QObject::connect(&manager, &AgentProcessManager::changed, &watch, [&] {
         const auto now = manager.state().status;
         if (now == AgentProcessManager::Status::error && last != AgentProcessManager::Status::error)
             ++failures;
