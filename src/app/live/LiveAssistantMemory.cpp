@@ -87,8 +87,10 @@ LiveAgentRuntime* agentRuntime = nullptr;
 
 QCoro::Task<UserCommandReadiness> agentReadiness(bool requiresModelProvider)
 {
-    if (!agentRuntime)
+    if (!agentRuntime) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
         co_return UserCommandReadiness::failed(QStringLiteral("The agent is not available in this build."));
+    }
     co_return co_await agentRuntime->ensureReady(requiresModelProvider);
 }
 
