@@ -119,13 +119,15 @@ TEST_F(CryptoQuotes, EitherCoinbaseFailureFailsTheWholeCall)
         FakeHttpServer::Response dollar;
         FakeHttpServer::Response euro;
         MarketDataError::Kind kind;
+        QByteArray failing;
     } cases[] = {
         {FakeHttpServer::Response::text(404, "no"), FakeHttpServer::Response::json(200, spot("60000", "EUR")),
-         MarketDataError::Kind::badServerResponse},
+         MarketDataError::Kind::badServerResponse, "/v2/prices/BTC-USD/spot"},
         {FakeHttpServer::Response::json(200, spot("65000", "USD")), FakeHttpServer::Response::text(500, ""),
-         MarketDataError::Kind::badServerResponse},
+         MarketDataError::Kind::badServerResponse, "/v2/prices/BTC-EUR/spot"},
         {FakeHttpServer::Response::json(200, QByteArray(R"({"data":{"amount":"1"}})")),
-         FakeHttpServer::Response::json(200, spot("60000", "EUR")), MarketDataError::Kind::decodingFailed},
+         FakeHttpServer::Response::json(200, spot("60000", "EUR")), MarketDataError::Kind::decodingFailed,
+         "/v2/prices/BTC-USD/spot"},
     };
     for (const auto& c : cases) {
         server.clearRequests();
@@ -134,8 +136,14 @@ TEST_F(CryptoQuotes, EitherCoinbaseFailureFailsTheWholeCall)
         const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().kind, c.kind);
-        // Both were asked, and the second was awaited before the call ended.
-        EXPECT_EQ(server.requestCount(), 3);
+        // CoinGecko and the failing request were asked. The other request is called off by the
+        // failure, so whether (and when) the server sees it depends on which arrived first; a
+        // called-off request of the case before may even arrive during this one.
+        QList<QByteArray> paths;
+        for (const auto& request : server.requests())
+            paths.append(request.path);
+        EXPECT_TRUE(paths.contains("/api/v3/simple/price"));
+        EXPECT_TRUE(paths.contains(c.failing));
     }
 }
 
