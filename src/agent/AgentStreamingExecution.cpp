@@ -198,7 +198,8 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
                 run->ops->updateConversationId(result.conversationId);
             for (const AgentStep& step : result.steps)
                 run->deliver(step);
-            co_return co_await evaluate(run, Attempt{std::move(result.steps), std::move(result.finalText)}, false);
+            Attempt whole{std::move(result.steps), std::move(result.finalText)};
+            co_return co_await evaluate(run, std::move(whole), false);
         }
     }
 

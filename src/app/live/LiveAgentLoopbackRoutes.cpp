@@ -131,8 +131,10 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
                 else
                     conversation.append(role + QStringLiteral(": ") + content);
             }
-            const std::optional<QString> text = co_await local->complete(
-                {conversation.join(QLatin1Char('\n')), *model, system.join(QLatin1Char('\n')), maxTokens}, {});
+            // Named first: GCC 12 destroys an aggregate temporary inside an awaited call twice.
+            LocalFormattingModel::Request asked{conversation.join(QLatin1Char('\n')), *model,
+                                                system.join(QLatin1Char('\n')), maxTokens};
+            const std::optional<QString> text = co_await local->complete(std::move(asked), {});
             if (!text)
                 co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The on-device model could not answer.")));
             co_return QJsonObject{
