@@ -230,10 +230,11 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::calendarCreate(AgentLoop
     const std::optional<Date> start = parseInternetDate(request.body.value(QStringLiteral("startDate")).toString());
     const std::optional<qint64> duration = loopbackWholeNumber(request.body.value(QStringLiteral("durationMinutes")));
     const QJsonValue notes = request.body.value(QStringLiteral("notes"));
-    const auto result = co_await ops_.createCalendarEvent(
-        *title, start.value_or(Date::fromDateTime(clock_.wallNow()).addingSeconds(3600)),
-        static_cast<int>(std::clamp<qint64>(duration.value_or(30), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())),
-        notes.isString() ? std::optional<QString>(notes.toString()) : std::nullopt);
+    const Date startsAt = start.value_or(Date::fromDateTime(clock_.wallNow()).addingSeconds(3600));
+    const int minutes =
+        static_cast<int>(std::clamp<qint64>(duration.value_or(30), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const std::optional<QString> eventNotes = notes.isString() ? std::optional<QString>(notes.toString()) : std::nullopt;
+    const auto result = co_await ops_.createCalendarEvent(*title, startsAt, minutes, eventNotes);
     if (!result)
         co_return AgentLoopbackResponse::error(500, QStringLiteral("Failed to create event: ") + result.error());
     co_return AgentLoopbackResponse{

@@ -281,8 +281,8 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
     }
     const QString key = resolvedApiKey(apiKey);
     if (!key.isEmpty()) {
-        auto reply = co_await completeViaDirect(modelName, messages, temperature, maxTokens, jsonMode, key, std::nullopt,
-                                                apiKey ? QStringLiteral("explicit_override") : QStringLiteral("resolved_direct"),
+        const QString source = apiKey ? QStringLiteral("explicit_override") : QStringLiteral("resolved_direct");
+        auto reply = co_await completeViaDirect(modelName, messages, temperature, maxTokens, jsonMode, key, std::nullopt, source,
                                                 timeoutMs);
         co_return reply;
     }
@@ -545,8 +545,8 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::CompletionPayload>> GroqC
         const QString source = route.kind == CompletionRoute::Kind::direct
             ? route.tokenSource
             : (apiKey ? QStringLiteral("explicit_override") : QStringLiteral("resolved_direct"));
-        reply = co_await completeViaDirect(modelName, messages, temperature, maxTokens, false, key,
-                                           route.kind == CompletionRoute::Kind::direct ? route.baseURL : std::nullopt, source,
+        const auto baseURL = route.kind == CompletionRoute::Kind::direct ? route.baseURL : std::nullopt;
+        reply = co_await completeViaDirect(modelName, messages, temperature, maxTokens, false, key, baseURL, source,
                                            timeoutMs, onDelta, cancel);
     } else {
         reply = co_await completeViaManagedCloud(modelName, messages, temperature, maxTokens, false, timeoutMs);

@@ -271,10 +271,12 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
         const QString prompt = rewrite ? rewritePrompt(preset) : formatPrompt(preset);
         const std::optional<bool> preview =
             rewrite && a.dictationFormattingIntent == DictationFormattingIntent::thoughtAware ? std::optional<bool>(false) : std::nullopt;
-        if (!modelMissing)
-            answer = co_await adapter.complete(localRequest(a.text, rewrite ? LocalModelPolishTask::rewrite : LocalModelPolishTask::format, prompt,
-                                                            rewrite ? instructions : std::nullopt, preview),
-                                               TextPolishingDeadline::interactive(), token);
+        if (!modelMissing) {
+            const LocalModelPolishTask task = rewrite ? LocalModelPolishTask::rewrite : LocalModelPolishTask::format;
+            const std::optional<QString> taskInstructions = rewrite ? instructions : std::nullopt;
+            auto request = localRequest(a.text, task, prompt, taskInstructions, preview);
+            answer = co_await adapter.complete(std::move(request), TextPolishingDeadline::interactive(), token);
+        }
         if (answer.ok())
             LogLine("[TextPolisher]", QStringLiteral("✅"))
                 .text(rewrite ? QStringLiteral("Single-pass (rewrite) complete") : QStringLiteral("Single-pass (format) complete"));

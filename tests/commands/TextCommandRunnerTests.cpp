@@ -388,7 +388,8 @@ TEST(TextCommandRunner, TheFixedJobsSizeTheirRequests)
 QCoro::Task<Result<QString, TextCommandError>> slowAnswer(Scheduler& scheduler, Duration after, bool honourCancel,
                                                           CancellationToken token, bool* sawCancel)
 {
-    co_await sleepFor(scheduler, after, honourCancel ? token : CancellationToken{});
+    const CancellationToken heeded = honourCancel ? token : CancellationToken{};
+    co_await sleepFor(scheduler, after, heeded);
     *sawCancel = token.isCancelled();
     co_return Result<QString, TextCommandError>(QStringLiteral("late"));
 }

@@ -33,8 +33,10 @@ struct RephraseRunnerScript {
 // The scripted reply, a coroutine over copies: the runner's closure may be gone when it resumes.
 QCoro::Task<Rephrased> rephraseScriptedReply(Scheduler& scheduler, RephraseRunnerScript script, CancellationToken token)
 {
-    if (script.delay.count() > 0)
-        co_await sleepFor(scheduler, script.delay, script.honoursCancel ? token : CancellationToken{});
+    if (script.delay.count() > 0) {
+        const CancellationToken heeded = script.honoursCancel ? token : CancellationToken{};
+        co_await sleepFor(scheduler, script.delay, heeded);
+    }
     if (script.honoursCancel && token.isCancelled())
         co_return Rephrased(failure(TextCommandError::cancelled()));
     if (const auto* answer = std::get_if<QString>(&script.reply))

@@ -529,9 +529,11 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     ops.summarizeScreenshot = [](CapturedWindowScreenshot screenshot, std::optional<QString> languageHint, ScreenSummaryMode mode,
                                  std::optional<QString> structure, std::optional<QString> detailLevel,
                                  QString userRequest) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+        const QString summaryStructure = structure.value_or(QStringLiteral("automatic"));
+        const QString summaryDetail = detailLevel.value_or(QStringLiteral("automatic"));
+        const std::optional<QString> asked = userRequest.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(userRequest);
         const Result<ResearchSummaryDocument, ResearchError> summary = co_await ResearchSummaryService::shared().summarizeWindowScreenshot(
-            std::move(screenshot), std::move(languageHint), mode, structure.value_or(QStringLiteral("automatic")),
-            detailLevel.value_or(QStringLiteral("automatic")), userRequest.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(userRequest));
+            std::move(screenshot), std::move(languageHint), mode, summaryStructure, summaryDetail, asked);
         if (!summary.ok())
             co_return TextTransformCoordinator::SummaryResult(failure(summary.error().isCancellation()
                                                                           ? TextCommandError::cancelled()

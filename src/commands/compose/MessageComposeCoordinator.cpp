@@ -64,7 +64,8 @@ QCoro::Task<MessageComposeCoordinatorResult> MessageComposeCoordinator::execute(
     InlineDataEnrichmentResult enrichment{commandText, false, false};
     std::optional<QString> draftBody = request.body;
     if (shouldRunInlineDataEnrichment(commandText) && ops_.enrich) {
-        enrichment = co_await ops_.enrich(commandText, shortRecording ? 1200 : 2400);
+        const int budgetMs = shortRecording ? 1200 : 2400;
+        enrichment = co_await ops_.enrich(commandText, budgetMs);
         if (enrichment.didEnrich)
             draftBody = enrichment.text;
     }

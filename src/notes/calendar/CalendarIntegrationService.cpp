@@ -85,8 +85,12 @@ CalendarIntegrationService::createCalendarTask(QString title, Date startDate, qi
                                                Requester requester)
 {
     Access access = operations_.access ? operations_.access() : Access::denied;
-    if (access == Access::notDetermined)
-        access = operations_.askForAccess && co_await operations_.askForAccess() ? Access::granted : Access::denied;
+    if (access == Access::notDetermined) {
+        bool granted = false;
+        if (operations_.askForAccess)
+            granted = co_await operations_.askForAccess();
+        access = granted ? Access::granted : Access::denied;
+    }
     if (access != Access::granted)
         co_return failure(CalendarError::accessDenied);
 

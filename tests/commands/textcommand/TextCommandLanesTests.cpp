@@ -108,8 +108,9 @@ TEST_F(TextCommandLanesTest, AnOwnGroqKeyGoesToItsEndpointOnlyWithTheOwnKeySwitc
     EXPECT_EQ(sent.value().laneUsed, QStringLiteral("groq-byok"));
     EXPECT_EQ(sent.value().modelUsed, QStringLiteral("openai/gpt-oss-120b"));
     EXPECT_EQ(sent.value().cleanOutput, QStringLiteral("Please send it today."));
-    ASSERT_EQ(ownGroq().size(), 1);
-    const test::RecordedRequest& request = ownGroq()[0];
+    const QList<test::RecordedRequest> asked = ownGroq();
+    ASSERT_EQ(asked.size(), 1);
+    const test::RecordedRequest& request = asked[0];
     EXPECT_EQ(request.header("authorization"), "Bearer " + backend.backend.ownApiKey().toUtf8());
     const QJsonObject body = request.json().object();
     EXPECT_EQ(body.keys(), (QStringList{"max_tokens", "messages", "model", "temperature"}));
