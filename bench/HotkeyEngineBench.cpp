@@ -172,6 +172,7 @@ struct HeldFnProbe final : ModifierProbe {
         *ok = true;
         return true;
     }
+    void setFnKeysymName(const QString&) override {}
 };
 struct CountingDelegate final : HotkeyManagerDelegate {
     qint64 calls = 0;

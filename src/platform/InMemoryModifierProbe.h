@@ -4,6 +4,8 @@
 
 #include "platform/ModifierProbe.h"
 
+#include <QString>
+
 namespace ploxen {
 
 class InMemoryModifierProbe final : public ModifierProbe {
@@ -16,6 +18,8 @@ public:
         return available_ ? flags_ : 0;
     }
     bool isFnHeld(bool* ok) const override { return currentFlags(ok) & kFnFlag; }
+    void setFnKeysymName(const QString& name) override { fnKeysymName_ = name; }
+    const QString& fnKeysymName() const { return fnKeysymName_; }
 
     void setFlags(unsigned long long flags) { flags_ = flags; }
     void setFnHeld(bool held) { flags_ = held ? (flags_ | kFnFlag) : (flags_ & ~kFnFlag); }
@@ -28,6 +32,7 @@ private:
     unsigned long long flags_ = 0;
     bool available_ = true;
     mutable int queryCount_ = 0;
+    QString fnKeysymName_;
 };
 
 }  // namespace ploxen

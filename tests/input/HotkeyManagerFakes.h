@@ -161,6 +161,7 @@ public:
         *ok = !blind;
         return !blind && (flags & 0x800000) != 0;
     }
+    void setFnKeysymName(const QString&) override {}
     unsigned long long flags = 0;
     bool blind = false;
 };

@@ -44,10 +44,11 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     engine_->manager().setHotkey(settings_.hotkey());
     engine_->manager().setShortcutBindings(settings_.shortcutBindings());
     hotkeyObserver_ = settings_.hotkey.observe([this](const HotkeyType& hotkey) { manager().setHotkey(hotkey); });
-    // The key standing for fn, as chosen on the Keyboard page.
+    // The key standing for fn, as chosen on the Keyboard page: the listener hears it and the
+    // probe reads it, so a held press of the chosen key is not taken for a released one.
     if (!settings_.fnKeysymName().isEmpty())
-        platform_.listener->setFnKeysymName(settings_.fnKeysymName());
-    fnKeyObserver_ = settings_.fnKeysymName.observe([this](const QString& name) { platform_.listener->setFnKeysymName(name); });
+        useFnKeysymName(settings_.fnKeysymName());
+    fnKeyObserver_ = settings_.fnKeysymName.observe([this](const QString& name) { useFnKeysymName(name); });
     bindingsObserver_ =
         settings_.shortcutBindings.observe([this](const ShortcutBindings& bindings) { manager().setShortcutBindings(bindings); });
 
@@ -211,6 +212,12 @@ void LiveHotkeyService::stopLockedRecording()
 bool LiveHotkeyService::consumeNextHotkeyPressLocked(bool defaultValue)
 {
     return manager().consumeNextHotkeyPressLocked(defaultValue);
+}
+
+void LiveHotkeyService::useFnKeysymName(const QString& name)
+{
+    platform_.listener->setFnKeysymName(name);
+    platform_.modifierProbe->setFnKeysymName(name);
 }
 
 bool LiveHotkeyService::isLocked() const

@@ -36,7 +36,7 @@ public:
     // The platform forms it listens and probes through; none owned, all required.
     struct Platform {
         GlobalKeyListener* listener = nullptr;
-        const ModifierProbe* modifierProbe = nullptr;
+        ModifierProbe* modifierProbe = nullptr;
         Workspace* workspace = nullptr;
         KeyEventMonitor* keyEventMonitor = nullptr;
         HotkeyPressCapture* pressCapture = nullptr;
@@ -94,6 +94,8 @@ public:
     void checkFnSystemActionIfNeeded(bool when, std::function<void(const QString&)> showWarning) override;
 
 private:
+    // Hands the chosen Fn key to the listener and the probe alike.
+    void useFnKeysymName(const QString& name);
     // Stands between the manager and the delegate so that the health monitor sees each press and
     // release: a full cycle while the recovery circuit is open closes it.
     class HealthNotingDelegate final : public HotkeyManagerDelegate {

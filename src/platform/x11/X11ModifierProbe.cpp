@@ -57,6 +57,17 @@ unsigned long long X11ModifierProbe::currentFlags(bool* ok) const
     return flags;
 }
 
+void X11ModifierProbe::setFnKeysymName(const QString& name)
+{
+    assertMainThread("X11ModifierProbe::setFnKeysymName");
+    if (connection_->isBroken())
+        return;
+    auto keyboard = std::make_unique<X11Keyboard>();
+    QString ignored;
+    if (keyboard->load(connection_->display(), name, &ignored))
+        keyboard_ = std::move(keyboard);
+}
+
 bool X11ModifierProbe::isFnHeld(bool* ok) const
 {
     unsigned long long flags = 0;

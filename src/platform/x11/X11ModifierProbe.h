@@ -27,6 +27,8 @@ public:
 
     unsigned long long currentFlags(bool* ok) const override;
     bool isFnHeld(bool* ok) const override;
+    // Reads the keyboard map again for the new key; the old key stays when the map cannot be read.
+    void setFnKeysymName(const QString& name) override;
 
 private:
     X11ModifierProbe(std::unique_ptr<X11Connection> connection, std::unique_ptr<X11Keyboard> keyboard);

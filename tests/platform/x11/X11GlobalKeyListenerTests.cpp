@@ -155,6 +155,36 @@ TEST_F(X11GlobalKeyListenerTest, TheFnKeyIsASetting)
     KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
 }
 
+TEST_F(X11GlobalKeyListenerTest, TheProbeReadsTheChosenFnKey)
+{
+    QString error;
+    auto probe = X11ModifierProbe::create({server_->display(), {}}, &error);
+    ASSERT_TRUE(probe) << qPrintable(error);
+    probe->setFnKeysymName(QStringLiteral("Caps_Lock"));
+    constexpr qint64 kCapsLock = 0x39;
+    constexpr qint64 kRightControl = 0x3E;
+    bool ok = false;
+
+    // The chosen key held reads as Fn alone, as the listener given it hears it.
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kCapsLock, true));
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_TRUE(probe->isFnHeld(&ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(probe->currentFlags(&ok), MacModifierFlag::fn);
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kCapsLock, false));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_FALSE(probe->isFnHeld(&ok));
+
+    // The default key is a plain Right Control again.
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, true));
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_FALSE(probe->isFnHeld(&ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(probe->currentFlags(&ok), MacModifierFlag::control);
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, false));
+    ASSERT_TRUE(waitForEvents(4));
+}
+
 TEST_F(X11GlobalKeyListenerTest, DropsAutorepeatedPresses)
 {
     constexpr qint64 kKeyA = 0x00;
