@@ -79,6 +79,13 @@ namespace {
 
 using PrimaryPresenter = ResearchPrimaryEffectPresenter;
 
+const QString kResearchBriefWorkspaceSource = QStringLiteral("brief_workspace");
+
+bool repeatsRecentResearchPresentation(const PrimaryPresenter::Operations& ops, const QString& topic, const QString& source)
+{
+    return ops.repeatsRecentPresentation && ops.repeatsRecentPresentation(topic, source);
+}
+
 // The overlay once results are shown: back to its mini pill when it carried the research status,
 // else its AI presentation hidden, the notch owning it.
 void settleOverlay(const PrimaryPresenter::Context& context, const PrimaryPresenter::Operations& ops)
@@ -119,7 +126,8 @@ PrimaryPresenter::Receipt applyLookup(const PrimaryPresenter::Context& context, 
     if (presentation == ResearchLookupPresentation::directWorkspace) {
         const ResearchSummaryDocument document = lookup.summaryDocument.value_or(ResearchSummaryDocument{
             QStringLiteral("Research Brief: ") + topic, ops.researchNotes(topic, results), int(results.size()), std::nullopt, std::nullopt});
-        ops.presentBrief(topic, document, results);
+        if (!repeatsRecentResearchPresentation(ops, topic, kResearchBriefWorkspaceSource))
+            ops.presentBrief(topic, document, results);
         return Receipt{Receipt::Kind::directWorkspaceAttempted, {}, false, int(results.size())};
     }
 
@@ -172,10 +180,12 @@ QCoro::Task<ResearchPrimaryEffectReceipt> ResearchPrimaryEffectPresenter::apply(
         break;
     }
     case Kind::presentArticle:
-        ops.presentArticle(effect.intent.topic, effect.text, effect.sources);
+        if (!repeatsRecentResearchPresentation(ops, effect.intent.topic, QStringLiteral("article_workspace")))
+            ops.presentArticle(effect.intent.topic, effect.text, effect.sources);
         break;
     case Kind::presentBrief:
-        ops.presentBrief(effect.intent.topic, effect.document.value_or(ResearchSummaryDocument{}), effect.sources);
+        if (!repeatsRecentResearchPresentation(ops, effect.intent.topic, kResearchBriefWorkspaceSource))
+            ops.presentBrief(effect.intent.topic, effect.document.value_or(ResearchSummaryDocument{}), effect.sources);
         break;
     case Kind::presentLookup:
         co_return applyLookup(ctx, ops, effect.intent, effect.lookup.value_or(ResearchLookupExecutionResult{}), effect.presentation);

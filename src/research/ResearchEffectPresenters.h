@@ -116,6 +116,10 @@ public:
         std::function<QCoro::Task<bool>(QString topic, FactualAnswer answer)> presentAnswer;
         std::function<void(const QString& topic, const QString& text, const QList<PaperResult>& sources)> presentArticle;
         std::function<void(const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources)> presentBrief;
+        // Whether an article or brief on this topic was just presented ("article_workspace",
+        // "brief_workspace"): a repeat is not shown again. Asking records a presentation that is
+        // not a repeat. Empty: nothing is a repeat.
+        std::function<bool(const QString& topic, const QString& source)> repeatsRecentPresentation;
         std::function<void(const QString& text, const QString& phase)> presentProcessingStatus;
         std::function<void()> markNotchReady;
         std::function<void(const ResearchIntent& intent, const QList<PaperResult>& results)> storeResearchSession;

@@ -5,6 +5,7 @@
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace ploxen;
 using namespace ploxen::test;
@@ -165,6 +166,8 @@ struct PrimaryPresenterHarness {
     QStringList journal;
     bool answerPresented = true;
     bool compact = true;
+    // Set: the presenter asks whether the topic was just presented, and this is the answer.
+    std::optional<bool> repeats;
     std::vector<PanelRequest> panels;
     ResearchPrimaryEffectPresenter::Context context;
 
@@ -185,6 +188,12 @@ struct PrimaryPresenterHarness {
         ops.presentBrief = [this](const QString& topic, const ResearchSummaryDocument& d, const QList<PaperResult>& s) {
             journal << QStringLiteral("brief(%1,%2,%3,%4,%5)").arg(topic, d.title, d.body).arg(d.sourceCount).arg(s.size());
         };
+        if (repeats) {
+            ops.repeatsRecentPresentation = [this](const QString& topic, const QString& source) {
+                journal << QStringLiteral("repeat?(%1,%2)").arg(topic, source);
+                return *repeats;
+            };
+        }
         ops.presentProcessingStatus = [this](const QString& t, const QString& p) { journal << QStringLiteral("status(%1,%2)").arg(t, p); };
         ops.markNotchReady = [this] { journal << QStringLiteral("notch-ready"); };
         ops.storeResearchSession = [this](const ResearchIntent& i, const QList<PaperResult>& r) {
@@ -330,6 +339,39 @@ TEST(PrimaryPresenter, PanelControlsOpenTheGuideOnlyWhenTheyShowOne)
         h.panels[0].onOpenDocument();
         h.panels[0].onOpenSearch();
         EXPECT_EQ(h.journal, (QStringList{QString::fromUtf8(c.opens), QStringLiteral("open(https://search.example/?q=solar)")}));
+    }
+}
+
+TEST(PrimaryPresenter, AnArticleOrBriefOnATopicJustPresentedIsNotShownAgain)
+{
+    using K = PrimaryEffect::Kind;
+    PrimaryEffect article = primaryEffect(K::presentArticle);
+    article.text = QStringLiteral("Text");
+    PrimaryEffect brief = primaryEffect(K::presentBrief);
+    brief.document = ResearchSummaryDocument{QStringLiteral("Brief"), QStringLiteral("Body"), 1, std::nullopt, std::nullopt};
+    const PrimaryEffect direct = lookupEffect(ResearchLookupPresentation::directWorkspace, ResearchIntentKind::lookup, false, false);
+    const QString directBrief = QStringLiteral("brief(solar,Research Brief: solar,notes solar 2,2,2)");
+    const struct {
+        const char* name;
+        PrimaryEffect effect;
+        bool repeats;
+        QStringList shown;  // the journal's lines after the question
+    } cases[] = {
+        {"a new article", article, false, {"article(solar,Text,0)"}},
+        {"a repeated article", article, true, {}},
+        {"a new brief", brief, false, {"brief(solar,Brief,Body,1,0)"}},
+        {"a repeated brief", brief, true, {}},
+        {"a new brief of a lookup", direct, false, {directBrief}},
+        {"a repeated brief of a lookup", direct, true, {}},
+    };
+    for (const auto& c : cases) {
+        PrimaryPresenterHarness h;
+        h.repeats = c.repeats;
+        h.apply(c.effect);
+        const QString source = c.effect.kind == K::presentArticle ? QStringLiteral("article_workspace") : QStringLiteral("brief_workspace");
+        const qsizetype asked = h.journal.indexOf(QStringLiteral("repeat?(solar,%1)").arg(source));
+        ASSERT_GE(asked, 0) << c.name << ": " << h.journal.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(h.journal.mid(asked + 1).filter(QRegularExpression(QStringLiteral("^(article|brief)\\("))), c.shown) << c.name;
     }
 }
 

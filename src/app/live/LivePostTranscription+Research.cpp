@@ -397,6 +397,11 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (stillCurrent() && workspace->showArticle(topic, text, sources))
             openedInWorkspace(QStringLiteral("Article opened in Summary Workspace"));
     };
+    // Asked only while the account holds: a presentation dropped for an account change is not
+    // remembered as shown.
+    ops.repeatsRecentPresentation = [delegate, stillCurrent](const QString& topic, const QString& source) {
+        return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt, true);
+    };
     ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString&, const ResearchSummaryDocument& document,
                                                                                    const QList<PaperResult>&) {
         if (!workspace) {
