@@ -1,6 +1,7 @@
 #include "platform/Regex.h"
 
 #include "platform/Log.h"
+#include "platform/RegexCaseClosure.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -165,8 +166,22 @@ Regex::Regex(const QString& pattern, Options options)
     }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(alias(pattern), icuFlags(options), parseError, status));
+    std::unique_ptr<icu::RegexPattern> compiled;
+    // The sets of a case-insensitive pattern are handed to ICU already closed over case, which ICU
+    // would otherwise work out again at every compile; should that form not compile, the pattern
+    // as written is compiled (and reports its own error).
+    if (!(options & (IgnoreMetacharacters | AllowCommentsAndWhitespace))) {
+        const QString closed = RegexCaseClosure::closedPattern(pattern, options.testFlag(CaseInsensitive));
+        if (closed != pattern)
+            compiled.reset(icu::RegexPattern::compile(alias(closed), icuFlags(options), parseError, status));
+        if (U_FAILURE(status) || !compiled) {
+            compiled.reset();
+            status = U_ZERO_ERROR;
+            parseError = {};
+        }
+    }
+    if (!compiled)
+        compiled.reset(icu::RegexPattern::compile(alias(pattern), icuFlags(options), parseError, status));
     if (U_FAILURE(status) || !compiled) {
         error_ = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
         LogLine("[Regex]", QStringLiteral("❌"), LogLevel::Error)
