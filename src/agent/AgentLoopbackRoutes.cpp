@@ -250,6 +250,10 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::calendarEvents() const
     for (const AssistantKnowledgeRecord& record : records) {
         if (record.sourceType != AssistantKnowledgeSourceType::meeting && record.sourceType != AssistantKnowledgeSourceType::connector)
             continue;
+        // The index also returns recent records that match none of the words; those are no events.
+        const QString text = (record.title + QLatin1Char(' ') + record.snippet).toLower();
+        if (!text.contains(QLatin1String("meeting")) && !text.contains(QLatin1String("calendar")) && !text.contains(QLatin1String("event")))
+            continue;
         events.append(QJsonObject{{QStringLiteral("title"), record.title},
                                   {QStringLiteral("snippet"), record.snippet},
                                   {QStringLiteral("timestamp"), internetDate(record.timestamp)}});

@@ -78,6 +78,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
             co_return true;
         };
     }
+    ops.searchKnowledge = s.searchKnowledge;
     ProxyClient* proxy = &s.proxy;
     // Each model turn goes to the managed cloud while the user is signed in, else to the agent
     // provider with the user's own key, else to the on-device model. No key ever reaches the runtime.

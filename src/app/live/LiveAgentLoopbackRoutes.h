@@ -45,6 +45,9 @@ public:
         QHash<QString, QString> ownKeyChatURLs = defaultOwnKeyChatURLs();
         // The on-device model, for a turn when neither of those can answer.
         LocalFormattingModel* localModel = nullptr;
+        // The signed-in account's knowledge index (the knowledge and calendar-events routes); none
+        // answers that it is unavailable.
+        std::function<QCoro::Task<QList<AssistantKnowledgeRecord>>(QString query, int limit)> searchKnowledge;
         // The runtime's own file search, once the runtime is there.
         std::function<QCoro::Task<Result<QList<AgentStep>, QString>>(QString query)> runFileSearch;
     };

@@ -546,6 +546,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.calendar = &calendar_->service();
     loopback.http = &HttpClient::shared();
     loopback.localModel = &localLLM_->processor();
+    loopback.searchKnowledge = LiveAssistantMemory::knowledgeSearch(LiveAssistantMemory::knowledgeIndex(), AccountDataScope::shared(),
+                                                                    LiveAssistantMemory::knowledgeResolver());
     loopback.runFileSearch = [this](QString query) -> QCoro::Task<Result<QList<AgentStep>, QString>> {
         if (!agentRuntime_)
             co_return failure(QStringLiteral("the agent runtime is not set up."));

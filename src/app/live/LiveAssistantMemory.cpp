@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
+#include "research/ResearchHistoryStore.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
@@ -156,6 +157,80 @@ AgentSessionStore::Memory agentConversations()
     memory.activeConversationId = [] { return store().threadMetadata().activeAgentConversationID; };
     memory.syncConversationId = [](const std::optional<QString>& id) { AssistantAgentEnvelopes::syncAgentConversationID(store(), id); };
     return memory;
+}
+
+AssistantLocalMemoryIndex& knowledgeIndex()
+{
+    static ThreadSerialQueue saveQueue(QStringLiteral("com.ploxen.assistant.memory-index.save"));
+    static AssistantLocalMemoryIndex index(
+        {.scope = AccountDataScope::shared(), .baseFolder = AppPaths::applicationSupport(), .saveQueue = saveQueue});
+    return index;
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> itemWithId(const QList<T>& items, const QUuid& id)
+{
+    for (const T& item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AssistantKnowledgeResolver knowledgeResolver()
+{
+    AssistantKnowledgeResolver::Sources sources;
+    SettingsStore* settings = &SettingsStore::shared();
+    sources.note = [settings](const QUuid& id) { return itemWithId(settings->notes.get(), id); };
+    sources.reminder = [settings](const QUuid& id) { return itemWithId(settings->reminders.get(), id); };
+    sources.meeting = [settings](const QUuid& id) { return itemWithId(settings->meetingSessions.get(), id); };
+    sources.dictation = [settings](const QUuid& id) { return itemWithId(settings->history.get(), id); };
+    sources.workPeriod = [settings](const QUuid& id) { return itemWithId(settings->workTimerSessions.get(), id); };
+    sources.event = [](const QUuid& id) { return itemWithId(store().events(), id); };
+    sources.research = [](const QUuid& id) -> std::optional<AssistantKnowledgeResolver::ResearchItem> {
+        const auto entry = itemWithId(ResearchHistoryStore::shared().history(), id);
+        if (!entry)
+            return std::nullopt;
+        AssistantKnowledgeResolver::ResearchItem item{entry->question, entry->answer, entry->timestamp, {}};
+        for (const ResearchHistorySource& source : entry->sources)
+            item.sources.append({source.title, source.url});
+        return item;
+    };
+    sources.formatDate = [](Date when) {
+        return localeDateText(when, LocaleDateStyle::mediumDateShortTime).value_or(when.toDateTime().toLocalTime().toString());
+    };
+    return AssistantKnowledgeResolver(std::move(sources));
+}
+
+bool namesGoneLocalItem(const QString& sourceRef, const AssistantKnowledgeResolver& resolver)
+{
+    static const QSet<QString> localKinds{
+        QStringLiteral("note"),   QStringLiteral("note-task"), QStringLiteral("note-suggested-task"), QStringLiteral("meeting"),
+        QStringLiteral("dictation"), QStringLiteral("reminder"), QStringLiteral("research"), QStringLiteral("worktimer"),
+        QStringLiteral("work-timer"), QStringLiteral("event"),   QStringLiteral("assistant-event"),
+    };
+    const QStringList parts = sourceRef.trimmed().split(QLatin1Char(':'));
+    // A web citation ("research:web:<address>") or a connector's item names no local item.
+    if (parts.size() < 2 || !localKinds.contains(parts[0]) || QUuid::fromString(parts[1]).isNull())
+        return false;
+    return !resolver.resolve(sourceRef, std::nullopt).has_value();
+}
+
+KnowledgeSearch knowledgeSearch(AssistantLocalMemoryIndex& index, AccountDataScope& scope, AssistantKnowledgeResolver resolver)
+{
+    return [&index, &scope, resolver = std::move(resolver)](QString query, int limit) -> QCoro::Task<QList<AssistantKnowledgeRecord>> {
+        const AccountDataLease lease = scope.current();
+        index.removeRecords(
+            [&resolver](const AssistantKnowledgeRecord& record) {
+                return record.sourceDomain == AssistantKnowledgeDomain::local && namesGoneLocalItem(record.sourceRef, resolver);
+            },
+            lease);
+        co_return index.search(query, limit, lease);
+    };
 }
 
 std::optional<AssistantConversationRoutingMode> routingMode(const QString& text)

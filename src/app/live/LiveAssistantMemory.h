@@ -6,6 +6,8 @@
 
 #include "agent/AgentSessionStore.h"
 #include "assistant/AssistantChatTurns.h"
+#include "assistant/AssistantKnowledgeResolver.h"
+#include "assistant/AssistantLocalMemoryIndex.h"
 #include "assistant/AssistantMemoryStore.h"
 
 namespace ploxen {
@@ -26,6 +28,19 @@ void useLocalModel(LocalLLMProcessor& processor);
 void useAgentRuntime(LiveAgentRuntime* runtime);
 // The thread's agent conversation, for the runtime to continue.
 AgentSessionStore::Memory agentConversations();
+// The signed-in account's knowledge index, written below the application's support folder.
+AssistantLocalMemoryIndex& knowledgeIndex();
+// Citations read back from the signed-in account's notes, reminders, meetings, dictations,
+// research, work periods and assistant events.
+AssistantKnowledgeResolver knowledgeResolver();
+// A search of `index` for the account current when it is asked: records whose local item is gone
+// (a deleted note, a removed reminder) leave the index first, so they are never found again.
+using KnowledgeSearch = std::function<QCoro::Task<QList<AssistantKnowledgeRecord>>(QString query, int limit)>;
+KnowledgeSearch knowledgeSearch(AssistantLocalMemoryIndex& index, AccountDataScope& scope, AssistantKnowledgeResolver resolver);
+// Whether `sourceRef` names a local item ("note:<id>", "note-task:<id>:<task>", "meeting:<id>", ...)
+// that `resolver` no longer finds.
+bool namesGoneLocalItem(const QString& sourceRef, const AssistantKnowledgeResolver& resolver);
+
 // "conversational", "conversational_with_tools" (or its case name "conversationalWithTools"), ...
 std::optional<AssistantConversationRoutingMode> routingMode(const QString& text);
 
