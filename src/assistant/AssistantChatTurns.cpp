@@ -1,10 +1,12 @@
 #include "assistant/AssistantChatTurns.h"
 
+#include "assistant/AssistantDrawerNameParser.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -165,6 +167,59 @@ bool AssistantChatTurns::isAffirmationOnly(const QString& text)
 bool AssistantChatTurns::isNegationOnly(const QString& text)
 {
     return isOneOf(bareReply(text), {"no", "nope", "nah", "cancel", "never mind", "nevermind", "nein", "abbrechen", "doch nicht"});
+}
+
+bool AssistantChatTurns::isLikelyClarificationReply(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('?')) || isAffirmationOnly(trimmed))
+        return false;
+    return trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 13;
+}
+
+std::optional<QUuid> AssistantChatTurns::latestReferencedNoteId() const
+{
+    const auto exists = [this](const QUuid& id) { return ops_.noteExists && ops_.noteExists(id); };
+    const QList<AssistantChatMessage>& messages = store_.messages();
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        for (const AssistantSourceReference& reference : message->sourceRefs.value_or(QList<AssistantSourceReference>())) {
+            if (reference.sourceType != AssistantKnowledgeSourceType::note || !reference.sourceRef.startsWith(QLatin1String("note:")))
+                continue;
+            const QString first = reference.sourceRef.mid(5).split(QLatin1Char(':'), Qt::SkipEmptyParts).value(0);
+            const QUuid id = QUuid::fromString(first);
+            if (!id.isNull() && exists(id))
+                return id;
+        }
+    }
+    return ops_.firstNoteId ? ops_.firstNoteId() : std::nullopt;
+}
+
+std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerRequestIfNeeded(const QString& text) const
+{
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    const QString normalized = whiteSpace.replace(text, QStringLiteral(" ")).trimmed();
+    const QString lower = normalized.toLower();
+    if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to"))
+        || (!lower.contains(QLatin1String("drawer")) && !lower.contains(QLatin1String("category"))))
+        return std::nullopt;
+    const std::optional<QString> drawer = AssistantDrawerNameParser::parse(
+        normalized, AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList()));
+    if (!drawer)
+        return std::nullopt;
+    const std::optional<QUuid> note = latestReferencedNoteId();
+    if (!note)
+        return std::nullopt;
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::moveNoteToDrawer;
+    request.title = QStringLiteral("Move note");
+    request.details = QStringLiteral("Move note to ") + *drawer;
+    request.payload = {{QStringLiteral("noteId"), note->toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("categoryName"), *drawer}};
+    // A move waits for the user's click on its card.
+    request.requiresConfirmation = true;
+    request.executionMode = AssistantActionExecutionMode::confirmRequired;
+    request.resolvedFeature = AssistantActionResolvedFeature::notes;
+    request.resultKind = AssistantActionResultKind::actionResult;
+    return request;
 }
 
 QString AssistantChatTurns::displayMessage(const ActionResult& result)
@@ -374,6 +429,19 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (isAffirmationOnly(text) && !pendingCards.isEmpty()) {
         logUser(AssistantConversationRoutingMode::explicitAction);
         co_return co_await confirmActionProposal(pendingCards.first().id);
+    }
+
+    if (const auto pending = store_.pendingClarificationRequest(); pending && isLikelyClarificationReply(text)) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        const std::optional<QString> answer = co_await resolvePendingClarification(text, *pending);
+        if (answer)
+            co_return *answer;
+        if (!guard || !leaseHolds(lease))
+            co_return kAccountChanged;
+    }
+    if (const auto move = moveNoteToDrawerRequestIfNeeded(text)) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        co_return co_await handleActionRequest(*move, text, AssistantConversationRoutingMode::explicitAction);
     }
 
     const RouteDecision decision = routeDecision(text);

@@ -77,6 +77,11 @@ public:
         std::function<std::optional<QString>(const AgentStep& step)> progressLabel;
         // Where a file card's "Use Finder" opens its folders.
         AssistantFileWorkflowInstructions::Desktop desktop;
+        // The account's notes as a move reads them: the custom categories (after the built-in
+        // sections they are the drawers a request may name), whether a note exists, the first one.
+        std::function<QStringList()> customNoteCategories;
+        std::function<bool(const QUuid& id)> noteExists;
+        std::function<std::optional<QUuid>()> firstNoteId;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -99,6 +104,13 @@ public:
     // The whole text says yes, and nothing else: "ok", "Yes!", "sounds good."; not "ok wait".
     static bool isAffirmationOnly(const QString& text);
     static bool isNegationOnly(const QString& text);
+    // A short statement (at most 12 words, no question, no bare "yes") answering a question.
+    static bool isLikelyClarificationReply(const QString& text);
+    // The note the conversation cited last (the newest message citing one that still exists),
+    // else the account's first note.
+    std::optional<QUuid> latestReferencedNoteId() const;
+    // "move my note to the Work drawer": a card moving `latestReferencedNoteId` there.
+    std::optional<AssistantActionRequest> moveNoteToDrawerRequestIfNeeded(const QString& text) const;
     // "Canceled. I kept …" for the router's cancellation marker; else the cleaned message, with
     // the recovery hint for a failure.
     static QString displayMessage(const ActionResult& result);

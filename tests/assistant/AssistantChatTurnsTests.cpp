@@ -1,5 +1,6 @@
 #include "assistant/AssistantChatTurns.h"
 
+#include "assistant/AssistantDrawerNameParser.h"
 #include "platform/Async.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -39,6 +40,9 @@ struct ChatTurnsFixture : ::testing::Test {
     QList<AgentStep> agentSteps;
     AssistantAgentExecutionOutcome agentAnswer;
     std::vector<std::pair<AssistantActionRequest, QString>> agentRuns;
+    // The account's notes, first first, and its custom drawers.
+    QList<QUuid> noteIds;
+    QStringList customDrawers;
 
     ChatTurnsFixture()
     {
@@ -75,6 +79,13 @@ struct ChatTurnsFixture : ::testing::Test {
                 return std::nullopt;
             return QStringLiteral("Running ") + *step.toolName;
         };
+        ops.noteExists = [this](const QUuid& id) { return noteIds.contains(id); };
+        ops.firstNoteId = [this]() -> std::optional<QUuid> {
+            if (noteIds.isEmpty())
+                return std::nullopt;
+            return noteIds.first();
+        };
+        ops.customNoteCategories = [this] { return customDrawers; };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
 
@@ -125,6 +136,82 @@ TEST(AssistantAffirmation, OnlyAWholeTextSaysYes)
                                                                  {"ok what about tomorrow?", false},
                                                                  {"", false}})
         EXPECT_EQ(AssistantChatTurns::isAffirmationOnly(QString::fromUtf8(c.text)), c.affirms) << c.text;
+}
+
+TEST(AssistantDrawerNames, AKnownDrawerInItsOwnCaseElseTheNameAfterDrawerOrCategory)
+{
+    struct DrawerNameCase {
+        const char* text;
+        std::optional<const char*> drawer;
+    };
+    const QStringList known = AssistantDrawerNameParser::knownDrawers({QStringLiteral(" Projects "), QStringLiteral("Café Ideen")});
+    for (const DrawerNameCase& c : std::vector<DrawerNameCase>{{"Move this note to the work drawer", "Work"},
+                                                               {"put it in category Reisen 2025 please", "Reisen 2025"},
+                                                               {"move it to  the projects   drawer", "Projects"},
+                                                               {"into the cafe ideen category", "Café Ideen"},
+                                                               {"drawer X", std::nullopt},
+                                                               {"Add milk to groceries", std::nullopt},
+                                                               {"   ", std::nullopt}}) {
+        const std::optional<QString> drawer = AssistantDrawerNameParser::parse(QString::fromUtf8(c.text), known);
+        EXPECT_EQ(drawer, c.drawer ? std::optional<QString>(QString::fromUtf8(*c.drawer)) : std::nullopt) << c.text;
+    }
+    EXPECT_TRUE(AssistantDrawerNameParser::namesMatch(QStringLiteral("Café Ideen"), QStringLiteral(" cafe ideen")));
+    EXPECT_FALSE(AssistantDrawerNameParser::namesMatch(QStringLiteral("Work"), QStringLiteral("Works")));
+}
+
+TEST(AssistantClarificationReply, AShortStatementAnswersButAQuestionOrAYesDoesNot)
+{
+    struct ClarificationReplyCase {
+        const char* text;
+        bool answers;
+    };
+    for (const ClarificationReplyCase& c : std::vector<ClarificationReplyCase>{
+             {"the one from Monday", true},
+             {"yes", false},
+             {"which one?", false},
+             {"one two three four five six seven eight nine ten eleven twelve", true},
+             {"one two three four five six seven eight nine ten eleven twelve thirteen", false},
+             {"  ", false}})
+        EXPECT_EQ(AssistantChatTurns::isLikelyClarificationReply(QString::fromUtf8(c.text)), c.answers) << c.text;
+}
+
+TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
+{
+    const QUuid first = QUuid::createUuid();
+    const QUuid cited = QUuid::createUuid();
+    const QUuid deleted = QUuid::createUuid();
+    noteIds = {first, cited};
+    const auto citation = [](const QUuid& id) {
+        AssistantSourceReference reference;
+        reference.sourceType = AssistantKnowledgeSourceType::note;
+        reference.sourceRef = QStringLiteral("note:") + id.toString(QUuid::WithoutBraces).toUpper();
+        return reference;
+    };
+    AssistantReply older;
+    older.content = QStringLiteral("Here is your packing list.");
+    older.sourceRefs = QList<AssistantSourceReference>{citation(cited)};
+    store->appendAssistantMessage(older);
+    AssistantReply newer;
+    newer.content = QStringLiteral("That note was removed.");
+    newer.sourceRefs = QList<AssistantSourceReference>{citation(deleted)};
+    store->appendAssistantMessage(newer);
+
+    EXPECT_EQ(turn(QStringLiteral("Please move that note to  drawer travel please")),
+              QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first."));
+    EXPECT_TRUE(executed.empty());
+    ASSERT_EQ(store->pendingActionProposals().size(), 1);
+    turn(QStringLiteral("yes"));
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].intent, AssistantActionIntent::moveNoteToDrawer);
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("noteId")), cited.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("categoryName")), QStringLiteral("travel"));
+
+    // With no note cited, the first note is the one; with no notes there is nothing to move.
+    store->clearAllMemory();
+    EXPECT_EQ(turns->moveNoteToDrawerRequestIfNeeded(QStringLiteral("move note to drawer Work"))->payload.value(QStringLiteral("noteId")),
+              first.toString(QUuid::WithoutBraces).toUpper());
+    noteIds.clear();
+    EXPECT_FALSE(turns->moveNoteToDrawerRequestIfNeeded(QStringLiteral("move note to drawer Work")));
 }
 
 TEST_F(ChatTurnsFixture, AYesConfirmsTheCardButAQualifiedOneDoesNot)
