@@ -169,6 +169,21 @@ bool AssistantChatTurns::isNegationOnly(const QString& text)
     return isOneOf(bareReply(text), {"no", "nope", "nah", "cancel", "never mind", "nevermind", "nein", "abbrechen", "doch nicht"});
 }
 
+bool AssistantChatTurns::shouldUseMessageComposer(const QString& text)
+{
+    const QString lower = text.toLower().trimmed();
+    if (lower.isEmpty())
+        return false;
+    for (const char* word : {"article", "artikel", "research", "how to", "anleitung"}) {
+        if (lower.contains(QLatin1String(word)))
+            return false;
+    }
+    static const Regex draft(QStringLiteral(
+        "(?i)^\\s*(?:write|draft|compose|create|rewrite|polish|schreib(?:e)?|verfasse|erstelle|formuliere|überarbeite)\\b.*\\b(?:email|e-?mail|mail|message|nachricht)\\b"));
+    static const Regex addressed(QStringLiteral("(?i)\\b(?:email|e-?mail|message|nachricht)\\s+(?:to|an)\\b"));
+    return (draft.isValid() && draft.matches(text)) || (addressed.isValid() && addressed.matches(text));
+}
+
 bool AssistantChatTurns::isLikelyClarificationReply(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -431,6 +446,32 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return co_await confirmActionProposal(pendingCards.first().id);
     }
 
+    if (shouldUseMessageComposer(text)) {
+        logUser(AssistantConversationRoutingMode::conversational);
+        Result<QString, QString> draft = failure(QStringLiteral("Drafting messages is not available in this build."));
+        if (ops_.composeMessage) {
+            draft = co_await ops_.composeMessage(text);
+        } else {
+            LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Message drafts unavailable: not part of this build"));
+        }
+        if (!guard || !leaseHolds(lease))
+            co_return kAccountChanged;
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::conversational;
+        if (draft) {
+            // The draft is the user's message as it will be sent: the reply clean-up would take
+            // its greeting ("Hi Duzi,") off.
+            reply.content = draft.value().trimmed();
+            reply.verbatim = true;
+        } else {
+            reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(QStringLiteral("Email draft failed: ") + draft.error());
+        }
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
+    }
+
+    if (!leaseHolds(lease))
+        co_return kAccountChanged;
     if (const auto pending = store_.pendingClarificationRequest(); pending && isLikelyClarificationReply(text)) {
         logUser(AssistantConversationRoutingMode::explicitAction);
         const std::optional<QString> answer = co_await resolvePendingClarification(text, *pending);

@@ -16,6 +16,7 @@
 #include "agent/AgentDisplayResult.h"
 #include "agent/AssistantAgentExecutionOutcome.h"
 #include "agent/UserCommandReadiness.h"
+#include "platform/Result.h"
 #include "assistant/AssistantFileWorkflowInstructions.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "settings/AccountDataScope.h"
@@ -82,6 +83,9 @@ public:
         std::function<QStringList()> customNoteCategories;
         std::function<bool(const QUuid& id)> noteExists;
         std::function<std::optional<QUuid>()> firstNoteId;
+        // A message or e-mail draft for the typed request; the failure's user-facing message
+        // otherwise. Empty: a draft request fails saying drafting is unavailable.
+        std::function<QCoro::Task<Result<QString, QString>>(QString text)> composeMessage;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -104,6 +108,9 @@ public:
     // The whole text says yes, and nothing else: "ok", "Yes!", "sounds good."; not "ok wait".
     static bool isAffirmationOnly(const QString& text);
     static bool isNegationOnly(const QString& text);
+    // A request to write a message or an e-mail ("write an email to Duzi about the delay",
+    // "message to Zud: running late"), not an article or research.
+    static bool shouldUseMessageComposer(const QString& text);
     // A short statement (at most 12 words, no question, no bare "yes") answering a question.
     static bool isLikelyClarificationReply(const QString& text);
     // The note the conversation cited last (the newest message citing one that still exists),

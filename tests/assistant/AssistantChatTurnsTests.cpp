@@ -43,6 +43,9 @@ struct ChatTurnsFixture : ::testing::Test {
     // The account's notes, first first, and its custom drawers.
     QList<QUuid> noteIds;
     QStringList customDrawers;
+    // The message drafter: what it answers, and the requests it was given.
+    Result<QString, QString> draftAnswer = QString();
+    QStringList draftRequests;
 
     ChatTurnsFixture()
     {
@@ -86,6 +89,10 @@ struct ChatTurnsFixture : ::testing::Test {
             return noteIds.first();
         };
         ops.customNoteCategories = [this] { return customDrawers; };
+        ops.composeMessage = [this](QString text) -> QCoro::Task<Result<QString, QString>> {
+            draftRequests.append(text);
+            co_return Result<QString, QString>(draftAnswer);
+        };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
 
@@ -173,6 +180,35 @@ TEST(AssistantClarificationReply, AShortStatementAnswersButAQuestionOrAYesDoesNo
              {"one two three four five six seven eight nine ten eleven twelve thirteen", false},
              {"  ", false}})
         EXPECT_EQ(AssistantChatTurns::isLikelyClarificationReply(QString::fromUtf8(c.text)), c.answers) << c.text;
+}
+
+TEST(AssistantMessageComposerRequest, AMessageOrEmailToWriteButNoArticle)
+{
+    struct ComposerRequestCase {
+        const char* text;
+        bool composes;
+    };
+    for (const ComposerRequestCase& c : std::vector<ComposerRequestCase>{{"Write an email to Duzi about the delay", true},
+                                                                         {"schreibe eine Nachricht an Tom", true},
+                                                                         {"message to Zud: running late", true},
+                                                                         {"write an article about email etiquette", false},
+                                                                         {"what is an email address", false},
+                                                                         {"   ", false}})
+        EXPECT_EQ(AssistantChatTurns::shouldUseMessageComposer(QString::fromUtf8(c.text)), c.composes) << c.text;
+}
+
+TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)
+{
+    draftAnswer = QStringLiteral("Hi Duzi,\n\nsorry for the delay.");
+    EXPECT_EQ(turn(QStringLiteral("write an email to Duzi about the delay")), QStringLiteral("Hi Duzi,\n\nsorry for the delay."));
+    EXPECT_EQ(draftRequests, QStringList{QStringLiteral("write an email to Duzi about the delay")});
+    ASSERT_EQ(store->messages().size(), 2);
+    EXPECT_EQ(store->messages()[1].content, QStringLiteral("Hi Duzi,\n\nsorry for the delay."));
+
+    draftAnswer = failure(QStringLiteral("The model did not answer."));
+    EXPECT_EQ(turn(QStringLiteral("message to Zud: running late")), QStringLiteral("Email draft failed: The model did not answer."));
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Email draft failed: The model did not answer."));
+    EXPECT_TRUE(executed.empty());
 }
 
 TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)

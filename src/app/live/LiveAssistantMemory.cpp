@@ -3,7 +3,10 @@
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "assistant/AssistantAgentEnvelopes.h"
+#include "account/AuthManager.h"
+#include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/compose/MessageComposer.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
@@ -11,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
+#include "platform/SystemUserName.h"
 #include "research/ResearchHistoryStore.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
@@ -110,6 +114,38 @@ QCoro::Task<AssistantAgentExecutionOutcome> agentWorkflow(AssistantActionRequest
     co_return co_await agentRuntime->executeWorkflow(std::move(request), std::move(query), std::move(onStep));
 }
 
+template <typename T>
+std::optional<T> itemWithId(const QList<T>& items, const QUuid& id)
+{
+    for (const T& item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// A draft of the message the typed request asks for, over the process's text lanes.
+QCoro::Task<Result<QString, QString>> composeMessage(QString text)
+{
+    const MessageIntent intent = MessageIntentDetector::shared().parse(text);
+    const QStringList languages = QLocale::system().uiLanguages();
+    const QString first = languages.isEmpty() ? QString() : languages.first();
+    MessageComposeRequest request{text, intent.recipient, intent.body,
+                                  first.isEmpty() || first == QLatin1String("C") ? QStringLiteral("auto") : first, 6000};
+    MessageComposer::Services services;
+    services.senderSources = [] {
+        MessageComposer::SenderSources sources;
+        sources.userEmail = AuthManager::shared().userEmail();
+        sources.systemFullName = systemUserFullName();
+        return sources;
+    };
+    const MessageComposer composer(std::move(services));
+    const MessageComposeResult result = co_await composer.compose(std::move(request));
+    if (!result)
+        co_return failure(result.error().userFacingMessage());
+    co_return QString(result.value());
+}
+
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops;
@@ -120,6 +156,15 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     ops.desktop.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
     ops.generateReply = [&ladder](QString text, AccountDataLease) { return ladder.generateReplyPackage(std::move(text)); };
+    ops.composeMessage = &composeMessage;
+    ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
+    ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
+    ops.firstNoteId = []() -> std::optional<QUuid> {
+        const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
+        if (notes.isEmpty())
+            return std::nullopt;
+        return notes.first().id;
+    };
     return ops;
 }
 
@@ -166,20 +211,6 @@ AssistantLocalMemoryIndex& knowledgeIndex()
         {.scope = AccountDataScope::shared(), .baseFolder = AppPaths::applicationSupport(), .saveQueue = saveQueue});
     return index;
 }
-
-namespace {
-
-template <typename T>
-std::optional<T> itemWithId(const QList<T>& items, const QUuid& id)
-{
-    for (const T& item : items) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 AssistantKnowledgeResolver knowledgeResolver()
 {
