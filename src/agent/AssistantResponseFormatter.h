@@ -2,7 +2,11 @@
 
 // The short sentences native tools answer with.
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
+
+#include <optional>
 
 namespace ploxen::AssistantResponseFormatter {
 
@@ -14,6 +18,14 @@ inline QString undoCompleted(int count)
 {
     return count == 1 ? QStringLiteral("Undid last file action.")
                       : QStringLiteral("Undid last file action for %1 files.").arg(count);
+}
+// The time of day only, in the user's locale and time zone, never the date.
+inline QString reminderCreated(const QString& title, const std::optional<QDateTime>& at = std::nullopt)
+{
+    if (!at)
+        return QStringLiteral("Reminder set: ") + title + QLatin1Char('.');
+    return QStringLiteral("Reminder set: ") + title + QStringLiteral(" at ")
+        + QLocale().toString(at->toLocalTime().time(), QLocale::ShortFormat) + QLatin1Char('.');
 }
 inline QString noteCreated(const QString& title) { return QStringLiteral("Note created: ") + title + QLatin1Char('.'); }
 inline QString shortcutLaunched() { return QStringLiteral("Shortcut launched."); }

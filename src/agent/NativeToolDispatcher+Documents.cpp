@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace ploxen {
 
@@ -101,8 +100,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateReminder(const AgentVoice
                          QStringLiteral("the reminder was not scheduled."));
     succeed(state, nullptr);
     const QDateTime fireAt = start.addMSecs(qint64(seconds * 1000));
-    co_return QStringLiteral("Reminder set: ") + title + QStringLiteral(" at ")
-        + QLocale().toString(fireAt.time(), QLocale::ShortFormat) + QLatin1Char('.');
+    co_return Say::reminderCreated(title, fireAt);
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleSummarizeToFile(TaskState& state, TrustStateDelegate* delegate,
