@@ -34,11 +34,12 @@ bool isOpenModelName(const QString& lower)
         || lower.contains(QStringLiteral("mixtral"));
 }
 
-// Claude generations the provider no longer serves.
+// Claude generations the provider no longer serves, and identifiers it never served.
 bool isRetiredClaudeModel(const QString& lower)
 {
     return startsWithAny(lower, {QStringLiteral("claude-instant"), QStringLiteral("claude-1"), QStringLiteral("claude-2"),
-                                 QStringLiteral("claude-3-")});
+                                 QStringLiteral("claude-3-")})
+        || lower == QStringLiteral("claude-sonnet-4-20250618");
 }
 
 }  // namespace
@@ -120,15 +121,15 @@ QList<MCPServerConfig> mergedStarterPack(const QList<MCPServerConfig>& existing,
         for (QString& path : paths)
             path = path.trimmed();
     }
-    // A bare command never goes live (validation wants an absolute path), and this runtime starts
-    // no integration server itself: the entry records the folders the file tools cover.
+    // No download: a package fetched unpinned at every start would run unchecked code with the
+    // whole home folder as its root. The runtime's built-in file tools serve these folders; the
+    // entry records them, and without a command it never goes live as a server of its own.
     MCPServerConfig starter;
     starter.id = QUuid::createUuid();
     starter.name = QStringLiteral("Filesystem");
     starter.serverType = MCPServerType::stdio;
     starter.enabled = true;
-    starter.command = QStringLiteral("npx");
-    starter.args = QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem")} + paths;
+    starter.args = paths;
 
     QList<MCPServerConfig> merged = existing;
     for (MCPServerConfig& config : merged) {
@@ -172,46 +173,75 @@ bool isFilesystemToolLoaded(const std::optional<QStringList>& loadedTools)
                                              QStringLiteral("get_file_info"), QStringLiteral("read_text_file")});
 }
 
-QList<ToolStatus> starterStatuses(const StatusInputs& in)
+bool isLocalFileSearchToolLoaded(const std::optional<QStringList>& loadedTools, bool agentReady)
+{
+    if (!agentReady || !loadedTools)
+        return false;
+    return isFilesystemToolLoaded(loadedTools)
+        || anyToolNameContains(loadedTools, {QStringLiteral("local_file_search"), QStringLiteral("find_files"),
+                                             QStringLiteral("open-dozuve-find-files"), QStringLiteral("open_dozuve_find_files")});
+}
+
+QList<ToolStatus> currentStatuses(const StatusInputs& in)
 {
     using K = ToolStatus::Kind;
     using S = ToolStatus::State;
     const bool fetchLoaded = isFetchToolLoaded(in.loadedTools);
+    const bool filesystemLoaded = isFilesystemToolLoaded(in.loadedTools);
+    const bool fileSearchLoaded = isLocalFileSearchToolLoaded(in.loadedTools, in.agentReady);
 
     ToolStatus web{QStringLiteral("web-search"), QStringLiteral("Web search"), {}, K::builtIn,
                    fetchLoaded && (in.braveKeySet || in.managedSearchAvailable) ? S::ready : S::available};
-    if (in.managedSearchAvailable)
-        web.subtitle = fetchLoaded ? QStringLiteral("The managed cloud includes private live web search.")
-                                   : QStringLiteral("Managed search is configured. Tuskel is still loading web tools.");
-    else if (!in.braveKeySet)
-        web.subtitle = fetchLoaded ? QStringLiteral("Web browsing is ready. Add a Brave Search API key for live search results.")
-                                   : QStringLiteral("Web tools are still loading. Add a Brave Search API key for live search results.");
+    if (fetchLoaded && in.managedSearchAvailable)
+        web.subtitle = QStringLiteral("The managed cloud includes private live web search.");
+    else if (fetchLoaded && in.braveKeySet)
+        web.subtitle = QStringLiteral("Live web search is ready for the agent.");
+    else if (fetchLoaded)
+        web.subtitle = QStringLiteral("Web browsing is ready. Add a Brave Search API key for live search results.");
+    else if (in.managedSearchAvailable)
+        web.subtitle = QStringLiteral("Managed search is configured. Tuskel is still loading web tools.");
+    else if (in.braveKeySet)
+        web.subtitle = QStringLiteral("Brave Search is configured. Tuskel is still loading web tools.");
     else
-        web.subtitle = fetchLoaded ? QStringLiteral("Live web search is ready for the agent.")
-                                   : QStringLiteral("Brave Search is configured. Tuskel is still loading web tools.");
+        web.subtitle = QStringLiteral("Web tools are still loading. Add a Brave Search API key for live search results.");
 
-    // The local file search of the file server is what makes the row ready.
-    const bool fileSearchLoaded = anyToolNameContains(in.loadedTools, {QStringLiteral("search_files")});
-    ToolStatus files{QStringLiteral("filesystem"), QStringLiteral("Files on this computer"), {}, K::mcp, S::available};
-    if (in.agentReady && fileSearchLoaded) {
-        files.state = S::ready;
-        files.subtitle = isFilesystemToolLoaded(in.loadedTools)
-                                 && anyToolNameContains(in.loadedTools, {QStringLiteral("read_file"), QStringLiteral("read_text_file")})
-                                 && anyToolNameContains(in.loadedTools, {QStringLiteral("list_directory")})
-                             ? QStringLiteral("Ready to find, inspect, and read files across Desktop, Downloads, and Documents.")
-                             : QStringLiteral("File search is ready. Read/open file tools are still loading.");
-    } else if (in.filesystemConfigured) {
-        files.subtitle = in.agentReady ? QStringLiteral("Configured. Tuskel is still loading local file search.")
-                                       : QStringLiteral("Configured. Start the assistant to load local file search.");
-    } else {
+    ToolStatus files{QStringLiteral("filesystem"), QStringLiteral("Files on this computer"), {}, K::mcp,
+                     fileSearchLoaded ? S::ready : S::available};
+    if (fileSearchLoaded && filesystemLoaded)
+        files.subtitle = QStringLiteral("Ready to find, inspect, and read files across Desktop, Downloads, and Documents.");
+    else if (fileSearchLoaded)
+        files.subtitle = QStringLiteral("File search is ready. Read/open file tools are still loading.");
+    else if (in.filesystemConfigured && in.agentReady)
+        files.subtitle = QStringLiteral("Configured. Tuskel is still loading local file search.");
+    else if (in.filesystemConfigured)
+        files.subtitle = QStringLiteral("Configured. Start the assistant to load local file search.");
+    else
         files.subtitle = QStringLiteral("Starter setup adds local file search for Desktop, Documents, and Downloads.");
-    }
 
     ToolStatus fetch{QStringLiteral("fetch"), QStringLiteral("Web browsing"),
                      fetchLoaded ? QStringLiteral("Built in and ready to open and read web pages.")
                                  : QStringLiteral("Built in. It comes online with the local assistant service and does not need a separate MCP server."),
                      K::builtIn, fetchLoaded ? S::ready : S::available};
-    return {web, files, fetch};
+
+    QList<ToolStatus> rows{web, files, fetch};
+    const struct {
+        const char* id;
+        const char* title;
+        AssistantConnectorProvider provider;
+        const char* connected;
+    } connectors[] = {
+        {"google-calendar", "Google Calendar", AssistantConnectorProvider::googleCalendar, "Connected and ready for calendar actions."},
+        {"outlook-calendar", "Outlook Calendar", AssistantConnectorProvider::outlookCalendar, "Connected and ready for calendar actions."},
+        {"notion", "Notion", AssistantConnectorProvider::notion, "Connected and ready to create notes and pages."},
+        {"slack", "Slack", AssistantConnectorProvider::slack, "Connected and ready for chat actions."},
+    };
+    for (const auto& connector : connectors) {
+        const bool connected = in.connectedProviders.contains(connector.provider);
+        rows.append(ToolStatus{QString::fromLatin1(connector.id), QString::fromLatin1(connector.title),
+                               connected ? QString::fromLatin1(connector.connected) : QStringLiteral("Ready to connect in one browser step."),
+                               K::connector, connected ? S::ready : S::available});
+    }
+    return rows;
 }
 
 }  // namespace ploxen::ProModeRecommendedTools

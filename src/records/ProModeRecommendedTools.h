@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/AssistantConnectorProvider.h"
 #include "records/MCPServerConfig.h"
 
 #include <QList>
@@ -28,7 +29,8 @@ QString normalizedModel(const QString& provider, const QString& currentModel);
 QStringList ensureFilesystemDefaults(const QStringList& existingArgs, const QStringList& requiredDefaults);
 
 // The integration servers with the starter file-system server added at the end, or the first
-// server of that name (any case) switched on and given the home folders it lacks.
+// server of that name (any case) switched on and given the home folders it lacks. The starter
+// names no program to fetch: it records the folders the runtime's own file tools cover.
 QList<MCPServerConfig> mergedStarterPack(const QList<MCPServerConfig>& existing, const QString& homeDirectory);
 
 // One row of the recommended tools the Assistant settings show.
@@ -44,9 +46,10 @@ struct ToolStatus {
 };
 
 // Whether the agent's loaded tools (their names; none without a tool report) include page fetch,
-// or the file tools.
+// or the file tools; file search counts only while the agent is ready.
 bool isFetchToolLoaded(const std::optional<QStringList>& loadedTools);
 bool isFilesystemToolLoaded(const std::optional<QStringList>& loadedTools);
+bool isLocalFileSearchToolLoaded(const std::optional<QStringList>& loadedTools, bool agentReady);
 
 struct StatusInputs {
     bool braveKeySet = false;
@@ -56,9 +59,11 @@ struct StatusInputs {
     bool filesystemConfigured = false;
     bool agentReady = false;
     std::optional<QStringList> loadedTools;
+    QList<AssistantConnectorProvider> connectedProviders;
 };
-// "web-search", "filesystem" and "fetch", in this order.
-QList<ToolStatus> starterStatuses(const StatusInputs& inputs);
+// All seven rows, in this order: "web-search", "filesystem", "fetch", "google-calendar",
+// "outlook-calendar", "notion", "slack".
+QList<ToolStatus> currentStatuses(const StatusInputs& inputs);
 
 }  // namespace ProModeRecommendedTools
 

@@ -545,8 +545,9 @@ TEST_F(LocalAgentStandInRuntime, AStartMergesTheStarterIntegrationAndTheChangeDo
     ASSERT_EQ(servers.size(), 2);
     EXPECT_EQ(servers[0], custom);
     EXPECT_EQ(servers[1].name, QStringLiteral("Filesystem"));
-    EXPECT_EQ(servers[1].args, (QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem"), home_.path(),
-                                            home_.path() + QStringLiteral("/Documents"), home_.path() + QStringLiteral("/Downloads"),
+    // The folders the runtime's own file tools cover; nothing to download.
+    EXPECT_TRUE(servers[1].command.isEmpty());
+    EXPECT_EQ(servers[1].args, (QStringList{home_.path(), home_.path() + QStringLiteral("/Documents"), home_.path() + QStringLiteral("/Downloads"),
                                             home_.path() + QStringLiteral("/Desktop")}));
     const pid_t pid = manager->trackedPid();
     time_.advance(std::chrono::seconds(2));

@@ -31,6 +31,7 @@ TEST(ProModeRecommendedTools, NormalizedModelKeepsSuitableModelsAndReplacesTheRe
         {"anthropic", "o1-preview", "claude-sonnet-4-20250514"},
         {"anthropic", "mixtral-8x7b", "claude-sonnet-4-20250514"},
         {"anthropic", "claude-2.1", "claude-sonnet-4-20250514"},
+        {"anthropic", "claude-sonnet-4-20250618", "claude-sonnet-4-20250514"},
         {"openai", "o4-mini", "o4-mini"},
         {"openai", "claude-opus-4", "gpt-5.4-mini"},
         {"openai", "openai/gpt-oss-120b", "gpt-5.4-mini"},
@@ -46,7 +47,7 @@ TEST(ProModeRecommendedTools, NormalizedModelKeepsSuitableModelsAndReplacesTheRe
             << c.provider << " / " << c.model;
 }
 
-TEST(ProModeRecommendedTools, StarterStatusesFollowTheToolReportTheKeyAndTheSetup)
+TEST(ProModeRecommendedTools, StatusesFollowTheToolReportTheKeysTheSetupAndTheConnectors)
 {
     using S = ProModeRecommendedTools::ToolStatus::State;
     using Inputs = ProModeRecommendedTools::StatusInputs;
@@ -55,29 +56,72 @@ TEST(ProModeRecommendedTools, StarterStatusesFollowTheToolReportTheKeyAndTheSetu
     const struct {
         Inputs in;
         S web, files, fetch;
+        const char* webSubtitle;
         const char* filesSubtitle;
     } cases[] = {
         // No agent report: nothing is loaded, whatever is configured.
         {{.braveKeySet = true, .filesystemConfigured = true}, S::available, S::available, S::available,
-         "Configured. Start the assistant to load local file search."},
-        {{}, S::available, S::available, S::available, "Starter setup adds local file search for Desktop, Documents, and Downloads."},
-        {{.braveKeySet = true, .agentReady = true, .loadedTools = allTools}, S::ready, S::ready, S::ready,
+         "Brave Search is configured. Tuskel is still loading web tools.", "Configured. Start the assistant to load local file search."},
+        {{}, S::available, S::available, S::available, "Web tools are still loading. Add a Brave Search API key for live search results.",
+         "Starter setup adds local file search for Desktop, Documents, and Downloads."},
+        // Managed search wins over the Brave key.
+        {{.braveKeySet = true, .managedSearchAvailable = true, .agentReady = true, .loadedTools = allTools}, S::ready, S::ready, S::ready,
+         "The managed cloud includes private live web search.",
          "Ready to find, inspect, and read files across Desktop, Downloads, and Documents."},
         // Fetch loaded but no key and no managed search: web search stays available.
         {{.filesystemConfigured = true, .agentReady = true, .loadedTools = QStringList{QStringLiteral("web_fetch")}}, S::available,
-         S::available, S::ready, "Configured. Tuskel is still loading local file search."},
-        {{.agentReady = true, .loadedTools = QStringList{QStringLiteral("search_files")}}, S::available, S::ready, S::available,
+         S::available, S::ready, "Web browsing is ready. Add a Brave Search API key for live search results.",
+         "Configured. Tuskel is still loading local file search."},
+        // Only a search tool: ready, but the read tools are still missing.
+        {{.agentReady = true, .loadedTools = QStringList{QStringLiteral("find_files")}}, S::available, S::ready, S::available,
+         "Web tools are still loading. Add a Brave Search API key for live search results.",
          "File search is ready. Read/open file tools are still loading."},
+        // A file tool counts as search too, but only once the agent is ready.
+        {{.agentReady = true, .loadedTools = QStringList{QStringLiteral("search_files")}}, S::available, S::ready, S::available,
+         "Web tools are still loading. Add a Brave Search API key for live search results.",
+         "Ready to find, inspect, and read files across Desktop, Downloads, and Documents."},
+        {{.loadedTools = allTools}, S::available, S::available, S::ready,
+         "Web browsing is ready. Add a Brave Search API key for live search results.",
+         "Starter setup adds local file search for Desktop, Documents, and Downloads."},
     };
     for (const auto& c : cases) {
-        const auto rows = ProModeRecommendedTools::starterStatuses(c.in);
-        ASSERT_EQ(rows.size(), 3);
+        const auto rows = ProModeRecommendedTools::currentStatuses(c.in);
+        ASSERT_EQ(rows.size(), 7);
         EXPECT_EQ(rows[0].id, QStringLiteral("web-search"));
         EXPECT_EQ(rows[0].state, c.web);
+        EXPECT_EQ(rows[0].subtitle, QString::fromUtf8(c.webSubtitle));
+        EXPECT_EQ(rows[1].id, QStringLiteral("filesystem"));
         EXPECT_EQ(rows[1].state, c.files);
         EXPECT_EQ(rows[1].subtitle, QString::fromUtf8(c.filesSubtitle));
+        EXPECT_EQ(rows[2].id, QStringLiteral("fetch"));
         EXPECT_EQ(rows[2].state, c.fetch);
     }
+
+    // The connector rows: ready only for a connected provider.
+    const auto rows = ProModeRecommendedTools::currentStatuses({.connectedProviders = {AssistantConnectorProvider::notion}});
+    QStringList ids;
+    for (const auto& row : rows.mid(3)) {
+        ids << row.id;
+        EXPECT_EQ(row.kind, ProModeRecommendedTools::ToolStatus::Kind::connector);
+    }
+    EXPECT_EQ(ids, (QStringList{"google-calendar", "outlook-calendar", "notion", "slack"}));
+    EXPECT_EQ(rows[5].state, S::ready);
+    EXPECT_EQ(rows[5].subtitle, QStringLiteral("Connected and ready to create notes and pages."));
+    EXPECT_EQ(rows[6].state, S::available);
+    EXPECT_EQ(rows[6].subtitle, QStringLiteral("Ready to connect in one browser step."));
+}
+
+TEST(ProModeRecommendedTools, LoadedToolChecksReadLowerCaseNamesAndFileSearchNeedsAReadyAgent)
+{
+    const std::optional<QStringList> none;
+    EXPECT_FALSE(ProModeRecommendedTools::isFetchToolLoaded(none));
+    EXPECT_FALSE(ProModeRecommendedTools::isFilesystemToolLoaded(none));
+    EXPECT_FALSE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(none, true));
+    const std::optional<QStringList> files = QStringList{QStringLiteral("filesystem_read_file")};
+    EXPECT_TRUE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(files, true));
+    EXPECT_FALSE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(files, false));
+    EXPECT_TRUE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(QStringList{QStringLiteral("open_dozuve_find_files")}, true));
+    EXPECT_FALSE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(QStringList{QStringLiteral("web_search")}, true));
 }
 
 namespace ploxen {
@@ -101,17 +145,23 @@ TEST(ProModeRecommendedTools, TheStarterMergeRepairsTheFirstFilesystemServerAndK
     EXPECT_EQ(merged[0].id, own.id);
     EXPECT_EQ(merged[0].name, own.name);
     EXPECT_TRUE(merged[0].enabled);
-    EXPECT_EQ(merged[0].command, QStringLiteral("npx"));
+    EXPECT_TRUE(merged[0].command.isEmpty()) << "the repair gave the server a program to fetch";
     EXPECT_EQ(merged[0].envVars, own.envVars);
     // Existing arguments stay as they are; only the missing folders follow, not the package.
     EXPECT_EQ(merged[0].args, (QStringList{QStringLiteral("--read-only"), QStringLiteral(" /home/ada "), QStringLiteral("/home/ada/Documents"),
                                            QStringLiteral("/home/ada/Downloads"), QStringLiteral("/home/ada/Desktop")}));
     EXPECT_EQ(merged[1], second) << "a later server of the same name was touched";
 
-    const QList<MCPServerConfig> added = ProModeRecommendedTools::mergedStarterPack({}, QStringLiteral("  "));
+    // The new starter fetches nothing: no launcher, no package, only the folders it covers.
+    const QList<MCPServerConfig> added = ProModeRecommendedTools::mergedStarterPack({}, QStringLiteral("/home/ada"));
     ASSERT_EQ(added.size(), 1);
-    EXPECT_EQ(added[0].args, (QStringList{QStringLiteral("-y"), QStringLiteral("@modelcontextprotocol/server-filesystem")}));
-    EXPECT_FALSE(added[0].isValidForLiveConfig()) << "a bare command went live";
+    EXPECT_EQ(added[0].name, QStringLiteral("Filesystem"));
+    EXPECT_TRUE(added[0].enabled);
+    EXPECT_TRUE(added[0].command.isEmpty());
+    EXPECT_EQ(added[0].args, (QStringList{QStringLiteral("/home/ada"), QStringLiteral("/home/ada/Documents"),
+                                          QStringLiteral("/home/ada/Downloads"), QStringLiteral("/home/ada/Desktop")}));
+    EXPECT_FALSE(added[0].isValidForLiveConfig()) << "the starter went live as a server of its own";
+    EXPECT_TRUE(ProModeRecommendedTools::mergedStarterPack({}, QStringLiteral("  ")).first().args.isEmpty());
 }
 
 }  // namespace

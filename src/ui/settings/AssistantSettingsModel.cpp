@@ -1,8 +1,11 @@
 #include "ui/settings/AssistantSettingsModel.h"
 
+#include "agent/AgentProcessManager.h"
+#include "assistant/ConnectorManager.h"
 #include "records/CloudTextPreset.h"
 #include "records/MCPServerConfig.h"
 #include "records/ProModeRecommendedTools.h"
+#include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
 #include "ui/settings/IntegrationArguments.h"
 #include "ui/settings/SecretKeyEditor.h"
@@ -23,10 +26,15 @@ QString placeholderModel(const QString& provider)
 }  // namespace
 
 AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent,
-                                               const std::function<QObject*(QObject*)>& makeStatus)
+                                               const std::function<QObject*(QObject*)>& makeStatus, ToolSources tools)
     : SettingsValues(parent)
     , store_(store)
+    , tools_(tools)
 {
+    if (tools_.agent)
+        connect(tools_.agent, &AgentProcessManager::changed, this, &SettingsValues::changed);
+    if (tools_.connectors)
+        connect(tools_.connectors, &ConnectorManager::statesChanged, this, &SettingsValues::changed);
     if (makeStatus)
         status_ = makeStatus(this);
     add(store.proModeLLMProvider);
@@ -208,13 +216,27 @@ void AssistantSettingsModel::removeEnvironmentVariable(const QString& id, const 
 
 namespace {
 
-ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store)
+ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store, const AssistantSettingsModel::ToolSources& tools)
 {
     ProModeRecommendedTools::StatusInputs inputs;
     inputs.braveKeySet = !store.proModeBraveApiKey().trimmed().isEmpty();
+    const ManagedCloudCredentials* cloud = store.services().managedCloud;
+    inputs.managedSearchAvailable = cloud && cloud->hasManagedProxyCredentials();
     for (const MCPServerConfig& config : store.mcpServerConfigs()) {
-        if (config.enabled && config.name.trimmed().compare(QStringLiteral("filesystem"), Qt::CaseInsensitive) == 0)
+        if (config.enabled && config.name.compare(QStringLiteral("filesystem"), Qt::CaseInsensitive) == 0)
             inputs.filesystemConfigured = true;
+    }
+    if (tools.agent) {
+        const AgentProcessManager::State agent = tools.agent->state();
+        inputs.agentReady = agent.isOperational;
+        inputs.loadedTools = agent.loadedTools;
+    }
+    if (tools.connectors) {
+        for (const AssistantConnectorProvider provider : {AssistantConnectorProvider::googleCalendar, AssistantConnectorProvider::outlookCalendar,
+                                                          AssistantConnectorProvider::notion, AssistantConnectorProvider::slack}) {
+            if (tools.connectors->state(provider).isConnected())
+                inputs.connectedProviders.append(provider);
+        }
     }
     return inputs;
 }
@@ -224,8 +246,11 @@ ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store)
 QVariantList AssistantSettingsModel::starterTools() const
 {
     using S = ProModeRecommendedTools::ToolStatus::State;
+    static const QStringList kShownHere{QStringLiteral("web-search"), QStringLiteral("filesystem"), QStringLiteral("fetch")};
     QVariantList list;
-    for (const auto& status : ProModeRecommendedTools::starterStatuses(starterInputs(store_))) {
+    for (const auto& status : ProModeRecommendedTools::currentStatuses(starterInputs(store_, tools_))) {
+        if (!kShownHere.contains(status.id))
+            continue;
         const QString state = status.state == S::ready ? QStringLiteral("ready")
                               : status.state == S::needsCredential ? QStringLiteral("needsCredential")
                                                                      : QStringLiteral("available");
@@ -241,7 +266,7 @@ QVariantList AssistantSettingsModel::starterTools() const
 
 QVariantList AssistantSettingsModel::starterIntegrations() const
 {
-    const std::optional<QStringList> report;  // no agent runtime reports its tools in this build
+    const std::optional<QStringList> report = tools_.agent ? tools_.agent->state().loadedTools : std::nullopt;
     return {QVariantMap{{QStringLiteral("title"), QStringLiteral("Filesystem")},
                         {QStringLiteral("detail"), ProModeRecommendedTools::isFilesystemToolLoaded(report)
                                                        ? QStringLiteral("Ready for Documents, Downloads, and Desktop.")

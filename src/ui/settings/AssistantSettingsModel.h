@@ -14,10 +14,18 @@
 
 namespace ploxen {
 
+class AgentProcessManager;
+class ConnectorManager;
 class Scheduler;
 class SecretKeyEditor;
 class SettingsStore;
 struct MCPServerConfig;
+
+// Where the recommended tools' states come from; none: no tool loaded, nothing connected.
+struct AssistantSettingsToolSources {
+    AgentProcessManager* agent = nullptr;
+    ConnectorManager* connectors = nullptr;
+};
 
 class AssistantSettingsModel final : public SettingsValues {
     Q_OBJECT
@@ -32,17 +40,20 @@ class AssistantSettingsModel final : public SettingsValues {
     Q_PROPERTY(QString routeModel READ routeModel NOTIFY changed)
     // Per integration: {id, name, type, enabled, command, args, url, env [{id, key, value}], issue}.
     Q_PROPERTY(QVariantList integrations READ integrations NOTIFY changed)
-    // The recommended tools, {id, title, subtitle, state ("ready", "available", "needsCredential"),
-    // badge}, and the starter integrations, {title, detail}, as the agent's last tool report and
-    // the store leave them. This build runs no agent runtime: no tool is reported loaded.
+    // The recommended tools this page keeps (web search, files, web browsing), {id, title,
+    // subtitle, state ("ready", "available", "needsCredential"), badge}, and the starter
+    // integrations, {title, detail}, as the agent's last tool report, its readiness, the
+    // connectors and the store leave them.
     Q_PROPERTY(QVariantList starterTools READ starterTools NOTIFY changed)
     Q_PROPERTY(QVariantList starterIntegrations READ starterIntegrations NOTIFY changed)
     Q_PROPERTY(QString composerMessage READ composerMessage NOTIFY changed)
 
 public:
+    using ToolSources = AssistantSettingsToolSources;
+
     // `makeStatus` makes the status part, owned by the given parent.
     AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent = nullptr,
-                           const std::function<QObject*(QObject*)>& makeStatus = {});
+                           const std::function<QObject*(QObject*)>& makeStatus = {}, ToolSources tools = {});
     ~AssistantSettingsModel() override;
 
     QObject* status() const { return status_; }
@@ -73,6 +84,7 @@ private:
     void editIntegration(const QString& id, const std::function<void(MCPServerConfig&)>& change);
 
     SettingsStore& store_;
+    ToolSources tools_;
     std::map<QString, SecretKeyEditor*> serviceKeys_;
     SecretKeyEditor* braveKey_ = nullptr;
     QString composerMessage_;

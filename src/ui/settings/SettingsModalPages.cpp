@@ -107,7 +107,10 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
                 return new AssistantStatusModel(store, std::move(s), owner);
             };
         }
-        return new AssistantSettingsModel(store, scheduler, parent, makeStatus);
+        AssistantSettingsModel::ToolSources tools;
+        tools.agent = agentManager ? agentManager() : nullptr;
+        tools.connectors = connectors ? connectors() : nullptr;
+        return new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
     }
     case C::kTranscription: {
         TranscriptionSettingsModel::Services services{scheduler, http};

@@ -1,5 +1,7 @@
 #include "ui/settings/AssistantStatusModel.h"
 
+#include "ui/settings/AssistantSettingsModel.h"
+
 #include "agent/AgentProcessManager.h"
 #include "support/FakeSettingsServices.h"
 
@@ -78,6 +80,33 @@ protected:
     bool onboardingShown = false;
     int onboardingPresentations = 0;
 };
+
+// The page's recommended tools follow the runtime's tool report and readiness as they change.
+TEST_F(AssistantStatus, TheRecommendedToolsFollowTheRuntimesReportAndKeepThePagesThreeRows)
+{
+    AssistantSettingsModel page(store, h.time.scheduler(), nullptr, {}, {.agent = &agent});
+    int changes = 0;
+    QObject::connect(&page, &SettingsValues::changed, [&changes] { ++changes; });
+    const auto rows = [&page] {
+        QStringList seen;
+        for (const QVariant& row : page.starterTools())
+            seen << row.toMap().value("id").toString() + "=" + row.toMap().value("state").toString();
+        return seen;
+    };
+    EXPECT_EQ(rows(), (QStringList{"web-search=available", "filesystem=available", "fetch=available"}));
+
+    // What the bundled runtime reports once it runs.
+    agent.current.isOperational = true;
+    agent.current.loadedTools = QStringList{"list_directory", "read_file", "find_files", "web_search", "move_file"};
+    Q_EMIT agent.changed();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(rows(), (QStringList{"web-search=available", "filesystem=ready", "fetch=ready"}));
+    EXPECT_EQ(page.starterIntegrations().first().toMap().value("detail").toString(), "Ready for Documents, Downloads, and Desktop.");
+
+    // Tools reported, but the agent not ready: file search does not count.
+    agent.current.isOperational = false;
+    EXPECT_EQ(rows(), (QStringList{"web-search=available", "filesystem=available", "fetch=ready"}));
+}
 
 TEST_F(AssistantStatus, AnActionRunsOnceAtATimeAndAnOlderRunNeverOverwritesANewerOne)
 {
