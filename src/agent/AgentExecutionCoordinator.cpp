@@ -10,6 +10,9 @@
 
 #include <QJsonDocument>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrent>
+
+#include <qcoro6/qcoro/qcorofuture.h>
 
 namespace ploxen {
 
@@ -77,7 +80,18 @@ QCoro::Task<AssistantAgentExecutionOutcome> AgentExecutionCoordinator::execute(A
     };
     const Operations operations = operations_;
     const ActionResult result = co_await operations.executeAgentStreaming(request, std::move(collect));
-    co_return AgentExecutionCoordinator(operations).buildOutcome(request, triggeringInput, *steps, result);
+    const AgentExecutionCoordinator coordinator(operations);
+    AssistantAgentExecutionOutcome answered = coordinator.answeredOutcome(request, triggeringInput, result);
+    // The file cards are looked up on disk, and a path may lie on a slow mount: never on the main
+    // thread. Named before it is awaited (GCC 12 and capturing temporaries under co_await).
+    QFuture<AssistantAgentExecutionOutcome> parsing =
+        QtConcurrent::run([answered = std::move(answered), steps, chatPayload = operations.chatPayload]() mutable {
+            parseAnswer(answered, *steps, chatPayload);
+            return std::move(answered);
+        });
+    AssistantAgentExecutionOutcome outcome = co_await parsing;
+    coordinator.finishOutcome(outcome, *steps, result);
+    co_return outcome;
 }
 
 AssistantAgentExecutionOutcome AgentExecutionCoordinator::buildOutcome(const AssistantActionRequest& request,
@@ -85,7 +99,16 @@ AssistantAgentExecutionOutcome AgentExecutionCoordinator::buildOutcome(const Ass
                                                                        const QList<AgentStep>& steps,
                                                                        const ActionResult& actionResult) const
 {
-    const Clock& clock = operations_.clock ? *operations_.clock : Clock::system();
+    AssistantAgentExecutionOutcome outcome = answeredOutcome(request, triggeringInput, actionResult);
+    parseAnswer(outcome, steps, operations_.chatPayload);
+    finishOutcome(outcome, steps, actionResult);
+    return outcome;
+}
+
+AssistantAgentExecutionOutcome AgentExecutionCoordinator::answeredOutcome(const AssistantActionRequest& request,
+                                                                          const std::optional<QString>& triggeringInput,
+                                                                          const ActionResult& actionResult) const
+{
     AssistantAgentExecutionOutcome outcome;
     outcome.request = request;
     if (triggeringInput)
@@ -100,11 +123,22 @@ AssistantAgentExecutionOutcome AgentExecutionCoordinator::buildOutcome(const Ass
         outcome.finalMessage = cancelledMessage();
     else
         outcome.finalMessage = operations_.sanitize ? operations_.sanitize(actionResult.userMessage) : actionResult.userMessage.trimmed();
+    return outcome;
+}
 
+void AgentExecutionCoordinator::parseAnswer(AssistantAgentExecutionOutcome& outcome, const QList<AgentStep>& steps,
+                                            const decltype(Operations::chatPayload)& chatPayload)
+{
+    const std::optional<AssistantFileOperationContext>& fileOperation = outcome.request.fileOperation;
     outcome.displayResult = AgentResultParser::parse(outcome.query, steps, outcome.finalMessage);
-    outcome.renderPayload = operations_.chatPayload ? operations_.chatPayload(outcome.displayResult, request.fileOperation)
-                                                    : basicChatPayload(outcome.displayResult, request.fileOperation);
+    outcome.renderPayload = chatPayload ? chatPayload(outcome.displayResult, fileOperation) : basicChatPayload(outcome.displayResult, fileOperation);
+}
 
+void AgentExecutionCoordinator::finishOutcome(AssistantAgentExecutionOutcome& outcome, const QList<AgentStep>& steps,
+                                              const ActionResult& actionResult) const
+{
+    const Clock& clock = operations_.clock ? *operations_.clock : Clock::system();
+    const AssistantActionRequest& request = outcome.request;
     AssistantToolBackedTurnMetadata turn;
     turn.query = outcome.query;
     turn.usedFilesystemTools = request.payload.value(QStringLiteral("requiresFilesystemTools")) == kTrue;
@@ -119,7 +153,6 @@ AssistantAgentExecutionOutcome AgentExecutionCoordinator::buildOutcome(const Ass
     if (actionResult.status == AssistantActionResultStatus::success)
         outcome.pendingProposal =
             AgentPendingProposals::pendingProposalPayload(request, outcome.renderPayload, outcome.query, steps);
-    return outcome;
 }
 
 AssistantAgentRenderPayload AgentExecutionCoordinator::basicChatPayload(const AgentDisplayResult& display,

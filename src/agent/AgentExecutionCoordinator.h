@@ -4,7 +4,8 @@
 // outcome: the request with its tool requirements, routing payload and file operation; the run
 // with every streamed step kept and forwarded; and from its result the cleaned answer, the display
 // result and chat payload, the status, whether it was cancelled, the change waiting for the
-// user's click and the record of the tool-backed turn. Keeps nothing between runs. Main thread.
+// user's click and the record of the tool-backed turn. Keeps nothing between runs. Main thread;
+// a finished answer is parsed on a worker thread (its file cards are looked up on disk).
 
 #include "agent/ActionResult.h"
 #include "agent/AgentDisplayResult.h"
@@ -43,7 +44,8 @@ public:
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, StepHandler onStep)> executeAgentStreaming;
         // Cleans a reply for display (model scaffolding, greetings); none: trimmed only.
         std::function<QString(const QString&)> sanitize;
-        // The chat render payload of a display result; none: `basicChatPayload`.
+        // The chat render payload of a display result; none: `basicChatPayload`. Runs on a worker
+        // thread during `execute`.
         std::function<AssistantAgentRenderPayload(const AgentDisplayResult&, const std::optional<AssistantFileOperationContext>&)>
             chatPayload;
         const Clock* clock = nullptr;  // none: the system clock
@@ -56,6 +58,7 @@ public:
     // Never throws; the steps reach `onStep` as they arrive, each already kept for the outcome.
     QCoro::Task<AssistantAgentExecutionOutcome> execute(AssistantActionRequest request, std::optional<QString> triggeringInput,
                                                         StepHandler onStep = {}) const;
+    // The same outcome `execute` gives, parsed on the calling thread.
     AssistantAgentExecutionOutcome buildOutcome(const AssistantActionRequest& request, const std::optional<QString>& triggeringInput,
                                                 const QList<AgentStep>& steps, const ActionResult& actionResult) const;
 
@@ -70,6 +73,15 @@ public:
     static QString cancelledMessage();
 
 private:
+    // The outcome's query, cancellation and cleaned answer.
+    AssistantAgentExecutionOutcome answeredOutcome(const AssistantActionRequest& request, const std::optional<QString>& triggeringInput,
+                                                   const ActionResult& actionResult) const;
+    // The display result and render payload of the answer; safe on any thread.
+    static void parseAnswer(AssistantAgentExecutionOutcome& outcome, const QList<AgentStep>& steps,
+                            const decltype(Operations::chatPayload)& chatPayload);
+    // The tool-backed turn, the status and the proposal waiting for the user's click.
+    void finishOutcome(AssistantAgentExecutionOutcome& outcome, const QList<AgentStep>& steps, const ActionResult& actionResult) const;
+
     Operations operations_;
 };
 

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+
 namespace ploxen {
 namespace {
 
@@ -100,10 +107,8 @@ TEST(AgentExecutionCoordinator, ExecuteKeepsEveryStepAndProposesOnlyOnSuccess)
             co_return ActionResult{status, QStringLiteral("The move waits for you."), std::nullopt, std::nullopt};
         };
         QList<AgentStep> seen;
-        std::optional<AssistantAgentExecutionOutcome> outcome;
-        auto task = test::storeResult(AgentExecutionCoordinator(ops).execute(coordinatorRequest({}), QStringLiteral("tidy"),
-                                                                             [&seen](const AgentStep& step) { seen.append(step); }),
-                                      &outcome);
+        const std::optional<AssistantAgentExecutionOutcome> outcome = test::resultOnEventLoop(AgentExecutionCoordinator(ops).execute(
+            coordinatorRequest({}), QStringLiteral("tidy"), [&seen](const AgentStep& step) { seen.append(step); }));
         ASSERT_TRUE(outcome);
         EXPECT_EQ(seen.size(), 1);
         EXPECT_EQ(outcome->displayResult.steps.size(), 1);
@@ -114,6 +119,48 @@ TEST(AgentExecutionCoordinator, ExecuteKeepsEveryStepAndProposesOnlyOnSuccess)
             EXPECT_FALSE(outcome->pendingProposal);
         }
     }
+}
+
+// The answer is parsed on a worker thread (its file cards touch the disk) and the outcome is the
+// one the same result gives when parsed in place.
+TEST(AgentExecutionCoordinator, ExecuteParsesTheAnswerOffTheMainThreadWithTheSameOutcome)
+{
+    QTemporaryDir dir;
+    const QString report = dir.path() + QStringLiteral("/report.pdf");
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pdf");
+    file.close();
+    AgentStep listing = AgentStep::make(AgentStepKind::toolResult);
+    listing.toolName = QStringLiteral("find_files");
+    listing.toolResultContent = QStringLiteral(R"({"matches":[{"path":"%1","name":"report.pdf","kind":"file"}]})").arg(report);
+    const ActionResult answer = ActionResult::success(QStringLiteral("I found report.pdf."));
+
+    auto ops = coordinatorOperations();
+    std::atomic<bool> parsedOnMainThread = true;
+    ops.chatPayload = [&parsedOnMainThread](const AgentDisplayResult& display, const std::optional<AssistantFileOperationContext>& fileOperation) {
+        parsedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return AgentExecutionCoordinator::basicChatPayload(display, fileOperation);
+    };
+    ops.executeAgentStreaming = [listing, answer](AssistantActionRequest, AgentExecutionCoordinator::StepHandler onStep) -> QCoro::Task<ActionResult> {
+        onStep(listing);
+        co_return answer;
+    };
+    const AgentExecutionCoordinator coordinator(ops);
+    const std::optional<AssistantAgentExecutionOutcome> executed =
+        test::resultOnEventLoop(coordinator.execute(coordinatorRequest({}), QStringLiteral("find my report")));
+    ASSERT_TRUE(executed);
+    EXPECT_FALSE(parsedOnMainThread);
+
+    const AssistantAgentExecutionOutcome inPlace = coordinator.buildOutcome(coordinatorRequest({}), QStringLiteral("find my report"), {listing}, answer);
+    EXPECT_EQ(executed->finalMessage, inPlace.finalMessage);
+    EXPECT_EQ(executed->renderPayload.markdown, inPlace.renderPayload.markdown);
+    ASSERT_EQ(executed->renderPayload.fileResults.size(), 1);
+    EXPECT_EQ(executed->renderPayload.fileResults.first().path, report);
+    EXPECT_EQ(executed->renderPayload.fileResults.first().path, inPlace.renderPayload.fileResults.first().path);
+    ASSERT_TRUE(executed->toolBackedTurn);
+    EXPECT_EQ(executed->toolBackedTurn->fileArtifacts.size(), inPlace.toolBackedTurn->fileArtifacts.size());
+    EXPECT_EQ(executed->actionStatus, AssistantActionResultStatus::success);
 }
 
 }  // namespace
