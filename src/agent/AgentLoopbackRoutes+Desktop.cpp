@@ -264,8 +264,8 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::imageOCR(AgentLoopbackRe
     };
     // Only images in the allowed folders are read; anything else is answered as if absent, so the
     // answer tells nothing about files outside them.
-    const auto resolved = scope_.resolve(path, AgentLoopbackFileScope::Access::read, home_);
-    const QFileInfo info(resolved ? resolved.value() : QString());
+    const auto resolved = workspace_.resolvePath(path, TuskelAgentWorkspace::Access::read);
+    const QFileInfo info(resolved ? resolved.value().resolved : QString());
     if (!resolved || !info.exists() || info.isDir())
         co_return failed(QStringLiteral("Image file does not exist."));
     const qint64 size = info.size();
@@ -274,7 +274,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::imageOCR(AgentLoopbackRe
         tooLarge.body.insert(QStringLiteral("maxFileBytes"), static_cast<double>(kLoopbackMaxImageBytes));
         co_return tooLarge;
     }
-    QImageReader reader(resolved.value());
+    QImageReader reader(resolved.value().resolved);
     const QImage image = reader.read();
     if (image.isNull())
         co_return failed(QStringLiteral("Image could not be decoded for local OCR."), size);

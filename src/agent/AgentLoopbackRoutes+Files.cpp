@@ -1,169 +1,21 @@
 #include "agent/AgentLoopbackRoutes.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 
 #include <algorithm>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-
 namespace ploxen {
-
-namespace {
-
-constexpr int kLoopbackMaxListedItems = 500;
-
-QString loopbackOutsideWorkspace(const QString& path) { return QStringLiteral("The path is outside Tuskel's allowed workspace: ") + path; }
-
-QString loopbackCanonicalRoot(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical;
-}
-
-// Moves without ever replacing what is at `to`.
-bool loopbackMoveWithoutReplacing(const QString& from, const QString& to, QString* error)
-{
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
-
-// "name.ext", then "name 2.ext", "name 3.ext", ... until one is free.
-QString loopbackFreeName(const QString& wanted)
-{
-    const QFileInfo info(wanted);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 2;; ++n) {
-        const QString candidate = info.path() + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n) + suffix;
-        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
-            return candidate;
-    }
-}
-
-}  // namespace
-
-AgentLoopbackFileScope AgentLoopbackFileScope::standard(const QString& home, const QString& applicationDataFolder)
-{
-    AgentLoopbackFileScope scope;
-    const QString workspace = applicationDataFolder + QStringLiteral("/AgentWorkspace");
-    QDir().mkpath(workspace);
-    scope.workspaceRoot = loopbackCanonicalRoot(workspace);
-    const auto add = [](QStringList& roots, const QString& path) {
-        const QString canonical = loopbackCanonicalRoot(path);
-        if (!canonical.isEmpty() && !roots.contains(canonical))
-            roots.append(canonical);
-    };
-    add(scope.readRoots, home);
-    add(scope.readRoots, workspace);
-    add(scope.writeRoots, workspace);
-    for (const char* folder : {"Desktop", "Documents", "Downloads"}) {
-        add(scope.readRoots, home + QLatin1Char('/') + QLatin1String(folder));
-        add(scope.writeRoots, home + QLatin1Char('/') + QLatin1String(folder));
-    }
-    return scope;
-}
-
-Result<QString, QString> AgentLoopbackFileScope::resolve(const QString& path, Access access, const QString& home) const
-{
-    QString absolute = path;
-    if (absolute == QLatin1String("~") || absolute.startsWith(QLatin1String("~/")))
-        absolute = home + absolute.mid(1);
-    else if (!QDir::isAbsolutePath(absolute))
-        absolute = workspaceRoot + QLatin1Char('/') + absolute;
-    absolute = QDir::cleanPath(absolute);
-
-    // Resolve the links of the part that exists; what is missing below it is what a write creates.
-    QString existing = absolute;
-    QStringList missing;
-    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return failure(loopbackOutsideWorkspace(path));
-        missing.prepend(existing.mid(slash + 1));
-        existing = existing.left(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        return failure(loopbackOutsideWorkspace(path));
-    const QString resolved = missing.isEmpty() ? canonical : canonical + QLatin1Char('/') + missing.join(QLatin1Char('/'));
-
-    // The innermost root holding it; no hidden name below that root.
-    const QStringList& roots = access == Access::read ? readRoots : writeRoots;
-    QString root;
-    for (const QString& candidate : roots) {
-        if ((resolved == candidate || resolved.startsWith(candidate + QLatin1Char('/'))) && candidate.size() > root.size())
-            root = candidate;
-    }
-    if (root.isEmpty())
-        return failure(loopbackOutsideWorkspace(path));
-    for (const QString& part : resolved.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part.startsWith(QLatin1Char('.')))
-            return failure(loopbackOutsideWorkspace(path));
-    }
-    return resolved;
-}
 
 AgentLoopbackResponse AgentLoopbackRoutes::filesList(const AgentLoopbackRequest& request) const
 {
-    const QString dir = request.query.value(QStringLiteral("dir"), scope_.workspaceRoot);
+    const std::optional<QString> dir =
+        request.query.contains(QStringLiteral("dir")) ? std::optional(request.query.value(QStringLiteral("dir"))) : std::nullopt;
     const bool recursive = request.query.value(QStringLiteral("recursive")) == QLatin1String("true");
-    const auto resolved = scope_.resolve(dir, AgentLoopbackFileScope::Access::read, home_);
-    if (!resolved)
-        return AgentLoopbackResponse::error(400, resolved.error());
-    if (!QFileInfo(resolved.value()).isDir())
-        return AgentLoopbackResponse::error(400, QStringLiteral("This path is not a folder: ") + dir);
-
-    QJsonArray items;
-    bool truncated = false;
-    int files = 0;
-    int folders = 0;
-    qint64 totalBytes = 0;
-    // Hidden names are neither listed nor entered, and links to folders are not followed.
-    QDirIterator it(resolved.value(), QDir::AllEntries | QDir::NoDotAndDotDot,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        it.next();
-        if (items.size() >= kLoopbackMaxListedItems) {
-            truncated = true;
-            break;
-        }
-        const QFileInfo info = it.fileInfo();
-        const bool isDirectory = info.isDir();
-        QJsonObject item{{QStringLiteral("name"), info.fileName()},
-                         {QStringLiteral("path"), info.filePath()},
-                         {QStringLiteral("kind"), isDirectory ? QStringLiteral("folder") : QStringLiteral("file")},
-                         {QStringLiteral("isDirectory"), isDirectory},
-                         {QStringLiteral("isPackage"), false},
-                         {QStringLiteral("modifiedAt"), internetDate(Date::fromDateTime(info.lastModified()))}};
-        if (isDirectory) {
-            ++folders;
-        } else {
-            ++files;
-            totalBytes += info.size();
-            item.insert(QStringLiteral("sizeBytes"), static_cast<double>(info.size()));
-        }
-        items.append(item);
-    }
-    return {200,
-            {{QStringLiteral("directory"), resolved.value()},
-             {QStringLiteral("workspaceRoot"), scope_.workspaceRoot},
-             {QStringLiteral("readScope"), QStringLiteral("mac")},
-             {QStringLiteral("recursive"), recursive},
-             {QStringLiteral("truncated"), truncated},
-             {QStringLiteral("maxItems"), kLoopbackMaxListedItems},
-             {QStringLiteral("items"), items},
-             {QStringLiteral("summary"), QJsonObject{{QStringLiteral("fileCount"), files},
-                                                     {QStringLiteral("folderCount"), folders},
-                                                     {QStringLiteral("totalSizeBytes"), static_cast<double>(totalBytes)}}}}};
+    const auto listed = workspace_.listFiles(dir, recursive);
+    if (!listed)
+        return AgentLoopbackResponse::error(400, listed.error());
+    return {200, listed.value()};
 }
 
 QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesSearch(AgentLoopbackRequest request) const
@@ -295,16 +147,10 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesCreateFolder(const AgentLoopback
         return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'path' field"));
     if (auto refused = confirmationMissing(request, createFolderTools()))
         return *refused;
-    const auto resolved = scope_.resolve(*path, AgentLoopbackFileScope::Access::write, home_);
-    if (!resolved)
-        return AgentLoopbackResponse::error(400, resolved.error());
-    const QFileInfo existing(resolved.value());
-    if ((existing.exists() && !existing.isDir()) || !QDir().mkpath(resolved.value()))
-        return AgentLoopbackResponse::error(400, QStringLiteral("Could not create the folder: ") + *path);
-    return {201,
-            {{QStringLiteral("success"), true},
-             {QStringLiteral("path"), resolved.value()},
-             {QStringLiteral("workspaceRoot"), scope_.workspaceRoot}}};
+    const auto created = workspace_.createFolder(*path);
+    if (!created)
+        return AgentLoopbackResponse::error(400, created.error());
+    return {201, created.value()};
 }
 
 AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest& request) const
@@ -317,30 +163,10 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest&
         return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'destinationPath' field"));
     if (auto refused = confirmationMissing(request, moveTools()))
         return *refused;
-
-    const auto from = scope_.resolve(*source, AgentLoopbackFileScope::Access::write, home_);
-    if (!from)
-        return AgentLoopbackResponse::error(400, from.error());
-    if (!QFileInfo::exists(from.value()) || scope_.writeRoots.contains(from.value()))
-        return AgentLoopbackResponse::error(400, QStringLiteral("The source item does not exist: ") + *source);
-    const auto to = scope_.resolve(*destination, AgentLoopbackFileScope::Access::write, home_);
-    if (!to)
-        return AgentLoopbackResponse::error(400, to.error());
-    if (!QFileInfo(QFileInfo(to.value()).path()).isDir())
-        return AgentLoopbackResponse::error(400, QStringLiteral("The destination folder does not exist: ") + *destination);
-
-    QString target = to.value();
-    const bool taken = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-    if (taken)
-        target = loopbackFreeName(target);
-    QString error;
-    if (!loopbackMoveWithoutReplacing(from.value(), target, &error))
-        return AgentLoopbackResponse::error(400, QStringLiteral("Could not move ") + *source + QStringLiteral(": ") + error);
-    return {200,
-            {{QStringLiteral("success"), true},
-             {QStringLiteral("sourcePath"), from.value()},
-             {QStringLiteral("destinationPath"), target},
-             {QStringLiteral("renamedToAvoidConflict"), taken}}};
+    const auto moved = workspace_.moveItem(*source, *destination);
+    if (!moved)
+        return AgentLoopbackResponse::error(400, moved.error());
+    return {200, moved.value()};
 }
 
 }  // namespace ploxen

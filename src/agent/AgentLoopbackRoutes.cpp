@@ -56,10 +56,10 @@ bool isLegacyConnectorWriteEndpoint(const QString& method, const QString& path)
 
 }  // namespace
 
-AgentLoopbackRoutes::AgentLoopbackRoutes(Operations operations, AgentLoopbackFileScope scope, QString home,
+AgentLoopbackRoutes::AgentLoopbackRoutes(Operations operations, TuskelAgentWorkspace workspace, QString home,
                                          AgentLoopbackUserRequests& userRequests, const Clock& clock)
     : ops_(std::move(operations))
-    , scope_(std::move(scope))
+    , workspace_(std::move(workspace))
     , home_(std::move(home))
     , userRequests_(userRequests)
     , clock_(clock)

@@ -3,14 +3,16 @@
 // The routes of the application's loopback API: what the agent runtime may ask of the
 // application once the server has checked its bearer token. Notes, reminders, the calendar, the
 // memory index, the model and the web come through operations the application binds; an
-// operation left unbound answers 503 and logs that it is unavailable. Files are read only in the
-// allowed roots and written only in the write roots, links resolved, hidden names refused; a write
+// operation left unbound answers 503 and logs that it is unavailable. Files go through the agent
+// workspace (`TuskelAgentWorkspace`: reads and writes in its roots, links resolved, hidden names
+// refused); a write
 // needs the action the user confirmed for its tool (`AgentLoopbackUserRequests`); the desktop is
 // read only while a user's request runs. Main thread.
 
 #include "agent/AgentLoopbackServerParsing.h"
 #include "agent/AgentLoopbackUserRequests.h"
 #include "agent/AgentStep.h"
+#include "agent/TuskelAgentWorkspace.h"
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/ActiveApplicationSnapshot.h"
 #include "input/capture/CapturedTextSnapshot.h"
@@ -35,25 +37,6 @@
 namespace ploxen {
 
 class Clipboard;
-
-// Where the runtime may read and write files. Every root is an absolute, link-free path.
-struct AgentLoopbackFileScope {
-    QString workspaceRoot;
-    QStringList readRoots;
-    QStringList writeRoots;
-
-    // The agent workspace ("AgentWorkspace" in the application's data folder), reads in the home
-    // folder, writes in the workspace, Desktop, Documents and Downloads. Roots that do not exist
-    // are left out.
-    static AgentLoopbackFileScope standard(const QString& home, const QString& applicationDataFolder);
-
-    enum class Access { read, write };
-    // The link-free absolute form of `path` (a leading "~" is the home folder; a relative path is
-    // taken from the workspace) when it lies inside a root for `access` and no part of it below
-    // that root is hidden; a missing tail is allowed (it is what a write creates). Else the error
-    // text the runtime sees.
-    Result<QString, QString> resolve(const QString& path, Access access, const QString& home) const;
-};
 
 class AgentLoopbackRoutes {
 public:
@@ -87,7 +70,7 @@ public:
         Clipboard* clipboard = nullptr;
     };
 
-    AgentLoopbackRoutes(Operations operations, AgentLoopbackFileScope scope, QString home, AgentLoopbackUserRequests& userRequests,
+    AgentLoopbackRoutes(Operations operations, TuskelAgentWorkspace workspace, QString home, AgentLoopbackUserRequests& userRequests,
                         const Clock& clock);
 
     QCoro::Task<AgentLoopbackResponse> route(AgentLoopbackRequest request);
@@ -151,7 +134,7 @@ private:
     static AgentLoopbackResponse unavailable(const QString& what);
 
     Operations ops_;
-    AgentLoopbackFileScope scope_;
+    TuskelAgentWorkspace workspace_;
     QString home_;
     AgentLoopbackUserRequests& userRequests_;
     const Clock& clock_;

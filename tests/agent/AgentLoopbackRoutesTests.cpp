@@ -73,7 +73,7 @@ protected:
     QString home() const { return dir.path(); }
     AgentLoopbackRoutes routes()
     {
-        return AgentLoopbackRoutes(ops, AgentLoopbackFileScope::standard(home(), home() + QStringLiteral("/.local/share/Ploxen")),
+        return AgentLoopbackRoutes(ops, TuskelAgentWorkspace(home(), home() + QStringLiteral("/.local/share/Ploxen")),
                                    home(), userRequests, clock);
     }
     AgentLoopbackResponse call(const QString& method, const QString& path, QJsonObject body = {}, QHash<QString, QString> query = {})
@@ -225,10 +225,11 @@ TEST_F(AgentLoopbackRoutesTest, FilesAreListedOnlyInsideTheAllowedRootsWithLinks
                                QStringLiteral("~/Documents/etc"), QStringLiteral("~/.ssh")}) {
         const AgentLoopbackResponse refused = call("GET", "/agent/files/list", {}, {{"dir", dir}});
         EXPECT_EQ(refused.status, 400) << dir.toStdString();
-        EXPECT_EQ(refused.body.value("error").toString(), outside + dir);
+        // The refusal names the path as written, made absolute, its links left alone.
+        EXPECT_EQ(refused.body.value("error").toString(), outside + QDir::cleanPath(QString(dir).replace("~", home())));
     }
     EXPECT_EQ(call("GET", "/agent/files/list", {}, {{"dir", "~/Documents/report.pdf"}}).body.value("error").toString(),
-              "This path is not a folder: ~/Documents/report.pdf");
+              "This path is not a folder: " + home() + "/Documents/report.pdf");
 }
 
 TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningRequest)

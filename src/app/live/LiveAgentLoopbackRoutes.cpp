@@ -40,7 +40,7 @@ QString liveAgentOwnKey(const SettingsStore& settings, const QString& provider)
 LiveAgentLoopbackRoutes::LiveAgentLoopbackRoutes(Services services)
     : services_(std::move(services))
     , routes_(std::make_unique<AgentLoopbackRoutes>(operations(services_),
-                                                    AgentLoopbackFileScope::standard(services_.home, services_.applicationDataFolder),
+                                                    TuskelAgentWorkspace(services_.home, services_.applicationDataFolder),
                                                     services_.home, AgentLoopbackUserRequests::shared(), services_.clock))
     , server_(std::make_unique<AgentLoopbackServer>(
           [routes = routes_.get()](AgentLoopbackRequest request) { return routes->route(std::move(request)); }))

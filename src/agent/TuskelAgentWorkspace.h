@@ -1,0 +1,71 @@
+#pragma once
+
+// The agent workspace: the three file operations the agent runtime asks of the application
+// through the loopback API (list a folder, create a folder, move or rename an item). Paths may be
+// written loosely: empty, ".", or "workspace" is the workspace folder; "desktop", "documents" and
+// "downloads" (alone or after "~/") are those home folders; "~/..." is below the home folder;
+// "/..." is absolute; anything else is below the workspace. Reads stay in the home folder and the
+// workspace, writes in the workspace, Desktop, Documents and Downloads; every path is judged with
+// its links resolved and with no hidden name below its root. Each answer is the JSON object the
+// loopback API sends back unchanged; a refusal is a sentence followed by the path concerned.
+// Holds nothing that changes after creation, so any thread may call it.
+
+#include "platform/Result.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen {
+
+class TuskelAgentWorkspace {
+public:
+    enum class Access { read, write };
+    static constexpr int kMaxListedItems = 500;
+
+    // The workspace is "AgentWorkspace" in `applicationDataFolder`; it and its "Receipts" folder
+    // are created here (a failure leaves the workspace out of the roots). Roots that do not exist
+    // are left out.
+    TuskelAgentWorkspace(QString home, const QString& applicationDataFolder);
+    // No roots: every path is refused.
+    TuskelAgentWorkspace() = default;
+
+    const QString& home() const { return home_; }
+    const QString& workspaceRoot() const { return workspaceRoot_; }
+    QString receiptsRoot() const { return workspaceRoot_ + QStringLiteral("/Receipts"); }
+    const QStringList& readRoots() const { return readRoots_; }
+    const QStringList& writeRoots() const { return writeRoots_; }
+
+    struct ResolvedPath {
+        // The path as written, made absolute, "." and ".." removed, links left alone: what a
+        // refusal names.
+        QString standardized;
+        // Its link-free form; a missing tail is kept (it is what a write creates).
+        QString resolved;
+    };
+    Result<ResolvedPath, QString> resolvePath(const QString& path, Access access) const;
+    // One of the home folders the four folder words name (compared whole, any case); none else.
+    std::optional<QString> directoryAlias(const QString& path) const;
+    // `path` when nothing stands there, else the first free "name N.ext" for N from 2 to 999
+    // beside it, else "name XXXXXX.ext" with six characters of a new UUID.
+    static QString availableDestination(const QString& path);
+
+    // {"directory","workspaceRoot","readScope","recursive","truncated","maxItems","items","summary"}:
+    // at most 500 entries in the order the file system gives them, then sorted by name.
+    Result<QJsonObject, QString> listFiles(const std::optional<QString>& path, bool recursive) const;
+    // {"success","path","workspaceRoot"}; a folder that exists already is no failure.
+    Result<QJsonObject, QString> createFolder(const QString& path) const;
+    // {"success","sourcePath","destinationPath","renamedToAvoidConflict"}: `destination` is the
+    // item's new path; a taken one gets a free name beside it, nothing is ever replaced.
+    Result<QJsonObject, QString> moveItem(const QString& source, const QString& destination) const;
+
+private:
+    QString home_;
+    QString workspaceRoot_;
+    QStringList readRoots_;
+    QStringList writeRoots_;
+};
+
+}  // namespace ploxen
