@@ -3,7 +3,8 @@
 // Three constant phrase lists in English, German, French and Spanish by which requests are
 // recognised as research, a search for local files, or a request to fetch or browse a web page.
 // The lists are vocabulary only; callers prepare the text (lower-cased, for some folded and
-// trimmed) before testing it.
+// trimmed) before testing it. Kept with the text helpers so that every subsystem that reads
+// requests (the command parser and the agent's router alike) can share one vocabulary.
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "commands/MultilingualCommandLexicon.h"
+#include "text/MultilingualCommandLexicon.h"
 
 #include <gtest/gtest.h>
 
