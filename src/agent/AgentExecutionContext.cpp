@@ -14,33 +14,6 @@ namespace {
 
 const QString kTrue = QStringLiteral("true");
 
-std::optional<QStringList> stringList(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return QStringList();
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList out;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        out.append(item.toString());
-    }
-    return out;
-}
-
-bool optionalString(const QJsonObject& object, const QString& key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
 QString notReadyMessage(const AgentToolingRequirements& r, bool withFile)
 {
     if (withFile && r.requiresFilesystemTools)
@@ -99,38 +72,7 @@ std::optional<AgentVoiceControlPlan> decodedVoicePlanPayload(const std::optional
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
     if (!document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-    if (!object.value(QStringLiteral("intent")).isString())
-        return std::nullopt;
-    AgentVoiceControlPlan plan;
-    plan.intent = object.value(QStringLiteral("intent")).toString();
-    const QJsonValue open = object.value(QStringLiteral("shouldOpenTopLocalFileMatch"));
-    if (!open.isUndefined() && !open.isNull() && !open.isBool())
-        return std::nullopt;
-    plan.shouldOpenTopLocalFileMatch = open.toBool(false);
-    const QJsonValue goal = object.value(QStringLiteral("userGoal"));
-    if (!goal.isUndefined() && !goal.isNull() && !goal.isString())
-        return std::nullopt;
-    plan.userGoal = goal.toString();
-    const std::pair<const char*, QStringList AgentVoiceControlPlan::*> lists[] = {
-        {"capabilities", &AgentVoiceControlPlan::capabilities}, {"actionPlan", &AgentVoiceControlPlan::actionPlan},
-        {"safetyChecks", &AgentVoiceControlPlan::safetyChecks}, {"exampleUtterances", &AgentVoiceControlPlan::exampleUtterances},
-        {"entities", &AgentVoiceControlPlan::entities},         {"paths", &AgentVoiceControlPlan::paths},
-        {"apps", &AgentVoiceControlPlan::apps},                 {"services", &AgentVoiceControlPlan::services},
-        {"constraints", &AgentVoiceControlPlan::constraints},   {"targetRoots", &AgentVoiceControlPlan::targetRoots},
-        {"fileTypes", &AgentVoiceControlPlan::fileTypes},       {"nameHints", &AgentVoiceControlPlan::nameHints},
-    };
-    for (const auto& [key, field] : lists) {
-        const auto values = stringList(object, QString::fromLatin1(key));
-        if (!values)
-            return std::nullopt;
-        plan.*field = *values;
-    }
-    if (!optionalString(object, QStringLiteral("clarification"), plan.clarification)
-        || !optionalString(object, QStringLiteral("operation"), plan.operation)
-        || !optionalString(object, QStringLiteral("fileSearchQuery"), plan.fileSearchQuery))
-        return std::nullopt;
-    return plan;
+    return agentVoiceControlPlanFromJson(document.object());
 }
 
 AgentExecutionContext agentExecutionContext(const AssistantActionRequest& request)

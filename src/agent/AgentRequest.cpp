@@ -31,39 +31,11 @@ QString expanded(const QString& entry, const QString& home)
     return path;
 }
 
-QJsonArray array(const QStringList& list)
-{
-    return QJsonArray::fromStringList(list);
-}
-
 }  // namespace
 
 QJsonObject voicePlanJSON(const AgentVoiceControlPlan& plan)
 {
-    QJsonObject out{
-        {QStringLiteral("intent"), plan.intent},
-        {QStringLiteral("capabilities"), array(plan.capabilities)},
-        {QStringLiteral("userGoal"), plan.userGoal},
-        {QStringLiteral("actionPlan"), array(plan.actionPlan)},
-        {QStringLiteral("safetyChecks"), array(plan.safetyChecks)},
-        {QStringLiteral("exampleUtterances"), array(plan.exampleUtterances)},
-        {QStringLiteral("entities"), array(plan.entities)},
-        {QStringLiteral("paths"), array(plan.paths)},
-        {QStringLiteral("apps"), array(plan.apps)},
-        {QStringLiteral("services"), array(plan.services)},
-        {QStringLiteral("constraints"), array(plan.constraints)},
-        {QStringLiteral("targetRoots"), array(plan.targetRoots)},
-        {QStringLiteral("fileTypes"), array(plan.fileTypes)},
-        {QStringLiteral("nameHints"), array(plan.nameHints)},
-        {QStringLiteral("shouldOpenTopLocalFileMatch"), plan.shouldOpenTopLocalFileMatch},
-    };
-    if (plan.clarification)
-        out.insert(QStringLiteral("clarification"), *plan.clarification);
-    if (plan.operation)
-        out.insert(QStringLiteral("operation"), *plan.operation);
-    if (plan.fileSearchQuery)
-        out.insert(QStringLiteral("fileSearchQuery"), *plan.fileSearchQuery);
-    return out;
+    return toJson(plan);
 }
 
 QString workspaceRoot(const AgentVoiceControlPlan& plan, const QString& home)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -37,5 +39,20 @@ struct AgentVoiceControlPlan {
 
     friend bool operator==(const AgentVoiceControlPlan&, const AgentVoiceControlPlan&) = default;
 };
+
+// The plan's JSON form, the same wherever it travels (the routing payload, the runtime request,
+// the stored task record): every field under its own name, the intent as its capitalised code
+// ("ManageFiles"), the capabilities as their codes, absent optionals left out. In memory the
+// intent keeps its case name ("manageFiles").
+QJsonObject toJson(const AgentVoiceControlPlan& plan);
+// Strict: a missing required member, a value of the wrong type, an intent code outside the
+// seventeen or a capability outside the five fails the whole plan. Unknown keys are ignored;
+// a null optional is absent.
+std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonValue& value);
+
+// "ManageFiles" for "manageFiles"; none for a text that names no intent.
+std::optional<QString> agentVoiceControlIntentCode(const QString& intent);
+// "manageFiles" for exactly "ManageFiles"; none for any other text.
+std::optional<QString> agentVoiceControlIntentFromCode(const QString& code);
 
 }  // namespace ploxen

@@ -94,70 +94,6 @@ std::optional<int> taskInteger(const QJsonValue& value)
 QString toString(TaskLifecycle lifecycle) { return rawValue(kTaskLifecycles, lifecycle); }
 std::optional<TaskLifecycle> taskLifecycleFromString(const QString& raw) { return caseForRawValue(kTaskLifecycles, raw); }
 
-QJsonObject toJson(const AgentVoiceControlPlan& plan)
-{
-    QJsonObject object{
-        {"intent", plan.intent},
-        {"capabilities", taskStrings(plan.capabilities)},
-        {"userGoal", plan.userGoal},
-        {"actionPlan", taskStrings(plan.actionPlan)},
-        {"safetyChecks", taskStrings(plan.safetyChecks)},
-        {"exampleUtterances", taskStrings(plan.exampleUtterances)},
-        {"entities", taskStrings(plan.entities)},
-        {"paths", taskStrings(plan.paths)},
-        {"apps", taskStrings(plan.apps)},
-        {"services", taskStrings(plan.services)},
-        {"constraints", taskStrings(plan.constraints)},
-        {"targetRoots", taskStrings(plan.targetRoots)},
-        {"fileTypes", taskStrings(plan.fileTypes)},
-        {"nameHints", taskStrings(plan.nameHints)},
-        {"shouldOpenTopLocalFileMatch", plan.shouldOpenTopLocalFileMatch},
-    };
-    if (plan.clarification)
-        object.insert("clarification", *plan.clarification);
-    if (plan.operation)
-        object.insert("operation", *plan.operation);
-    if (plan.fileSearchQuery)
-        object.insert("fileSearchQuery", *plan.fileSearchQuery);
-    return object;
-}
-
-std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    AgentVoiceControlPlan plan;
-    const auto text = [&](const char* key, QString& into) {
-        const QJsonValue member = object.value(QLatin1String(key));
-        if (!member.isString())
-            return false;
-        into = member.toString();
-        return true;
-    };
-    const auto list = [&](const char* key, QStringList& into) {
-        const auto read = taskStringList(object.value(QLatin1String(key)));
-        if (!read)
-            return false;
-        into = *read;
-        return true;
-    };
-    const QJsonValue open = object.value(QLatin1String("shouldOpenTopLocalFileMatch"));
-    if (!text("intent", plan.intent) || !text("userGoal", plan.userGoal) || !list("capabilities", plan.capabilities)
-        || !list("actionPlan", plan.actionPlan) || !list("safetyChecks", plan.safetyChecks)
-        || !list("exampleUtterances", plan.exampleUtterances) || !list("entities", plan.entities) || !list("paths", plan.paths)
-        || !list("apps", plan.apps) || !list("services", plan.services) || !list("constraints", plan.constraints)
-        || !list("targetRoots", plan.targetRoots) || !list("fileTypes", plan.fileTypes) || !list("nameHints", plan.nameHints)
-        || !open.isBool())
-        return std::nullopt;
-    plan.shouldOpenTopLocalFileMatch = open.toBool();
-    if (!readOptional(object, "clarification", plan.clarification, taskString)
-        || !readOptional(object, "operation", plan.operation, taskString)
-        || !readOptional(object, "fileSearchQuery", plan.fileSearchQuery, taskString))
-        return std::nullopt;
-    return plan;
-}
-
 TaskState TaskState::make(const QString& utterance, const QDateTime& now)
 {
     TaskState state;
@@ -260,9 +196,11 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
     state.lifecycle = *lifecycle;
     state.successCount = *successes;
     state.failCount = *failures;
+    // A plan that no longer reads (another version's intent, say) costs only the plan, never the
+    // record of what was done and how to undo it.
+    state.voicePlan = agentVoiceControlPlanFromJson(object.value("voicePlan"));
     const bool optionalsRead =
-        readOptional(object, "voicePlan", state.voicePlan, agentVoiceControlPlanFromJson)
-        && readOptional(object, "resolvedToolName", state.resolvedToolName, taskString)
+        readOptional(object, "resolvedToolName", state.resolvedToolName, taskString)
         && readOptional(object, "riskLevel", state.riskLevel,
                         [](const QJsonValue& v) {
                             const auto raw = taskInteger(v);

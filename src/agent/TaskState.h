@@ -84,8 +84,6 @@ struct TaskState {
 };
 
 // The plan's own JSON form: its field names as keys.
-QJsonObject toJson(const AgentVoiceControlPlan& plan);
-std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonValue& value);
 
 // The newest twenty records, newest first, in memory; the finished ones are written to the file
 // in the background, one write after another, each replacing the whole file atomically. Records

@@ -27,10 +27,11 @@ AssistantActionRequest executionContextRequest(QMap<QString, QString> payload, Q
 
 QString openPlanJson()
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("intent"), QStringLiteral("manageFiles")},
-                                                       {QStringLiteral("shouldOpenTopLocalFileMatch"), true},
-                                                       {QStringLiteral("paths"), QJsonArray{QStringLiteral("~/Downloads")}}})
-                                 .toJson());
+    AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
+    plan.shouldOpenTopLocalFileMatch = true;
+    plan.paths = {QStringLiteral("~/Downloads")};
+    return QString::fromUtf8(QJsonDocument(toJson(plan)).toJson());
 }
 
 TEST(AgentExecutionContext, ReadsThePayloadStrictly)

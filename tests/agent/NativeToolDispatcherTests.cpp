@@ -176,6 +176,7 @@ TEST(NativeToolTaskStore, AnUnreadableRecordIsKeptAsideAndTheOthersLoad)
     good.recordUndoAction(QStringLiteral("rename_file"), {QStringLiteral("/h/a.md")}, {QStringLiteral("/h/final.md")});
     good.riskLevel = RiskLevel::medium;
     AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
     plan.operation = QStringLiteral("rename");
     plan.targetRoots = {QStringLiteral("~/Documents")};
     good.voicePlan = plan;
@@ -194,6 +195,17 @@ TEST(NativeToolTaskStore, AnUnreadableRecordIsKeptAsideAndTheOthersLoad)
     QFile aside(file + ".undecodable");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(aside.readAll()).array(), QJsonArray{broken});
+
+    // A plan that no longer reads costs only the plan.
+    QJsonObject oldPlan = good.toJson();
+    QJsonObject planJson = oldPlan.value(QStringLiteral("voicePlan")).toObject();
+    planJson.insert(QStringLiteral("intent"), QStringLiteral("manageFiles"));
+    oldPlan.insert(QStringLiteral("voicePlan"), planJson);
+    nativeToolWrite(file, QJsonDocument(QJsonArray{oldPlan}).toJson());
+    TaskStateStore older(file);
+    ASSERT_EQ(older.all().size(), 1);
+    EXPECT_FALSE(older.all().first().voicePlan);
+    EXPECT_EQ(older.all().first().undoAction, good.undoAction);
 }
 
 TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
