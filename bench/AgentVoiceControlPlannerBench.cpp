@@ -1,6 +1,9 @@
 // The planner reads an agent command several times per turn, so a typical command must cost well
 // under a millisecond, and an adversarial 8,000-character text (long unclosed quotes and
-// extension-less words that make the hint patterns backtrack) under 100 ms.
+// extension-less words that make the hint patterns backtrack) under 100 ms. The whole routing of a
+// command into a workflow request (file operation, tool families, lane and plan), which reads
+// the text in several forms, stays under 100 ms for both.
+#include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 
 #include "harness/BenchMain.h"
@@ -25,6 +28,15 @@ QString adversarialCommand(qsizetype characters)
     return text.left(characters);
 }
 
+// Distinct texts in turn, so that no run reuses the plans the routing keeps of the texts it read last.
+QStringList routingVariants(const QString& command)
+{
+    QStringList variants;
+    for (char suffix = 'a'; suffix < 'a' + 8; ++suffix)
+        variants << command + QLatin1Char(suffix);
+    return variants;
+}
+
 }  // namespace
 
 static void TypicalCommand(benchmark::State& state)
@@ -44,6 +56,28 @@ static void AdversarialCommand(benchmark::State& state)
     state.counters["regexTimeouts"] = plannerRegexTimeouts.load();
 }
 BENCHMARK(AdversarialCommand)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+static void RoutedTypicalCommand(benchmark::State& state)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const QStringList commands = routingVariants(QStringLiteral("Move the \"Q3 invoice\" pdf files on my desktop into ~/Documents/finance"));
+    qsizetype next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(coordinator.makeWorkflowRequest(QStringLiteral("Agent"), commands[next++ % commands.size()]));
+}
+BENCHMARK(RoutedTypicalCommand)->Unit(benchmark::kMicrosecond);
+
+static void RoutedAdversarialCommand(benchmark::State& state)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const QStringList commands = routingVariants(adversarialCommand(state.range(0) - 1));
+    qsizetype next = 0;
+    plannerRegexTimeouts = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(coordinator.makeWorkflowRequest(QStringLiteral("Agent"), commands[next++ % commands.size()]));
+    state.counters["regexTimeouts"] = plannerRegexTimeouts.load();
+}
+BENCHMARK(RoutedAdversarialCommand)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

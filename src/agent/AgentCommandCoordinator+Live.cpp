@@ -116,11 +116,10 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
     };
 
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
-    // The workflow request with its routing payload. The router that reads tool requirements in
-    // the words is not bound yet: every flag is "false", the lane is derived from them and the
-    // runtime chooses its tools.
+    // The workflow request with the tool families, file operation and voice plan the words call for.
     ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
-        return AgentExecutionCoordinator({}).makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
+        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext::live()))
+            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
     };
     // Without an agent runtime bound.
     ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };

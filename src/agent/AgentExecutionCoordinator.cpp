@@ -1,7 +1,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 
 #include "agent/AgentPendingProposals.h"
-#include "agent/AgentRequest.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/AssistantConversationRecords.h"
 #include "platform/Clock.h"
@@ -24,6 +24,21 @@ const QString kTrue = QStringLiteral("true");
 
 AgentExecutionCoordinator::AgentExecutionCoordinator(Operations operations) : operations_(std::move(operations)) {}
 
+AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext context)
+{
+    Operations ops;
+    ops.requiredAgentTooling = [](const QString& query) {
+        return AgentRequestRouting::agentToolingRequirements(query, AgentRequestRouting::detectedFileOperationContext(query));
+    };
+    ops.detectedFileOperation = [](const QString& query, bool) {
+        return AgentRequestRouting::detectedFileOperationContext(query);
+    };
+    ops.voicePlan = [context = std::move(context)](const QString& query) {
+        return AssistantActionRouter::resolvedVoicePlan(query, context);
+    };
+    return ops;
+}
+
 QString AgentExecutionCoordinator::cancelledMessage()
 {
     return QStringLiteral("Canceled. I kept the progress and file results I already found below.");
@@ -38,8 +53,8 @@ QMap<QString, QString> AgentExecutionCoordinator::makeAgentRoutingPayload(const 
         payload.insert(QString::fromLatin1(flag.key), requirements.*flag.field ? kTrue : QStringLiteral("false"));
     payload.insert(QStringLiteral("executionLane"), executionLane(plan, requirements));
     if (plan)
-        payload.insert(QStringLiteral("voicePlan"),
-                       QString::fromUtf8(QJsonDocument(AgentRequest::voicePlanJSON(*plan)).toJson(QJsonDocument::Compact)));
+        if (std::optional<QString> encoded = AgentRequestRouting::encodedVoicePlanPayload(*plan))
+            payload.insert(QStringLiteral("voicePlan"), *encoded);
     if (useAssistant2Canary)
         payload.insert(QStringLiteral("useAssistant2Canary"), kTrue);
     return payload;

@@ -13,6 +13,7 @@
 #include "agent/AgentToolingRequirements.h"
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
+#include "agent/AssistantActionRouter.h"
 #include "agent/AssistantAgentExecutionOutcome.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -52,6 +53,10 @@ public:
     };
 
     explicit AgentExecutionCoordinator(Operations operations);
+
+    // The router's readings of a request's words for `makeWorkflowRequest`: the tool families and
+    // file operation it needs and its resolved voice plan (looking back on `context`).
+    static Operations routedBy(AssistantActionRouter::VoicePlanContext context);
 
     AssistantActionRequest makeWorkflowRequest(const QString& title, const QString& query, bool useAssistant2Canary = false,
                                                std::optional<AssistantFileOperationContext> fileOperation = std::nullopt) const;

@@ -2,6 +2,7 @@
 
 #include "app/live/LiveAgentRuntime.h"
 
+#include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentProgress.h"
 
 #include "app/AppDelegate.h"
@@ -55,6 +56,22 @@ QCoro::Task<bool> nativeToolConfirmationUnavailable()
 
 namespace {
 
+// The task store's undo history and the user's messages in the assistant chat, newest first.
+AssistantActionRouter::VoicePlanContext chatVoicePlanContext()
+{
+    AssistantActionRouter::VoicePlanContext context = AssistantActionRouter::VoicePlanContext::live();
+    context.recentUserMessages = [] {
+        QStringList contents;
+        const QList<AssistantChatMessage>& messages = LiveAssistantMemory::store().messages();
+        for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+            if (message->role == AssistantMessageRole::user)
+                contents << message->content;
+        }
+        return contents;
+    };
+    return context;
+}
+
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
@@ -68,19 +85,14 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
             return runtime->executeWorkflow(std::move(request), std::move(text), std::move(onStep));
         };
     }
-    // A follow-up such as "open it" looks back on the user's file searches in the assistant chat.
+    // A follow-up such as "open it" looks back on the user's file searches in the assistant chat,
+    // for the native plan and for the plan a workflow request carries alike.
     ops.nativeVoicePlan = [](const QString& text) {
-        AssistantActionRouter::VoicePlanContext context = AssistantActionRouter::VoicePlanContext::live();
-        context.recentUserMessages = [] {
-            QStringList contents;
-            const QList<AssistantChatMessage>& messages = LiveAssistantMemory::store().messages();
-            for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
-                if (message->role == AssistantMessageRole::user)
-                    contents << message->content;
-            }
-            return contents;
-        };
-        return AssistantActionRouter::nativeVoicePlan(text, context);
+        return AssistantActionRouter::nativeVoicePlan(text, chatVoicePlanContext());
+    };
+    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
+        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(chatVoicePlanContext()))
+            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
     };
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
         return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));

@@ -1,0 +1,369 @@
+#include "agent/AgentRequestRouting.h"
+
+#include "agent/AgentVoiceControlPlanner.h"
+#include "agent/AssistantActionRouter.h"
+#include "agent/LocalFileSearch.h"
+#include "platform/Regex.h"
+#include "text/Diacritics.h"
+#include "text/MultilingualCommandLexicon.h"
+
+#include <QJsonDocument>
+
+#include <initializer_list>
+
+namespace ploxen::AgentRequestRouting {
+
+namespace {
+
+using Mode = AssistantFileOperationMode;
+namespace Lexicon = MultilingualCommandLexicon;
+
+// The patterns read at most this much of a request: a longer text is no command a person speaks,
+// and some of the patterns backtrack on long input.
+constexpr qsizetype kPatternTextLimit = 2000;
+
+bool routingMatches(const Regex& pattern, const QString& text)
+{
+    return pattern.matches(text.left(kPatternTextLimit));
+}
+
+bool containsAnyOf(const QString& text, std::initializer_list<const char*> parts)
+{
+    for (const char* part : parts) {
+        if (text.contains(QString::fromUtf8(part)))
+            return true;
+    }
+    return false;
+}
+
+// The rule planner's plan of `text`. One routing reads the same few text forms several times, and
+// planning is the costly part, so the last few answers are kept (per thread, by exact text).
+std::optional<AgentVoiceControlPlan> routingPlan(const QString& text)
+{
+    struct Planned {
+        QString text;
+        std::optional<AgentVoiceControlPlan> plan;
+    };
+    thread_local QList<Planned> recent;
+    for (const Planned& planned : recent) {
+        if (planned.text == text)
+            return planned.plan;
+    }
+    std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(text);
+    if (recent.size() >= 4)
+        recent.removeFirst();
+    recent.append({text, plan});
+    return plan;
+}
+
+bool hasExplicitLocalPath(const QString& text, const QString& home)
+{
+    return ExplicitLocalPathParser::extract(text, home).has_value();
+}
+
+bool isInsideHome(const QString& path, const QString& home)
+{
+    const QString cleanHome = QDir::cleanPath(home);
+    return path == cleanHome || path.startsWith(cleanHome + QLatin1Char('/'));
+}
+
+}  // namespace
+
+QString foldedRequest(const QString& text)
+{
+    return withoutDiacritics(AssistantActionRouter::normalizedActionInput(text).toLower()).trimmed();
+}
+
+QString loweredRequest(const QString& text)
+{
+    return AssistantActionRouter::normalizedActionInput(text).toLower().trimmed();
+}
+
+// --- File operations ---------------------------------------------------------------------------
+
+bool isExplicitBatchFileMoveIntent(const QString& request, const QString& home)
+{
+    if (!hasExplicitLocalPath(request, home))
+        return false;
+    const QString n = foldedRequest(request);
+    return containsAnyOf(n, {"move ", "move all", "move the", "put ", "collect ", "verschiebe", "packe"})
+        && containsAnyOf(n, {" pdf", "pdfs", ".pdf", " image", "images", "screenshot", "screenshots", " doc", "docx", "png", "jpg",
+                             "jpeg"})
+        && containsAnyOf(n, {" into one folder", " to one folder", " folder called ", " folder named ", " into a folder",
+                             " to a folder", " inside "});
+}
+
+std::optional<QString> explicitTargetRootPath(const QString& request, const QString& home)
+{
+    QString unquoted = request;
+    unquoted.replace(QLatin1Char('"'), QLatin1Char(' '));
+    // The folder travels to the runtime as its working scope: ".." never leaves it unseen.
+    if (const std::optional<QString> path = ExplicitLocalPathParser::extract(unquoted, home))
+        return QDir::cleanPath(*path);
+    const QString lower = request.toLower();
+    const QString cleanHome = QDir::cleanPath(home);
+    if (lower.contains(u"downloads"))
+        return cleanHome + QStringLiteral("/Downloads");
+    if (lower.contains(u"desktop"))
+        return cleanHome + QStringLiteral("/Desktop");
+    if (lower.contains(u"documents"))
+        return cleanHome + QStringLiteral("/Documents");
+    if (lower.contains(u"home folder") || lower.contains(u"my home"))
+        return cleanHome;
+    return std::nullopt;
+}
+
+bool looksLikeBareLocalFilenameTarget(const QString& folded)
+{
+    static const Regex extension(QStringLiteral(R"(\.(md|markdown|txt|pdf|docx?|csv|json|yaml|yml|swift|hive)\b)"));
+    static const Regex namedFile(
+        QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]{1,}\.(md|markdown|txt|pdf|docx?|csv|json|yaml|yml|swift|hive)\b)"));
+    if (routingMatches(extension, folded) || routingMatches(namedFile, folded))
+        return true;
+    const qsizetype words = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    if (!containsAnyOf(folded, {"desktop", "downloads", "documents", "files", "folders", "datei", "ordner", "dokument"}))
+        return false;
+    return words >= 2 && containsAnyOf(folded, {"open", "öffne", "oeffne", "offne", "find", "search", "locate"});
+}
+
+bool requiresFileSearchIntent(const QString& request, const QString& home)
+{
+    if (const std::optional<AgentVoiceControlPlan> plan = routingPlan(request);
+        plan && plan->intent == QLatin1String("manageFiles")
+        && (plan->shouldOpenTopLocalFileMatch || plan->fileSearchQuery || !plan->targetRoots.isEmpty() || !plan->fileTypes.isEmpty()
+            || !plan->nameHints.isEmpty() || plan->operation))
+        return true;
+    const QString n = foldedRequest(request);
+    if (Lexicon::containsAny(n, Lexicon::fileSearchPhrases()))
+        return true;
+    static const std::initializer_list<const char*> searchVerbs{"find",     "search", "look for", "list",  "show",
+                                                                "open",     "scan",   "check",    "sort",  "organize",
+                                                                "tidy",     "clean up", "finde",  "suche", "such"};
+    const bool searchVerb = containsAnyOf(n, searchVerbs);
+    if (hasExplicitLocalPath(request, home) && searchVerb)
+        return true;
+    if (n.contains(u" file ") || n.endsWith(u" file") || n.contains(u" folder ") || n.endsWith(u" folder"))
+        return true;
+    if (looksLikeBareLocalFilenameTarget(n))
+        return true;
+    static const std::initializer_list<const char*> fileObjects{"file",     "files",     "folder", "folders", "document",
+                                                                "documents", "pdf",      "pdfs",   "datei",   "dateien",
+                                                                "ordner",    "dokument", "dokumente"};
+    const bool fileObject = containsAnyOf(n, fileObjects);
+    if (containsAnyOf(n, {"desktop", "downloads", "documents", "document folder", "download folder", "my mac", "this mac",
+                          "my computer", "on my computer", "on my mac", "auf dem desktop", "auf meinem desktop", "im desktop",
+                          "schreibtisch", "downloads ordner", "dokumente", "auf meinem mac"})
+        && (searchVerb || fileObject))
+        return true;
+    if (fileObject && searchVerb)
+        return true;
+    static const Regex objectThenVerb(QStringLiteral(
+        R"((?i)\b(datei|file|dateien|files?)\b.*\b(suche|finde|find|finden|locate|open|lesen|lesen|zeigen|read)\b)"));
+    static const Regex verbThenObject(QStringLiteral(
+        R"((?i)\b(find|search|list|show|open|scan|look for)\b.*\b(file|files|folder|folders|document|documents|pdf|pdfs|desktop|downloads|documents)\b)"));
+    return routingMatches(objectThenVerb, n) || routingMatches(verbThenObject, n);
+}
+
+std::optional<AssistantFileOperationContext> detectedFileOperationContext(const QString& request, const QString& home)
+{
+    const QString normalised = AssistantActionRouter::normalizedActionInput(request);
+    if (isExplicitBatchFileMoveIntent(normalised, home))
+        return std::nullopt;
+    const std::optional<QString> root = explicitTargetRootPath(normalised, home);
+    const QString n = foldedRequest(request);
+
+    std::optional<AssistantFileSortMode> sort;
+    if (containsAnyOf(n, {"alphabet", "a-z"}))
+        sort = AssistantFileSortMode::alphabetical;
+    else if (containsAnyOf(n, {"date", "modified", "newest", "oldest"}))
+        sort = AssistantFileSortMode::dateModified;
+    else if (containsAnyOf(n, {"size", "largest", "smallest"}))
+        sort = AssistantFileSortMode::size;
+    else if (containsAnyOf(n, {"type", "file type"}))
+        sort = AssistantFileSortMode::fileType;
+
+    std::optional<AssistantFileOrganizationStrategy> strategy;
+    if (containsAnyOf(n, {"by topic", "topic-based", "topics"}))
+        strategy = AssistantFileOrganizationStrategy::byTopic;
+    else if (containsAnyOf(n, {"by type", "by file type", "file type"}))
+        strategy = AssistantFileOrganizationStrategy::byType;
+    else if (containsAnyOf(n, {"organize", "sort", "cleanly"}))
+        strategy = AssistantFileOrganizationStrategy::hybridTopicType;
+
+    const bool sortedListing = n.contains(u"sort") && containsAnyOf(n, {"find", "search", "look for", "list", "show", "scan", "check"});
+    const bool organizes = containsAnyOf(
+        n, {"organize",        "sort",           "tidy",           "clean up",         "cleanly",           "put into folders",
+            "move into folders", "put them in one folder", "into one folder", "collect into", "group into",    "subfolder",
+            "subfolders",      "labeled subfolders", "labelled subfolders", "rename", "renaming",          "duplicates",
+            "duplicate",       "deduplicate",    "remove duplicates", "delete older",   "delete the older",  "screenshots",
+            "by topic",        "by type"});
+    const bool organizeTarget =
+        containsAnyOf(n, {"desktop", "downloads", "documents", "folder", "files", "file", "pdf", "pdfs", "png", "jpg", "jpeg",
+                          "image", "images", "screenshot", "screenshots", "duplicate", "duplicates", "directory", "directories",
+                          "project", "projects", "my mac", "computer"});
+
+    AssistantFileOperationContext context;
+    context.targetRootPath = root;
+    context.requestedSort = sort;
+    if (organizes && !sortedListing && (organizeTarget || root)) {
+        context.mode = Mode::plan;
+        context.organizationStrategy = strategy.value_or(AssistantFileOrganizationStrategy::hybridTopicType);
+        context.requiresConfirmation = true;
+        return context;
+    }
+    if (!requiresFileSearchIntent(n, home))
+        return std::nullopt;
+    context.mode = Mode::inspect;
+    context.organizationStrategy = strategy;
+    // Looking at the whole disk or at another user's files is the user's call, not the words'.
+    context.requiresConfirmation = root && !isInsideHome(*root, home);
+    return context;
+}
+
+// --- Tool families -----------------------------------------------------------------------------
+
+bool requiresLocalFileSearchIntent(const QString& text, const std::optional<AssistantFileOperationContext>& fileOperation,
+                                   const QString& home)
+{
+    if (isExplicitBatchFileMoveIntent(text, home))
+        return true;
+    if (!requiresFileSearchIntent(text, home))
+        return false;
+    if (hasExplicitLocalPath(text, home)
+        && !containsAnyOf(foldedRequest(text), {"find", "search", "locate", "suche", "finde", "such"}))
+        return false;
+    if (fileOperation && fileOperation->mode != Mode::inspect)
+        return fileOperation->mode == Mode::plan;
+    return !isDirectoryInspectionIntent(text, home);
+}
+
+bool requiresFilesystemMCPIntent(const QString& text, const std::optional<AssistantFileOperationContext>& fileOperation,
+                                 const QString& home)
+{
+    if (fileOperation && fileOperation->mode != Mode::inspect)
+        return false;
+    if (!hasExplicitLocalPath(text, home))
+        return false;
+    if (isExplicitBatchFileMoveIntent(text, home))
+        return true;
+    if (!containsAnyOf(foldedRequest(text), {"open ", "read ", "preview ", "inspect "}))
+        return false;
+    return !requiresLocalFileSearchIntent(text, fileOperation, home);
+}
+
+bool isDirectoryInspectionIntent(const QString& text, const QString& home)
+{
+    const QString n = foldedRequest(text);
+    if (containsAnyOf(n, {"show me files in", "list files in", "list the files in", "list files on", "list the files on",
+                          "list everything in", "list everything on", "show everything in", "show everything on", "show files in",
+                          "show files on", "show the files in", "show the files on", "what's in", "whats in", "what's on",
+                          "whats on", "contents of", "inside", "scan folder", "scan the folder", "sorted by", "sort by date"}))
+        return true;
+    const bool folderKnown = explicitTargetRootPath(text, home).has_value();
+    if (folderKnown
+        && containsAnyOf(n, {"just folders", "only folders", "folders only", "just files", "only files", "files only", "nur ordner",
+                             "nur verzeichnisse", "nur dateien"}))
+        return true;
+    const bool listing = containsAnyOf(n, {"list", "show", "scan", "check", "what's", "whats", "contents"});
+    const bool folderNamed = folderKnown || n.contains(u" folder") || n.contains(u"directory");
+    if (containsAnyOf(n, {" open ", " read ", " preview ", " inspect "}))
+        return false;
+    return listing && folderNamed;
+}
+
+bool isUndoFileOperationFollowUpIntent(const QString& text)
+{
+    const QString n = foldedRequest(text);
+    if (n.isEmpty())
+        return false;
+    if (n.contains(u"rueckgaengig") || n.contains(QStringLiteral("rückgängig")))
+        return true;
+    static const Regex undo(QStringLiteral(
+        R"(\b(undo|undo\s+(that|it|this|last|previous|the\s+(move|rename|organize|file action|file operation|change)))\b)"));
+    return routingMatches(undo, n);
+}
+
+bool requiresFetchIntent(const QString& text)
+{
+    return Lexicon::containsAny(foldedRequest(text), Lexicon::fetchPhrases());
+}
+
+bool isWorkspaceShellIntent(const QString& text)
+{
+    const QString n = foldedRequest(text);
+    return containsAnyOf(n, {"run command", "execute command", "terminal command", "shell command"}) || n.startsWith(u"run ")
+        || n.startsWith(u"execute ");
+}
+
+QString shortcutNormalizedInput(const QString& text)
+{
+    return withoutDiacritics(text.toLower()).trimmed();
+}
+
+bool mentionsMacOSShortcut(const QString& text)
+{
+    static const Regex keyboard(QStringLiteral(R"(\b(keyboard shortcut|hotkey|key binding|tastenkuerzel|tastenkurzel)\b)"));
+    static const Regex system(QStringLiteral(R"(\b(shortcuts?|macos shortcut|apple shortcut|kurzbefehl|kurzbefehle)\b)"));
+    return !routingMatches(keyboard, text) && routingMatches(system, text);
+}
+
+bool looksLikeShortcutListIntent(const QString& text)
+{
+    static const Regex listing(QStringLiteral(R"(\b(list|show|which|what|available|installed|can you run|zeige|liste)\b)"));
+    const QString s = shortcutNormalizedInput(text);
+    return mentionsMacOSShortcut(s) && routingMatches(listing, s);
+}
+
+bool looksLikeShortcutRunIntent(const QString& text)
+{
+    static const Regex running(
+        QStringLiteral(R"(\b(run|start|execute|trigger|launch|perform|ausfuhren|ausfuehren|starte)\b)"));
+    const QString s = shortcutNormalizedInput(text);
+    return mentionsMacOSShortcut(s) && routingMatches(running, s);
+}
+
+AgentToolingRequirements agentToolingRequirements(const QString& request,
+                                                  const std::optional<AssistantFileOperationContext>& fileOperation,
+                                                  const QString& home)
+{
+    const QString t = loweredRequest(request);
+    const bool mcp = requiresFilesystemMCPIntent(t, fileOperation, home);
+    const bool local = requiresLocalFileSearchIntent(t, fileOperation, home);
+    const bool filesInScope = fileOperation || isDirectoryInspectionIntent(t, home) || isUndoFileOperationFollowUpIntent(t);
+    const bool webWords = !local && !mcp
+                       && containsAnyOf(t, {"latest", "pricing", "price ", "prices", "news", "stock", "weather", "search the web",
+                                            "look up", "check online"});
+    const std::optional<AgentVoiceControlPlan> plan = routingPlan(t);
+    const auto planIs = [&](const char* intent) { return plan && plan->intent == QLatin1String(intent); };
+
+    AgentToolingRequirements r;
+    r.requiresFilesystemTools = local || mcp || filesInScope;
+    r.requiresFilesystemMCP = mcp;
+    r.requiresLocalFileSearch = local;
+    r.requiresFetchTools = webWords || requiresFetchIntent(t);
+    r.requiresWorkspaceShellTools = planIs("runCommand") || isWorkspaceShellIntent(t);
+    r.requiresLocalAppTools = planIs("openApplication");
+    r.requiresOpenURLTools = planIs("openURL");
+    r.requiresDesktopContextTools = planIs("activeApplication");
+    r.requiresSelectedTextTools = planIs("selectedText");
+    r.requiresClipboardTools = planIs("clipboard");
+    r.requiresMacOSAutomationTools = looksLikeShortcutListIntent(t) || looksLikeShortcutRunIntent(t);
+    return r;
+}
+
+std::optional<QString> encodedVoicePlanPayload(const AgentVoiceControlPlan& plan)
+{
+    // The document writes an object's keys in sorted order.
+    return QString::fromUtf8(QJsonDocument(toJson(plan)).toJson(QJsonDocument::Compact));
+}
+
+bool matchesWorkflowHintHeuristic(const QString& text)
+{
+    const QString n = withoutDiacritics(text.toLower()).trimmed();
+    return containsAnyOf(n, {"check my github", "check github", "check notion", "check slack", "open this website",
+                             "browse this page", "fetch this page", "search my", "check my", "find me", "look for", "on my mac",
+                             "on my computer", "organize my", "sort my", "tidy my", "clean up my"})
+        || Lexicon::containsAny(n, Lexicon::fileSearchPhrases()) || Lexicon::containsAny(n, Lexicon::fetchPhrases());
+}
+
+}  // namespace ploxen::AgentRequestRouting

@@ -1,0 +1,68 @@
+#pragma once
+
+// How the router reads an agent request before it goes to the runtime: whether it is about local
+// files and in which way (a read-only look or a folder reorganisation to confirm), which tool
+// families the run must be given and seen to use, and whether the words hint at agent work at
+// all. Pure text rules over the request, the user's home folder and the rule planner; no state.
+
+#include "agent/AgentToolingRequirements.h"
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/AssistantFileOperationContext.h"
+
+#include <QDir>
+#include <QString>
+
+#include <optional>
+
+namespace ploxen::AgentRequestRouting {
+
+// The request through the router's normaliser, lower-cased, diacritics folded, trimmed.
+QString foldedRequest(const QString& text);
+// The request through the router's normaliser, lower-cased and trimmed (diacritics kept).
+QString loweredRequest(const QString& text);
+
+// --- File operations ---------------------------------------------------------------------------
+// The file operation the words ask for: a look (`inspect`, nothing changes) or a reorganisation
+// (`plan`, confirmed before anything moves); none for other requests and for an explicit batch
+// move. A folder named in the words comes back canonical (no "." or ".."); one outside the home
+// folder, or the file system's root, needs the user's confirmation even for a look.
+std::optional<AssistantFileOperationContext> detectedFileOperationContext(const QString& request,
+                                                                          const QString& home = QDir::homePath());
+// "move the pdfs in ~/Downloads into one folder called Invoices": a path, a move verb, a batch
+// kind and a gathering phrase.
+bool isExplicitBatchFileMoveIntent(const QString& request, const QString& home = QDir::homePath());
+// The path written in the request, else the Downloads, Desktop or Documents folder or home that
+// it names; canonical.
+std::optional<QString> explicitTargetRootPath(const QString& request, const QString& home = QDir::homePath());
+bool requiresFileSearchIntent(const QString& request, const QString& home = QDir::homePath());
+// Given folded text: a file name with a known extension, or a place with an open/find verb.
+bool looksLikeBareLocalFilenameTarget(const QString& folded);
+
+// --- Tool families -----------------------------------------------------------------------------
+// The families a request needs; the file-system integration server and local file search each
+// imply the file tools.
+AgentToolingRequirements agentToolingRequirements(const QString& request,
+                                                  const std::optional<AssistantFileOperationContext>& fileOperation,
+                                                  const QString& home = QDir::homePath());
+bool requiresLocalFileSearchIntent(const QString& text, const std::optional<AssistantFileOperationContext>& fileOperation,
+                                   const QString& home = QDir::homePath());
+bool requiresFilesystemMCPIntent(const QString& text, const std::optional<AssistantFileOperationContext>& fileOperation,
+                                 const QString& home = QDir::homePath());
+bool isDirectoryInspectionIntent(const QString& text, const QString& home = QDir::homePath());
+bool isUndoFileOperationFollowUpIntent(const QString& text);
+bool requiresFetchIntent(const QString& text);
+bool isWorkspaceShellIntent(const QString& text);
+// Lower-cased, diacritics folded, trimmed (no normaliser).
+QString shortcutNormalizedInput(const QString& text);
+// A Shortcut of the operating system, not a keyboard shortcut.
+bool mentionsMacOSShortcut(const QString& text);
+bool looksLikeShortcutListIntent(const QString& text);
+bool looksLikeShortcutRunIntent(const QString& text);
+
+// The plan as sorted-key JSON text.
+std::optional<QString> encodedVoicePlanPayload(const AgentVoiceControlPlan& plan);
+
+// Words that hint at agent work: a workflow phrase, a local file search or a web fetch.
+bool matchesWorkflowHintHeuristic(const QString& text);
+
+}  // namespace ploxen::AgentRequestRouting

@@ -1,0 +1,144 @@
+#include "agent/AgentRequestRouting.h"
+
+#include "agent/AgentExecutionCoordinator.h"
+#include "agent/AgentExecutionContext.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace ploxen::AgentRequestRouting;
+
+namespace {
+
+const QString kRoutingHome = QStringLiteral("/home/ada");
+
+using Sort = AssistantFileSortMode;
+using Strategy = AssistantFileOrganizationStrategy;
+using FileMode = AssistantFileOperationMode;
+
+TEST(AgentRequestRouting, FileOperationContexts)
+{
+    struct FileContextCase {
+        const char* request;
+        std::optional<FileMode> mode;
+        std::optional<QString> root;
+        std::optional<Strategy> strategy;
+        std::optional<Sort> sort;
+        bool confirm;
+    };
+    const QList<FileContextCase> cases{
+        {"Organize my downloads by type", FileMode::plan, "/home/ada/Downloads", Strategy::byType, Sort::fileType, true},
+        {"Tidy up", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+        {"Sort my screenshots", FileMode::plan, std::nullopt, Strategy::hybridTopicType, std::nullopt, true},
+        {"List the files in my downloads sorted by date", FileMode::inspect, "/home/ada/Downloads", Strategy::hybridTopicType,
+         Sort::dateModified, false},
+        {"Move the pdfs in ~/Downloads into one folder called Invoices", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         false},
+        {"Show the files in ~/Projects/site", FileMode::inspect, "/home/ada/Projects/site", std::nullopt, std::nullopt, false},
+        {"Find the report on my desktop and in downloads", FileMode::inspect, "/home/ada/Downloads", std::nullopt, std::nullopt,
+         false},
+        // A folder from the words is canonical, and one outside home needs the user's yes.
+        {"Show the files in ~/Projects/../../../etc", FileMode::inspect, "/etc", std::nullopt, std::nullopt, true},
+        {"List the files in /tmp/../", FileMode::inspect, "/", std::nullopt, std::nullopt, true},
+        {"what is the weather tomorrow", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto context = detectedFileOperationContext(QString::fromUtf8(c.request), kRoutingHome);
+        ASSERT_EQ(context.has_value(), c.mode.has_value());
+        if (!context)
+            continue;
+        EXPECT_EQ(context->mode, *c.mode);
+        EXPECT_EQ(context->targetRootPath, c.root);
+        EXPECT_EQ(context->organizationStrategy, c.strategy);
+        EXPECT_EQ(context->requestedSort, c.sort);
+        EXPECT_EQ(context->requiresConfirmation, c.confirm);
+    }
+}
+
+TEST(AgentRequestRouting, FileWordTests)
+{
+    EXPECT_TRUE(isExplicitBatchFileMoveIntent(QStringLiteral("move the PDFs in ~/Downloads into one folder called Invoices"), kRoutingHome));
+    EXPECT_FALSE(isExplicitBatchFileMoveIntent(QStringLiteral("move the PDFs in Downloads into one folder"), kRoutingHome))
+        << "no path written";
+    EXPECT_FALSE(looksLikeBareLocalFilenameTarget(QStringLiteral("open budget.xlsx")));
+    EXPECT_TRUE(looksLikeBareLocalFilenameTarget(QStringLiteral("open notes.md")));
+    EXPECT_TRUE(looksLikeBareLocalFilenameTarget(QStringLiteral("open downloads")));
+    EXPECT_FALSE(looksLikeBareLocalFilenameTarget(QStringLiteral("downloads")));
+    EXPECT_EQ(explicitTargetRootPath(QStringLiteral("sort \"~/My Stuff/\" now"), kRoutingHome), QStringLiteral("/home/ada/My"));
+    EXPECT_EQ(explicitTargetRootPath(QStringLiteral("clean my home folder"), kRoutingHome), kRoutingHome);
+}
+
+TEST(AgentRequestRouting, ToolingRequirementsFollowTheWords)
+{
+    struct ToolingCase {
+        const char* request;
+        std::optional<FileMode> mode;
+        QStringList set;
+    };
+    const QList<ToolingCase> cases{
+        {"what's on my desktop", std::nullopt, {"requiresFilesystemTools"}},
+        {"run npm test", std::nullopt, {"requiresWorkspaceShellTools"}},
+        {"latest pricing of the API", std::nullopt, {"requiresFetchTools"}},
+        {"set a keyboard shortcut for dictation", std::nullopt, {}},
+        {"run my Morning shortcut", std::nullopt, {"requiresWorkspaceShellTools", "requiresMacOSAutomationTools"}},
+        {"which shortcuts are installed", std::nullopt, {"requiresMacOSAutomationTools"}},
+        {"find my invoice pdf", std::nullopt, {"requiresFilesystemTools", "requiresLocalFileSearch"}},
+        {"organize my downloads", FileMode::plan, {"requiresFilesystemTools", "requiresLocalFileSearch"}},
+        {"read ~/notes/todo.md", std::nullopt, {"requiresFilesystemTools", "requiresFilesystemMCP"}},
+        {"move the pdfs in ~/Downloads into one folder called Invoices", FileMode::plan, {"requiresFilesystemTools", "requiresLocalFileSearch"}},
+        {"move the pdfs in ~/Downloads into one folder called Invoices", FileMode::execute,
+         {"requiresFilesystemTools", "requiresLocalFileSearch"}},
+        // The planner reads an undo as a file operation, so it counts as a file search too.
+        {"undo that", std::nullopt, {"requiresFilesystemTools", "requiresLocalFileSearch"}},
+        {"tell me a joke", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::optional<AssistantFileOperationContext> context;
+        if (c.mode)
+            context = AssistantFileOperationContext{*c.mode, std::nullopt, std::nullopt, std::nullopt, *c.mode != FileMode::inspect};
+        const AgentToolingRequirements r = agentToolingRequirements(QString::fromUtf8(c.request), context, kRoutingHome);
+        QStringList set;
+        for (const auto& flag : AgentToolingRequirements::flags())
+            if (r.*flag.field)
+                set << QString::fromLatin1(flag.key);
+        EXPECT_EQ(set, c.set);
+    }
+    // A plan context never asks for the integration server, whatever path it names.
+    const AssistantFileOperationContext plan{FileMode::plan, std::nullopt, std::nullopt, std::nullopt, true};
+    EXPECT_FALSE(requiresFilesystemMCPIntent(QStringLiteral("read ~/notes/todo.md"), plan, kRoutingHome));
+}
+
+TEST(AgentRequestRouting, WorkflowRequestCarriesTheFlagsLaneAndPlan)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const auto request = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), QStringLiteral("  Hey, find my invoice pdf  "));
+    EXPECT_EQ(request.payload.value(QStringLiteral("query")), QStringLiteral("Hey, find my invoice pdf"));
+    EXPECT_EQ(request.payload.value(QStringLiteral("requiresLocalFileSearch")), QStringLiteral("true"));
+    EXPECT_EQ(request.payload.value(QStringLiteral("requiresFetchTools")), QStringLiteral("false"));
+    EXPECT_EQ(request.payload.value(QStringLiteral("executionLane")), QStringLiteral("local_files"));
+    ASSERT_TRUE(request.fileOperation);
+    EXPECT_EQ(request.fileOperation->mode, FileMode::inspect);
+    // The run reads back exactly what the request carries.
+    const AgentExecutionContext context = AgentExecutionChecks::agentExecutionContext(request);
+    ASSERT_TRUE(context.voicePlan);
+    EXPECT_EQ(context.voicePlan->intent, QStringLiteral("manageFiles"));
+    EXPECT_TRUE(request.payload.value(QStringLiteral("voicePlan")).contains(QStringLiteral("\"intent\":\"ManageFiles\"")));
+    EXPECT_TRUE(context.requirements.requiresFilesystemTools);
+
+    const auto web = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), QStringLiteral("latest news about solar storage"));
+    EXPECT_EQ(web.payload.value(QStringLiteral("requiresFetchTools")), QStringLiteral("true"));
+    EXPECT_EQ(web.payload.value(QStringLiteral("executionLane")), QStringLiteral("web"));
+    EXPECT_FALSE(web.fileOperation);
+}
+
+TEST(AgentRequestRouting, WorkflowHints)
+{
+    EXPECT_TRUE(matchesWorkflowHintHeuristic(QStringLiteral("  Check my GitHub notifications")));
+    EXPECT_TRUE(matchesWorkflowHintHeuristic(QStringLiteral("Tidy my room")));
+    EXPECT_FALSE(matchesWorkflowHintHeuristic(QStringLiteral("tell me a joke")));
+}
+
+}  // namespace
