@@ -1,8 +1,8 @@
 #include "agent/AgentStreamingExecution.h"
 
+#include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentRuntimeIntentCheck.h"
 #include "agent/AssistantActionRouter.h"
-#include "agent/AssistantOpenProof.h"
 #include "platform/Log.h"
 #include "records/NotchProgressPhase.h"
 
@@ -34,19 +34,6 @@ bool anyFamilyRequired(const AgentToolingRequirements& r)
 bool hasWrite(const QList<AgentStep>& steps)
 {
     return std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.isWriteOperation(); });
-}
-
-// A successful result of an open-type tool that proves it opened its target.
-bool hasSuccessfulOpenProof(const QList<AgentStep>& steps)
-{
-    for (const AgentStep& step : steps) {
-        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(step.toolResultContent->toUtf8());
-        if (document.isObject() && AssistantOpenProof::hasSuccessfulOpenProof(document.object(), step.toolName.value_or(QString())))
-            return true;
-    }
-    return false;
 }
 
 // The tool arguments may hold file contents, clipboard text or commands: only their length is
@@ -221,7 +208,7 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
 
     if (auto refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(attempt.steps))
         co_return finish(*refused);
-    if (r.requiresFilesystemTools && context.requiresOpenTopLocalFileMatchProof && !hasSuccessfulOpenProof(attempt.steps)
+    if (r.requiresFilesystemTools && context.requiresOpenTopLocalFileMatchProof && !AgentOutcomeChecks::hasSuccessfulOpenProof(attempt.steps)
         && !(checks.hasHonestNoMatchFilesystemOutcome && checks.hasHonestNoMatchFilesystemOutcome(attempt.steps)))
         co_return finish(ActionResult::failure(QStringLiteral("Tuskel could not confirm that it opened a matching file."),
                                                run->ops->snapshot().fileSearchRecoverySuggestion(r)));

@@ -4,6 +4,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionFailures.h"
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
@@ -149,6 +150,22 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
         environment.missingProviderKeyMessage = [&settings](const QString& hint) { return settings.missingProModeProviderKeyMessage(hint); };
         environment.scheduleConfigurationRefresh = [&manager](double delay) { manager.scheduleConfigurationRefresh(delay); };
         return AgentExecutionFailures::agentExecutionFailure(error, requirements, environment);
+    };
+    // The verdicts on a finished attempt, read from what its tools returned.
+    ops.checks.isUsable = [](const QList<AgentStep>& steps, const QString& trimmedText, const AgentExecutionContext& context) {
+        return AgentOutcomeChecks::hasUsableRequiredOutcome(steps, trimmedText, context.requirements,
+                                                            context.requiresOpenTopLocalFileMatchProof);
+    };
+    ops.checks.validationFailure = [snapshot](const QList<AgentStep>& steps, const QString& text, const AgentExecutionContext& context) {
+        return AgentOutcomeChecks::requiredToolValidationFailure(steps, text, context.requirements,
+                                                                 context.requiresOpenTopLocalFileMatchProof, snapshot());
+    };
+    ops.checks.fallbackAnswer = &AgentOutcomeChecks::fallbackReadableAnswer;
+    ops.checks.isLowSignalAgentAnswer = &AgentOutcomeChecks::isLowSignalAgentAnswer;
+    ops.checks.isLowSignalFilesystemAnswer = &AgentOutcomeChecks::isLowSignalFilesystemAnswer;
+    ops.checks.hasHonestNoMatchFilesystemOutcome = &AgentOutcomeChecks::hasHonestNoMatchFilesystemOutcome;
+    ops.checks.toolResultFailure = [snapshot](const QList<AgentStep>& steps, const AgentToolingRequirements& requirements) {
+        return AgentOutcomeChecks::toolResultFailure(steps, requirements, snapshot());
     };
     return ops;
 }

@@ -1,0 +1,342 @@
+#include "agent/AgentOutcomeChecks.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ploxen;
+using namespace ploxen::AgentOutcomeChecks;
+
+namespace {
+
+AgentStep outcomeCall(const char* tool)
+{
+    AgentStep step = AgentStep::make(AgentStepKind::toolCall);
+    step.toolName = QString::fromUtf8(tool);
+    return step;
+}
+
+AgentStep outcomeResult(const char* tool, const QString& content, std::optional<bool> isError = std::nullopt)
+{
+    AgentStep step = AgentStep::make(AgentStepKind::toolResult);
+    if (tool)
+        step.toolName = QString::fromUtf8(tool);
+    step.toolResultContent = content;
+    step.toolResultIsError = isError;
+    return step;
+}
+
+QList<AgentStep> outcomeRun(const char* tool, const char* json, std::optional<bool> isError = std::nullopt)
+{
+    return {outcomeCall(tool), outcomeResult(tool, QString::fromUtf8(json), isError)};
+}
+
+TEST(AgentOutcomeChecks, FamilyChecksReadTheToolsJson)
+{
+    using Check = bool (*)(const QList<AgentStep>&);
+    struct FamilyCase {
+        const char* name;
+        Check check;
+        QList<AgentStep> steps;
+        bool usable;
+    };
+    const QList<FamilyCase> cases{
+        {"a shell result without any shell call", hasUsableRunCommandOutcome,
+         {outcomeResult("run_command", R"({"success":true})")}, false},
+        {"a shell result that failed", hasUsableRunCommandOutcome, outcomeRun("run_command", R"({"success":true})", true), false},
+        {"an array is skipped, a later result counts", hasUsableRunCommandOutcome,
+         {outcomeCall("shell"), outcomeResult("shell", "[1]"), outcomeResult("shell", R"({"success":" YES "})")}, true},
+        {"a success flag of another word", hasUsableRunCommandOutcome, outcomeRun("shell", R"({"success":"maybe"})"), false},
+        {"an opened address needs the address", hasUsableOpenURLOutcome, outcomeRun("open_url", R"({"success":true,"url":"  "})"), false},
+        {"an address opened", hasUsableOpenURLOutcome, outcomeRun("open_url", R"({"success":true,"url":"https://a.b"})"), true},
+        {"an open-url intent check that passed", hasUsableOpenURLOutcome,
+         outcomeRun("open-url", R"({"intentCheck":{"requestedTool":"open_url","passed":true}})"), true},
+        {"a desktop title", hasUsableDesktopContextOutcome, outcomeRun("get_active_application", R"({"success":true,"title":"Mail"})"),
+         true},
+        {"a desktop success with nothing read", hasUsableDesktopContextOutcome,
+         outcomeRun("get_active_application", R"({"success":true})"), false},
+        {"a desktop intent check in capitals", hasUsableDesktopContextOutcome,
+         outcomeRun("get_visible_screen_text", R"({"intentCheck":{"requestedTool":"GET_VISIBLE_SCREEN_TEXT","passed":"1"}})"), true},
+        {"only the underscore form passes the app intent", hasUsableLocalAppOutcome,
+         outcomeRun("open_app", R"({"intentCheck":{"requestedTool":"open-application","passed":true}})"), false},
+        {"an app opened by name", hasUsableLocalAppOutcome, outcomeRun("open_app", R"({"success":1,"appName":"Files"})"), true},
+        {"an empty selection", hasUsableSelectedTextOutcome, outcomeRun("get_selected_text", R"({"success":true,"selectedText":""})"),
+         false},
+        {"the clipboard read", hasUsableClipboardOutcome,
+         outcomeRun("get_clipboard_text", R"({"success":true,"clipboardText":"x"})"), true},
+        {"an empty Shortcuts list", hasUsableMacOSAutomationOutcome, outcomeRun("list_shortcuts", R"({"success":true,"shortcuts":[]})"),
+         true},
+        {"a Shortcuts count of null", hasUsableMacOSAutomationOutcome, outcomeRun("list_shortcuts", R"({"success":true,"count":null})"),
+         true},
+        {"a failed Shortcuts list", hasUsableMacOSAutomationOutcome,
+         outcomeRun("list_shortcuts", R"({"success":false,"shortcuts":["a"]})"), false},
+        {"a Shortcut waiting for the user", hasUsableMacOSAutomationOutcome,
+         outcomeRun("run_shortcut", R"({"success":false,"confirmationRequired":true,"actionId":"run_shortcut:1"})"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.check(c.steps), c.usable);
+    }
+}
+
+TEST(AgentOutcomeChecks, FetchNeedsASuccessfulToolResult)
+{
+    const QString linked = QStringLiteral("See [the page](https://example.com).");
+    EXPECT_FALSE(hasUsableFetchOutcome({outcomeCall("web_search")}, linked)) << "links in the closing text alone";
+    EXPECT_TRUE(hasUsableFetchOutcome({outcomeResult("anything", QStringLiteral("[a](b)"))}, QString()));
+    EXPECT_FALSE(hasUsableFetchOutcome({outcomeResult("web_search", QStringLiteral("{}"))},
+                                       linked + QStringLiteral(" The tool results are shown below.")));
+    EXPECT_TRUE(hasUsableFetchOutcome({outcomeResult("web_search", QStringLiteral("{}"))}, linked));
+    EXPECT_FALSE(containsLikelyWebEvidence(QStringLiteral("a [bracket but no link")));
+}
+
+TEST(AgentOutcomeChecks, ToolNamesSortIntoFamilies)
+{
+    EXPECT_TRUE(isFilesystemToolCall(QStringLiteral("get_profile")));
+    EXPECT_FALSE(isFetchToolCall(QStringLiteral("get_profile"))) << "a file tool is never a fetch tool";
+    EXPECT_TRUE(isFetchToolCall(QStringLiteral("open_url")));
+    EXPECT_FALSE(isFetchToolCall(QStringLiteral("search_files")));
+    for (auto test : {isFilesystemToolCall, isFetchToolCall, isLocalApplicationToolCall, isDesktopContextToolCall,
+                      isSelectedTextToolCall, isClipboardToolCall, isLocalFileSearchToolCall})
+        EXPECT_FALSE(test(std::nullopt));
+}
+
+TEST(AgentOutcomeChecks, RequiredToolsWereCalled)
+{
+    using R = AgentToolingRequirements;
+    struct UsedCase {
+        const char* name;
+        QList<AgentStep> steps;
+        R requirements;
+        bool used;
+    };
+    R files;
+    files.requiresFilesystemTools = true;
+    R filesAndMcp = files;
+    filesAndMcp.requiresFilesystemMCP = true;
+    R filesAndSearch = files;
+    filesAndSearch.requiresLocalFileSearch = true;
+    R mcpOnly;
+    mcpOnly.requiresFilesystemMCP = true;
+    R fetch;
+    fetch.requiresFetchTools = true;
+    R shortcutsAndClipboard;
+    shortcutsAndClipboard.requiresMacOSAutomationTools = true;
+    shortcutsAndClipboard.requiresClipboardTools = true;
+    const QList<UsedCase> cases{
+        {"no call at all", {outcomeResult("read_file", "{}")}, R{}, false},
+        {"a call and nothing required", {outcomeCall("x")}, R{}, true},
+        {"only the integration flag", {outcomeCall("x")}, mcpOnly, true},
+        {"a find-files call is a file call", {outcomeCall("open_dozuve_find_files")}, files, true},
+        {"local file tools are no integration call", {outcomeCall("local_file_search"), outcomeCall("local_file_move")}, filesAndMcp,
+         false},
+        {"one integration call more", {outcomeCall("local_file_search"), outcomeCall("open-dozuve-list-directory")}, filesAndMcp, true},
+        {"a read is no search", {outcomeCall("read_file")}, filesAndSearch, false},
+        {"open_url is a fetch call", {outcomeCall("open_url")}, fetch, true},
+        {"search_files is no fetch call", {outcomeCall("search_files")}, fetch, false},
+        {"both families called", {outcomeCall("run_shortcut"), outcomeCall("get_clipboard_text")}, shortcutsAndClipboard, true},
+        {"the clipboard not called", {outcomeCall("run_shortcut")}, shortcutsAndClipboard, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(requiredToolsWereUsed(c.steps, c.requirements), c.used);
+    }
+}
+
+TEST(AgentOutcomeChecks, FileSearchAnswersFromEitherTool)
+{
+    const LocalFileSearchResponse found{LocalFileSearchStatus::success, QStringLiteral("Found it."), QStringLiteral("q"), {}, {},
+                                        false, std::nullopt};
+    const QString appSearch = QString::fromUtf8(QJsonDocument(found.toJson()).toJson());
+    const QList<AgentStep> steps{outcomeResult("open_dozuve_find_files", QStringLiteral(R"({"path":"/tmp/a","matches":[]})")),
+                                 outcomeResult("local_file_search_find_files", appSearch)};
+    const auto best = localFileSearchResponse(steps);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->status, LocalFileSearchStatus::success) << "the later success beats the earlier no-match";
+    EXPECT_EQ(best->message, QStringLiteral("Found it."));
+
+    struct RuntimeAnswerCase {
+        const char* name;
+        const char* json;
+        LocalFileSearchStatus status;
+        QString message;
+        QStringList roots;
+        QStringList paths;
+    };
+    const QList<RuntimeAnswerCase> cases{
+        {"a searched folder, nothing found", R"({"path":"/tmp/docs","matches":[]})", LocalFileSearchStatus::noMatches,
+         "I searched /tmp/docs. No matching file found.", {"/tmp/docs"}, {}},
+        {"no root", R"({"matches":[]})", LocalFileSearchStatus::noMatches, "No matching file found.", {}, {}},
+        {"a failure without its own text", R"({"success":"no"})", LocalFileSearchStatus::unavailable,
+         "Local file search is unavailable.", {}, {}},
+        {"an unknown success word counts as success", R"({"success":"perhaps","matches":[{"url":"/tmp/a.md"},{"path":""}]})",
+         LocalFileSearchStatus::success, "I found 1 matching item.", {}, {"/tmp/a.md"}},
+        {"folder and pdf: only folders, never the root",
+         R"({"root":"/tmp/x","query":"PDF Ordner","entries":[{"path":"/tmp/x/","kind":"Directory"},{"path":"/tmp/x/a.pdf"},)"
+         R"({"path":"/tmp/x/b","isDirectory":false,"kind":"DIRECTORY"},{"path":"/tmp/x/c","isDirectory":false,"kind":"folder"}]})",
+         LocalFileSearchStatus::success, "I found 1 matching item.", {"/tmp/x"}, {"/tmp/x/b"}},
+        {"an .md query keeps Markdown files",
+         R"({"query":"find notes.md or .md","matches":[{"path":"/tmp/a.md"},{"path":"/tmp/b.txt"},{"path":"/tmp/c.markdown"}]})",
+         LocalFileSearchStatus::success, "I found 2 matching items.", {}, {"/tmp/a.md", "/tmp/c.markdown"}},
+        {"docs names no extension", R"({"query":"my docs","matches":[{"path":"/tmp/a.md"},{"path":"/tmp/b.txt"}]})",
+         LocalFileSearchStatus::success, "I found 2 matching items.", {}, {"/tmp/a.md", "/tmp/b.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto response = openDozuveFileSearchResponse(QString::fromUtf8(c.json));
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(response->message, c.message);
+        EXPECT_EQ(response->searchedRoots, c.roots);
+        QStringList paths;
+        for (const auto& item : response->items)
+            paths << item.path;
+        EXPECT_EQ(paths, c.paths);
+    }
+    EXPECT_FALSE(openDozuveFileSearchResponse(QStringLiteral("[]")));
+    EXPECT_EQ(openDozuveRequestedExtensions(QStringLiteral("the docs folder")), QSet<QString>());
+}
+
+TEST(AgentOutcomeChecks, FilesystemOutcomeRestsOnTheTools)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(extractPathsFromToolOutput(QStringLiteral(R"(Saved to ~/notes/a.md. Also "/tmp/b c" and `\/tmp\/d`)")),
+              (QStringList{home + QStringLiteral("/notes/a.md"), QStringLiteral("/tmp/b"), QStringLiteral("/tmp/d")}));
+
+    const QList<AgentStep> resultOnly{outcomeResult("local_file_search", QStringLiteral(R"({"path":"/tmp/a"})"))};
+    EXPECT_FALSE(hasUsableFilesystemOutcome(resultOnly, QString(), true, false)) << "the search was never called";
+    EXPECT_TRUE(hasUsableFilesystemOutcome(resultOnly, QString(), false, false));
+    EXPECT_TRUE(hasUsableFilesystemOutcome(outcomeRun("read_file", R"({"intentCheck":{"no_match":true}})"), QString(), false, true))
+        << "an honest no-match";
+    EXPECT_FALSE(hasUsableFilesystemOutcome(outcomeRun("read_file", R"({"ok":true})"), QStringLiteral("It is in /tmp/report.pdf"),
+                                            false, false))
+        << "a path only the closing text names";
+    EXPECT_TRUE(isLowSignalFilesystemAnswer(QStringLiteral("Options:")));
+    EXPECT_FALSE(isLowSignalFilesystemAnswer(QString()));
+    EXPECT_TRUE(isLowSignalAgentAnswer(QStringLiteral("I COMPLETED THE TASK FOR you")));
+}
+
+TEST(AgentOutcomeChecks, ToolFailuresBecomeReadableFailures)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    AgentToolingRequirements none;
+    AgentToolingRequirements fetch;
+    fetch.requiresFetchTools = true;
+    struct FailureCase {
+        const char* name;
+        QList<AgentStep> steps;
+        AgentToolingRequirements requirements;
+        std::optional<QString> message;
+        std::optional<QString> recovery;
+    };
+    const QList<FailureCase> cases{
+        {"no failed step", outcomeRun("read_file", "{}"), none, std::nullopt, std::nullopt},
+        {"a blank detail is still the recovery", outcomeRun("x", R"({"error":"   "})", true), none,
+         "A tool step failed before the assistant could finish.", "   "},
+        {"a web tool's own error", outcomeRun("fetch", R"({"error":" timeout "})", true), fetch, "timeout", std::nullopt},
+        {"a web tool without detail", outcomeRun("fetch", "   ", true), fetch, "Live web search is not ready yet.",
+         "Restart the agent from Assistant settings, then try again."},
+        {"an unavailable search", {outcomeResult("local_file_search", R"x({"status":"unavailable","message":" Helper missing. ","query":"q","searchedRoots":[],"items":[],"supportsContentSearch":false})x")},
+         none, "Helper missing.", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = toolResultFailure(c.steps, c.requirements, snapshot);
+        ASSERT_EQ(failure.has_value(), c.message.has_value());
+        if (!failure)
+            continue;
+        EXPECT_EQ(failure->status, AssistantActionResultStatus::failed);
+        EXPECT_EQ(failure->userMessage, *c.message);
+        EXPECT_EQ(failure->recoverySuggestion, c.recovery);
+    }
+}
+
+TEST(AgentOutcomeChecks, ReadableFallbackSaysOnlyWhatTheToolsShow)
+{
+    using Mode = AssistantFileOperationMode;
+    const auto op = [](Mode mode) { return std::optional<AssistantFileOperationContext>(AssistantFileOperationContext{mode, std::nullopt, std::nullopt, std::nullopt, false}); };
+    const QList<AgentStep> twoPaths{outcomeResult("x", QStringLiteral("/tmp/a /tmp/b /tmp/a"))};
+    const QList<AgentStep> noPaths{outcomeResult("x", QStringLiteral("{}"))};
+    struct FallbackCase {
+        const char* name;
+        QString request;
+        QList<AgentStep> steps;
+        std::optional<AssistantFileOperationContext> fileOperation;
+        std::optional<QString> answer;
+    };
+    const QList<FallbackCase> cases{
+        {"no successful result", "news", {outcomeResult("x", "/tmp/a", true)}, std::nullopt, std::nullopt},
+        {"an unavailable search says nothing", "latest news",
+         {outcomeResult("open_dozuve_find_files", R"({"success":false})")}, std::nullopt, std::nullopt},
+        {"distinct paths are counted", "x", twoPaths, std::nullopt, "I found 2 matching items."},
+        {"a live lookup is quoted as typed", "SEARCH Flights", noPaths, std::nullopt,
+         QStringLiteral("I checked live sources for “SEARCH Flights”. I’m showing the result details below.")},
+        {"nothing to say", "hello", noPaths, std::nullopt, std::nullopt},
+        {"an inspection without paths", "x", noPaths, op(Mode::inspect), std::nullopt},
+        {"a plan with paths", "x", twoPaths, op(Mode::plan), "I inspected the folder and prepared an organization plan below."},
+        {"a carried-out organisation needs the files", "x", noPaths, op(Mode::execute), std::nullopt},
+        {"a carried-out organisation with its files", "x", twoPaths, op(Mode::execute),
+         "I carried out the approved file organization. The receipt is shown below."},
+        {"a Shortcut ready to run", "x", {outcomeResult("run_shortcut", R"({"confirmationRequired":true,"success":true})")},
+         std::nullopt, QStringLiteral("Shortcut \"the shortcut\" is ready to run. I did not change anything. Confirm before I run it.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fallbackReadableAnswer(c.request, c.steps, c.fileOperation), c.answer);
+    }
+
+    QStringList hundred;
+    for (int index = 0; index < 100; ++index)
+        hundred << QStringLiteral("s%1").arg(index);
+    const QString listed = QString::fromUtf8(QJsonDocument(QJsonObject{{"success", true}, {"shortcuts", QJsonArray::fromStringList(hundred)}}).toJson());
+    const auto answer = macOSAutomationReadableAnswer(
+        {outcomeResult("list_shortcuts", QStringLiteral(R"({"success":false,"shortcuts":["x"]})")), outcomeResult("list-shortcuts", listed)});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->startsWith(QStringLiteral("Available Shortcuts:\n\n- s0\n- s1\n")));
+    EXPECT_TRUE(answer->endsWith(QStringLiteral("\n- s79")));
+}
+
+TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    AgentToolingRequirements clipboard;
+    clipboard.requiresClipboardTools = true;
+    AgentToolingRequirements fetch;
+    fetch.requiresFetchTools = true;
+    AgentToolingRequirements app;
+    app.requiresLocalAppTools = true;
+    AgentToolingRequirements files;
+    files.requiresFilesystemTools = true;
+    struct ValidationCase {
+        const char* name;
+        QList<AgentStep> steps;
+        AgentToolingRequirements requirements;
+        bool openProof;
+        std::optional<QString> failure;
+    };
+    const QList<ValidationCase> cases{
+        {"no steps, clipboard needed", {}, clipboard, false, "Tuskel clipboard did not trigger the right tool call."},
+        {"no steps, nothing needed", {}, AgentToolingRequirements{}, false, std::nullopt},
+        {"web used without sources", outcomeRun("web_search", "{}"), fetch, false,
+         "Tuskel web search did not return source-backed results."},
+        {"an app tool called, outcome unproven", outcomeRun("open_app", "{}"), app, false, std::nullopt},
+        {"an open not proven", outcomeRun("local_file_search", "{}"), files, true,
+         "Tuskel found possible file matches but could not prove a successful open."},
+        {"file tools never called", outcomeRun("web_search", "{}"), files, false,
+         "Tuskel file tools did not trigger the right tool call."},
+        {"the runtime blocked it", outcomeRun("read_file", R"({"intentCheck":{"passed":false,"reason":"off plan"}})"), files, false,
+         "The runtime blocked this action."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = requiredToolValidationFailure(c.steps, QStringLiteral("Done."), c.requirements, c.openProof, snapshot);
+        EXPECT_EQ(failure ? std::optional<QString>(failure->userMessage) : std::nullopt, c.failure);
+    }
+}
+
+}  // namespace
