@@ -45,7 +45,7 @@ protected:
         };
         AgentLoopbackRoutes::Operations ops;
         ops.searchKnowledge = LiveAssistantMemory::knowledgeSearch(index, scope, AssistantKnowledgeResolver(std::move(sources)));
-        routes = std::make_unique<AgentLoopbackRoutes>(ops, AgentLoopbackFileScope{}, folder.path(), userRequests, time.clock());
+        routes = std::make_unique<AgentLoopbackRoutes>(ops, TuskelAgentWorkspace{}, folder.path(), userRequests, time.clock());
         server = std::make_unique<AgentLoopbackServer>(
             [this](AgentLoopbackRequest request) { return routes->route(std::move(request)); });
         ASSERT_TRUE(server->listen(0, knowledgeRoutesToken));
