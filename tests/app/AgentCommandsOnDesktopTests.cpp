@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
@@ -49,22 +50,7 @@ QString agentDesktopTexts(const QString& socket)
 // The `node` processes whose parent is `parent`.
 QList<qint64> agentDesktopNodeChildren(qint64 parent)
 {
-    QList<qint64> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(status.readAll());
-        const bool isNode = text.contains(QStringLiteral("Name:\tnode\n"));
-        const bool isChild = text.contains(QStringLiteral("\nPPid:\t%1\n").arg(parent));
-        if (isNode && isChild)
-            found.append(pid);
-    }
-    return found;
+    return test::childProcessesNamed(parent, QStringLiteral("node"));
 }
 
 QByteArray agentDesktopTurn(const QJsonObject& turn)

@@ -8,6 +8,8 @@
 // stray kill(0, SIGCONT) from one test wakes the processes another test stopped (and
 // kill(0, SIGKILL) ends the whole run).
 
+#include <QList>
+#include <QString>
 #include <QtGlobal>
 
 namespace ploxen::test {
@@ -15,5 +17,8 @@ namespace ploxen::test {
 // Sends `signal` to the process `pid` alone. False, and nothing is sent, for an id that names no
 // single process (0 or below), or when kill(2) fails.
 bool signalProcess(qint64 pid, int signal);
+
+// The processes whose parent is `parent` and whose program is called `name` (as /proc names it).
+QList<qint64> childProcessesNamed(qint64 parent, const QString& name);
 
 }  // namespace ploxen::test
