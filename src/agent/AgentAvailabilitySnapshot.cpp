@@ -19,28 +19,10 @@ const QString& restartFirstText()
 
 }  // namespace
 
-bool AgentAvailabilitySnapshot::isLocalFileSearchToolLoaded(const std::optional<QStringList>& loadedTools, bool agentReady)
-{
-    if (!agentReady || !loadedTools)
-        return false;
-    if (ProModeRecommendedTools::isFilesystemToolLoaded(loadedTools))
-        return true;
-    static const std::array<QLatin1String, 4> markers{QLatin1String("local_file_search"), QLatin1String("find_files"),
-                                                      QLatin1String("open-dozuve-find-files"),
-                                                      QLatin1String("open_dozuve_find_files")};
-    for (const QString& tool : *loadedTools) {
-        const QString name = tool.toLower();
-        for (const auto& marker : markers)
-            if (name.contains(marker))
-                return true;
-    }
-    return false;
-}
-
 AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources)
 {
     const bool operational = sources.state.isOperational;
-    const bool searchLoaded = isLocalFileSearchToolLoaded(sources.state.loadedTools, operational);
+    const bool searchLoaded = ProModeRecommendedTools::isLocalFileSearchToolLoaded(sources.state.loadedTools, operational);
     const QString statusError = sources.toolStatusError.value_or(QString()).trimmed();
     QString message;
     if (searchLoaded)

@@ -34,8 +34,6 @@ struct AgentAvailabilitySnapshot {
         LocalFileSearchReadiness searchHelper;
     };
     static AgentAvailabilitySnapshot from(const Sources& sources);
-    // Whether the loaded tools include a local file search (or the file tools), for a ready agent.
-    static bool isLocalFileSearchToolLoaded(const std::optional<QStringList>& loadedTools, bool agentReady);
 
     QString localFileSearchRecoverySuggestion() const;
     QString fileAccessRepairDetail() const;

@@ -147,13 +147,15 @@ QList<MCPServerConfig> mergedStarterPack(const QList<MCPServerConfig>& existing,
 
 namespace {
 
-bool anyToolNameContains(const std::optional<QStringList>& loadedTools, const QStringList& parts)
+// Names are compared lower-cased; the fragments are lower case.
+bool anyToolNameContains(const std::optional<QStringList>& loadedTools, const QStringList& fragments)
 {
     if (!loadedTools)
         return false;
     for (const QString& tool : *loadedTools) {
-        for (const QString& part : parts) {
-            if (tool.contains(part))
+        const QString name = tool.toLower();
+        for (const QString& fragment : fragments) {
+            if (name.contains(fragment))
                 return true;
         }
     }

@@ -122,6 +122,9 @@ TEST(ProModeRecommendedTools, LoadedToolChecksReadLowerCaseNamesAndFileSearchNee
     EXPECT_FALSE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(files, false));
     EXPECT_TRUE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(QStringList{QStringLiteral("open_dozuve_find_files")}, true));
     EXPECT_FALSE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(QStringList{QStringLiteral("web_search")}, true));
+    // Names as the runtime reports them, in any case.
+    EXPECT_TRUE(ProModeRecommendedTools::isFetchToolLoaded(QStringList{QStringLiteral("Fetch_URL")}));
+    EXPECT_TRUE(ProModeRecommendedTools::isLocalFileSearchToolLoaded(QStringList{QStringLiteral("Open-Dozuve-Find-Files")}, true));
 }
 
 namespace ploxen {
