@@ -24,14 +24,16 @@ const QString kTrue = QStringLiteral("true");
 
 AgentExecutionCoordinator::AgentExecutionCoordinator(Operations operations) : operations_(std::move(operations)) {}
 
-AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext context)
+AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext context,
+                                                                          AgentRequestRouting::AgentHandOffChecks checks)
 {
     Operations ops;
     ops.requiredAgentTooling = [](const QString& query) {
         return AgentRequestRouting::agentToolingRequirements(query, AgentRequestRouting::detectedFileOperationContext(query));
     };
-    ops.detectedFileOperation = [](const QString& query, bool) {
-        return AgentRequestRouting::detectedFileOperationContext(query);
+    ops.detectedFileOperation = [context, checks = std::move(checks)](const QString& query, bool useAssistant2Canary) {
+        const auto handOff = AgentRequestRouting::routeToAgentIfAvailable(query, useAssistant2Canary, checks, context);
+        return handOff ? handOff->fileOperation : std::nullopt;
     };
     ops.voicePlan = [context = std::move(context)](const QString& query) {
         return AssistantActionRouter::resolvedVoicePlan(query, context);

@@ -13,6 +13,7 @@
 #include "agent/AgentToolingRequirements.h"
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/AssistantAgentExecutionOutcome.h"
 
@@ -54,9 +55,10 @@ public:
 
     explicit AgentExecutionCoordinator(Operations operations);
 
-    // The router's readings of a request's words for `makeWorkflowRequest`: the tool families and
-    // file operation it needs and its resolved voice plan (looking back on `context`).
-    static Operations routedBy(AssistantActionRouter::VoicePlanContext context);
+    // The router's readings of a request's words for `makeWorkflowRequest`: the tool families it
+    // needs, the file operation of its hand-off to the agent and its resolved voice plan (looking
+    // back on `context`).
+    static Operations routedBy(AssistantActionRouter::VoicePlanContext context, AgentRequestRouting::AgentHandOffChecks checks = {});
 
     AssistantActionRequest makeWorkflowRequest(const QString& title, const QString& query, bool useAssistant2Canary = false,
                                                std::optional<AssistantFileOperationContext> fileOperation = std::nullopt) const;

@@ -1,8 +1,10 @@
 #include "agent/AgentRequestRouting.h"
 
+#include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/LocalFileSearch.h"
+#include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/Diacritics.h"
 #include "text/MultilingualCommandLexicon.h"
@@ -364,6 +366,70 @@ bool matchesWorkflowHintHeuristic(const QString& text)
                              "browse this page", "fetch this page", "search my", "check my", "find me", "look for", "on my mac",
                              "on my computer", "organize my", "sort my", "tidy my", "clean up my"})
         || Lexicon::containsAny(n, Lexicon::fileSearchPhrases()) || Lexicon::containsAny(n, Lexicon::fetchPhrases());
+}
+
+// --- Hand-off to the agent ---------------------------------------------------------------------
+
+bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& checks, const QString& home)
+{
+    const QString t = loweredRequest(input);
+    if (checks.isTextTransformCommand && checks.isTextTransformCommand(t))
+        return false;
+    if (checks.isAgentCapabilitiesQuestion && checks.isAgentCapabilitiesQuestion(t))
+        return false;
+    const AgentToolingRequirements r = agentToolingRequirements(t, detectedFileOperationContext(t, home), home);
+    if (r.requiresFilesystemTools || r.requiresWorkspaceShellTools || r.requiresLocalAppTools || r.requiresOpenURLTools
+        || r.requiresDesktopContextTools || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools)
+        return true;
+    if (checks.isQuickAnswerRequest && checks.isQuickAnswerRequest(t))
+        return false;
+    if (r.requiresFetchTools)
+        return true;
+    return matchesWorkflowHintHeuristic(t);
+}
+
+std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& input, bool useAssistant2Canary,
+                                                              const AgentHandOffChecks& checks,
+                                                              const AssistantActionRouter::VoicePlanContext& context,
+                                                              const QString& home)
+{
+    if ((checks.isInlineWritingRequest && checks.isInlineWritingRequest(input)) || !shouldPreferAgentWorkflow(input, checks, home))
+        return std::nullopt;
+    const QString n = AssistantActionRouter::normalizedActionInput(input);
+    const std::optional<AssistantFileOperationContext> fileOperation = detectedFileOperationContext(n, home);
+    const AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
+
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::agentWorkflow;
+    request.details = input;
+    request.payload = AgentExecutionCoordinator::makeAgentRoutingPayload(
+        input, requirements, AssistantActionRouter::resolvedVoicePlan(input, context), useAssistant2Canary);
+    // The run itself asks nothing of the user: every write the runtime wants comes back as a
+    // proposal that runs only after the user's click, and a plan carries its own confirmation.
+    request.requiresConfirmation = false;
+    request.executionMode = AssistantActionExecutionMode::direct;
+    request.resolvedFeature = AssistantActionResolvedFeature::aiResearch;
+    request.resultKind = AssistantActionResultKind::actionResult;
+    if (!fileOperation) {
+        request.title = QStringLiteral("Agent workflow");
+        LogLine(QStringLiteral("[ASSISTANT_ACTION_ROUTE]"))
+            .text(QStringLiteral("intent=agent_workflow detailsChars=%1").arg(input.size()));
+        return request;
+    }
+    request.fileOperation = fileOperation;
+    if (fileOperation->mode == AssistantFileOperationMode::plan && !fileOperation->targetRootPath
+        && containsAnyOf(n.toLower(), {"whole mac", "entire mac", "everything", "all my files", "entire computer", "whole computer",
+                                       "all folders"})) {
+        request.title = QStringLiteral("Choose a folder to organize");
+        request.resultKind = AssistantActionResultKind::clarification;
+        request.clarificationPrompt =
+            QStringLiteral("Which folder should I organize? Try Downloads, Desktop, Documents, or a full path like ~/Projects.");
+        request.isPartial = true;
+        return request;
+    }
+    request.title = fileOperation->mode == AssistantFileOperationMode::inspect ? QStringLiteral("Inspect files")
+                                                                                : QStringLiteral("Plan file organization");
+    return request;
 }
 
 }  // namespace ploxen::AgentRequestRouting

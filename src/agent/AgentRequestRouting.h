@@ -7,11 +7,14 @@
 
 #include "agent/AgentToolingRequirements.h"
 #include "agent/AgentVoiceControlPlan.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/AssistantActionRouter.h"
 #include "agent/AssistantFileOperationContext.h"
 
 #include <QDir>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen::AgentRequestRouting {
@@ -64,5 +67,28 @@ std::optional<QString> encodedVoicePlanPayload(const AgentVoiceControlPlan& plan
 
 // Words that hint at agent work: a workflow phrase, a local file search or a web fetch.
 bool matchesWorkflowHintHeuristic(const QString& text);
+
+// --- Hand-off to the agent ---------------------------------------------------------------------
+// What the hand-off asks of the text readers of other subsystems; a reader left empty answers no.
+struct AgentHandOffChecks {
+    // The words ask to translate, correct grammar, rephrase or change the tone (given lowered).
+    std::function<bool(const QString& lowered)> isTextTransformCommand;
+    // A question about what the agent can do (given lowered).
+    std::function<bool(const QString& lowered)> isAgentCapabilitiesQuestion;
+    // The utility parser reads a quick answer (weather, time and the like; given lowered).
+    std::function<bool(const QString& lowered)> isQuickAnswerRequest;
+    // A writing job whose source follows in the same message.
+    std::function<bool(const QString& input)> isInlineWritingRequest;
+};
+// Whether the request is agent work: local tools, else (unless a quick answer) the web, else a
+// workflow hint; never a text transform or the capabilities question.
+bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& checks, const QString& home = QDir::homePath());
+// The agent workflow request for the input as passed (a look at files, a reorganisation plan,
+// or the question which folder to organise when the words name none); none when the request is
+// no agent work or an inline writing job. Its plan is the resolved plan of `context`.
+std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& input, bool useAssistant2Canary,
+                                                              const AgentHandOffChecks& checks,
+                                                              const AssistantActionRouter::VoicePlanContext& context,
+                                                              const QString& home = QDir::homePath());
 
 }  // namespace ploxen::AgentRequestRouting

@@ -1,5 +1,6 @@
 #include "assistant/AnswerRouter.h"
 
+#include "agent/AgentRequestRouting.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
@@ -212,8 +213,7 @@ AnswerRouter::Operations AnswerRouter::Operations::live()
     // The action router's agent preference does not exist yet: nothing takes the agent fast path.
     operations.shouldPreferAgentWorkflow = [](const QString&) { return false; };
     operations.voiceControlPlan = &AgentVoiceControlPlanner::plan;
-    // The action router's workflow hints do not exist yet: no hint matches.
-    operations.matchesWorkflowHintHeuristic = [](const QString&) { return false; };
+    operations.matchesWorkflowHintHeuristic = &AgentRequestRouting::matchesWorkflowHintHeuristic;
     // The cloud chat client does not exist yet: every call fails as "no route ready".
     operations.complete = [](CompletionRequest) -> QCoro::Task<CompletionResult> {
         co_return CompletionResult(failure(QStringLiteral("No chat route is ready.")));

@@ -141,4 +141,48 @@ TEST(AgentRequestRouting, WorkflowHints)
     EXPECT_FALSE(matchesWorkflowHintHeuristic(QStringLiteral("tell me a joke")));
 }
 
+TEST(AgentRequestRouting, HandOffToTheAgent)
+{
+    AgentHandOffChecks checks;
+    checks.isTextTransformCommand = [](const QString& t) { return t.startsWith(u"translate"); };
+    checks.isQuickAnswerRequest = [](const QString& t) { return t.contains(u"weather"); };
+    checks.isInlineWritingRequest = [](const QString& t) { return t.contains(u':'); };
+    struct HandOffCase {
+        const char* input;
+        bool prefers;
+        std::optional<QString> title;
+    };
+    const QList<HandOffCase> cases{
+        {"translate the file notes.md into German", false, std::nullopt},
+        {"what's the weather in Paris", false, std::nullopt},
+        {"what's the weather on my desktop", true, "Inspect files"},
+        {"latest news about solar storage", true, "Agent workflow"},
+        {"check my github", true, "Agent workflow"},
+        {"tell me a joke", false, std::nullopt},
+        {"organize my downloads", true, "Plan file organization"},
+        {"organize everything on my Mac", true, "Choose a folder to organize"},
+        {"organize my downloads: now", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(shouldPreferAgentWorkflow(input, checks, kRoutingHome), c.prefers);
+        const auto request = routeToAgentIfAvailable(input, true, checks, {}, kRoutingHome);
+        ASSERT_EQ(request.has_value(), c.title.has_value());
+        if (!request)
+            continue;
+        EXPECT_EQ(request->title, *c.title);
+        EXPECT_EQ(request->details, input);
+        EXPECT_EQ(request->payload.value(QStringLiteral("query")), input);
+        EXPECT_EQ(request->payload.value(QStringLiteral("useAssistant2Canary")), QStringLiteral("true"));
+        EXPECT_FALSE(request->requiresConfirmation);
+        EXPECT_EQ(request->isPartial, *c.title == QLatin1String("Choose a folder to organize"));
+        EXPECT_EQ(request->clarificationPrompt.has_value(), request->isPartial);
+    }
+    const auto downloads = routeToAgentIfAvailable(QStringLiteral("organize my downloads"), false, checks, {}, kRoutingHome);
+    ASSERT_TRUE(downloads && downloads->fileOperation);
+    EXPECT_EQ(downloads->fileOperation->targetRootPath, QStringLiteral("/home/ada/Downloads"));
+    EXPECT_TRUE(downloads->fileOperation->requiresConfirmation);
+}
+
 }  // namespace

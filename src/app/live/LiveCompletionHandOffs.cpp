@@ -3,6 +3,8 @@
 #include "app/live/LiveAgentRuntime.h"
 
 #include "agent/AgentExecutionCoordinator.h"
+#include "research/UtilityIntentRouter.h"
+#include "commands/IntentRouter.h"
 #include "agent/AgentProgress.h"
 
 #include "app/AppDelegate.h"
@@ -72,6 +74,22 @@ AssistantActionRouter::VoicePlanContext chatVoicePlanContext()
     return context;
 }
 
+// The intent router's text transforms and the utility parser's quick answers keep such requests
+// away from the agent.
+AgentRequestRouting::AgentHandOffChecks agentHandOffChecks()
+{
+    AgentRequestRouting::AgentHandOffChecks checks;
+    checks.isTextTransformCommand = [](const QString& lowered) {
+        const ComposedTextCommandIntent intent = IntentRouter::shared().detectComposedTextCommand(lowered);
+        return intent.wantsTranslate || intent.wantsGrammarCorrect || intent.wantsRephrase || intent.tonality.has_value();
+    };
+    checks.isQuickAnswerRequest = [](const QString& lowered) {
+        const UtilityIntentRouterResult parsed = UtilityIntentRouter::shared().parse(lowered);
+        return parsed.intent && parsed.intent->intentKind == ResearchIntentKind::answer;
+    };
+    return checks;
+}
+
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
@@ -91,7 +109,7 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
         return AssistantActionRouter::nativeVoicePlan(text, chatVoicePlanContext());
     };
     ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
-        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(chatVoicePlanContext()))
+        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(chatVoicePlanContext(), agentHandOffChecks()))
             .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
     };
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
