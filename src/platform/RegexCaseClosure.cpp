@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace ploxen::RegexCaseClosure {
 
@@ -86,7 +87,9 @@ std::optional<SetElement> escapeAt(const QString& text, qsizetype& at)
         return std::nullopt;
     const QChar next = text.at(at + 1);
     const char16_t n = next.unicode();
-    if (n == u'p' || n == u'P') {
+    if (n == u'P')
+        return std::nullopt;  // how ICU closes a negated property among other members is not known here
+    if (n == u'p') {
         std::optional<icu::UnicodeSet> property = propertyAt(text, at);
         if (!property)
             return std::nullopt;
@@ -250,6 +253,9 @@ QString addedByClosure(const icu::UnicodeSet& members)
 QString withClosure(const QString& source, const icu::UnicodeSet& members)
 {
     const QString added = addedByClosure(members);
+    // ICU closes the property of "\P{...}", then negates it.
+    if (source.startsWith(QLatin1String("\\P")))
+        return QStringLiteral("(?-i:[^") + added + QStringLiteral("\\p") + source.mid(2) + QStringLiteral("])");
     if (source.at(0) == QLatin1Char('\\'))
         return QStringLiteral("(?-i:[") + added + source + QStringLiteral("])");
     qsizetype body = 1;
@@ -324,8 +330,10 @@ std::optional<QString> replacementAt(const QString& text, qsizetype& at)
     }
     if (!known) {
         qsizetype read = 0;
+        // A negated property's members are those of the property itself (see withClosure).
+        const QString positive = source.startsWith(QLatin1String("\\P")) ? QStringLiteral("\\p") + source.mid(2) : source;
         const std::optional<icu::UnicodeSet> members =
-            source.at(0) == QLatin1Char('[') ? bracketMembersAt(source, read) : propertyAt(source, read);
+            positive.at(0) == QLatin1Char('[') ? bracketMembersAt(positive, read) : propertyAt(positive, read);
         known = members && read == source.size() ? withClosure(source, *members) : QString();
         std::lock_guard lock(cache.mutex);
         if (cache.replacements.size() >= kClosedSetCacheLimit)
@@ -341,7 +349,7 @@ std::optional<QString> replacementAt(const QString& text, qsizetype& at)
 QString closedPattern(const QString& pattern, bool caseInsensitive)
 {
     qsizetype i = 0;
-    // Leading flags, "(?im)": the only flag group taken; later ones could turn case off.
+    // Leading flags, "(?im)"; later flag groups are taken only in the "(?i:...)" and "(?-i:...)" forms.
     if (pattern.startsWith(QLatin1String("(?"))) {
         qsizetype j = 2;
         while (j < pattern.size() && pattern.at(j).isLetter() && pattern.at(j).unicode() < 0x80)
@@ -360,6 +368,9 @@ QString closedPattern(const QString& pattern, bool caseInsensitive)
     QString out = pattern.left(i);
     out.reserve(pattern.size());
     bool changed = false;
+    // Whether case is ignored in each open group: "(?-i:...)" turns it off inside, "(?i:...)" on.
+    std::vector<bool> groups;
+    const auto ignoringCase = [&groups] { return groups.empty() || groups.back(); };
     while (i < pattern.size()) {
         const QChar c = pattern.at(i);
         if (c == QLatin1Char('\\')) {
@@ -371,7 +382,7 @@ QString closedPattern(const QString& pattern, bool caseInsensitive)
             const QChar next = pattern.at(i + 1);
             if (next == QLatin1Char('Q'))
                 return pattern;  // quoted text would need reading as such
-            if (next == QLatin1Char('p') || next == QLatin1Char('P')) {
+            if ((next == QLatin1Char('p') || next == QLatin1Char('P')) && ignoringCase()) {
                 const qsizetype start = i;
                 if (std::optional<QString> replacement = replacementAt(pattern, i)) {
                     out += *replacement;
@@ -388,14 +399,41 @@ QString closedPattern(const QString& pattern, bool caseInsensitive)
             i += 2;
             continue;
         }
-        if (c == QLatin1Char('(') && i + 2 < pattern.size() && pattern.at(i + 1) == QLatin1Char('?')) {
-            const QChar kind = pattern.at(i + 2);
-            if (kind != QLatin1Char(':') && kind != QLatin1Char('=') && kind != QLatin1Char('!') && kind != QLatin1Char('>')
-                && kind != QLatin1Char('<'))
-                return pattern;  // a flag group or a comment
+        if (c == QLatin1Char('(')) {
+            const QStringView rest = QStringView(pattern).mid(i);
+            qsizetype opening = 1;
+            if (rest.startsWith(QLatin1String("(?-i:"))) {
+                groups.push_back(false);
+                opening = 5;
+            } else if (rest.startsWith(QLatin1String("(?i:"))) {
+                groups.push_back(true);
+                opening = 4;
+            } else if (rest.startsWith(QLatin1String("(?"))) {
+                const QChar kind = rest.size() > 2 ? rest.at(2) : QChar();
+                if (kind != QLatin1Char(':') && kind != QLatin1Char('=') && kind != QLatin1Char('!') && kind != QLatin1Char('>')
+                    && kind != QLatin1Char('<'))
+                    return pattern;  // another flag group or a comment
+                groups.push_back(ignoringCase());
+            } else {
+                groups.push_back(ignoringCase());
+            }
+            out += rest.left(opening);
+            i += opening;
+            continue;
         }
+        if (c == QLatin1Char(')') && !groups.empty())
+            groups.pop_back();
         if (c == QLatin1Char('[')) {
             const qsizetype start = i;
+            if (!ignoringCase()) {
+                // Matched with case already: copied whole, so that nothing in it is read as a group.
+                const std::optional<qsizetype> end = setEnd(pattern, i);
+                if (!end)
+                    return pattern;
+                out += pattern.mid(start, *end - start);
+                i = *end;
+                continue;
+            }
             if (std::optional<QString> replacement = replacementAt(pattern, i)) {
                 out += *replacement;
                 changed = true;

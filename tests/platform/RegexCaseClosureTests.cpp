@@ -74,9 +74,11 @@ const RegexCaseClosureCase kRegexCaseClosureCases[] = {
     {"(?i)[\\d\\s'’]", false, true},
     {"(?i)[^\\p{Lu}\\n]", false, true},
     {"(?i)\\p{Ll}|\\P{L}", false, true},
+    {"(?i)\\P{Lu}", false, true},  // closed, then negated: no cased letter at all
+    {"(?i)[\\P{Lu}a]", false, false},  // a negated property among other members is not read
     {"(?i)[\\w]", false, false},           // \w is not read here
     {"(?i)[[a-z]&&[^q]]", false, false},   // nor are set operations
-    {"(?i)a(?-i:[b-d])[e-f]", false, false},  // nor later flag groups
+    {"(?i)a(?m)[e-f]", false, false},       // other flag groups after the start are not read
     {"[\\p{L}]", false, false},             // case-sensitive: nothing to close
 };
 
@@ -118,6 +120,11 @@ TEST(RegexCaseClosure, WholeTextsMatchAsIcuMatchesThePatternsAsWritten)
         {"(?im)^(Status:\\s*)([[:alpha:]]+)-([[:alpha:]]+)\\b", "note\nstatus: ON-hold"},
         {"(?i)(?<![\\p{L}\\p{N}])(?:erstens)(?![\\p{L}\\p{N}])", "Also ERSTENS, zweitens"},
         {"(?i)[\\p{L}]+\\d", "ǅemal9"},
+        // A set inside "(?-i:...)" keeps its case, one after the group is closed again.
+        {"(?i)a(?-i:[b-d(])[e-f]", "xAbF aBf a(E"},
+        {"(?i)a(?-i:b(?i:[c-d]))\\P{Lu}", "ABc1 abCd aBcA abD1"},
+        {"(?i)\\b((?-i:\\p{Lu})[\\p{L}\\p{M}-]{2,})\\s*[,;]", "the berlin, and then München; ok"},
+        {"(?i)\\b((?-i:[A-Z])[A-Za-z-]{2,})\\s*[,;]", "send to paris, or Rome; fine"},
     };
     for (const auto& c : cases) {
         const QString pattern = QString::fromUtf8(c.pattern);
