@@ -1,6 +1,10 @@
 #include "assistant/CloudConnectorManager.h"
 
+#include "llm/ProxyClient.h"
 #include "platform/Async.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "settings/StoredCollectionCoding.h"
 
 #include <QPointer>
 
@@ -24,19 +28,97 @@ bool containsMarker(const QString& lower, bool withParentPage)
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+QCoro::Task<Result<T, QString>> describedFailure(QCoro::Task<ManagedResult<T>> call)
+{
+    ManagedResult<T> reply = co_await std::move(call);
+    if (!reply)
+        co_return failure(reply.error().description());
+    co_return T(reply.value());
+}
+
+}  // namespace
+
+CloudConnectorManager::Operations CloudConnectorManager::over(ProxyClient& proxy, std::function<QCoro::Task<std::optional<QString>>()> ensureAccessToken,
+                                                              std::function<bool(const QUrl&)> openInBrowser,
+                                                              std::function<QCoro::Task<void>(Duration)> sleep)
+{
+    ProxyClient* p = &proxy;
+    Operations ops;
+    ops.ensureAccessToken = std::move(ensureAccessToken);
+    ops.fetchStatus = [p](QString token) { return describedFailure(p->fetchConnectorStatus(std::move(token))); };
+    ops.createSession = [p](QString provider, QString token) { return describedFailure(p->createConnectorSession(std::move(provider), std::move(token))); };
+    ops.disconnect = [p](QString provider, QString token) -> QCoro::Task<Result<void, QString>> {
+        ManagedResult<bool> reply = co_await p->disconnectConnector(std::move(provider), std::move(token));
+        if (!reply)
+            co_return failure(reply.error().description());
+        co_return Result<void, QString>();
+    };
+    ops.runAction = [p](QString provider, QString action, QJsonObject input, std::optional<QString> key, bool confirmed,
+                        QString token) -> QCoro::Task<ConnectorActionResult> {
+        ManagedResult<QJsonObject> reply =
+            co_await p->runConnectorAction(std::move(provider), std::move(action), std::move(input), std::move(key), confirmed, std::move(token));
+        if (!reply)
+            co_return failure(ConnectorActionFailure{reply.error().description(), reply.error().isNotAuthenticated()});
+        co_return reply.value();
+    };
+    ops.openInBrowser = std::move(openInBrowser);
+    ops.sleep = std::move(sleep);
+    return ops;
+}
+
+const QString CloudConnectorManager::kKnowledgeEntriesKey = QStringLiteral("connector.knowledge.entries.v1");
+
 CloudConnectorManager::CloudConnectorManager(Operations operations, AccountDataScope& scope, QObject* parent)
     : ConnectorManager(parent), ops_(std::move(operations)), scope_(scope), lease_(scope.current())
 {
-    // The states are the account's: another account starts from the default and asks again.
+    if (ops_.now)
+        setNow(ops_.now);
+    loadKnowledgeEntries();
+    // The states and the trace are the account's: another account starts from the default
+    // states and its own trace, and asks again.
     accountObserver_ = scope_.notificationCenter().addObserver(
         AccountDataScope::kAccountDataDidChange, &scope_,
         [this](const Notification&) {
             lease_ = scope_.current();
             states_.clear();
+            loadKnowledgeEntries();
             Q_EMIT statesChanged();
             refreshStatesFromStorage();
         },
         this);
+}
+
+void CloudConnectorManager::loadKnowledgeEntries()
+{
+    entries_.clear();
+    if (const std::shared_ptr<UserDefaults> suite = scope_.defaults(lease_)) {
+        QString problem;
+        const auto stored = StoredCollectionCoding::readList<ConnectorKnowledgeEntry>(*suite, kKnowledgeEntriesKey, ConnectorKnowledgeEntry::fromJson,
+                                                                                     &problem);
+        if (!problem.isEmpty())
+            LogLine(QStringLiteral("[Connectors]"), QStringLiteral("⚠️")).text(QStringLiteral("Knowledge entries")).kv(QStringLiteral("problem"), problem);
+        if (stored)
+            entries_ = *stored;
+        std::stable_sort(entries_.begin(), entries_.end(), [](const ConnectorKnowledgeEntry& a, const ConnectorKnowledgeEntry& b) {
+            return a.timestamp.secondsSinceReferenceDate() > b.timestamp.secondsSinceReferenceDate();
+        });
+    }
+    Q_EMIT knowledgeEntriesChanged();
+}
+
+void CloudConnectorManager::recordKnowledgeEntry(ConnectorKnowledgeEntry entry)
+{
+    entries_.prepend(std::move(entry));
+    if (entries_.size() > kKnowledgeEntryLimit)
+        entries_.resize(kKnowledgeEntryLimit);
+    if (const std::shared_ptr<UserDefaults> suite = scope_.defaults(lease_)) {
+        if (!suite->setData(kKnowledgeEntriesKey, StoredCollectionCoding::encodedList(entries_)))
+            LogLine(QStringLiteral("[Connectors]"), QStringLiteral("⚠️")).text(QStringLiteral("Knowledge entries not saved"));
+    }
+    Q_EMIT knowledgeEntriesChanged();
 }
 
 CloudConnectorManager::~CloudConnectorManager()
@@ -161,12 +243,12 @@ void CloudConnectorManager::refreshStatesFromStorage()
     startDetached(refreshStatesFromCloud(), QStringLiteral("connector_refresh"));
 }
 
-QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider provider)
+QCoro::Task<ConnectorConnectResult> CloudConnectorManager::connectResult(AssistantConnectorProvider provider)
 {
     const std::shared_ptr<bool> alive = alive_;
     const AccountDataLease lease = lease_;
     const QString name = displayName(provider);
-    const QString couldNotStart = name + QStringLiteral(" connection could not start. Try again in a moment.");
+    const ConnectorConnectResult couldNotStart{false, name + QStringLiteral(" connection could not start. Try again in a moment."), std::nullopt};
     const AssistantConnectorState before = state(provider);
     AssistantConnectorState connecting = before;
     connecting.status = Status::connecting;
@@ -179,46 +261,118 @@ QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider p
     if (ops_.ensureAccessToken)
         token = co_await ops_.ensureAccessToken();
     if (!*alive || !leaseHolds(lease))
-        co_return QString();
+        co_return ConnectorConnectResult{};
     if (!token || token->isEmpty()) {
         setUnavailable(provider, QStringLiteral("Sign in to connect"), before);
-        co_return QStringLiteral("Sign in to connect ") + name + QStringLiteral(".");
+        co_return ConnectorConnectResult{false, QStringLiteral("Sign in to connect ") + name + QStringLiteral("."),
+                                         QStringLiteral("CONNECTOR_AUTH_REQUIRED")};
     }
     const Result<ConnectorSessionResponse, QString> session = co_await ops_.createSession(id(provider), *token);
     if (!*alive || !leaseHolds(lease))
-        co_return QString();
+        co_return ConnectorConnectResult{};
     if (!session) {
         setUnavailable(provider, QStringLiteral("Connection failed"), before);
-        co_return couldNotStart;
+        ConnectorConnectResult failed = couldNotStart;
+        failed.code = QStringLiteral("CONNECTOR_SESSION_FAILED");
+        co_return failed;
     }
     const QUrl link(session.value().connectLink.value_or(QString()));
     if (!link.isValid() || link.scheme().toLower() != QLatin1String("https") || link.host().isEmpty()) {
         setUnavailable(provider, QStringLiteral("Connection link unavailable"), before);
-        co_return couldNotStart;
+        ConnectorConnectResult failed = couldNotStart;
+        failed.code = QStringLiteral("CONNECTOR_SESSION_UNAVAILABLE");
+        co_return failed;
     }
     if (ops_.openInBrowser)
         ops_.openInBrowser(link);
     connecting.detail = QStringLiteral("Finish authorization in the browser");
     setState(provider, connecting);
-    const QString opened = name + QStringLiteral(" opened in your browser.");
+    co_return ConnectorConnectResult{true, name + QStringLiteral(" opened in your browser."), std::nullopt};
+}
 
+QCoro::Task<bool> CloudConnectorManager::pollConnectionAfterBrowserAuth(AssistantConnectorProvider provider)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const AccountDataLease lease = lease_;
     for (const int seconds : {1, 2, 3, 5}) {
         if (ops_.sleep)
             co_await ops_.sleep(std::chrono::seconds(seconds));
         if (!*alive || !leaseHolds(lease))
-            co_return QString();
+            co_return false;
         co_await refreshStatesFromCloud();
         if (!*alive || !leaseHolds(lease))
-            co_return QString();
+            co_return false;
         const AssistantConnectorState now = state(provider);
-        if (now.isConnected()) {
-            const QString label = now.providerAccountLabel.value_or(QString());
-            co_return label.isEmpty() ? name + QStringLiteral(" connected.") : name + QStringLiteral(" connected as ") + label + QStringLiteral(".");
-        }
+        if (now.isConnected())
+            co_return true;
         if (now.needsReauth)
-            co_return name + QStringLiteral(" needs reconnect. Open Connections and reconnect it.");
+            co_return false;
     }
-    co_return opened + QStringLiteral(" Finish authorization in the browser. This card will update after it connects.");
+    co_return state(provider).isConnected();
+}
+
+QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider provider)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const AccountDataLease lease = lease_;
+    const QString name = displayName(provider);
+    const ConnectorConnectResult started = co_await connectResult(provider);
+    if (!*alive || !leaseHolds(lease))
+        co_return QString();
+    if (!started.success)
+        co_return started.message;
+    const bool connected = co_await pollConnectionAfterBrowserAuth(provider);
+    if (!*alive || !leaseHolds(lease))
+        co_return QString();
+    const AssistantConnectorState now = state(provider);
+    if (connected) {
+        const QString label = now.providerAccountLabel.value_or(QString());
+        co_return label.isEmpty() ? name + QStringLiteral(" connected.") : name + QStringLiteral(" connected as ") + label + QStringLiteral(".");
+    }
+    if (now.needsReauth)
+        co_return name + QStringLiteral(" needs reconnect. Open Connections and reconnect it.");
+    co_return started.message + QStringLiteral(" Finish authorization in the browser. This card will update after it connects.");
+}
+
+QCoro::Task<ConnectorActionResult> CloudConnectorManager::performConnectorAction(AssistantConnectorProvider provider, QString action,
+                                                                                 QJsonObject input, std::optional<QString> idempotencyKey,
+                                                                                 bool confirmed)
+{
+    if (actionRequiresConfirmation(provider, action)) {
+        if (!confirmed)
+            co_return failure(ConnectorActionFailure{displayName(provider) + QStringLiteral(" needs confirmation before Tuskel can write."), false});
+        if (idempotencyKey.value_or(QString()).trimmed().isEmpty())
+            co_return failure(ConnectorActionFailure{QStringLiteral("CONNECTOR_IDEMPOTENCY_REQUIRED"), false});
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const AccountDataLease lease = lease_;
+    std::optional<QString> token;
+    if (ops_.ensureAccessToken)
+        token = co_await ops_.ensureAccessToken();
+    // A request begun for another account is not sent for this one.
+    if (!*alive || !leaseHolds(lease))
+        co_return failure(ConnectorActionFailure{QStringLiteral("The account changed."), false});
+    if (!token || token->isEmpty() || !ops_.runAction)
+        co_return failure(ConnectorActionFailure{QStringLiteral("Sign in to use connectors."), false});
+    ConnectorActionResult answer = co_await ops_.runAction(id(provider), action, input, idempotencyKey, confirmed, *token);
+    if (!*alive || !leaseHolds(lease))
+        co_return answer;
+    if (answer) {
+        if (states_.contains(provider)) {
+            AssistantConnectorState synced = states_.value(provider);
+            synced.lastSyncedAt = now();
+            setState(provider, synced);
+        }
+        co_return answer;
+    }
+    if (actionFailureNeedsReauth(answer.error())) {
+        AssistantConnectorState marked = state(provider);
+        marked.status = Status::unavailable;
+        marked.detail = QStringLiteral("Reconnect this tool to keep using it.");
+        marked.needsReauth = true;
+        setState(provider, marked);
+    }
+    co_return answer;
 }
 
 QCoro::Task<QString> CloudConnectorManager::disconnect(AssistantConnectorProvider provider)
@@ -269,14 +423,10 @@ void CloudConnectorManager::testConnection(AssistantConnectorProvider provider, 
 {
     startDetached(
         [](CloudConnectorManager* self, AssistantConnectorProvider p, Sentence reply, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-            const bool answered = co_await self->refreshStatesFromCloud();
-            if (!*alive || !reply)
-                co_return;
-            const AssistantConnectorState now = self->state(p);
-            const QString name = displayName(p);
-            reply(!answered ? name + QStringLiteral(" could not be checked. Try again in a moment.")
-                  : now.isConnected() ? name + QStringLiteral(" is connected.")
-                                      : name + QStringLiteral(" is not connected."));
+            const AccountDataLease lease = self->lease_;
+            const QString sentence = co_await self->testConnectionSentence(p);
+            if (*alive && reply && self->leaseHolds(lease))
+                reply(sentence);
         }(this, provider, std::move(done), alive_),
         QStringLiteral("connector_test"));
 }

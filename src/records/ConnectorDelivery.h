@@ -1,8 +1,8 @@
 #pragma once
 
 // What is sent through a cloud connector and what comes back: a choice of a picker (a Notion page
-// or database, a Slack channel), a note for Notion, a calendar event, and the delivery's result
-// with its sentence for the user.
+// or database, a Slack channel), a note for Notion, a calendar event, the delivery's result
+// with its sentence for the user, and the start of a connection.
 
 #include <QDateTime>
 #include <QList>
@@ -24,6 +24,13 @@ struct ConnectorDeliveryResult {
     enum class Kind { delivered, unavailable, failed };
     Kind kind = Kind::failed;
     QString message;
+};
+
+// The start of a connection: whether the browser opened, the sentence, and why not.
+struct ConnectorConnectResult {
+    bool success = false;
+    QString message;
+    std::optional<QString> code;
 };
 
 struct ConnectorNotePayload {

@@ -106,6 +106,11 @@ struct FakeSupabaseBackend::State : Accounts {
     QList<QByteArray> streamedEvents;
     QByteArray transcriptionReply = R"({"text":"hello from the fake backend"})";
     QByteArray webSearchReply = R"({"results":[]})";
+    QList<QJsonArray> connectorStatuses;
+    QHash<QString, QJsonObject> connectorReplies;
+    QList<QJsonObject> connectorActions;
+    QList<QJsonObject> connectorWrites;
+    QHash<QString, QJsonObject> answeredKeys;
 
     QJsonObject sessionFor(const User& user)
     {
@@ -351,6 +356,43 @@ QList<QJsonObject> FakeSupabaseBackend::feedbackBodies() const
     return state_->feedback;
 }
 
+void FakeSupabaseBackend::setConnectorStatuses(QList<QJsonArray> replies)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->connectorStatuses = std::move(replies);
+}
+
+QJsonObject FakeSupabaseBackend::connectorState(const QString& provider, const QString& status, const QString& label, const QString& detail)
+{
+    QJsonObject state{{QStringLiteral("provider"), provider},
+                      {QStringLiteral("displayName"), provider},
+                      {QStringLiteral("status"), status},
+                      {QStringLiteral("connected"), status == QLatin1String("connected")},
+                      {QStringLiteral("detail"), detail},
+                      {QStringLiteral("capabilities"), QJsonArray{}}};
+    if (!label.isEmpty())
+        state.insert(QStringLiteral("providerAccountLabel"), label);
+    return state;
+}
+
+void FakeSupabaseBackend::setConnectorActionReply(const QString& action, QJsonObject reply)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->connectorReplies.insert(action, std::move(reply));
+}
+
+QList<QJsonObject> FakeSupabaseBackend::connectorActionBodies() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->connectorActions;
+}
+
+QList<QJsonObject> FakeSupabaseBackend::appliedConnectorWrites() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->connectorWrites;
+}
+
 void FakeSupabaseBackend::failNext(const QByteArray& path, Response response, int times)
 {
     QMutexLocker lock(&state_->mutex);
@@ -553,14 +595,39 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
                     device.revoked = true;
             return fakeJson(200, QJsonObject{{QStringLiteral("revoked"), true}});
         }
-        if (path == "/functions/v1/connectors/status")
-            return fakeJson(200, QJsonObject{{QStringLiteral("connectors"), QJsonArray{}}});
+        if (path == "/functions/v1/connectors/status") {
+            QJsonArray connectors;
+            if (!s.connectorStatuses.isEmpty())
+                connectors = s.connectorStatuses.size() > 1 ? s.connectorStatuses.takeFirst() : s.connectorStatuses.first();
+            return fakeJson(200, QJsonObject{{QStringLiteral("connectors"), connectors}});
+        }
         if (path == "/functions/v1/connectors/session")
             return fakeJson(200, QJsonObject{{QStringLiteral("provider"), body.value(QStringLiteral("provider"))},
                                              {QStringLiteral("displayName"), QStringLiteral("Connector")},
                                              {QStringLiteral("connectLink"), QStringLiteral("https://connect.example.com/start")}});
-        if (path == "/functions/v1/connectors/action")
-            return fakeJson(200, QJsonObject{{QStringLiteral("ok"), true}});
+        if (path == "/functions/v1/connectors/action") {
+            s.connectorActions.append(body);
+            const QString action = body.value(QStringLiteral("action")).toString();
+            if (!body.value(QStringLiteral("provider")).isString() || action.isEmpty() || !body.value(QStringLiteral("input")).isObject())
+                return Response::text(400, "provider, action and input required");
+            const QString provider = body.value(QStringLiteral("provider")).toString();
+            const bool calendar = provider == QLatin1String("googleCalendar") || provider == QLatin1String("outlookCalendar");
+            const bool write = (calendar && action == QLatin1String("calendar.createEvent"))
+                || (provider == QLatin1String("notion") && action == QLatin1String("notion.createPage"))
+                || (provider == QLatin1String("slack") && action == QLatin1String("slack.sendMessage"));
+            if (!write)
+                return fakeJson(200, s.connectorReplies.value(action, QJsonObject{{QStringLiteral("ok"), true}}));
+            const QString key = body.value(QStringLiteral("idempotency_key")).toString();
+            if (body.value(QStringLiteral("confirmed")) != QJsonValue(true) || key.isEmpty())
+                return fakeJson(400, QJsonObject{{QStringLiteral("error"), QStringLiteral("CONNECTOR_CONFIRMATION_REQUIRED")}});
+            // A repeated key is the same write: answered as before, applied once.
+            if (const auto seen = s.answeredKeys.find(key); seen != s.answeredKeys.end())
+                return fakeJson(200, *seen);
+            s.connectorWrites.append(body);
+            const QJsonObject answer{{QStringLiteral("ok"), true}, {QStringLiteral("id"), randomToken("item-")}};
+            s.answeredKeys.insert(key, answer);
+            return fakeJson(200, answer);
+        }
         return fakeJson(200, QJsonObject{});
     }
 

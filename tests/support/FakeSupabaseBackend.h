@@ -107,6 +107,21 @@ public:
     // Feedback bodies received.
     QList<QJsonObject> feedbackBodies() const;
 
+    // --- Connectors (per backend, as the signed-in user's links) --------------------------
+    // The status replies in turn, each the "connectors" array (the last one repeats; none: an
+    // empty list).
+    void setConnectorStatuses(QList<QJsonArray> replies);
+    // One element of a status reply.
+    static QJsonObject connectorState(const QString& provider, const QString& status, const QString& label = {},
+                                      const QString& detail = {});
+    // What a read action answers, by its name ("notion.search", "slack.listChannels", ...);
+    // others answer {"ok": true}.
+    void setConnectorActionReply(const QString& action, QJsonObject reply);
+    // The action bodies received, and the writes applied: a write arrives confirmed with an
+    // idempotency key (else 400), and a key seen before answers as before without a second write.
+    QList<QJsonObject> connectorActionBodies() const;
+    QList<QJsonObject> appliedConnectorWrites() const;
+
     // --- Scripted failures ---------------------------------------------------------------------
     // The next `times` requests to `path` (exact, e.g. "/auth/v1/token") get `response` instead.
     void failNext(const QByteArray& path, Response response, int times = 1);

@@ -822,7 +822,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     meetings_ = std::make_unique<LiveMeetings>(LiveMeetings::Dependencies{
         d_.settings, d_.accountScope, d_.notifications, d_.scheduler, speech_->registry(), localLLM_->processor(), GroqChatClient::shared(),
         *sound_, [banner = hintBanner_.get()](const QString& text, double seconds) { banner->show(text, seconds); },
-        *notchPresentation_, summaryWorkspace_->controller(), [account = account_.get()] { return account->manager().isSignedIn(); }});
+        *notchPresentation_, summaryWorkspace_->controller(), [account = account_.get()] { return account->manager().isSignedIn(); },
+        &account_->manager()});
     meetings_->attach(shell->windowCoordinator());
     QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.

@@ -32,6 +32,7 @@
 #include "audio/SystemAudioInputMonitor.h"
 #include "ui/theme/Theme.h"
 #include "ui/notes/NotesViewModel.h"
+#include "app/live/LiveConnectors.h"
 #include "ui/reminders/RemindersViewModel.h"
 #include "ui/research/ResearchHistoryViewModel.h"
 #include "ui/timers/WorkTimerPageModel.h"
@@ -442,10 +443,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         GroqChatClient* chat = d.noteChat;
         const NoteResearch::Services research = d.noteResearch;
         NoteReminderManager* reminders = d.reminders;
+        AuthManager* account = d.account;
         controller->registerPage(
             PloxenViewType::notes,
             {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
-             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, chat, research, reminders](MainWindowController& window,
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, chat, research, reminders, account](MainWindowController& window,
                                                                                                QObject* owner) -> QObject* {
                  QPointer<MainWindowController> shown(&window);
                  NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
@@ -462,6 +464,9 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.chat = chat;
                  services.research = research;
                  services.reminders = reminders;
+                 // The note's connector sheet sends through the backend's connectors.
+                 if (account)
+                     services.connectorOperations = NoteConnectorActionSheetModel::Operations::over(LiveConnectors::manager(*account), *scheduler);
                  if (monitorCorrections)
                      services.beginCorrectionMonitoring = monitorCorrections;
                  services.triggerKeyCaption = KeyCaptions::fnKey();

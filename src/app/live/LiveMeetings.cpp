@@ -1,5 +1,6 @@
 #include "app/live/LiveMeetings.h"
 
+#include "app/live/LiveConnectors.h"
 #include "app/live/LiveMeetingPresenters.h"
 #include "app/shell/AppWindowCoordinator.h"
 #include "audio/DiskAudioRecorder.h"
@@ -81,7 +82,12 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
         [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
     };
     viewModel_ = std::make_unique<MeetingRecordingViewModel>(std::move(vm));
-    connectors_ = std::make_unique<UnavailableConnectorManager>();
+    if (d_.account) {
+        connectors_ = &LiveConnectors::manager(*d_.account);
+    } else {
+        ownConnectors_ = std::make_unique<UnavailableConnectorManager>();
+        connectors_ = ownConnectors_.get();
+    }
 }
 
 LiveMeetings::~LiveMeetings() = default;
@@ -116,7 +122,7 @@ MeetingScreenController* LiveMeetings::makeScreen(bool floating, MainWindowContr
     MeetingScreenController::Services services{*viewModel_, d_.settings, d_.notifications, d_.scheduler};
     services.revealFile = [](const QString& path) { FileManagerReveal::reveal(path); };
     services.triggerKeyCaption = KeyCaptions::fnKey();
-    // This build has no connector backend: the sheet says so when it opens and sends nothing.
+    // The sheet sends through the backend's connectors, only on the user's press of its button.
     services.makeConnectorSheet = [this](const MeetingConnectorActionRequest& request, std::function<void()> dismiss, QObject* owner) -> QObject* {
         return makeMeetingConnectorSheet(request, NoteConnectorActionSheetModel::Operations::over(*connectors_, d_.scheduler), d_.scheduler,
                                          std::move(dismiss), owner);

@@ -33,6 +33,7 @@ class SummaryWorkspaceController;
 class SpeechSettings;
 class LiveMeetingPresentation;
 class LiveMeetingWorkspace;
+class AuthManager;
 class ConnectorManager;
 class MainWindowController;
 class MeetingScreenController;
@@ -53,6 +54,8 @@ public:
         NotchPresentationCoordinator& notch;
         SummaryWorkspaceController& workspace;
         std::function<bool()> isSignedIn;
+        // The connector sheet's backend; none: the sheet says connections are not available.
+        AuthManager* account = nullptr;
     };
 
     explicit LiveMeetings(Dependencies dependencies, QObject* parent = nullptr);
@@ -82,7 +85,8 @@ private:
     std::unique_ptr<MeetingPostProcessingCoordinator> coordinator_;
     std::unique_ptr<MeetingRecordingViewModel> viewModel_;
     std::vector<NotificationCenter::Token> observers_;
-    std::unique_ptr<ConnectorManager> connectors_;
+    std::unique_ptr<ConnectorManager> ownConnectors_;
+    ConnectorManager* connectors_ = nullptr;
     AppWindowCoordinator* windows_ = nullptr;
     QPointer<MeetingScreenController> mainPage_;
     QPointer<MeetingScreenController> windowPage_;

@@ -2,7 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "agent/AgentProcessManager.h"
-#include "assistant/CloudConnectorManager.h"
+#include "app/live/LiveConnectors.h"
 #include "assistant/ConnectorManager.h"
 #include "app/AppReleaseInfo.h"
 #include "app/SystemSettingsNavigator.h"
@@ -34,16 +34,6 @@
 namespace ploxen::LiveSettingsModal {
 
 namespace {
-
-// A backend reply with its failure in words.
-template <typename T>
-QCoro::Task<Result<T, QString>> describedFailure(QCoro::Task<ManagedResult<T>> call)
-{
-    ManagedResult<T> reply = co_await std::move(call);
-    if (!reply)
-        co_return failure(reply.error().description());
-    co_return T(reply.value());
-}
 
 ProviderPickerModel::Services pickerServices(ProviderManager* providers)
 {
@@ -138,34 +128,15 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
     pages->homeFolder = QDir::homePath();
     // The connector links live in the managed backend; without an account manager nothing can
     // be asked of it, and the Connections page says so.
-    std::shared_ptr<ConnectorManager> connectors;
+    std::shared_ptr<ConnectorManager> unavailableConnectors;
+    ConnectorManager* connectors = nullptr;
     if (AuthManager* account = d.account) {
-        QPointer<AuthManager> auth(account);
-        CloudConnectorManager::Operations ops;
-        ops.ensureAccessToken = [auth]() -> QCoro::Task<std::optional<QString>> {
-            if (!auth)
-                co_return std::nullopt;
-            co_return co_await auth->ensureAccessToken();
-        };
-        ops.fetchStatus = [](QString token) { return describedFailure(ProxyClient::shared().fetchConnectorStatus(std::move(token))); };
-        ops.createSession = [](QString provider, QString token) {
-            return describedFailure(ProxyClient::shared().createConnectorSession(std::move(provider), std::move(token)));
-        };
-        ops.disconnect = [](QString provider, QString token) -> QCoro::Task<Result<void, QString>> {
-            ManagedResult<bool> reply = co_await ProxyClient::shared().disconnectConnector(std::move(provider), std::move(token));
-            if (!reply)
-                co_return failure(reply.error().description());
-            co_return Result<void, QString>();
-        };
-        auto browser = std::make_shared<DesktopBrowserLauncher>();
-        ops.openInBrowser = [browser](const QUrl& url) { return browser->openInDefaultBrowser(url); };
-        ops.sleep = [](Duration delay) -> QCoro::Task<void> { co_await sleepFor(Scheduler::main(), delay); };
-        // The page asks the backend each time it is shown.
-        connectors = std::make_shared<CloudConnectorManager>(std::move(ops), AccountDataScope::shared());
+        connectors = &LiveConnectors::manager(*account);
     } else {
-        connectors = std::make_shared<UnavailableConnectorManager>();
+        unavailableConnectors = std::make_shared<UnavailableConnectorManager>();
+        connectors = unavailableConnectors.get();
     }
-    pages->connectors = [connectors] { return connectors.get(); };
+    pages->connectors = [connectors, unavailableConnectors] { return connectors; };
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
         pages->isSignedIn = [account] { return account->isSignedIn(); };

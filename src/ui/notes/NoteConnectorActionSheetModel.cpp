@@ -1,6 +1,7 @@
 #include "ui/notes/NoteConnectorActionSheetModel.h"
 
 #include "assistant/ConnectorManager.h"
+#include "platform/Async.h"
 #include "text/TextTools.h"
 
 #include <QRegularExpression>
@@ -29,58 +30,70 @@ ConnectorDeliveryResult unavailable(Provider provider)
             AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build.")};
 }
 
-// Reads the manager's states again after each wait of `waits`, until connected or re-sign-in
-// is needed.
-void pollAfter(ConnectorManager* manager, Scheduler* scheduler, Provider provider, QList<int> waits,
-               NoteConnectorActionSheetModel::Done<bool> done)
+// Runs `task` and hands its value to `done`, unless the manager is gone by then.
+template <typename T, typename Done>
+void answerWhenDone(ConnectorManager* manager, QCoro::Task<T> task, Done done, const char* label)
 {
-    if (waits.isEmpty()) {
-        done(manager->state(provider).isConnected());
-        return;
-    }
-    const int seconds = waits.takeFirst();
-    QPointer<ConnectorManager> alive(manager);
-    scheduler->schedule(std::chrono::seconds(seconds), [alive, scheduler, provider, waits, done] {
-        if (!alive) {
-            done(false);
-            return;
-        }
-        alive->refreshStatesFromStorage();
-        const AssistantConnectorState state = alive->state(provider);
-        if (state.isConnected() || state.needsReauth) {
-            done(state.isConnected());
-            return;
-        }
-        pollAfter(alive, scheduler, provider, waits, done);
-    });
+    startDetached(
+        [](QPointer<ConnectorManager> alive, QCoro::Task<T> running, Done reply) -> QCoro::Task<void> {
+            T value = co_await std::move(running);
+            if (alive)
+                reply(std::move(value));
+        }(QPointer<ConnectorManager>(manager), std::move(task), std::move(done)),
+        QString::fromLatin1(label));
+}
+
+// The options of a listing, or nothing when they could not be loaded.
+std::optional<QList<ConnectorPickerOption>> loadedOptions(const ConnectorOptionsResult& result)
+{
+    if (!result)
+        return std::nullopt;
+    return result.value();
 }
 
 }  // namespace
 
 NoteConnectorActionSheetModel::Operations NoteConnectorActionSheetModel::Operations::over(ConnectorManager& manager, Scheduler& scheduler)
 {
+    Q_UNUSED(scheduler);
     ConnectorManager* m = &manager;
-    Scheduler* sched = &scheduler;
     Operations ops;
     ops.isConnected = [m](Provider p) { return m->state(p).isConnected(); };
     ops.canConnect = [m] { return m->canConnect(); };
     ops.refreshStatesFromCloud = [m](Done<bool> done) {
-        m->refreshStatesFromStorage();
-        done(true);
+        if (!m->canConnect()) {
+            done(true);
+            return;
+        }
+        answerWhenDone(m, m->refreshStatesFromCloud(), std::move(done), "connector sheet refresh");
     };
-    ops.connectResult = [m](Provider p, Done<ConnectorConnectResult> done) {
-        const bool canConnect = m->canConnect();
-        m->connectProvider(p, [done, canConnect](const QString& sentence) { done(ConnectorConnectResult{canConnect, sentence, std::nullopt}); });
+    ops.connectResult = [m](Provider p, Done<ConnectorConnectResult> done) { answerWhenDone(m, m->connectResult(p), std::move(done), "connector sheet connect"); };
+    ops.pollConnectionAfterBrowserAuth = [m](Provider p, Done<bool> done) {
+        answerWhenDone(m, m->pollConnectionAfterBrowserAuth(p), std::move(done), "connector sheet sign-in wait");
     };
-    ops.pollConnectionAfterBrowserAuth = [m, sched](Provider p, Done<bool> done) { pollAfter(m, sched, p, {1, 2, 3, 5}, std::move(done)); };
-    // The manager of this build sends nothing anywhere: it has no delivery calls, so none is
-    // reported as made.
-    ops.searchNotionDestinations = [](QString, int, Done<std::optional<QList<ConnectorPickerOption>>> done) { done(std::nullopt); };
-    ops.listSlackChannels = [](int, Done<std::optional<QList<ConnectorPickerOption>>> done) { done(std::nullopt); };
-    ops.deliverNote = [](QString, QString, QString, Done<ConnectorDeliveryResult> done) { done(unavailable(Provider::notion)); };
-    ops.sendSlackMessage = [](QString, QString, Done<ConnectorDeliveryResult> done) { done(unavailable(Provider::slack)); };
-    ops.deliverCalendarEvent = [](Provider p, QString, QDateTime, QDateTime, QString, Done<ConnectorDeliveryResult> done) {
-        done(unavailable(p));
+    ops.searchNotionDestinations = [m](QString query, int limit, Done<std::optional<QList<ConnectorPickerOption>>> done) {
+        answerWhenDone(m, m->searchNotionDestinations(std::move(query), limit),
+                       [done = std::move(done)](const ConnectorOptionsResult& result) { done(loadedOptions(result)); }, "connector sheet Notion search");
+    };
+    ops.listSlackChannels = [m](int limit, Done<std::optional<QList<ConnectorPickerOption>>> done) {
+        answerWhenDone(m, m->listSlackChannels(limit),
+                       [done = std::move(done)](const ConnectorOptionsResult& result) { done(loadedOptions(result)); }, "connector sheet Slack channels");
+    };
+    // The deliveries write into the user's account; the sheet calls them only from the user's
+    // press of its submit button, and names that press with `nonce`.
+    ops.deliverNote = [m](QString title, QString body, QString destination, QString nonce, Done<ConnectorDeliveryResult> done) {
+        answerWhenDone(m, m->deliverNote(Provider::notion, ConnectorNotePayload{std::move(title), std::move(body)}, std::move(destination), std::move(nonce)),
+                       std::move(done), "connector sheet Notion page");
+    };
+    ops.sendSlackMessage = [m](QString channel, QString text, QString nonce, Done<ConnectorDeliveryResult> done) {
+        answerWhenDone(m, m->sendSlackMessage(std::move(channel), std::move(text), std::nullopt, std::move(nonce)), std::move(done),
+                       "connector sheet Slack message");
+    };
+    ops.deliverCalendarEvent = [m](Provider p, QString title, QDateTime start, QDateTime end, QString notes, QString nonce,
+                                   Done<ConnectorDeliveryResult> done) {
+        answerWhenDone(m, m->deliverCalendarEvent(p, ConnectorCalendarEventPayload{std::move(title), std::move(start), std::move(end), std::move(notes)},
+                                                  std::move(nonce)),
+                       std::move(done), "connector sheet calendar event");
     };
     return ops;
 }
@@ -519,16 +532,20 @@ void NoteConnectorActionSheetModel::submit()
         if (self)
             self->deliveryFinished(result);
     };
+    // One press is one write: a retry after a failure keeps the press's name, so the backend
+    // applies it once; after a delivery the next press is a new write.
+    if (pressNonce_.isEmpty())
+        pressNonce_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     switch (request_.kind) {
     case Kind::notion:
-        s_.operations.deliverNote(title, text, selectedNotion_.value_or(notionDestination_), finished);
+        s_.operations.deliverNote(title, text, selectedNotion_.value_or(notionDestination_), pressNonce_, finished);
         break;
     case Kind::slack:
-        s_.operations.sendSlackMessage(selectedSlack_.value_or(slackChannel_), text, finished);
+        s_.operations.sendSlackMessage(selectedSlack_.value_or(slackChannel_), text, pressNonce_, finished);
         break;
     case Kind::calendar:
         s_.operations.deliverCalendarEvent(selectedCalendar_, eventTitle_, eventStart_, eventStart_.addSecs(qint64(duration_) * 60), text,
-                                           finished);
+                                           pressNonce_, finished);
         break;
     }
 }
@@ -540,6 +557,7 @@ void NoteConnectorActionSheetModel::deliveryFinished(const ConnectorDeliveryResu
     setStatus(result.message, delivered);
     if (!delivered)
         return;
+    pressNonce_.clear();
     // Bound to this sheet: a sheet closed meanwhile, or replaced by a newer one, is not closed
     // again through it.
     QPointer<NoteConnectorActionSheetModel> self(this);

@@ -36,12 +36,6 @@ struct NoteConnectorActionRequest {
     NoteEntry note;
 };
 
-struct ConnectorConnectResult {
-    bool success = false;
-    QString message;
-    std::optional<QString> code;
-};
-
 // What a sheet that sends something other than a note says and sends (a meeting's summary):
 // its titles, the subtitle, the event's start and title, the tint, the line under the Notion
 // field and the payload, fixed when the sheet is made.
@@ -117,14 +111,16 @@ public:
         // The options, or nothing when they could not be loaded.
         std::function<void(QString query, int limit, Done<std::optional<QList<ConnectorPickerOption>>>)> searchNotionDestinations;
         std::function<void(int limit, Done<std::optional<QList<ConnectorPickerOption>>>)> listSlackChannels;
-        std::function<void(QString title, QString body, QString destination, Done<ConnectorDeliveryResult>)> deliverNote;
-        std::function<void(QString channel, QString text, Done<ConnectorDeliveryResult>)> sendSlackMessage;
-        std::function<void(AssistantConnectorProvider, QString title, QDateTime start, QDateTime end, QString notes,
+        // The writes, each named by the user's press (`nonce`): one press retried is one write.
+        std::function<void(QString title, QString body, QString destination, QString nonce, Done<ConnectorDeliveryResult>)> deliverNote;
+        std::function<void(QString channel, QString text, QString nonce, Done<ConnectorDeliveryResult>)> sendSlackMessage;
+        std::function<void(AssistantConnectorProvider, QString title, QDateTime start, QDateTime end, QString notes, QString nonce,
                            Done<ConnectorDeliveryResult>)>
             deliverCalendarEvent;
 
-        // Over a connector manager: its states, its browser sign-in (polled after 1, 2, 3 and 5 s
-        // on `scheduler`); one that cannot connect at all answers every call with its sentence.
+        // Over a connector manager: its states, its browser sign-in (polled after 1, 2, 3 and
+        // 5 s), its listings and deliveries; one that cannot connect at all answers every call
+        // with its sentence.
         static Operations over(ConnectorManager& manager, Scheduler& scheduler);
     };
 
@@ -228,6 +224,7 @@ private:
     bool refreshing_ = false;
     std::optional<AssistantConnectorProvider> connecting_;
     TimerHandle closeTimer_;
+    QString pressNonce_;
 };
 
 }  // namespace ploxen

@@ -46,15 +46,15 @@ struct FakeConnectors {
             calls << QStringLiteral("slack channels %1").arg(limit);
             done(QList<ConnectorPickerOption>{});
         };
-        ops.deliverNote = [this](QString title, QString body, QString destination, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
+        ops.deliverNote = [this](QString title, QString body, QString destination, QString, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
             calls << QStringLiteral("notion '%1' '%2' to %3").arg(title, body, destination);
             done(delivery);
         };
-        ops.sendSlackMessage = [this](QString channel, QString text, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
+        ops.sendSlackMessage = [this](QString channel, QString text, QString, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
             calls << QStringLiteral("slack '%1' to %2").arg(text, channel);
             done(delivery);
         };
-        ops.deliverCalendarEvent = [this](AssistantConnectorProvider p, QString title, QDateTime start, QDateTime end, QString notes, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
+        ops.deliverCalendarEvent = [this](AssistantConnectorProvider p, QString title, QDateTime start, QDateTime end, QString notes, QString, NoteConnectorActionSheetModel::Done<ConnectorDeliveryResult> done) {
             calls << QStringLiteral("event %1 '%2' %3 min '%4'").arg(AssistantConnectorProviders::id(p), title).arg(start.secsTo(end) / 60).arg(notes);
             done(delivery);
         };
