@@ -1,5 +1,7 @@
 #include "assistant/AssistantReplyLadder.h"
 
+#include "assistant/AssistantUtilityAnswers.h"
+
 #include "assistant/AssistantQuestionClassifiers.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/Log.h"
@@ -209,6 +211,19 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     const QString lower = question.toLower();
     const bool status = AssistantQuestionClassifiers::queryRequestsStatusContext(lower);
     QPointer<AssistantMemoryStore> store(&store_);
+
+    // The answers that need no model.
+    if (const auto result = AssistantUtilityResponseBuilder::deterministicArithmeticReplyIfPossible(question))
+        co_return AssistantReplyPackage{*result, {}, {}, {}, false};
+    if (ops_.lifetimeCounts) {
+        const Operations::LifetimeCounts counts = ops_.lifetimeCounts();
+        if (const auto words = AssistantUtilityResponseBuilder::deterministicDictatedWordCountReplyIfPossible(
+                question, counts.localTotalWords, counts.syncedTotalWords, counts.syncedCloudWords, counts.history.size()))
+            co_return AssistantReplyPackage{*words, {}, {}, {}, true};
+        if (const auto saved = AssistantUtilityResponseBuilder::deterministicTimeSavedReplyIfPossible(
+                question, counts.localTotalWords, counts.syncedTotalWords, counts.syncedCloudWords, counts.history))
+            co_return AssistantReplyPackage{*saved, {}, {}, {}, true};
+    }
 
     QString adaptation = kDefaultAdaptation;
     if (ops_.adaptationHint) {

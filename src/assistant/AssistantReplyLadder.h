@@ -1,14 +1,16 @@
 #pragma once
 
-// The reply to a conversational chat turn. The narrow rungs of the ladder (small talk, summaries,
-// arithmetic, counters, overviews, follow-ups, notes and reminders, utility answers) are not in
-// this build yet, so every question reaches the last rung: the on-device model, given the thread
+// The reply to a conversational chat turn. Of the narrow rungs of the ladder, the calculation and
+// the lifetime counters (dictated words, time saved) answer without a model; small talk,
+// summaries, overviews, follow-ups, notes and reminders and the utility answers are not in this
+// build yet, so every other question reaches the last rung: the on-device model, given the thread
 // (id, rolling summary, the recent turns, topic anchor, routing mode) and the question, with the
 // assistant's identity and style rules. An answer that looks off topic gets one rewrite and keeps
 // the rewrite only when it no longer does. Main thread.
 
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "records/HistoryEntry.h"
 #include "settings/AccountDataScope.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -32,6 +34,15 @@ public:
         std::function<QString()> styleHint;
         // Learned from the user's feedback; empty: the neutral default.
         std::function<QCoro::Task<QString>(AccountDataLease lease)> adaptationHint;
+        // The lifetime counters: the settings' word total and history, the account's synced
+        // totals; none: the counter questions go to the model.
+        struct LifetimeCounts {
+            qint64 localTotalWords = 0;
+            qint64 syncedTotalWords = 0;
+            qint64 syncedCloudWords = 0;
+            QList<HistoryEntry> history;
+        };
+        std::function<LifetimeCounts()> lifetimeCounts;
     };
 
     AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations = {});

@@ -111,5 +111,22 @@ TEST_F(ReplyLadderFixture, AFailingOrEmptyModelGivesItsFixedTexts)
     EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")))->message, AssistantReplyLadder::kEmptyAnswer);
 }
 
+TEST_F(ReplyLadderFixture, CalculationsAndLifetimeCountersAnswerWithoutTheModelAndTheLearnedHintReachesIt)
+{
+    AssistantReplyLadder::Operations ops;
+    ops.lifetimeCounts = [] { return AssistantReplyLadder::Operations::LifetimeCounts{200, 12345, 0, {}}; };
+    ops.adaptationHint = [](AccountDataLease) -> QCoro::Task<QString> { co_return QStringLiteral("Prefer shorter answers with fewer filler sentences."); };
+    AssistantReplyLadder ladder(*store, scope, ops);
+    EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("3x4")))->message, QStringLiteral("Result: 12"));
+    const auto words = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("How many words have I dictated so far?")));
+    EXPECT_TRUE(words->message.startsWith(QStringLiteral("You have dictated 12.3K words so far"))) << words->message.toStdString();
+    EXPECT_TRUE(words->usedLocalContext);
+    EXPECT_TRUE(requests.empty());
+    answers = {QString(QStringLiteral("Plan your day around the three meetings.")), QString(QStringLiteral("Plan your day around the three meetings."))};
+    test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests[0].systemPrompt->contains(QStringLiteral("Prefer shorter answers with fewer filler sentences.")));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -8,6 +8,8 @@
 #include "commands/ReminderIntentDetector.h"
 #include "commands/compose/MessageComposer.h"
 #include "assistant/AssistantReplyLadder.h"
+#include "assistant/AssistantSelfLearningStore.h"
+#include "account/AuthManager.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
@@ -173,7 +175,19 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 AssistantChatTurns& turns()
 {
     static AssistantReplyLadder ladder(store(), AccountDataScope::shared(),
-                                       {.styleHint = [] { return AssistantResponseStyles::promptHint(SettingsStore::shared().assistantResponseStyle()); }});
+                                       {.styleHint = [] { return AssistantResponseStyles::promptHint(SettingsStore::shared().assistantResponseStyle()); },
+                                        .adaptationHint = [](AccountDataLease lease) -> QCoro::Task<QString> {
+                                            co_return AssistantSelfLearningStore::shared().promptAdaptationHint(lease);
+                                        },
+                                        .lifetimeCounts = [] {
+                                            const SettingsStore& settings = SettingsStore::shared();
+                                            AssistantReplyLadder::Operations::LifetimeCounts counts{settings.totalWords(), 0, 0, settings.history()};
+                                            if (const AuthManager* account = AuthManager::sharedIfInitialized()) {
+                                                counts.syncedTotalWords = account->usageSummary().totalWords;
+                                                counts.syncedCloudWords = account->usageSummary().cloudWords;
+                                            }
+                                            return counts;
+                                        }});
     static AssistantChatTurns chat(store(), AccountDataScope::shared(), turnOperations(ladder));
     return chat;
 }
