@@ -2,6 +2,7 @@
 
 #include "ui/agent/AgentFileActionPresentation.h"
 #include "ui/agent/AgentFileCard.h"
+#include "ui/agent/AgentFileResultSections.h"
 #include "ui/agent/AgentOrchestrationStrip.h"
 #include "ui/agent/AgentToolTraceText.h"
 
@@ -56,14 +57,40 @@ AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& 
                   {QStringLiteral("summary"), strip.compactSummary()}, {QStringLiteral("subtitle"), strip.subtitle()},
                   {QStringLiteral("pills"), strip.pills()},         {QStringLiteral("guardrails"), strip.guardrailText()}};
     }
-    if (payload.filePlan)
-        summaryCards_.append(summaryMap(AgentFileActionPresentation::planSummary(*payload.filePlan)));
-    if (payload.fileExecutionReceipt)
-        summaryCards_.append(summaryMap(AgentFileActionPresentation::receiptSummary(*payload.fileExecutionReceipt)));
+    if (payload.filePlan) {
+        QVariantMap card = summaryMap(AgentFileActionPresentation::planSummary(*payload.filePlan));
+        card.insert(QStringLiteral("kind"), QStringLiteral("plan"));
+        summaryCards_.append(card);
+    }
+    if (payload.fileExecutionReceipt) {
+        QVariantMap card = summaryMap(AgentFileActionPresentation::receiptSummary(*payload.fileExecutionReceipt));
+        card.insert(QStringLiteral("kind"), QStringLiteral("receipt"));
+        QVariantList lists;
+        for (const AgentFileResultSections::ReceiptList& list : AgentFileResultSections::receiptLists(*payload.fileExecutionReceipt))
+            lists.append(QVariantMap{{QStringLiteral("title"), list.title},
+                                     {QStringLiteral("tint"), list.tint},
+                                     {QStringLiteral("items"), list.items},
+                                     {QStringLiteral("more"), list.more}});
+        card.insert(QStringLiteral("lists"), lists);
+        summaryCards_.append(card);
+    }
     if (!payload.fileGroups.isEmpty()) {
         for (const AssistantAgentFileGroupPayload& group : payload.fileGroups) {
-            for (const AssistantAgentFileEntryPayload& e : group.items)
-                files_.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now));
+            const AgentFileResultSections::GroupHeader header = AgentFileResultSections::groupHeader(group);
+            QVariantList files;
+            QStringList paths;
+            for (const AssistantAgentFileEntryPayload& e : group.items) {
+                files.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now));
+                paths.append(e.path);
+            }
+            fileGroups_.append(QVariantMap{{QStringLiteral("id"), group.id.toString(QUuid::WithoutBraces)},
+                                           {QStringLiteral("title"), group.title},
+                                           {QStringLiteral("count"), header.count},
+                                           {QStringLiteral("size"), header.size},
+                                           {QStringLiteral("subtitle"), header.subtitle},
+                                           {QStringLiteral("hiddenNote"), header.hiddenNote},
+                                           {QStringLiteral("files"), files},
+                                           {QStringLiteral("paths"), paths}});
         }
     } else {
         for (const AssistantAgentFileResultPayload& r : payload.fileResults)

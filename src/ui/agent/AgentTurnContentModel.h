@@ -28,6 +28,7 @@ class AgentTurnContentModel final : public QObject {
     Q_PROPERTY(bool showsFoundFiles READ showsFoundFiles CONSTANT)
     Q_PROPERTY(QString foundFilesHeader READ foundFilesHeader CONSTANT)
     Q_PROPERTY(QVariantList files READ files CONSTANT)
+    Q_PROPERTY(QVariantList fileGroups READ fileGroups CONSTANT)
     Q_PROPERTY(bool showsReasoning READ showsReasoning CONSTANT)
     Q_PROPERTY(QString reasoningSnippet READ reasoningSnippet CONSTANT)
     Q_PROPERTY(QString reasoningText READ reasoningText CONSTANT)
@@ -57,11 +58,15 @@ public:
     QVariantList toolTraces() const;
     // Empty when no strip shows; else title, state, summary, subtitle, pills, guardrails.
     QVariantMap strip() const { return strip_; }
-    // The plan card and then the receipt card: title, subtitle, path, detail, badge, isWarning.
+    // The plan card and then the receipt card: kind ("plan", "receipt"), title, subtitle, path,
+    // detail, badge, isWarning and, for the receipt, lists [{title, tint, items, more}].
     QVariantList summaryCards() const { return summaryCards_; }
     bool showsFoundFiles() const { return content_.showsFoundFiles(); }
     QString foundFilesHeader() const { return content_.foundFilesHeader(); }
+    // The answer's plain file results (none when it has groups).
     QVariantList files() const { return files_; }
+    // [{id, title, count, size, subtitle, hiddenNote, files, paths}] in their order.
+    QVariantList fileGroups() const { return fileGroups_; }
     bool showsReasoning() const { return content_.showsReasoning(); }
     QString reasoningSnippet() const;
     QString reasoningText() const { return content_.reasoningDetails.value_or(QString()); }
@@ -83,6 +88,7 @@ private:
     QVariantMap strip_;
     QVariantList summaryCards_;
     QVariantList files_;
+    QVariantList fileGroups_;
 };
 
 }  // namespace ploxen

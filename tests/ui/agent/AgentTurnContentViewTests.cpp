@@ -4,6 +4,7 @@
 
 #include "ui/agent/AgentTurnContentModel.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
 
 #include "support/EventLoop.h"
 
@@ -147,4 +148,65 @@ TEST(AgentTurnContentView, OpeningAFileThatCouldRunRevealsIt)
     EXPECT_TRUE(turn.opened.isEmpty());
     EXPECT_EQ(turn.revealed, QStringList{script});
     EXPECT_EQ(turn.warnings, QStringList());
+}
+
+TEST(AgentTurnContentView, FileGroupsShareOneSelectionAndAReceiptShowsItsLists)
+{
+    AssistantAgentRenderPayload p;
+    for (const char* title : {"Invoices", "Receipts"}) {
+        AssistantAgentFileGroupPayload group;
+        group.title = QString::fromLatin1(title);
+        group.totalCount = 2;
+        for (const char* name : {"a.pdf", "b.pdf"}) {
+            AssistantAgentFileEntryPayload entry;
+            entry.name = QString::fromLatin1(name);
+            entry.path = QStringLiteral("/home/u/") + group.title + QLatin1Char('/') + entry.name;
+            group.items.append(entry);
+        }
+        group.truncatedCount = title[0] == 'I' ? 3 : 0;
+        p.fileGroups.append(group);
+    }
+    AgentTurnViewFixture groups(p, AgentTurnContent::Presentation::inlineResolved, false);
+    ASSERT_TRUE(groups.view);
+    QList<QQuickItem*> rows;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("agentFileRow"))
+            rows << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(groups.view.get());
+    ASSERT_EQ(rows.size(), 4);
+    const auto selectedCount = [&] {
+        return std::count_if(rows.begin(), rows.end(), [](QQuickItem* r) { return r->property("selected").toBool(); });
+    };
+    QMetaObject::invokeMethod(rows[0], "select");
+    EXPECT_TRUE(rows[0]->property("selected").toBool());
+    QMetaObject::invokeMethod(rows[3], "select");
+    EXPECT_TRUE(rows[3]->property("selected").toBool());
+    EXPECT_EQ(selectedCount(), 1);
+    ASSERT_TRUE(groups.find("agentFileGroupHidden"));
+    EXPECT_EQ(groups.find("agentFileGroupHidden")->property("text").toString(), QStringLiteral("+3 more hidden for brevity"));
+    EXPECT_EQ(groups.warnings, QStringList());
+
+    AssistantAgentRenderPayload moved;
+    moved.fileExecutionReceipt = AssistantAgentFileExecutionReceiptPayload{};
+    moved.fileExecutionReceipt->movedCount = 3;
+    moved.fileExecutionReceipt->needsAttention = {QStringLiteral("locked.pdf")};
+    moved.fileExecutionReceipt->createdFolders = {QStringLiteral("Invoices")};
+    AgentTurnViewFixture receipt(moved, AgentTurnContent::Presentation::inlineResolved, false);
+    ASSERT_TRUE(receipt.view);
+    QQuickItem* card = receipt.find("agentReceiptCard");
+    ASSERT_TRUE(card);
+    // Something needs attention: the yellow card, whatever its lists hold.
+    EXPECT_EQ(card->property("tint").value<QColor>(), Theme::shared().ploxenYellow());
+    int lists = 0;
+    std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+        lists += item->objectName() == QLatin1String("agentReceiptList");
+        for (QQuickItem* child : item->childItems())
+            count(child);
+    };
+    count(card);
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(receipt.warnings, QStringList());
 }

@@ -5,6 +5,7 @@ import Ploxen.Theme
 // One found file: name, kind badge and path, size and age; hovered or selected, its actions.
 Rectangle {
     id: fileRow
+    objectName: "agentFileRow"
 
     property var file: ({})
     property bool selected: false

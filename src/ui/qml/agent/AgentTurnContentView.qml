@@ -49,7 +49,7 @@ Column {
         objectName: "agentTurnFoundFiles"
         visible: root.turn.showsFoundFiles
         width: root.width
-        spacing: 4
+        spacing: root.turn.fileGroups.length > 0 ? 10 : 4
         Text {
             leftPadding: 4
             rightPadding: 4
@@ -58,6 +58,19 @@ Column {
             font.pixelSize: 11
             font.weight: Font.Medium
             color: Theme.ploxenTextMuted
+        }
+        Repeater {
+            model: root.turn.fileGroups
+            delegate: AgentFileGroupSection {
+                required property var modelData
+                width: root.width
+                group: modelData
+                selectedPath: root.selectedFilePath
+                onSelect: path => root.selectedFilePath = path
+                onOpenRequested: path => root.turn.openFile(path)
+                onRevealRequested: path => root.turn.revealFile(path)
+                onCopyRequested: path => root.turn.copyPath(path)
+            }
         }
         Repeater {
             model: root.turn.files
