@@ -90,6 +90,8 @@ public:
     QString streamingText() const { return streamingText_; }
     QString streamingProgressText() const { return streamingProgressText_; }
     bool canCancelCurrentRequest() const { return canCancel_; }
+    // The query the conversation started with.
+    QString originalQuery() const { return originalQuery_; }
 
     void startNewConversation(const QString& query, const AgentDisplayResult& result,
                               const std::optional<AssistantAgentPendingProposalPayload>& pendingProposal);

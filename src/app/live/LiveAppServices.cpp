@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
+#include "app/live/LiveAgentPanel.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "app/AppReleaseInfo.h"
@@ -761,6 +762,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment,
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
+    agentPanel_ = std::make_unique<LiveAgentPanel>(agentRuntime_.get(), d_.accountScope, platform_.clipboard.get(), d_.scheduler.clock());
     settingsModal.agent = &agentRuntime_->manager();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };
@@ -792,6 +794,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             if (delivery_)
                 delivery_->beginCorrectionMonitoring(inserted, std::nullopt, std::nullopt, false);
         };
+        window.openAgentPanel = [panel = agentPanel_.get()](const AssistantAgentRenderPayload& payload) { panel->open(payload); };
         window.routeTag = [this] { return speech_->registry().effectiveTranscriptionModeSnapshot().routeTagText(); };
         window.storeLightMode = [this](bool light) {
             d_.accountScope.defaultsDomain().standard()->setBool(PloxenAppearance::lightModeStorageKey, light);

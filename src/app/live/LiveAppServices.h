@@ -67,6 +67,7 @@ class TinyDictationEditorRuntime;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class LiveAgentRuntime;
+class LiveAgentPanel;
 class LivePostTranscription;
 class LiveCompletionHandOffs;
 class LiveVoiceCommands;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
     std::unique_ptr<LiveAgentRuntime> agentRuntime_;  // after the local models it asks
+    std::unique_ptr<LiveAgentPanel> agentPanel_;       // over the runtime
     std::unique_ptr<TinyDictationEditorRuntime> wordEditor_;
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;

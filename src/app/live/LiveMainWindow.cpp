@@ -520,15 +520,17 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         NotificationCenter* notifications = &d.notifications;
         Clipboard* clipboard = d.clipboard;
         const auto routeTag = d.routeTag;
+        const auto openAgentPanel = d.openAgentPanel;
         controller->registerPage(PloxenViewType::assistant,
                                  {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")),
-                                  [notifications, clipboard, routeTag, settings](MainWindowController&, QObject* owner) -> QObject* {
+                                  [notifications, clipboard, routeTag, settings, openAgentPanel](MainWindowController&, QObject* owner) -> QObject* {
                                       AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
                                                                                 *notifications, clipboard};
                                       services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant, KeyCaptions::fnKey())
                                                                 .value_or(QStringList());
                                       services.routeTag = routeTag;
                                       services.settings = settings;
+                                      services.openInPanel = openAgentPanel;
                                       services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
                                                               [](const QString& path) { FileManagerReveal::reveal(path); },
                                                               [clipboard](const QString& text) {

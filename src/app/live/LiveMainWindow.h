@@ -5,6 +5,7 @@
 // form over the feedback store, and the onboarding preferences of the settings store.
 
 #include "ui/notes/NoteResearch.h"
+#include "agent/AssistantAgentRenderPayload.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QPointer>
@@ -69,6 +70,8 @@ struct Dependencies {
     WorkTimerEngine* workTimer = nullptr;
     // The transcription route the home page's overview names ("Cloud" or "Local").
     std::function<QString()> routeTag;
+    // An agent answer of the chat opened in the agent panel; none: answers offer no "Open in panel".
+    std::function<void(const AssistantAgentRenderPayload&)> openAgentPanel;
     // Stores the light-look preference and applies it.
     std::function<void(bool)> storeLightMode;
     // The home page's setup cards: the on-device speech setup, the local language model, the

@@ -367,6 +367,14 @@ void AssistantChatViewModel::attachComposer(QObject* input)
     composerBridge_->attach(input);
 }
 
+void AssistantChatViewModel::openInPanel(const QString& messageId)
+{
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!s_.openInPanel || !m || !m->agentPayload)
+        return;
+    s_.openInPanel(*m->agentPayload);
+}
+
 QObject* AssistantChatViewModel::agentModel(const AssistantChatMessage& message)
 {
     const AssistantAgentRenderPayload& payload = *message.agentPayload;
@@ -400,6 +408,7 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
     switch (kind) {
     case K::agentAnswer:
         out.insert(QStringLiteral("agent"), QVariant::fromValue(agentModel(m)));
+        out.insert(QStringLiteral("opensInPanel"), bool(s_.openInPanel));
         break;
     case K::structuredResult:
         out.insert(QStringLiteral("structured"), structuredRows(*m.structuredResult));

@@ -71,6 +71,8 @@ public:
         // What an agent answer's file rows do, and the time its files' ages are counted from.
         AgentTurnContentModel::FileActions fileActions{};
         std::function<Date()> now{};
+        // Opens an agent answer in the agent panel; none: answers offer no "Open in panel".
+        std::function<void(const AssistantAgentRenderPayload&)> openInPanel{};
     };
 
     explicit AssistantChatViewModel(Services services, QObject* parent = nullptr);
@@ -117,6 +119,8 @@ public:
     // A deletion is announced only when the entry was there, and can be undone.
     Q_INVOKABLE void handleStructuredResultAction(const QString& messageId, const QString& rowId, const QString& action);
     Q_INVOKABLE void undoDeletion();
+    // An agent answer's "Open in panel": a panel conversation starts from that answer.
+    Q_INVOKABLE void openInPanel(const QString& messageId);
     Q_INVOKABLE void dismissUndo();
 
     // For tests: the proposals confirming or dismissing now.

@@ -319,3 +319,38 @@ TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictat
 
 }  // namespace
 }  // namespace ploxen
+
+namespace ploxen {
+
+TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayload)
+{
+    AssistantReply reply;
+    reply.content = QStringLiteral("Found 2 invoices.");
+    AssistantAgentRenderPayload payload;
+    payload.query = QStringLiteral("find invoices");
+    payload.markdown = QStringLiteral("Found 2 invoices.");
+    reply.agentPayload = payload;
+    const auto id = store->appendAssistantMessage(reply);
+    ASSERT_TRUE(id);
+    store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("A plain reply.")});
+
+    QList<AssistantAgentRenderPayload> opened;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.openInPanel = [&](const AssistantAgentRenderPayload& p) { opened << p; };
+    AssistantChatViewModel vm(std::move(services));
+    const QVariantList rows = vm.messages();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].toMap().value(QStringLiteral("opensInPanel")).toBool());
+    EXPECT_FALSE(rows[1].toMap().value(QStringLiteral("opensInPanel")).toBool());
+    vm.openInPanel(rows[1].toMap().value(QStringLiteral("id")).toString());
+    EXPECT_TRUE(opened.isEmpty());
+    vm.openInPanel(id->toString(QUuid::WithoutBraces));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.constFirst().query, payload.query);
+    EXPECT_EQ(opened.constFirst().markdown, payload.markdown);
+
+    // An application that cannot open the panel offers no button.
+    EXPECT_FALSE(model()->messages().constFirst().toMap().value(QStringLiteral("opensInPanel")).toBool());
+}
+
+}  // namespace ploxen

@@ -26,6 +26,7 @@ Item {
     signal suggestionTapped(string suggestionId)
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
+    signal openInPanelRequested()
 
     readonly property bool isUser: message.role === "user"
     // A reply in progress and the thinking label sit on the page without a card.
@@ -157,6 +158,14 @@ Item {
                 size: PloxenButton.Size.Small
                 variant: PloxenButton.Variant.Ghost
                 onClicked: root.copyRequested()
+            }
+            PloxenButton {
+                visible: !root.isUser && root.message.opensInPanel === true
+                objectName: "assistantBubbleOpenInPanel"
+                title: qsTr("Open in panel")
+                size: PloxenButton.Size.Small
+                variant: PloxenButton.Variant.Ghost
+                onClicked: root.openInPanelRequested()
             }
             PloxenButton {
                 visible: root.isUser

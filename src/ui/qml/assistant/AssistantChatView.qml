@@ -170,6 +170,7 @@ Rectangle {
                     }
                     onFollowUpTapped: text => root.page.sendPrompt(text)
                     onRowAction: (rowId, action) => root.page.handleStructuredResultAction(row.modelData.id, rowId, action)
+                    onOpenInPanelRequested: root.page.openInPanel(row.modelData.id)
                 }
             }
 

@@ -1,0 +1,92 @@
+#include "app/live/LiveAgentPanel.h"
+
+#include "agent/AgentExecutionCoordinator.h"
+#include "agent/AgentPendingProposals.h"
+#include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantMemory.h"
+#include "platform/Async.h"
+#include "platform/Clipboard.h"
+#include "platform/FileManagerReveal.h"
+#include "platform/Log.h"
+#include "research/ResearchConversationContext.h"
+#include "research/ResearchHistoryStore.h"
+#include "settings/AccountDataScope.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+namespace ploxen {
+
+namespace {
+
+AgentConversationManager::Operations panelOperations(LiveAgentRuntime* runtime, AccountDataScope& scope)
+{
+    AgentConversationManager::Operations ops;
+    ops.currentLease = [&scope] { return scope.current(); };
+    ops.isCurrent = [&scope](const AccountDataLease& lease) { return scope.isCurrent(lease); };
+    ops.makeFollowUpRequest = [](const QString& text) {
+        return AgentExecutionCoordinator({}).makeWorkflowRequest(QStringLiteral("Follow-up"), text);
+    };
+    ops.confirmationPayload = &AgentPendingProposals::confirmationPayload;
+    ops.execute = [runtime](AssistantActionRequest request, std::optional<QString> triggering,
+                            AgentConversationManager::StepHandler onStep) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+        const QString text = triggering.value_or(request.payload.value(QStringLiteral("query")));
+        if (!runtime) {
+            LogLine(QStringLiteral("[AgentPanel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
+            AssistantAgentExecutionOutcome outcome;
+            outcome.request = request;
+            outcome.query = text;
+            outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+            outcome.actionStatus = AssistantActionResultStatus::unavailable;
+            return [](AssistantAgentExecutionOutcome o) -> QCoro::Task<AssistantAgentExecutionOutcome> { co_return o; }(std::move(outcome));
+        }
+        return runtime->executeWorkflow(std::move(request), text, std::move(onStep));
+    };
+    ops.addResearchContextEntry = [](const QString& question, const QString& answer, const AccountDataLease& lease) {
+        ResearchConversationContext::shared().addEntry(question, answer, lease);
+    };
+    ops.addResearchHistoryEntry = [](const QString& question, const QString& answer, const AccountDataLease& lease) {
+        ResearchHistoryStore::shared().addEntry(question, answer, {}, lease);
+    };
+    ops.appendUserMessage = [](const QString& text) { LiveAssistantMemory::store().appendUserMessage(text); };
+    ops.appendAssistantMessage = [](const AgentConversationManager::AssistantMessage& message) {
+        AssistantReply reply;
+        reply.content = message.text;
+        reply.activeAgentConversationID = message.activeAgentConversationId;
+        reply.agentPayload = message.agentPayload;
+        reply.toolBackedTurn = message.toolBackedTurn;
+        return LiveAssistantMemory::store().appendAssistantMessage(reply);
+    };
+    ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& sourceMessageId) {
+        LiveAssistantMemory::store().registerPendingProposal(proposal, sourceMessageId);
+    };
+    ops.activeAgentConversationId = [] { return LiveAssistantMemory::store().threadMetadata().activeAgentConversationID; };
+    return ops;
+}
+
+}  // namespace
+
+LiveAgentPanel::LiveAgentPanel(LiveAgentRuntime* runtime, AccountDataScope& scope, Clipboard* clipboard, const Clock& clock)
+    : conversation_(std::make_unique<AgentConversationManager>(panelOperations(runtime, scope), clock))
+{
+    AgentResultPanelController::Services services{*conversation_, clipboard};
+    services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                            [](const QString& path) { FileManagerReveal::reveal(path); },
+                            [clipboard](const QString& text) {
+                                if (clipboard)
+                                    clipboard->setText(text);
+                            }};
+    controller_ = std::make_unique<AgentResultPanelController>(std::move(services));
+}
+
+LiveAgentPanel::~LiveAgentPanel() = default;
+
+void LiveAgentPanel::open(const AssistantAgentRenderPayload& payload)
+{
+    AgentConversationManager* conversation = conversation_.get();
+    controller_->show(payload, [conversation](const QString& query) {
+        startDetached(conversation->sendFollowUp(query), QStringLiteral("agent_panel_retry"));
+    });
+}
+
+}  // namespace ploxen
