@@ -20,7 +20,7 @@ const QList<test::PageSpec> kSettingsPages{
     // which offers to turn the agent on.
     {.name = QStringLiteral("settings-assistant-setup"), .reach = {test::click(QStringLiteral("settingsNav-4"))},
      .mustShow = {QStringLiteral("agentSetupTitle"), QStringLiteral("agentSetupState"), QStringLiteral("agentSetupHeadline")},
-     .tabOrder = {QStringLiteral("Close")},
+     .tabOrder = {QStringLiteral("Close agent setup")},
      .closesOnEscape = true},
     {.name = QStringLiteral("settings-assistant"), .reach = {},
      .mustShow = {QStringLiteral("agentStatusCard"), QStringLiteral("agentStateTitle"), QStringLiteral("agentHeadline")},

@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ShortcutCaptions.h"
 #include "ui/overlay/TrustStateWording.h"
+#include "ui/settings/ProModeOnboardingModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ AssistantStatusModel::AssistantStatusModel(SettingsStore& store, Services servic
     if (!s_.timeText)
         s_.timeText = [](const QDateTime& time) { return QLocale().toString(time.toLocalTime().time(), QLocale::LongFormat); };
     lastAgent_ = s_.agent.state();
+    onboarding_ = new ProModeOnboardingModel({s_.agent, store_, [this] { s_.showAssistantTab(); }, [this] { s_.hideOnboarding(); }}, this);
     connect(&s_.agent, &AgentProcessManager::changed, this, &AssistantStatusModel::agentChanged);
 
     // The store tells its observers before it stores a value: read on the next turn.

@@ -39,6 +39,8 @@ class AssistantStatusModel final : public QObject {
     Q_PROPERTY(bool actionsAvailable READ actionsAvailable CONSTANT)
     // The agent is fully ready: the set-up sheet can hand over to the assistant.
     Q_PROPERTY(bool isReady READ isReady NOTIFY changed)
+    // The set-up sheet's own state (a ProModeOnboardingModel).
+    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
     // {fn, option, control}: the captions of those keys on this keyboard.
     Q_PROPERTY(QVariantMap keyNames READ keyNames CONSTANT)
     // Per action: {kind ("idle", "running", "success", "failure"), text (the carried text),
@@ -91,6 +93,7 @@ public:
     QString setupTitle() const;
     bool actionsAvailable() const { return !s_.runtimeUnavailable; }
     bool isReady() const;
+    QObject* onboarding() const { return onboarding_; }
     QVariantMap keyNames() const;
     ActionState actionState(Action action) const { return actions_[index(action)].state; }
     QVariantMap setupState() const { return stateMap(Action::setup); }
@@ -143,6 +146,7 @@ private:
 
     SettingsStore& store_;
     Services s_;
+    QObject* onboarding_ = nullptr;
     Slot actions_[4];
     bool didAutoPresentOnboarding_ = false;
     bool shown_ = false;

@@ -3,179 +3,331 @@ import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
-// The agent set-up sheet over the settings panel: where the local agent stands, the button that
-// turns it on, and, once it is ready, the way into the assistant. A click beside it, its close
-// button or Escape close it (the modal stays). `status` is the Assistant page's
-// AssistantStatusModel; none: the sheet only says it has nothing to show.
+// The agent set-up sheet over the settings panel: a readiness pill, the agent's mark, where the
+// agent stands, its Local Tools and Safety rows, progress or what failed, and one button that
+// turns the agent on, tries again or opens the assistant. A click beside it, its close button or
+// Escape close it (the modal stays). `status` is the Assistant page's AssistantStatusModel; its
+// `onboarding` holds the sheet's state. Without a runtime in this build the sheet says so and
+// offers nothing to turn on.
 Item {
     id: root
     property var status: null
     readonly property var card: status ? status.card : ({})
+    readonly property var sheetState: status ? status.onboarding : null
+    readonly property bool available: status !== null && status.actionsAvailable && sheetState !== null
     signal closeRequested()
 
     Component.onCompleted: sheet.open()
+
+    function toneColor(tone) {
+        return tone === "good" ? Theme.ploxenGreen : tone === "warning" ? Theme.ploxenYellow : Theme.ploxenBlue
+    }
 
     Popup {
         id: sheet
         objectName: "agentSetupSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(560, parent ? parent.width - 48 : 560)
+        width: Math.min(840, parent ? parent.width - 48 : 840)
+        height: Math.min(620, parent ? parent.height - 48 : 620)
         modal: true
         focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: root.closeRequested()
+        onOpened: if (root.available) root.sheetState.appear()
+        onClosed: {
+            if (root.available)
+                root.sheetState.disappear()
+            root.closeRequested()
+        }
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
         enter: Transition {
-            NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 220; easing.type: Easing.OutQuad }
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutQuad }
         }
         exit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 180; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.OutQuad }
         }
         background: Rectangle {
-            radius: 16
+            radius: 28
             color: Theme.ploxenBg
             border.width: 1
             border.color: Theme.ploxenBorder5
         }
-        contentItem: Column {
-            padding: 28
-            spacing: 18
-            readonly property real innerWidth: sheet.width - 56
-            Item {
-                width: parent.innerWidth
-                height: Math.max(heading.implicitHeight, 30)
-                Column {
-                    id: heading
-                    width: parent.width - 46
-                    spacing: 6
-                    Text {
-                        objectName: "agentSetupTitle"
-                        width: parent.width
-                        text: "Set up the Smart Assistant"
-                        font.pixelSize: 22
-                        font.bold: true
-                        color: Theme.ploxenText
-                        wrapMode: Text.Wrap
-                    }
-                    Text {
-                        width: parent.width
-                        text: "The local agent researches, inspects files and works through multi-step tasks with tools."
-                              + (root.status && root.status.actionsAvailable ? " Turn it on once here." : "")
-                        font.pixelSize: 13
-                        color: Theme.ploxenTextSecondary
-                        wrapMode: Text.Wrap
+        contentItem: Item {
+            id: page
+            readonly property real columnWidth: Math.min(580, width - 104)
+
+            Row {
+                id: topBar
+                x: 52
+                y: 22
+                width: parent.width - 104
+                height: 32
+                Rectangle {
+                    id: pill
+                    width: pillRow.implicitWidth + 24
+                    height: pillRow.implicitHeight + 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: height / 2
+                    color: Theme.alpha(Theme.ploxenText, 0.055)
+                    Row {
+                        id: pillRow
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            readonly property string tone: root.available ? root.sheetState.pillTone : (root.card.dotTone || "muted")
+                            color: tone === "green" ? Theme.ploxenGreen : tone === "blue" ? Theme.ploxenBlue
+                                 : tone === "red" ? Theme.ploxenRed : tone === "yellow" ? Theme.ploxenYellow : Theme.ploxenTextMuted
+                        }
+                        Text {
+                            objectName: "agentSetupState"
+                            textFormat: Text.PlainText
+                            text: root.available ? root.sheetState.pillLabel
+                                                 : (root.status ? root.card.title : "Open the Assistant settings to set up the agent.")
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenTextSecondary
+                        }
                     }
                 }
+                Item { width: topBar.width - pill.width - close.width; height: 1 }
                 AbstractButton {
                     id: close
                     objectName: "closeAgentSetup"
-                    anchors.right: parent.right
-                    width: 30
-                    height: 30
+                    width: 32
+                    height: 32
                     focusPolicy: Qt.StrongFocus
-                    Accessible.name: "Close"
+                    Accessible.name: "Close agent setup"
                     Keys.onReturnPressed: clicked()
                     onClicked: sheet.close()
                     contentItem: Item {
-                        Symbol { anchors.centerIn: parent; name: "xmark"; pointSize: 14; color: Theme.ploxenTextSecondary }
+                        Symbol { anchors.centerIn: parent; name: "xmark"; pointSize: 13; color: Theme.ploxenTextMuted }
                     }
                     background: Rectangle {
-                        radius: 15
-                        color: Theme.ploxenBg850
+                        radius: 16
+                        color: Theme.alpha(Theme.ploxenText, 0.06)
                         border.width: close.visualFocus ? 2 : 0
                         border.color: Theme.ploxenBlue
                     }
                 }
             }
-            Rectangle {
-                width: parent.innerWidth
-                height: readiness.implicitHeight + 32
-                radius: 12
-                color: Theme.ploxenBg850
-                border.width: 1
-                border.color: Theme.ploxenBorder5
+
+            Column {
+                id: content
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Centred in what the top bar leaves, never above it.
+                y: Math.max(topBar.y + topBar.height + 16, topBar.y + topBar.height + (parent.height - topBar.y - topBar.height - 36 - height) / 2)
+                width: page.columnWidth
+                spacing: 18
+
+                // The agent's mark. The software renderer draws no blur: a plain tinted ring.
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 128
+                    height: 128
+                    radius: 64
+                    readonly property bool ready: root.available && root.sheetState.isReady
+                    color: Theme.alpha(Theme.ploxenAccent, ready ? 0.6 : 0.36)
+                    border.width: 1
+                    border.color: Theme.alpha(Theme.ploxenText, 0.12)
+                    Accessible.ignored: true
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: parent.ready ? "bolt.fill" : "sparkles"
+                        pointSize: 42
+                        color: "white"
+                    }
+                }
+
                 Column {
-                    id: readiness
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 8
-                    Row {
-                        spacing: 10
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 10
-                            height: 10
-                            radius: 5
-                            color: root.card.dotTone === "green" ? Theme.ploxenGreen
-                                   : root.card.dotTone === "blue" ? Theme.ploxenBlue
-                                   : root.card.dotTone === "yellow" ? Theme.ploxenYellow
-                                   : root.card.dotTone === "red" ? Theme.ploxenRed : Theme.ploxenTextMuted
-                        }
-                        Text {
-                            objectName: "agentSetupState"
-                            textFormat: Text.PlainText
-                            text: root.status ? root.card.title : "Open the Assistant settings to set up the agent."
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            color: Theme.ploxenText
-                        }
+                    width: parent.width
+                    spacing: 10
+                    Text {
+                        objectName: "agentSetupTitle"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: root.available ? root.sheetState.title : "Tuskel Agent"
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 34
+                        font.bold: true
+                        color: Theme.ploxenText
                     }
                     Text {
                         objectName: "agentSetupHeadline"
-                        visible: root.status !== null
                         width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
                         textFormat: Text.PlainText
-                        text: root.status ? root.card.headline : ""
-                        font.pixelSize: 13
-                        color: Theme.ploxenText
+                        text: root.available ? root.sheetState.subtitle : (root.status ? root.card.headline : "")
                         wrapMode: Text.Wrap
+                        lineHeight: 1.15
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        color: Theme.ploxenTextSecondary
+                    }
+                }
+
+                Column {
+                    visible: root.available
+                    width: parent.width
+                    spacing: 12
+                    Repeater {
+                        model: root.available ? root.sheetState.statusRows : []
+                        delegate: Rectangle {
+                            id: statusRow
+                            required property var modelData
+                            objectName: "agentSetupRow"
+                            width: parent.width
+                            height: Math.max(30, rowText.implicitHeight) + 26
+                            radius: 14
+                            color: Theme.alpha(Theme.ploxenText, 0.045)
+                            border.width: 1
+                            border.color: Theme.alpha(Theme.ploxenText, 0.07)
+                            Rectangle {
+                                id: tile
+                                x: 13
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 30
+                                height: 30
+                                radius: 9
+                                color: Theme.alpha(root.toneColor(statusRow.modelData.tone), 0.12)
+                                Symbol { anchors.centerIn: parent; name: statusRow.modelData.icon; pointSize: 14; color: root.toneColor(statusRow.modelData.tone) }
+                            }
+                            Column {
+                                id: rowText
+                                x: tile.x + tile.width + 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - x - 13
+                                spacing: 2
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: statusRow.modelData.title
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: Theme.ploxenText
+                                }
+                                Text {
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: statusRow.modelData.value
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: Theme.ploxenTextSecondary
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    objectName: "agentSetupProgress"
+                    visible: root.available && root.sheetState.isWorking
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+                    // The runtime reports steps, not a fraction: the bar shows that it works.
+                    ProgressBar {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 360
+                        indeterminate: true
                     }
                     Text {
-                        visible: root.status !== null
-                        width: parent.width
+                        anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText
-                        text: root.status ? root.card.detail : ""
+                        text: root.available ? root.sheetState.progressText : ""
                         font.pixelSize: 12
-                        color: Theme.ploxenTextSecondary
-                        wrapMode: Text.Wrap
+                        font.weight: Font.Medium
+                        color: Theme.ploxenTextMuted
                     }
                 }
-            }
-            Row {
-                visible: root.status !== null
-                spacing: 10
-                AssistantActionButton {
-                    objectName: "agentSetupTurnOn"
-                    visible: root.status !== null && root.status.actionsAvailable
-                    text: root.status ? root.status.setupTitle : ""
-                    symbol: "power"
-                    actionState: root.status ? root.status.setupState : ({kind: "idle", text: "", label: ""})
-                    onClicked: root.status.runQuickSetup()
+
+                Rectangle {
+                    objectName: "agentSetupFailure"
+                    visible: root.available && root.sheetState.failureCard !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(520, failureText.implicitWidth + 28)
+                    height: failureText.implicitHeight + 20
+                    radius: 12
+                    color: Theme.alpha(Theme.ploxenRed, 0.1)
+                    Text {
+                        id: failureText
+                        x: 14
+                        y: 10
+                        width: Math.min(implicitWidth, 520 - 28)
+                        horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: root.available ? root.sheetState.failureCard : ""
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.ploxenRed
+                    }
                 }
+
+                AbstractButton {
+                    id: primary
+                    objectName: "agentSetupTurnOn"
+                    visible: root.available
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    enabled: root.available && !root.sheetState.isWorking
+                    focusPolicy: Qt.StrongFocus
+                    width: primaryRow.implicitWidth + 56
+                    height: primaryRow.implicitHeight + 28
+                    Accessible.name: root.available ? root.sheetState.primaryTitle : ""
+                    Keys.onReturnPressed: clicked()
+                    onClicked: root.sheetState.primaryAction()
+                    contentItem: Item {
+                        Row {
+                            id: primaryRow
+                            anchors.centerIn: parent
+                            spacing: 10
+                            BusyIndicator {
+                                visible: root.available && root.sheetState.isWorking
+                                running: visible
+                                width: 18
+                                height: 18
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Symbol {
+                                visible: !(root.available && root.sheetState.isWorking)
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: root.available && root.sheetState.isReady ? "bubble.left.and.text.bubble.right.fill" : "bolt.fill"
+                                pointSize: 14
+                                color: "black"
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
+                                text: root.available ? root.sheetState.primaryTitle : ""
+                                font.pixelSize: 15
+                                font.bold: true
+                                color: "black"
+                            }
+                        }
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: "white"
+                        opacity: primary.enabled ? 1 : 0.65
+                        border.width: primary.visualFocus ? 2 : 1
+                        border.color: primary.visualFocus ? Theme.ploxenBlue : Theme.alpha("black", 0.12)
+                    }
+                }
+
+                // Without a runtime there is nothing to turn on, and the assistant's agent cannot open.
                 SettingsButton {
                     objectName: "agentSetupOpenAssistant"
-                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !root.available
+                    anchors.horizontalCenter: parent.horizontalCenter
                     text: "Open Assistant"
-                    enabled: root.status !== null && root.status.isReady
+                    enabled: false
                     fill: Theme.ploxenAccent
                     textColor: "white"
-                    onClicked: root.status.openAssistantFromSetup()
                 }
-            }
-            Text {
-                objectName: "agentSetupMessage"
-                readonly property var setup: root.status ? root.status.setupState : ({kind: "idle", text: ""})
-                visible: setup.kind === "failure" || setup.kind === "success"
-                width: parent.innerWidth
-                textFormat: Text.PlainText
-                text: setup.text
-                font.pixelSize: 12
-                color: setup.kind === "failure" ? Theme.ploxenYellow : Theme.ploxenGreen
-                wrapMode: Text.Wrap
             }
         }
     }
