@@ -2,24 +2,21 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentPendingProposals.h"
-#include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "platform/Async.h"
 #include "platform/Clipboard.h"
 #include "platform/FileManagerReveal.h"
-#include "platform/Log.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
 #include "settings/AccountDataScope.h"
 
 #include <QDesktopServices>
-#include <QPointer>
 
 namespace ploxen {
 
 namespace {
 
-AgentConversationManager::Operations panelOperations(LiveAgentRuntime* runtime, AccountDataScope& scope)
+AgentConversationManager::Operations panelOperations(AccountDataScope& scope)
 {
     AgentConversationManager::Operations ops;
     ops.currentLease = [&scope] { return scope.current(); };
@@ -28,19 +25,9 @@ AgentConversationManager::Operations panelOperations(LiveAgentRuntime* runtime, 
         return AgentExecutionCoordinator({}).makeWorkflowRequest(QStringLiteral("Follow-up"), text);
     };
     ops.confirmationPayload = &AgentPendingProposals::confirmationPayload;
-    ops.execute = [runtime](AssistantActionRequest request, std::optional<QString> triggering,
-                            AgentConversationManager::StepHandler onStep) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+    ops.execute = [](AssistantActionRequest request, std::optional<QString> triggering, AgentConversationManager::StepHandler onStep) {
         const QString text = triggering.value_or(request.payload.value(QStringLiteral("query")));
-        if (!runtime) {
-            LogLine(QStringLiteral("[AgentPanel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
-            AssistantAgentExecutionOutcome outcome;
-            outcome.request = request;
-            outcome.query = text;
-            outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
-            outcome.actionStatus = AssistantActionResultStatus::unavailable;
-            return [](AssistantAgentExecutionOutcome o) -> QCoro::Task<AssistantAgentExecutionOutcome> { co_return o; }(std::move(outcome));
-        }
-        return runtime->executeWorkflow(std::move(request), text, std::move(onStep));
+        return LiveAssistantMemory::runAgentWorkflow(std::move(request), text, std::move(onStep));
     };
     ops.addResearchContextEntry = [](const QString& question, const QString& answer, const AccountDataLease& lease) {
         ResearchConversationContext::shared().addEntry(question, answer, lease);
@@ -66,8 +53,8 @@ AgentConversationManager::Operations panelOperations(LiveAgentRuntime* runtime, 
 
 }  // namespace
 
-LiveAgentPanel::LiveAgentPanel(LiveAgentRuntime* runtime, AccountDataScope& scope, Clipboard* clipboard, const Clock& clock)
-    : conversation_(std::make_unique<AgentConversationManager>(panelOperations(runtime, scope), clock))
+LiveAgentPanel::LiveAgentPanel(AccountDataScope& scope, Clipboard* clipboard, const Clock& clock)
+    : conversation_(std::make_unique<AgentConversationManager>(panelOperations(scope), clock))
 {
     AgentResultPanelController::Services services{*conversation_, clipboard};
     services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },

@@ -1,7 +1,7 @@
 #pragma once
 
-// The running application's agent panel: the one agent conversation, run on the local agent
-// runtime for the account current when each request starts and recorded in the assistant's chat
+// The running application's agent panel: the one agent conversation, run on the assistant's agent
+// runtime (LiveAssistantMemory) for the account current when each request starts and recorded in the assistant's chat
 // and the research context, and the floating panel that shows it. An agent answer in the chat
 // opens it ("Open in panel"), which starts a panel conversation from that answer.
 
@@ -14,12 +14,10 @@ namespace ploxen {
 
 class AccountDataScope;
 class Clipboard;
-class LiveAgentRuntime;
 
 class LiveAgentPanel {
 public:
-    // No runtime: a follow-up answers that the agent is unavailable (and says so in the log).
-    LiveAgentPanel(LiveAgentRuntime* runtime, AccountDataScope& scope, Clipboard* clipboard, const Clock& clock);
+    LiveAgentPanel(AccountDataScope& scope, Clipboard* clipboard, const Clock& clock);
     ~LiveAgentPanel();
 
     AgentConversationManager& conversation() { return *conversation_; }

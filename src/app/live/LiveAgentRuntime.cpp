@@ -253,7 +253,8 @@ QCoro::Task<UserCommandReadiness> LiveAgentRuntime::ensureReady(bool requiresMod
 }
 
 QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(AssistantActionRequest request, QString text,
-                                                                              AgentCommandCoordinator::StepHandler onStep)
+                                                                              AgentCommandCoordinator::StepHandler onStep,
+                                                                              CancellationToken token)
 {
     // The confirmation the request carries, as the run sends it: only a well-formed id.
     const std::optional<QString> confirmed = AgentExecutionChecks::agentExecutionContext(request).confirmedActionId;
@@ -264,9 +265,9 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
     AgentExecutionCoordinator::Operations ops;
     ops.sanitize = &AssistantResponseSanitizer::sanitizeForUserFacingOutput;
     ops.chatPayload = &AgentResultParser::chatPayload;
-    ops.executeAgentStreaming = [streaming, lease](AssistantActionRequest run, AgentExecutionCoordinator::StepHandler steps) {
+    ops.executeAgentStreaming = [streaming, lease, token](AssistantActionRequest run, AgentExecutionCoordinator::StepHandler steps) {
         return streaming.executeAgentStreaming(std::move(run), std::move(steps),
-                                               [lease] { return AccountDataScope::shared().isCurrent(lease); });
+                                               [lease] { return AccountDataScope::shared().isCurrent(lease); }, token);
     };
     const AgentExecutionCoordinator coordinator(std::move(ops));
     co_return co_await coordinator.execute(std::move(request), std::move(text), std::move(onStep));

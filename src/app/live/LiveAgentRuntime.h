@@ -12,6 +12,7 @@
 #include "agent/AgentSessionStore.h"
 #include "agent/AgentStreamingExecution.h"
 #include "agent/LocalAgentProcessManager.h"
+#include "platform/CancellationToken.h"
 
 #include <QList>
 
@@ -45,9 +46,11 @@ public:
     QCoro::Task<UserCommandReadiness> ensureReady(bool requiresModelProvider);
     // Runs a user's workflow request through the execution coordinator for the account current
     // now; each step goes to `onStep` as it arrives. The loopback API counts the request as the
-    // user's while it runs, and the idle stop is held off until it ends.
+    // user's while it runs, and the idle stop is held off until it ends. Cancelling `token` ends the
+    // run at its next check, the runtime's stream included.
     QCoro::Task<AssistantAgentExecutionOutcome> executeWorkflow(AssistantActionRequest request, QString text,
-                                                                AgentCommandCoordinator::StepHandler onStep);
+                                                                AgentCommandCoordinator::StepHandler onStep,
+                                                                CancellationToken token = {});
     // What a workflow run reaches of the manager, the session and the client (tests may replace
     // members before a run).
     AgentStreamingExecution::Operations& streamingOperations() { return streaming_; }

@@ -762,7 +762,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment,
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
-    agentPanel_ = std::make_unique<LiveAgentPanel>(agentRuntime_.get(), d_.accountScope, platform_.clipboard.get(), d_.scheduler.clock());
+    agentPanel_ = std::make_unique<LiveAgentPanel>(d_.accountScope, platform_.clipboard.get(), d_.scheduler.clock());
     settingsModal.agent = &agentRuntime_->manager();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };

@@ -14,6 +14,7 @@
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 #include "platform/AppPaths.h"
+#include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/SystemUserName.h"
@@ -91,6 +92,8 @@ QCoro::Task<ActionResult> executeAction(AssistantActionRequest request, AccountD
 }
 
 LiveAgentRuntime* agentRuntime = nullptr;
+// The chat's running agent turn stops when this is cancelled; each stop leaves a fresh one.
+CancellationToken chatAgentRun;
 
 QCoro::Task<UserCommandReadiness> agentReadiness(bool requiresModelProvider)
 {
@@ -104,16 +107,7 @@ QCoro::Task<UserCommandReadiness> agentReadiness(bool requiresModelProvider)
 QCoro::Task<AssistantAgentExecutionOutcome> agentWorkflow(AssistantActionRequest request, QString query,
                                                           std::function<void(const AgentStep&)> onStep)
 {
-    if (!agentRuntime) {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
-        AssistantAgentExecutionOutcome outcome;
-        outcome.request = request;
-        outcome.query = query;
-        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
-        outcome.actionStatus = AssistantActionResultStatus::unavailable;
-        co_return outcome;
-    }
-    co_return co_await agentRuntime->executeWorkflow(std::move(request), std::move(query), std::move(onStep));
+    return runAgentWorkflow(std::move(request), std::move(query), std::move(onStep), chatAgentRun);
 }
 
 template <typename T>
@@ -203,6 +197,29 @@ void useLocalModel(LocalLLMProcessor& processor)
             co_return failure(answer.error().description());
         co_return QString(answer.value());
     });
+}
+
+QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequest request, QString query,
+                                                             std::function<void(const AgentStep&)> onStep, CancellationToken token)
+{
+    if (!agentRuntime) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
+        AssistantAgentExecutionOutcome outcome;
+        outcome.request = request;
+        outcome.query = query;
+        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+        outcome.actionStatus = AssistantActionResultStatus::unavailable;
+        co_return outcome;
+    }
+    co_return co_await agentRuntime->executeWorkflow(std::move(request), std::move(query), std::move(onStep), std::move(token));
+}
+
+void cancelTurn()
+{
+    LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⏹️")).text(QStringLiteral("Chat turn stopped by the user"));
+    const CancellationToken stopping = chatAgentRun;
+    chatAgentRun = CancellationToken();
+    stopping.cancel();
 }
 
 void useAgentRuntime(LiveAgentRuntime* runtime)

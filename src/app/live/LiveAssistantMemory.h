@@ -9,6 +9,7 @@
 #include "assistant/AssistantKnowledgeResolver.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "platform/CancellationToken.h"
 
 namespace ploxen {
 
@@ -26,6 +27,13 @@ void useLocalModel(LocalLLMProcessor& processor);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the
 // application made one): they answer that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);
+// A workflow request on the runtime given to `useAgentRuntime`; none: it answers that the agent
+// is unavailable (and says so in the log).
+QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequest request, QString query,
+                                                             std::function<void(const AgentStep&)> onStep, CancellationToken token = {});
+// The user's Stop: the chat's agent run ends at its next check, the runtime's stream included; a
+// plain model reply still arrives.
+void cancelTurn();
 // The thread's agent conversation, for the runtime to continue.
 AgentSessionStore::Memory agentConversations();
 // The signed-in account's knowledge index, written below the application's support folder.

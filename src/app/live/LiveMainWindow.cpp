@@ -531,6 +531,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       services.routeTag = routeTag;
                                       services.settings = settings;
                                       services.openInPanel = openAgentPanel;
+                                      services.cancelTurn = &LiveAssistantMemory::cancelTurn;
                                       services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
                                                               [](const QString& path) { FileManagerReveal::reveal(path); },
                                                               [clipboard](const QString& text) {
