@@ -4,6 +4,7 @@
 #include "assistant/AssistantMemoryStore.h"
 #include "platform/Async.h"
 #include "platform/Clipboard.h"
+#include "platform/Log.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "records/AppNotifications.h"
 #include "records/RecordSupport.h"
@@ -14,6 +15,8 @@
 #include "ui/assistant/AssistantComposerDraft.h"
 #include "ui/assistant/AssistantMessageParsing.h"
 #include "ui/input/PloxenTextInputBridge.h"
+
+#include <algorithm>
 
 namespace ploxen {
 
@@ -176,7 +179,7 @@ void AssistantChatViewModel::setSending(bool sending)
 QVariantMap AssistantChatViewModel::cardRow(const AssistantActionProposal& proposal) const
 {
     const bool inFlight = actionInFlight_.contains(proposal.id) || s_.turns.isConfirming(proposal.id);
-    const AssistantActionCard::Layout layout = AssistantActionCard::layout(proposal, inFlight);
+    const AssistantActionCard::Layout layout = AssistantActionCard::layout(proposal, inFlight, true, true);
     return {{QStringLiteral("id"), idText(proposal.id)},
             {QStringLiteral("title"), proposal.title},
             {QStringLiteral("details"), proposal.details},
@@ -205,6 +208,7 @@ void AssistantChatViewModel::rebuild()
         row.insert(QStringLiteral("pending"), m.pending());
         row.insert(QStringLiteral("progressText"), m.pendingProgressText.value_or(QString()));
         row.insert(QStringLiteral("cards"), cards);
+        addFeedbackFields(row, m.id);
         messageRows_.append(row);
         if (agentAnswers_.contains(m.id))
             shownAnswers.insert(m.id);
@@ -268,6 +272,24 @@ void AssistantChatViewModel::stop()
     ++turnGeneration_;
     s_.cancelTurn();
     setSending(false);
+}
+
+void AssistantChatViewModel::useFinder(const QString& cardId)
+{
+    const QUuid id(cardId);
+    if (id.isNull() || actionInFlight_.contains(id))
+        return;
+    s_.turns.presentFinderInstructions(id);
+    rebuild();
+}
+
+void AssistantChatViewModel::showTerminalCommands(const QString& cardId)
+{
+    const QUuid id(cardId);
+    if (id.isNull() || actionInFlight_.contains(id))
+        return;
+    s_.turns.presentTerminalCommands(id);
+    rebuild();
 }
 
 void AssistantChatViewModel::confirm(const QString& cardId, const QString& nextActionId)
@@ -365,6 +387,76 @@ void AssistantChatViewModel::attachComposer(QObject* input)
     if (!composerBridge_)
         composerBridge_ = std::make_unique<PloxenTextInputBridge>(s_.notifications, PloxenTextInputBridge::Target::assistantComposer);
     composerBridge_->attach(input);
+}
+
+void AssistantChatViewModel::addFeedbackFields(QVariantMap& row, const QUuid& id) const
+{
+    using namespace AssistantBubbleFeedback;
+    const Feedback f = feedback_.value(id);
+    row.insert(QStringLiteral("vote"), f.vote ? rawValue(*f.vote) : QString());
+    row.insert(QStringLiteral("reason"), f.reason.value_or(QString()));
+    if (!f.vote)
+        return;
+    QVariantList offered;
+    std::optional<QString> title;
+    for (const Reason& r : reasons(*f.vote)) {
+        offered.append(QVariantMap{{QStringLiteral("id"), r.id}, {QStringLiteral("title"), r.title}});
+        if (f.reason == r.id)
+            title = r.title;
+    }
+    row.insert(QStringLiteral("feedbackPrompt"), prompt(*f.vote));
+    row.insert(QStringLiteral("feedbackReasons"), offered);
+    row.insert(QStringLiteral("feedbackConfirmation"), confirmation(*f.vote, title));
+}
+
+void AssistantChatViewModel::thumb(const QString& messageId, const QString& vote)
+{
+    using namespace AssistantBubbleFeedback;
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!m || m->role != AssistantMessageRole::assistant || (vote != QLatin1String("up") && vote != QLatin1String("down")))
+        return;
+    Feedback& f = feedback_[m->id];
+    const Click outcome = click(f.vote, vote == QLatin1String("up") ? Vote::up : Vote::down);
+    f.vote = outcome.vote;
+    f.reason.reset();
+    if (outcome.reports)
+        submitFeedback(*m, *outcome.vote, std::nullopt);
+    rebuild();
+}
+
+void AssistantChatViewModel::chooseReason(const QString& messageId, const QString& reasonId)
+{
+    using namespace AssistantBubbleFeedback;
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!m)
+        return;
+    Feedback& f = feedback_[m->id];
+    if (!f.vote)
+        return;
+    const QList<Reason>& offered = reasons(*f.vote);
+    if (std::none_of(offered.begin(), offered.end(), [&](const Reason& r) { return r.id == reasonId; }))
+        return;
+    f.reason = reasonId;
+    submitFeedback(*m, *f.vote, reasonId);
+    rebuild();
+}
+
+void AssistantChatViewModel::submitFeedback(const AssistantChatMessage& message, AssistantBubbleFeedback::Vote vote,
+                                            const std::optional<QString>& reason)
+{
+    using namespace AssistantBubbleFeedback;
+    const ContextFlags flags = contextFlags(message);
+    const QString sig = signature(vote, reason, flags);
+    if (lastFeedbackSignature_.value(message.id) == sig)
+        return;
+    lastFeedbackSignature_.insert(message.id, sig);
+    if (s_.submitFeedback) {
+        s_.submitFeedback(message, vote, reason, flags);
+        return;
+    }
+    LogLine(QStringLiteral("[AssistantChat]"), QStringLiteral("ℹ️"))
+        .text(QStringLiteral("Feedback not recorded: this build keeps no feedback store"))
+        .kv(QStringLiteral("signature"), sig);
 }
 
 void AssistantChatViewModel::openInPanel(const QString& messageId)

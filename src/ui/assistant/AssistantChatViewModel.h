@@ -12,6 +12,7 @@
 #include "platform/Date.h"
 #include "ui/agent/AgentTurnContentModel.h"
 #include "ui/assistant/AssistantActionCard.h"
+#include "ui/assistant/AssistantBubbleFeedback.h"
 
 #include <QHash>
 #include <QObject>
@@ -73,6 +74,10 @@ public:
         std::function<Date()> now{};
         // Opens an agent answer in the agent panel; none: answers offer no "Open in panel".
         std::function<void(const AssistantAgentRenderPayload&)> openInPanel{};
+        // Records a vote on a reply; none: nothing is recorded (and the log says so).
+        std::function<void(const AssistantChatMessage& message, AssistantBubbleFeedback::Vote vote, const std::optional<QString>& reason,
+                           AssistantBubbleFeedback::ContextFlags flags)>
+            submitFeedback{};
     };
 
     explicit AssistantChatViewModel(Services services, QObject* parent = nullptr);
@@ -100,6 +105,10 @@ public:
     // The user's click on a card's confirm button; an empty `nextActionId` confirms the card as a whole.
     Q_INVOKABLE void confirm(const QString& cardId, const QString& nextActionId = QString());
     Q_INVOKABLE void reject(const QString& cardId);
+    // A card's manual roads: the Finder steps or the Terminal commands go into the chat as a reply;
+    // nothing changes on disk and the card keeps waiting. Nothing while the card runs.
+    Q_INVOKABLE void useFinder(const QString& cardId);
+    Q_INVOKABLE void showTerminalCommands(const QString& cardId);
     // Puts a refinement request for the card into the composer; nothing is sent.
     Q_INVOKABLE void prepareRevisionDraft(const QString& cardId, const QString& revision = QString());
     // Puts the quick action's template into the composer ("createNote", "addTask", ...).
@@ -119,6 +128,11 @@ public:
     // A deletion is announced only when the entry was there, and can be undone.
     Q_INVOKABLE void handleStructuredResultAction(const QString& messageId, const QString& rowId, const QString& action);
     Q_INVOKABLE void undoDeletion();
+    // A reply's thumbs ("up", "down"): a second click on the active one withdraws the vote. A row
+    // then shows `vote`, `feedbackPrompt`, `feedbackReasons` [{id, title}], `reason` and
+    // `feedbackConfirmation`. The same feedback is recorded only once in a row.
+    Q_INVOKABLE void thumb(const QString& messageId, const QString& vote);
+    Q_INVOKABLE void chooseReason(const QString& messageId, const QString& reasonId);
     // An agent answer's "Open in panel": a panel conversation starts from that answer.
     Q_INVOKABLE void openInPanel(const QString& messageId);
     Q_INVOKABLE void dismissUndo();
@@ -143,6 +157,13 @@ private:
     void announce(const QString& text);
     void setUndo(QString text, std::function<void()> restore);
 
+    void submitFeedback(const AssistantChatMessage& message, AssistantBubbleFeedback::Vote vote, const std::optional<QString>& reason);
+    void addFeedbackFields(QVariantMap& row, const QUuid& id) const;
+
+    struct Feedback {
+        std::optional<AssistantBubbleFeedback::Vote> vote;
+        std::optional<QString> reason;
+    };
     struct Undo {
         QString text;
         std::function<void()> restore;
@@ -166,6 +187,9 @@ private:
     std::unique_ptr<PloxenTextInputBridge> composerBridge_;
     std::optional<Undo> undo_;
     QHash<QUuid, AgentAnswer> agentAnswers_;
+    // Kept here, not in the bubble: the list drops bubbles scrolled out of view.
+    QHash<QUuid, Feedback> feedback_;
+    QHash<QUuid, QString> lastFeedbackSignature_;
 };
 
 }  // namespace ploxen

@@ -353,4 +353,63 @@ TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayl
     EXPECT_FALSE(model()->messages().constFirst().toMap().value(QStringLiteral("opensInPanel")).toBool());
 }
 
+TEST_F(AssistantChatViewModelFixture, AFileCardsManualRoadsPostStepsAndLeaveTheCardWaiting)
+{
+    AssistantActionProposal card;
+    card.type = AssistantActionType::agentWorkflow;
+    card.fileOperation = AssistantFileOperationContext{.mode = AssistantFileOperationMode::plan};
+    card.title = QStringLiteral("Sort 3 invoices into Invoices");
+    card.payload.insert(QStringLiteral("query"), QStringLiteral("sort my invoices"));
+    for (const auto kind : {AssistantAgentStructuredNextActionKind::finder, AssistantAgentStructuredNextActionKind::terminal}) {
+        AssistantAgentStructuredNextActionPayload action;
+        action.id = kind == AssistantAgentStructuredNextActionKind::finder ? QStringLiteral("finder") : QStringLiteral("terminal");
+        action.kind = kind;
+        card.nextActions.append(action);
+    }
+    store->insertActionProposal(card);
+    auto vm = model();
+    QStringList roles;
+    for (const QVariantMap& shown : cards(*vm))
+        for (const char* row : {"nextActionRow", "bottomRow"})
+            for (const QVariant& button : shown.value(QString::fromLatin1(row)).toList())
+                roles << button.toMap().value(QStringLiteral("role")).toString();
+    EXPECT_TRUE(roles.contains(QStringLiteral("finder"))) << roles.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(roles.contains(QStringLiteral("terminal"))) << roles.join(QLatin1Char(',')).toStdString();
+
+    const qsizetype before = vm->messages().size();
+    vm->useFinder(card.id.toString());
+    EXPECT_EQ(vm->messages().size(), before + 1);
+    vm->showTerminalCommands(card.id.toString());
+    EXPECT_EQ(vm->messages().size(), before + 2);
+    EXPECT_TRUE(agentRuns.empty());
+    EXPECT_EQ(cards(*vm).size(), 1);  // still waiting for the user
+}
+
+TEST_F(AssistantChatViewModelFixture, TheSameFeedbackIsRecordedOnceInARow)
+{
+    const auto id = store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("Call Ana, then book the flights.")});
+    ASSERT_TRUE(id);
+    QStringList recorded;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.submitFeedback = [&](const AssistantChatMessage& m, AssistantBubbleFeedback::Vote vote, const std::optional<QString>& reason,
+                                  AssistantBubbleFeedback::ContextFlags) {
+        recorded << m.content.left(8) + QLatin1Char(' ') + AssistantBubbleFeedback::rawValue(vote) + QLatin1Char(' ') + reason.value_or(QStringLiteral("-"));
+    };
+    AssistantChatViewModel vm(std::move(services));
+    const QString messageId = id->toString();
+    const auto row = [&] { return vm.messages().constFirst().toMap(); };
+
+    vm.thumb(messageId, QStringLiteral("down"));
+    EXPECT_EQ(row().value(QStringLiteral("vote")).toString(), QStringLiteral("down"));
+    EXPECT_EQ(row().value(QStringLiteral("feedbackReasons")).toList().size(), 5);
+    vm.chooseReason(messageId, QStringLiteral("tooVerbose"));
+    vm.chooseReason(messageId, QStringLiteral("tooVerbose"));  // the same again: not recorded twice
+    vm.chooseReason(messageId, QStringLiteral("clear"));       // not a reason of a down vote
+    EXPECT_EQ(row().value(QStringLiteral("feedbackConfirmation")).toString(), QStringLiteral("Saved: Too long. I\u2019ll use that to tune future answers."));
+    vm.thumb(messageId, QStringLiteral("down"));  // withdrawn, nothing reported
+    EXPECT_EQ(row().value(QStringLiteral("vote")).toString(), QString());
+    vm.thumb(messageId, QStringLiteral("up"));
+    EXPECT_EQ(recorded, (QStringList{QStringLiteral("Call Ana down -"), QStringLiteral("Call Ana down tooVerbose"), QStringLiteral("Call Ana up -")}));
+}
+
 }  // namespace ploxen

@@ -14,6 +14,8 @@ Item {
     required property var card
     signal confirmRequested(string nextActionId)
     signal rejectRequested()
+    signal useFinderRequested()
+    signal showTerminalRequested()
     signal editRequested(string revision)
 
     readonly property bool compact: card.face === "compactInspect"
@@ -30,6 +32,10 @@ Item {
             root.confirmRequested(button.nextActionId)
         else if (button.role === "dismiss")
             root.rejectRequested()
+        else if (button.role === "finder")
+            root.useFinderRequested()
+        else if (button.role === "terminal")
+            root.showTerminalRequested()
     }
     function submitRevision() {
         const text = revisionDraft.trim()
@@ -39,7 +45,10 @@ Item {
 
     component CardButton: PloxenButton {
         required property var modelData
-        objectName: modelData.role === "confirm" ? "assistantCardConfirm" : (modelData.role === "dismiss" ? "assistantCardDismiss" : "assistantCardButton")
+        objectName: modelData.role === "confirm" ? "assistantCardConfirm"
+                    : modelData.role === "dismiss" ? "assistantCardDismiss"
+                    : modelData.role === "finder" ? "assistantCardFinder"
+                    : modelData.role === "terminal" ? "assistantCardTerminal" : "assistantCardButton"
         title: modelData.title
         size: PloxenButton.Size.Small
         variant: modelData.primary ? (Theme.lightMode ? PloxenButton.Variant.Black : PloxenButton.Variant.Primary) : PloxenButton.Variant.Secondary

@@ -22,11 +22,15 @@ Item {
     signal resendRequested()
     signal confirmRequested(string cardId, string nextActionId)
     signal rejectRequested(string cardId)
+    signal useFinderRequested(string cardId)
+    signal showTerminalRequested(string cardId)
     signal reviseRequested(string cardId, string revision)
     signal suggestionTapped(string suggestionId)
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
     signal openInPanelRequested()
+    signal thumbRequested(string vote)
+    signal reasonRequested(string reasonId)
 
     readonly property bool isUser: message.role === "user"
     // A reply in progress and the thinking label sit on the page without a card.
@@ -141,6 +145,8 @@ Item {
                 card: modelData
                 onConfirmRequested: nextActionId => root.confirmRequested(modelData.id, nextActionId)
                 onRejectRequested: root.rejectRequested(modelData.id)
+                onUseFinderRequested: root.useFinderRequested(modelData.id)
+                onShowTerminalRequested: root.showTerminalRequested(modelData.id)
                 onEditRequested: revision => root.reviseRequested(modelData.id, revision)
             }
         }
@@ -158,6 +164,30 @@ Item {
                 size: PloxenButton.Size.Small
                 variant: PloxenButton.Variant.Ghost
                 onClicked: root.copyRequested()
+            }
+            PloxenButton {
+                visible: !root.isUser
+                objectName: "assistantBubbleThumbUp"
+                title: ""
+                icon: "hand.thumbsup.fill"
+                size: PloxenButton.Size.Small
+                variant: root.message.vote === "up" ? PloxenButton.Variant.Secondary : PloxenButton.Variant.Ghost
+                Accessible.name: "Mark response as helpful"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Helpful answer")
+                onClicked: root.thumbRequested("up")
+            }
+            PloxenButton {
+                visible: !root.isUser
+                objectName: "assistantBubbleThumbDown"
+                title: ""
+                icon: "hand.thumbsdown.fill"
+                size: PloxenButton.Size.Small
+                variant: root.message.vote === "down" ? PloxenButton.Variant.Secondary : PloxenButton.Variant.Ghost
+                Accessible.name: "Mark response as needing improvement"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Needs improvement")
+                onClicked: root.thumbRequested("down")
             }
             PloxenButton {
                 visible: !root.isUser && root.message.opensInPanel === true
@@ -183,6 +213,65 @@ Item {
                 variant: PloxenButton.Variant.Ghost
                 isDisabled: !root.actionsEnabled
                 onClicked: root.resendRequested()
+            }
+        }
+
+        // After a vote: what the reply should do more or less of, and that it was kept.
+        Column {
+            objectName: "assistantFeedbackReasons"
+            visible: !root.isUser && (root.message.vote || "") !== ""
+            topPadding: 4
+            spacing: 5
+            Text {
+                textFormat: Text.PlainText
+                text: root.message.feedbackPrompt || ""
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.ploxenTextMuted
+            }
+            Flow {
+                width: column.width
+                spacing: 6
+                Repeater {
+                    model: root.message.feedbackReasons || []
+                    delegate: AbstractButton {
+                        id: reasonChip
+                        required property var modelData
+                        readonly property bool chosen: root.message.reason === modelData.id
+                        objectName: "assistantFeedbackReason_" + modelData.id
+                        width: reasonText.implicitWidth + 18
+                        height: reasonText.implicitHeight + 10
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: modelData.title
+                        onClicked: root.reasonRequested(modelData.id)
+                        contentItem: Text {
+                            id: reasonText
+                            textFormat: Text.PlainText
+                            text: reasonChip.modelData.title
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: reasonChip.chosen ? Theme.ploxenText : Theme.ploxenTextMuted
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: reasonChip.chosen ? Theme.alpha(Theme.ploxenText, 0.1) : Theme.alpha(Theme.ploxenBg925, 0.34)
+                            border.width: reasonChip.visualFocus ? 2 : 1
+                            border.color: reasonChip.visualFocus ? Theme.ploxenBlue : Theme.alpha(Theme.ploxenText, reasonChip.chosen ? 0.14 : 0.08)
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "assistantFeedbackSaved"
+                width: column.width
+                textFormat: Text.PlainText
+                text: root.message.feedbackConfirmation || ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 10
+                font.weight: Font.Medium
+                color: Theme.alpha(Theme.ploxenGreen, 0.85)
             }
         }
     }

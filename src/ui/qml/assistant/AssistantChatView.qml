@@ -124,6 +124,8 @@ Rectangle {
                             card: modelData
                             onConfirmRequested: nextActionId => root.page.confirm(modelData.id, nextActionId)
                             onRejectRequested: root.page.reject(modelData.id)
+                            onUseFinderRequested: root.page.useFinder(modelData.id)
+                            onShowTerminalRequested: root.page.showTerminalCommands(modelData.id)
                             onEditRequested: revision => {
                                 root.page.prepareRevisionDraft(modelData.id, revision)
                                 root.focusComposer()
@@ -160,6 +162,8 @@ Rectangle {
                     }
                     onConfirmRequested: (cardId, nextActionId) => root.page.confirm(cardId, nextActionId)
                     onRejectRequested: cardId => root.page.reject(cardId)
+                    onUseFinderRequested: cardId => root.page.useFinder(cardId)
+                    onShowTerminalRequested: cardId => root.page.showTerminalCommands(cardId)
                     onReviseRequested: (cardId, revision) => {
                         root.page.prepareRevisionDraft(cardId, revision)
                         root.focusComposer()
@@ -171,6 +175,8 @@ Rectangle {
                     onFollowUpTapped: text => root.page.sendPrompt(text)
                     onRowAction: (rowId, action) => root.page.handleStructuredResultAction(row.modelData.id, rowId, action)
                     onOpenInPanelRequested: root.page.openInPanel(row.modelData.id)
+                    onThumbRequested: vote => root.page.thumb(row.modelData.id, vote)
+                    onReasonRequested: reasonId => root.page.chooseReason(row.modelData.id, reasonId)
                 }
             }
 
