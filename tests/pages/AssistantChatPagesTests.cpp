@@ -1,6 +1,7 @@
-// The assistant chat as a user reaches it from the sidebar: the page, a slash command answered
-// in the conversation, the composer's quick actions and their template, on both screen sizes,
-// light and dark.
+// The assistant chat as a user reaches it from the sidebar: the page with a conversation (code,
+// Chinese, emoji, an agent's answer with its files), that answer opened in the agent panel, a
+// slash command answered in the conversation, the composer's quick actions and their template,
+// on both screen sizes, light and dark.
 
 #include "support/PageCheck.h"
 #include "support/RealHome.h"
@@ -17,6 +18,15 @@ const QList<test::PageSpec> kAssistantChatPages{
     {.name = QStringLiteral("assistant"), .reach = {test::click(QStringLiteral("Assistant"))},
      .mustShow = {QStringLiteral("assistantChatTitle"), QStringLiteral("assistantComposerInput"), QStringLiteral("assistantChatSend")},
      .tabOrder = {QStringLiteral("assistantComposerInput")}},
+    // An agent's answer in the chat opens in the agent panel, a window of its own.
+    {.name = QStringLiteral("assistant-agent-answer"), .reach = {},
+     .mustShow = {QStringLiteral("assistantBubbleOpenInPanel"), QStringLiteral("agentFileGroup"), QStringLiteral("agentFileGroupHidden")},
+     .checkTab = false},
+    {.name = QStringLiteral("agent-panel"), .reach = {test::click(QStringLiteral("assistantBubbleOpenInPanel"))},
+     .mustShow = {QStringLiteral("agentPanelTitle"), QStringLiteral("agentFileGroup"), QStringLiteral("agentPanelInput")},
+     .tabOrder = {QStringLiteral("Copy All"), QStringLiteral("Close")},
+     .closesOnEscape = true,
+     .window = QStringLiteral("Tuskel Agent")},
     {.name = QStringLiteral("assistant-command"),
      .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("/undo")), test::key(QStringLiteral("Return"))},
      .mustShow = {QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")}, .checkTab = false},
@@ -33,7 +43,7 @@ class AssistantChatPages : public ::testing::TestWithParam<test::PageLook> {};
 TEST_P(AssistantChatPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
-    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true}); };
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true, .chats = true}); };
     const QStringList faults = check.run(kAssistantChatPages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,17 +1,23 @@
 #include "support/RealHome.h"
 
+#include "assistant/AssistantMemoryStore.h"
 #include "meetings/MeetingRecordingViewModel.h"
 #include "records/HistoryEntry.h"
 #include "records/MeetingSession.h"
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
 #include "settings/AccountDataScope.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
 #include "settings/StoredCollectionCoding.h"
+#include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +90,51 @@ std::optional<QUuid> signIn(PloxenOnDesktop& desktop, const QString& email)
         kept = std::move(made);
     }
     return user.id;
+}
+
+// Written through the store itself, into the account's folder under the home's data folder.
+bool writeRealHomeChats(PloxenOnDesktop& desktop, const QUuid& user)
+{
+    const QString base = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    scope.transition(user);
+    VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("real-home-chats"));
+    AssistantMemoryStore store({.scope = scope, .baseFolder = base, .saveQueue = queue, .scheduler = time.scheduler()});
+    store.appendUserMessage(QStringLiteral("How do I read a CSV file in Python and sum one column?"));
+    store.appendAssistantMessage(AssistantReply{
+        .content = QStringLiteral("Use the **csv** module from the standard library:\n\n```python\nimport csv\n\ntotal = 0\n"
+                                  "with open(\"sales.csv\", newline=\"\") as f:\n    for row in csv.DictReader(f):\n"
+                                  "        total += float(row[\"amount\"])\nprint(total)\n```\n\n"
+                                  "- `DictReader` maps each row to the header names\n- `newline=\"\"` keeps line endings as written\n\n"
+                                  "For large files, **pandas** reads and sums in one line: `pd.read_csv(\"sales.csv\")[\"amount\"].sum()`.")});
+    store.appendUserMessage(QStringLiteral("把这个翻译成中文：the meeting moved to Thursday 🎉"));
+    store.appendAssistantMessage(AssistantReply{.content = QStringLiteral("会议改到星期四了 🎉\n\n如果需要，我可以帮你通知团队。")});
+    store.appendUserMessage(QStringLiteral("Find my invoices from March"));
+    AssistantAgentRenderPayload found;
+    found.query = QStringLiteral("Find my invoices from March");
+    found.markdown = QStringLiteral("I found **3 invoices** from March in your Downloads folder. The largest is from *Lisbon Rentals*.");
+    AssistantAgentFileGroupPayload group;
+    group.title = QStringLiteral("Invoices");
+    group.subtitle = QStringLiteral("In Downloads");
+    group.totalCount = 5;
+    group.combinedSize = 1'840'000;
+    for (const char* name : {"invoice-2026-03-02.pdf", "invoice-2026-03-14.pdf", "Lisbon Rentals – March.pdf"}) {
+        AssistantAgentFileEntryPayload entry;
+        entry.name = QString::fromUtf8(name);
+        entry.path = QStringLiteral("/home/ada/Downloads/") + entry.name;
+        entry.size = 412'000;
+        group.items.append(entry);
+    }
+    group.truncatedCount = 2;
+    found.fileGroups = {group};
+    store.appendAssistantMessage(AssistantReply{.content = found.markdown, .agentPayload = found});
+    store.flush();
+    queue.runUntilIdle();
+    const std::optional<QString> folder = AccountDataScope::directory(base, scope.current());
+    return folder && QFileInfo::exists(QDir(*folder).filePath(AssistantMemoryStore::kFileName));
 }
 
 }  // namespace
@@ -214,6 +265,8 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     QFile file(path);
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(QJsonDocument(stored).toJson()) <= 0)
+        return false;
+    if (home.chats && !writeRealHomeChats(desktop, *user))
         return false;
     if (home.localAIDeferred) {
         // A device-wide preference, beside the account's data.

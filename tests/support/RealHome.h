@@ -33,6 +33,9 @@ struct RealHome {
     // The meeting screen shows an hour-long meeting in Chinese and Japanese (120 timed segments,
     // some with a speaker) as the account's last meeting.
     bool longCjkLastMeeting = false;
+    // The assistant chat holds a conversation: questions, long replies with code, Chinese and
+    // emoji, and an agent's answer with its found files.
+    bool chats = false;
 };
 
 // False with `desktop.error()` saying why.
