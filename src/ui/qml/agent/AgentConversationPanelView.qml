@@ -16,6 +16,9 @@ Rectangle {
     signal closeRequested()
 
     color: Theme.ploxenBg
+    // A frameless window over other windows: its edge shows where it ends.
+    border.width: 1
+    border.color: Theme.ploxenBorder10
     focus: true
     Keys.onEscapePressed: root.closeRequested()
 

@@ -21,6 +21,7 @@ Rectangle {
     readonly property bool showsQuickActionsRow: isInputFocused || composerInput.contentHeight > 45 || root.page.inputText.indexOf("- [ ]") >= 0
 
     function scrollToBottom() {
+        messageList.pinnedToEnd = true
         Qt.callLater(function() { messageList.positionViewAtEnd() })
     }
     function focusComposer() {
@@ -105,6 +106,12 @@ Rectangle {
             bottomMargin: 16
             model: root.page.messages
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // Replies finish their layout after they are placed (an answer's files, Markdown): the
+            // list stays at its end while it was there, until the user scrolls away.
+            property bool pinnedToEnd: true
+            onMovementEnded: pinnedToEnd = atYEnd
+            onContentHeightChanged: if (pinnedToEnd) Qt.callLater(function() { messageList.positionViewAtEnd() })
+            onHeightChanged: if (pinnedToEnd) Qt.callLater(function() { messageList.positionViewAtEnd() })
             TapHandler {
                 onTapped: root.collapseComposer()
             }
