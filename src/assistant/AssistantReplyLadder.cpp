@@ -1,5 +1,6 @@
 #include "assistant/AssistantReplyLadder.h"
 
+#include "assistant/AssistantInlineSummaries.h"
 #include "assistant/AssistantUtilityAnswers.h"
 
 #include "assistant/AssistantQuestionClassifiers.h"
@@ -212,7 +213,11 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     const bool status = AssistantQuestionClassifiers::queryRequestsStatusContext(lower);
     QPointer<AssistantMemoryStore> store(&store_);
 
-    // The answers that need no model.
+    // A pasted text to summarise, then the answers that need no model.
+    if (const auto inline_ = AssistantInlineSummaries::parsedRequest(question)) {
+        QString summary = co_await AssistantInlineSummaries::summarize(store_.localModel(), inline_->text, inline_->sentenceTarget);
+        co_return AssistantReplyPackage{summary, {}, {}, {}, false};
+    }
     if (const auto result = AssistantUtilityResponseBuilder::deterministicArithmeticReplyIfPossible(question))
         co_return AssistantReplyPackage{*result, {}, {}, {}, false};
     if (ops_.lifetimeCounts) {

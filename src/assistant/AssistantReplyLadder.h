@@ -1,8 +1,8 @@
 #pragma once
 
-// The reply to a conversational chat turn. Of the narrow rungs of the ladder, the calculation and
-// the lifetime counters (dictated words, time saved) answer without a model; small talk,
-// summaries, overviews, follow-ups, notes and reminders and the utility answers are not in this
+// The reply to a conversational chat turn. Of the narrow rungs of the ladder, a pasted text to
+// summarise gets its summary, and the calculation and the lifetime counters (dictated words, time
+// saved) answer without a model; small talk, stored-content summaries, overviews, follow-ups, notes and reminders and the utility answers are not in this
 // build yet, so every other question reaches the last rung: the on-device model, given the thread
 // (id, rolling summary, the recent turns, topic anchor, routing mode) and the question, with the
 // assistant's identity and style rules. An answer that looks off topic gets one rewrite and keeps

@@ -122,6 +122,13 @@ TEST_F(ReplyLadderFixture, CalculationsAndLifetimeCountersAnswerWithoutTheModelA
     EXPECT_TRUE(words->message.startsWith(QStringLiteral("You have dictated 12.3K words so far"))) << words->message.toStdString();
     EXPECT_TRUE(words->usedLocalContext);
     EXPECT_TRUE(requests.empty());
+    answers = {QString(QStringLiteral("Rivers carve valleys."))};
+    const QString pasted = QStringLiteral("Summarize this: rivers carve valleys over long spans of time because water keeps flowing downhill and takes "
+                                          "small stones with it");
+    EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(pasted))->message, QStringLiteral("Rivers carve valleys."));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].task, LLMTaskType::summarize);
+    requests.clear();
     answers = {QString(QStringLiteral("Plan your day around the three meetings.")), QString(QStringLiteral("Plan your day around the three meetings."))};
     test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")));
     ASSERT_FALSE(requests.empty());
