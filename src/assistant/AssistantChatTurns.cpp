@@ -470,6 +470,20 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return reply.content;
     }
 
+    if (ops_.textTransformReply) {
+        const std::optional<QString> transformed = co_await ops_.textTransformReply(text, [this, guard, lease] { return guard && leaseHolds(lease); });
+        if (transformed) {
+            if (!guard || !leaseHolds(lease))
+                co_return kAccountChanged;
+            logUser(AssistantConversationRoutingMode::conversational);
+            AssistantReply reply;
+            reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(*transformed);
+            reply.routingMode = AssistantConversationRoutingMode::conversational;
+            store_.appendAssistantMessage(reply);
+            co_return reply.content;
+        }
+    }
+
     if (!leaseHolds(lease))
         co_return kAccountChanged;
     if (const auto pending = store_.pendingClarificationRequest(); pending && isLikelyClarificationReply(text)) {

@@ -86,6 +86,10 @@ public:
         // A message or e-mail draft for the typed request; the failure's user-facing message
         // otherwise. Empty: a draft request fails saying drafting is unavailable.
         std::function<QCoro::Task<Result<QString, QString>>(QString text)> composeMessage;
+        // A transform of the text selected in another application (translate, fix, rewrite): the
+        // reply, or none when the request asks for none. `accountHolds` tells whether the turn's
+        // account is still the current one.
+        std::function<QCoro::Task<std::optional<QString>>(QString text, std::function<bool()> accountHolds)> textTransformReply;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };

@@ -547,6 +547,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.calendar = &calendar_->service();
     loopback.http = &HttpClient::shared();
     loopback.localModel = &localLLM_->processor();
+    LiveAssistantMemory::useDesktop(
+        {selectionCapture_.get(), pressCapture_.get(), platform_.workspace.get(), delivery_.get(), &Scheduler::main()});
     loopback.searchKnowledge = LiveAssistantMemory::knowledgeSearch(LiveAssistantMemory::knowledgeIndex(), AccountDataScope::shared(),
                                                                     LiveAssistantMemory::knowledgeResolver());
     loopback.runFileSearch = [this](QString query) -> QCoro::Task<Result<QList<AgentStep>, QString>> {
@@ -1107,6 +1109,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
     LiveAssistantMemory::useAgentRuntime(nullptr);
+    LiveAssistantMemory::useDesktop({});
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);

@@ -6,7 +6,16 @@
 #include "account/AuthManager.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/IntentRouter.h"
+#include "commands/TextCommandRunner.h"
 #include "commands/compose/MessageComposer.h"
+#include "app/live/LiveTextDelivery.h"
+#include "assistant/AssistantChatTextTransforms.h"
+#include "delivery/PasteKeystrokePolicy.h"
+#include "delivery/TextDeliveryService.h"
+#include "input/capture/PressTimeCapture.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/Async.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "assistant/AssistantSelfLearningStore.h"
 #include "account/AuthManager.h"
@@ -120,14 +129,18 @@ std::optional<T> itemWithId(const QList<T>& items, const QUuid& id)
     return std::nullopt;
 }
 
+QString preferredLanguageHint()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    const QString first = languages.isEmpty() ? QString() : languages.first();
+    return first.isEmpty() || first == QLatin1String("C") ? QStringLiteral("auto") : first;
+}
+
 // A draft of the message the typed request asks for, over the process's text lanes.
 QCoro::Task<Result<QString, QString>> composeMessage(QString text)
 {
     const MessageIntent intent = MessageIntentDetector::shared().parse(text);
-    const QStringList languages = QLocale::system().uiLanguages();
-    const QString first = languages.isEmpty() ? QString() : languages.first();
-    MessageComposeRequest request{text, intent.recipient, intent.body,
-                                  first.isEmpty() || first == QLatin1String("C") ? QStringLiteral("auto") : first, 6000};
+    MessageComposeRequest request{text, intent.recipient, intent.body, preferredLanguageHint(), 6000};
     MessageComposer::Services services;
     services.senderSources = [] {
         MessageComposer::SenderSources sources;
@@ -142,6 +155,104 @@ QCoro::Task<Result<QString, QString>> composeMessage(QString text)
     co_return QString(result.value());
 }
 
+Desktop desktop;
+
+std::optional<AssistantChatTextTransforms::Wish> transformWish(const QString& text)
+{
+    const ComposedTextCommandIntent intent = IntentRouter::shared().detectComposedTextCommand(text, QStringLiteral("English"));
+    using Kind = AssistantChatTextTransforms::Kind;
+    const std::optional<RephraseTonality> tonality = intent.tonality ? rephraseTonalityFromString(*intent.tonality) : std::nullopt;
+    if (intent.wantsTranslate)
+        return AssistantChatTextTransforms::Wish{Kind::translation, intent.targetLanguage, tonality};
+    if (intent.wantsGrammarCorrect)
+        return AssistantChatTextTransforms::Wish{Kind::grammar, intent.targetLanguage, tonality};
+    if (intent.wantsRephrase || intent.tonality)
+        return AssistantChatTextTransforms::Wish{Kind::rewrite, intent.targetLanguage, tonality};
+    return std::nullopt;
+}
+
+QCoro::Task<Result<QString, QString>> runTransform(AssistantChatTextTransforms::Wish wish, QString text, bool replacesSelection)
+{
+    const DeliveryTarget target = replacesSelection ? DeliveryTarget::replaceSelection : DeliveryTarget::assistantChat;
+    TextCommandRunner& runner = TextCommandRunner::shared();
+    TextCommandOutcome outcome = failure(TextCommandError{});
+    switch (wish.kind) {
+    case AssistantChatTextTransforms::Kind::translation:
+        outcome = co_await runner.translate(std::move(text), wish.targetLanguage.value_or(QStringLiteral("English")), preferredLanguageHint(),
+                                            target, 3200);
+        break;
+    case AssistantChatTextTransforms::Kind::grammar:
+        outcome = co_await runner.grammarCorrect(std::move(text), preferredLanguageHint(), target, false);
+        break;
+    case AssistantChatTextTransforms::Kind::rewrite:
+        outcome = co_await runner.rephrase(std::move(text), wish.tonality.value_or(RephraseTonality::neutral), target, false);
+        break;
+    }
+    if (!outcome)
+        co_return failure(outcome.error().description);
+    co_return QString(outcome.value().cleanOutput);
+}
+
+// Pastes over the selection in `target`; true once the text is known to have gone in.
+QCoro::Task<bool> pasteOverSelection(QString text, RunningApplicationInfo target)
+{
+    if (!desktop.delivery || !desktop.scheduler)
+        co_return false;
+    auto delivered = std::make_shared<std::optional<bool>>();
+    TextDeliveryService::Injection injection;
+    injection.text = std::move(text);
+    injection.allowPloxenInputInjection = false;
+    injection.requireConfirmedEditableTarget = true;
+    injection.hasStrongSelectionEvidence = true;
+    injection.preferredExternalAppOverride = target;
+    injection.onExternalDeliveryCompleted = [delivered](TextDeliveryResult result) {
+        *delivered = result == TextDeliveryResult::pastedVerified || result == TextDeliveryResult::pastedUnverified;
+    };
+    const TextDeliveryDisposition disposition = desktop.delivery->service().injectTextRespectingAssistantFocus(injection);
+    if (disposition == TextDeliveryDisposition::injectedIntoExternalApp)
+        co_return true;
+    if (disposition != TextDeliveryDisposition::externalDeliveryPending)
+        co_return false;
+    Scheduler& scheduler = *desktop.scheduler;
+    for (int waited = 0; !delivered->has_value() && waited < 5000; waited += 50)
+        co_await sleepFor(scheduler, std::chrono::milliseconds(50));
+    co_return delivered->value_or(false);
+}
+
+QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::function<bool()> accountHolds)
+{
+    if (!desktop.selection || !desktop.workspace) {
+        if (transformWish(text))
+            LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Selection transforms unavailable: no desktop yet"));
+        co_return std::nullopt;
+    }
+    AssistantChatTextTransforms::Operations ops;
+    SelectionCapture* selection = desktop.selection;
+    Workspace* workspace = desktop.workspace;
+    PressTimeCapture* press = desktop.press;
+    ops.wish = &transformWish;
+    ops.captureSelection = [selection] { return selection->captureSelectionSnapshot(std::nullopt, true); };
+    ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
+    ops.isPloxen = [](const RunningApplicationInfo& app) {
+        return SelectionCapture::isPloxen(app.bundleIdentifier) || app.processIdentifier == QCoreApplication::applicationPid();
+    };
+    ops.activatePreferredExternalApp = [press]() -> std::optional<RunningApplicationInfo> {
+        return press ? press->activatePreferredExternalApp() : std::nullopt;
+    };
+    ops.activatePloxen = [workspace] { workspace->activate(QCoreApplication::applicationPid()); };
+    ops.isFocusedElementEditable = [selection](const std::optional<RunningApplicationInfo>& app) {
+        return selection->isFocusedElementEditable(app);
+    };
+    ops.isTerminal = [](const RunningApplicationInfo& app) {
+        return PasteKeystrokePolicy::keystroke(app.bundleIdentifier) != PasteKeystroke::standard;
+    };
+    ops.transform = &runTransform;
+    ops.paste = &pasteOverSelection;
+    ops.scheduler = desktop.scheduler;
+    const AssistantChatTextTransforms transforms(std::move(ops));
+    co_return co_await transforms.replyIfNeeded(std::move(text), std::move(accountHolds));
+}
+
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops;
@@ -153,6 +264,7 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     ops.desktop.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
     ops.generateReply = [&ladder](QString text, AccountDataLease) { return ladder.generateReplyPackage(std::move(text)); };
     ops.composeMessage = &composeMessage;
+    ops.textTransformReply = &textTransformReply;
     ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
     ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
     ops.firstNoteId = []() -> std::optional<QUuid> {
@@ -225,6 +337,11 @@ void cancelTurn()
 void useAgentRuntime(LiveAgentRuntime* runtime)
 {
     agentRuntime = runtime;
+}
+
+void useDesktop(const Desktop& d)
+{
+    desktop = d;
 }
 
 AgentSessionStore::Memory agentConversations()

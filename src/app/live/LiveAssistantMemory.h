@@ -14,7 +14,12 @@
 namespace ploxen {
 
 class LiveAgentRuntime;
+class LiveTextDelivery;
 class LocalLLMProcessor;
+class PressTimeCapture;
+class Scheduler;
+class SelectionCapture;
+class Workspace;
 
 namespace LiveAssistantMemory {
 
@@ -34,6 +39,16 @@ QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequ
 // The user's Stop: the chat's agent run ends at its next check, the runtime's stream included; a
 // plain model reply still arrives.
 void cancelTurn();
+// The desktop the chat's transforms of another application's selection work on; until it is set
+// (and after it is cleared with all null) such a request goes on as an ordinary turn.
+struct Desktop {
+    SelectionCapture* selection = nullptr;
+    PressTimeCapture* press = nullptr;
+    Workspace* workspace = nullptr;
+    LiveTextDelivery* delivery = nullptr;
+    Scheduler* scheduler = nullptr;
+};
+void useDesktop(const Desktop& desktop);
 // The thread's agent conversation, for the runtime to continue.
 AgentSessionStore::Memory agentConversations();
 // The signed-in account's knowledge index, written below the application's support folder.
