@@ -39,6 +39,18 @@
 
 namespace ploxen::LiveAssistantMemory {
 
+MessageComposer::Services messageComposerServices()
+{
+    MessageComposer::Services services;
+    services.senderSources = [] {
+        MessageComposer::SenderSources sources;
+        sources.userEmail = AuthManager::shared().userEmail();
+        sources.systemFullName = systemUserFullName();
+        return sources;
+    };
+    return services;
+}
+
 AssistantMemoryStore& store()
 {
     // Made before the store, so it outlives it: the store's last flush runs on it.
@@ -141,14 +153,7 @@ QCoro::Task<Result<QString, QString>> composeMessage(QString text)
 {
     const MessageIntent intent = MessageIntentDetector::shared().parse(text);
     MessageComposeRequest request{text, intent.recipient, intent.body, preferredLanguageHint(), 6000};
-    MessageComposer::Services services;
-    services.senderSources = [] {
-        MessageComposer::SenderSources sources;
-        sources.userEmail = AuthManager::shared().userEmail();
-        sources.systemFullName = systemUserFullName();
-        return sources;
-    };
-    const MessageComposer composer(std::move(services));
+    const MessageComposer composer(messageComposerServices());
     const MessageComposeResult result = co_await composer.compose(std::move(request));
     if (!result)
         co_return failure(result.error().userFacingMessage());

@@ -9,6 +9,7 @@
 #include "assistant/AssistantKnowledgeResolver.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "commands/compose/MessageComposer.h"
 #include "platform/CancellationToken.h"
 
 namespace ploxen {
@@ -24,6 +25,9 @@ class Workspace;
 namespace LiveAssistantMemory {
 
 AssistantMemoryStore& store();
+// The message composer's services in the running application: the signed-in account's e-mail and
+// the system user's full name as the sender.
+MessageComposer::Services messageComposerServices();
 // The chat's typed turns over `store()`: reminders are read by the reminder parser and set for the
 // account that asked; what has no road in this build yet answers that it is unavailable.
 AssistantChatTurns& turns();

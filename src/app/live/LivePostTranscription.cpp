@@ -1,5 +1,7 @@
 #include "app/live/LivePostTranscription.h"
 
+#include "app/live/LiveAssistantMemory.h"
+
 #include "research/ResearchSummaryService.h"
 #include "research/SummaryWorkspaceController.h"
 
@@ -13,8 +15,6 @@
 #include "commands/compose/MessageComposeCoordinator.h"
 #include "commands/promptenhance/PromptEnhanceCoordinator.h"
 #include "commands/promptenhance/PromptEnhanceEffectPresenter.h"
-#include "account/AuthManager.h"
-#include "platform/SystemUserName.h"
 #include "dictation/DictationCycleState.h"
 #include "notes/timers/TimeCommandEffectPresenter.h"
 #include "settings/SettingsServices.h"
@@ -210,14 +210,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             co_return co_await enricher.enrich(std::move(commandText), timeoutMs);
         };
         operations.compose = [](MessageComposeRequest compose) -> QCoro::Task<MessageComposeResult> {
-            MessageComposer::Services services;
-            services.senderSources = [] {
-                MessageComposer::SenderSources sources;
-                sources.userEmail = AuthManager::shared().userEmail();
-                sources.systemFullName = systemUserFullName();
-                return sources;
-            };
-            const MessageComposer composer(std::move(services));
+            const MessageComposer composer(LiveAssistantMemory::messageComposerServices());
             co_return co_await composer.compose(std::move(compose));
         };
         const MessageComposeCoordinator coordinator(std::move(operations));
