@@ -114,7 +114,9 @@ QCoro::Task<std::optional<QString>> AssistantChatTextTransforms::replyIfNeeded(Q
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Text transforms unavailable: not part of this build"));
         co_return failedMessage(wish->kind);
     }
-    const Result<QString, QString> result = co_await ops_.transform(*wish, selected, capture->isEditableExternalSelection);
+    // Each awaited call is made first: GCC 12 destroys an argument temporary of an awaited call twice.
+    QCoro::Task<Result<QString, QString>> transforming = ops_.transform(*wish, selected, capture->isEditableExternalSelection);
+    const Result<QString, QString> result = co_await std::move(transforming);
     if (!result) {
         // The chat text stays out of the log: only what failed and why.
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
@@ -130,7 +132,8 @@ QCoro::Task<std::optional<QString>> AssistantChatTextTransforms::replyIfNeeded(Q
         co_return result.value();
     if (!capture->isEditableExternalSelection || !capture->targetApp || !ops_.paste)
         co_return output;
-    const bool pasted = co_await ops_.paste(output, *capture->targetApp);
+    QCoro::Task<bool> pasting = ops_.paste(output, *capture->targetApp);
+    const bool pasted = co_await std::move(pasting);
     if (!pasted) {
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("The transformed text could not replace the selection; it is shown in the chat"));

@@ -471,7 +471,10 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     }
 
     if (ops_.textTransformReply) {
-        const std::optional<QString> transformed = co_await ops_.textTransformReply(text, [this, guard, lease] { return guard && leaseHolds(lease); });
+        // Named before the await: GCC 12 destroys a temporary callback of an awaited call twice.
+        std::function<bool()> accountHolds = [this, guard, lease] { return guard && leaseHolds(lease); };
+        QCoro::Task<std::optional<QString>> transforming = ops_.textTransformReply(text, std::move(accountHolds));
+        const std::optional<QString> transformed = co_await std::move(transforming);
         if (transformed) {
             if (!guard || !leaseHolds(lease))
                 co_return kAccountChanged;

@@ -46,6 +46,11 @@ struct ChatTurnsFixture : ::testing::Test {
     // The message drafter: what it answers, and the requests it was given.
     Result<QString, QString> draftAnswer = QString();
     QStringList draftRequests;
+    bool switchAccountWhileDrafting = false;
+    // The selection transform's answer (none: no transform asked), and whether the account
+    // switches while it runs.
+    std::optional<QString> transformAnswer;
+    bool switchAccountWhileTransforming = false;
 
     ChatTurnsFixture()
     {
@@ -89,8 +94,15 @@ struct ChatTurnsFixture : ::testing::Test {
             return noteIds.first();
         };
         ops.customNoteCategories = [this] { return customDrawers; };
+        ops.textTransformReply = [this](QString, std::function<bool()>) -> QCoro::Task<std::optional<QString>> {
+            if (switchAccountWhileTransforming)
+                scope.transition(accountB);
+            co_return std::optional<QString>(transformAnswer);
+        };
         ops.composeMessage = [this](QString text) -> QCoro::Task<Result<QString, QString>> {
             draftRequests.append(text);
+            if (switchAccountWhileDrafting)
+                scope.transition(accountB);
             co_return Result<QString, QString>(draftAnswer);
         };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
@@ -209,6 +221,31 @@ TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)
     EXPECT_EQ(turn(QStringLiteral("message to Zud: running late")), QStringLiteral("Email draft failed: The model did not answer."));
     EXPECT_EQ(store->messages().last().content, QStringLiteral("Email draft failed: The model did not answer."));
     EXPECT_TRUE(executed.empty());
+
+    // A draft that comes back after an account switch is written into no chat.
+    draftAnswer = QStringLiteral("Hi Tom");
+    switchAccountWhileDrafting = true;
+    EXPECT_EQ(turn(QStringLiteral("message to Tom: on my way")), QStringLiteral("Account changed. Please try again."));
+    EXPECT_TRUE(store->messages().isEmpty());
+    scope.transition(accountA);
+    // The request was logged before the draft began; the late draft is nowhere.
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("message to Tom: on my way"));
+    EXPECT_EQ(store->messages().last().role, AssistantMessageRole::user);
+}
+
+TEST_F(ChatTurnsFixture, ASelectionTransformsReplyIsPostedOnlyForTheAccountThatAsked)
+{
+    transformAnswer = QStringLiteral("Rewrote and replaced the selected text.");
+    EXPECT_EQ(turn(QStringLiteral("make it friendlier")), QStringLiteral("Rewrote and replaced the selected text."));
+    ASSERT_EQ(store->messages().size(), 2);
+    EXPECT_EQ(store->messages()[0].content, QStringLiteral("make it friendlier"));
+    EXPECT_EQ(store->messages()[1].content, QStringLiteral("Rewrote and replaced the selected text."));
+
+    switchAccountWhileTransforming = true;
+    EXPECT_EQ(turn(QStringLiteral("make it shorter")), QStringLiteral("Account changed. Please try again."));
+    EXPECT_TRUE(store->messages().isEmpty());
+    scope.transition(accountA);
+    EXPECT_EQ(store->messages().size(), 2);
 }
 
 TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)

@@ -255,7 +255,8 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     ops.paste = &pasteOverSelection;
     ops.scheduler = desktop.scheduler;
     const AssistantChatTextTransforms transforms(std::move(ops));
-    co_return co_await transforms.replyIfNeeded(std::move(text), std::move(accountHolds));
+    QCoro::Task<std::optional<QString>> replying = transforms.replyIfNeeded(std::move(text), std::move(accountHolds));
+    co_return co_await std::move(replying);
 }
 
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
