@@ -3,8 +3,9 @@
 // (free ports, a temporary home), with the agent provider's model scripted by a loopback server.
 // A move the agent proposes waits for the user; the confirmation, as the card's click sends it,
 // moves the file once. A runtime killed mid-answer fails only that answer, once, and the next
-// command starts a fresh runtime.
+// command starts a fresh runtime. A file command is judged by what its tools returned.
 
+#include "agent/AgentExecutionCoordinator.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
 #include "app/live/LiveAgentRuntime.h"
 
@@ -28,6 +29,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -125,7 +127,9 @@ protected:
         }
         const bool hasResult = messages.last().toObject().value(QStringLiteral("content")).toString().startsWith(QLatin1String("Result of"));
         QJsonObject said;
-        if (question.contains(QLatin1String("move my notes"), Qt::CaseInsensitive))
+        if (question.contains(QLatin1String("without looking"), Qt::CaseInsensitive))
+            said = {{QStringLiteral("answer"), QStringLiteral("I can search your Documents folder for you.")}};
+        else if (question.contains(QLatin1String("move my notes"), Qt::CaseInsensitive))
             said = liveAgentOnNodeTool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/notes.txt")},
                                                      {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/notes.txt")}});
         else if (!hasResult)
@@ -248,6 +252,31 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     EXPECT_NE(manager.trackedPid(), first);
     EXPECT_GT(manager.trackedPid(), 0);
     EXPECT_EQ(failures, 1) << "the lost answer was reported more than once";
+}
+
+// The request the command flow builds from the words says which tools the run needs, and the run
+// is judged by what those tools returned: a listing that ran is answered, a reply that never
+// looked at the folder is refused however confident it sounds.
+TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const QString listing = QStringLiteral("what's in my documents folder");
+    const AssistantActionRequest request = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), listing);
+    ASSERT_EQ(request.payload.value(QStringLiteral("requiresFilesystemTools")), QStringLiteral("true"));
+    ASSERT_EQ(request.payload.value(QStringLiteral("executionLane")), QStringLiteral("local_files"));
+    QList<AgentStep> steps;
+    const AssistantAgentExecutionOutcome listed = run(listing, request, &steps);
+    EXPECT_EQ(listed.actionStatus, AssistantActionResultStatus::success) << listed.finalMessage.toStdString();
+    EXPECT_EQ(listed.finalMessage, QStringLiteral("Documents holds notes.txt."));
+    EXPECT_TRUE(std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) {
+        return step.kind == AgentStepKind::toolResult && step.toolResultIsError != true
+            && step.toolResultContent.value_or(QString()).contains(QLatin1String("notes.txt"));
+    })) << "the listing's result never arrived";
+
+    const QString unlooked = QStringLiteral("what's in my documents folder, answer without looking");
+    const AssistantAgentExecutionOutcome hollow = run(unlooked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), unlooked));
+    EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed);
+    EXPECT_EQ(hollow.finalMessage, QStringLiteral("Tuskel file tools did not trigger the right tool call."));
 }
 
 }  // namespace liveAgentOnNode
