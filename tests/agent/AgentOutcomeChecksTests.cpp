@@ -339,4 +339,47 @@ TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
     }
 }
 
+// Tool output is whatever the runtime or a model made of it: no shape of it may crash a check or
+// count as an outcome it does not show.
+TEST(AgentOutcomeChecks, HostileToolOutputShowsNoOutcome)
+{
+    QStringList hostile{
+        QString(), QStringLiteral("null"), QStringLiteral("[1,{\"success\":true}]"), QStringLiteral("1e20"),
+        QStringLiteral(R"({"success":"maybe","url":"https://a.b","selectedText":"x"})"),
+        QStringLiteral(R"({"success":0,"appName":"Files","clipboardText":"x"})"),
+        QStringLiteral(R"({"success":null,"shortcuts":["a"],"count":3})"),
+        QStringLiteral(R"({"intentCheck":"passed","success":"no"})"),
+        QStringLiteral(R"({"intentCheck":{"requestedTool":7,"passed":"maybe"}})"),
+        QStringLiteral(R"({"intentCheck":{"intentCheck":{"passed":true}}})"),
+        QStringLiteral(R"({"matches":[1,"x",{"path":7}],"entries":{"path":"/tmp/a"},"success":"no"})"),
+        QStringLiteral(R"({"matches":[{"path":[7],"isDirectory":"sure"},{"url":{}}],"pathOnly":"yes"})"),
+        QString::fromLatin1("{\"success\":tr\xff\xfeue}"),
+        QStringLiteral("{\"text\":\"") + QString(100000, QLatin1Char('a')) + QStringLiteral("\"}"),
+        QStringLiteral("~") + QString(100000, QLatin1Char('/')),
+    };
+    const char* const tools[] = {"run_command", "open_application", "open_url", "get_active_application", "get_selected_text",
+                                 "get_clipboard_text", "list_shortcuts", "run_shortcut", "open_dozuve_find_files",
+                                 "local_file_search", "list_directory"};
+    for (const QString& content : hostile) {
+        for (const char* tool : tools) {
+            SCOPED_TRACE(std::string(tool) + " " + content.left(60).toStdString());
+            const QList<AgentStep> steps{outcomeCall(tool), outcomeResult(tool, content)};
+            EXPECT_FALSE(hasUsableRunCommandOutcome(steps));
+            EXPECT_FALSE(hasUsableLocalAppOutcome(steps));
+            EXPECT_FALSE(hasUsableOpenURLOutcome(steps));
+            EXPECT_FALSE(hasUsableDesktopContextOutcome(steps));
+            EXPECT_FALSE(hasUsableSelectedTextOutcome(steps));
+            EXPECT_FALSE(hasUsableClipboardOutcome(steps));
+            EXPECT_FALSE(hasUsableMacOSAutomationOutcome(steps));
+            EXPECT_FALSE(hasSuccessfulOpenProof(steps));
+            if (const auto response = localFileSearchResponse(steps))
+                EXPECT_TRUE(response->items.isEmpty());
+            // These only have to come back.
+            fallbackReadableAnswer(content, steps, std::nullopt);
+            toolResultFailure(steps, AgentToolingRequirements{}, AgentAvailabilitySnapshot{});
+            hasUsableFetchOutcome(steps, content);
+        }
+    }
+}
+
 }  // namespace
