@@ -1,10 +1,10 @@
 // The live bindings of the agent command coordinator. The rule planner's plans that a native tool
-// carries out go to the native tool dispatcher. The language-model intent router and the agent
-// execution coordinator do not exist on this platform yet: each of those bindings answers the way
-// its service answers when it has nothing to offer. The running application binds `ensureReady`
-// and `executeWorkflow` to its agent runtime; the defaults here stand for a build without one, so
-// a spoken agent command ends as "not ready" (or refused, for a destructive one) with a message
-// that says so.
+// carries out go to the native tool dispatcher; a workflow request carries the tool families, file
+// operation and plan the router reads in the words. The language-model classifier lives above this
+// layer: here it finds no plan, and the running application binds it. The application also binds
+// `ensureReady` and `executeWorkflow` to its agent runtime; the defaults here stand for a build
+// without one, so a spoken agent command ends as "not ready" (or refused, for a destructive one)
+// with a message that says so.
 
 #include "agent/AgentCommandCoordinator.h"
 
