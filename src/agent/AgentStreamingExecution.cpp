@@ -16,7 +16,6 @@ namespace ploxen {
 
 namespace {
 
-using Profile = LocalAgentClient::AgentProfile;
 using Checks = AgentStreamingExecution::OutcomeChecks;
 
 ActionResult cancelledMarker()
@@ -252,7 +251,7 @@ QCoro::Task<ActionResult> runAgent(std::shared_ptr<Run> run)
     LocalAgentClient::Request& agentRequest = run->agentRequest;
     agentRequest.message = ops.envelope ? ops.envelope(context, run->request.fileOperation) : context.query;
     agentRequest.agentProfile = AgentStreamingExecution::preferredAgentProfile(r, context.useAssistant2Canary);
-    run->reuseConversation = agentRequest.agentProfile == Profile::general;
+    run->reuseConversation = AssistantActionRouter::shouldReuseAgentConversation(r, context.useAssistant2Canary);
     if (run->reuseConversation)
         agentRequest.conversationId = ops.activeConversationId();
     ops.touchSession();
@@ -299,11 +298,7 @@ QCoro::Task<ActionResult> AgentStreamingExecution::executeAgentStreaming(Assista
 
 LocalAgentClient::AgentProfile AgentStreamingExecution::preferredAgentProfile(const AgentToolingRequirements& r, bool canary)
 {
-    const bool local = r.requiresFilesystemTools || r.requiresLocalAppTools || r.requiresDesktopContextTools
-                    || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools;
-    if (local && !r.requiresFetchTools && !r.requiresOpenURLTools)
-        return Profile::filesystem;
-    return canary ? Profile::generalCanary : Profile::general;
+    return AssistantActionRouter::preferredAgentProfile(r, canary);
 }
 
 bool AgentStreamingExecution::usesBlockingRequest(const AgentExecutionContext& context)

@@ -85,12 +85,7 @@ std::optional<qint64> payloadInteger(const QMap<QString, QString>& payload, cons
 {
     if (!payload.contains(key))
         return std::nullopt;
-    QString text = TextTools::trimmed(payload.value(key));
-    if (text.startsWith(QLatin1Char('+')))
-        text.remove(0, 1);
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return AssistantActionRouter::strictInteger(payload.value(key));
 }
 
 }  // namespace
@@ -151,7 +146,7 @@ std::optional<AssistantActionRequest> AssistantActionRouter::makeSelectionCaptur
     return request;
 }
 
-QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest request, AccountDataLease lease) const
+QCoro::Task<ActionResult> AssistantActionRouter::executeSelectionCapture(AssistantActionRequest request, AccountDataLease lease) const
 {
     const Operations ops = operations_;  // the router may be gone when the disk answers
     const QString text = TextTools::trimmed(request.payload.value(kTextKey));
@@ -196,38 +191,48 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRe
     rest = TextTools::trimmed(rest);
     if (rest.isEmpty())
         return std::nullopt;
-    const QString restLowered = rest.toLower();
-
-    qint64 offset = 60;
-    if (const std::optional<qint64> in = calendarMinutes(calendarOffsetPattern(), restLowered))
-        offset = *in;
-    else if (restLowered.contains(QLatin1String("tomorrow")))
-        offset = 1440;
-    else if (restLowered.contains(QLatin1String("today")))
-        offset = 90;
-    const qint64 duration = calendarMinutes(calendarDurationPattern(), restLowered).value_or(60);
-
-    static const Regex dayWords(QStringLiteral(R"((?i)\b(today|tomorrow)\b)"));
-    QString title = dayWords.replace(calendarDurationPattern().replace(calendarOffsetPattern().replace(rest, QString()), QString()), QString());
-    title = TextTools::trimmed(title);
+    const qint64 offset = parseCalendarOffsetMinutes(rest);
+    const qint64 duration = parseDurationMinutes(rest);
+    const QString title = sanitizeCalendarTitle(rest);
     if (title.isEmpty())
-        title = rest;
+        return std::nullopt;
+    // Something lands in the user's calendar: the request is built to be confirmed first.
+    return makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
+                       {{QStringLiteral("text"), title},
+                        {QStringLiteral("offsetMinutes"), QString::number(offset)},
+                        {QStringLiteral("durationMinutes"), QString::number(duration)},
+                        {QStringLiteral("notes"), QStringLiteral("Created by Tuskel assistant")},
+                        {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}});
+}
 
-    LogLine(QStringLiteral("[ASSISTANT_ACTION_ROUTE]"), QStringLiteral("🧭"))
-        .text(QStringLiteral("intent=create_calendar_event detailsChars=%1").arg(title.size()));
-    AssistantActionRequest request;
-    request.id = QUuid::createUuid();
-    request.intent = AssistantActionIntent::createCalendarEvent;
-    request.title = QStringLiteral("Create calendar task");
-    request.details = title;
-    request.payload = {{QStringLiteral("text"), title},
-                       {QStringLiteral("offsetMinutes"), QString::number(offset)},
-                       {QStringLiteral("durationMinutes"), QString::number(duration)},
-                       {QStringLiteral("notes"), QStringLiteral("Created by Tuskel assistant")},
-                       {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}};
-    // Something lands in the user's calendar: the user confirms it first.
-    request.requiresConfirmation = true;
-    return request;
+qint64 AssistantActionRouter::parseCalendarOffsetMinutes(const QString& text)
+{
+    const QString lowered = text.toLower();
+    if (lowered.size() <= kPatternTextCap)
+        if (const std::optional<qint64> in = calendarMinutes(calendarOffsetPattern(), lowered))
+            return *in;
+    if (lowered.contains(QLatin1String("tomorrow")))
+        return 1440;
+    if (lowered.contains(QLatin1String("today")))
+        return 90;
+    return 60;
+}
+
+qint64 AssistantActionRouter::parseDurationMinutes(const QString& text)
+{
+    const QString lowered = text.toLower();
+    if (lowered.size() > kPatternTextCap)
+        return 60;
+    return calendarMinutes(calendarDurationPattern(), lowered).value_or(60);
+}
+
+QString AssistantActionRouter::sanitizeCalendarTitle(const QString& text)
+{
+    static const Regex offsets(QStringLiteral(R"((?i)\bin\s+\d+\s*(minute|minutes|hour|hours)\b)"));
+    static const Regex durations(QStringLiteral(R"((?i)\bfor\s+\d+\s*(minute|minutes|hour|hours)\b)"));
+    static const Regex dayWords(QStringLiteral(R"((?i)\b(today|tomorrow)\b)"));
+    const QString title = TextTools::trimmed(dayWords.replace(durations.replace(offsets.replace(text, QString()), QString()), QString()));
+    return title.isEmpty() ? TextTools::trimmed(text) : title;
 }
 
 QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const

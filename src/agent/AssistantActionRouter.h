@@ -8,6 +8,8 @@
 // the user's calendar. Main thread.
 
 #include "agent/ActionResult.h"
+#include "agent/AgentRuntimeClient.h"
+#include "agent/AgentToolingRequirements.h"
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
 #include "agent/SelectionCaptureDirective.h"
@@ -19,9 +21,9 @@
 
 #include <qcoro6/qcoro/qcorotask.h>
 
-#include <QStringList>
-
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -59,6 +61,41 @@ public:
         std::function<bool(const AccountDataLease&)> isCurrent;
         // A start as the confirmation words it (medium date, short time, the user's locale).
         std::function<QString(Date)> formatEventStart = &AssistantActionRouter::formattedEventStart;
+
+        // The other actions' services; an action whose service is unset answers that it is
+        // unavailable. The note is saved for the current account (checked just before).
+        struct NoteToSave {
+            QString text;
+            std::optional<QString> categoryName;
+            std::optional<NoteSection> section;
+            bool forceSingleTaskItem = false;
+            bool preserveCapturedBody = false;
+        };
+        std::function<std::optional<QUuid>(const NoteToSave& note)> addNoteReturningId;
+        std::function<bool(const QUuid& id)> hasNote;
+        std::function<void(const QUuid& id, const QString& categoryName)> moveNote;
+        // Whether the store took the reminder (it refuses a repeat of an open one).
+        std::function<bool(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes)> addReminder;
+        // The label of a repeat interval ("every 30 minutes").
+        std::function<QString(qint64 intervalMinutes)> recurrenceLabel;
+        enum class TimerCommand { start, pause, resume, stop };
+        struct TimerOutcome {
+            bool didChange = false;
+            QString message;
+        };
+        std::function<TimerOutcome(TimerCommand command, const QString& task, Date now)> workTimer;
+        // The newest stored meeting: whether there is one, and its summary.
+        struct NewestMeeting {
+            std::optional<QString> summary;
+        };
+        std::function<std::optional<NewestMeeting>()> newestMeeting;
+        // The connected task providers that can write, in order, and one delivery: its message
+        // when delivered, none when unavailable or failed.
+        std::function<QStringList()> taskWriteProviders;
+        std::function<QCoro::Task<std::optional<QString>>(QString provider, QString title, QString notes, std::optional<Date> due)>
+            deliverTask;
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> runResearch;
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> runAgentWorkflow;
     };
 
     // The payload key of the text an action saves, and of the directive it saves it as.
@@ -78,9 +115,13 @@ public:
     static std::optional<AssistantActionRequest> makeSelectionCaptureRequest(SelectionCaptureDirective directive,
                                                                              const QString& capturedText);
 
-    // Performs a request of `routeSelectionCaptureIntent` for the lease's account; it succeeds
-    // once the note reached the disk.
-    QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease) const;
+    // Carries out one routed request for the lease's account. A note succeeds once it reached
+    // the disk; a task goes to the connected task providers only when `userConfirmed` (the user
+    // clicked its card), never from the words alone. An account change meanwhile answers
+    // `cancelledAgentExecutionMarker` and does nothing more.
+    QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease, bool userConfirmed = false) const;
+    // A decimal integer: an optional sign and digits only, within 64 bits.
+    static std::optional<qint64> strictInteger(const QString& text);
 
     // The failure message of an action whose account changed or that was cancelled meanwhile;
     // callers show their own text instead of it.
@@ -97,6 +138,71 @@ public:
 
     // Filler words at the start ("Hey, okay, please note: milk" -> "note: milk") off, trimmed.
     static QString normalizedActionInput(const QString& text);
+
+    // What routing reads of other subsystems: the multilingual reminder detector, the research
+    // phrase list, the message detector and the note drawers. An unset member finds nothing.
+    struct RoutingServices {
+        struct DetectedReminder {
+            QString text;
+            Date dueAt;
+            std::optional<qint64> recurrenceMinutes;
+        };
+        std::function<std::optional<DetectedReminder>(const QString& text, Date now)> detectReminder;
+        std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
+        QStringList researchPhrases;
+        // Whether the text asks to write or send a message (an e-mail, a chat message).
+        std::function<bool(const QString& text)> isMessageCommand;
+        // The note drawer (section or custom category) the text names.
+        std::function<std::optional<QString>(const QString& text)> drawerName;
+    };
+
+    // One line of user text as at most one action: the explicit actions, else research.
+    static std::optional<AssistantActionRequest> routeIntent(const QString& text, bool calendarWritable,
+                                                             const RoutingServices& services);
+    // Notes, tasks, checklists, calendar tasks, reminders, the work timer, the latest meeting and
+    // the capabilities question, in that order; none for inline writing or anything else.
+    static std::optional<AssistantActionRequest> routeExplicitActionIntent(const QString& text, bool calendarWritable,
+                                                                           const RoutingServices& services);
+    // A research article or a research run.
+    static std::optional<AssistantActionRequest> routeResearchIntentIfNeeded(const QString& text, const RoutingServices& services);
+    static std::optional<AssistantActionRequest> routeAgentCapabilitiesIntentIfNeeded(const QString& text);
+    static bool looksLikeAgentCapabilitiesQuestion(const QString& text);
+    static bool looksGermanAgentCapabilitiesQuestion(const QString& text);
+    // The overview shown for the capabilities question: German for "de", else English.
+    static QString agentCapabilitiesOverview(const std::optional<QString>& locale);
+
+    // Every routed request is built here: the mode, feature and result kind of its intent, a fresh
+    // id, and the route line in the log (its length only, never the text).
+    static AssistantActionRequest makeRequest(AssistantActionIntent intent, const QString& title, const QString& details,
+                                              const QMap<QString, QString>& payload,
+                                              const std::optional<AssistantFileOperationContext>& fileOperation = std::nullopt);
+    // A card waits for the user only for a note move and a calendar event.
+    static AssistantActionExecutionMode executionMode(AssistantActionIntent intent);
+    static AssistantActionResolvedFeature resolvedFeature(AssistantActionIntent intent);
+    static AssistantActionResultKind resultKind(AssistantActionIntent intent);
+
+    // A reminder with a text and minutes from now, or a question for its text when it names only
+    // a time; the detector first, then the English, French and Spanish patterns.
+    static std::optional<AssistantActionRequest> parseReminderRequest(const QString& text, const RoutingServices& services);
+    static qint64 parseCalendarOffsetMinutes(const QString& text);
+    static qint64 parseDurationMinutes(const QString& text);
+    static QString sanitizeCalendarTitle(const QString& text);
+
+    // A writing job whose source follows a colon in the same message ("Korrigiere den Text: ...").
+    static bool isInlineWritingRequest(const QString& text);
+    static const QString inlineWritingOutputRules;
+    // A request for a written article or research summary.
+    static bool looksLikeArticleRequest(const QString& text, const RoutingServices& services);
+
+    // The runtime profile of an agent run: the files agent for local work without the web.
+    static LocalAgentClient::AgentProfile preferredAgentProfile(const AgentToolingRequirements& requirements, bool useAssistant2Canary);
+    // Only a general run continues the user's agent conversation.
+    static bool shouldReuseAgentConversation(const AgentToolingRequirements& requirements, bool useAssistant2Canary);
+    // How many recent chat turns the conversation envelope of a run carries.
+    static int agentConversationEnvelopeTurns(const AgentToolingRequirements& requirements);
+
+    // Texts longer than this are not read by the routing patterns (a command is never this long).
+    static constexpr qsizetype kPatternTextCap = 1000;
 
     // What the voice plan of a request may look back on.
     struct VoicePlanContext {
@@ -118,6 +224,8 @@ public:
     static std::optional<QString> fileSearchHint(const QString& query);
 
 private:
+    QCoro::Task<ActionResult> executeSelectionCapture(AssistantActionRequest request, AccountDataLease lease) const;
+
     Operations operations_;
 };
 

@@ -1,0 +1,237 @@
+// Carrying out a routed request: a small recipe per intent over the notes, reminders, calendar,
+// work timer, meetings, research and agent services, each answered as one result. The account is
+// checked on entry and after every wait; a result for an account that is no longer signed in is
+// the cancellation marker, and nothing more happens.
+
+#include "agent/AssistantActionRouter.h"
+
+#include "platform/Log.h"
+#include "platform/RawValues.h"
+#include "settings/WriteConfirmation.h"
+#include "text/TextTools.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <limits>
+
+namespace ploxen {
+
+namespace {
+
+using Ops = AssistantActionRouter::Operations;
+
+ActionResult cancelled()
+{
+    return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
+}
+
+ActionResult notAvailable()
+{
+    return ActionResult::unavailable(QStringLiteral("This action is not available in this build yet."));
+}
+
+std::optional<QString> present(const QMap<QString, QString>& payload, const QString& key)
+{
+    const auto found = payload.constFind(key);
+    return found == payload.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+std::optional<NoteSection> sectionOf(const QMap<QString, QString>& payload)
+{
+    const std::optional<QString> raw = present(payload, QStringLiteral("preferredSection"));
+    return raw ? noteSectionFromString(*raw) : std::nullopt;
+}
+
+std::optional<Date> isoDate(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(TextTools::trimmed(*text), Qt::ISODateWithMs);
+    if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
+        return std::nullopt;
+    return Date::fromDateTime(parsed);
+}
+
+}  // namespace
+
+std::optional<qint64> AssistantActionRouter::strictInteger(const QString& text)
+{
+    qsizetype start = 0;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')))
+        start = 1;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.mid(start).toLongLong(&ok);
+    if (!ok) {
+        // Only the most negative value has no positive twin.
+        if (text.front() == QLatin1Char('-') && text.mid(1) == QLatin1String("9223372036854775808"))
+            return std::numeric_limits<qint64>::min();
+        return std::nullopt;
+    }
+    return text.front() == QLatin1Char('-') ? -value : value;
+}
+
+QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest request, AccountDataLease lease, bool userConfirmed) const
+{
+    using I = AssistantActionIntent;
+    const Ops ops = operations_;  // the router may be gone when a service answers
+    const auto current = [&ops, &lease] { return ops.isCurrent && ops.isCurrent(lease); };
+    if (request.payload.contains(kDirectiveKey)) {
+        QCoro::Task<ActionResult> capturing = executeSelectionCapture(std::move(request), std::move(lease));
+        ActionResult captured = co_await std::move(capturing);
+        co_return captured;
+    }
+    if (!current())
+        co_return cancelled();
+    const QMap<QString, QString>& payload = request.payload;
+    const QString text = TextTools::trimmed(payload.value(QStringLiteral("text")));
+
+    switch (request.intent) {
+    case I::createNote:
+    case I::createTask: {
+        const bool task = request.intent == I::createTask;
+        if (text.isEmpty())
+            co_return task ? ActionResult::failure(QStringLiteral("Task payload is invalid."), QStringLiteral("Try: create task <title>"))
+                           : ActionResult::failure(QStringLiteral("Could not create note."), QStringLiteral("Try: note: <text>"));
+        if (!ops.addNoteReturningId)
+            co_return notAvailable();
+        Ops::NoteToSave note;
+        note.text = text;
+        note.categoryName = present(payload, QStringLiteral("categoryName"));
+        note.preserveCapturedBody = payload.value(QStringLiteral("preserveCapturedBody")) == QLatin1String("1");
+        if (task) {
+            if (!note.categoryName)
+                note.categoryName = QStringLiteral("To Do");
+            note.forceSingleTaskItem = payload.value(QStringLiteral("forceSingleTaskItem")) != QLatin1String("0");
+        } else {
+            note.section = sectionOf(payload);
+            note.forceSingleTaskItem = payload.value(QStringLiteral("forceSingleTaskItem")) == QLatin1String("1");
+        }
+        const std::optional<QUuid> id = ops.addNoteReturningId(note);
+        // Kept in the store, but saved only once it reached the disk.
+        if (id) {
+            QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.notesWritten);
+            const bool written = co_await std::move(writing);
+            if (!current())
+                co_return cancelled();
+            if (!written)
+                co_return ActionResult::failure(WriteConfirmation::noteNotWrittenMessage);
+        }
+        if (!task) {
+            if (!id)
+                co_return ActionResult::failure(QStringLiteral("Could not create note."));
+            const QString ref = id->toString(QUuid::WithoutBraces);
+            if (note.categoryName && !note.categoryName->isEmpty())
+                co_return ActionResult::success(QStringLiteral("Saved to ") + *note.categoryName + QLatin1Char('.'), ref);
+            if (note.section == NoteSection::remember)
+                co_return ActionResult::success(QStringLiteral("Saved to remember."), ref);
+            co_return ActionResult::success(QStringLiteral("Saved to Notes."), ref);
+        }
+        QStringList delivered;
+        // A to-do leaves the machine only after the user's own click on its card.
+        const QStringList providers = userConfirmed && ops.taskWriteProviders && ops.deliverTask ? ops.taskWriteProviders() : QStringList();
+        const std::optional<Date> due = isoDate(present(payload, QStringLiteral("dueDateISO")));
+        for (const QString& provider : providers) {
+            if (!current())
+                co_return cancelled();
+            QCoro::Task<std::optional<QString>> delivering = ops.deliverTask(provider, text, QStringLiteral("Created by Tuskel"), due);
+            const std::optional<QString> message = co_await std::move(delivering);
+            if (message)
+                delivered.append(*message);
+        }
+        if (!providers.isEmpty() && !current())
+            co_return cancelled();
+        if (!id)
+            co_return ActionResult::failure(QStringLiteral("Could not create task."));
+        co_return ActionResult::success(delivered.isEmpty() ? QStringLiteral("Saved to To Do.")
+                                                            : QStringLiteral("Saved to To Do. ") + delivered.join(QLatin1Char(' ')),
+                                        id->toString(QUuid::WithoutBraces));
+    }
+    case I::moveNoteToDrawer: {
+        const QUuid id = QUuid::fromString(payload.value(QStringLiteral("noteId")));
+        if (id.isNull())
+            co_return ActionResult::failure(QStringLiteral("Could not move note."),
+                                            QStringLiteral("Open or ask about the note first, then say: move this note to drawer Work."));
+        const QString drawer = TextTools::trimmed(payload.value(QStringLiteral("categoryName")));
+        if (drawer.isEmpty())
+            co_return ActionResult::failure(QStringLiteral("Could not move note."), QStringLiteral("Tell me the drawer name."));
+        if (!ops.hasNote || !ops.moveNote)
+            co_return notAvailable();
+        if (!ops.hasNote(id))
+            co_return ActionResult::failure(QStringLiteral("Could not find that note anymore."));
+        ops.moveNote(id, drawer);
+        co_return ActionResult::success(QStringLiteral("Moved note to ") + drawer + QLatin1Char('.'), id.toString(QUuid::WithoutBraces));
+    }
+    case I::createReminder: {
+        const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
+        if (text.isEmpty() || offset < 1 || offset > std::numeric_limits<qint64>::max() / 60)
+            co_return ActionResult::failure(QStringLiteral("Reminder payload is invalid."),
+                                            QStringLiteral("Try: remind me <text> in 30 minutes"));
+        if (!ops.addReminder)
+            co_return notAvailable();
+        std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
+        if (recurrence && *recurrence < 1)
+            recurrence.reset();
+        const Date due = ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
+        // A reminder the store refused is not reported as set.
+        if (!ops.addReminder(text, due, recurrence))
+            co_return ActionResult::failure(QStringLiteral("Could not create reminder."),
+                                            QStringLiteral("A reminder with the same text may already be set."));
+        if (recurrence && ops.recurrenceLabel)
+            co_return ActionResult::success(QStringLiteral("Recurring reminder created ") + ops.recurrenceLabel(*recurrence) + QLatin1Char('.'));
+        co_return ActionResult::success(QStringLiteral("Reminder created for ") + QString::number(offset) + QStringLiteral("m from now."));
+    }
+    case I::createCalendarEvent: {
+        QCoro::Task<ActionResult> creating = executeCalendarEvent(std::move(request), std::move(lease));
+        ActionResult created = co_await std::move(creating);
+        co_return created;
+    }
+    case I::startWorkTimer:
+    case I::pauseWorkTimer:
+    case I::resumeWorkTimer:
+    case I::stopWorkTimer: {
+        if (!ops.workTimer)
+            co_return notAvailable();
+        using C = Ops::TimerCommand;
+        const C command = request.intent == I::startWorkTimer   ? C::start
+                          : request.intent == I::pauseWorkTimer ? C::pause
+                          : request.intent == I::resumeWorkTimer ? C::resume
+                                                                 : C::stop;
+        const Ops::TimerOutcome outcome = ops.workTimer(command, TextTools::trimmed(payload.value(QStringLiteral("task"))), ops.now());
+        co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);
+    }
+    case I::openRecentMeeting: {
+        if (!ops.newestMeeting)
+            co_return notAvailable();
+        const std::optional<Ops::NewestMeeting> meeting = ops.newestMeeting();
+        if (!meeting)
+            co_return ActionResult::unavailable(QStringLiteral("No recent meetings found."));
+        const QString summary = TextTools::trimmed(meeting->summary.value_or(QString()));
+        co_return ActionResult::success(summary.isEmpty() ? QStringLiteral("Latest meeting transcript is available.")
+                                                          : QStringLiteral("Latest meeting: ") + summary);
+    }
+    case I::agentCapabilitiesOverview: co_return ActionResult::success(agentCapabilitiesOverview(present(payload, QStringLiteral("locale"))));
+    case I::runAIResearch: {
+        if (!ops.runResearch)
+            co_return notAvailable();
+        QCoro::Task<ActionResult> running = ops.runResearch(std::move(request), lease);
+        ActionResult result = co_await std::move(running);
+        co_return current() ? result : cancelled();
+    }
+    case I::agentWorkflow: {
+        if (!ops.runAgentWorkflow)
+            co_return notAvailable();
+        QCoro::Task<ActionResult> running = ops.runAgentWorkflow(std::move(request), lease);
+        ActionResult result = co_await std::move(running);
+        co_return current() ? result : cancelled();
+    }
+    }
+    co_return notAvailable();
+}
+
+}  // namespace ploxen

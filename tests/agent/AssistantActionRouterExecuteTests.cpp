@@ -1,0 +1,248 @@
+// Carrying out routed requests: what each intent asks of its service, the reply it gives, the
+// payload values it refuses, and that nothing happens for an account that is no longer current.
+
+#include "agent/AssistantActionRouter.h"
+
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace routerExecuteTests {
+
+using Payload = QMap<QString, QString>;
+using Ops = AssistantActionRouter::Operations;
+
+struct Fixture {
+    const AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
+    const Date now = Date(800000000);
+    const QUuid noteId = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
+    bool current = true;
+    bool storeTakes = true;
+    bool written = true;
+    bool switchAccountDuringDelivery = false;
+    QList<Ops::NoteToSave> notes;
+    QList<std::pair<QUuid, QString>> moves;
+    struct Reminder {
+        QString text;
+        double dueInSeconds;
+        std::optional<qint64> recurrence;
+    };
+    QList<Reminder> reminders;
+    QStringList providers;
+    QStringList deliveries;
+    std::optional<Ops::NewestMeeting> meeting;
+
+    AssistantActionRouter router()
+    {
+        Ops ops;
+        ops.now = [this] { return now; };
+        ops.isCurrent = [this](const AccountDataLease& l) { return current && l == lease; };
+        ops.notesWritten = [this]() -> QCoro::Task<bool> { co_return written; };
+        ops.addNoteReturningId = [this](const Ops::NoteToSave& note) -> std::optional<QUuid> {
+            notes.append(note);
+            return storeTakes ? std::optional(noteId) : std::nullopt;
+        };
+        ops.hasNote = [this](const QUuid& id) { return id == noteId; };
+        ops.moveNote = [this](const QUuid& id, const QString& drawer) { moves.append({id, drawer}); };
+        ops.addReminder = [this](const QString& text, Date due, std::optional<qint64> recurrence) {
+            reminders.append({text, due.secondsSince(now), recurrence});
+            return storeTakes;
+        };
+        ops.recurrenceLabel = [](qint64 minutes) { return QStringLiteral("every %1 minutes").arg(minutes); };
+        ops.workTimer = [](Ops::TimerCommand command, const QString& task, Date) {
+            if (command == Ops::TimerCommand::start)
+                return Ops::TimerOutcome{true, QStringLiteral("Started ") + task};
+            return Ops::TimerOutcome{false, QStringLiteral("No timer is running.")};
+        };
+        ops.newestMeeting = [this] { return meeting; };
+        ops.taskWriteProviders = [this] { return providers; };
+        ops.deliverTask = [this](QString provider, QString title, QString, std::optional<Date>) -> QCoro::Task<std::optional<QString>> {
+            deliveries.append(provider + QLatin1Char(':') + title);
+            if (switchAccountDuringDelivery)
+                current = false;
+            if (provider == QLatin1String("Broken"))
+                co_return std::nullopt;
+            co_return provider + QStringLiteral(" has it.");
+        };
+        return AssistantActionRouter(std::move(ops));
+    }
+
+    ActionResult run(AssistantActionIntent intent, Payload payload, bool userConfirmed = false)
+    {
+        AssistantActionRequest request;
+        request.intent = intent;
+        request.payload = std::move(payload);
+        std::optional<ActionResult> out;
+        auto task = [](AssistantActionRouter r, AssistantActionRequest q, AccountDataLease l, bool confirmed,
+                       std::optional<ActionResult>* o) -> QCoro::Task<void> {
+            o->emplace(co_await r.execute(std::move(q), std::move(l), confirmed));
+        }(router(), std::move(request), lease, userConfirmed, &out);
+        test::waitUntil([&] { return out.has_value(); });
+        EXPECT_TRUE(out.has_value());
+        return out.value_or(ActionResult{});
+    }
+};
+
+TEST(AssistantActionRouterExecute, EachIntentAnswersWithItsServicesResult)
+{
+    using I = AssistantActionIntent;
+    const QString ref = QStringLiteral("0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b");
+    const struct {
+        const char* name;
+        I intent;
+        Payload payload;
+        ActionResult expected;
+    } cases[] = {
+        {"note in a drawer", I::createNote, {{"text", " Buy milk "}, {"categoryName", "Work"}}, ActionResult::success("Saved to Work.", ref)},
+        {"note to remember", I::createNote, {{"text", "Gate 4711"}, {"categoryName", ""}, {"preferredSection", "remember"}},
+         ActionResult::success("Saved to remember.", ref)},
+        {"plain note", I::createNote, {{"text", "Gate 4711"}, {"preferredSection", "nowhere"}}, ActionResult::success("Saved to Notes.", ref)},
+        {"empty note", I::createNote, {{"text", "  "}}, ActionResult::failure("Could not create note.", QStringLiteral("Try: note: <text>"))},
+        {"task", I::createTask, {{"text", "Call Bob"}}, ActionResult::success("Saved to To Do.", ref)},
+        {"empty task", I::createTask, {}, ActionResult::failure("Task payload is invalid.", QStringLiteral("Try: create task <title>"))},
+        {"reminder +30", I::createReminder, {{"text", "Stretch"}, {"offsetMinutes", "+30"}}, ActionResult::success("Reminder created for 30m from now.")},
+        {"recurring reminder", I::createReminder, {{"text", "Water"}, {"offsetMinutes", "5"}, {"recurrenceMinutes", "60"}},
+         ActionResult::success("Recurring reminder created every 60 minutes.")},
+        {"reminder repeat 0 is once", I::createReminder, {{"text", "Water"}, {"offsetMinutes", "5"}, {"recurrenceMinutes", "0"}},
+         ActionResult::success("Reminder created for 5m from now.")},
+        {"move", I::moveNoteToDrawer, {{"noteId", ref}, {"categoryName", " Work "}}, ActionResult::success("Moved note to Work.", ref)},
+        {"move without id", I::moveNoteToDrawer, {{"categoryName", "Work"}},
+         ActionResult::failure("Could not move note.", QStringLiteral("Open or ask about the note first, then say: move this note to drawer Work."))},
+        {"move without drawer", I::moveNoteToDrawer, {{"noteId", ref}, {"categoryName", " "}},
+         ActionResult::failure("Could not move note.", QStringLiteral("Tell me the drawer name."))},
+        {"move a deleted note", I::moveNoteToDrawer, {{"noteId", QUuid::createUuid().toString()}, {"categoryName", "Work"}},
+         ActionResult::failure("Could not find that note anymore.")},
+        {"timer start", I::startWorkTimer, {{"task", " Report "}}, ActionResult::success("Started Report")},
+        {"timer stop with none", I::stopWorkTimer, {}, ActionResult::failure("No timer is running.")},
+        {"no meeting", I::openRecentMeeting, {}, ActionResult::unavailable("No recent meetings found.")},
+        {"capabilities", I::agentCapabilitiesOverview, {{"locale", "de"}},
+         ActionResult::success(AssistantActionRouter::agentCapabilitiesOverview(QStringLiteral("de")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_EQ(f.run(c.intent, c.payload), c.expected);
+    }
+}
+
+TEST(AssistantActionRouterExecute, ReadsTheFlagsAndNumbersOfThePayloadStrictly)
+{
+    {
+        Fixture f;
+        f.run(AssistantActionIntent::createNote, {{"text", "a"}, {"forceSingleTaskItem", "true"}, {"preserveCapturedBody", "1"}});
+        f.run(AssistantActionIntent::createTask, {{"text", "b"}, {"forceSingleTaskItem", "false"}});
+        f.run(AssistantActionIntent::createTask, {{"text", "c"}, {"forceSingleTaskItem", "0"}, {"categoryName", "Errands"}});
+        ASSERT_EQ(f.notes.size(), 3);
+        EXPECT_FALSE(f.notes[0].forceSingleTaskItem);
+        EXPECT_TRUE(f.notes[0].preserveCapturedBody);
+        EXPECT_TRUE(f.notes[1].forceSingleTaskItem);
+        EXPECT_EQ(f.notes[1].categoryName, QStringLiteral("To Do"));
+        EXPECT_FALSE(f.notes[2].forceSingleTaskItem);
+        EXPECT_EQ(f.notes[2].categoryName, QStringLiteral("Errands"));
+    }
+    for (const char* offset : {"0", "-5", "abc", " 30", "30 ", "", "99999999999999999999"}) {
+        SCOPED_TRACE(offset);
+        Fixture f;
+        EXPECT_EQ(f.run(AssistantActionIntent::createReminder, {{"text", "Stretch"}, {"offsetMinutes", offset}}),
+                  ActionResult::failure("Reminder payload is invalid.", QStringLiteral("Try: remind me <text> in 30 minutes")));
+        EXPECT_TRUE(f.reminders.isEmpty());
+    }
+    Fixture f;
+    f.run(AssistantActionIntent::createReminder, {{"text", " Stretch "}, {"offsetMinutes", "30"}});
+    ASSERT_EQ(f.reminders.size(), 1);
+    EXPECT_EQ(f.reminders[0].text, QStringLiteral("Stretch"));
+    EXPECT_DOUBLE_EQ(f.reminders[0].dueInSeconds, 1800);
+}
+
+// What the store refused or the disk did not take is not reported as saved.
+TEST(AssistantActionRouterExecute, ASaveTheStoreRefusedOrTheDiskDidNotTakeIsAFailure)
+{
+    using I = AssistantActionIntent;
+    const struct {
+        const char* name;
+        I intent;
+        Payload payload;
+        bool storeTakes;
+        bool written;
+        ActionResult expected;
+    } cases[] = {
+        {"note refused", I::createNote, {{"text", "a"}}, false, true, ActionResult::failure("Could not create note.")},
+        {"note not written", I::createNote, {{"text", "a"}}, true, false, ActionResult::failure(WriteConfirmation::noteNotWrittenMessage)},
+        {"task refused", I::createTask, {{"text", "a"}}, false, true, ActionResult::failure("Could not create task.")},
+        {"task not written", I::createTask, {{"text", "a"}}, true, false, ActionResult::failure(WriteConfirmation::noteNotWrittenMessage)},
+        {"reminder refused", I::createReminder, {{"text", "a"}, {"offsetMinutes", "5"}}, false, true,
+         ActionResult::failure("Could not create reminder.", QStringLiteral("A reminder with the same text may already be set."))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.storeTakes = c.storeTakes;
+        f.written = c.written;
+        EXPECT_EQ(f.run(c.intent, c.payload), c.expected);
+    }
+}
+
+TEST(AssistantActionRouterExecute, AToDoReachesTheConnectedProvidersOnlyAfterTheUsersClick)
+{
+    {
+        Fixture f;
+        f.providers = {QStringLiteral("Todoist"), QStringLiteral("Broken"), QStringLiteral("Things")};
+        EXPECT_EQ(f.run(AssistantActionIntent::createTask, {{"text", "Call Bob"}}).userMessage, QStringLiteral("Saved to To Do."));
+        EXPECT_TRUE(f.deliveries.isEmpty());
+        EXPECT_EQ(f.run(AssistantActionIntent::createTask, {{"text", "Call Bob"}}, true).userMessage,
+                  QStringLiteral("Saved to To Do. Todoist has it. Things has it."));
+        EXPECT_EQ(f.deliveries, QStringList({"Todoist:Call Bob", "Broken:Call Bob", "Things:Call Bob"}));
+    }
+    Fixture f;
+    f.providers = {QStringLiteral("Todoist"), QStringLiteral("Things")};
+    f.switchAccountDuringDelivery = true;
+    EXPECT_EQ(f.run(AssistantActionIntent::createTask, {{"text", "Call Bob"}}, true), ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker));
+    EXPECT_EQ(f.deliveries, QStringList({"Todoist:Call Bob"}));  // the next account's providers are not written to
+}
+
+TEST(AssistantActionRouterExecute, AStaleAccountChangesNothing)
+{
+    using I = AssistantActionIntent;
+    for (const I intent : {I::createNote, I::createTask, I::createReminder, I::moveNoteToDrawer, I::startWorkTimer}) {
+        SCOPED_TRACE(toString(intent).toStdString());
+        Fixture f;
+        f.current = false;
+        EXPECT_EQ(f.run(intent, {{"text", "a"}, {"offsetMinutes", "5"}, {"noteId", f.noteId.toString()}, {"categoryName", "Work"}}),
+                  ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker));
+        EXPECT_TRUE(f.notes.isEmpty());
+        EXPECT_TRUE(f.reminders.isEmpty());
+        EXPECT_TRUE(f.moves.isEmpty());
+    }
+}
+
+TEST(AssistantActionRouterExecute, TheNewestMeetingShowsItsSummaryWhenItHasOne)
+{
+    const struct {
+        std::optional<QString> summary;
+        const char* expected;
+    } cases[] = {{QStringLiteral(" Ship on Friday. "), "Latest meeting: Ship on Friday."},
+                 {QStringLiteral("   "), "Latest meeting transcript is available."},
+                 {std::nullopt, "Latest meeting transcript is available."}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.meeting = Ops::NewestMeeting{c.summary};
+        EXPECT_EQ(f.run(AssistantActionIntent::openRecentMeeting, {}), ActionResult::success(QString::fromUtf8(c.expected)));
+    }
+}
+
+TEST(AssistantActionRouterExecute, StrictIntegersTakeASignAndDigitsOnly)
+{
+    const struct {
+        const char* text;
+        std::optional<qint64> value;
+    } cases[] = {{"30", 30},       {"+30", 30},        {"-5", -5}, {" 30", std::nullopt}, {"30 ", std::nullopt}, {"", std::nullopt},
+                 {"+", std::nullopt}, {"3a", std::nullopt}, {"9223372036854775807", 9223372036854775807LL},
+                 {"9223372036854775808", std::nullopt}, {"-9223372036854775808", std::numeric_limits<qint64>::min()}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantActionRouter::strictInteger(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+}  // namespace routerExecuteTests

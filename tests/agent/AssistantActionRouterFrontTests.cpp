@@ -1,0 +1,267 @@
+// The router's front: which line of text becomes which action request (with its payload, the
+// contract with execution), the reminder readings, and the inline-writing, article and agent
+// profile decisions.
+
+#include "agent/AssistantActionRouter.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace routerFrontTests {
+
+using Payload = QMap<QString, QString>;
+
+struct Expected {
+    AssistantActionIntent intent;
+    const char* title;
+    const char* details;
+    Payload payload;
+};
+
+AssistantActionRouter::RoutingServices services()
+{
+    AssistantActionRouter::RoutingServices s;
+    s.now = [] { return Date(800000000); };
+    s.researchPhrases = {QStringLiteral("research"), QStringLiteral("look up"), QStringLiteral("latest news")};
+    s.drawerName = [](const QString& text) -> std::optional<QString> {
+        if (text.contains(QStringLiteral("drawer Work")))
+            return QStringLiteral("Work");
+        return std::nullopt;
+    };
+    s.isMessageCommand = [](const QString& text) { return text.toLower().contains(QStringLiteral("e-mail")); };
+    return s;
+}
+
+QString t(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionReads)
+{
+    using I = AssistantActionIntent;
+    const struct {
+        const char* text;
+        std::optional<Expected> expected;
+    } cases[] = {
+        {"Hey Tuskel, note: buy milk", Expected{I::createNote, "Create note", "buy milk", {{"text", "buy milk"}}}},
+        {"note:", std::nullopt},  // an empty note tries no later rule
+        {"note: take a note pack the tent", Expected{I::createNote, "Create note", "pack the tent", {{"text", "pack the tent"}}}},
+        {"note: call Anna drawer Work", Expected{I::createNote, "Create note", "call Anna drawer Work",
+                                                 {{"text", "call Anna drawer Work"}, {"categoryName", "Work"}}}},
+        {"take a note title: Trip body: pack bags",
+         Expected{I::createNote, "Create note", "Title: Trip", {{"text", "pack bags"}, {"title", "Trip"}}}},
+        {"please take a note about the offsite", Expected{I::createNote, "Create note", "offsite", {{"text", "offsite"}}}},
+        {"I need to make a note about taxes", Expected{I::createNote, "Create note", "I need to  about taxes", {{"text", "I need to  about taxes"}}}},
+        {"create a note", std::nullopt},
+        {"create task", std::nullopt},
+        {"task:", std::nullopt},
+        {"Add task call the dentist", Expected{I::createTask, "Create task", "call the dentist", {{"text", "call the dentist"}}}},
+        {"crée une tâche payer le loyer", Expected{I::createTask, "Create task", "payer le loyer", {{"text", "payer le loyer"}}}},
+        {"- [ ] eggs\n- [x] milk", Expected{I::createNote, "Create checklist note", "Save checklist draft in Notes", {{"text", "- [ ] eggs\n- [x] milk"}}}},
+        {"- [ ] eggs", std::nullopt},
+        {"checklist:\n- [ ] eggs", Expected{I::createNote, "Create checklist note", "Save checklist draft in Notes", {{"text", "checklist:\n- [ ] eggs"}}}},
+        {"start timer", Expected{I::startWorkTimer, "Start work timer", "Untitled Task", {{"task", "Untitled Task"}}}},
+        {"set a timer for deep work", Expected{I::startWorkTimer, "Start work timer", "deep work", {{"task", "deep work"}}}},
+        {"set the oven timer", Expected{I::startWorkTimer, "Start work timer", "oven timer", {{"task", "oven timer"}}}},
+        {"timer start", std::nullopt},
+        {"pause work timer", Expected{I::pauseWorkTimer, "Pause work timer", "Pause current running timer", {}}},
+        {"please pause the timer now", std::nullopt},
+        {"resume timer", Expected{I::resumeWorkTimer, "Resume work timer", "Resume paused timer", {}}},
+        {"stop timer", Expected{I::stopWorkTimer, "Stop work timer", "Stop active timer and save session", {}}},
+        {"open last meeting", Expected{I::openRecentMeeting, "Open recent meeting", "Jump to the latest captured meeting", {}}},
+        {"What can you do?", Expected{I::agentCapabilitiesOverview, "Agent capabilities", "What can you do?", {{"locale", "en"}}}},
+        {"Was kannst du alles?", Expected{I::agentCapabilitiesOverview, "Agent-Funktionen", "Was kannst du alles?", {{"locale", "de"}}}},
+        {"note: what can you do", Expected{I::agentCapabilitiesOverview, "Agent capabilities", "note: what can you do", {{"locale", "en"}}}},
+        {"look up the weather in Rome",
+         Expected{I::runAIResearch, "Run AI research", "look up the weather in Rome", {{"query", "look up the weather in Rome"}}}},
+        {"latest news on fusion", Expected{I::runAIResearch, "Run AI research", "latest news on fusion", {{"query", "latest news on fusion"}}}},
+        {"Write an article about solar storage",
+         Expected{I::runAIResearch, "Write research article", "Write an article about solar storage",
+                  {{"query", "Write an article about solar storage"}}}},
+        {"create calendar task standup tomorrow for 30 minutes",
+         Expected{I::createCalendarEvent, "Create calendar task", "standup",
+                  {{"text", "standup"}, {"offsetMinutes", "1440"}, {"durationMinutes", "30"}, {"notes", "Created by Tuskel assistant"},
+                   {"connectorWritable", "0"}}}},
+        {"remind me to stretch in 90 seconds", Expected{I::createReminder, "Create reminder", "stretch (2m)", {{"text", "stretch"}, {"offsetMinutes", "2"}}}},
+        {"Korrigiere den Text: ich habe gestern gegangen", std::nullopt},  // a writing job, answered in the chat
+        {"how are you today", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto request = AssistantActionRouter::routeIntent(t(c.text), false, services());
+        ASSERT_EQ(request.has_value(), c.expected.has_value());
+        if (!request)
+            continue;
+        EXPECT_EQ(request->intent, c.expected->intent);
+        EXPECT_EQ(request->title, t(c.expected->title));
+        EXPECT_EQ(request->details, t(c.expected->details));
+        EXPECT_EQ(request->payload, c.expected->payload);
+        const bool confirm = c.expected->intent == I::createCalendarEvent;
+        EXPECT_EQ(request->requiresConfirmation, confirm);
+        EXPECT_EQ(request->executionMode, confirm ? AssistantActionExecutionMode::confirmRequired : AssistantActionExecutionMode::direct);
+        EXPECT_EQ(request->resultKind, c.expected->intent == I::runAIResearch ? AssistantActionResultKind::researchResult
+                                                                               : AssistantActionResultKind::actionResult);
+        EXPECT_FALSE(request->isPartial);
+    }
+}
+
+TEST(AssistantActionRouterFront, AReminderIsReadAsMinutesFromNowOrAsksForItsText)
+{
+    const struct {
+        const char* text;
+        std::optional<qint64> offset;
+        std::optional<QString> reminder;  // none: a question for the text
+        const char* prompt = "";
+    } cases[] = {
+        {"remind me in 2 hours to water the plants", 120, QStringLiteral("water the plants")},
+        {"remind me tomorrow to call the bank", 1440, QStringLiteral("call the bank")},
+        {"remind me tomorrow to", std::nullopt, std::nullopt},
+        {"recuérdame hoy comprar pan", 90, QStringLiteral("comprar pan")},
+        {"rappelle-moi demain de payer le loyer", 1440, QStringLiteral("payer le loyer")},
+        {"remind me to call mum today", 90, QStringLiteral("call mum")},
+        {"remind me feed the cat in 3 hours", 180, QStringLiteral("feed the cat")},
+        {"remind me in 10 minutes", 10, std::nullopt, "What should the reminder say?"},
+        {"remind me tomorrow", 1440, std::nullopt, "What should I remind you about?"},
+        {"rappelle-moi dans 30 secondes", 1, std::nullopt, "What should the reminder say?"},
+        {"remind me in 0 minutes", std::nullopt, std::nullopt},
+        {"remind me to launch in 99999999999999999999 hours", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto request = AssistantActionRouter::parseReminderRequest(t(c.text), services());
+        ASSERT_EQ(request.has_value(), c.offset.has_value());
+        if (!request)
+            continue;
+        EXPECT_EQ(request->intent, AssistantActionIntent::createReminder);
+        EXPECT_EQ(request->payload.value(QStringLiteral("offsetMinutes")), QString::number(*c.offset));
+        EXPECT_EQ(request->isPartial, !c.reminder.has_value());
+        if (c.reminder) {
+            EXPECT_EQ(request->payload.value(QStringLiteral("text")), *c.reminder);
+            EXPECT_EQ(request->details, *c.reminder + QStringLiteral(" (%1m)").arg(*c.offset));
+            EXPECT_EQ(request->resultKind, AssistantActionResultKind::actionResult);
+        } else {
+            EXPECT_FALSE(request->payload.contains(QStringLiteral("text")));
+            EXPECT_EQ(request->clarificationPrompt, t(c.prompt));
+            EXPECT_EQ(request->resultKind, AssistantActionResultKind::clarification);
+            EXPECT_FALSE(request->requiresConfirmation);
+        }
+    }
+}
+
+TEST(AssistantActionRouterFront, TheDetectorsReminderIsRoundedUpToWholeMinutesAndKeepsItsRepeat)
+{
+    const struct {
+        double dueInSeconds;
+        std::optional<qint64> recurrence;
+        qint64 offset;
+    } cases[] = {{30, std::nullopt, 1}, {310, std::nullopt, 6}, {-120, std::nullopt, 1}, {3600, 30, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dueInSeconds);
+        AssistantActionRouter::RoutingServices s = services();
+        s.detectReminder = [&c](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
+            EXPECT_EQ(text, QStringLiteral("erinnere mich an den Termin"));  // fillers off before the detector reads it
+            return AssistantActionRouter::RoutingServices::DetectedReminder{QStringLiteral("Termin"), now.addingSeconds(c.dueInSeconds), c.recurrence};
+        };
+        const auto request = AssistantActionRouter::routeIntent(QStringLiteral("Hey, erinnere mich an den Termin"), false, s);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->payload.value(QStringLiteral("offsetMinutes")), QString::number(c.offset));
+        EXPECT_EQ(request->payload.value(QStringLiteral("text")), QStringLiteral("Termin"));
+        EXPECT_EQ(request->payload.contains(QStringLiteral("recurrenceMinutes")), c.recurrence.has_value());
+        if (c.recurrence)
+            EXPECT_EQ(request->payload.value(QStringLiteral("recurrenceMinutes")), QString::number(*c.recurrence));
+    }
+}
+
+// Prose full of "title" makes the structured-note pattern backtrack for seconds; the note is then
+// saved as it stands, and at once.
+TEST(AssistantActionRouterFront, ANoteFullOfTitleWordsIsSavedAsItStands)
+{
+    for (const int repeats : {20, 400}) {
+        SCOPED_TRACE(repeats);
+        QString text = QStringLiteral("take a note");
+        for (int i = 0; i < repeats; ++i)
+            text += QStringLiteral(" chapter %1 has the title Intro").arg(i);
+        const auto request = AssistantActionRouter::routeIntent(text, false, services());
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->intent, AssistantActionIntent::createNote);
+        EXPECT_EQ(request->payload.value(QStringLiteral("text")), text.mid(QStringLiteral("take a note ").size()));
+        EXPECT_FALSE(request->payload.contains(QStringLiteral("title")));
+    }
+}
+
+TEST(AssistantActionRouterFront, InlineWritingNeedsAWritingJobAndASourceAfterTheColon)
+{
+    const struct {
+        const char* text;
+        bool inline_;
+    } cases[] = {
+        {"Korrigiere den Text: ich habe gestern gegangen", true},
+        {"Schreibe eine Antwort auf die Nachricht: Danke, passt", true},
+        {"Reply: thanks", false},
+        {"Organize my thoughts: call bank, buy milk", true},
+        {"Organize my files: report.pdf, notes.txt", false},
+        {"Translate this sentence: Hola", true},
+        {"Translate this sentence:   ", false},
+        {"Translate this sentence", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantActionRouter::isInlineWritingRequest(t(c.text)), c.inline_) << c.text;
+}
+
+TEST(AssistantActionRouterFront, AnArticleRequestIsNoMessageUnlessItsMarkerComesFirst)
+{
+    const struct {
+        const char* text;
+        bool article;
+    } cases[] = {
+        {"research summary: write an e-mail about batteries", true},
+        {"Write an article about solar storage", true},
+        {"compose the article now", true},
+        {"schreib mir einen Artikel über KI", true},
+        {"write an e-mail to Tom about the article", false},
+        {"what is an article", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantActionRouter::looksLikeArticleRequest(t(c.text), services()), c.article) << c.text;
+}
+
+TEST(AssistantActionRouterFront, LocalWorkWithoutTheWebRunsOnTheFilesAgentAndStartsAFreshConversation)
+{
+    using P = LocalAgentClient::AgentProfile;
+    const auto with = [](std::initializer_list<bool AgentToolingRequirements::*> flags) {
+        AgentToolingRequirements r;
+        for (auto flag : flags)
+            r.*flag = true;
+        return r;
+    };
+    using R = AgentToolingRequirements;
+    const struct {
+        const char* name;
+        AgentToolingRequirements requirements;
+        bool canary;
+        P profile;
+        int turns;
+    } cases[] = {
+        {"selected text", with({&R::requiresSelectedTextTools}), false, P::filesystem, 6},
+        {"selected text and fetch", with({&R::requiresSelectedTextTools, &R::requiresFetchTools}), false, P::general, 6},
+        {"selected text and fetch, canary", with({&R::requiresSelectedTextTools, &R::requiresFetchTools}), true, P::generalCanary, 6},
+        {"local file search only", with({&R::requiresLocalFileSearch, &R::requiresFilesystemMCP, &R::requiresWorkspaceShellTools}), false,
+         P::general, 6},
+        {"files and open URL", with({&R::requiresFilesystemTools, &R::requiresOpenURLTools}), false, P::general, 3},
+        {"files, canary", with({&R::requiresFilesystemTools}), true, P::filesystem, 3},
+        {"nothing", R{}, false, P::general, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AssistantActionRouter::preferredAgentProfile(c.requirements, c.canary), c.profile);
+        EXPECT_EQ(AssistantActionRouter::shouldReuseAgentConversation(c.requirements, c.canary), c.profile == P::general);
+        EXPECT_EQ(AssistantActionRouter::agentConversationEnvelopeTurns(c.requirements), c.turns);
+    }
+}
+
+}  // namespace routerFrontTests
