@@ -1,5 +1,7 @@
 #include "delivery/TextDelivery.h"
 
+#include "delivery/PasteKeystrokePolicy.h"
+
 #include "delivery/ExternalInjectionPolicy.h"
 #include "delivery/TextInjectionAdapters.h"
 #include "diagnostics/QAAutomationFiles.h"
@@ -144,6 +146,12 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
         chosen = host.capturedPreferredExternalApp();
     if (!chosen)
         chosen = host.preferredExternalApp();
+    if (injection.refuseTerminalTargets && chosen
+        && PasteKeystrokePolicy::keystroke(chosen->bundleIdentifier) != PasteKeystroke::standard) {
+        logRoute(QStringLiteral("Terminal target refused -> panel fallback"));
+        noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+        return TextDeliveryDisposition::fallbackToPanel;
+    }
 
     // While a dictation is in flight only the exact place of its start may get the text.
     if (inFlight) {

@@ -25,6 +25,8 @@ public:
         bool allowExternalInjection = true;
         bool allowPloxenInputInjection = true;
         bool requireConfirmedEditableTarget = false;
+        // A terminal takes typed text as commands: such a target gets the panel instead.
+        bool refuseTerminalTargets = false;
         bool hasStrongSelectionEvidence = false;
         PloxenTextInjectionMode injectionMode = PloxenTextInjectionMode::append;
         std::optional<QString> previousPreviewText;

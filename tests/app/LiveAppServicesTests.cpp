@@ -57,6 +57,7 @@
 #include "speech/SpeechService.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/TranscriptionRegistryService.h"
+#include "dictation/completion/GeneralAssistantFallback.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/FakeModelHub.h"
@@ -1401,26 +1402,34 @@ TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTy
     EXPECT_FALSE(all.contains(QStringLiteral("capital of france"))) << "the words said stay out of the log";
 }
 
-TEST(LiveAppServices, AnAICommandSaysTheAssistantIsNotAvailableInsteadOfThinkingAndFailing)
+// A request no command handles goes to the universal fallback: a request for the agent gets the
+// hand-off answer in the panel under what was said, without research; anything else asks research,
+// which has no cloud here, so the user is told to try again and nothing is typed.
+TEST(LiveAppServices, AnAICommandNoFeatureTookGetsTheUniversalAnswer)
 {
-    // A request no command handles (the universal fallback); a question goes to research (above).
-    for (const QString& spoken : {QStringLiteral("make my afternoon less busy")}) {
-        SCOPED_TRACE(spoken.toStdString());
+    {
         test::LogCapture logs;
         LiveAppServicesHarness h;
-        ASSERT_TRUE(sayAsAiCommandToItsEnd(h, spoken));
-        EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
+        ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("organize my desktop files")));
         const QString all = logs.texts().join(QLatin1Char('\n'));
-        EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 1) << all.toStdString();
-        EXPECT_FALSE(all.contains(QStringLiteral("failed: assistant_unavailable"))) << "no request was started to fail";
-        // The pill says so.
-        auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
-        ASSERT_NE(pill, nullptr);
-        const QString shown = pill->view().processingStatusText();
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("isn't available yet. Nothing was sent."))
-                    || shown.endsWith(QStringLiteral("aren't available yet. Nothing was sent.")))
-            << shown.toStdString();
+        EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(true)) << all.toStdString();
+        EXPECT_EQ(logs.count({QStringLiteral("ResearchService")}), 0) << "no research call for the agent's work";
+        NotchResearchPanelController* panel = NotchResearchPanelController::installed();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->model(), nullptr);
+        EXPECT_EQ(panel->model()->topic(), QStringLiteral("organize my desktop files")) << all.toStdString();
     }
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("make my afternoon less busy")));
+    const QString all = logs.texts().join(QLatin1Char('\n'));
+    EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
+    EXPECT_EQ(logs.count({QStringLiteral("Universal AI command fallback failed")}), 1) << all.toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 0) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("afternoon"))) << "the words said stay out of the log";
+    auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->view().processingStatusText(), GeneralAssistantFallback::failureMessage());
 }
 
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)

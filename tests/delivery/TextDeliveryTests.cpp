@@ -317,6 +317,15 @@ TEST_F(TextDeliveryTest, TheEntryDecidesInItsFixedOrder)
          },
          TextDeliveryDisposition::fallbackToPanel,
          QStringLiteral("No plausible external target -> panel fallback (confirmed=0 recentFocus=0 previousApp=1 requireConfirmed=1)")},
+        {"a terminal with its field focused, when terminals are refused",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
+             RunningApplicationInfo terminal = t.editor;
+             terminal.bundleIdentifier = QStringLiteral("org.gnome.Terminal");
+             t.host.preferredApp = terminal;
+             i.requireConfirmedEditableTarget = true;
+             i.refuseTerminalTargets = true;
+         },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("Terminal target refused -> panel fallback")},
         {"no application at all", [](TextDeliveryTest&, TextDeliveryService::Injection&) {}, TextDeliveryDisposition::fallbackToPanel,
          QStringLiteral("No plausible external target -> panel fallback (confirmed=0 recentFocus=0 previousApp=0 requireConfirmed=0)")},
     };

@@ -7,6 +7,7 @@
 #include "app/live/DesktopApplications.h"
 #include "app/live/LiveAgentPanel.h"
 #include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "app/AppReleaseInfo.h"
 #include "diagnostics/DiagnosticsBuildInfo.h"
@@ -537,6 +538,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     calendarBrowser_ = std::make_unique<DesktopBrowserLauncher>();
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
+    LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service()});
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     loopback.clipboard = platform_.clipboard.get();
@@ -1110,6 +1112,7 @@ LiveAppServices::~LiveAppServices()
     d_.settings.setNoteCaptureServices(nullptr);
     LiveAssistantMemory::useAgentRuntime(nullptr);
     LiveAssistantMemory::useDesktop({});
+    LiveAssistantActions::use({});
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);

@@ -19,6 +19,7 @@
 #include "assistant/AssistantReplyLadder.h"
 #include "assistant/AssistantSelfLearningStore.h"
 #include "account/AuthManager.h"
+#include "app/live/LiveAssistantActions.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
@@ -67,50 +68,6 @@ AssistantMemoryStore& store()
 }
 
 namespace {
-
-const QString kDueAtKey = QStringLiteral("dueAt");
-
-std::optional<AssistantActionRequest> reminderRequest(const QString& input)
-{
-    const std::optional<ReminderIntent> intent = ReminderIntentDetector::shared().parse(input);
-    if (!intent || intent->text.trimmed().isEmpty())
-        return std::nullopt;
-    AssistantActionRequest request;
-    request.intent = AssistantActionIntent::createReminder;
-    request.title = QStringLiteral("Create reminder");
-    request.details = intent->text.trimmed();
-    request.payload = {{QStringLiteral("text"), intent->text.trimmed()},
-                       {kDueAtKey, QString::number(intent->dueAt.secondsSinceReferenceDate(), 'f', 3)}};
-    request.requiresConfirmation = false;
-    request.executionMode = AssistantActionExecutionMode::direct;
-    request.resolvedFeature = AssistantActionResolvedFeature::reminders;
-    request.resultKind = AssistantActionResultKind::actionResult;
-    return request;
-}
-
-QCoro::Task<ActionResult> executeAction(AssistantActionRequest request, AccountDataLease lease)
-{
-    if (request.intent != AssistantActionIntent::createReminder)
-        co_return ActionResult::unavailable(QStringLiteral("This action is not available in this build yet."));
-    if (!AccountDataScope::shared().isCurrent(lease))
-        co_return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
-    const QString text = request.payload.value(QStringLiteral("text")).trimmed();
-    bool ok = false;
-    double seconds = request.payload.value(kDueAtKey).toDouble(&ok);
-    if (!ok) {
-        // A reminder completed from a clarification carries minutes from now.
-        const qint64 minutes = request.payload.value(QStringLiteral("offsetMinutes")).toLongLong(&ok);
-        seconds = Date::fromDateTime(QDateTime::currentDateTimeUtc()).secondsSinceReferenceDate() + double(minutes) * 60.0;
-    }
-    if (!ok || text.isEmpty())
-        co_return ActionResult::failure(QStringLiteral("I could not read when or what to remind you about."));
-    const Date due(seconds);
-    if (!SettingsStore::shared().addReminder(text, due))
-        co_return ActionResult::failure(QStringLiteral("The reminder could not be saved."),
-                                        QStringLiteral("A reminder with the same text may already be set."));
-    const QString when = localeDateText(due, LocaleDateStyle::mediumDateShortTime).value_or(due.toDateTime().toLocalTime().toString());
-    co_return ActionResult::success(QStringLiteral("Reminder set: ") + text + QStringLiteral(" (") + when + QStringLiteral(")."));
-}
 
 LiveAgentRuntime* agentRuntime = nullptr;
 // The chat's running agent turn stops when this is cancelled; each stop leaves a fresh one.
@@ -262,8 +219,8 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops;
-    ops.routeExplicitAction = &reminderRequest;
-    ops.executeAction = &executeAction;
+    ops.routeExplicitAction = &LiveAssistantActions::routeExplicitAction;
+    ops.executeAction = &LiveAssistantActions::execute;
     ops.ensureAgentReady = &agentReadiness;
     ops.executeAgentWorkflow = &agentWorkflow;
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };

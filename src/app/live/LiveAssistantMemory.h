@@ -28,7 +28,8 @@ AssistantMemoryStore& store();
 // The message composer's services in the running application: the signed-in account's e-mail and
 // the system user's full name as the sender.
 MessageComposer::Services messageComposerServices();
-// The chat's typed turns over `store()`: reminders are read by the reminder parser and set for the
+// The chat's typed turns over `store()`: explicit actions (notes, tasks, reminders, the work timer,
+// calendar cards, the latest meeting) are routed and carried out by the action router for the
 // account that asked; what has no road in this build yet answers that it is unavailable.
 AssistantChatTurns& turns();
 // The model compaction summarises with.

@@ -29,10 +29,12 @@
 #include "platform/FileSelection.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "research/ResearchAnswerPresentationFormatter.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
 #include "research/ResearchPresentationPolicy.h"
 #include "research/SummaryWorkspaceController.h"
+#include "research/UniversalAICommandAnswer.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
@@ -358,12 +360,37 @@ bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistan
     return true;
 }
 
-// The universal fallback needs the assistant, which is not part of this build: it is declined, and
-// the completion driver tells the user so ("AI commands aren't available yet. Nothing was sent.")
-// instead of a status that can only end in a failure.
-bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString&, const QString&, const DictationCycleID&)
+// The universal fallback answers from research: the heuristic picks the strategy, and the answer
+// shows in the answer panel under what was said, or where the panel drops it in the summary
+// workspace. A request for the agent gets the hand-off answer that names the agent chord.
+bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle)
 {
-    return false;
+    if (!delegate_)
+        return false;
+    GeneralAssistantFallback::Operations ops = generalAssistantOperations();
+    auto answered = std::make_shared<std::optional<FactualAnswer>>();
+    ops.runUniversalRequest = [answered](QString raw, QString cleaned) -> QCoro::Task<GeneralAssistantFallback::Answer> {
+        ResearchTask<FactualAnswer> answering = UniversalAICommandAnswer::answer(UniversalAICommandAnswer::Operations::live(), raw, cleaned);
+        const Result<FactualAnswer, ResearchError> answer = co_await std::move(answering);
+        if (!answer.ok())
+            co_return GeneralAssistantFallback::Answer(failure(answer.error().description()));
+        *answered = answer.value();
+        co_return GeneralAssistantFallback::Answer(answer.value().answer);
+    };
+    QPointer<AppDelegate> delegate = delegate_;
+    LiveTextDelivery* delivery = &d_.delivery;
+    AccountDataScope* scope = &d_.accountScope;
+    ops.presentAnswer = [delegate, delivery, scope, answered, workspace = summaryWorkspace_, rawPrompt](const QString&, const QString& text,
+                                                                                                        const DictationCycleID& cycle) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        const FactualAnswer answer = answered->value_or(FactualAnswer{rawPrompt, text, {}, FactualAnswer::Style::standard});
+        const AccountDataLease lease = scope->current();
+        if (!liveAnswerPanel(delegate, *delivery, scope).show(rawPrompt, answer, lease) && workspace)
+            workspace->showFactualAnswer(rawPrompt, ResearchAnswerPresentationFormatter::formattedAnswer(answer), lease);
+        delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+    };
+    GeneralAssistantFallback(std::move(ops)).handleUniversalAICommandFallback(rawPrompt, query, cycle);
+    return true;
 }
 
 GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOperations()
@@ -393,7 +420,7 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
         co_return GeneralAssistantFallback::Answer(outcome.value().cleanOutput.trimmed());
     };
     ops.runUniversalRequest = [](QString, QString) -> QCoro::Task<GeneralAssistantFallback::Answer> {
-        co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("assistant_unavailable")));
+        co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("no_universal_answer_road")));
     };
     ops.presentAnswer = [delivery](const QString& topic, const QString& answer, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);
@@ -410,6 +437,9 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
         TextDeliveryService::Injection injection;
         injection.text = answer;
         injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        // A model's answer is typed only into a field known to take text, never into a terminal.
+        injection.requireConfirmedEditableTarget = true;
+        injection.refuseTerminalTargets = true;
         switch (delivery->service().injectTextRespectingAssistantFocus(injection)) {
         case TextDeliveryDisposition::injectedIntoPloxenInput:
         case TextDeliveryDisposition::injectedIntoExternalApp:

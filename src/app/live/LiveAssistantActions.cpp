@@ -1,0 +1,127 @@
+#include "app/live/LiveAssistantActions.h"
+
+#include "commands/MessageIntentDetector.h"
+#include "commands/ReminderIntentDetector.h"
+// The phrase lists move from the command parser to the text helpers.
+#if __has_include("text/MultilingualCommandLexicon.h")
+#include "text/MultilingualCommandLexicon.h"
+#else
+#include "commands/MultilingualCommandLexicon.h"
+#endif
+#include "notes/calendar/CalendarIntegrationService.h"
+#include "notes/timers/WorkTimerEngine.h"
+#include "platform/Log.h"
+#include "records/ReminderEntry.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsStore.h"
+
+#include <QPointer>
+
+namespace ploxen::LiveAssistantActions {
+
+namespace {
+
+Services& installed()
+{
+    static Services services;
+    return services;
+}
+
+}  // namespace
+
+void use(const Services& services)
+{
+    installed() = services;
+}
+
+AssistantActionRouter::RoutingServices routingServices()
+{
+    AssistantActionRouter::RoutingServices s;
+    s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
+        const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(text, now);
+        if (!found)
+            return std::nullopt;
+        std::optional<qint64> every;
+        if (found->recurrence)
+            every = found->recurrence->intervalMinutes();
+        return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every};
+    };
+    s.researchPhrases = MultilingualCommandLexicon::researchPhrases();
+    s.isMessageCommand = [](const QString& text) { return MessageIntentDetector::shared().parse(text).isMessage; };
+    return s;
+}
+
+AssistantActionRouter router()
+{
+    const Services services = installed();
+    using Ops = AssistantActionRouter::Operations;
+    Ops ops;
+    AccountDataScope* scope = services.accountScope;
+    ops.isCurrent = [scope](const AccountDataLease& lease) { return scope && scope->isCurrent(lease); };
+    if (SettingsStore* store = services.settings) {
+        ops.notesWritten = [store] { return store->notesWritten(); };
+        ops.addNoteReturningId = [store](const Ops::NoteToSave& note) {
+            return store->addNoteReturningId(note.text, note.categoryName, note.section, note.forceSingleTaskItem, note.preserveCapturedBody);
+        };
+        ops.hasNote = [store](const QUuid& id) {
+            const QList<NoteEntry>& notes = store->notes.get();
+            return std::any_of(notes.begin(), notes.end(), [&id](const NoteEntry& note) { return note.id == id; });
+        };
+        ops.moveNote = [store](const QUuid& id, const QString& drawer) { store->moveNote(id, drawer); };
+        ops.addReminder = [store](const QString& text, Date due, std::optional<qint64> every) {
+            const std::optional<ReminderRecurrence> recurrence = every ? ReminderRecurrence::make(*every) : std::nullopt;
+            return store->addReminder(text, due, std::nullopt, recurrence).has_value();
+        };
+        ops.recurrenceLabel = [](qint64 minutes) {
+            const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
+            return recurrence ? recurrence->label() : QString();
+        };
+        ops.newestMeeting = [store]() -> std::optional<Ops::NewestMeeting> {
+            const QList<MeetingSession>& meetings = store->meetingSessions.get();
+            if (meetings.isEmpty())
+                return std::nullopt;
+            return Ops::NewestMeeting{meetings.front().summary};
+        };
+    }
+    if (QPointer<WorkTimerEngine> timer = services.workTimer) {
+        ops.workTimer = [timer](Ops::TimerCommand command, const QString& task, Date now) -> Ops::TimerOutcome {
+            if (!timer)
+                return {false, QStringLiteral("The work timer is not available.")};
+            WorkTimerActionOutcome outcome;
+            switch (command) {
+            case Ops::TimerCommand::start: outcome = timer->start(task, std::nullopt, std::nullopt, now); break;
+            case Ops::TimerCommand::pause: outcome = timer->pause(now); break;
+            case Ops::TimerCommand::resume: outcome = timer->resume(now); break;
+            case Ops::TimerCommand::stop: outcome = timer->stop(now); break;
+            }
+            return {outcome.didChange, outcome.message};
+        };
+    }
+    if (CalendarIntegrationService* calendar = services.calendar) {
+        ops.createCalendarEvent = [calendar](QString title, Date start, qint64 minutes, std::optional<QString> notes)
+            -> QCoro::Task<Result<Ops::CalendarEvent, QString>> {
+            QCoro::Task<Result<CalendarIntegrationService::EventResult, CalendarIntegrationService::CalendarError>> creating =
+                calendar->createCalendarTask(std::move(title), start, minutes, std::move(notes), CalendarIntegrationService::Requester::user);
+            const auto created = co_await std::move(creating);
+            if (!created.ok())
+                co_return Result<Ops::CalendarEvent, QString>(failure(CalendarIntegrationService::description(created.error())));
+            co_return Ops::CalendarEvent{created.value().startDate, created.value().eventIdentifier, created.value().connectorMessages};
+        };
+    }
+    return AssistantActionRouter(std::move(ops));
+}
+
+std::optional<AssistantActionRequest> routeExplicitAction(const QString& text)
+{
+    return AssistantActionRouter::routeExplicitActionIntent(text, false, routingServices());
+}
+
+QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
+{
+    const AssistantActionRouter actions = router();
+    QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
+    ActionResult result = co_await std::move(running);
+    co_return result;
+}
+
+}  // namespace ploxen::LiveAssistantActions

@@ -1,0 +1,37 @@
+#pragma once
+
+// The action router of the running application: routing reads reminders with the multilingual
+// reminder detector, research with the lexicon's phrases and messages with the message detector;
+// execution saves notes and reminders in the settings store, runs the work timer, reads the
+// newest meeting and creates calendar events through the calendar service, for the account that
+// asked. Research, agent workflows, note drawers and task connectors have no road here yet: those
+// actions answer that they are unavailable. Main thread.
+
+#include "agent/AssistantActionRouter.h"
+
+namespace ploxen {
+
+class AccountDataScope;
+class CalendarIntegrationService;
+class SettingsStore;
+class WorkTimerEngine;
+
+namespace LiveAssistantActions {
+
+struct Services {
+    SettingsStore* settings = nullptr;
+    AccountDataScope* accountScope = nullptr;
+    WorkTimerEngine* workTimer = nullptr;
+    CalendarIntegrationService* calendar = nullptr;
+};
+// Set once the application made them; cleared (all null) before they go.
+void use(const Services& services);
+
+AssistantActionRouter::RoutingServices routingServices();
+AssistantActionRouter router();
+// The chat's explicit route: the front's reading of the text (no calendar connector writes).
+std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
+QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
+
+}  // namespace LiveAssistantActions
+}  // namespace ploxen
