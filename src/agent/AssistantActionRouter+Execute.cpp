@@ -216,17 +216,12 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
                                                           : QStringLiteral("Latest meeting: ") + summary);
     }
     case I::agentCapabilitiesOverview: co_return ActionResult::success(agentCapabilitiesOverview(present(payload, QStringLiteral("locale"))));
-    case I::runAIResearch: {
-        if (!ops.runResearch)
-            co_return notAvailable();
-        QCoro::Task<ActionResult> running = ops.runResearch(std::move(request), lease);
-        ActionResult result = co_await std::move(running);
-        co_return current() ? result : cancelled();
-    }
+    case I::runAIResearch:
     case I::agentWorkflow: {
-        if (!ops.runAgentWorkflow)
+        const auto& run = request.intent == I::runAIResearch ? ops.runResearch : ops.runAgentWorkflow;
+        if (!run)
             co_return notAvailable();
-        QCoro::Task<ActionResult> running = ops.runAgentWorkflow(std::move(request), lease);
+        QCoro::Task<ActionResult> running = run(std::move(request), lease);
         ActionResult result = co_await std::move(running);
         co_return current() ? result : cancelled();
     }

@@ -12,6 +12,8 @@
 #include "agent/AgentToolingRequirements.h"
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/AssistantActionRequest.h"
+#include "agent/AssistantActionSuggestion.h"
+#include "records/AssistantKnowledgeRecord.h"
 #include "agent/SelectionCaptureDirective.h"
 #include "platform/Date.h"
 #include "platform/Result.h"
@@ -200,6 +202,19 @@ public:
     static bool shouldReuseAgentConversation(const AgentToolingRequirements& requirements, bool useAssistant2Canary);
     // How many recent chat turns the conversation envelope of a run carries.
     static int agentConversationEnvelopeTurns(const AgentToolingRequirements& requirements);
+
+    // The subject of an article request: "write a short research article about X" -> "X".
+    static QString normalizedArticleTopic(const QString& text);
+
+    // The follow-up chips under an answer (at most four): an event, a task, a note, a report, more
+    // research, each with the request it sends when tapped. `canOfferReport` says whether the
+    // answer's sources carry a report (the lower-cased query and the references).
+    using ReportOffer = std::function<bool(const QString& loweredQuery, const QList<AssistantSourceReference>& sourceRefs)>;
+    static QList<AssistantActionSuggestion> suggestInlineActions(const QString& query, const QList<AssistantSourceReference>& sourceRefs,
+                                                                 const RoutingServices& services, const ReportOffer& canOfferReport);
+    static QString conciseSuggestionSubject(const QString& query, const QList<AssistantSourceReference>& sourceRefs);
+    static QString reportSuggestionTopic(const QString& query, const QList<AssistantSourceReference>& sourceRefs);
+    static QString researchSuggestionQuery(const QString& query, const RoutingServices& services);
 
     // Texts longer than this are not read by the routing patterns (a command is never this long).
     static constexpr qsizetype kPatternTextCap = 1000;

@@ -1,5 +1,7 @@
 #include "app/live/LiveAssistantActions.h"
 
+#include "account/AuthManager.h"
+#include "app/live/LiveResearchArticles.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 // The phrase lists move from the command parser to the text helpers.
@@ -12,6 +14,11 @@
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/Log.h"
 #include "records/ReminderEntry.h"
+#include "research/ResearchActionBranch.h"
+#include "research/ResearchIntentDetector.h"
+#include "research/ResearchService.h"
+#include "research/ResearchSummaryService.h"
+#include "research/UtilityIntentRouter.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
@@ -25,6 +32,47 @@ Services& installed()
 {
     static Services services;
     return services;
+}
+
+// Signed in, or the own key the user chose is there (an OpenAI key counts for the OpenAI provider).
+bool hasResearchCloudAccess(SettingsStore* settings)
+{
+    if (AuthManager* auth = AuthManager::sharedIfInitialized(); auth && auth->isSignedIn())
+        return true;
+    if (!settings || !settings->useOwnApiKey())
+        return false;
+    if (!settings->byokApiKey().trimmed().isEmpty())
+        return true;
+    return settings->byokProvider() == QLatin1String("openai") && !settings->openaiApiKey().trimmed().isEmpty();
+}
+
+QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope* scope, AssistantActionRequest request, AccountDataLease lease)
+{
+    ResearchActionBranch::Operations ops;
+    ops.hasResearchCloudAccess = [settings] { return hasResearchCloudAccess(settings); };
+    ops.parseIntent = [](const QString& query) -> std::optional<ResearchIntent> {
+        if (std::optional<ResearchIntent> intent = ResearchIntentDetector::shared().parse(query))
+            return intent;
+        return UtilityIntentRouter::shared().parse(query).intent;
+    };
+    ops.looksLikeArticleRequest = [](const QString& query) { return AssistantActionRouter::looksLikeArticleRequest(query, routingServices()); };
+    ops.search = [](ResearchIntent intent, int timeoutMs) { return ResearchService::shared().search(std::move(intent), timeoutMs); };
+    ops.answerHybrid = [](QString question, int limit, int timeoutMs) {
+        return ResearchService::shared().answerHybrid(std::move(question), limit, timeoutMs);
+    };
+    ops.summarize = [](QString topic, QList<PaperResult> results) {
+        return ResearchSummaryService::shared().summarize(std::move(topic), std::move(results));
+    };
+    ops.composeArticleOrBrief = [](QString topic, QList<PaperResult> sources) -> QCoro::Task<std::optional<LongFormResearchOutput>> {
+        const ResearchArticleComposer composer = LiveResearchArticles::composer();
+        QCoro::Task<std::optional<LongFormResearchOutput>> composing = composer.composeArticleOrBrief(std::move(topic), std::move(sources));
+        std::optional<LongFormResearchOutput> output = co_await std::move(composing);
+        co_return output;
+    };
+    ops.isCurrent = [scope, lease] { return scope && scope->isCurrent(lease); };
+    QCoro::Task<ActionResult> running = ResearchActionBranch::run(std::move(ops), std::move(request));
+    ActionResult result = co_await std::move(running);
+    co_return result;
 }
 
 }  // namespace
@@ -83,6 +131,10 @@ AssistantActionRouter router()
             return Ops::NewestMeeting{meetings.front().summary};
         };
     }
+    SettingsStore* settings = services.settings;
+    ops.runResearch = [settings, scope](AssistantActionRequest request, AccountDataLease lease) {
+        return runResearch(settings, scope, std::move(request), std::move(lease));
+    };
     if (QPointer<WorkTimerEngine> timer = services.workTimer) {
         ops.workTimer = [timer](Ops::TimerCommand command, const QString& task, Date now) -> Ops::TimerOutcome {
             if (!timer)

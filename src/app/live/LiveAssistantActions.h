@@ -3,9 +3,9 @@
 // The action router of the running application: routing reads reminders with the multilingual
 // reminder detector, research with the lexicon's phrases and messages with the message detector;
 // execution saves notes and reminders in the settings store, runs the work timer, reads the
-// newest meeting and creates calendar events through the calendar service, for the account that
-// asked. Research, agent workflows, note drawers and task connectors have no road here yet: those
-// actions answer that they are unavailable. Main thread.
+// newest meeting, creates calendar events through the calendar service and answers research from
+// the research services, for the account that asked. Agent workflows, note drawers and task
+// connectors have no road here yet: those actions answer that they are unavailable. Main thread.
 
 #include "agent/AssistantActionRouter.h"
 

@@ -1,0 +1,119 @@
+// The follow-up chips under an assistant answer, read from the user's query alone (and the
+// answer's sources for a report), with the request each chip sends back when tapped; and the
+// subject of an article request, which the chips and the research actions share.
+
+#include "agent/AssistantActionRouter.h"
+
+#include "platform/Regex.h"
+#include "text/TextTools.h"
+
+#include <initializer_list>
+
+namespace ploxen {
+
+namespace {
+
+bool suggestionMentions(const QString& lowered, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (lowered.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
+}
+
+bool mentionsResearch(const QString& lowered, const AssistantActionRouter::RoutingServices& services)
+{
+    for (const QString& phrase : services.researchPhrases)
+        if (lowered.contains(phrase))
+            return true;
+    return suggestionMentions(lowered, {"article", "latest news", "paper"});
+}
+
+AssistantActionSuggestion chip(AssistantActionSuggestionType type, const char* title, QString prompt, AssistantActionExecutionMode mode)
+{
+    AssistantActionSuggestion suggestion;
+    suggestion.id = QUuid::createUuid();
+    suggestion.type = type;
+    suggestion.title = QString::fromUtf8(title);
+    suggestion.promptTemplate = std::move(prompt);
+    suggestion.executionMode = mode;
+    return suggestion;
+}
+
+}  // namespace
+
+QString AssistantActionRouter::normalizedArticleTopic(const QString& text)
+{
+    static const Regex verbs(QStringLiteral(R"((?i)\b(write|create|draft|compose|schreib(?:e)?|erstelle|verfasse)\b)"));
+    static const Regex fillers(QStringLiteral(R"((?i)\b(a|an|einen|einem|einen|kurzen|short|research|artikel|article)\b)"));
+    static const Regex links(QStringLiteral(R"((?i)\b(about|on|zu|über)\b)"));
+    static const Regex spaces(QStringLiteral(R"(\s+)"));
+    QString topic = text;
+    for (const Regex* pattern : {&verbs, &fillers, &links})
+        topic = pattern->replace(topic, QStringLiteral(" "));
+    topic = TextTools::trimmed(spaces.replace(topic, QStringLiteral(" ")));
+    return topic.isEmpty() ? TextTools::trimmed(text) : topic;
+}
+
+QString AssistantActionRouter::conciseSuggestionSubject(const QString& query, const QList<AssistantSourceReference>& sourceRefs)
+{
+    if (!sourceRefs.isEmpty()) {
+        const QString title = TextTools::trimmed(sourceRefs.front().title);
+        if (TextTools::graphemeCount(title) > 2)
+            return TextTools::leadingGraphemes(title, 80);
+    }
+    static const Regex fillers(QStringLiteral(R"((?i)\b(create|add|set|make|please|can you|remind me|calendar|task|note|todo|to do|for me)\b)"));
+    static const Regex spaces(QStringLiteral(R"(\s+)"));
+    const QString cleaned = TextTools::trimmed(spaces.replace(fillers.replace(query, QStringLiteral(" ")), QStringLiteral(" ")));
+    return cleaned.isEmpty() ? QStringLiteral("this") : TextTools::leadingGraphemes(cleaned, 90);
+}
+
+QString AssistantActionRouter::reportSuggestionTopic(const QString& query, const QList<AssistantSourceReference>& sourceRefs)
+{
+    const QString topic = normalizedArticleTopic(query);
+    return TextTools::graphemeCount(topic) > 2 ? topic : conciseSuggestionSubject(query, sourceRefs);
+}
+
+QString AssistantActionRouter::researchSuggestionQuery(const QString& query, const RoutingServices& services)
+{
+    const QString topic = normalizedArticleTopic(query);
+    if (looksLikeArticleRequest(query, services))
+        return QStringLiteral("write a short research article about ") + topic;
+    return TextTools::graphemeCount(topic) < 3 ? QStringLiteral("latest AI news") : QStringLiteral("research ") + topic;
+}
+
+QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(const QString& query,
+                                                                             const QList<AssistantSourceReference>& sourceRefs,
+                                                                             const RoutingServices& services, const ReportOffer& canOfferReport)
+{
+    using T = AssistantActionSuggestionType;
+    using M = AssistantActionExecutionMode;
+    const QString lowered = query.toLower();
+    const QString subject = conciseSuggestionSubject(query, sourceRefs);
+    const QString event = QStringLiteral("create calendar task ") + subject + QStringLiteral(" in 60 minutes");
+    const QString task = QStringLiteral("create task ") + subject;
+    const QString note = QStringLiteral("note: ") + subject;
+    const bool research = mentionsResearch(lowered, services);
+    const bool anyKeyword = research || suggestionMentions(lowered, {"meeting", "calendar", "schedule", "task", "todo", "to do", "note",
+                                                                     "remember", "shopping", "reminder"});
+
+    QList<AssistantActionSuggestion> chips;
+    if (suggestionMentions(lowered, {"meeting", "calendar", "schedule"}))
+        chips.append(chip(T::createEvent, "Create Event", event, M::confirmRequired));
+    if (suggestionMentions(lowered, {"task", "todo", "to do"}))
+        chips.append(chip(T::createTask, "Create Task", task, M::direct));
+    if (suggestionMentions(lowered, {"note", "remember", "shopping"}))
+        chips.append(chip(T::addToNotes, "Add to Notes", note, M::direct));
+    if (canOfferReport && canOfferReport(lowered, sourceRefs))
+        chips.append(chip(T::createReport, "Create Report", reportSuggestionTopic(query, sourceRefs), M::direct));
+    if (research)
+        chips.append(chip(T::runResearch, "Run Research", researchSuggestionQuery(query, services), M::direct));
+    if (chips.isEmpty() && anyKeyword)
+        return {chip(T::createEvent, "Create Event", event, M::confirmRequired), chip(T::createTask, "Create Task", task, M::confirmRequired),
+                chip(T::addToNotes, "Add to Notes", note, M::confirmRequired)};
+    if (chips.size() > 4)
+        chips.resize(4);
+    return chips;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,162 @@
+// A research request carried out in the assistant: which path a query takes (hybrid answer,
+// summarised lookup, article), what each asks of research, and the failures and stale accounts.
+
+#include "research/ResearchActionBranch.h"
+
+#include "agent/AssistantActionRouter.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace researchActionBranchTests {
+
+struct Fake {
+    bool access = true;
+    bool current = true;
+    bool article = false;
+    bool searchFails = false;
+    bool composes = true;
+    std::optional<ResearchIntent> intent;
+    QList<PaperResult> results{PaperResult{}};
+    QStringList calls;
+
+    ResearchActionBranch::Operations ops()
+    {
+        ResearchActionBranch::Operations o;
+        o.hasResearchCloudAccess = [this] { return access; };
+        o.parseIntent = [this](const QString&) { return intent; };
+        o.looksLikeArticleRequest = [this](const QString&) { return article; };
+        o.search = [this](ResearchIntent i, int timeoutMs) -> ResearchTask<QList<PaperResult>> {
+            calls.append(QStringLiteral("search %1 %2 %3").arg(i.topic).arg(i.limit).arg(timeoutMs));
+            if (searchFails)
+                co_return Result<QList<PaperResult>, ResearchError>(failure(ResearchError::other(QStringLiteral("down"))));
+            co_return Result<QList<PaperResult>, ResearchError>(results);
+        };
+        o.answerHybrid = [this](QString q, int limit, int timeoutMs) -> ResearchTask<FactualAnswer> {
+            calls.append(QStringLiteral("hybrid %1 %2 %3").arg(q).arg(limit).arg(timeoutMs));
+            co_return Result<FactualAnswer, ResearchError>(FactualAnswer{q, QStringLiteral("the answer"), {}});
+        };
+        o.summarize = [this](QString topic, QList<PaperResult>) -> ResearchTask<ResearchSummaryDocument> {
+            calls.append(QStringLiteral("summarize ") + topic);
+            ResearchSummaryDocument document;
+            document.body = QStringLiteral("## Summary");
+            co_return Result<ResearchSummaryDocument, ResearchError>(document);
+        };
+        o.composeArticleOrBrief = [this](QString topic, QList<PaperResult> sources) -> QCoro::Task<std::optional<LongFormResearchOutput>> {
+            calls.append(QStringLiteral("compose %1 %2").arg(topic).arg(sources.size()));
+            current = current && !switchDuringCompose;
+            if (!composes)
+                co_return std::nullopt;
+            co_return LongFormResearchOutput::article(QStringLiteral("# Article"));
+        };
+        o.isCurrent = [this] { return current; };
+        return o;
+    }
+    bool switchDuringCompose = false;
+
+    ActionResult run(QMap<QString, QString> payload, QString details = {})
+    {
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::runAIResearch;
+        request.payload = std::move(payload);
+        request.details = std::move(details);
+        return test::finishOnEventLoop(ResearchActionBranch::run(ops(), std::move(request)));
+    }
+};
+
+ResearchIntent intentOf(ResearchIntentKind kind, int limit, ResearchIntentOutputMode mode = ResearchIntentOutputMode::panel)
+{
+    return ResearchIntent{QStringLiteral("solar"), limit, ResearchSource::news, kind, mode};
+}
+
+TEST(ResearchActionBranch, AQueryTakesThePathItsIntentAndWordingName)
+{
+    using K = ResearchIntentKind;
+    const struct {
+        const char* name;
+        std::optional<ResearchIntent> intent;
+        bool article;
+        QStringList calls;
+        const char* message;
+    } cases[] = {
+        {"no intent: a web lookup, summarised", std::nullopt, false,
+         {"search latest AI news 5 8500", "summarize latest AI news"}, "## Summary"},
+        {"an answer", intentOf(K::answer, 3), false, {"hybrid solar 5 8500"}, "the answer"},
+        {"a parsed lookup", intentOf(K::lookup, 3), false, {"search solar 3 8500", "summarize solar"}, "## Summary"},
+        {"an article of few results", intentOf(K::lookup, 3), true, {"search solar 8 16000", "compose solar 1"}, "# Article"},
+        {"an article of many results", intentOf(K::answer, 10), true, {"search solar 12 16000", "compose solar 1"}, "# Article"},
+        {"an intent that asks for an article", intentOf(K::lookup, 1, ResearchIntentOutputMode::assistantChatArticle), false,
+         {"search solar 8 16000", "compose solar 1"}, "# Article"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake f;
+        f.intent = c.intent;
+        f.article = c.article;
+        const ActionResult result = f.run({}, QStringLiteral(" latest AI news "));
+        EXPECT_EQ(f.calls, c.calls);
+        EXPECT_EQ(result, ActionResult::success(QString::fromUtf8(c.message)));
+    }
+}
+
+TEST(ResearchActionBranch, FailuresAndAStaleAccountAreResultsThatShowNothing)
+{
+    const ActionResult runFailed =
+        ActionResult::failure(QStringLiteral("I couldn't finish that research run right now."), QStringLiteral("Please try again in a moment."));
+    {
+        Fake f;
+        EXPECT_EQ(f.run({{"query", "  "}}, QStringLiteral("ignored")),
+                  ActionResult::failure(QStringLiteral("I need a research topic first."), QStringLiteral("Try: research latest AI news")));
+        EXPECT_TRUE(f.calls.isEmpty());
+    }
+    {
+        Fake f;
+        f.access = false;
+        EXPECT_EQ(f.run({{"query", "solar"}}).status, AssistantActionResultStatus::failed);
+        EXPECT_TRUE(f.calls.isEmpty());
+    }
+    {
+        Fake f;
+        f.searchFails = true;
+        EXPECT_EQ(f.run({{"query", "solar"}}), runFailed);
+    }
+    {
+        Fake f;
+        f.results.clear();
+        EXPECT_EQ(f.run({{"query", "solar"}}),
+                  ActionResult::failure(QStringLiteral("I could not find good results for that yet."), QStringLiteral("Try a more specific research query.")));
+    }
+    {
+        // The writer still decides on an article whose search failed.
+        Fake f;
+        f.article = true;
+        f.searchFails = true;
+        f.composes = false;
+        EXPECT_EQ(f.run({{"query", "write an article about solar"}}),
+                  ActionResult::failure(QStringLiteral("I couldn't finish that long-form research draft yet. Try a narrower topic or try again in a moment.")));
+        EXPECT_EQ(f.calls.last(), QStringLiteral("compose solar 0"));
+    }
+    Fake f;
+    f.article = true;
+    f.switchDuringCompose = true;
+    EXPECT_EQ(f.run({{"query", "write an article about solar"}}), ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker));
+}
+
+TEST(ResearchActionBranch, AnArticleTopicLosesTheWordsOfTheRequest)
+{
+    const struct {
+        const char* text;
+        const char* topic;
+    } cases[] = {
+        {"write a short research article about   battery recycling", "battery recycling"},
+        {"Schreibe einen kurzen Artikel über KI", "KI"},
+        {"  write an article about  ", "write an article about"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantActionRouter::normalizedArticleTopic(QString::fromUtf8(c.text)), QString::fromUtf8(c.topic)) << c.text;
+}
+
+}  // namespace researchActionBranchTests
