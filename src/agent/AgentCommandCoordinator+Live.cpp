@@ -98,11 +98,17 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
     const FileSelection* selection, std::shared_ptr<const NativeToolDispatcher::Environment> tools)
 {
     Operations ops;
-    // No router: no text is recognised as a capabilities question, so nothing reaches executeAction.
-    ops.routeCapabilities = [](const QString&) { return std::optional<AssistantActionRequest>(); };
-    ops.executeAction = [](AssistantActionRequest) {
-        return answered(ActionResult{AssistantActionResultStatus::unavailable, agentUnavailableMessage(), std::nullopt,
-                                     std::nullopt});
+    // The capabilities question is the one action the command flow routes itself; it is answered
+    // for the account signed in now.
+    ops.routeCapabilities = [](const QString& text) { return AssistantActionRouter::routeAgentCapabilitiesIntentIfNeeded(text); };
+    ops.executeAction = [](AssistantActionRequest request) -> QCoro::Task<ActionResult> {
+        AccountDataScope& scope = AccountDataScope::shared();
+        AssistantActionRouter::Operations actions;
+        actions.isCurrent = [&scope](const AccountDataLease& lease) { return scope.isCurrent(lease); };
+        const AssistantActionRouter router(std::move(actions));
+        QCoro::Task<ActionResult> running = router.execute(std::move(request), scope.current());
+        ActionResult result = co_await std::move(running);
+        co_return result;
     };
     ops.nativeVoicePlan = [](const QString& text) {
         return AssistantActionRouter::nativeVoicePlan(text, AssistantActionRouter::VoicePlanContext::live());

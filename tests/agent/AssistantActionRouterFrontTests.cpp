@@ -2,9 +2,11 @@
 // contract with execution), the reminder readings, and the inline-writing, article and agent
 // profile decisions.
 
+#include "agent/AgentCommandCoordinator.h"
 #include "agent/AssistantActionRouter.h"
 
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,26 @@ TEST(AssistantActionRouterFront, LocalWorkWithoutTheWebRunsOnTheFilesAgentAndSta
         EXPECT_EQ(AssistantActionRouter::preferredAgentProfile(c.requirements, c.canary), c.profile);
         EXPECT_EQ(AssistantActionRouter::shouldReuseAgentConversation(c.requirements, c.canary), c.profile == P::general);
         EXPECT_EQ(AssistantActionRouter::agentConversationEnvelopeTurns(c.requirements), c.turns);
+    }
+}
+
+}  // namespace routerFrontTests
+
+namespace routerFrontTests {
+
+// The spoken agent command asks the router's capabilities route alone, and the answer is the
+// overview in the question's language.
+TEST(AssistantActionRouterFront, TheAgentCommandFlowAnswersTheCapabilitiesQuestionInItsLanguage)
+{
+    const AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(nullptr, {});
+    EXPECT_FALSE(ops.routeCapabilities(QStringLiteral("organize my desktop files")).has_value());
+    for (const char* locale : {"en", "de"}) {
+        SCOPED_TRACE(locale);
+        const auto request = ops.routeCapabilities(QString::fromUtf8(locale) == QLatin1String("de") ? QStringLiteral("Was kannst du alles?")
+                                                                                                  : QStringLiteral("What can you do?"));
+        ASSERT_TRUE(request.has_value());
+        const ActionResult result = test::finishOnEventLoop(ops.executeAction(*request));
+        EXPECT_EQ(result, ActionResult::success(AssistantActionRouter::agentCapabilitiesOverview(QString::fromUtf8(locale))));
     }
 }
 

@@ -125,3 +125,25 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
     EXPECT_NE(fresh.first(), runtimes.first());
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// "what can you do" on the agent chord is the capabilities question: the router answers it with
+// the overview, which the assistant chat shows as its reply; no runtime starts for it.
+TEST(AgentCommandsOnDesktop, TheCapabilitiesQuestionOpensTheChatWithTheOverview)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("what can you do"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("intent=agent_capabilities_overview"), 60s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return agentDesktopTexts(socket).contains(QStringLiteral("The Tuskel Agent can:")); }, 30s))
+        << agentDesktopTexts(socket).toStdString() << "\n" << log();
+    EXPECT_TRUE(agentDesktopNodeChildren(desktop.ploxenProcessId()).isEmpty()) << "no runtime for the overview";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
