@@ -6,6 +6,7 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveAppServices.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveReminderService.h"
 #include "notes/ReminderService.h"
 #include "notes/reminders/NoteReminderManager.h"
@@ -1430,6 +1431,50 @@ TEST(LiveAppServices, AnAICommandNoFeatureTookGetsTheUniversalAnswer)
     auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
     ASSERT_NE(pill, nullptr);
     EXPECT_EQ(pill->view().processingStatusText(), GeneralAssistantFallback::failureMessage());
+}
+
+// The typed chat's explicit actions reach the application's own stores for the account that
+// asked: a note is saved, a reminder read by the reminder detector is set minutes from now, the
+// work timer starts; once signed out, nothing is written.
+TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAsked)
+{
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    auto& time = h.settingsHarness.time;
+    const auto run = [&](const char* typed) {
+        const std::optional<AssistantActionRequest> request = LiveAssistantActions::routeExplicitAction(QString::fromUtf8(typed));
+        EXPECT_TRUE(request.has_value()) << typed;
+        std::optional<ActionResult> result;
+        auto task = test::storeResult(LiveAssistantActions::execute(request.value_or(AssistantActionRequest{}), h.settingsHarness.scope.current()),
+                                      &result);
+        EXPECT_TRUE(test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(100));
+            return result.has_value();
+        }));
+        return result.value_or(ActionResult{});
+    };
+    const ActionResult note = run("note: buy oat milk");
+    EXPECT_EQ(note.userMessage, QStringLiteral("Saved to Notes."));
+    ASSERT_EQ(h.settings.notes.get().size(), 1);
+    EXPECT_EQ(note.createdObjectRef, h.settings.notes.get().first().id.toString(QUuid::WithoutBraces));
+
+    const Date before = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(run("remind me in 10 minutes to stretch").status, AssistantActionResultStatus::success);
+    ASSERT_EQ(h.settings.reminders.get().size(), 1);
+    EXPECT_EQ(h.settings.reminders.get().first().text, QStringLiteral("stretch"));
+    EXPECT_NEAR(h.settings.reminders.get().first().dueAt.secondsSince(before), 600, 120);
+
+    EXPECT_EQ(run("start timer deep work").status, AssistantActionResultStatus::success);
+    EXPECT_TRUE(h.settings.activeWorkTimerSnapshot.get().has_value());
+
+    const AccountDataLease asked = h.settingsHarness.scope.current();
+    h.settingsHarness.scope.transition(QUuid::createUuid());
+    std::optional<ActionResult> stale;
+    auto task = test::storeResult(LiveAssistantActions::execute(*LiveAssistantActions::routeExplicitAction(QStringLiteral("note: later")), asked),
+                                  &stale);
+    ASSERT_TRUE(test::waitUntil([&] { return stale.has_value(); }));
+    EXPECT_EQ(stale->userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
+    EXPECT_TRUE(h.settings.notes.get().isEmpty());
 }
 
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)
