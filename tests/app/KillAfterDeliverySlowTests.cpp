@@ -30,6 +30,12 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    // The desktop asks for less motion, so the recorder orb holds still through the fifty launches
+    // (about 0.8 CPU-s a round); what is killed, delivered and kept does not move with it, and the
+    // moving orb stays covered by the other desktop tests.
+    ASSERT_TRUE(desktop.setDesktopSetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                                          QStringLiteral("false")))
+        << desktop.error().toStdString();
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
