@@ -135,14 +135,21 @@ TEST_F(FinanceAnswerService, EverySourceFailingGivesASubstituteHeldFor10Seconds)
         QString title;
         QString url;
         QString snippet;
-        int requests;
+        int fewest;  // requests the answer takes; a Coinbase failure calls the other of its pair off,
+        int most;    // so the server may or may not see that one
     } cases[] = {
         {"BTC price", QStringLiteral("Current Bitcoin price\nBTC: live feed unavailable\n") + asOf,
-         QStringLiteral("Bitcoin market page"), QStringLiteral("/en/coins/bitcoin"), QStringLiteral("Open source page for latest quote."), 3},
+         QStringLiteral("Bitcoin market page"), QStringLiteral("/en/coins/bitcoin"), QStringLiteral("Open source page for latest quote."), 2, 3},
         {"EUR to USD", QStringLiteral("Current exchange rate\nEUR/USD: live feed unavailable\n") + asOf,
-         QStringLiteral("FX market page"), QStringLiteral("/"), QStringLiteral("Open source page for latest FX rate."), 1},
+         QStringLiteral("FX market page"), QStringLiteral("/"), QStringLiteral("Open source page for latest FX rate."), 1, 1},
         {"Tesla stock", QStringLiteral("Current stock price\nTSLA: live feed unavailable\n") + asOf,
-         QStringLiteral("TSLA market page"), QStringLiteral("/quote/TSLA"), QStringLiteral("Open source page for latest quote."), 2},
+         QStringLiteral("TSLA market page"), QStringLiteral("/quote/TSLA"), QStringLiteral("Open source page for latest quote."), 2, 2},
+    };
+    // A called-off request may reach the server a moment after the answer: counts are read once
+    // it had time to arrive, so it is counted with its own case.
+    const auto settledCount = [this] {
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        return server.requestCount();
     };
     failEverySource();
     for (const auto& c : cases) {
@@ -162,14 +169,18 @@ TEST_F(FinanceAnswerService, EverySourceFailingGivesASubstituteHeldFor10Seconds)
         EXPECT_EQ(source.url, page(c.url));
         EXPECT_EQ(source.snippet, c.snippet);
         EXPECT_EQ(source.publishedAt, Date(currentSeconds.load()));
-        EXPECT_EQ(server.requestCount(), c.requests);
+        const int asked = settledCount();
+        EXPECT_GE(asked, c.fewest);
+        EXPECT_LE(asked, c.most);
 
         advance(9.9);
         EXPECT_EQ(finishOnEventLoop(service->answer(question)), substitute);
-        EXPECT_EQ(server.requestCount(), c.requests);
+        EXPECT_EQ(settledCount(), asked);
         advance(0.1);
         finishOnEventLoop(service->answer(question));
-        EXPECT_EQ(server.requestCount(), 2 * c.requests);
+        const int askedAgain = settledCount() - asked;
+        EXPECT_GE(askedAgain, c.fewest);
+        EXPECT_LE(askedAgain, c.most);
     }
 }
 
