@@ -133,17 +133,20 @@ std::optional<AssistantActionRequest> AssistantActionRouter::makeSelectionCaptur
     const QString text = TextTools::trimmed(capturedText);
     if (text.isEmpty())
         return std::nullopt;
-    AssistantActionRequest request;
-    request.id = QUuid::createUuid();
-    request.intent = directive == SelectionCaptureDirective::todo ? AssistantActionIntent::createTask : AssistantActionIntent::createNote;
+    const QString one = QStringLiteral("1");
+    QMap<QString, QString> payload{{kTextKey, text}, {QStringLiteral("preserveCapturedBody"), one}, {kDirectiveKey, toString(directive)}};
     switch (directive) {
-    case SelectionCaptureDirective::note: request.title = QStringLiteral("Save selection as note"); break;
-    case SelectionCaptureDirective::todo: request.title = QStringLiteral("Save selection as to-do"); break;
-    case SelectionCaptureDirective::remember: request.title = QStringLiteral("Remember selection"); break;
+    case SelectionCaptureDirective::note:
+        return makeRequest(AssistantActionIntent::createNote, QStringLiteral("Save selection as note"), text, payload);
+    case SelectionCaptureDirective::remember:
+        payload.insert(QStringLiteral("preferredSection"), toString(NoteSection::remember));
+        return makeRequest(AssistantActionIntent::createNote, QStringLiteral("Remember selection"), text, payload);
+    case SelectionCaptureDirective::todo:
+        payload.insert(QStringLiteral("categoryName"), QStringLiteral("To Do"));
+        payload.insert(QStringLiteral("forceSingleTaskItem"), one);
+        return makeRequest(AssistantActionIntent::createTask, QStringLiteral("Save selection as To Do"), text, payload);
     }
-    request.payload.insert(kTextKey, text);
-    request.payload.insert(kDirectiveKey, toString(directive));
-    return request;
+    return std::nullopt;
 }
 
 QCoro::Task<ActionResult> AssistantActionRouter::executeSelectionCapture(AssistantActionRequest request, AccountDataLease lease) const

@@ -287,3 +287,38 @@ TEST(AssistantActionRouterFront, TheAgentCommandFlowAnswersTheCapabilitiesQuesti
 }
 
 }  // namespace routerFrontTests
+
+namespace routerFrontTests {
+
+TEST(AssistantActionRouterFront, ASelectionIsSavedWithTheTitleAndPayloadOfItsDirective)
+{
+    using D = SelectionCaptureDirective;
+    const struct {
+        D directive;
+        AssistantActionIntent intent;
+        const char* title;
+        Payload extra;
+    } cases[] = {
+        {D::note, AssistantActionIntent::createNote, "Save selection as note", {}},
+        {D::remember, AssistantActionIntent::createNote, "Remember selection", {{"preferredSection", "remember"}}},
+        {D::todo, AssistantActionIntent::createTask, "Save selection as To Do", {{"categoryName", "To Do"}, {"forceSingleTaskItem", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto request = AssistantActionRouter::makeSelectionCaptureRequest(c.directive, QStringLiteral("  Gate 4711 \n"));
+        ASSERT_TRUE(request.has_value());
+        Payload expected = c.extra;
+        expected.insert(QStringLiteral("text"), QStringLiteral("Gate 4711"));
+        expected.insert(QStringLiteral("preserveCapturedBody"), QStringLiteral("1"));
+        expected.insert(AssistantActionRouter::kDirectiveKey, toString(c.directive));
+        EXPECT_EQ(request->payload, expected);
+        EXPECT_EQ(request->intent, c.intent);
+        EXPECT_EQ(request->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(request->details, QStringLiteral("Gate 4711"));
+        EXPECT_FALSE(request->requiresConfirmation);
+        EXPECT_EQ(request->executionMode, AssistantActionExecutionMode::direct);
+    }
+    EXPECT_FALSE(AssistantActionRouter::makeSelectionCaptureRequest(D::note, QStringLiteral(" \n ")).has_value());
+}
+
+}  // namespace routerFrontTests
