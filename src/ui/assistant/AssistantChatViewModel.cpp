@@ -16,6 +16,11 @@
 #include "ui/assistant/AssistantMessageParsing.h"
 #include "ui/input/PloxenTextInputBridge.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickWindow>
+#include <QWindow>
+
 #include <algorithm>
 
 namespace ploxen {
@@ -129,7 +134,55 @@ AssistantChatViewModel::AssistantChatViewModel(Services services, QObject* paren
     rebuild();
 }
 
-AssistantChatViewModel::~AssistantChatViewModel() = default;
+AssistantChatViewModel::~AssistantChatViewModel()
+{
+    if (page_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void AssistantChatViewModel::attachPage(QQuickItem* page, QQuickItem* composer)
+{
+    if (!page_ && page && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    page_ = page;
+    composer_ = composer;
+}
+
+namespace {
+
+// The item's rectangle on the screen; none before it is shown with a size.
+std::optional<QRectF> chatGlobalFrame(const QQuickItem* item)
+{
+    if (!item || !item->window() || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return std::nullopt;
+    const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return inScene.translated(item->window()->mapToGlobal(QPoint(0, 0)));
+}
+
+}  // namespace
+
+bool AssistantChatViewModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !qobject_cast<QWindow*>(watched))
+        return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton && press->button() != Qt::RightButton)
+        return false;
+    const std::optional<QRectF> page = chatGlobalFrame(page_);
+    if (!page)
+        return false;
+    const QPointF at = press->globalPosition();
+    const std::optional<QRectF> composer = chatGlobalFrame(composer_);
+    if (page->contains(at)) {
+        if (composer && !composer->contains(at))
+            QMetaObject::invokeMethod(page_, "collapseComposer");
+        return false;
+    }
+    QMetaObject::invokeMethod(page_, "collapseComposer");
+    selectAssistantMessage(QString());
+    s_.notifications.post(QString(AppNotifications::assistantCloseConnectedTools));
+    return false;
+}
 
 void AssistantChatViewModel::setInputText(const QString& text)
 {

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -120,6 +121,11 @@ public:
     Q_INVOKABLE bool copyMessage(const QString& messageId);
     // The composer's text item: dictation meant for the composer lands there.
     Q_INVOKABLE void attachComposer(QObject* input);
+    // The page and its composer, for the pointer watch: a press anywhere in the application
+    // outside the page clears the reply selection, collapses the composer (the page's
+    // `collapseComposer()`) and posts assistantCloseConnectedTools; a press inside the page but
+    // outside the composer only collapses it. Every press goes on unchanged.
+    Q_INVOKABLE void attachPage(QQuickItem* page, QQuickItem* composer);
     Q_INVOKABLE void refresh();
     // A chip under a reply: an event or reminder goes to the composer to be edited; any other
     // runs as a turn. Whether it went to the composer.
@@ -139,6 +145,9 @@ public:
 
     // For tests: the proposals confirming or dismissing now.
     bool isInFlight(const QUuid& id) const { return actionInFlight_.contains(id); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void inputTextChanged();
@@ -187,6 +196,8 @@ private:
     std::unique_ptr<PloxenTextInputBridge> composerBridge_;
     std::optional<Undo> undo_;
     QHash<QUuid, AgentAnswer> agentAnswers_;
+    QPointer<QQuickItem> page_;
+    QPointer<QQuickItem> composer_;
     // Kept here, not in the bubble: the list drops bubbles scrolled out of view.
     QHash<QUuid, Feedback> feedback_;
     QHash<QUuid, QString> lastFeedbackSignature_;

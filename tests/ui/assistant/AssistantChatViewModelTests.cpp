@@ -412,4 +412,51 @@ TEST_F(AssistantChatViewModelFixture, TheSameFeedbackIsRecordedOnceInARow)
     EXPECT_EQ(recorded, (QStringList{QStringLiteral("Call Ana down -"), QStringLiteral("Call Ana down tooVerbose"), QStringLiteral("Call Ana up -")}));
 }
 
+TEST_F(AssistantChatViewModelFixture, APressOutsideThePageClosesConnectedToolsAndClearsTheSelection)
+{
+    const auto id = store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("A reply.")});
+    ASSERT_TRUE(id);
+    auto vm = model();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { property int collapses: 0; function collapseComposer() { collapses++ }\n"
+                      "width: 400; height: 300; Item { objectName: \"composer\"; y: 250; width: 400; height: 50 } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    QQuickWindow chatWindow;
+    QQuickWindow otherWindow;
+    chatWindow.resize(400, 300);
+    otherWindow.resize(200, 200);
+    page->setParentItem(chatWindow.contentItem());
+    chatWindow.show();
+    otherWindow.show();
+    test::processEvents();
+    int closes = 0;
+    const auto token = notifications.addObserver(QString(AppNotifications::assistantCloseConnectedTools), nullptr,
+                                                 [&](const Notification&) { ++closes; });
+    vm->attachPage(page.get(), page->findChild<QQuickItem*>(QStringLiteral("composer")));
+    const auto press = [](QQuickWindow& window, QPointF at) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &release);
+    };
+
+    vm->selectAssistantMessage(id->toString());
+    press(chatWindow, QPointF(200, 270));  // in the composer: nothing
+    EXPECT_EQ(page->property("collapses").toInt(), 0);
+    press(chatWindow, QPointF(200, 100));  // in the page: the composer collapses
+    EXPECT_EQ(page->property("collapses").toInt(), 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(vm->selectedAssistantMessageID().isEmpty());
+
+    // Another window of the application lies outside the page wherever it is placed.
+    otherWindow.setPosition(chatWindow.position() + QPoint(chatWindow.width() + 50, 0));
+    press(otherWindow, QPointF(20, 20));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(page->property("collapses").toInt(), 2);
+    EXPECT_TRUE(vm->selectedAssistantMessageID().isEmpty());
+}
+
 }  // namespace ploxen

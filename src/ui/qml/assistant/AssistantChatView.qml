@@ -47,6 +47,7 @@ Rectangle {
     Component.onCompleted: {
         root.page.refresh()
         root.page.attachComposer(composerInput)
+        root.page.attachPage(root, composer)
         scrollToBottom()
     }
 
