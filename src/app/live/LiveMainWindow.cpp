@@ -42,6 +42,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QUrlQuery>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -532,6 +533,13 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       services.settings = settings;
                                       services.openInPanel = openAgentPanel;
                                       services.cancelTurn = &LiveAssistantMemory::cancelTurn;
+                                      services.share = [](const QString& text) {
+                                          QUrlQuery query;
+                                          query.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+                                          QUrl mail(QStringLiteral("mailto:"));
+                                          mail.setQuery(query);
+                                          QDesktopServices::openUrl(mail);
+                                      };
                                       services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
                                                               [](const QString& path) { FileManagerReveal::reveal(path); },
                                                               [clipboard](const QString& text) {

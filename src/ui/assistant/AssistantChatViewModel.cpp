@@ -430,6 +430,20 @@ bool AssistantChatViewModel::copyMessage(const QString& messageId)
     return true;
 }
 
+bool AssistantChatViewModel::shareMessage(const QString& messageId)
+{
+    const auto m = displayedMessage(QUuid(messageId));
+    if (!m || !s_.share)
+        return false;
+    const QString text = m->role == AssistantMessageRole::assistant ? AssistantChatPresentation::copyablePlainText(*m) : m->content.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (s_.clipboard)
+        s_.clipboard->setText(text);
+    s_.share(text);
+    return true;
+}
+
 bool AssistantChatViewModel::copySelectedAssistantMessage()
 {
     return selectedAssistantMessageID_ && copyMessage(idText(*selectedAssistantMessageID_));

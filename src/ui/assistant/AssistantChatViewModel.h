@@ -57,6 +57,7 @@ class AssistantChatViewModel final : public QObject {
     // What the last deletion removed ("Deleted note."), while Undo can bring it back; else empty.
     Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
     Q_PROPERTY(QString routeTag READ routeTag CONSTANT)
+    Q_PROPERTY(bool canShare READ canShare CONSTANT)
 
 public:
     struct Services {
@@ -75,6 +76,9 @@ public:
         std::function<Date()> now{};
         // Opens an agent answer in the agent panel; none: answers offer no "Open in panel".
         std::function<void(const AssistantAgentRenderPayload&)> openInPanel{};
+        // Hands a message's text to another application (this desktop has no share picker: a new
+        // mail holding it); none: messages offer no Share.
+        std::function<void(const QString& text)> share{};
         // Records a vote on a reply; none: nothing is recorded (and the log says so).
         std::function<void(const AssistantChatMessage& message, AssistantBubbleFeedback::Vote vote, const std::optional<QString>& reason,
                            AssistantBubbleFeedback::ContextFlags flags)>
@@ -119,6 +123,9 @@ public:
     // Copies the selected reply; whether something was copied.
     Q_INVOKABLE bool copySelectedAssistantMessage();
     Q_INVOKABLE bool copyMessage(const QString& messageId);
+    // Copies the message and shares it; whether there was a text to share.
+    Q_INVOKABLE bool shareMessage(const QString& messageId);
+    bool canShare() const { return bool(s_.share); }
     // The composer's text item: dictation meant for the composer lands there.
     Q_INVOKABLE void attachComposer(QObject* input);
     // The page and its composer, for the pointer watch: a press anywhere in the application

@@ -459,4 +459,19 @@ TEST_F(AssistantChatViewModelFixture, APressOutsideThePageClosesConnectedToolsAn
     EXPECT_TRUE(vm->selectedAssistantMessageID().isEmpty());
 }
 
+TEST_F(AssistantChatViewModelFixture, ShareHandsOnTheMessagesTextAndCopiesIt)
+{
+    store->appendUserMessage(QStringLiteral("  Draft the note for Ana & the team  "));
+    QStringList shared;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.share = [&](const QString& text) { shared << text; };
+    AssistantChatViewModel vm(std::move(services));
+    ASSERT_TRUE(vm.canShare());
+    EXPECT_TRUE(vm.shareMessage(vm.messages().constFirst().toMap().value(QStringLiteral("id")).toString()));
+    EXPECT_EQ(shared, QStringList{QStringLiteral("Draft the note for Ana & the team")});
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Draft the note for Ana & the team"));
+    EXPECT_FALSE(vm.shareMessage(QUuid::createUuid().toString()));
+    EXPECT_FALSE(model()->canShare());
+}
+
 }  // namespace ploxen

@@ -29,6 +29,8 @@ Item {
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
     signal openInPanelRequested()
+    signal shareRequested()
+    property bool canShare: false
     signal thumbRequested(string vote)
     signal reasonRequested(string reasonId)
 
@@ -196,6 +198,16 @@ Item {
                 size: PloxenButton.Size.Small
                 variant: PloxenButton.Variant.Ghost
                 onClicked: root.openInPanelRequested()
+            }
+            PloxenButton {
+                visible: root.isUser && root.canShare
+                objectName: "assistantBubbleShare"
+                title: qsTr("Share")
+                size: PloxenButton.Size.Small
+                variant: PloxenButton.Variant.Ghost
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Share message")
+                onClicked: root.shareRequested()
             }
             PloxenButton {
                 visible: root.isUser

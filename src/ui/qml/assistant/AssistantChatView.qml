@@ -183,6 +183,11 @@ Rectangle {
                     onFollowUpTapped: text => root.page.sendPrompt(text)
                     onRowAction: (rowId, action) => root.page.handleStructuredResultAction(row.modelData.id, rowId, action)
                     onOpenInPanelRequested: root.page.openInPanel(row.modelData.id)
+                    canShare: root.page.canShare
+                    onShareRequested: {
+                        if (root.page.shareMessage(row.modelData.id))
+                            bubble.markCopied()
+                    }
                     onThumbRequested: vote => root.page.thumb(row.modelData.id, vote)
                     onReasonRequested: reasonId => root.page.chooseReason(row.modelData.id, reasonId)
                 }
