@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -83,6 +84,31 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
         exported << QFileInfo(it.next()).suffix();
     exported.sort();
     EXPECT_EQ(exported, (QStringList{"md", "srt", "txt"})) << log();
+
+    // The summary, asked for from the dock once the export's alert is closed: a screen reader
+    // tells the dock's control from the insights panel's tab of the same caption, and reads the
+    // summary's overview.
+    const QStringList buttons = desktop.ownElementNames({QStringLiteral("push button")});
+    EXPECT_EQ(buttons.count(QStringLiteral("Summary")), 1) << buttons.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(buttons.count(QStringLiteral("Key Points")), 1) << buttons.join(QStringLiteral(" | ")).toStdString();
+    const QString overview = QStringLiteral("The team agreed to publish version two on Friday and to go over the marketing budget "
+                                            "with finance early next week.");
+    const QJsonObject summary{{QStringLiteral("title"), QStringLiteral("Release planning")},
+                              {QStringLiteral("overview"), overview},
+                              {QStringLiteral("decisions"), QJsonArray{QJsonObject{{QStringLiteral("headline"), QStringLiteral("Version two goes out on Friday")}},
+                                                                       QJsonObject{{QStringLiteral("headline"), QStringLiteral("Budget review next week")}},
+                                                                       QJsonObject{{QStringLiteral("headline"), QStringLiteral("Finance joins the review")}}}}};
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)))});
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("OK"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Summarize meeting"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList texts = desktop.ownElementNames({QStringLiteral("text"), QStringLiteral("label")});
+            return std::any_of(texts.begin(), texts.end(), [](const QString& text) { return text.contains(QStringLiteral("publish version two")); });
+        },
+        30s))
+        << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("publish version two"))) << log();
     // The meeting's words stay out of the log; no chunk audio is left.
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("ship the release"))) << log();
     int wavs = 0;

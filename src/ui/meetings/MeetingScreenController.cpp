@@ -131,6 +131,7 @@ void MeetingScreenController::refreshDock()
     QVariantList out;
     for (const MeetingViewsPolicy::DockSecondary& control : MeetingViewsPolicy::dockSecondaries(dockInputs()))
         out.append(QVariantMap{{QStringLiteral("caption"), control.caption},
+                               {QStringLiteral("accessibleName"), control.accessibleName},
                                {QStringLiteral("icon"), control.icon},
                                {QStringLiteral("action"), MeetingViewsPolicy::dockActionName(control.action)},
                                {QStringLiteral("disabled"), control.disabled}});

@@ -48,12 +48,14 @@ QList<DockSecondary> dockSecondaries(const DockInputs& in)
     // Both insight controls share one state: while either job runs, neither takes a tap.
     const bool insightsBlocked = in.isSummarizing || in.isExtractingKeyPoints || !in.canExport;
     return {
-        {in.isSummarizing ? QStringLiteral("Summarizing") : QStringLiteral("Summary"), QStringLiteral("doc.text"), DockAction::summary, insightsBlocked},
+        {in.isSummarizing ? QStringLiteral("Summarizing") : QStringLiteral("Summary"), QStringLiteral("doc.text"), DockAction::summary, insightsBlocked,
+         in.isSummarizing ? QStringLiteral("Summarizing meeting") : QStringLiteral("Summarize meeting")},
         {in.isExtractingKeyPoints ? QStringLiteral("Extracting") : QStringLiteral("Key Points"), QStringLiteral("list.bullet"), DockAction::keyPoints,
-         insightsBlocked},
-        {QStringLiteral("Clear"), QStringLiteral("trash"), DockAction::clear, in.isRecording || in.isFinalizingTranscription},
+         insightsBlocked, in.isExtractingKeyPoints ? QStringLiteral("Extracting key points") : QStringLiteral("Extract key points")},
+        {QStringLiteral("Clear"), QStringLiteral("trash"), DockAction::clear, in.isRecording || in.isFinalizingTranscription,
+         QStringLiteral("Clear transcript")},
         {QStringLiteral("Recent"), QStringLiteral("clock.arrow.circlepath"), DockAction::recent,
-         in.isRecording || in.isSaving || in.isFinalizingTranscription},
+         in.isRecording || in.isSaving || in.isFinalizingTranscription, QStringLiteral("Show recent meetings")},
     };
 }
 

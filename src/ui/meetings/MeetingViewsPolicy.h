@@ -53,6 +53,9 @@ struct DockSecondary {
     QString icon;
     DockAction action = DockAction::none;
     bool disabled = false;
+    // What a screen reader says: the side panel's tabs carry the short captions "Summary",
+    // "Key Points" and "Recent", so the dock names what its control does.
+    QString accessibleName;
     friend bool operator==(const DockSecondary&, const DockSecondary&) = default;
 };
 // Summary, key points, clear, recent, in that order.

@@ -79,7 +79,16 @@ TEST(MeetingViewsPolicy, SecondaryControlsShareTheInsightStateAndLockWhileRecord
         EXPECT_EQ(controls[3].disabled, c.recent) << c.name;
         EXPECT_EQ(controls[0].caption, QString::fromLatin1(c.summaryCaption)) << c.name;
         EXPECT_EQ(controls[1].caption, QString::fromLatin1(c.keyPointsCaption)) << c.name;
+        // A screen reader must tell the dock's controls from the insights panel's tabs, whose
+        // captions they share.
+        for (const DockSecondary& control : controls) {
+            EXPECT_FALSE(control.accessibleName.isEmpty()) << c.name;
+            for (const char* tab : {"Summary", "Key Points", "Info", "Recent"})
+                EXPECT_NE(control.accessibleName, QLatin1String(tab)) << c.name;
+        }
     }
+    EXPECT_EQ(dockSecondaries({.canExport = true})[0].accessibleName, QStringLiteral("Summarize meeting"));
+    EXPECT_EQ(dockSecondaries({.canExport = true, .isExtractingKeyPoints = true})[1].accessibleName, QStringLiteral("Extracting key points"));
 }
 
 TEST(MeetingViewsPolicy, TheTranscriptCardShowsRowsThenTheErrorThenTheOrb)

@@ -31,6 +31,7 @@ Item {
     component IconLabel: AbstractButton {
         id: label
         property string caption
+        property string accessibleName: caption
         property string symbol
         property bool isDisabled: false
         readonly property bool lit: hovered && !isDisabled
@@ -43,7 +44,7 @@ Item {
         scale: lit ? 1.02 : 1
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
         Accessible.role: Accessible.Button
-        Accessible.name: caption
+        Accessible.name: accessibleName
         background: Rectangle {
             radius: 14
             color: Qt.rgba(1, 1, 1, label.lit ? 0.046 : 0.026)
@@ -138,6 +139,7 @@ Item {
                 required property var modelData
                 objectName: "meetingDock_" + modelData.action
                 caption: modelData.caption
+                accessibleName: modelData.accessibleName
                 symbol: modelData.icon
                 isDisabled: modelData.disabled
                 onClicked: dock.act(modelData.action)
@@ -156,6 +158,7 @@ Item {
                 required property var modelData
                 objectName: "meetingDock_" + modelData.action
                 caption: modelData.caption
+                accessibleName: modelData.accessibleName
                 symbol: modelData.icon
                 isDisabled: modelData.disabled
                 onClicked: dock.act(modelData.action)

@@ -237,6 +237,9 @@ MeetingGlassPanel {
                     visible: summaryColumn.summary.shown
                     width: parent.width
                     text: summaryColumn.summary.paragraph || ""
+                    // Read out whole, also where the card cuts it short.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: summaryColumn.summary.lineLimit || 4
