@@ -44,14 +44,18 @@ bool isOwnedKey(const QString& key)
 }
 
 // The file's values as a suite, so the lists load through the shared element-by-element reading:
-// arrays and objects become JSON data, as the suites hold them.
+// arrays and objects become JSON data, as the suites hold them. The store's own lists stay parsed:
+// they are most of the file, and written out only to be parsed again they would triple the cost
+// of loading it.
 class AssistantMemoryFileValues final : public DefaultsMap {
 public:
     explicit AssistantMemoryFileValues(const QJsonObject& file) : DefaultsMap(QStringLiteral("assistant-memory"))
     {
         for (auto it = file.constBegin(); it != file.constEnd(); ++it) {
             const QJsonValue value = it.value();
-            if (value.isArray())
+            if (value.isArray() && (it.key() == kMessagesKey || it.key() == kEventsKey || it.key() == kProposalsKey))
+                ownedLists_.insert(it.key(), value.toArray());
+            else if (value.isArray())
                 setData(it.key(), StoredCollectionCoding::encoded(value.toArray()));
             else if (value.isObject())
                 setData(it.key(), StoredCollectionCoding::encoded(value.toObject()));
@@ -60,6 +64,16 @@ public:
         }
     }
     bool synchronize() override { return true; }
+
+    // The list the store keeps under `key`, each element that decodes; the others are kept aside
+    // beside it. A value that is no list is kept aside whole.
+    template <typename T>
+    QList<T> readOwnedList(const QString& key, const StoredCollectionCoding::ElementDecoder<T>& decode, QString* problem)
+    {
+        if (const auto found = ownedLists_.constFind(key); found != ownedLists_.constEnd())
+            return StoredCollectionCoding::decodeStoredArray(*this, key, *found, decode, problem);
+        return StoredCollectionCoding::readList(*this, key, decode, problem).value_or(QList<T>());
+    }
 
     // The keys the store does not own, as JSON again.
     QJsonObject unownedValues() const
@@ -83,6 +97,9 @@ public:
         }
         return object;
     }
+
+private:
+    QHash<QString, QJsonArray> ownedLists_;
 };
 
 QString utcStamp()
@@ -263,11 +280,11 @@ void AssistantMemoryStore::load()
                     .kv(QStringLiteral("problem"), problem);
         };
         QString problem;
-        const auto storedMessages =
-            StoredCollectionCoding::readList<AssistantChatMessage>(suite, kMessagesKey, &AssistantChatMessage::fromJson, &problem);
+        const QList<AssistantChatMessage> storedMessages =
+            suite.readOwnedList<AssistantChatMessage>(kMessagesKey, &AssistantChatMessage::fromJson, &problem);
         logProblem(kMessagesKey, problem);
         bool droppedPending = false;
-        for (const AssistantChatMessage& message : storedMessages.value_or(QList<AssistantChatMessage>())) {
+        for (const AssistantChatMessage& message : storedMessages) {
             // A reply still being produced when the last run ended never gets its answer.
             if (message.role == AssistantMessageRole::assistant && message.pending()) {
                 droppedPending = true;
@@ -276,15 +293,12 @@ void AssistantMemoryStore::load()
             messages_.append(message);
         }
         problem.clear();
-        events_ = StoredCollectionCoding::readList<AssistantMemoryEvent>(suite, kEventsKey, &AssistantMemoryEvent::fromJson, &problem)
-                      .value_or(QList<AssistantMemoryEvent>());
+        events_ = suite.readOwnedList<AssistantMemoryEvent>(kEventsKey, &AssistantMemoryEvent::fromJson, &problem);
         logProblem(kEventsKey, problem);
         problem.clear();
         const Date loadedAt = now();
-        actionProposals_ = StoredCollectionCoding::readList<AssistantActionProposal>(
-                               suite, kProposalsKey,
-                               [loadedAt](const QJsonValue& value) { return AssistantActionProposal::fromJson(value, loadedAt); }, &problem)
-                               .value_or(QList<AssistantActionProposal>());
+        actionProposals_ = suite.readOwnedList<AssistantActionProposal>(
+            kProposalsKey, [loadedAt](const QJsonValue& value) { return AssistantActionProposal::fromJson(value, loadedAt); }, &problem);
         logProblem(kProposalsKey, problem);
         compactedSummary_ = suite.stringValue(kSummaryKey).value_or(QString());
         std::optional<AssistantThreadMetadata> thread;

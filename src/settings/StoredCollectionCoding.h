@@ -110,9 +110,27 @@ QJsonArray elementsKeptAside(const UserDefaults& suite, const QString& key);
 // array, which is then copied whole under "<key>.undecodable" and `problem` set to why.
 std::optional<QJsonArray> readArray(UserDefaults& suite, const QString& key, QString* problem = nullptr);
 
+// The elements of `array`, the list stored under `key` already parsed, that decode, in order; the
+// others are kept aside and `problem` says how many of how many could not be read (left empty
+// when all could).
+template <typename T>
+QList<T> decodeStoredArray(UserDefaults& suite, const QString& key, const QJsonArray& array, const ElementDecoder<T>& decode,
+                           QString* problem = nullptr)
+{
+    DecodedList<T> list = decodeElements(array, decode);
+    if (!list.undecodable.isEmpty()) {
+        keepElementsAside(suite, key, list.undecodable, array.size());
+        if (problem)
+            *problem = QStringLiteral("%1 of %2 elements cannot be read; kept under '%3'")
+                           .arg(list.undecodable.size())
+                           .arg(array.size())
+                           .arg(key + kUndecodableElementsSuffix);
+    }
+    return std::move(list.records);
+}
+
 // The list stored under `key`, element by element: nothing when absent or no JSON array (see
-// `readArray`); else every element that decodes, with the others kept aside and `problem` saying
-// how many of how many could not be read (left empty when all could).
+// `readArray`); else every element that decodes, with the others kept aside (`decodeStoredArray`).
 template <typename T>
 std::optional<QList<T>> readList(UserDefaults& suite, const QString& key, const ElementDecoder<T>& decode,
                                  QString* problem = nullptr)
@@ -120,16 +138,7 @@ std::optional<QList<T>> readList(UserDefaults& suite, const QString& key, const 
     const auto array = readArray(suite, key, problem);
     if (!array)
         return std::nullopt;
-    DecodedList<T> list = decodeElements(*array, decode);
-    if (!list.undecodable.isEmpty()) {
-        keepElementsAside(suite, key, list.undecodable, array->size());
-        if (problem)
-            *problem = QStringLiteral("%1 of %2 elements cannot be read; kept under '%3'")
-                           .arg(list.undecodable.size())
-                           .arg(array->size())
-                           .arg(key + kUndecodableElementsSuffix);
-    }
-    return std::move(list.records);
+    return decodeStoredArray(suite, key, *array, decode, problem);
 }
 
 // One JSON object holding a record.

@@ -151,6 +151,30 @@ TEST_F(MemoryStoreFixture, AnUnreadableElementIsKeptAsideAndTheRestLoads)
     EXPECT_EQ(stored.value(QStringLiteral("someLaterKey")).toString(), QStringLiteral("kept"));
 }
 
+// The lists are read from the parsed file itself; one that is no list at all is still kept whole.
+TEST_F(MemoryStoreFixture, AListThatIsNoListIsKeptAsideWholeAndTheOthersLoad)
+{
+    const QJsonObject event{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("source"), QStringLiteral("notes")},
+                            {QStringLiteral("title"), QStringLiteral("Saved")},
+                            {QStringLiteral("body"), QStringLiteral("a note")},
+                            {QStringLiteral("createdAt"), 7.5e8},
+                            {QStringLiteral("metadata"), QJsonObject{}}};
+    writeFile(accountA, {{QStringLiteral("assistantChatMessages"), QStringLiteral("garbled")},
+                         {QStringLiteral("assistantMemoryEvents"), QJsonArray{event, QStringLiteral("not an event")}}});
+    auto store = makeStore();
+    EXPECT_TRUE(store->messages().isEmpty());
+    ASSERT_EQ(store->events().size(), 1);
+    EXPECT_EQ(store->events()[0].body, QStringLiteral("a note"));
+
+    store->appendUserMessage(QStringLiteral("new start"));
+    store->flush();
+    const QJsonObject stored = storedFile(accountA);
+    EXPECT_EQ(stored.value(QStringLiteral("assistantChatMessages.undecodable")).toString(), QStringLiteral("garbled"));
+    EXPECT_EQ(stored.value(QStringLiteral("assistantMemoryEvents.undecodableElements")).toArray(), QJsonArray{QStringLiteral("not an event")});
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("new start")});
+}
+
 TEST_F(MemoryStoreFixture, AFileThatIsNoJsonObjectIsSetAsideNotOverwritten)
 {
     ASSERT_TRUE(AppPaths::writeFileAtomically(fileOf(accountA), "[not an object"));
