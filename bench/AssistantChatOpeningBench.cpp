@@ -1,10 +1,48 @@
-// Opening the assistant chat reads its stored messages back: 200 messages, each with a full agent
-// render payload (80 file results, a group showing its first 10, every orchestration frame), decoded
-// element by element from the stored bytes as the store's collection coding does. Budget: 100 ms.
+// The assistant chat over 200 stored messages, each with a full agent render payload (80 file
+// results, a group showing its first 10, every orchestration frame), measured three ways:
+//   - the stored list decoded element by element from its bytes, as the store's collection coding
+//     does;
+//   - the chat's store made over its file: read, parsed, every message decoded (at start-up and
+//     when the account changes);
+//   - opening the chat: the view model over the loaded store, the QML page and its first drawn
+//     frame (offscreen, software renderer), what the user waits for; argument 1 opens answers of
+//     a file move, 2 answers of a search that list their found files, 0 an empty chat.
+// Budget: 100 ms each.
+//
+// Measured (RelWithDebInfo, load average 10 to 18 on 15 cores, medians): the list decoded
+// 264 ms; the store made over its file 622 ms, since it wrote its lists out again only to parse
+// them once more; the page 324 ms (empty: 19 ms), of it 65 ms the view model's rows (an ICU
+// relative-date formatter made anew for every file row's age), a second rebuild the page asked
+// for on completion, and about 160 ms the file rows of every answer on screen, made although
+// their section was hidden, each with three hidden buttons and a colour-emoji glyph.
+// With the lists read from the parsed file, one formatter per locale, no second rebuild, a row's
+// content made only once the row shows and its buttons only while hovered or selected: the store
+// 198 to 297 ms (parsing the 4.2 MB file alone 97 to 125 ms, decoding the messages 133 to
+// 154 ms), the page 143 to 156 ms over move answers, 119 ms over search answers listing their
+// files (the view model 55 ms of it, mostly a content model made for each of the 200 answers;
+// with no rows at all in a hidden section, 112 ms).
+
 #include "agent/AssistantPayloadCoding.h"
+#include "assistant/AssistantChatTurns.h"
+#include "assistant/AssistantMemoryStore.h"
 #include "harness/BenchMain.h"
+#include "platform/AppPaths.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "settings/StoredCollectionCoding.h"
 #include "support/AssistantPayloadSamples.h"
+#include "ui/assistant/AssistantChatViewModel.h"
+#include "ui/theme/PloxenQml.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -12,55 +50,154 @@ using namespace ploxen;
 
 namespace {
 
-// A stored chat message as far as this reading needs it: its own members and the payload.
-struct StoredChatMessage {
-    QUuid id;
-    QString text;
-    AssistantAgentRenderPayload agentPayload;
-};
+constexpr int kStoredMessages = 200;
 
-std::optional<StoredChatMessage> chatMessage(const QJsonValue& element)
+// `listingFiles`: answers of a search, whose found files the chat shows, rather than of a move.
+QList<AssistantChatMessage> twoHundredAnswers(bool listingFiles = false)
 {
-    const QJsonObject object = element.toObject();
-    const auto id = json::parseUuid(object.value(QStringLiteral("id")).toString());
-    auto payload = payload::decode<AssistantAgentRenderPayload>(object.value(QStringLiteral("agentPayload")));
-    if (!id || !payload)
-        return std::nullopt;
-    return StoredChatMessage{*id, object.value(QStringLiteral("text")).toString(), std::move(payload).value()};
+    AssistantAgentRenderPayload payload = test::sampleRenderPayload(80, 10);
+    if (listingFiles) {
+        payload.filePlan.reset();
+        payload.fileExecutionReceipt.reset();
+    }
+    QList<AssistantChatMessage> messages;
+    for (int i = 0; i < kStoredMessages; ++i) {
+        AssistantChatMessage message;
+        message.id = test::sampleUuid(i);
+        message.role = AssistantMessageRole::assistant;
+        message.content = QStringLiteral("Sorted 80 files (%1)").arg(i);
+        message.createdAt = Date(7.7e8 + i * 60.0);
+        message.agentPayload = payload;
+        messages.append(message);
+    }
+    return messages;
 }
 
-QByteArray twoHundredStoredMessages()
+QJsonArray storedMessages(bool listingFiles = false)
 {
-    const QJsonObject agentPayload = payload::encode(test::sampleRenderPayload(80, 10)).value();
-    QJsonArray messages;
-    for (int i = 0; i < 200; ++i)
-        messages.append(QJsonObject{{QStringLiteral("id"), json::uuidString(test::sampleUuid(i))},
-                                    {QStringLiteral("role"), QStringLiteral("assistant")},
-                                    {QStringLiteral("text"), QStringLiteral("Sorted 80 files (%1)").arg(i)},
-                                    {QStringLiteral("agentPayload"), agentPayload}});
-    return StoredCollectionCoding::encoded(messages);
+    QJsonArray array;
+    for (const AssistantChatMessage& message : twoHundredAnswers(listingFiles))
+        array.append(message.toJson().value());
+    return array;
+}
+
+// A signed-in account whose chat file holds the 200 messages.
+struct ChatOpeningAccount {
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    ThreadSerialQueue saveQueue{QStringLiteral("com.ploxen.bench.assistant.save")};
+    VirtualClock clock;
+    VirtualScheduler scheduler{clock};
+    qint64 fileBytes = 0;
+
+    // `chat`: 0 no messages, 1 the 200 answers, 2 the 200 answers listing their files.
+    explicit ChatOpeningAccount(int chat = 1)
+    {
+        scope.transition(QUuid::createUuid());
+        const QString accountFolder = AccountDataScope::directory(folder.path(), scope.current()).value();
+        QDir().mkpath(accountFolder);
+        const QByteArray file =
+            QJsonDocument(QJsonObject{{QStringLiteral("assistantChatMessages"), chat > 0 ? storedMessages(chat == 2) : QJsonArray()}}).toJson(QJsonDocument::Compact);
+        fileBytes = file.size();
+        if (!AppPaths::writeFileAtomically(QDir(accountFolder).filePath(AssistantMemoryStore::kFileName), file))
+            qFatal("the chat file could not be written");
+    }
+
+    std::unique_ptr<AssistantMemoryStore> openStore()
+    {
+        return std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = saveQueue, .scheduler = scheduler});
+    }
+};
+
+std::optional<AssistantChatMessage> chatMessage(const QJsonValue& element)
+{
+    return AssistantChatMessage::fromJson(element);
 }
 
 }  // namespace
 
 static void AssistantChatOpeningReadsTwoHundredFullPayloads(benchmark::State& state)
 {
-    const QByteArray stored = twoHundredStoredMessages();
-    const StoredCollectionCoding::ElementDecoder<StoredChatMessage> decode = chatMessage;
+    const QByteArray stored = StoredCollectionCoding::encoded(storedMessages());
+    const StoredCollectionCoding::ElementDecoder<AssistantChatMessage> decode = chatMessage;
     qsizetype read = 0;
     for (auto _ : state) {
         const auto list = StoredCollectionCoding::decodeList(stored, decode);
         read = list ? list.value().records.size() : 0;
         benchmark::DoNotOptimize(read);
     }
-    if (read != 200)
+    if (read != kStoredMessages)
         state.SkipWithError("not every stored message read back");
     state.counters["messages"] = double(read);
     state.counters["storedMiB"] = double(stored.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(AssistantChatOpeningReadsTwoHundredFullPayloads)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
+static void AssistantChatStoreLoadsTwoHundredFullPayloads(benchmark::State& state)
+{
+    ChatOpeningAccount account;
+    qsizetype read = 0;
+    for (auto _ : state) {
+        const auto store = account.openStore();
+        read = store->messages().size();
+        benchmark::DoNotOptimize(read);
+    }
+    if (read != kStoredMessages)
+        state.SkipWithError("not every stored message loaded");
+    state.counters["messages"] = double(read);
+    state.counters["fileMiB"] = double(account.fileBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(AssistantChatStoreLoadsTwoHundredFullPayloads)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
+
+static void AssistantChatPageOpensToFirstFrame(benchmark::State& state)
+{
+    ChatOpeningAccount account(int(state.range(0)));
+    const auto store = account.openStore();
+    AssistantChatTurns turns(*store, account.scope, {});
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    Q_INIT_RESOURCE(AssistantChat);
+    Q_INIT_RESOURCE(AgentViews);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")), QQmlComponent::PreferSynchronous);
+    if (!component.isReady()) {
+        state.SkipWithError(component.errorString().toStdString().c_str());
+        return;
+    }
+    QQuickWindow window;
+    window.resize(1280, 800);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto* page = new AssistantChatViewModel({*store, turns, account.notifications});
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(page)}}));
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        if (!item) {
+            state.SkipWithError("the page did not build");
+            delete page;
+            return;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(1280, 800));
+        const QImage frame = window.grabWindow();
+        benchmark::DoNotOptimize(frame.width());
+        rows = page->messages().size();
+        if (auto* list = item->findChild<QQuickItem*>(QStringLiteral("assistantChatMessages")))
+            if (auto* content = list->property("contentItem").value<QQuickItem*>())
+                state.counters["delegates"] = double(content->childItems().size());
+        object.reset();
+        delete page;
+    }
+    if (rows != (state.range(0) != 0 ? kStoredMessages : 0))
+        state.SkipWithError("the page did not show every stored message");
+    state.counters["messages"] = double(rows);
+}
+BENCHMARK(AssistantChatPageOpensToFirstFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(10))->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
+
 int main(int argc, char** argv)
 {
-    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::core});
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::gui,
+                                                     .offscreen = true,
+                                                     .privateHome = true});
 }

@@ -3,8 +3,31 @@
 #include <unicode/reldatefmt.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace ploxen {
+
+namespace {
+
+// One formatter per locale and style for each thread: making one loads the locale's data, which
+// costs far more than a text (a chat's file rows ask for hundreds at once).
+const icu::RelativeDateTimeFormatter* relativeFormatter(const QString& localeName, UDateRelativeDateTimeFormatterStyle style)
+{
+    thread_local std::map<std::pair<QString, int>, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    const std::pair<QString, int> key{localeName, int(style)};
+    if (const auto found = formatters.find(key); found != formatters.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(icu::Locale(localeName.toLatin1().constData()), nullptr, style,
+                                                                 UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return formatters.emplace(key, std::move(made)).first->second.get();
+}
+
+}  // namespace
 
 QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeTimeStyle style)
 {
@@ -26,20 +49,19 @@ QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeT
             break;
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-    icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, style == RelativeTimeStyle::named ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
+    const icu::RelativeDateTimeFormatter* formatter =
+        relativeFormatter(locale.name(), style == RelativeTimeStyle::named ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT);
+    if (!formatter)
         return {};
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out;
     if (style == RelativeTimeStyle::named)
-        formatter.format(secondsFromNow < 0 ? -amount : amount, chosen.namedUnit, out, status);
+        formatter->format(secondsFromNow < 0 ? -amount : amount, chosen.namedUnit, out, status);
     else if (amount == 0)
         // Under a second reads "now", not "0 sec. ago".
-        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
+        formatter->format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
     else
-        formatter.format(amount, secondsFromNow > 0 ? UDAT_DIRECTION_NEXT : UDAT_DIRECTION_LAST, chosen.numericUnit, out, status);
+        formatter->format(amount, secondsFromNow > 0 ? UDAT_DIRECTION_NEXT : UDAT_DIRECTION_LAST, chosen.numericUnit, out, status);
     if (U_FAILURE(status))
         return {};
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());

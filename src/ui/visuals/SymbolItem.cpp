@@ -66,6 +66,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"clock.arrow.trianglehead.counterclockwise.rotate.90", "history", 0xe889},
     {"clock.fill", "watch_later", 0xe924},
     {"cloud", "cloud", 0xe2bd},
+    {"doc", "insert_drive_file", 0xe24d},
     {"doc.on.clipboard", "content_paste", 0xe14f},
     {"doc.on.doc", "content_copy", 0xe14d},
     {"doc.richtext", "article", 0xef42},

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Visuals
 
 // One found file: name, kind badge and path, size and age; hovered or selected, its actions.
 Rectangle {
@@ -15,7 +16,7 @@ Rectangle {
     signal revealRequested()
     signal copyRequested()
 
-    height: Math.max(32, fileText.implicitHeight) + 20
+    height: Math.max(32, content.item ? content.item.textHeight : 0) + 20
     radius: 10
     color: fileRow.selected ? Theme.alpha(Theme.ploxenBlue, 0.16) : Qt.rgba(1, 1, 1, hover.hovered ? 0.04 : 0.02)
     border.width: 1
@@ -32,60 +33,76 @@ Rectangle {
         onTriggered: fileRow.copied = false
     }
 
-    Row {
+    // The row's content is made once the row shows: an answer's rows exist also while its
+    // found-files section is hidden, and a chat holds many answers.
+    Loader {
+        id: content
+        active: fileRow.visible
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 20
-        spacing: 12
-        Text {
-            width: 32
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            text: fileRow.file.kind === "Folder" ? "\ud83d\udcc1" : "\ud83d\udcc4"
-            font.pixelSize: 20
-        }
-        Column {
-            id: fileText
-            width: parent.width - 44 - (actions.visible ? actions.width + 12 : 0)
-            spacing: 2
-            Text {
-                width: parent.width
-                textFormat: Text.PlainText
-                text: fileRow.file.name || ""
-                elide: Text.ElideRight
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                color: Theme.ploxenText
+        sourceComponent: Row {
+            readonly property real textHeight: fileText.implicitHeight
+            width: content.width
+            spacing: 12
+            Item {
+                width: 32
+                height: 32
+                anchors.verticalCenter: parent.verticalCenter
+                Symbol {
+                    anchors.centerIn: parent
+                    name: fileRow.file.kind === "Folder" ? "folder.fill" : "doc"
+                    pointSize: 20
+                    color: Theme.ploxenTextMuted
+                }
             }
-            Text {
-                width: parent.width
-                textFormat: Text.PlainText
-                text: (fileRow.file.kind || "") + "  " + (fileRow.file.path || "")
-                elide: Text.ElideMiddle
-                font.family: "monospace"
-                font.pixelSize: 11
-                color: Theme.ploxenTextMuted
+            Column {
+                id: fileText
+                width: parent.width - 44 - (actions.visible ? actions.width + 12 : 0)
+                spacing: 2
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: fileRow.file.name || ""
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenText
+                }
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: (fileRow.file.kind || "") + "  " + (fileRow.file.path || "")
+                    elide: Text.ElideMiddle
+                    font.family: "monospace"
+                    font.pixelSize: 11
+                    color: Theme.ploxenTextMuted
+                }
+                Text {
+                    visible: (fileRow.file.details || "").length > 0
+                    textFormat: Text.PlainText
+                    text: fileRow.file.details || ""
+                    font.pixelSize: 10
+                    color: Theme.ploxenTextSecondary
+                }
             }
-            Text {
-                visible: (fileRow.file.details || "").length > 0
-                textFormat: Text.PlainText
-                text: fileRow.file.details || ""
-                font.pixelSize: 10
-                color: Theme.ploxenTextSecondary
-            }
-        }
-        Row {
-            id: actions
-            visible: hover.hovered || fileRow.selected
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            Button { text: "Open"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.openRequested() } }
-            Button { text: "Reveal"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.revealRequested() } }
-            Button {
-                text: fileRow.copied ? "Copied" : "Copy Path"
-                font.pixelSize: 10
-                onClicked: { fileRow.select(); fileRow.copyRequested(); fileRow.copied = true; copiedReset.restart() }
+            // Made only while shown: a chat lists many files, and three buttons per row cost more
+            // than the row itself.
+            Loader {
+                id: actions
+                active: hover.hovered || fileRow.selected
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Row {
+                    spacing: 6
+                    Button { text: "Open"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.openRequested() } }
+                    Button { text: "Reveal"; font.pixelSize: 10; onClicked: { fileRow.select(); fileRow.revealRequested() } }
+                    Button {
+                        text: fileRow.copied ? "Copied" : "Copy Path"
+                        font.pixelSize: 10
+                        onClicked: { fileRow.select(); fileRow.copyRequested(); fileRow.copied = true; copiedReset.restart() }
+                    }
+                }
             }
         }
     }

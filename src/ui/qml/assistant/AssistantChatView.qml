@@ -45,7 +45,6 @@ Rectangle {
         function onSendingChanged() { root.scrollToBottom() }
     }
     Component.onCompleted: {
-        root.page.refresh()
         root.page.attachComposer(composerInput)
         root.page.attachPage(root, composer)
         scrollToBottom()
