@@ -59,9 +59,11 @@ QtObject {
     property string selectedAssistantMessageID: ""
     property var howToSteps: []
     property string routeTag: ""
+    property bool canShare: false
     signal sendingChanged()
     function refresh() {}
     function attachComposer(input) {}
+    function attachPage(page, composer) {}
 }
 )"),
                       QUrl(QStringLiteral("qrc:/test/AssistantReplyPageModel.qml")));
