@@ -137,19 +137,20 @@ QCoro::Task<Result<QString, QString>> runTransform(AssistantChatTextTransforms::
 {
     const DeliveryTarget target = replacesSelection ? DeliveryTarget::replaceSelection : DeliveryTarget::assistantChat;
     TextCommandRunner& runner = TextCommandRunner::shared();
-    TextCommandOutcome outcome = failure(TextCommandError{});
-    switch (wish.kind) {
-    case AssistantChatTextTransforms::Kind::translation:
-        outcome = co_await runner.translate(std::move(text), wish.targetLanguage.value_or(QStringLiteral("English")), preferredLanguageHint(),
-                                            target, 3200);
-        break;
-    case AssistantChatTextTransforms::Kind::grammar:
-        outcome = co_await runner.grammarCorrect(std::move(text), preferredLanguageHint(), target, false);
-        break;
-    case AssistantChatTextTransforms::Kind::rewrite:
-        outcome = co_await runner.rephrase(std::move(text), wish.tonality.value_or(RephraseTonality::neutral), target, false);
-        break;
-    }
+    const QString hint = preferredLanguageHint();
+    // The task is made before it is awaited: no temporary lives inside the awaited expression.
+    QCoro::Task<TextCommandOutcome> running = [&] {
+        switch (wish.kind) {
+        case AssistantChatTextTransforms::Kind::translation:
+            return runner.translate(std::move(text), wish.targetLanguage.value_or(QStringLiteral("English")), hint, target, 3200);
+        case AssistantChatTextTransforms::Kind::grammar:
+            return runner.grammarCorrect(std::move(text), hint, target, false);
+        case AssistantChatTextTransforms::Kind::rewrite:
+            break;
+        }
+        return runner.rephrase(std::move(text), wish.tonality.value_or(RephraseTonality::neutral), target, false);
+    }();
+    const TextCommandOutcome outcome = co_await std::move(running);
     if (!outcome)
         co_return failure(outcome.error().description);
     co_return QString(outcome.value().cleanOutput);
