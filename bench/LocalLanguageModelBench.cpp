@@ -47,10 +47,12 @@ LanguageModelBenchRun languageModelBenchRequest(InferenceClient& client, const Q
     double firstToken = -1;
     auto task = [](InferenceClient& c, QString op, QJsonObject p, std::optional<InferenceOutcome>* slot, double* first,
                    QElapsedTimer* clock) -> QCoro::Task<void> {
-        slot->emplace(co_await c.request(QStringLiteral("llama.cpp"), op, p, {}, [first, clock](const QJsonObject&, const QByteArray&) {
+        InferenceClient::PartialHandler onPartial = [first, clock](const QJsonObject&, const QByteArray&) {
             if (*first < 0)
                 *first = clock->nsecsElapsed() / 1e9;
-        }));
+        };
+        QCoro::Task<InferenceOutcome> running = c.request(QStringLiteral("llama.cpp"), op, p, {}, std::move(onPartial));
+        slot->emplace(co_await std::move(running));
     }(client, operation, params, &out, &firstToken, &timer);
     while (!out)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -104,8 +104,9 @@ QCoro::Task<int> oneCommand(const ResearchPrimaryFlowCoordinator& coordinator, R
     request.timeoutMs = 5500;
     request.hasCloudAccess = true;
     int progress = 0;
-    const ResearchPrimaryFlowOutcome outcome =
-        co_await coordinator.execute(request, [&progress](const ResearchPrimaryFlowProgress&) { ++progress; }, {});
+    std::function<void(const ResearchPrimaryFlowProgress&)> onProgress = [&progress](const ResearchPrimaryFlowProgress&) { ++progress; };
+    QCoro::Task<ResearchPrimaryFlowOutcome> running = coordinator.execute(request, std::move(onProgress), {});
+    const ResearchPrimaryFlowOutcome outcome = co_await std::move(running);
     const ResearchPrimaryPresentationAssemblyResult assembly = ResearchPresentationAssembly::primary(outcome, true);
     int applied = 0;
     const ResearchPrimaryEffectPresenter shown = presenter(&applied);

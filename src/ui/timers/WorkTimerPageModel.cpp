@@ -285,7 +285,10 @@ QCoro::Task<void> WorkTimerPageModel::confirmSummaryNote()
 {
     QPointer<WorkTimerPageModel> self(this);
     SettingsStore* settings = &s_.settings;
-    const bool written = co_await WriteConfirmation::reachedDisk([settings] { return settings->notesWritten(); });
+    // Named before the await: GCC 12 destroys a callback made inside the awaited call twice.
+    WriteConfirmation::Check notesWritten = [settings] { return settings->notesWritten(); };
+    QCoro::Task<bool> confirming = WriteConfirmation::reachedDisk(std::move(notesWritten));
+    const bool written = co_await std::move(confirming);
     if (!self)
         co_return;
     summarizing_ = false;
