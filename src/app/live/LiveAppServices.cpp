@@ -1110,9 +1110,9 @@ LiveAppServices::~LiveAppServices()
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
-    LiveAssistantMemory::useAgentRuntime(nullptr);
     LiveAssistantMemory::useDesktop({});
     LiveAssistantActions::use({});
+    LiveAssistantMemory::useAgentRuntime(nullptr);
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);

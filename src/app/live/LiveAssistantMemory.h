@@ -25,9 +25,6 @@ class Workspace;
 namespace LiveAssistantMemory {
 
 AssistantMemoryStore& store();
-// The message composer's services in the running application: the signed-in account's e-mail and
-// the system user's full name as the sender.
-MessageComposer::Services messageComposerServices();
 // The chat's typed turns over `store()`: explicit actions (notes, tasks, reminders, the work timer,
 // calendar cards, the latest meeting) are routed and carried out by the action router for the
 // account that asked; what has no road in this build yet answers that it is unavailable.
@@ -54,6 +51,9 @@ struct Desktop {
     Scheduler* scheduler = nullptr;
 };
 void useDesktop(const Desktop& desktop);
+// The message composer's services in the running application: the signed-in account's e-mail and
+// the system user's full name as the sender.
+MessageComposer::Services messageComposerServices();
 // The thread's agent conversation, for the runtime to continue.
 AgentSessionStore::Memory agentConversations();
 // The signed-in account's knowledge index, written below the application's support folder.
