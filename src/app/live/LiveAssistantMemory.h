@@ -8,8 +8,8 @@
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantKnowledgeResolver.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
-#include "assistant/AssistantMemoryStore.h"
 #include "commands/compose/MessageComposer.h"
+#include "assistant/AssistantMemoryStore.h"
 #include "platform/CancellationToken.h"
 
 namespace ploxen {
@@ -41,19 +41,6 @@ QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequ
 // The user's Stop: the chat's agent run ends at its next check, the runtime's stream included; a
 // plain model reply still arrives.
 void cancelTurn();
-// The desktop the chat's transforms of another application's selection work on; until it is set
-// (and after it is cleared with all null) such a request goes on as an ordinary turn.
-struct Desktop {
-    SelectionCapture* selection = nullptr;
-    PressTimeCapture* press = nullptr;
-    Workspace* workspace = nullptr;
-    LiveTextDelivery* delivery = nullptr;
-    Scheduler* scheduler = nullptr;
-};
-void useDesktop(const Desktop& desktop);
-// The message composer's services in the running application: the signed-in account's e-mail and
-// the system user's full name as the sender.
-MessageComposer::Services messageComposerServices();
 // The thread's agent conversation, for the runtime to continue.
 AgentSessionStore::Memory agentConversations();
 // The signed-in account's knowledge index, written below the application's support folder.
@@ -69,6 +56,19 @@ KnowledgeSearch knowledgeSearch(AssistantLocalMemoryIndex& index, AccountDataSco
 // that `resolver` no longer finds.
 bool namesGoneLocalItem(const QString& sourceRef, const AssistantKnowledgeResolver& resolver);
 
+// The desktop the chat's transforms of another application's selection work on; until it is set
+// (and after it is cleared with all null) such a request goes on as an ordinary turn.
+struct Desktop {
+    SelectionCapture* selection = nullptr;
+    PressTimeCapture* press = nullptr;
+    Workspace* workspace = nullptr;
+    LiveTextDelivery* delivery = nullptr;
+    Scheduler* scheduler = nullptr;
+};
+void useDesktop(const Desktop& desktop);
+// The message composer's services in the running application: the signed-in account's e-mail and
+// the system user's full name as the sender.
+MessageComposer::Services messageComposerServices();
 // "conversational", "conversational_with_tools" (or its case name "conversationalWithTools"), ...
 std::optional<AssistantConversationRoutingMode> routingMode(const QString& text);
 
