@@ -15,11 +15,23 @@ struct UnitForm {
     const char* label;
 };
 
-constexpr std::array<UnitForm, 3> kUnits{{
+// By size; `format` relies on the order.
+constexpr std::array<UnitForm, 7> kUnits{{
+    {Unit::bytes, 0, 0, "bytes"},
     {Unit::kilobytes, 1, 0, "KB"},
     {Unit::megabytes, 2, 1, "MB"},
     {Unit::gigabytes, 3, 2, "GB"},
+    {Unit::terabytes, 4, 2, "TB"},
+    {Unit::petabytes, 5, 2, "PB"},
+    {Unit::exabytes, 6, 2, "EB"},
 }};
+
+QString labelOf(const UnitForm& form, double value)
+{
+    if (form.unit == Unit::bytes && value == 1.0)
+        return QStringLiteral("byte");
+    return QString::fromLatin1(form.label);
+}
 
 double rounded(double value, int fractionDigits)
 {
@@ -41,8 +53,10 @@ QString format(qint64 bytes, Units allowed, CountStyle style, const QLocale& loc
             usable.push_back(&form);
     }
 
-    if (bytes <= 0)
-        return QStringLiteral("Zero %1").arg(QString::fromLatin1(usable.front()->label));
+    if (bytes <= 0) {
+        const UnitForm& zero = allowed.testFlag(Unit::kilobytes) ? kUnits[1] : *usable.front();
+        return QStringLiteral("Zero %1").arg(QString::fromLatin1(zero.label));
+    }
 
     const auto valueIn = [&](const UnitForm& form) { return double(bytes) / std::pow(base, form.power); };
 
@@ -61,7 +75,15 @@ QString format(qint64 bytes, Units allowed, CountStyle style, const QLocale& loc
         value = std::pow(10.0, -usable[chosen]->fractionDigits);
 
     return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', QLocale::FloatingPointShortest),
-                                       QString::fromLatin1(usable[chosen]->label));
+                                       labelOf(*usable[chosen], value));
+}
+
+QString format(qint64 bytes, CountStyle style, const QLocale& locale)
+{
+    Units every;
+    for (const UnitForm& form : kUnits)
+        every |= form.unit;
+    return format(bytes, every, style, locale);
 }
 
 }  // namespace ploxen::ByteCountFormatter

@@ -370,6 +370,10 @@ TEST(ByteCountFormatter, ChoosesTheUnitAndDigitsBySize)
         {123'456'789, Unit::megabytes, CountStyle::memory, "117.7 MB"},
         {512 * 1024, Unit::megabytes, CountStyle::memory, "0.5 MB"},
         {0, Unit::megabytes, CountStyle::memory, "Zero MB"},
+        {0, Unit::bytes, CountStyle::file, "Zero bytes"},
+        {1, Unit::bytes, CountStyle::file, "1 byte"},
+        {1'500, Unit::bytes, CountStyle::file, "1,500 bytes"},
+        {0, Unit::bytes | Unit::kilobytes, CountStyle::file, "Zero KB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format(c.bytes, c.units, c.style, us), QString::fromUtf8(c.expected)) << c.bytes;

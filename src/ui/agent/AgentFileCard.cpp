@@ -18,11 +18,8 @@ QString kindLabel(AssistantAgentFileEntryKind kind)
 QStringList detailTexts(std::optional<qint64> size, std::optional<Date> modified, Date now, const QLocale& locale)
 {
     QStringList texts;
-    if (size) {
-        using ByteCountFormatter::Unit;
-        texts << ByteCountFormatter::format(*size, Unit::kilobytes | Unit::megabytes | Unit::gigabytes,
-                                            ByteCountFormatter::CountStyle::file, locale);
-    }
+    if (size)
+        texts << ByteCountFormatter::format(*size, ByteCountFormatter::CountStyle::file, locale);
     if (modified)
         texts << relativeTimeText(modified->secondsSince(now), locale, RelativeTimeStyle::abbreviatedNumeric);
     return texts;

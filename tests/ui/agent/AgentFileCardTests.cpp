@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace ploxen;
@@ -81,6 +84,31 @@ TEST(AgentFileCard, BadgeAndDetails)
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[0], QStringLiteral("2 KB"));
     EXPECT_EQ(both[1], QStringLiteral("2 hr. ago"));
+}
+
+TEST(AgentFileCard, SizeReadsAsTheFileManagerShowsIt)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const Date now(1000000);
+    const std::vector<std::pair<qint64, const char*>> cases = {
+        {0, "Zero KB"},
+        {1, "1 byte"},
+        {11, "11 bytes"},
+        {999, "999 bytes"},
+        {1'000, "1 KB"},
+        {1'499, "1 KB"},
+        {1'500, "2 KB"},
+        {999'499, "999 KB"},
+        {999'500, "1 MB"},
+        {1'250'000'000, "1.25 GB"},
+        {2'500'000'000'000, "2.5 TB"},
+        {3'210'000'000'000'000, "3.21 PB"},
+        {std::numeric_limits<qint64>::max(), "9.22 EB"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(AgentFileCard::detailTexts(bytes, std::nullopt, now, english), QStringList{QString::fromUtf8(expected)}) << bytes;
+    EXPECT_EQ(AgentFileCard::detailTexts(1'500'000, std::nullopt, now, QLocale(QLocale::German, QLocale::Germany)),
+              QStringList{QStringLiteral("1,5 MB")});
 }
 
 TEST(AgentFileCard, PreviewSelectionBelongsToTheAnswerThatMadeIt)
