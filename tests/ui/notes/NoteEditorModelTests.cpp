@@ -265,11 +265,15 @@ struct HeldFormatter {
     std::function<QCoro::Task<QString>(QString)> operation()
     {
         gate.setSingleShot(true);
-        return [this](QString text) -> QCoro::Task<QString> {
-            asked << text;
-            co_await qCoro(&gate, &QTimer::timeout);
-            co_return answer;
-        };
+        // Not a coroutine lambda: its captures live in the closure, which goes with the model that
+        // holds it, and the run resumes after a closed card's model is gone.
+        return [this](QString text) { return held(this, std::move(text)); };
+    }
+    static QCoro::Task<QString> held(HeldFormatter* formatter, QString text)
+    {
+        formatter->asked << text;
+        co_await qCoro(&formatter->gate, &QTimer::timeout);
+        co_return formatter->answer;
     }
     void release()
     {
