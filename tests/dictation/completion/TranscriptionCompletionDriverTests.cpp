@@ -281,7 +281,8 @@ TEST(CompletionRoad, TheWordDeletionEditorCleansTheFastPathOnlyWhenItKeepsTheSpo
                                                         : TextPolisher::applySpokenFormattingCommandsOnly(c.editorText);
         EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: ") + expected) << c.name;
         ASSERT_EQ(road.history().size(), 1) << c.name;
-        const DictationProcessingRecord& record = *road.history()[0].processingRecord;
+        const QList<HistoryEntry> entries = road.history();
+        const DictationProcessingRecord& record = *entries[0].processingRecord;
         EXPECT_EQ(QStringList(record.stageDurationsMs.keys()), [&] {
             QStringList sorted = c.stages;
             sorted.sort();
