@@ -29,6 +29,10 @@ Window {
     component AlertButton: PloxenButton {
         id: button
         activeFocusOnTab: true
+        // Named for screen readers and the accessibility bus, which press it as a click would.
+        Accessible.role: Accessible.Button
+        Accessible.name: title
+        Accessible.onPressAction: button.clicked()
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
         Keys.onSpacePressed: button.clicked()
