@@ -3,6 +3,7 @@
 #include "agent/AgentAnswerMarkdown.h"
 #include "agent/AgentFileGroups.h"
 #include "agent/AgentFileResults.h"
+#include "agent/AgentPendingProposals.h"
 #include "agent/AssistantPayloadCoding.h"
 
 #include <QFileInfo>
@@ -210,13 +211,17 @@ AssistantAgentRenderPayload AgentResultParser::chatPayload(const AgentDisplayRes
     QList<AssistantAgentFileResultPayload> candidates = structured ? structuredFileResults(*structured) : QList<AssistantAgentFileResultPayload>{};
     if (candidates.isEmpty())
         candidates = itemFiles;
-    const QList<AssistantAgentFileResultPayload> files = filterFileResults(candidates, context);
+    // A proposed write names the files it would change wherever they are; the scope of a look does
+    // not hide them.
+    const bool proposesWrite = !AgentPendingProposals::issuedConfirmationIds(result.steps).isEmpty();
+    const QList<AssistantAgentFileResultPayload> files = proposesWrite ? candidates : filterFileResults(candidates, context);
     const bool hidden = files.size() != candidates.size();
 
     QList<AssistantAgentFileGroupPayload> groups = structured ? structuredFileGroups(*structured) : QList<AssistantAgentFileGroupPayload>{};
     if (groups.isEmpty() && !files.isEmpty())
         groups = buildFileGroups(files, context);
-    groups = filterFileGroups(groups, context);
+    if (!proposesWrite)
+        groups = filterFileGroups(groups, context);
     const std::optional<AssistantAgentFilePlanPayload> plan = buildFilePlan(groups, context);
     std::optional<AssistantAgentFileExecutionReceiptPayload> receipt;
     if (fileWorkflow && structured->executionReceipt)

@@ -1,6 +1,7 @@
 #include "agent/AgentStreamingExecution.h"
 
 #include "agent/AgentOutcomeChecks.h"
+#include "agent/AgentPendingProposals.h"
 #include "agent/AgentRuntimeIntentCheck.h"
 #include "agent/AssistantActionRouter.h"
 #include "platform/Log.h"
@@ -187,6 +188,14 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
             Attempt whole{std::move(result.steps), std::move(result.finalText)};
             co_return co_await evaluate(run, std::move(whole), false);
         }
+    }
+
+    // A write the runtime holds for the user's click is the answer: the checks of a look at files
+    // (which tools ran, what they found) do not judge a proposal.
+    if (!trimmed.isEmpty() && !AgentPendingProposals::issuedConfirmationIds(attempt.steps).isEmpty()) {
+        if (auto refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(attempt.steps))
+            co_return run->finished(std::move(*refused));
+        co_return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(trimmed, run->delivered)));
     }
 
     std::optional<ActionResult> validation = checks.validationFailure

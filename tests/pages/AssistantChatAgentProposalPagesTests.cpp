@@ -41,10 +41,7 @@ QByteArray chatProposalRead(const QString& path)
 
 }  // namespace
 
-// Off until the routing reads a move to a named folder as a move: "relocate my harbour notes to
-// the Desktop" is taken for a look at the Desktop, so the answer hides the proposed move (its
-// source lies outside the Desktop) and no card shows.
-TEST(AssistantChatAgentProposalPages, DISABLED_AProposedMoveWaitsForTheCardsConfirmAndThenMovesOnce)
+TEST(AssistantChatAgentProposalPages, AProposedMoveWaitsForTheCardsConfirmAndThenMovesOnce)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
