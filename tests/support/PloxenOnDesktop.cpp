@@ -18,6 +18,7 @@
 #include "support/XTestKeys.h"
 
 #include <QCryptographicHash>
+#include <QTcpServer>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -576,6 +577,13 @@ bool PloxenOnDesktop::prepareSignIn()
         return fail(QStringLiteral("cannot write the browser stand-in"));
     environment_.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment_.value(QStringLiteral("PATH")));
     environment_.insert(QStringLiteral("PLOXEN_SUPABASE_URL"), backend_.projectURL().toString());
+    // Desktops that run beside each other start agent runtimes on ports of their own.
+    QTcpServer runtimeProbe;
+    QTcpServer localAPIProbe;
+    if (runtimeProbe.listen(QHostAddress::LocalHost, 0) && localAPIProbe.listen(QHostAddress::LocalHost, 0)) {
+        environment_.insert(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT"), QString::number(runtimeProbe.serverPort()));
+        environment_.insert(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT"), QString::number(localAPIProbe.serverPort()));
+    }
     environment_.insert(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"), backend_.anonKey());
     environment_.insert(QStringLiteral("PLOXEN_BACKEND_CA_CERTIFICATES"), certificates);
     // The automation switch lets the sign-in link start the provider's sign-in without a click.

@@ -184,6 +184,15 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     setup.pidFile = AppPaths::runtime() + QStringLiteral("/agent-runtime.pid");
     setup.environment = environment;
     setup.diagnostics = &RuntimeDiagnostics::shared();
+    // Another copy of the application on this machine (a test desktop beside another) is given
+    // ports of its own; the runtime is told both when it starts.
+    std::optional<QString> runtimeURL;
+    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT")).toUShort()) {
+        setup.runtimePort = port;
+        runtimeURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT")).toUShort())
+        setup.localAPIPort = port;
     if (adjustSetup)
         adjustSetup(setup);
     LocalAgentProcessManager::Operations ops = LocalAgentProcessManager::httpOperations();
@@ -210,7 +219,7 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     LocalAgentProcessManager* manager = manager_.get();
     client_ = std::make_unique<LocalAgentClient>(
         HttpClient::shared(), Clock::system(),
-        LocalAgentClient::Configuration{[&settings] { return settings.proModeAgentURL.get(); },
+        LocalAgentClient::Configuration{[&settings, runtimeURL] { return runtimeURL.value_or(settings.proModeAgentURL.get()); },
                                         [manager] {
                                             const auto endpoint = manager->runtimeEndpoint();
                                             return endpoint ? endpoint->token : QString();
