@@ -1,4 +1,5 @@
 #include "agent/AgentVoiceControlPlan.h"
+#include "records/JsonCoding.h"
 
 #include <QJsonArray>
 
@@ -54,19 +55,6 @@ constexpr std::array<std::pair<const char*, std::optional<QString> AgentVoiceCon
     {"operation", &AgentVoiceControlPlan::operation},
     {"fileSearchQuery", &AgentVoiceControlPlan::fileSearchQuery},
 }};
-
-std::optional<QStringList> planStrings(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
-        list.append(element.toString());
-    }
-    return list;
-}
 
 }  // namespace
 
@@ -124,7 +112,7 @@ std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonVa
     plan.userGoal = goal.toString();
     plan.shouldOpenTopLocalFileMatch = open.toBool();
 
-    const std::optional<QStringList> capabilities = planStrings(object.value(QLatin1String("capabilities")));
+    const std::optional<QStringList> capabilities = json::stringList(object.value(QLatin1String("capabilities")));
     if (!capabilities)
         return std::nullopt;
     for (const QString& capability : *capabilities) {
@@ -134,7 +122,7 @@ std::optional<AgentVoiceControlPlan> agentVoiceControlPlanFromJson(const QJsonVa
     }
     plan.capabilities = *capabilities;
     for (const auto& [key, field] : kPlanLists) {
-        std::optional<QStringList> list = planStrings(object.value(QLatin1String(key)));
+        std::optional<QStringList> list = json::stringList(object.value(QLatin1String(key)));
         if (!list)
             return std::nullopt;
         plan.*field = std::move(*list);

@@ -1,4 +1,5 @@
 #include "agent/TaskState.h"
+#include "records/JsonCoding.h"
 
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
@@ -47,20 +48,6 @@ std::optional<QDateTime> taskTime(const QJsonValue& value)
 QJsonArray taskStrings(const QStringList& list)
 {
     return QJsonArray::fromStringList(list);
-}
-
-// A list of strings, or nothing when the value is another thing or holds another thing.
-std::optional<QStringList> taskStringList(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
-        list.append(element.toString());
-    }
-    return list;
 }
 
 // An optional member: absent or null is none; present with another type fails the record.
@@ -183,7 +170,7 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
     const auto utterance = taskString(object.value("utterance"));
     const auto created = taskTime(object.value("createdAt"));
     const auto updated = taskTime(object.value("updatedAt"));
-    const auto paths = taskStringList(object.value("resolvedPaths"));
+    const auto paths = json::stringList(object.value("resolvedPaths"));
     const auto lifecycle = taskLifecycleFromString(object.value("lifecycle").toString());
     const auto successes = taskInteger(object.value("successCount"));
     const auto failures = taskInteger(object.value("failCount"));
@@ -218,8 +205,8 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
                         [](const QJsonValue& v) -> std::optional<TaskUndoAction> {
                             const QJsonObject undo = v.toObject();
                             const auto tool = taskString(undo.value("toolName"));
-                            const auto sources = taskStringList(undo.value("sourcePaths"));
-                            const auto targets = taskStringList(undo.value("targetPaths"));
+                            const auto sources = json::stringList(undo.value("sourcePaths"));
+                            const auto targets = json::stringList(undo.value("targetPaths"));
                             if (!v.isObject() || !tool || !sources || !targets)
                                 return std::nullopt;
                             return TaskUndoAction{*tool, *sources, *targets};

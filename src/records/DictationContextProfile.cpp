@@ -1,4 +1,5 @@
 #include "records/DictationContextProfile.h"
+#include "records/JsonCoding.h"
 
 #include "platform/RawValues.h"
 
@@ -39,19 +40,6 @@ bool containsAnyProfileFragment(const QString& folded, const QStringList& fragme
             return true;
     }
     return false;
-}
-
-std::optional<QStringList> profileStringList(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue& entry : value.toArray()) {
-        if (!entry.isString())
-            return std::nullopt;
-        list << entry.toString();
-    }
-    return list;
 }
 
 }  // namespace
@@ -104,10 +92,10 @@ std::optional<DictationContextProfile> DictationContextProfile::fromJson(const Q
 {
     const QJsonValue id = object.value(QStringLiteral("id"));
     const auto parsedID = id.isString() ? dictationContextProfileIDFromString(id.toString()) : std::nullopt;
-    const auto bundle = profileStringList(object.value(QStringLiteral("bundleContains")));
-    const auto names = profileStringList(object.value(QStringLiteral("appNameContains")));
-    const auto style = profileStringList(object.value(QStringLiteral("styleRules")));
-    const auto forbidden = profileStringList(object.value(QStringLiteral("forbiddenRules")));
+    const auto bundle = json::stringList(object.value(QStringLiteral("bundleContains")));
+    const auto names = json::stringList(object.value(QStringLiteral("appNameContains")));
+    const auto style = json::stringList(object.value(QStringLiteral("styleRules")));
+    const auto forbidden = json::stringList(object.value(QStringLiteral("forbiddenRules")));
     const QJsonValue intent = object.value(QStringLiteral("intent"));
     const QJsonValue mode = object.value(QStringLiteral("mode"));
     const QJsonValue done = object.value(QStringLiteral("done"));

@@ -163,23 +163,26 @@ QStringList ObjectReader::requiredStringList(const QString& key)
     return require(key, optionalStringList(key), QStringList{});
 }
 
+std::optional<QStringList> stringList(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        out << element.toString();
+    }
+    return out;
+}
+
 std::optional<QStringList> ObjectReader::optionalStringList(const QString& key)
 {
     if (!has(key))
         return std::nullopt;
-    const QJsonValue v = object_.value(key);
-    if (!v.isArray()) {
+    std::optional<QStringList> out = stringList(object_.value(key));
+    if (!out)
         fail(key);
-        return std::nullopt;
-    }
-    QStringList out;
-    for (const QJsonValue& element : v.toArray()) {
-        if (!element.isString()) {
-            fail(key);
-            return std::nullopt;
-        }
-        out << element.toString();
-    }
     return out;
 }
 

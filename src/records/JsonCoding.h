@@ -31,6 +31,8 @@ std::optional<QUuid> parseUuid(const QString& text);
 
 // Numbers: false for NaN and infinities, which JSON cannot carry (Qt would write them as null).
 bool isFiniteNumber(double value);
+// An array of strings; nothing when the value is another thing or holds another thing.
+std::optional<QStringList> stringList(const QJsonValue& value);
 
 class ObjectReader {
 public:
