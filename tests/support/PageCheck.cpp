@@ -367,7 +367,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     };
     QString previousMark = focusMark();
     for (int press = 0; press < limit && !closed; ++press) {
-        if (!desktop_->pressKey(QStringLiteral("Tab"))) {
+        if (!desktop_->tapKey(QStringLiteral("Tab"))) {
             faults << page.name + QStringLiteral(": Tab could not be pressed: ") + desktop_->error();
             return;
         }
@@ -477,7 +477,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
 
     // Shift+Tab goes back the same way: from the first stop to the last.
     if (stops.size() >= 2) {
-        desktop_->pressKey(QStringLiteral("shift+Tab"));
+        desktop_->tapKey(QStringLiteral("shift+Tab"));
         QString back;
         waitUntil(
             [&] {

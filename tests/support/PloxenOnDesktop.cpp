@@ -741,6 +741,14 @@ bool PloxenOnDesktop::pressKey(const QString& keysym)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
 }
 
+bool PloxenOnDesktop::tapKey(const QString& keysym)
+{
+    // A key xdotool would have to remap goes to it.
+    if (sendXTestChord(xvfb_->display(), keysym, true, true))
+        return true;
+    return pressKey(keysym);
+}
+
 bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
 {
     return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), keysym});

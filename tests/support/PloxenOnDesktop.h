@@ -172,6 +172,10 @@ public:
     bool triggerKey(bool down);
     // Presses and releases a key named by its keysym ("Escape") through XTest, as xdotool does.
     bool pressKey(const QString& keysym);
+    // The same from this process through XTest, without starting xdotool: for a caller that waits
+    // for the key's effect before the next key (a walk with Tab). Steps that follow each other
+    // without such a wait (a menu walked with the arrows) keep xdotool's pace with `pressKey`.
+    bool tapKey(const QString& keysym);
     // Holds down (or lets go of) the key of `keysym`, e.g. "Super_L" for a chord.
     bool holdKey(const QString& keysym, bool down);
     // The meeting chord: Shift held while the trigger key is pressed and let go.

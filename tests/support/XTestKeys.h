@@ -9,6 +9,13 @@ namespace ploxen::test {
 // start first). False when the display cannot be opened or has no XTest.
 bool sendXTestKey(const QString& display, unsigned keycode, bool down);
 
+// A key or a chord named as xdotool names it ("Escape", "ctrl+f", "shift+Tab", "Super_L"), sent
+// through XTest from this process: with `press` each key goes down in order, with `release` they
+// come up in reverse. False when the display cannot be opened or a key is not on the keyboard as
+// named (a keysym that needs another level, such as "A", or none of the map's keys): xdotool then
+// has to remap a key, so the caller leaves it to xdotool.
+bool sendXTestChord(const QString& display, const QString& chord, bool press, bool release);
+
 // Another client of the X server `display` holding a passive grab of `keycode` with any
 // modifiers, as a desktop shortcut does, for as long as the object lives.
 class ForeignKeyGrab {
