@@ -94,6 +94,9 @@ public:
         QString token;
     };
     virtual std::optional<RuntimeEndpoint> runtimeEndpoint() const { return std::nullopt; }
+    // A model answers the agent's turns without the managed cloud or a provider key (a downloaded
+    // local model).
+    virtual bool hasKeylessModelLane() const { return false; }
     // A user command began: a pending idle stop is called off.
     virtual void noteUserCommandActivity() {}
     // A user command ended: the runtime stops after `delaySeconds` (120 when none) without another.

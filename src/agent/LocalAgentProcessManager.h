@@ -96,6 +96,7 @@ public:
     void refreshMCPStatus(std::function<void()> done) override;
     void healthStatus(std::function<void(HealthStatus)> done) override;
     std::optional<RuntimeEndpoint> runtimeEndpoint() const override;
+    bool hasKeylessModelLane() const override { return ops_.hasKeylessModelLane && ops_.hasKeylessModelLane(); }
     void noteUserCommandActivity() override;
     void scheduleIdleStopAfterUserCommand(std::optional<double> delaySeconds = std::nullopt) override;
     void scheduleConfigurationRefresh(double delaySeconds = 0.9) override;

@@ -100,7 +100,9 @@ AssistantStatusRules::Inputs AssistantStatusModel::inputs() const
                         : provider == QStringLiteral("groq")   ? store_.resolvedProModeGroqApiKey()
                                                                : store_.resolvedProModeAnthropicApiKey();
     in.hasSelectedAssistantProviderKey = !key.trimmed().isEmpty();
-    in.missingKeyMessage = store_.missingProModeProviderKeyMessage(QString::fromLatin1(AssistantStatusRules::kMissingKeyHint));
+    in.hasKeylessModelLane = s_.agent.hasKeylessModelLane();
+    if (!in.hasKeylessModelLane)
+        in.missingKeyMessage = store_.missingProModeProviderKeyMessage(QString::fromLatin1(AssistantStatusRules::kMissingKeyHint));
     in.hasInvalidCustomMCPServerConfigs = store_.hasInvalidCustomMCPServerConfigs();
     in.invalidCustomMCPConfigSummary = store_.invalidCustomMCPConfigSummary();
     in.agent = s_.agent.state();
@@ -216,6 +218,11 @@ std::optional<quint64> AssistantStatusModel::begin(Action action, const QString&
     if (s_.runtimeUnavailable) {
         // Nothing could start or answer: say so at once rather than wait for a runtime that is not there.
         setState(action, {ActionState::Kind::failure, *s_.runtimeUnavailable});
+        return std::nullopt;
+    }
+    if (const auto in = inputs(); !AssistantStatusRules::hasModelLane(in)) {
+        // Nothing could answer the agent: say what is missing at once instead of starting it.
+        setState(action, {ActionState::Kind::failure, in.missingKeyMessage.value_or(QStringLiteral("Agent needs attention"))});
         return std::nullopt;
     }
     const quint64 token = ++slot.token;
@@ -477,6 +484,8 @@ void AssistantStatusModel::restartPoll()
 void AssistantStatusModel::appear()
 {
     shown_ = true;
+    // Signing in or a local model's download may have happened while the page was away.
+    Q_EMIT changed();
     normaliseModel();
     refreshTools();
     maybeShowOnboardingOnFirstVisit();

@@ -35,8 +35,9 @@ class AssistantStatusModel final : public QObject {
     Q_PROPERTY(QString attention READ attention NOTIFY changed)
     Q_PROPERTY(QString diagnosticHint READ diagnosticHint NOTIFY changed)
     Q_PROPERTY(QString setupTitle READ setupTitle NOTIFY changed)
-    // Whether the agent's actions (set up, restart, check, the switch) can do anything in this build.
-    Q_PROPERTY(bool actionsAvailable READ actionsAvailable CONSTANT)
+    // Whether the agent's actions (set up, restart, check, turning it on) can work: this build has
+    // the runtime and something can answer the agent's turns.
+    Q_PROPERTY(bool actionsAvailable READ actionsAvailable NOTIFY changed)
     // The agent is fully ready: the set-up sheet can hand over to the assistant.
     Q_PROPERTY(bool isReady READ isReady NOTIFY changed)
     // The set-up sheet's own state (a ProModeOnboardingModel).
@@ -91,7 +92,7 @@ public:
     QString attention() const;
     QString diagnosticHint() const;
     QString setupTitle() const;
-    bool actionsAvailable() const { return !s_.runtimeUnavailable; }
+    bool actionsAvailable() const { return AssistantStatusRules::actionsOffered(inputs()); }
     bool isReady() const;
     QObject* onboarding() const { return onboarding_; }
     QVariantMap keyNames() const;

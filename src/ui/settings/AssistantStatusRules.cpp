@@ -63,9 +63,19 @@ bool isCoreAssistantStarting(const Inputs& in)
            || in.agent.startupPhase == Phase::healthChecking;
 }
 
+bool hasModelLane(const Inputs& in)
+{
+    return in.hasManagedAgentOpenAIProxyCredentials || in.hasSelectedAssistantProviderKey || in.hasKeylessModelLane;
+}
+
+bool actionsOffered(const Inputs& in)
+{
+    return !in.runtimeUnavailable && hasModelLane(in);
+}
+
 bool coreReadiness(const Inputs& in)
 {
-    return in.proModeEnabled && in.agent.isOperational && (in.hasManagedAgentOpenAIProxyCredentials || in.hasSelectedAssistantProviderKey);
+    return in.proModeEnabled && in.agent.isOperational && hasModelLane(in);
 }
 
 bool fileToolsLoaded(const Inputs& in)
@@ -131,6 +141,9 @@ QString recoveryHint(const QString& problem)
 
 std::optional<QString> hintFor(const Inputs& in)
 {
+    // Each hint points at Turn on or Restart, which are not offered while nothing can answer.
+    if (!hasModelLane(in))
+        return std::nullopt;
     if (in.agent.runtimeIssue)
         return AgentProcessManager::recoveryHint(*in.agent.runtimeIssue);
     if (const auto reason = assistantAttentionReason(in))
@@ -279,6 +292,16 @@ StatusCard statusCard(const Inputs& in)
     if (in.proModeEnabled)
         card.hint = hintFor(in);
 
+    // Nothing can answer the agent (nobody signed in, no key, no local model): turning it on would
+    // end in an error, so it is not offered and the card says what is missing instead of calling
+    // the agent available.
+    if (!hasModelLane(in) && agentOff(in)) {
+        card.dotTone = QStringLiteral("yellow");
+        card.title = QStringLiteral("Needs a key");
+        card.badge = QStringLiteral("Not available");
+        card.headline = QStringLiteral("Model answers need the managed cloud or a provider key under Advanced.");
+        card.detail = QStringLiteral("Sign in, add a provider key in AI service & model, or download a local model; then the agent can be turned on.");
+    }
     // Without a runtime in this build nothing here can become available: say so instead.
     if (in.runtimeUnavailable) {
         card.dotTone = QStringLiteral("muted");

@@ -24,7 +24,10 @@ struct Inputs {
     bool hasManagedAgentOpenAIProxyCredentials = false;
     // The selected provider's key, trimmed, is not empty.
     bool hasSelectedAssistantProviderKey = false;
-    // The store's missing-key message for kMissingKeyHint; none when a key or managed credentials exist.
+    // A downloaded local model answers the agent's turns without any key.
+    bool hasKeylessModelLane = false;
+    // The store's missing-key message for kMissingKeyHint; none when a key, managed credentials or
+    // the keyless lane exist.
     std::optional<QString> missingKeyMessage;
     bool hasInvalidCustomMCPServerConfigs = false;
     std::optional<QString> invalidCustomMCPConfigSummary;
@@ -34,6 +37,12 @@ struct Inputs {
 };
 
 bool isCoreAssistantStarting(const Inputs& in);
+// Something can answer the agent's turns: the managed cloud, the selected provider's key or a
+// downloaded local model.
+bool hasModelLane(const Inputs& in);
+// Turning the agent on, restarting and checking it can work: this build has the runtime and
+// something can answer. Otherwise none of them is offered and the status card says why.
+bool actionsOffered(const Inputs& in);
 bool coreReadiness(const Inputs& in);
 bool fileToolsLoaded(const Inputs& in);
 bool webToolsLoaded(const Inputs& in);

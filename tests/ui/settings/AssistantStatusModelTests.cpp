@@ -25,7 +25,10 @@ public:
     std::deque<std::function<void(HealthStatus)>> pendingHealth;
     std::deque<std::function<void(UserCommandReadiness)>> pendingReady;
 
+    bool keylessLane = false;
+
     State state() const override { return current; }
+    bool hasKeylessModelLane() const override { return keylessLane; }
     void start(StartupSource) override { calls << QStringLiteral("start"); }
     void stop() override { calls << QStringLiteral("stop"); }
     void clearProvisionerError() override { calls << QStringLiteral("clearProvisionerError"); }
@@ -192,6 +195,41 @@ TEST_F(AssistantStatus, WithoutARuntimeEveryActionSaysSoAtOnceAndTheSwitchStaysO
     EXPECT_EQ(model->actionState(Action::restart).text, QStringLiteral("No agent runtime in this build."));
     EXPECT_FALSE(agent.calls.contains(QStringLiteral("start")));
     EXPECT_EQ(model->card().value(QStringLiteral("title")).toString(), QStringLiteral("Unavailable"));
+}
+
+// Signed out, without a key and without a local model nothing can answer the agent: turning it on
+// is not offered, a press says what is missing at once and starts nothing. A downloaded local
+// model answers without a key, and then turning on works.
+TEST_F(AssistantStatus, TurningOnIsOfferedOnlyWhereAModelCanAnswerTheAgentAndThenWorks)
+{
+    store.proModeAnthropicApiKey = QString();
+    h.settle();
+    const auto model = make();
+    EXPECT_FALSE(model->actionsAvailable());
+    EXPECT_EQ(model->card().value(QStringLiteral("title")).toString(), QStringLiteral("Needs a key"));
+    EXPECT_EQ(model->card().value(QStringLiteral("badge")).toString(), QStringLiteral("Not available"));
+    model->runQuickSetup();
+    const auto refused = model->actionState(Action::setup);
+    EXPECT_EQ(refused.kind, Kind::failure);
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("API key"))) << refused.text.toStdString();
+    EXPECT_FALSE(agent.calls.contains(QStringLiteral("ensureReady 18")));
+    EXPECT_FALSE(store.proModeEnabled());
+
+    h.time.advance(3s);
+    agent.keylessLane = true;
+    Q_EMIT agent.changed();
+    EXPECT_TRUE(model->actionsAvailable());
+    model->runQuickSetup();
+    ASSERT_EQ(agent.pendingReady.size(), 1u);
+    EXPECT_TRUE(store.proModeEnabled());
+    agent.current.isOperational = true;
+    agent.current.status = AgentProcessManager::Status::ready;
+    agent.current.loadedTools = QStringList{QStringLiteral("search_files"), QStringLiteral("read_file"), QStringLiteral("fetch")};
+    agent.pendingReady.front()(UserCommandReadiness::ready());
+    h.time.advance(1s);
+    agent.answerRefreshes();
+    EXPECT_EQ(model->actionState(Action::setup), (AssistantStatusModel::ActionState{Kind::success, QStringLiteral("Agent ready")}));
+    EXPECT_EQ(model->card().value(QStringLiteral("title")).toString(), QStringLiteral("Ready"));
 }
 
 TEST_F(AssistantStatus, AResultArrivingAfterThePageWentChangesNothing)

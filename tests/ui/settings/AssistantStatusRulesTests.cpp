@@ -49,8 +49,15 @@ Inputs with(Inputs in, const std::function<void(Inputs&)>& change)
 TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
 {
     const CardCase cases[] = {
-        {"off", Inputs{}, "muted", "Off", "Available", "Assistant is available but currently turned off.",
+        {"off", with(Inputs{}, [](Inputs& in) { in.hasSelectedAssistantProviderKey = true; }), "muted", "Off", "Available",
+         "Assistant is available but currently turned off.",
          "Turning it on does not change your access level. It only starts the local assistant service."},
+        {"off, with a local model and no key", with(Inputs{}, [](Inputs& in) { in.hasKeylessModelLane = true; }), "muted", "Off",
+         "Available", "Assistant is available but currently turned off.",
+         "Turning it on does not change your access level. It only starts the local assistant service."},
+        {"off, and nothing could answer it", Inputs{}, "yellow", "Needs a key", "Not available",
+         "Model answers need the managed cloud or a provider key under Advanced.",
+         "Sign in, add a provider key in AI service & model, or download a local model; then the agent can be turned on."},
         {"runtime off", with(on(), [](Inputs& in) { in.localAgentRuntimeEnabled = false; }), "muted", "Runtime off", "Runtime off",
          "Lightweight local tools are off.", nullptr},
         {"starting", with(on(), [](Inputs& in) { in.agent.status = AgentStatus::starting; }), "blue", "Starting", "Local agent starting",
@@ -87,6 +94,42 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
         EXPECT_EQ(card.badge, QString::fromLatin1(c.badge));
         EXPECT_EQ(card.headline, QString::fromLatin1(c.headline));
         EXPECT_EQ(card.detail, c.detail ? QString::fromLatin1(c.detail) : AgentProcessManager::localRuntimeDisabledMessage);
+    }
+}
+
+// Turning the agent on is offered only where something can answer it; a downloaded local model
+// answers without a key, and then an agent that runs is ready at its core.
+TEST(AssistantStatusRules, TheAgentsActionsAreOfferedOnlyWhereSomethingCanAnswerIt)
+{
+    struct LaneCase {
+        const char* name;
+        std::function<void(Inputs&)> change;
+        bool offered;
+    };
+    const LaneCase cases[] = {
+        {"signed out, no key, no local model", [](Inputs&) {}, false},
+        {"the managed cloud", [](Inputs& in) { in.hasManagedAgentOpenAIProxyCredentials = true; }, true},
+        {"the selected provider's key", [](Inputs& in) { in.hasSelectedAssistantProviderKey = true; }, true},
+        {"a downloaded local model", [](Inputs& in) { in.hasKeylessModelLane = true; }, true},
+        {"a local model in a build without the runtime",
+         [](Inputs& in) {
+             in.hasKeylessModelLane = true;
+             in.runtimeUnavailable = QStringLiteral("No runtime here.");
+         },
+         false},
+    };
+    for (const LaneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inputs in;
+        in.proModeEnabled = true;
+        in.agent.isOperational = true;
+        in.agent.lastError = QStringLiteral("Agent config changed. Start the assistant again when needed.");
+        c.change(in);
+        EXPECT_EQ(actionsOffered(in), c.offered);
+        EXPECT_EQ(coreReadiness(in), hasModelLane(in));
+        // A stopped agent's hint points at Turn on or Restart only where they can work.
+        in.agent.isOperational = false;
+        EXPECT_EQ(hintFor(in).has_value(), hasModelLane(in));
     }
 }
 

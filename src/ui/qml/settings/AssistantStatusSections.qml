@@ -138,7 +138,8 @@ Column {
                         SettingsSwitch {
                             objectName: "agentMasterSwitch"
                             anchors.right: parent.right
-                            enabled: sections.status.actionsAvailable
+                            // Turning off always works; turning on only where the agent can answer.
+                            enabled: sections.status.actionsAvailable || sections.status.agentEnabled
                             Accessible.name: "Agent"
                             checked: sections.status.agentEnabled
                             onToggled: {
@@ -237,7 +238,8 @@ Column {
                 leftPadding: 0
                 onClicked: capabilities.open()
             }
-            // Without a runtime none of these can work: the status card above says why.
+            // Without a runtime, or with nothing to answer the agent, none of these can work: the
+            // status card above says why.
             Flow {
                 visible: sections.status.actionsAvailable
                 width: parent.width
