@@ -69,7 +69,9 @@ TEST_P(ResearchPanelPages, TheResearchViewsLookRight)
                && desktop.prepareSignIn();
     };
     const QStringList faults = check.run(kResearchViewPages);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // The application's own log says what it made of the keys and clicks that did not arrive.
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n"
+                                  << (check.desktop() ? check.desktop()->logText().toStdString() : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ResearchPanelPages, ::testing::ValuesIn(test::pageLooks()),

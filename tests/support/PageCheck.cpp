@@ -542,6 +542,11 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         faults << tabFaults;
     }
     if (page.closesOnEscape && !page.mustShow.isEmpty()) {
+        // A window of its own takes the keyboard when it shows, once the window manager has given
+        // it (late on a busy machine); an Escape before that goes to the application behind it and
+        // closes what is open there (the GTK field's dialog), as the user's own key would.
+        if (page.window != PageSpec().window)
+            waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s);
         desktop_->pressKey(QStringLiteral("Escape"));
         const bool closed = waitUntil(
             [&] {

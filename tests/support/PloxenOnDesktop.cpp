@@ -311,6 +311,10 @@ QString PloxenOnDesktop::fieldText() const
 
 bool PloxenOnDesktop::focusTarget()
 {
+    // zenity ends on Escape (cancel) or Return (confirm): a key meant for one of our windows
+    // reached the field instead.
+    if (target_.state() == QProcess::NotRunning)
+        return fail(QStringLiteral("the GTK field is gone: zenity ended with code %1").arg(target_.exitCode()));
     // xdotool's search fails outright when a window it looks at goes away meanwhile (our sign-in
     // windows come and go), so it is asked again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -992,7 +996,11 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
             if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
                 break;
         }
-        pressKey(QStringLiteral("Escape"));
+        // Escape closes the menu only while it shows: a menu already gone (a busy machine closes
+        // it now and then) would hand the key to the GTK field, whose dialog ends on it.
+        const auto menuStates = focused ? ax_->states(*focused) : std::nullopt;
+        if (!menuStates || menuStates->has(AccessibleState::showing))
+            pressKey(QStringLiteral("Escape"));
         seen << QStringLiteral("|");
         waitUntil([] { return false; }, 500ms);  // the menu closes before it is asked for again
     }
