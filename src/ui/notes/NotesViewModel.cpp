@@ -44,7 +44,7 @@ QString icuText(const icu::UnicodeString& s)
     return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
 }
 
-double milliseconds(SteadyTime from, SteadyTime to)
+double millisecondsBetween(SteadyTime from, SteadyTime to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -323,11 +323,11 @@ void NotesViewModel::recomputeNotesPipeline(const QString& reason, bool forceVis
         .kv(QStringLiteral("notes"), static_cast<qint64>(notes.size()))
         .kv(QStringLiteral("filtered"), static_cast<qint64>(filtered))
         .kv(QStringLiteral("visible"), static_cast<qint64>(visibleCount_))
-        .kv(QStringLiteral("cards_ms"), QString::number(milliseconds(cardsStarted, finished), 'f', 1))
-        .kv(QStringLiteral("total_ms"), QString::number(milliseconds(started, finished), 'f', 1));
+        .kv(QStringLiteral("cards_ms"), QString::number(millisecondsBetween(cardsStarted, finished), 'f', 1))
+        .kv(QStringLiteral("total_ms"), QString::number(millisecondsBetween(started, finished), 'f', 1));
     if (firstRenderStart_) {
         LogLine(kNotesTag, QStringLiteral("⏱️"), LogLevel::Debug)
-            .text(QStringLiteral("first_render_ms=") + QString::number(milliseconds(*firstRenderStart_, finished), 'f', 1));
+            .text(QStringLiteral("first_render_ms=") + QString::number(millisecondsBetween(*firstRenderStart_, finished), 'f', 1));
         firstRenderStart_.reset();
     }
     Q_EMIT columnsChanged();
