@@ -2,10 +2,8 @@
 
 #include "assistant/AssistantUtilityAnswers.h"
 #include "records/LifetimeMetrics.h"
-#include "text/TextTools.h"
 
 #include <QCollator>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,19 +27,6 @@ void appendSection(QStringList& lines, const QString& title, const QStringList& 
 }
 
 }  // namespace
-
-QString compactSingleLine(const QString& text, qsizetype maxLength)
-{
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QString single = QString(text).replace(whitespace, QStringLiteral(" ")).trimmed();
-    if (TextTools::graphemeCount(single) <= maxLength)
-        return single;
-    QString cut = TextTools::leadingGraphemes(single, maxLength);
-    const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
-    if (space > 0)
-        cut = cut.left(space).trimmed();
-    return cut + QStringLiteral("…");
-}
 
 QString build(const Inputs& in, const std::optional<QString>& excludingCurrentUserInput, int maxItemsPerSection)
 {

@@ -6,6 +6,7 @@
 // the latest times, and short lists of the most recent items of each kind, including the user's
 // own recent chat inputs. Rebuilt from the live collections on every call; never stored. Pure.
 
+#include "assistant/AssistantLifeMemoryOverviewBuilder.h"
 #include "assistant/AssistantMemoryRecords.h"
 #include "platform/Date.h"
 #include "records/HistoryEntry.h"
@@ -59,8 +60,6 @@ struct Inputs {
 // `maxItemsPerSection` items.
 QString build(const Inputs& inputs, const std::optional<QString>& excludingCurrentUserInput, int maxItemsPerSection);
 
-// Runs of white space as one space, trimmed, and a text longer than `maxLength` characters cut
-// back to its last white space with "…".
-QString compactSingleLine(const QString& text, qsizetype maxLength);
+using AssistantLifeMemoryOverviewBuilder::compactSingleLine;
 
 }  // namespace ploxen::AssistantLocalOverview

@@ -281,6 +281,11 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
                 question, counts.localTotalWords, counts.syncedTotalWords, counts.syncedCloudWords, counts.history))
             co_return AssistantReplyPackage{*saved, {}, {}, {}, true};
     }
+    if (ops_.lifeMemory) {
+        const Operations::LifeMemory memory = ops_.lifeMemory();
+        if (auto overview = AssistantLifeMemoryOverviewBuilder::build(question, memory.snapshot, memory.now, memory.relative))
+            co_return AssistantReplyPackage{std::move(overview->message), {}, std::move(overview->sourceRefs), {}, true};
+    }
 
     const bool followUp = isReferentialFollowUpQuery(lower, store_.messages());
     if (followUp) {

@@ -2,9 +2,9 @@
 
 // The reply to a conversational chat turn. Of the narrow rungs of the ladder, a pasted text to
 // summarise gets its summary, and the calculation and the lifetime counters (dictated words, time
-// saved) and the questions about notes and reminders answer without a model, and a follow-up that
-// asks to explain an earlier pasted text gets its summary; small talk, stored-content summaries,
-// overviews and the utility answers are not in this
+// saved), the overviews of the user's local activity and the questions about notes and reminders
+// answer without a model, and a follow-up that asks to explain an earlier pasted text gets its
+// summary; small talk, stored-content summaries and the utility answers are not in this
 // build yet, so every other question reaches the last rung: the on-device model, given the thread
 // (id, rolling summary, the recent turns, topic anchor, routing mode), an overview of the account's
 // local data, the account's records that
@@ -14,6 +14,7 @@
 
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantGroundedNotesAnswer.h"
+#include "assistant/AssistantLifeMemoryOverviewBuilder.h"
 #include "assistant/AssistantLocalOverview.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "records/AssistantKnowledgeRecord.h"
@@ -62,6 +63,14 @@ public:
         std::function<AssistantGroundedNotesAnswer::Inputs()> notesAndReminders;
         // The account's local data as it is now, summarised for the model; none: "none".
         std::function<AssistantLocalOverview::Inputs()> localOverview;
+        // The account's local data for the overview questions ("what topics are in my notes"),
+        // with the time and its relative text; none: those questions go on down the ladder.
+        struct LifeMemory {
+            AssistantLifeMemoryOverviewSnapshot snapshot;
+            Date now;
+            AssistantLifeMemoryOverviewBuilder::RelativeTime relative;
+        };
+        std::function<LifeMemory()> lifeMemory;
     };
 
     AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations = {});

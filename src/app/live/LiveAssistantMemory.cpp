@@ -24,6 +24,7 @@
 #include "account/AuthManager.h"
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantKnowledge.h"
+#include "app/live/LiveLifeMemoryOverview.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
@@ -387,7 +388,11 @@ AssistantChatTurns& turns()
                                         },
                                         .indexedSources = &LiveAssistantKnowledge::indexedSources,
                                         .notesAndReminders = [] { return LiveAssistantKnowledge::groundedInputs(SettingsStore::shared()); },
-                                        .localOverview = [] { return LiveAssistantKnowledge::overviewInputs(SettingsStore::shared(), store()); }});
+                                        .localOverview = [] { return LiveAssistantKnowledge::overviewInputs(SettingsStore::shared(), store()); },
+                                        .lifeMemory = [] {
+                                            return LiveLifeMemoryOverview::lifeMemoryOverviewSnapshot(
+                                                SettingsStore::shared(), store(), Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+                                        }});
     static AssistantChatTurns chat(store(), AccountDataScope::shared(), turnOperations(ladder));
     return chat;
 }
