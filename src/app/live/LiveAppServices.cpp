@@ -37,6 +37,7 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSummaryWorkspace.h"
+#include "app/live/LiveAssistantCheckInHeartbeat.h"
 #include "app/live/LiveAssistantKnowledge.h"
 #include "app/live/LiveConnectors.h"
 #include "commands/TextCommandRunner.h"
@@ -435,6 +436,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
     });
     LiveAssistantMemory::useLocalModel(localLLM_->processor());
+    checkInHeartbeat_ = LiveAssistantCheckInHeartbeat::make(d_.settings, LiveAssistantMemory::store(), scheduler);
     noteCapture_ = std::make_unique<LiveNoteCaptureServices>(d_.settings, *platform_.workspace, localLLM_->processor());
     d_.settings.setNoteCaptureServices(noteCapture_.get());
     polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared(),

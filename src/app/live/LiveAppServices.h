@@ -24,6 +24,7 @@
 namespace ploxen {
 
 class Accessibility;
+class AssistantCheckInHeartbeat;
 class AppDelegate;
 class AppDelegateStandIns;
 class HistoryRecordingReferences;
@@ -259,6 +260,7 @@ private:
     std::unique_ptr<LiveSpeechService> speech_;
     QMetaObject::Connection signInConnection_;
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
+    std::unique_ptr<AssistantCheckInHeartbeat> checkInHeartbeat_;
     std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
     std::unique_ptr<LiveAgentRuntime> agentRuntime_;  // after the local models it asks
     std::unique_ptr<LiveAgentPanel> agentPanel_;       // over the runtime
