@@ -2,6 +2,7 @@
 
 #include "agent/AgentVoiceControlPlanner.h"
 #include "platform/Regex.h"
+#include "text/Diacritics.h"
 #include "text/TextTools.h"
 
 #include <QCollator>
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -268,7 +270,36 @@ Date TopicCluster::latestAt() const
 
 QString normalizedForMatching(const QString& text)
 {
-    return AgentVoiceControlPlanner::normalized(text);
+    // An overview normalises every item's body, meeting transcripts included, so the common case
+    // stays cheap: below U+0250 a character lower-cases and folds on its own, through a table made
+    // once from the full form; any other text takes the full form.
+    static const std::array<char16_t, 0x250> single = [] {
+        std::array<char16_t, 0x250> table{};
+        for (char16_t c = 1; c < table.size(); ++c) {
+            const QString one = withoutDiacritics(QString(QChar(c)).toLower());
+            table[c] = one.size() == 1 ? one.at(0).unicode() : char16_t(0);
+        }
+        return table;
+    }();
+    QString out;
+    out.reserve(text.size());
+    bool gap = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= single.size() || single[u] == 0)
+            return AgentVoiceControlPlanner::normalized(text);
+        const char16_t f = single[u];
+        const bool kept = (f >= u'a' && f <= u'z') || (f >= u'0' && f <= u'9') || f == u'ä' || f == u'ö' || f == u'ü' || f == u'ß';
+        if (!kept) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.isEmpty())
+            out.append(QLatin1Char(' '));
+        gap = false;
+        out.append(QChar(f));
+    }
+    return out;
 }
 
 bool containsAny(const QStringList& needles, const QString& text)

@@ -1,5 +1,6 @@
 #include "assistant/AssistantLifeMemoryOverviewBuilder.h"
 
+#include "agent/AgentVoiceControlPlanner.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,16 @@ TEST(AssistantLifeMemoryOverviewBuilder, ItemsTakeEachSourcesFrontUpToItsCapAndS
     EXPECT_EQ(memoryItems(one, Source::reminder).size(), 2);
     EXPECT_TRUE(memoryItems(one, Source::connector).isEmpty());
     EXPECT_TRUE(memoryItems(one, Source::assistantEvent).isEmpty());
+}
+
+TEST(AssistantLifeMemoryOverviewBuilder, MatchingNormalisationIsThePlannersOnEveryText)
+{
+    for (const char* text : {"Überblick über meine Erinnerungen!", "  Straße\t\nund   ÄÖÜ-Test  ", "İstanbul café", "Ελληνικά ΣΟΦΟΣ", "a\u00A0b",
+                             "", "!!!", "Ǆemal x²"}) {
+        const QString input = QString::fromUtf8(text);
+        EXPECT_EQ(normalizedForMatching(input), AgentVoiceControlPlanner::normalized(input)) << text;
+    }
+    EXPECT_EQ(normalizedForMatching(QStringLiteral("Überblick, Straße!")), QStringLiteral("uberblick straße"));
 }
 
 TEST(AssistantLifeMemoryOverviewBuilder, TopicFocusCleanUp)
