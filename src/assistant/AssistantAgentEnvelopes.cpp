@@ -1,7 +1,7 @@
 #include "assistant/AssistantAgentEnvelopes.h"
 
 #include "assistant/AssistantMemoryStore.h"
-#include "assistant/AssistantReplyLadder.h"
+#include "assistant/AssistantConversationalReplies.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/Regex.h"
 
@@ -134,7 +134,7 @@ QString conversationEnvelope(const AssistantMemoryStore& store, const QString& u
                        summary.isEmpty() ? QStringLiteral("none") : summary,
                        QString(),
                        QStringLiteral("RECENT THREAD"),
-                       AssistantReplyLadder::recentConversation(store.messages(), userMessage, maxTurns),
+                       AssistantConversationalReplies::recentConversationContext(store.messages(), userMessage, maxTurns),
                        QString(),
                        QStringLiteral("LOCAL TUSKEL OVERVIEW"),
                        localOverview,

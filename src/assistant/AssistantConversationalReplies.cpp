@@ -53,13 +53,17 @@ QString AssistantConversationalReplies::recentConversationContext(const QList<As
                                                                   const QString& excludingCurrentUserInput, int maxTurns)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    qsizetype end = messages.size();
-    if (end > 0 && messages.last().role == AssistantMessageRole::user && messages.last().content.trimmed() == excludingCurrentUserInput.trimmed())
+    // A progress bubble ("Summarizing…") is no turn of the conversation; left in, it would also
+    // keep the question being answered from being recognised as the last message.
+    QList<AssistantChatMessage> turns = messages;
+    turns.removeIf([](const AssistantChatMessage& message) { return message.pending(); });
+    qsizetype end = turns.size();
+    if (end > 0 && turns.last().role == AssistantMessageRole::user && turns.last().content.trimmed() == excludingCurrentUserInput.trimmed())
         --end;
     QStringList lines;
     for (qsizetype i = std::max<qsizetype>(0, end - std::max(1, maxTurns)); i < end; ++i) {
-        const QString content = QString(messages[i].content).replace(whiteSpace, QStringLiteral(" ")).trimmed().left(260);
-        lines.append((messages[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Tuskel: ")) + content);
+        const QString content = QString(turns[i].content).replace(whiteSpace, QStringLiteral(" ")).trimmed().left(260);
+        lines.append((turns[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Tuskel: ")) + content);
     }
     return lines.isEmpty() ? QStringLiteral("none") : lines.join(QLatin1Char('\n'));
 }

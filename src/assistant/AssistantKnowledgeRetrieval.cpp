@@ -278,4 +278,28 @@ QString AssistantKnowledgeRetrieval::buildContextDigest(const QString& query, co
     return lines.join(QLatin1Char('\n'));
 }
 
+QString AssistantKnowledgeRetrieval::worklogTail(const QList<WorkTimerSession>& periods, int maxLines, const std::function<QString(Date)>& formatDate)
+{
+    QList<WorkTimerSession> ordered = periods;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const WorkTimerSession& a, const WorkTimerSession& b) { return a.startedAt < b.startedAt; });
+    QStringList lines;
+    for (const WorkTimerSession& period : ordered) {
+        const qint64 minutes = qint64(std::max(0.0, period.elapsedSeconds) / 60);
+        const QString duration = minutes >= 60 ? QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60) : QStringLiteral("%1m").arg(minutes);
+        QStringList placement;
+        for (const std::optional<QString>& part : {period.projectName, period.categoryName}) {
+            if (part && !part->trimmed().isEmpty())
+                placement.append(part->trimmed());
+        }
+        QStringList fields{formatDate ? formatDate(period.startedAt) : period.startedAt.toDateTime().toString(Qt::ISODate)};
+        fields.append(period.taskName.trimmed().isEmpty() ? QStringLiteral("Untitled task") : period.taskName.simplified());
+        if (!placement.isEmpty())
+            fields.append(placement.join(QStringLiteral(" / ")));
+        fields.append(duration);
+        lines.append(QStringLiteral("- ") + fields.join(QStringLiteral(" · ")));
+    }
+    return lines.mid(std::max<qsizetype>(0, lines.size() - std::max(0, maxLines))).join(QLatin1Char('\n'));
+}
+
 }  // namespace ploxen

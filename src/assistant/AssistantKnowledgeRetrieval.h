@@ -92,6 +92,10 @@ public:
     // log's tail (`worklogTail(30)`; empty when there is none).
     static QString buildContextDigest(const QString& query, const QList<AssistantKnowledgeRecord>& records, const QStringList& coverageLines,
                                       const QString& compactedSummary, const std::function<QString(int maxLines)>& worklogTail);
+    // The account's work log: one line per finished work period, oldest first ("- Dec 20, 2026,
+    // 9:00 AM · Write report · Ploxen / Development · 1h 25m"); the last `maxLines` lines joined
+    // with line feeds; empty without periods.
+    static QString worklogTail(const QList<WorkTimerSession>& periods, int maxLines, const std::function<QString(Date)>& formatDate);
 
 private:
     Date now() const;

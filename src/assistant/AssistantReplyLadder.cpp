@@ -1,5 +1,6 @@
 #include "assistant/AssistantReplyLadder.h"
 
+#include "assistant/AssistantActionSuggestions.h"
 #include "assistant/AssistantInlineSummaries.h"
 #include "assistant/AssistantKnowledgeRetrieval.h"
 #include "assistant/AssistantUtilityAnswers.h"
@@ -39,8 +40,26 @@ int countMarkers(const QString& padded, std::initializer_list<const char*> marke
 }  // namespace
 
 AssistantReplyLadder::AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations)
-    : store_(store), scope_(scope), ops_(std::move(operations))
+    : store_(store), scope_(scope), ops_(std::move(operations)), ownVoice_(store, {.accountEmail = {}, .localOverview = ops_.localOverview, .cloudComplete = {}})
 {
+}
+
+AssistantReplyLadder::AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope)
+    : AssistantReplyLadder(store, scope, Operations{})
+{
+}
+
+AssistantConversationalReplies& AssistantReplyLadder::voice()
+{
+    return ops_.voice ? *ops_.voice : ownVoice_;
+}
+
+QList<AssistantActionSuggestion> AssistantReplyLadder::suggestionsFor(const QString& question, const QString& message,
+                                                                      const QList<AssistantSourceReference>& sourceRefs) const
+{
+    if (!ops_.suggest)
+        return {};
+    return AssistantActionSuggestions::suggestionsForReply(question, message, sourceRefs, ops_.suggest);
 }
 
 bool AssistantReplyLadder::isReferentialFollowUpQuery(const QString& lowerCased, const QList<AssistantChatMessage>& messages)
@@ -153,24 +172,9 @@ bool AssistantReplyLadder::looksOffTopic(const QString& reply, const QString& us
     return double(matched) / double(terms.size()) < 0.15;
 }
 
-QString AssistantReplyLadder::recentConversation(const QList<AssistantChatMessage>& messages, const QString& currentInput, int maxTurns)
+QString AssistantReplyLadder::systemPrompt(const QString& styleHint, const QString& adaptationHint, const std::optional<QString>& userName)
 {
-    QList<AssistantChatMessage> recent = messages;
-    if (!recent.isEmpty() && recent.last().role == AssistantMessageRole::user && recent.last().content.trimmed() == currentInput.trimmed())
-        recent.removeLast();
-    const qsizetype keep = std::max(1, maxTurns);
-    QStringList lines;
-    for (qsizetype i = std::max<qsizetype>(0, recent.size() - keep); i < recent.size(); ++i) {
-        if (recent[i].pending())
-            continue;
-        lines.append((recent[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Tuskel: ")) + recent[i].content);
-    }
-    return lines.isEmpty() ? QStringLiteral("none") : lines.join(QLatin1Char('\n'));
-}
-
-QString AssistantReplyLadder::systemPrompt(const QString& styleHint, const QString& adaptationHint) const
-{
-    const QString name = store_.preferredUserName().trimmed();
+    const QString name = userName.value_or(QString()).trimmed();
     QStringList lines{
         QStringLiteral("You are Tuskel, the assistant inside the Tuskel macOS app."),
         QStringLiteral("Identity rules:"),
@@ -210,17 +214,16 @@ QString AssistantReplyLadder::systemPrompt(const QString& styleHint, const QStri
     return lines.join(QLatin1Char('\n'));
 }
 
-QString AssistantReplyLadder::userPrompt(const QString& question, const QString& context, const QString& localOverview) const
+QString AssistantReplyLadder::userPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot, const QString& context)
 {
-    const AssistantThreadMetadata& thread = store_.threadMetadata();
-    const QString summary = thread.rollingSummary.trimmed();
+    const QString summary = snapshot.rollingSummary.trimmed();
     const QList<std::pair<QString, QString>> blocks{
-        {QStringLiteral("THREAD ID"), thread.threadID.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("THREAD ID"), snapshot.threadID.toString(QUuid::WithoutBraces).toUpper()},
         {QStringLiteral("ROLLING THREAD SUMMARY"), summary.isEmpty() ? QStringLiteral("none") : summary},
-        {QStringLiteral("RECENT CHAT CONTEXT"), recentConversation(store_.messages(), question, 6)},
-        {QStringLiteral("LOCAL TUSKEL OVERVIEW"), localOverview},
-        {QStringLiteral("LAST TOPIC ANCHOR"), thread.lastTopicAnchor.value_or(QStringLiteral("none"))},
-        {QStringLiteral("LAST ROUTING MODE"), thread.lastRoutingMode ? rawValueOf(*thread.lastRoutingMode) : QStringLiteral("none")},
+        {QStringLiteral("RECENT CHAT CONTEXT"), snapshot.recentConversation},
+        {QStringLiteral("LOCAL TUSKEL OVERVIEW"), snapshot.localTuskelOverview},
+        {QStringLiteral("LAST TOPIC ANCHOR"), snapshot.lastTopicAnchor.value_or(QStringLiteral("none"))},
+        {QStringLiteral("LAST ROUTING MODE"), snapshot.lastRoutingMode ? rawValueOf(*snapshot.lastRoutingMode) : QStringLiteral("none")},
         {QStringLiteral("CONTEXT"), context},
         {QStringLiteral("USER QUESTION"), question},
     };
@@ -257,29 +260,55 @@ QCoro::Task<QString> AssistantReplyLadder::sanitizeReplyIfNeeded(QString reply, 
 
 QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generateReplyPackage(QString input)
 {
+    using namespace AssistantQuestionClassifiers;
     const AccountDataLease lease = store_.accountLease();
     const QString question = input.trimmed();
     if (question.isEmpty())
         co_return AssistantReplyPackage{QStringLiteral("I need a question to help."), {}, {}, {}, false};
     const QString lower = question.toLower();
-    const bool status = AssistantQuestionClassifiers::queryRequestsStatusContext(lower);
+    const bool smallTalk = isSmallTalkQuery(lower);
+    const bool status = queryRequestsStatusContext(lower);
+    const bool followUp = isReferentialFollowUpQuery(lower, store_.messages());
+    const bool continuation = isConversationalContinuationQuery(lower);
+    const AssistantUnifiedContextSnapshot snapshot = voice().unifiedContextSnapshot(question, 6);
     QPointer<AssistantMemoryStore> store(&store_);
+    // Whether the turn's account is still the one whose question this is.
+    const auto accountHolds = [&store, this, &lease] { return store && scope_.isCurrent(lease) && store_.accountLease() == lease; };
+    const auto plain = [](QString message, bool usedLocalContext = false) {
+        return AssistantReplyPackage{std::move(message), {}, {}, {}, usedLocalContext};
+    };
 
-    // A pasted text to summarise, then the answers that need no model.
+    if (ops_.voice && ((smallTalk && !status) || continuation)) {
+        QCoro::Task<QString> replying = ops_.voice->generateSmallTalkReply(question, snapshot);
+        QString reply = co_await std::move(replying);
+        if (!accountHolds())
+            co_return std::nullopt;
+        co_return plain(std::move(reply));
+    }
+
     if (const auto inline_ = AssistantInlineSummaries::parsedRequest(question)) {
         QString summary = co_await AssistantInlineSummaries::summarize(store_.localModel(), inline_->text, inline_->sentenceTarget);
-        co_return AssistantReplyPackage{summary, {}, {}, {}, false};
+        if (!accountHolds())
+            co_return std::nullopt;
+        co_return plain(std::move(summary));
+    }
+    if (const auto stored = ops_.storedContentSummary ? ops_.storedContentSummary(question) : std::nullopt) {
+        QCoro::Task<AssistantReplyPackage> summarizing = (*stored)(lease);
+        AssistantReplyPackage summary = co_await std::move(summarizing);
+        if (!accountHolds())
+            co_return std::nullopt;
+        co_return summary;
     }
     if (const auto result = AssistantUtilityResponseBuilder::deterministicArithmeticReplyIfPossible(question))
-        co_return AssistantReplyPackage{*result, {}, {}, {}, false};
+        co_return plain(*result);
     if (ops_.lifetimeCounts) {
         const Operations::LifetimeCounts counts = ops_.lifetimeCounts();
         if (const auto words = AssistantUtilityResponseBuilder::deterministicDictatedWordCountReplyIfPossible(
                 question, counts.localTotalWords, counts.syncedTotalWords, counts.syncedCloudWords, counts.history.size()))
-            co_return AssistantReplyPackage{*words, {}, {}, {}, true};
+            co_return plain(*words, true);
         if (const auto saved = AssistantUtilityResponseBuilder::deterministicTimeSavedReplyIfPossible(
                 question, counts.localTotalWords, counts.syncedTotalWords, counts.syncedCloudWords, counts.history))
-            co_return AssistantReplyPackage{*saved, {}, {}, {}, true};
+            co_return plain(*saved, true);
     }
     if (ops_.lifeMemory) {
         const Operations::LifeMemory memory = ops_.lifeMemory();
@@ -287,17 +316,34 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
             co_return AssistantReplyPackage{std::move(overview->message), {}, std::move(overview->sourceRefs), {}, true};
     }
 
-    const bool followUp = isReferentialFollowUpQuery(lower, store_.messages());
     if (followUp) {
         std::optional<QString> explained = co_await referentialFollowUpReplyIfPossible(question);
-        if (!store || !scope_.isCurrent(lease))
+        if (!accountHolds())
             co_return std::nullopt;
         if (explained)
-            co_return AssistantReplyPackage{std::move(*explained), {}, {}, {}, false};
+            co_return plain(std::move(*explained));
     }
-    if (ops_.notesAndReminders && AssistantQuestionClassifiers::queryLikelyNotesOrReminders(lower)) {
-        if (auto grounded = AssistantGroundedNotesAnswer::answer(question, ops_.notesAndReminders()))
-            co_return AssistantReplyPackage{std::move(grounded->message), std::move(grounded->structuredResult), std::move(grounded->sourceRefs), {}, true};
+    if (ops_.notesAndReminders && queryLikelyNotesOrReminders(lower)) {
+        if (auto grounded = AssistantGroundedNotesAnswer::answer(question, ops_.notesAndReminders())) {
+            QList<AssistantActionSuggestion> chips = suggestionsFor(question, grounded->message, grounded->sourceRefs);
+            co_return AssistantReplyPackage{std::move(grounded->message), std::move(grounded->structuredResult), std::move(grounded->sourceRefs),
+                                            std::move(chips), true};
+        }
+    }
+    if (ops_.utilityReply) {
+        QCoro::Task<std::optional<AssistantReplyPackage>> answering = ops_.utilityReply(question);
+        std::optional<AssistantReplyPackage> live = co_await std::move(answering);
+        if (!accountHolds())
+            co_return std::nullopt;
+        if (live)
+            co_return live;
+    }
+    if (ops_.voice && isPureConversationalQuery(lower)) {
+        QCoro::Task<QString> replying = ops_.voice->generateFastChatReply(question, snapshot);
+        QString reply = co_await std::move(replying);
+        if (!accountHolds())
+            co_return std::nullopt;
+        co_return plain(std::move(reply));
     }
 
     // The user's own data bearing on the question grounds the model's answer.
@@ -305,7 +351,7 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     // A follow-up points back into the chat; the user's data would only pull it elsewhere.
     if (ops_.retrieve && !followUp)
         records = ops_.retrieve(question, 16, lease);
-    if (!store || !scope_.isCurrent(lease) || store_.accountLease() != lease)
+    if (!accountHolds())
         co_return std::nullopt;
     QStringList coverage;
     if (!records.isEmpty())
@@ -328,8 +374,9 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     const QString context = records.isEmpty()
                                 ? kNoRetrievedContext
                                 : AssistantKnowledgeRetrieval::buildContextDigest(question, records, coverage, store_.compactedSummary(), ops_.worklogTail);
-    const auto package = [&sourceRefs, usedLocalContext](QString message) {
-        return AssistantReplyPackage{std::move(message), {}, sourceRefs, {}, usedLocalContext};
+    const auto package = [this, &question, &sourceRefs, usedLocalContext](QString message) {
+        QList<AssistantActionSuggestion> chips = suggestionsFor(question, message, sourceRefs);
+        return AssistantReplyPackage{std::move(message), {}, sourceRefs, std::move(chips), usedLocalContext};
     };
 
     QString adaptation = kDefaultAdaptation;
@@ -338,23 +385,22 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
         if (!learned.trimmed().isEmpty())
             adaptation = learned;
     }
-    if (!store || !scope_.isCurrent(lease) || store_.accountLease() != lease)
-        co_return AssistantReplyPackage{AssistantChatTurns::kAccountChanged, {}, {}, {}, false};
+    if (!accountHolds())
+        co_return plain(AssistantChatTurns::kAccountChanged);
     const QString style = ops_.styleHint ? ops_.styleHint()
                                          : QStringLiteral("Use warm, casual, natural language. Sound like a helpful teammate, not a stiff assistant.");
     const AssistantInferenceTuning tuning = inferenceTuning(question, !records.isEmpty(), followUp);
     LocalLLMPolishRequest request;
-    const QString overview = ops_.localOverview ? AssistantLocalOverview::build(ops_.localOverview(), question, 4) : QStringLiteral("none");
-    request.text = userPrompt(question, context, overview);
+    request.text = userPrompt(question, snapshot, context);
     request.task = LLMTaskType::complex;
-    request.systemPrompt = systemPrompt(style, adaptation);
+    request.systemPrompt = systemPrompt(style, adaptation, voice().resolvedPreferredUserName());
     request.reasoningMode = tuning.prefersThinking ? LocalLLMReasoningMode::thinking : LocalLLMReasoningMode::fast;
     if (!store_.localModel()) {
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("On-device model unavailable for the assistant chat"));
         co_return package(kModelUnavailable);
     }
     const Result<QString, QString> answer = co_await store_.localModel()(request);
-    if (!store)
+    if (!accountHolds())
         co_return std::nullopt;
     if (!answer) {
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
@@ -366,6 +412,8 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     if (output.isEmpty())
         co_return package(kEmptyAnswer);
     const QString message = co_await sanitizeReplyIfNeeded(output, question, status);
+    if (!accountHolds())
+        co_return std::nullopt;
     co_return package(message);
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
-// The reply to a conversational chat turn. Of the narrow rungs of the ladder, a pasted text to
-// summarise gets its summary, and the calculation and the lifetime counters (dictated words, time
-// saved), the overviews of the user's local activity and the questions about notes and reminders
-// answer without a model, and a follow-up that asks to explain an earlier pasted text gets its
-// summary; small talk, stored-content summaries and the utility answers are not in this
-// build yet, so every other question reaches the last rung: the on-device model, given the thread
-// (id, rolling summary, the recent turns, topic anchor, routing mode), an overview of the account's
-// local data, the account's records that
-// bear on the question (cited under the answer, at most six) and the question, with the
-// assistant's identity and style rules. An answer that looks off topic gets one rewrite and keeps
-// the rewrite only when it no longer does. Main thread.
+// The reply to a conversational chat turn: narrow answers tried in a fixed order, the first that
+// answers ending the turn, and only then the on-device model grounded in the account's records.
+// In order: small talk and conversational continuations (a short warm reply), a pasted text to
+// summarise, a summary of the account's stored items, a calculation, the lifetime counters
+// (dictated words, time saved), the overviews of the user's local activity ("what topics are in my
+// notes"), a follow-up asking to explain an earlier pasted text, the
+// questions about notes and reminders, live answers (time, weather, news, prices, the web), plain
+// conversation (a fast short reply), and last the model:
+// given the thread (id, rolling summary, the recent turns, topic anchor, routing mode), an
+// overview of the account's local data, the account's records that bear on the question (cited
+// under the answer, at most six) and the question, with the assistant's identity and style rules.
+// An answer that looks off topic gets one rewrite and keeps the rewrite only when it no longer
+// does. A rung whose operation is not given passes the turn on. When the account changes while a
+// rung or the model works, nothing is returned for the old account's question. Main thread.
 
 #include "assistant/AssistantChatTurns.h"
+#include "assistant/AssistantConversationalReplies.h"
 #include "assistant/AssistantGroundedNotesAnswer.h"
 #include "assistant/AssistantLifeMemoryOverviewBuilder.h"
 #include "assistant/AssistantLocalOverview.h"
@@ -61,7 +65,8 @@ public:
         // The account's notes and reminders, for the questions about them; none: those go to the
         // model.
         std::function<AssistantGroundedNotesAnswer::Inputs()> notesAndReminders;
-        // The account's local data as it is now, summarised for the model; none: "none".
+        // The account's local data as it is now, summarised for the model; none: "none". Read
+        // only without `voice`, whose snapshot carries the overview otherwise.
         std::function<AssistantLocalOverview::Inputs()> localOverview;
         // The account's local data for the overview questions ("what topics are in my notes"),
         // with the time and its relative text; none: those questions go on down the ladder.
@@ -71,9 +76,24 @@ public:
             AssistantLifeMemoryOverviewBuilder::RelativeTime relative;
         };
         std::function<LifeMemory()> lifeMemory;
+        // The chat's conversational voice: the context snapshot every reply starts from, the
+        // user's preferred name, and the short replies to small talk, continuations ("ok",
+        // "long day") and plain conversation. None: those turns reach the model pass, which then
+        // reads the thread and the stored name itself. Must outlive the ladder.
+        AssistantConversationalReplies* voice = nullptr;
+        // A summary of the account's stored items the question asks for ("summarize my notes
+        // about the launch"); none when it asks for none.
+        std::function<std::optional<AssistantChatTurns::Operations::StoredSummary>(const QString& question)> storedContentSummary;
+        // A live answer (time, weather, news, prices, the web); none when the question asks for
+        // none or no service could answer it.
+        std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString question)> utilityReply;
+        // The chips a reply with these citations is offered; none: no chips.
+        std::function<QList<AssistantActionSuggestion>(const QString& question, const QList<AssistantSourceReference>& sourceRefs)> suggest;
     };
 
-    AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations = {});
+    AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations);
+    // With no operations: every rung that needs one passes the turn on.
+    AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope);
 
     // None when the account changed before the model ran.
     QCoro::Task<std::optional<AssistantReplyPackage>> generateReplyPackage(QString input);
@@ -87,13 +107,9 @@ public:
     static AssistantInferenceTuning inferenceTuning(const QString& question, bool hasRetrievedContext, bool isReferentialFollowUp);
     // True when the reply does not answer the question.
     static bool looksOffTopic(const QString& reply, const QString& userInput, bool statusIntent);
-    // The latest `maxTurns` messages as "User: …" / "Tuskel: …" lines, the current question left
-    // out when it is the last; "none" when nothing remains.
-    static QString recentConversation(const QList<AssistantChatMessage>& messages, const QString& currentInput, int maxTurns);
-    QString systemPrompt(const QString& styleHint, const QString& adaptationHint) const;
+    static QString systemPrompt(const QString& styleHint, const QString& adaptationHint, const std::optional<QString>& userName);
     // `context`: the digest of the retrieved records, else the note that there are none.
-    QString userPrompt(const QString& question, const QString& context = kNoRetrievedContext,
-                       const QString& localOverview = QStringLiteral("none")) const;
+    static QString userPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot, const QString& context = kNoRetrievedContext);
 
     static inline const QString kModelUnavailable =
         QStringLiteral("Tuskel local assistant is unavailable right now. Please check the local model and try again.");
@@ -106,10 +122,15 @@ private:
     // The summary of the earlier text a follow-up asks to explain; none when it asks for no summary.
     QCoro::Task<std::optional<QString>> referentialFollowUpReplyIfPossible(QString question);
     QCoro::Task<QString> sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent);
+    AssistantConversationalReplies& voice();
+    QList<AssistantActionSuggestion> suggestionsFor(const QString& question, const QString& message,
+                                                    const QList<AssistantSourceReference>& sourceRefs) const;
 
     AssistantMemoryStore& store_;
     AccountDataScope& scope_;
     Operations ops_;
+    // The thread and the stored name, read for the model pass when no voice is given.
+    AssistantConversationalReplies ownVoice_;
 };
 
 }  // namespace ploxen

@@ -32,7 +32,13 @@ TEST(AssistantConversationalReplies, RecentConversationLeavesOutTheTurnBeingAnsw
         int maxTurns;
         QString expected;
     };
+    AssistantChatMessage progress = conversationalMessage(R::assistant, "Summarizing…");
+    progress.isPending = true;
+    QList<AssistantChatMessage> answering = thread;
+    answering.append(progress);
     const std::vector<ConversationalRecentCase> cases{
+        // A progress bubble after the question is no turn: the question is still left out.
+        {answering, "and the hotel?", 6, QStringLiteral("User: plan the trip\nTuskel: Sure.")},
         {{}, "hi", 6, QStringLiteral("none")},
         {thread, "and the hotel?", 6, QStringLiteral("User: plan the trip\nTuskel: Sure.")},
         {thread, "something else", 2, QStringLiteral("Tuskel: Sure.\nUser: and the hotel?")},

@@ -271,5 +271,30 @@ TEST(AssistantKnowledgeRetrieval, CoverageLinesAndTheDigest)
               QStringLiteral("[Compacted Memory]\nEarlier: groceries\n\n[Source Coverage]\n- local_matches: Note 1\n\n[Relevant Memory]\n- Note: Inbox :: Buy milk"));
 }
 
+TEST(AssistantKnowledgeRetrieval, TheWorkLogIsTheAccountsWorkPeriodsOldestFirstCutToItsTail)
+{
+    const auto period = [](const char* task, double startedAt, double seconds, std::optional<QString> project, std::optional<QString> category) {
+        WorkTimerSession session;
+        session.taskName = QString::fromUtf8(task);
+        session.startedAt = Date(startedAt);
+        session.endedAt = Date(startedAt + seconds);
+        session.elapsedSeconds = seconds;
+        session.projectName = std::move(project);
+        session.categoryName = std::move(category);
+        return session;
+    };
+    const auto day = [](Date when) { return QStringLiteral("t%1").arg(qint64(when.secondsSinceReferenceDate())); };
+    // Stored newest first, as the timer keeps them.
+    const QList<WorkTimerSession> periods{
+        period("  Review\n PR  ", 300, 59, QStringLiteral("Ploxen"), QStringLiteral("  ")),
+        period("Write report", 200, 5100, QStringLiteral("Ploxen"), QStringLiteral("Development")),
+        period("", 100, 1500, std::nullopt, std::nullopt),
+    };
+    EXPECT_EQ(AssistantKnowledgeRetrieval::worklogTail(periods, 30, day),
+              QStringLiteral("- t100 · Untitled task · 25m\n- t200 · Write report · Ploxen / Development · 1h 25m\n- t300 · Review PR · Ploxen · 0m"));
+    EXPECT_EQ(AssistantKnowledgeRetrieval::worklogTail(periods, 1, day), QStringLiteral("- t300 · Review PR · Ploxen · 0m"));
+    EXPECT_EQ(AssistantKnowledgeRetrieval::worklogTail({}, 30, day), QString());
+}
+
 }  // namespace
 }  // namespace ploxen

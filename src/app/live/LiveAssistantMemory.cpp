@@ -20,11 +20,10 @@
 #include "assistant/AssistantReplyLadder.h"
 #include "assistant/AssistantStoredContentSummaries.h"
 #include "agent/AgentResearchSuggestions.h"
-#include "assistant/AssistantSelfLearningStore.h"
 #include "account/AuthManager.h"
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantKnowledge.h"
-#include "app/live/LiveLifeMemoryOverview.h"
+#include "app/live/LiveAssistantReplyLadder.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
@@ -273,13 +272,6 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     co_return co_await std::move(replying);
 }
 
-// The chips a reply is offered: the action router's, a report only for analytical research.
-QList<AssistantActionSuggestion> chatReplySuggestions(const QString& question, const QList<AssistantSourceReference>& sourceRefs)
-{
-    return AssistantActionRouter::suggestInlineActions(question, sourceRefs, LiveAssistantActions::routingServices(),
-                                                       &AgentResearchSuggestions::canOfferCreateReportSuggestion);
-}
-
 AssistantStoredContentSummaries& storedSummaries()
 {
     static AssistantStoredContentSummaries summaries(AccountDataScope::shared(), [] {
@@ -298,7 +290,7 @@ AssistantStoredContentSummaries& storedSummaries()
                 co_return std::nullopt;
             co_return summary.value().body;
         };
-        ops.suggest = &chatReplySuggestions;
+        ops.suggest = &replySuggestions;
         ops.languageHint = &preferredLanguageHint;
         return ops;
     }());
@@ -344,6 +336,12 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 
 }  // namespace
 
+QList<AssistantActionSuggestion> replySuggestions(const QString& question, const QList<AssistantSourceReference>& sourceRefs)
+{
+    return AssistantActionRouter::suggestInlineActions(question, sourceRefs, LiveAssistantActions::routingServices(),
+                                                       &AgentResearchSuggestions::canOfferCreateReportSuggestion);
+}
+
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text)
 {
     const std::optional<AssistantStoredContentSummaries::Request> request = storedSummaries().parsedRequest(text);
@@ -369,30 +367,15 @@ AssistantChatTurns::Operations routeOperations()
 
 AssistantChatTurns& turns()
 {
+    static AssistantConversationalReplies voice(store(), LiveAssistantReplyLadder::voiceOperations(SettingsStore::shared(), store()));
+    static const AssistantUtilityIntentReplies utility(
+        LiveAssistantReplyLadder::utilityOperations(LiveAssistantReplyLadder::UtilityServices::live()));
     static AssistantReplyLadder ladder(store(), AccountDataScope::shared(),
-                                       {.styleHint = [] { return AssistantResponseStyles::promptHint(SettingsStore::shared().assistantResponseStyle()); },
-                                        .adaptationHint = [](AccountDataLease lease) -> QCoro::Task<QString> {
-                                            co_return AssistantSelfLearningStore::shared().promptAdaptationHint(lease);
-                                        },
-                                        .lifetimeCounts = [] {
-                                            const SettingsStore& settings = SettingsStore::shared();
-                                            AssistantReplyLadder::Operations::LifetimeCounts counts{settings.totalWords(), 0, 0, settings.history()};
-                                            if (const AuthManager* account = AuthManager::sharedIfInitialized()) {
-                                                counts.syncedTotalWords = account->usageSummary().totalWords;
-                                                counts.syncedCloudWords = account->usageSummary().cloudWords;
-                                            }
-                                            return counts;
-                                        },
-                                        .retrieve = [](QString question, int limit, AccountDataLease lease) {
-                                            return LiveAssistantKnowledge::retrieval().rankedCandidates(question, limit, lease);
-                                        },
-                                        .indexedSources = &LiveAssistantKnowledge::indexedSources,
-                                        .notesAndReminders = [] { return LiveAssistantKnowledge::groundedInputs(SettingsStore::shared()); },
-                                        .localOverview = [] { return LiveAssistantKnowledge::overviewInputs(SettingsStore::shared(), store()); },
-                                        .lifeMemory = [] {
-                                            return LiveLifeMemoryOverview::lifeMemoryOverviewSnapshot(
-                                                SettingsStore::shared(), store(), Date::fromDateTime(QDateTime::currentDateTimeUtc()));
-                                        }});
+                                       LiveAssistantReplyLadder::operations({.settings = SettingsStore::shared(),
+                                                                             .memory = store(),
+                                                                             .retrieval = LiveAssistantKnowledge::retrieval(),
+                                                                             .voice = voice,
+                                                                             .utility = utility}));
     static AssistantChatTurns chat(store(), AccountDataScope::shared(), turnOperations(ladder));
     return chat;
 }

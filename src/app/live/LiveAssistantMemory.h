@@ -33,6 +33,9 @@ AssistantChatTurns& turns();
 // The routes of a typed turn, in their order: the action router's explicit actions, its research,
 // then the agent hand-off (with the user's canary setting); the other operations are left empty.
 AssistantChatTurns::Operations routeOperations();
+// The chips a chat reply citing `sourceRefs` is offered: the action router's, a report only for
+// analytical research.
+QList<AssistantActionSuggestion> replySuggestions(const QString& question, const QList<AssistantSourceReference>& sourceRefs);
 // A summary of the signed-in account's stored notes, meetings, reminders, dictations or research
 // that `text` asks for ("summarize my Work drawer"); none when it asks for none.
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text);

@@ -1,0 +1,243 @@
+// The chat's reply ladder as the application binds it, over a signed-in account's settings and the
+// real weather, market and research services on a loopback fake: small talk gets a short warm
+// reply, live questions are answered by the services and cite what they used, questions about the
+// account's own data reach the grounded model with the account's work log, plain conversation gets
+// the fast reply. Typed into the chat, a reply is posted for the account that asked only.
+
+#include "app/live/LiveAssistantReplyLadder.h"
+
+#include "app/live/LiveAssistantKnowledge.h"
+#include "app/live/LiveAssistantMemory.h"
+#include "assistant/AssistantLocalMemoryIndex.h"
+#include "platform/Clock.h"
+#include "research/FinanceAnswerService.h"
+#include "research/ResearchConversationContext.h"
+#include "research/ResearchService.h"
+#include "research/UtilityIntentRouter.h"
+#include "research/WeatherServiceFixture.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeSettingsServices.h"
+#include "support/QtPrinters.h"
+#include "support/ResearchFixtureRouter.h"
+#include "support/TaskResult.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using LiveLadderResponse = test::FakeHttpServer::Response;
+
+struct LiveReplyLadderFixture : ::testing::Test {
+    test::SignedIn signedIn;
+    SettingsStore& settings = signedIn.make();
+    AccountDataScope& scope = signedIn.h.scope;
+    QTemporaryDir folder;
+    AssistantMemoryStore store{{.scope = scope,
+                                .baseFolder = folder.path(),
+                                .saveQueue = signedIn.h.time.queue(QStringLiteral("assistant-memory")),
+                                .scheduler = signedIn.h.time.scheduler()}};
+    AssistantLocalMemoryIndex index{{.scope = scope, .baseFolder = folder.path(), .saveQueue = signedIn.h.time.queue(QStringLiteral("memory-index"))}};
+    AssistantKnowledgeRetrieval retrieval{LiveAssistantKnowledge::sources(settings, store, nullptr), index, scope};
+
+    test::FakeHttpServer server;
+    VirtualClock clock{QDateTime(QDate(2026, 12, 15), QTime(6, 15), Qt::UTC)};
+    ResearchConversationContext context{scope, clock};
+    std::unique_ptr<ResearchService> research;
+    std::unique_ptr<WeatherAnswerService> weather;
+    std::unique_ptr<FinanceQuoteService> finance;
+    UtilityIntentRouter router;
+    std::unique_ptr<AssistantConversationalReplies> voice;
+    std::unique_ptr<AssistantUtilityIntentReplies> utility;
+    std::unique_ptr<AssistantReplyLadder> ladder;
+
+    std::vector<LocalLLMPolishRequest> requests;
+    QStringList webQuestions;
+    // The account to switch to while the on-device model works; none: no switch.
+    std::optional<QUuid> switchDuringModel;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+        store.setLocalModel([this](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+            requests.push_back(request);
+            if (switchDuringModel)
+                scope.transition(*switchDuringModel);
+            const QString system = request.systemPrompt.value_or(QString());
+            if (system.startsWith(QStringLiteral("You are Tuskel, a warm")))
+                co_return QStringLiteral("Doing well, and you?");
+            if (system.startsWith(QStringLiteral("You are Tuskel, a sharp")))
+                co_return QStringLiteral("Falcon has a ring to it.");
+            co_return QStringLiteral("You spent an hour on the release log today.");
+        });
+
+        ResearchService::Configuration researchSites;
+        for (QUrl* url : {&researchSites.braveSearchBase, &researchSites.instantAnswerBase, &researchSites.arxivBase, &researchSites.googleNewsBase,
+                          &researchSites.bbcFeedsBase, &researchSites.wikipediaBase, &researchSites.gitHubAPIBase})
+            *url = server.baseUrl();
+        researchSites.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
+        researchSites.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+        researchSites.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
+        researchSites.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
+        researchSites.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
+        ResearchService::Operations researchOps;
+        researchOps.managedWebSearch = [](QString, int, int) -> ResearchTask<QList<ManagedWebSearchResult>> {
+            co_return Result<QList<ManagedWebSearchResult>, ResearchError>(failure(ResearchError::other(QStringLiteral("signed out"))));
+        };
+        researchOps.compoundWebSearch = [this](QString question, QString, int, int,
+                                               CancellationToken) -> ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> {
+            webQuestions.append(question);
+            GroqChat::WebSearchResult hit{QStringLiteral("https://physics.example/nobel"), QStringLiteral("Nobel physics"), QStringLiteral("The prize")};
+            co_return std::pair{QStringLiteral("The prize went to two physicists."), QList<GroqChat::WebSearchResult>{hit}};
+        };
+        researchOps.completeDirect = [](QString, QString, int, int) -> ResearchTask<QString> { co_return QStringLiteral("direct"); };
+        researchOps.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
+        researchOps.braveApiKey = [] { return QString(); };
+        research = std::make_unique<ResearchService>(researchSites, researchOps, clock, context, scope);
+
+        WeatherAnswerService::Configuration weatherSites;
+        weatherSites.geocodingBase = weatherSites.forecastBase = weatherSites.ipLocationBase = server.baseUrl();
+        weatherSites.forecastHomePage = QUrl(QStringLiteral("https://open-meteo.com/"));
+        weather = std::make_unique<WeatherAnswerService>(weatherSites, clock);
+        FinanceQuoteService::Configuration marketSites;
+        for (QUrl* url : {&marketSites.coinGeckoAPI, &marketSites.coinGeckoSite, &marketSites.coinbaseAPI, &marketSites.coinbaseSite,
+                          &marketSites.frankfurterAPI, &marketSites.frankfurterSite, &marketSites.yahooFinanceAPI, &marketSites.yahooFinanceSite,
+                          &marketSites.stooqAPI, &marketSites.stooqSite})
+            *url = server.baseUrl();
+        finance = std::make_unique<FinanceQuoteService>(marketSites, FinanceQuoteService::Environment::live());
+
+        AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
+        voiceOps.cloudComplete = [](QString, QString) -> QCoro::Task<Result<QString, QString>> { co_return failure(QStringLiteral("offline")); };
+        voice = std::make_unique<AssistantConversationalReplies>(store, voiceOps);
+        utility = std::make_unique<AssistantUtilityIntentReplies>(
+            LiveAssistantReplyLadder::utilityOperations({&router, weather.get(), finance.get(), research.get()}));
+        AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
+            {.settings = settings, .memory = store, .retrieval = retrieval, .voice = *voice, .utility = *utility});
+        // The learned hint reads the process's feedback store; the stored summaries the process's
+        // settings: neither belongs to this account.
+        ops.adaptationHint = {};
+        ops.storedContentSummary = {};
+        ladder = std::make_unique<AssistantReplyLadder>(store, scope, ops);
+
+        server.route("GET", "/v1/search",
+                     LiveLadderResponse::json(200, test::geocodingHit(QStringLiteral("Berlin"), QStringLiteral("Land Berlin"), QStringLiteral("Germany"),
+                                                                      52.52437, 13.41053)));
+        server.route("GET", "/v1/forecast", LiveLadderResponse::json(200, test::forecastBody(21.04, 7.25, -3.5, 2, QStringLiteral("2026-12-15T07:15"))));
+        test::ResearchFixtureRouter(server).serve("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
+
+        WorkTimerSession period;
+        period.taskName = QStringLiteral("Update the release log");
+        period.projectName = QStringLiteral("Ploxen");
+        period.categoryName = QStringLiteral("Release");
+        period.startedAt = Date::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(-7200));
+        period.endedAt = period.startedAt.addingSeconds(3600);
+        period.elapsedSeconds = 3600;
+        settings.workTimerSessions.set({period});
+        settings.addNote(QStringLiteral("Shopping list: oat milk, eggs"));
+    }
+
+    std::optional<AssistantReplyPackage> reply(const QString& question)
+    {
+        return test::finishOnEventLoop(ladder->generateReplyPackage(question), std::chrono::seconds(20));
+    }
+};
+
+QStringList liveLadderRefs(const AssistantReplyPackage& package)
+{
+    QStringList refs;
+    for (const AssistantSourceReference& ref : package.sourceRefs)
+        refs.append(ref.sourceRef);
+    return refs;
+}
+
+TEST_F(LiveReplyLadderFixture, EachTurnReachesTheAnswerItAsksFor)
+{
+    struct LiveLadderCase {
+        const char* question;
+        // How the reply begins, and what it cites.
+        const char* message;
+        QStringList refs;
+        // The model request's system prompt begins so; empty: no model was asked.
+        const char* system;
+    };
+    const std::vector<LiveLadderCase> cases{
+        {"how are you", "Doing well, and you?", {}, "You are Tuskel, a warm"},
+        {"what's the weather in Berlin", "Current weather in Berlin, Land Berlin, Germany", {"research:web:https://open-meteo.com/"}, ""},
+        {"latest news about solar power", "Latest news on", {}, ""},
+        // The utility router reads no request in it: plain conversation.
+        {"who won the latest Nobel prize in physics", "Falcon has a ring to it.", {}, "You are Tuskel, a sharp"},
+        {"what's on my shopping list", "I found 1 relevant note:", {}, ""},
+        {"we could rename the project to Falcon", "Falcon has a ring to it.", {}, "You are Tuskel, a sharp"},
+        {"what did I log today", "You spent an hour on the release log today.", {}, "You are Tuskel, the assistant inside"},
+    };
+    for (const LiveLadderCase& c : cases) {
+        SCOPED_TRACE(c.question);
+        requests.clear();
+        const auto package = reply(QString::fromUtf8(c.question));
+        ASSERT_TRUE(package);
+        EXPECT_TRUE(package->message.startsWith(QString::fromUtf8(c.message))) << package->message.toStdString();
+        if (!c.refs.isEmpty())
+            EXPECT_EQ(liveLadderRefs(*package), c.refs);
+        if (*c.system) {
+            ASSERT_FALSE(requests.empty());
+            EXPECT_TRUE(requests.front().systemPrompt.value_or(QString()).startsWith(QString::fromUtf8(c.system)));
+        } else {
+            EXPECT_TRUE(requests.empty());
+        }
+    }
+}
+
+TEST_F(LiveReplyLadderFixture, NewsCitesItsStoriesAndTheGroundedModelReadsTheWorkLog)
+{
+    const auto news = reply(QStringLiteral("latest news about solar power"));
+    ASSERT_TRUE(news);
+    EXPECT_TRUE(liveLadderRefs(*news).contains(QStringLiteral("research:web:https://news.google.com/rss/articles/CBMiA1?oc=5")))
+        << liveLadderRefs(*news).join(QLatin1Char(' ')).toStdString();
+
+    const auto logged = reply(QStringLiteral("what did I log today"));
+    ASSERT_TRUE(logged);
+    ASSERT_EQ(requests.size(), 1u);
+    const QString prompt = requests[0].text;
+    const qsizetype tail = prompt.indexOf(QStringLiteral("[Worklog Tail]\n- "));
+    ASSERT_GE(tail, 0) << prompt.toStdString();
+    EXPECT_TRUE(prompt.mid(tail).section(QLatin1Char('\n'), 1, 1).endsWith(QStringLiteral(" · Update the release log · Ploxen / Release · 1h 0m")))
+        << prompt.mid(tail).toStdString();
+    EXPECT_TRUE(logged->usedLocalContext);
+}
+
+TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnly)
+{
+    AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
+    ops.generateReply = [this](QString text, AccountDataLease) { return ladder->generateReplyPackage(std::move(text)); };
+    AssistantChatTurns turns(store, scope, ops);
+
+    test::finishOnEventLoop(turns.processUserInput(QStringLiteral("hey, how are you?")));
+    ASSERT_EQ(store.messages().size(), 2);
+    EXPECT_EQ(store.messages()[1].content, QStringLiteral("Doing well, and you?"));
+    EXPECT_EQ(store.threadMetadata().lastRoutingMode, AssistantConversationRoutingMode::conversational);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].task, LLMTaskType::cleanup);
+
+    // The account changes while the reply is written: neither chat gets it.
+    const QUuid first = *scope.current().accountID;
+    const QUuid second = QUuid::createUuid();
+    switchDuringModel = second;
+    test::finishOnEventLoop(turns.processUserInput(QStringLiteral("how are you doing")));
+    switchDuringModel.reset();
+    signedIn.h.settle();
+    for (const AssistantChatMessage& message : store.messages())
+        EXPECT_NE(message.role, AssistantMessageRole::assistant) << message.content.toStdString();
+    scope.transition(first);
+    signedIn.h.settle();
+    int answers = 0;
+    for (const AssistantChatMessage& message : store.messages())
+        answers += message.role == AssistantMessageRole::assistant ? 1 : 0;
+    EXPECT_EQ(answers, 1);
+}
+
+}  // namespace
+}  // namespace ploxen
