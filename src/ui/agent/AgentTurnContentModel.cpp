@@ -50,6 +50,7 @@ AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& 
     , content_(payload, presentation)
     , onRetry_(std::move(onRetry))
     , fileActions_(std::move(fileActions))
+    , now_(now)
 {
     if (content_.showsOrchestrationStrip()) {
         const AgentOrchestrationStrip strip(payload);
@@ -74,28 +75,45 @@ AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& 
         card.insert(QStringLiteral("lists"), lists);
         summaryCards_.append(card);
     }
-    if (!payload.fileGroups.isEmpty()) {
-        for (const AssistantAgentFileGroupPayload& group : payload.fileGroups) {
+    if (!payload.fileGroups.isEmpty())
+        groupPayloads_ = payload.fileGroups;
+    else
+        resultPayloads_ = payload.fileResults;
+}
+
+QVariantList AgentTurnContentModel::files() const
+{
+    if (!files_) {
+        files_.emplace();
+        for (const AssistantAgentFileResultPayload& r : resultPayloads_)
+            files_->append(fileMap(r.name, r.path, r.kind, r.size, r.modified, now_));
+    }
+    return *files_;
+}
+
+QVariantList AgentTurnContentModel::fileGroups() const
+{
+    if (!fileGroups_) {
+        fileGroups_.emplace();
+        for (const AssistantAgentFileGroupPayload& group : groupPayloads_) {
             const AgentFileResultSections::GroupHeader header = AgentFileResultSections::groupHeader(group);
             QVariantList files;
             QStringList paths;
             for (const AssistantAgentFileEntryPayload& e : group.items) {
-                files.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now));
+                files.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now_));
                 paths.append(e.path);
             }
-            fileGroups_.append(QVariantMap{{QStringLiteral("id"), group.id.toString(QUuid::WithoutBraces)},
-                                           {QStringLiteral("title"), group.title},
-                                           {QStringLiteral("count"), header.count},
-                                           {QStringLiteral("size"), header.size},
-                                           {QStringLiteral("subtitle"), header.subtitle},
-                                           {QStringLiteral("hiddenNote"), header.hiddenNote},
-                                           {QStringLiteral("files"), files},
-                                           {QStringLiteral("paths"), paths}});
+            fileGroups_->append(QVariantMap{{QStringLiteral("id"), group.id.toString(QUuid::WithoutBraces)},
+                                            {QStringLiteral("title"), group.title},
+                                            {QStringLiteral("count"), header.count},
+                                            {QStringLiteral("size"), header.size},
+                                            {QStringLiteral("subtitle"), header.subtitle},
+                                            {QStringLiteral("hiddenNote"), header.hiddenNote},
+                                            {QStringLiteral("files"), files},
+                                            {QStringLiteral("paths"), paths}});
         }
-    } else {
-        for (const AssistantAgentFileResultPayload& r : payload.fileResults)
-            files_.append(fileMap(r.name, r.path, r.kind, r.size, r.modified, now));
     }
+    return *fileGroups_;
 }
 
 QVariantList AgentTurnContentModel::progressTraces() const

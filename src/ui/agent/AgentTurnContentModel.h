@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace ploxen {
 
@@ -63,10 +64,11 @@ public:
     QVariantList summaryCards() const { return summaryCards_; }
     bool showsFoundFiles() const { return content_.showsFoundFiles(); }
     QString foundFilesHeader() const { return content_.foundFilesHeader(); }
-    // The answer's plain file results (none when it has groups).
-    QVariantList files() const { return files_; }
+    // The answer's plain file results (none when it has groups). Both lists are made when first
+    // read: an answer whose found files do not show never dates its files.
+    QVariantList files() const;
     // [{id, title, count, size, subtitle, hiddenNote, files, paths}] in their order.
-    QVariantList fileGroups() const { return fileGroups_; }
+    QVariantList fileGroups() const;
     bool showsReasoning() const { return content_.showsReasoning(); }
     QString reasoningSnippet() const;
     QString reasoningText() const { return content_.reasoningDetails.value_or(QString()); }
@@ -87,8 +89,11 @@ private:
     FileActions fileActions_;
     QVariantMap strip_;
     QVariantList summaryCards_;
-    QVariantList files_;
-    QVariantList fileGroups_;
+    QList<AssistantAgentFileGroupPayload> groupPayloads_;
+    QList<AssistantAgentFileResultPayload> resultPayloads_;
+    Date now_;
+    mutable std::optional<QVariantList> files_;
+    mutable std::optional<QVariantList> fileGroups_;
 };
 
 }  // namespace ploxen

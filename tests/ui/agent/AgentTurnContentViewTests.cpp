@@ -127,6 +127,39 @@ TEST(AgentTurnContentView, ThePanelShowsWorkingDetailsAndTheBubbleOnlyResolvedCo
     EXPECT_EQ(bubble.warnings, QStringList());
 }
 
+// A bubble makes none of the sections it hides: a chat opens many answers, each with its traces,
+// reasoning and found files. The panel still makes and shows them.
+TEST(AgentTurnContentView, TheBubbleMakesNoSectionItHides)
+{
+    AssistantAgentRenderPayload moved = agentTurnViewPayload();
+    moved.markdown = QStringLiteral("Moved 2 invoices.");
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        AssistantAgentFileResultPayload result;
+        result.name = QString::fromLatin1(name);
+        result.path = QStringLiteral("/home/u/Downloads/") + result.name;
+        moved.fileResults.append(result);
+    }
+    moved.fileExecutionReceipt = AssistantAgentFileExecutionReceiptPayload{};
+    moved.fileExecutionReceipt->movedCount = 2;
+    AgentTurnViewFixture bubble(moved, AgentTurnContent::Presentation::inlineResolved, false);
+    ASSERT_TRUE(bubble.view);
+    for (const char* name : {"agentTurnProgress", "agentTurnToolCalls", "agentTurnStrip", "agentTurnReasoning", "agentTurnFoundFiles",
+                             "agentFileRow", "agentTraceHeader"})
+        EXPECT_FALSE(bubble.find(name)) << name;
+    EXPECT_TRUE(bubble.shown("agentReceiptCard"));
+    EXPECT_EQ(bubble.warnings, QStringList());
+
+    AgentTurnViewFixture panel(agentTurnViewPayload(), AgentTurnContent::Presentation::panel, false);
+    ASSERT_TRUE(panel.view);
+    for (const char* name : {"agentTurnProgress", "agentTurnToolCalls", "agentTurnStrip", "agentTurnReasoning"}) {
+        ASSERT_TRUE(panel.find(name)) << name;
+        // Made inside the answer's width, as it was when it was always there.
+        EXPECT_EQ(panel.find(name)->width(), panel.view->width()) << name;
+        EXPECT_GT(panel.find(name)->height(), 0) << name;
+    }
+    EXPECT_EQ(panel.warnings, QStringList());
+}
+
 TEST(AgentTurnContentView, OpeningAFileThatCouldRunRevealsIt)
 {
     QTemporaryDir temp;

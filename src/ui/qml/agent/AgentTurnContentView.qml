@@ -4,7 +4,8 @@ import Ploxen.Theme
 
 // One agent answer in its fixed order: progress, tool calls, the orchestration strip, plan and
 // receipt cards, found files, reasoning, confirmations, repair advice, errors, then the answer.
-// Every section is decided by the model; the view only draws what it is given.
+// Every section is decided by the model; the view only draws what it is given. A section that
+// does not show is not made: a chat bubble hides most of them, and a chat holds many answers.
 Column {
     id: root
 
@@ -13,27 +14,36 @@ Column {
 
     spacing: 12
 
-    AgentToolTraceSection {
-        objectName: "agentTurnProgress"
-        visible: root.turn.showsProgress
+    Loader {
+        active: root.turn.showsProgress
+        visible: active
         width: root.width
-        label: root.turn.progressHeader
-        traces: root.turn.progressTraces
+        sourceComponent: AgentToolTraceSection {
+            objectName: "agentTurnProgress"
+            label: root.turn.progressHeader
+            traces: root.turn.progressTraces
+        }
     }
 
-    AgentToolTraceSection {
-        objectName: "agentTurnToolCalls"
-        visible: root.turn.showsToolCalls
+    Loader {
+        active: root.turn.showsToolCalls
+        visible: active
         width: root.width
-        label: root.turn.toolCallsHeader
-        traces: root.turn.toolTraces
+        sourceComponent: AgentToolTraceSection {
+            objectName: "agentTurnToolCalls"
+            label: root.turn.toolCallsHeader
+            traces: root.turn.toolTraces
+        }
     }
 
-    AgentOrchestrationStripView {
-        objectName: "agentTurnStrip"
-        visible: root.turn.strip.title !== undefined
+    Loader {
+        active: root.turn.strip.title !== undefined
+        visible: active
         width: root.width
-        strip: root.turn.strip
+        sourceComponent: AgentOrchestrationStripView {
+            objectName: "agentTurnStrip"
+            strip: root.turn.strip
+        }
     }
 
     Repeater {
@@ -45,54 +55,60 @@ Column {
         }
     }
 
-    Column {
-        objectName: "agentTurnFoundFiles"
-        visible: root.turn.showsFoundFiles
+    Loader {
+        active: root.turn.showsFoundFiles
+        visible: active
         width: root.width
-        spacing: root.turn.fileGroups.length > 0 ? 10 : 4
-        Text {
-            leftPadding: 4
-            rightPadding: 4
-            textFormat: Text.PlainText
-            text: root.turn.foundFilesHeader
-            font.pixelSize: 11
-            font.weight: Font.Medium
-            color: Theme.ploxenTextMuted
-        }
-        Repeater {
-            model: root.turn.fileGroups
-            delegate: AgentFileGroupSection {
-                required property var modelData
-                width: root.width
-                group: modelData
-                selectedPath: root.selectedFilePath
-                onSelect: path => root.selectedFilePath = path
-                onOpenRequested: path => root.turn.openFile(path)
-                onRevealRequested: path => root.turn.revealFile(path)
-                onCopyRequested: path => root.turn.copyPath(path)
+        sourceComponent: Column {
+            objectName: "agentTurnFoundFiles"
+            spacing: root.turn.fileGroups.length > 0 ? 10 : 4
+            Text {
+                leftPadding: 4
+                rightPadding: 4
+                textFormat: Text.PlainText
+                text: root.turn.foundFilesHeader
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.ploxenTextMuted
             }
-        }
-        Repeater {
-            model: root.turn.files
-            delegate: AgentFileRow {
-                required property var modelData
-                width: root.width
-                file: modelData
-                selected: root.selectedFilePath === modelData.path
-                onSelect: root.selectedFilePath = modelData.path
-                onOpenRequested: root.turn.openFile(modelData.path)
-                onRevealRequested: root.turn.revealFile(modelData.path)
-                onCopyRequested: root.turn.copyPath(modelData.path)
+            Repeater {
+                model: root.turn.fileGroups
+                delegate: AgentFileGroupSection {
+                    required property var modelData
+                    width: root.width
+                    group: modelData
+                    selectedPath: root.selectedFilePath
+                    onSelect: path => root.selectedFilePath = path
+                    onOpenRequested: path => root.turn.openFile(path)
+                    onRevealRequested: path => root.turn.revealFile(path)
+                    onCopyRequested: path => root.turn.copyPath(path)
+                }
+            }
+            Repeater {
+                model: root.turn.files
+                delegate: AgentFileRow {
+                    required property var modelData
+                    width: root.width
+                    file: modelData
+                    selected: root.selectedFilePath === modelData.path
+                    onSelect: root.selectedFilePath = modelData.path
+                    onOpenRequested: root.turn.openFile(modelData.path)
+                    onRevealRequested: root.turn.revealFile(modelData.path)
+                    onCopyRequested: root.turn.copyPath(modelData.path)
+                }
             }
         }
     }
 
-    AgentReasoningCard {
-        objectName: "agentTurnReasoning"
-        visible: root.turn.showsReasoning
+    Loader {
+        active: root.turn.showsReasoning
+        visible: active
         width: root.width
-        snippet: root.turn.reasoningSnippet
-        details: root.turn.reasoningText
+        sourceComponent: AgentReasoningCard {
+            objectName: "agentTurnReasoning"
+            snippet: root.turn.reasoningSnippet
+            details: root.turn.reasoningText
+        }
     }
 
     Repeater {
@@ -108,14 +124,17 @@ Column {
         }
     }
 
-    AgentBanner {
-        objectName: "agentTurnRepair"
-        visible: root.turn.repairAdvice.title !== undefined
+    Loader {
+        active: root.turn.repairAdvice.title !== undefined
+        visible: active
         width: root.width
-        tint: Theme.ploxenYellow
-        glyph: "!"
-        title: root.turn.repairAdvice.title || ""
-        detail: root.turn.repairAdvice.detail || ""
+        sourceComponent: AgentBanner {
+            objectName: "agentTurnRepair"
+            tint: Theme.ploxenYellow
+            glyph: "!"
+            title: root.turn.repairAdvice.title || ""
+            detail: root.turn.repairAdvice.detail || ""
+        }
     }
 
     Repeater {
