@@ -377,7 +377,63 @@ TEST_F(AssistantChatViewModelFixture, ALongChatOpensAtItsNewestAnswerMakingOnlyT
     EXPECT_TRUE(inList.intersects(QRectF(0, 0, list->width(), list->height())));
     EXPECT_FALSE(row(0));
     EXPECT_LT(vm->findChildren<AgentTurnContentModel*>().size(), 8);
+    // The answers on screen are moves: their found files stay hidden, and are not made.
+    QList<QQuickItem*> fileRows;
+    assistantChatCollect(shown.page.get(), QStringLiteral("agentFileRow"), fileRows);
+    EXPECT_TRUE(fileRows.isEmpty());
     EXPECT_EQ(vm->messages().size(), answers);
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
+// A bubble's toolbar makes its buttons only while it is in use: hovered, selected, voted on. At
+// rest a picture of the buttons holds their place.
+TEST_F(AssistantChatViewModelFixture, AToolbarMakesItsButtonsOnlyWhileInUse)
+{
+    auto vm = model();
+    vm->sendPrompt(QStringLiteral("hi"));
+    time.advance(2s);
+    ASSERT_EQ(vm->messages().size(), 2);
+    const QString replyId = vm->messages()[1].toMap().value(QStringLiteral("id")).toString();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    const auto made = [&](const char* name) {
+        QList<QQuickItem*> found;
+        assistantChatCollect(shown.page.get(), QString::fromLatin1(name), found);
+        return found.size();
+    };
+    const auto pointAt = [&](QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, shown.window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown.window, &move);
+        test::processEvents();
+    };
+    EXPECT_EQ(made("assistantBubbleToolbar"), 2);
+    for (const char* button : {"assistantBubbleCopy", "assistantBubbleThumbUp", "assistantBubbleThumbDown", "assistantBubbleResend",
+                               "assistantBubbleEdit"})
+        EXPECT_EQ(made(button), 0) << button;
+
+    QQuickItem* reply = assistantChatFind(shown.page.get(), QStringLiteral("assistantReplyBubble"));
+    ASSERT_TRUE(reply);
+    pointAt(reply->mapToScene(QPointF(reply->width() / 2, reply->height() / 2)));
+    EXPECT_EQ(made("assistantBubbleThumbUp"), 1);
+    EXPECT_EQ(made("assistantBubbleCopy"), 1);
+    EXPECT_EQ(made("assistantBubbleResend"), 0);
+    pointAt(QPointF(shown.window.width() - 2, shown.window.height() - 2));
+    EXPECT_EQ(made("assistantBubbleThumbUp"), 0);
+
+    // Selected, its buttons are there and reachable by the keyboard; a vote keeps them, lit.
+    vm->selectAssistantMessage(replyId);
+    test::processEvents();
+    QQuickItem* up = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleThumbUp"));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->property("focusPolicy").toInt(), int(Qt::StrongFocus));
+    QMetaObject::invokeMethod(up, "clicked");
+    test::processEvents();
+    vm->selectAssistantMessage(QString());
+    test::processEvents();
+    up = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleThumbUp"));
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(up->property("isActive").toBool());
+    EXPECT_TRUE(assistantChatFind(shown.page.get(), QStringLiteral("assistantFeedbackReasons")));
     EXPECT_EQ(shown.warnings, QStringList());
 }
 

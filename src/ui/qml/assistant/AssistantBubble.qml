@@ -169,110 +169,18 @@ Item {
 
         Row {
             id: toolbar
+            // The buttons are made while the toolbar is in use; at rest a picture of them, as
+            // they look at rest, holds their place: a long chat would otherwise make its bubbles'
+            // buttons before the first frame.
+            readonly property bool inUse: hover.hovered || root.selected || root.didCopy || (root.message.vote || "") !== "" || root.lastUserToolbarAction !== ""
             spacing: 4
             x: root.isUser ? column.width - width : 0
             height: 32
-            opacity: hover.hovered || root.selected || root.didCopy || (root.message.vote || "") !== "" || root.lastUserToolbarAction !== "" ? 1 : 0.55
+            opacity: inUse ? 1 : 0.55
             visible: !root.message.pending && !root.plainShell
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: root.isUser && root.canShare
-                objectName: "assistantBubbleShare"
-                systemName: "square.and.arrow.up"
-                isActive: root.lastUserToolbarAction === "share"
-                Accessible.name: qsTr("Share message")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Share message")
-                onClicked: {
-                    root.markUserToolbarAction("share")
-                    root.shareRequested()
-                }
-            }
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: root.isUser
-                objectName: "assistantBubbleResend"
-                systemName: "arrow.clockwise"
-                isActive: root.lastUserToolbarAction === "resend"
-                enabled: root.actionsEnabled
-                Accessible.name: qsTr("Send again")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Send again")
-                onClicked: {
-                    root.markUserToolbarAction("resend")
-                    root.resendRequested()
-                }
-            }
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: root.isUser
-                objectName: "assistantBubbleEdit"
-                systemName: "square.and.pencil"
-                isActive: root.lastUserToolbarAction === "edit"
-                Accessible.name: qsTr("Edit message")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Edit message")
-                onClicked: {
-                    root.markUserToolbarAction("edit")
-                    root.editRequested()
-                }
-            }
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: !root.didCopy
-                objectName: "assistantBubbleCopy"
-                systemName: "doc.on.doc"
-                isActive: root.lastUserToolbarAction === "copy"
-                Accessible.name: root.isUser ? qsTr("Copy message") : qsTr("Copy")
-                ToolTip.visible: root.isUser && hovered
-                ToolTip.text: qsTr("Copy message")
-                onClicked: {
-                    root.markUserToolbarAction("copy")
-                    root.copyRequested()
-                }
-            }
-            Row {
-                objectName: "assistantBubbleCopied"
-                visible: root.didCopy
-                height: 32
-                spacing: 7
-                leftPadding: 6
-                rightPadding: 6
-                Symbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "checkmark"
-                    pointSize: 12
-                    color: Theme.alpha(Theme.ploxenGreen, 0.9)
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Copied")
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
-                    color: Theme.alpha(Theme.ploxenGreen, 0.9)
-                }
-            }
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: !root.isUser
-                objectName: "assistantBubbleThumbUp"
-                systemName: root.message.vote === "up" ? "hand.thumbsup.fill" : "hand.thumbsup"
-                isActive: root.message.vote === "up"
-                Accessible.name: "Mark response as helpful"
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Helpful answer")
-                onClicked: root.thumbRequested("up")
-            }
-            AssistantUtilityIconButton {
-                keyboardReachable: root.selected
-                visible: !root.isUser
-                objectName: "assistantBubbleThumbDown"
-                systemName: root.message.vote === "down" ? "hand.thumbsdown.fill" : "hand.thumbsdown"
-                isActive: root.message.vote === "down"
-                Accessible.name: "Mark response as needing improvement"
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Needs improvement")
-                onClicked: root.thumbRequested("down")
+            Loader {
+                objectName: "assistantBubbleToolbar"
+                sourceComponent: !toolbar.inUse ? restingToolbar : (root.isUser ? userToolbar : assistantToolbar)
             }
             PloxenButton {
                 visible: !root.isUser && root.message.opensInPanel === true
@@ -603,6 +511,145 @@ Item {
                                 verticalAlignment: Text.AlignVCenter
                             }
                         }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: userToolbar
+        Row {
+            spacing: 4
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                visible: root.canShare
+                objectName: "assistantBubbleShare"
+                systemName: "square.and.arrow.up"
+                isActive: root.lastUserToolbarAction === "share"
+                Accessible.name: qsTr("Share message")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Share message")
+                onClicked: {
+                    root.markUserToolbarAction("share")
+                    root.shareRequested()
+                }
+            }
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                objectName: "assistantBubbleResend"
+                systemName: "arrow.clockwise"
+                isActive: root.lastUserToolbarAction === "resend"
+                enabled: root.actionsEnabled
+                Accessible.name: qsTr("Send again")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Send again")
+                onClicked: {
+                    root.markUserToolbarAction("resend")
+                    root.resendRequested()
+                }
+            }
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                objectName: "assistantBubbleEdit"
+                systemName: "square.and.pencil"
+                isActive: root.lastUserToolbarAction === "edit"
+                Accessible.name: qsTr("Edit message")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Edit message")
+                onClicked: {
+                    root.markUserToolbarAction("edit")
+                    root.editRequested()
+                }
+            }
+            Loader { sourceComponent: copyControl }
+        }
+    }
+    Component {
+        id: assistantToolbar
+        Row {
+            spacing: 4
+            Loader { sourceComponent: copyControl }
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                objectName: "assistantBubbleThumbUp"
+                systemName: root.message.vote === "up" ? "hand.thumbsup.fill" : "hand.thumbsup"
+                isActive: root.message.vote === "up"
+                Accessible.name: "Mark response as helpful"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Helpful answer")
+                onClicked: root.thumbRequested("up")
+            }
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                objectName: "assistantBubbleThumbDown"
+                systemName: root.message.vote === "down" ? "hand.thumbsdown.fill" : "hand.thumbsdown"
+                isActive: root.message.vote === "down"
+                Accessible.name: "Mark response as needing improvement"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Needs improvement")
+                onClicked: root.thumbRequested("down")
+            }
+        }
+    }
+    // Copy, or "Copied" for a moment after a copy.
+    Component {
+        id: copyControl
+        Row {
+            AssistantUtilityIconButton {
+                keyboardReachable: root.selected
+                visible: !root.didCopy
+                objectName: "assistantBubbleCopy"
+                systemName: "doc.on.doc"
+                isActive: root.lastUserToolbarAction === "copy"
+                Accessible.name: root.isUser ? qsTr("Copy message") : qsTr("Copy")
+                ToolTip.visible: root.isUser && hovered
+                ToolTip.text: qsTr("Copy message")
+                onClicked: {
+                    root.markUserToolbarAction("copy")
+                    root.copyRequested()
+                }
+            }
+            Row {
+                objectName: "assistantBubbleCopied"
+                visible: root.didCopy
+                height: 32
+                spacing: 7
+                leftPadding: 6
+                rightPadding: 6
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark"
+                    pointSize: 12
+                    color: Theme.alpha(Theme.ploxenGreen, 0.9)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Copied")
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.alpha(Theme.ploxenGreen, 0.9)
+                }
+            }
+        }
+    }
+    // The buttons at rest: not hovered, not active, not reachable by the keyboard.
+    Component {
+        id: restingToolbar
+        Row {
+            spacing: 4
+            Repeater {
+                model: root.isUser ? (root.canShare ? ["square.and.arrow.up"] : []).concat(["arrow.clockwise", "square.and.pencil", "doc.on.doc"])
+                                   : ["doc.on.doc", "hand.thumbsup", "hand.thumbsdown"]
+                delegate: Item {
+                    required property string modelData
+                    width: 32
+                    height: 32
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: parent.modelData
+                        pointSize: 11
+                        weight: Font.DemiBold
+                        color: Theme.alpha(Theme.ploxenTextMuted, 0.95)
                     }
                 }
             }
