@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ploxen::AssistantChatPresentation {
 
 namespace {
@@ -28,13 +30,17 @@ bool carriesContentBesidesText(const AssistantChatMessage& m)
     return m.agentPayload && m.agentPayload->hasRenderableContent();
 }
 
-}  // namespace
+// A message of the list and the text the chat shows for it.
+struct ShownCandidate {
+    const AssistantChatMessage* message;
+    QString content;
+};
 
-bool isInternalCheckInMessage(const AssistantChatMessage& message)
+bool isInternalCheckIn(const AssistantChatMessage& message, const QString& content)
 {
     if (!isAssistant(message))
         return false;
-    const QString text = message.content.trimmed().toLower();
+    const QString text = content.trimmed().toLower();
     if (text.contains(QLatin1String("tuskel check-in summary")) || text.startsWith(QLatin1String("tuskel check-in:")) ||
         text.startsWith(QLatin1String("check-in")) || text.contains(QLatin1String("showing only the latest reminders")))
         return true;
@@ -47,27 +53,83 @@ bool isInternalCheckInMessage(const AssistantChatMessage& message)
     return true;
 }
 
-QList<AssistantChatMessage> displayedMessages(const QList<AssistantChatMessage>& messages)
+// Of the candidates, the ones shown: not a check-in, and no placeholder at or before the last
+// settled reply.
+QList<ShownCandidate> displayedCandidates(const QList<ShownCandidate>& candidates)
 {
     qsizetype anchor = -1;
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (isAssistant(messages[i]) && !messages[i].pending()) {
+    for (qsizetype i = candidates.size() - 1; i >= 0; --i) {
+        if (isAssistant(*candidates[i].message) && !candidates[i].message->pending()) {
             anchor = i;
             break;
         }
     }
-    QList<AssistantChatMessage> shown;
-    for (const AssistantChatMessage& m : messages) {
-        if (isInternalCheckInMessage(m))
+    QList<ShownCandidate> shown;
+    shown.reserve(candidates.size());
+    for (const ShownCandidate& c : candidates) {
+        const AssistantChatMessage& m = *c.message;
+        if (isInternalCheckIn(m, c.content))
             continue;
         if (isAssistant(m) && m.pending() && anchor >= 0) {
-            const auto first = std::find_if(messages.begin(), messages.end(), [&](const auto& o) { return o.id == m.id; });
-            if (first - messages.begin() <= anchor)
+            const auto first =
+                std::find_if(candidates.begin(), candidates.end(), [&](const ShownCandidate& o) { return o.message->id == m.id; });
+            if (first - candidates.begin() <= anchor)
                 continue;
         }
-        shown.append(m);
+        shown.append(c);
     }
     return shown;
+}
+
+// The messages with their cleaned texts, without the replies that clean to nothing and show
+// nothing else.
+QList<ShownCandidate> cleanedCandidates(const QList<AssistantChatMessage>& messages)
+{
+    QList<ShownCandidate> candidates;
+    candidates.reserve(messages.size());
+    for (const AssistantChatMessage& m : messages) {
+        if (!isAssistant(m)) {
+            candidates.append({&m, m.content});
+            continue;
+        }
+        QString cleaned = sanitizeAssistantContent(m.content);
+        if (cleaned.isEmpty() && !carriesContentBesidesText(m))
+            continue;
+        candidates.append({&m, cleaned == m.content ? m.content : std::move(cleaned)});
+    }
+    return candidates;
+}
+
+// The candidates as messages; the list itself when they are all of it, unchanged.
+QList<AssistantChatMessage> shownList(const QList<AssistantChatMessage>& messages, const QList<ShownCandidate>& shown)
+{
+    const bool whole = shown.size() == messages.size() &&
+                       std::all_of(shown.begin(), shown.end(), [](const ShownCandidate& c) { return c.content == c.message->content; });
+    if (whole)
+        return messages;
+    QList<AssistantChatMessage> out;
+    out.reserve(shown.size());
+    for (const ShownCandidate& c : shown) {
+        out.append(*c.message);
+        out.last().content = c.content;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isInternalCheckInMessage(const AssistantChatMessage& message)
+{
+    return isInternalCheckIn(message, message.content);
+}
+
+QList<AssistantChatMessage> displayedMessages(const QList<AssistantChatMessage>& messages)
+{
+    QList<ShownCandidate> candidates;
+    candidates.reserve(messages.size());
+    for (const AssistantChatMessage& m : messages)
+        candidates.append({&m, m.content});
+    return shownList(messages, displayedCandidates(candidates));
 }
 
 std::optional<QUuid> latestAssistantMessageID(const QList<AssistantChatMessage>& displayed)
@@ -180,24 +242,12 @@ QString sanitizeAssistantContent(const QString& text)
 
 QList<AssistantChatMessage> postprocessMessages(const QList<AssistantChatMessage>& messages)
 {
-    QList<AssistantChatMessage> out;
-    for (const AssistantChatMessage& m : messages) {
-        if (!isAssistant(m)) {
-            out.append(m);
-            continue;
-        }
-        const QString cleaned = sanitizeAssistantContent(m.content);
-        if (cleaned.isEmpty() && !carriesContentBesidesText(m))
-            continue;
-        if (cleaned == m.content) {
-            out.append(m);
-            continue;
-        }
-        AssistantChatMessage copy = m;
-        copy.content = cleaned;
-        out.append(copy);
-    }
-    return out;
+    return shownList(messages, cleanedCandidates(messages));
+}
+
+QList<AssistantChatMessage> shownMessages(const QList<AssistantChatMessage>& messages)
+{
+    return shownList(messages, displayedCandidates(cleanedCandidates(messages)));
 }
 
 }  // namespace ploxen::AssistantChatPresentation

@@ -26,6 +26,10 @@ QList<AssistantActionProposal> rootLevelPendingActionProposals(const QList<Assis
                                                                const std::optional<QUuid>& latestAssistantMessageID);
 QString copyablePlainText(const AssistantChatMessage& message);
 
+// `displayedMessages(postprocessMessages(messages))` in one pass that copies each shown message at
+// most once: when nothing is hidden or cleaned, the list itself (sharing its data).
+QList<AssistantChatMessage> shownMessages(const QList<AssistantChatMessage>& messages);
+
 // A reply's text without status lines, compaction notes, check-in summaries and internal wording.
 QString sanitizeAssistantContent(const QString& text);
 // The store's list as the chat shows it: assistant replies cleaned; a reply that cleans to nothing

@@ -237,7 +237,7 @@ QVariantMap AssistantChatViewModel::cardRow(const AssistantActionProposal& propo
 
 void AssistantChatViewModel::rebuild()
 {
-    displayed_ = AssistantChatPresentation::displayedMessages(AssistantChatPresentation::postprocessMessages(s_.store.messages()));
+    displayed_ = AssistantChatPresentation::shownMessages(s_.store.messages());
     const QList<AssistantActionProposal> pending = s_.store.pendingActionProposals();
     const std::optional<QUuid> latest = AssistantChatPresentation::latestAssistantMessageID(displayed_);
 
@@ -557,11 +557,15 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
         return out;
     }
     const AssistantBubbleContent::Kind kind = AssistantBubbleContent::kind(m);
-    const QString text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(m.content);
     const QList<AssistantActionSuggestion> visible =
         AssistantBubbleContent::visibleActionSuggestions(m.actionSuggestions.value_or(QList<AssistantActionSuggestion>()));
     out.insert(QStringLiteral("kind"), contentKindName(kind));
-    out.insert(QStringLiteral("displayText"), text);
+    // An agent answer's bubble draws its payload, never the reply's text.
+    QString text;
+    if (kind != AssistantBubbleContent::Kind::agentAnswer) {
+        text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(m.content);
+        out.insert(QStringLiteral("displayText"), text);
+    }
     out.insert(QStringLiteral("pendingText"), AssistantBubbleContent::pendingDisplayText(m));
     out.insert(QStringLiteral("suggestions"), suggestionRows(visible));
     using K = AssistantBubbleContent::Kind;

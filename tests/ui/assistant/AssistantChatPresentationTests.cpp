@@ -157,3 +157,31 @@ TEST(AssistantChatPresentation, RepliesAreCleanedAndOnlyEmptyOnesAreDropped)
     EXPECT_EQ(out[2].id, withFiles.id);
     EXPECT_EQ(out[3], unchanged);
 }
+
+// The chat's list in one pass: what cleaning and then hiding give, and the store's list itself,
+// not a copy, when there is nothing to clean or hide.
+TEST(AssistantChatPresentation, ShownMessagesCleanAndHideInOnePass)
+{
+    AssistantChatMessage withFiles = chatReply("Action dismissed.");
+    withFiles.agentPayload = AssistantAgentRenderPayload{};
+    withFiles.agentPayload->fileResults = {AssistantAgentFileResultPayload{}};
+    const AssistantChatMessage placeholder = chatReply("wait", true);
+    const QList<QList<AssistantChatMessage>> lists{
+        {},
+        {chatUser("q"), chatReply("Hello")},
+        {chatUser("q"), chatReply("Action dismissed."), withFiles, chatReply("Our enterprise-level application")},
+        {chatUser("q"), placeholder, chatReply("answer"), chatReply("Check-in\n\nTuskel check-in summary: 3 tasks due")},
+        // A reply that only cleaning turns into a check-in is hidden as one.
+        {chatUser("q"), chatReply("Quick Context\nCheck-in done")},
+        {chatUser("q"), chatReply("a"), chatUser("q2"), placeholder},
+    };
+    for (const QList<AssistantChatMessage>& list : lists) {
+        const QList<AssistantChatMessage> expected = displayedMessages(postprocessMessages(list));
+        EXPECT_EQ(shownMessages(list), expected) << chatContents(list).join(QLatin1Char('|')).toStdString();
+    }
+    const QList<AssistantChatMessage> plain{chatUser("q"), chatReply("Hello"), chatReply("Done")};
+    EXPECT_EQ(shownMessages(plain).constData(), plain.constData());
+    const QList<AssistantChatMessage> cleaned{chatUser("q"), chatReply("Our enterprise-level application")};
+    EXPECT_EQ(chatContents(shownMessages(cleaned)), (QStringList{"q", "Our app"}));
+    EXPECT_EQ(chatContents(cleaned), (QStringList{"q", "Our enterprise-level application"}));
+}
