@@ -30,6 +30,11 @@
 // rows about 24 ms, the page and its 3 bubbles 63 to 71 ms, the frame 17 to 21 ms. With the
 // rows just past the screen made only after the first frame: 112 to 114 ms over move answers
 // (3 bubbles on screen) and 99 to 100 ms over listing ones (2), load 19 to 20.
+// With an answer's hidden sections (progress, tool calls, strip, reasoning, found files of a move)
+// not made, a toolbar's buttons made only while it is in use (at rest a picture of them), the
+// shown messages built in one pass that shares the store's list, and no sanitising of an agent
+// answer's unshown text: 66 ms over move answers and 74.5 ms over listing ones, empty 18 ms
+// (load 14 to 16).
 
 #include "agent/AssistantPayloadCoding.h"
 #include "assistant/AssistantChatTurns.h"
