@@ -73,11 +73,11 @@ void PloxenTextInputBridge::attach(QObject* input)
 void PloxenTextInputBridge::reportFocus(bool focused)
 {
     reportedFocus_ = focused;
-    if (target_ == Target::assistantComposer) {
+    // The composer announces itself under the chat's own name first, then as one of the
+    // application's text inputs like the note editor.
+    if (target_ == Target::assistantComposer)
         notifications_.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr,
                             {{QString(AppNotifications::Key::focused), focused}});
-        return;
-    }
     AppNotifications::PloxenTextInputFocusChange change;
     change.focused = focused;
     change.target = target_;

@@ -93,6 +93,36 @@ TEST_F(PloxenTextInputBridgeTest, FocusOfTheRealInputsReachesTheRouter)
     EXPECT_FALSE(router.activeTarget().has_value());
 }
 
+// The composer's focus goes out under the chat's own name and then as an in-app text input, as
+// the note editor's does; dictation then lands in the composer the router names.
+TEST_F(PloxenTextInputBridgeTest, EachInputAnnouncesItsFocusUnderEveryNameItIsKnownBy)
+{
+    QStringList announced;
+    const auto record = [&announced](const Notification& n) {
+        QString line = n.name + QLatin1Char(' ') + (n.userInfo.value(QStringLiteral("focused")).toBool() ? QStringLiteral("in") : QStringLiteral("out"));
+        if (n.userInfo.contains(QStringLiteral("target")))
+            line += QLatin1Char(' ') + n.userInfo.value(QStringLiteral("target")).toString();
+        announced << line;
+    };
+    const NotificationCenter::Token chat = center.addObserver(QStringLiteral("assistantChatInputFocusChanged"), nullptr, record);
+    const NotificationCenter::Token input = center.addObserver(QStringLiteral("ploxenTextInputFocusChanged"), nullptr, record);
+
+    focus(composer);
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("assistantChatInputFocusChanged in"),
+                                      QStringLiteral("ploxenTextInputFocusChanged in assistantComposer")}));
+    EXPECT_TRUE(passiveFocus.contains(QStringLiteral("1:ploxenInputFocused:assistantComposer"))) << passiveFocus.join(u',').toStdString();
+    ASSERT_EQ(router.activeTarget(), Target::assistantComposer);
+    EXPECT_TRUE(inject(QStringLiteral("book the ferry"), *router.activeTarget(), Mode::append));
+    EXPECT_EQ(composer->property("text").toString(), QStringLiteral("book the ferry"));
+
+    announced.clear();
+    focus(notes);
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("assistantChatInputFocusChanged out"),
+                                      QStringLiteral("ploxenTextInputFocusChanged out assistantComposer"),
+                                      QStringLiteral("ploxenTextInputFocusChanged in noteEditor")}));
+    EXPECT_EQ(router.activeTarget(), Target::noteEditor);
+}
+
 TEST_F(PloxenTextInputBridgeTest, DeliveryCountsOnlyTextTheInputTook)
 {
     test::LogCapture log;
