@@ -5,8 +5,10 @@
 // it is until the user clicks the card's confirm button; then it moves, once. Checked for how it
 // looks (see support/PageCheck.h).
 
+#include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
+#include "support/FileHelpers.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -15,52 +17,26 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStandardPaths>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
 
-namespace {
-
-// The runtime's model turn: move the note from Documents to the Desktop.
-QByteArray chatProposalMoveTurn()
-{
-    const QJsonObject turn{{QStringLiteral("tool"), QStringLiteral("move_file")},
-                           {QStringLiteral("args"), QJsonObject{{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/harbour-notes.txt")},
-                                                                {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/harbour-notes.txt")}}}};
-    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact)));
-}
-
-QByteArray chatProposalRead(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(AssistantChatAgentProposalPages, AProposedMoveWaitsForTheCardsConfirmAndThenMovesOnce)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+    if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
     test::PageCheck check(test::pageLooks().first());
     QString home;
     check.prepare = [&home](test::PloxenOnDesktop& desktop) {
-        if (!test::prepareForCloudCommands(desktop))
-            return false;
-        desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-        home = desktop.environment().value(QStringLiteral("HOME"));
-        QDir folders(home);
-        QFile note(home + QStringLiteral("/Documents/harbour-notes.txt"));
-        const bool made = folders.mkpath(QStringLiteral("Documents")) && folders.mkpath(QStringLiteral("Desktop"))
-                          && note.open(QIODevice::WriteOnly) && note.write("tide tables") == 11;
-        note.close();
         // The classifier of native operations finds no plan; then every model turn of the runtime
         // proposes the move (the last reply repeats).
-        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("{}")), chatProposalMoveTurn()});
-        return made && desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true);
+        const test::AgentMoveScene scene{
+            .file = QStringLiteral("Documents/harbour-notes.txt"),
+            .contents = "tide tables",
+            .folders = {QStringLiteral("Desktop")},
+            .chatReplies = {test::FakeSupabaseBackend::chatReply(QStringLiteral("{}")),
+                            test::agentMoveTurn(QStringLiteral("~/Documents/harbour-notes.txt"), QStringLiteral("~/Desktop/harbour-notes.txt"))}};
+        return test::prepareAgentMove(desktop, scene, home);
     };
     const auto source = [&home] { return home + QStringLiteral("/Documents/harbour-notes.txt"); };
     const auto target = [&home] { return home + QStringLiteral("/Desktop/harbour-notes.txt"); };
@@ -98,7 +74,7 @@ TEST(AssistantChatAgentProposalPages, AProposedMoveWaitsForTheCardsConfirmAndThe
 
     // Moved once: gone from Documents, whole on the Desktop, and nothing else arrived there.
     EXPECT_FALSE(QFile::exists(source()));
-    EXPECT_EQ(chatProposalRead(target()), QByteArray("tide tables"));
+    EXPECT_EQ(test::readAll(target()), QByteArray("tide tables"));
     EXPECT_EQ(QDir(home + QStringLiteral("/Desktop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("harbour-notes.txt")});
 }

@@ -4,8 +4,9 @@
 // scripted) proposes the move, and the proposal waits as a card; the file stays where it is.
 // Checked for how it looks (see support/PageCheck.h).
 
+#include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
-#include "support/FakeSupabaseBackend.h"
+#include "support/FileHelpers.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -14,49 +15,24 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStandardPaths>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
 
-namespace {
-
-// The runtime's model turn: move the report from the home folder to Documents.
-QByteArray typedMoveTurn()
-{
-    const QJsonObject turn{{QStringLiteral("tool"), QStringLiteral("move_file")},
-                           {QStringLiteral("args"), QJsonObject{{QStringLiteral("sourcePath"), QStringLiteral("~/report.txt")},
-                                                                {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/report.txt")}}}};
-    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact)));
-}
-
-QByteArray typedMoveRead(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesNothingByItself)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+    if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
     test::PageCheck check(test::pageLooks().first());
     QString home;
     check.prepare = [&home](test::PloxenOnDesktop& desktop) {
-        if (!test::prepareForCloudCommands(desktop))
-            return false;
-        desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-        home = desktop.environment().value(QStringLiteral("HOME"));
-        QFile report(home + QStringLiteral("/report.txt"));
-        const bool made = QDir(home).mkpath(QStringLiteral("Documents")) && report.open(QIODevice::WriteOnly) && report.write("q3 figures") == 10;
-        report.close();
         // Every model turn of the runtime proposes the move (the last reply repeats).
-        desktop.backend().setChatReplies({typedMoveTurn()});
-        return made && desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true);
+        const test::AgentMoveScene scene{.file = QStringLiteral("report.txt"),
+                                         .contents = "q3 figures",
+                                         .folders = {QStringLiteral("Documents")},
+                                         .chatReplies = {test::agentMoveTurn(QStringLiteral("~/report.txt"),
+                                                                             QStringLiteral("~/Documents/report.txt"))}};
+        return test::prepareAgentMove(desktop, scene, home);
     };
     const auto source = [&home] { return home + QStringLiteral("/report.txt"); };
     const auto target = [&home] { return home + QStringLiteral("/Documents/report.txt"); };
@@ -77,6 +53,6 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesNothingByItself)
 
     // Nothing moved without the click, even given time to.
     test::waitUntil([&] { return QFile::exists(target()); }, 3s);
-    EXPECT_EQ(typedMoveRead(source()), QByteArray("q3 figures"));
+    EXPECT_EQ(test::readAll(source()), QByteArray("q3 figures"));
     EXPECT_TRUE(QDir(home + QStringLiteral("/Documents")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
