@@ -6,6 +6,8 @@
 
 #include "app/live/LiveAgentRuntime.h"
 
+#include "app/LiveAgentRuntimeFakes.h"
+
 #include "agent/AgentLoopbackUserRequests.h"
 #include "assistant/AssistantChatTurns.h"
 #include "platform/NotificationCenter.h"
@@ -65,15 +67,7 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         SettingsStore& settings = harness.make();
         settings.proModeAgentURL.set(server.baseUrl().toString());
         LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
-        // The runtime at the fake server is taken as started and healthy.
-        runtime.streamingOperations().ensureReady = [](double, bool) -> QCoro::Task<UserCommandReadiness> {
-            co_return UserCommandReadiness::ready();
-        };
-        runtime.streamingOperations().snapshot = [] {
-            AgentAvailabilitySnapshot snapshot;
-            snapshot.isAgentOperational = true;
-            return snapshot;
-        };
+        test::takeAgentRuntimeAsHealthy(runtime);
 
         QStringList heldDuringSteps;
         AssistantActionRequest request;
@@ -111,32 +105,17 @@ TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
     SettingsStore& settings = harness.make();
     settings.proModeAgentURL.set(server.baseUrl().toString());
 
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    ThreadSerialQueue queue(QStringLiteral("assistant-memory-test"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = Scheduler::main()});
+    test::SignedInAgentChat chat(QStringLiteral("assistant-memory-test"));
+    AssistantMemoryStore& store = *chat.store;
     store.setActiveAgentConversationID(QStringLiteral("conv-1"));
     AgentSessionStore::Memory conversations;
     conversations.activeConversationId = [&store] { return store.threadMetadata().activeAgentConversationID; };
     LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment(), nullptr, conversations);
-    // The runtime at the fake server is taken as started and healthy.
-    runtime.streamingOperations().ensureReady = [](double, bool) -> QCoro::Task<UserCommandReadiness> {
-        co_return UserCommandReadiness::ready();
-    };
-    runtime.streamingOperations().snapshot = [] {
-        AgentAvailabilitySnapshot snapshot;
-        snapshot.isAgentOperational = true;
-        return snapshot;
-    };
+    test::takeAgentRuntimeAsHealthy(runtime);
 
     AssistantChatTurns::Operations ops;
-    ops.executeAgentWorkflow = [&runtime](AssistantActionRequest request, QString query, std::function<void(const AgentStep&)> onStep) {
-        return runtime.executeWorkflow(std::move(request), std::move(query), std::move(onStep));
-    };
-    AssistantChatTurns turns(store, scope, ops);
+    test::runChatAgentTurnsOn(ops, runtime);
+    AssistantChatTurns turns(store, chat.scope, ops);
     AssistantAgentPendingProposalPayload proposal;
     proposal.title = QStringLiteral("Move files");
     proposal.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")},

@@ -6,6 +6,7 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "app/live/LiveAgentRuntime.h"
+#include "app/LiveAgentRuntimeFakes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
@@ -140,33 +141,18 @@ TEST(LiveAssistantChatRoutes, ATypedMoveReachesTheRuntimeAndWaitsAsACard)
     SettingsStore& settings = harness.make();
     settings.proModeAgentURL.set(server.baseUrl().toString());
     LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
-    // The runtime at the fake server is taken as started and healthy.
-    runtime.streamingOperations().ensureReady = [](double, bool) -> QCoro::Task<UserCommandReadiness> {
-        co_return UserCommandReadiness::ready();
-    };
-    runtime.streamingOperations().snapshot = [] {
-        AgentAvailabilitySnapshot snapshot;
-        snapshot.isAgentOperational = true;
-        return snapshot;
-    };
+    test::takeAgentRuntimeAsHealthy(runtime);
 
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    ThreadSerialQueue queue(QStringLiteral("assistant-memory-routes-test"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = Scheduler::main()});
+    test::SignedInAgentChat chat(QStringLiteral("assistant-memory-routes-test"));
+    AssistantMemoryStore& store = *chat.store;
     int actions = 0;
     AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
     ops.executeAction = [&actions](AssistantActionRequest, AccountDataLease) -> QCoro::Task<ActionResult> {
         ++actions;
         co_return ActionResult::success(QStringLiteral("Done."));
     };
-    ops.executeAgentWorkflow = [&runtime](AssistantActionRequest request, QString query, std::function<void(const AgentStep&)> onStep) {
-        return runtime.executeWorkflow(std::move(request), std::move(query), std::move(onStep));
-    };
-    AssistantChatTurns turns(store, scope, ops);
+    test::runChatAgentTurnsOn(ops, runtime);
+    AssistantChatTurns turns(store, chat.scope, ops);
 
     test::finishOnEventLoop(turns.processUserInput(QStringLiteral("move report.txt to Documents")));
 
