@@ -9,6 +9,8 @@
 #include "app/LiveAgentRuntimeFakes.h"
 
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/AssistantActionRouter.h"
+#include "app/live/LiveAssistantActions.h"
 #include "assistant/AssistantChatTurns.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
@@ -133,6 +135,71 @@ TEST(LiveAgentRuntime, AConfirmedChatCardRunsOnTheRuntime)
     EXPECT_EQ(store.messages()[0].content, QStringLiteral("Moved 3 files into Invoices."));
     EXPECT_EQ(store.threadMetadata().activeAgentConversationID, QStringLiteral("conv-2"));
     store.flush();
+}
+
+struct LiveRoutedWorkflowCase {
+    const char* name;
+    bool accountChangesMeanwhile;
+    AssistantActionResultStatus status;
+    QString message;
+};
+
+// The application's action router carries out an agent workflow request as one whole run on the
+// runtime (its text route, never the stream), for the account that asked: when another account is
+// signed in by the time the answer arrives, the run answers the router's cancellation marker.
+TEST(LiveAgentRuntime, TheActionRoutersWorkflowIsOneWholeRunForTheAccountThatAsked)
+{
+    const LiveRoutedWorkflowCase cases[] = {
+        {"answered", false, AssistantActionResultStatus::success, QStringLiteral("You have three projects: atlas, birch and cedar.")},
+        {"the account changed", true, AssistantActionResultStatus::failed, AssistantActionRouter::cancelledAgentExecutionMarker},
+    };
+    for (const LiveRoutedWorkflowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeHttpServer server;
+        ASSERT_TRUE(server.start());
+        server.route("POST", "/agents/tuskel-pro/text",
+                     test::FakeHttpServer::Response::json(200, QByteArray(R"({"text":"You have three projects: atlas, birch and cedar."})"))
+                         .withDelay(std::chrono::milliseconds(200)));
+        server.route("POST", "/agents/tuskel-pro/stream", test::FakeHttpServer::Response::json(500, QByteArray(R"({"error":"not this route"})")));
+        test::SettingsStoreHarness harness;
+        SettingsStore& settings = harness.make();
+        settings.proModeAgentURL.set(server.baseUrl().toString());
+        LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+        test::takeAgentRuntimeAsHealthy(runtime);
+        InMemoryDefaultsDomain domain;
+        NotificationCenter notifications;
+        AccountDataScope scope(domain, notifications);
+        scope.transition(QUuid::createUuid());
+        LiveAssistantActions::use({nullptr, &scope});
+        LiveAssistantActions::useAgentRuntime(&runtime);
+        // The application's router goes back to having no services, however the case ends.
+        struct Uninstall {
+            ~Uninstall()
+            {
+                LiveAssistantActions::useAgentRuntime(nullptr);
+                LiveAssistantActions::use({});
+            }
+        } uninstall;
+
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.details = QStringLiteral("what projects do I have");
+        request.payload.insert(QStringLiteral("query"), QStringLiteral("what projects do I have"));
+        request.payload.insert(QStringLiteral("executionLane"), QStringLiteral("model"));
+        std::optional<ActionResult> result;
+        auto running = test::storeResult(LiveAssistantActions::execute(request, scope.current()), &result);
+        if (c.accountChangesMeanwhile) {
+            ASSERT_TRUE(test::waitUntil([&server] { return server.requestCount() == 1; }));
+            scope.transition(QUuid::createUuid());
+        }
+        ASSERT_TRUE(test::waitUntil([&result] { return result.has_value(); }));
+
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->userMessage, c.message);
+        ASSERT_EQ(server.requestCount(), 1);
+        EXPECT_EQ(server.requests()[0].path, QByteArray("/agents/tuskel-pro/text"));
+        EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("what projects do I have")));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/live/LiveAgentHandOff.h"
 
+#include "agent/AgentExecutionCoordinator.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "assistant/AssistantAgentEnvelopes.h"
 #include "commands/IntentRouter.h"
 #include "research/UtilityIntentRouter.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
 namespace ploxen::LiveAgentHandOff {
@@ -48,6 +51,26 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
 {
     return AgentRequestRouting::routeToAgentIfAvailable(input, SettingsStore::shared().enableAssistant2Canary.get(), checks(),
                                                         voicePlanContext());
+}
+
+AgentCommandCoordinator::Operations agentCommandOperations(AgentCommandCoordinator::Operations base, AccountDataScope& scope,
+                                                           AssistantActionRouter::VoicePlanClassifier classify)
+{
+    AgentCommandCoordinator::Operations ops = std::move(base);
+    ops.executeAction = [&scope](AssistantActionRequest request) { return LiveAssistantActions::execute(std::move(request), scope.current()); };
+    // A follow-up such as "open it" looks back on the user's file searches in the assistant chat,
+    // for the native plan and for the plan a workflow request carries alike.
+    ops.nativeVoicePlan = [](const QString& text) { return AssistantActionRouter::nativeVoicePlan(text, voicePlanContext()); };
+    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
+        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(voicePlanContext(), checks()))
+            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
+    };
+    // The flow refuses a destructive command before this step, so the model never reads one.
+    ops.classify = [classify = std::move(classify)](QString text, bool hasSelection, std::optional<QString> frontApp) {
+        return AssistantActionRouter::nativeVoicePlanUnderstood(std::move(text), hasSelection, std::move(frontApp), voicePlanContext(),
+                                                                classify);
+    };
+    return ops;
 }
 
 QString conversationEnvelope(const AgentExecutionContext& context, const std::optional<AssistantFileOperationContext>& fileOperation)

@@ -62,28 +62,20 @@ namespace {
 // The agent command flow with the language-model classifier of native operations over the
 // process's text command runner; without a usable lane it finds no plan and the flow goes on with
 // its other routes.
-AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelection* selection, LiveAgentRuntime* runtime,
-                                                               ReminderNotificationCenterClient* reminders)
+AgentCommandCoordinator::Operations agentCoordinatorOperations(AccountDataScope& scope, const FileSelection* selection,
+                                                               LiveAgentRuntime* runtime, ReminderNotificationCenterClient* reminders)
 {
-    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live(selection, liveNativeTools(reminders));
+    AgentCommandCoordinator::Operations ops = LiveAgentHandOff::agentCommandOperations(
+        AgentCommandCoordinator::Operations::live(selection, liveNativeTools(reminders)), scope,
+        [](QString text, bool hasSelection, std::optional<QString> frontApp) {
+            return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
+        });
     if (runtime) {
         ops.ensureReady = [runtime](bool requiresModelProvider) { return runtime->ensureReady(requiresModelProvider); };
         ops.executeWorkflow = [runtime](AssistantActionRequest request, QString text, AgentCommandCoordinator::StepHandler onStep) {
             return runtime->executeWorkflow(std::move(request), std::move(text), std::move(onStep));
         };
     }
-    // A follow-up such as "open it" looks back on the user's file searches in the assistant chat,
-    // for the native plan and for the plan a workflow request carries alike.
-    ops.nativeVoicePlan = [](const QString& text) {
-        return AssistantActionRouter::nativeVoicePlan(text, LiveAgentHandOff::voicePlanContext());
-    };
-    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
-        return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(LiveAgentHandOff::voicePlanContext(), LiveAgentHandOff::checks()))
-            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
-    };
-    ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
-        return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
-    };
     return ops;
 }
 
@@ -91,7 +83,8 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(const FileSelecti
 
 LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
     : d_(dependencies),
-      agentCommands_(agentCoordinatorOperations(dependencies.fileSelection, dependencies.agentRuntime, dependencies.reminderCenter),
+      agentCommands_(agentCoordinatorOperations(dependencies.accountScope, dependencies.fileSelection, dependencies.agentRuntime,
+                                                dependencies.reminderCenter),
                      &AssistantResponseSanitizer::sanitizeForUserFacingOutput)
 {
 }

@@ -1,10 +1,16 @@
 // The running application's hand-off to the agent over the real readers of other subsystems: the
 // intent router keeps text transforms away from the agent, the utility parser quick answers, the
-// router its capabilities question and inline writing; file and web work go to the agent.
+// router its capabilities question and inline writing; file and web work go to the agent. A spoken
+// agent command takes the first of its routes that applies, the language model read last.
 
 #include "app/live/LiveAgentHandOff.h"
 
+#include "app/live/LiveAssistantActions.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,78 @@ TEST(LiveAgentHandOff, TheLiveReadersDecideWhatIsAgentWork)
         EXPECT_EQ(LiveAgentHandOff::shouldPreferAgentWorkflow(input), c.prefersAgent);
         const std::optional<AssistantActionRequest> request = LiveAgentHandOff::routeToAgentIfAvailable(input);
         EXPECT_EQ(request ? std::optional<QString>(request->title) : std::nullopt, c.title);
+    }
+}
+
+struct LiveAgentCommandRouteCase {
+    const char* command;
+    std::optional<QString> modelPlan;  // the operation the language model reads in the words
+    QString route;                     // where the command ends
+    bool modelAsked;
+};
+
+// The order a user meets: a question about the agent, then a native plan the rules find, then the
+// refusal of a destructive command, then the language model's plan, then the agent's workflow. The
+// model reads no command the rules already carry out and none that is refused.
+TEST(LiveAgentHandOff, ASpokenCommandTakesItsFirstRouteAndTheModelIsReadLast)
+{
+    const LiveAgentCommandRouteCase cases[] = {
+        {"what can you do on my computer?", QStringLiteral("open_url"), QStringLiteral("capabilities"), false},
+        {"open the invoice pdf", QStringLiteral("open_url"), QStringLiteral("native find_open nativeTool_done"), false},
+        {"delete the old screenshots", QStringLiteral("move_files"), QStringLiteral("refused"), false},
+        {"Please, trash my tax folder", QStringLiteral("move_files"), QStringLiteral("refused"), false},
+        {"please help me", QStringLiteral("open_url"), QStringLiteral("native open_url nativeTool_understood"), true},
+        {"please help me", std::nullopt, QStringLiteral("workflow"), true},
+    };
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(QUuid::createUuid());
+    LiveAssistantActions::use({nullptr, &scope});
+    struct Uninstall {
+        ~Uninstall() { LiveAssistantActions::use({}); }
+    } uninstall;
+    for (const LiveAgentCommandRouteCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        QStringList asked;
+        const auto classify = [&asked, plan = c.modelPlan](QString text, bool hasSelection, std::optional<QString> frontApp)
+            -> QCoro::Task<std::optional<AgentVoiceControlPlan>> {
+            asked << QStringLiteral("%1|%2|%3").arg(text, hasSelection ? QStringLiteral("selection") : QStringLiteral("none"),
+                                                    frontApp.value_or(QStringLiteral("-")));
+            if (!plan)
+                co_return std::nullopt;
+            AgentVoiceControlPlan found;
+            found.operation = *plan;
+            co_return found;
+        };
+        AgentCommandCoordinator::Operations ops =
+            LiveAgentHandOff::agentCommandOperations(AgentCommandCoordinator::Operations::live(), scope, classify);
+        // What the routes start is only noted: no native tool runs, and the runtime is ready at once.
+        ops.dispatchNative = [](QString, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate>,
+                                AgentCommandCoordinator::ConfirmationHandler) -> QCoro::Task<AgentCommandNativeResult> {
+            co_return AgentCommandNativeResult{plan.operation.value_or(QString()), true, std::nullopt};
+        };
+        ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+        ops.executeWorkflow = [](AssistantActionRequest request, QString, AgentCommandCoordinator::StepHandler)
+            -> QCoro::Task<AssistantAgentExecutionOutcome> {
+            AssistantAgentExecutionOutcome outcome;
+            outcome.request = request;
+            outcome.actionStatus = AssistantActionResultStatus::success;
+            co_return outcome;
+        };
+        const AgentCommandCoordinator coordinator(std::move(ops));
+        const AgentCommandOutcome outcome = test::finishOnEventLoop(
+            coordinator.run(AgentCommandRequest{QString::fromUtf8(c.command), true, QStringLiteral("Files"), false}, {}));
+
+        QString route = toString(outcome.kind());
+        if (outcome.kind() == AgentCommandOutcome::Kind::native)
+            route += QLatin1Char(' ') + outcome.nativeResult()->response + QLatin1Char(' ') + outcome.completionReason();
+        if (outcome.kind() == AgentCommandOutcome::Kind::unsupported) {
+            EXPECT_EQ(outcome.text(), AgentCommandCoordinator::unsupportedDestructiveMessage());
+            route = QStringLiteral("refused");
+        }
+        EXPECT_EQ(route, c.route);
+        EXPECT_EQ(asked, c.modelAsked ? QStringList{QString::fromUtf8(c.command) + QStringLiteral("|selection|Files")} : QStringList());
     }
 }
 
