@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace ploxen::AssistantLifeMemoryOverviewBuilder {
 
@@ -400,18 +401,105 @@ QStringList significantTerms(const QString& text)
 
 QString topicLabel(const MemoryItem& item)
 {
-    const QString body = normalizedForMatching(item.body);
-    const TopicRow* best = nullptr;
-    qsizetype bestScore = 0;
-    for (const TopicRow& row : topicCatalogue()) {
-        const qsizetype score =
-            std::count_if(row.keywords.cbegin(), row.keywords.cend(), [&body](const QString& keyword) { return body.contains(keyword); });
-        if (score > bestScore) {
-            best = &row;
-            bestScore = score;
+    // Every catalogue keyword is looked for in one pass over the body (an Aho-Corasick automaton
+    // over the normalised alphabet), not one search per keyword: meeting transcripts are long.
+    struct Automaton {
+        enum { kSymbols = 41 };
+        struct Node {
+            std::array<int, kSymbols> next;
+            int fail = 0;
+            std::vector<int> found;  // keyword ids ending here, suffixes included
+        };
+        std::vector<Node> nodes;
+        std::vector<int> rowOf;
+        static int symbol(char16_t c)
+        {
+            if (c >= u'a' && c <= u'z')
+                return c - u'a';
+            if (c >= u'0' && c <= u'9')
+                return 26 + (c - u'0');
+            switch (c) {
+            case u'ä': return 36;
+            case u'ö': return 37;
+            case u'ü': return 38;
+            case u'ß': return 39;
+            case u' ': return 40;
+            default: return -1;
+            }
         }
+        Automaton()
+        {
+            nodes.push_back(Node{});
+            nodes[0].next.fill(-1);
+            const QList<TopicRow>& rows = topicCatalogue();
+            for (qsizetype row = 0; row < rows.size(); ++row) {
+                for (const QString& keyword : rows[row].keywords) {
+                    int state = 0;
+                    bool usable = true;
+                    for (const QChar c : keyword) {
+                        const int s = symbol(c.unicode());
+                        if (s < 0) {
+                            usable = false;
+                            break;
+                        }
+                        if (nodes[state].next[s] < 0) {
+                            nodes[state].next[s] = int(nodes.size());
+                            nodes.push_back(Node{});
+                            nodes.back().next.fill(-1);
+                        }
+                        state = nodes[state].next[s];
+                    }
+                    if (usable) {
+                        nodes[state].found.push_back(int(rowOf.size()));
+                        rowOf.push_back(int(row));
+                    }
+                }
+            }
+            std::vector<int> queue;
+            for (int& child : nodes[0].next) {
+                if (child < 0) {
+                    child = 0;
+                } else {
+                    nodes[child].fail = 0;
+                    queue.push_back(child);
+                }
+            }
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const int state = queue[head];
+                const Node& failNode = nodes[nodes[state].fail];
+                nodes[state].found.insert(nodes[state].found.end(), failNode.found.begin(), failNode.found.end());
+                for (int s = 0; s < kSymbols; ++s) {
+                    const int child = nodes[state].next[s];
+                    if (child < 0) {
+                        nodes[state].next[s] = nodes[nodes[state].fail].next[s];
+                    } else {
+                        nodes[child].fail = nodes[nodes[state].fail].next[s];
+                        queue.push_back(child);
+                    }
+                }
+            }
+        }
+    };
+    static const Automaton automaton;
+    std::vector<bool> seen(automaton.rowOf.size(), false);
+    int state = 0;
+    for (const QChar c : normalizedForMatching(item.body)) {
+        const int s = Automaton::symbol(c.unicode());
+        state = s < 0 ? 0 : automaton.nodes[state].next[s];
+        for (const int keyword : automaton.nodes[state].found)
+            seen[keyword] = true;
     }
-    return best ? best->label : kOtherTopicLabel;
+    std::vector<int> scores(topicCatalogue().size(), 0);
+    for (size_t keyword = 0; keyword < seen.size(); ++keyword) {
+        if (seen[keyword])
+            ++scores[automaton.rowOf[keyword]];
+    }
+    int best = -1;
+    for (int row = 0; row < int(scores.size()); ++row) {
+        if (scores[row] > 0 && (best < 0 || scores[row] > scores[best]))
+            best = row;
+    }
+    return best < 0 ? kOtherTopicLabel : topicCatalogue()[best].label;
 }
 
 QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
