@@ -1,8 +1,14 @@
 #pragma once
 
-// A second way into the summary workspace for summaries and meetings: each operation is the
-// workspace controller's own of the same name, with the same result.
+// The research summary panel: how research and screen summaries, assistant reports and a
+// meeting's summary or key points reach the summary workspace, and how the research flow closes
+// it when research is cancelled. Each show gives the shared workspace controller's document of
+// that kind, with the same result (the id of the document shown, or none when nothing was shown);
+// close closes the workspace window's current document. The application has one, beside its
+// workspace controller. Main thread only.
 
+#include "records/MeetingKeyPointsDocument.h"
+#include "records/MeetingSummaryDocument.h"
 #include "research/SummaryWorkspaceController.h"
 
 namespace ploxen {
@@ -12,21 +18,15 @@ public:
     explicit ResearchSummaryPanelController(SummaryWorkspaceController& workspace) : workspace_(workspace) {}
 
     std::optional<QUuid> show(const ResearchSummaryDocument& document, ResearchSummaryPanelPresentation presentation,
-                              std::optional<AccountDataLease> owner = std::nullopt)
-    {
-        return workspace_.show(document, presentation, std::move(owner));
-    }
-    std::optional<QUuid> showMeetingSummary(const QString& title, const std::optional<QString>& contextLine, const QString& markdownText,
-                                            const std::optional<MeetingSession>& session, std::optional<AccountDataLease> owner = std::nullopt)
-    {
-        return workspace_.showMeetingSummary(title, contextLine, markdownText, session, std::move(owner));
-    }
-    std::optional<QUuid> showMeetingKeyPoints(const QString& title, const std::optional<QString>& contextLine, const QString& markdownText,
-                                              const std::optional<MeetingSession>& session, std::optional<AccountDataLease> owner = std::nullopt)
-    {
-        return workspace_.showMeetingKeyPoints(title, contextLine, markdownText, session, std::move(owner));
-    }
-    void close() { workspace_.close(); }
+                              std::optional<AccountDataLease> owner = std::nullopt);
+    // With the meeting's date and length in the meta line when the meeting record is given.
+    std::optional<QUuid> showMeetingSummary(const MeetingSummaryDocument& document, const std::optional<MeetingSession>& session,
+                                            std::optional<AccountDataLease> owner = std::nullopt);
+    std::optional<QUuid> showMeetingKeyPoints(const MeetingKeyPointsDocument& document, const std::optional<MeetingSession>& session,
+                                              std::optional<AccountDataLease> owner = std::nullopt);
+    void close();
+    // Whether this process has a workspace window to show documents in.
+    bool isAvailable() const { return workspace_.isAvailable(); }
 
 private:
     SummaryWorkspaceController& workspace_;

@@ -235,7 +235,9 @@ TEST_F(SummaryWorkspaceControllerTest, ThePanelEntryShowsAndClosesThroughTheSame
 {
     ResearchSummaryPanelController panel(*controller);
     const AccountDataLease owner = scope.current();
-    const std::optional<QUuid> id = panel.showMeetingKeyPoints(QStringLiteral("Sync"), std::nullopt, QStringLiteral("- Ship"), std::nullopt, owner);
+    MeetingKeyPointsDocument keyPoints{.title = QStringLiteral("Sync")};
+    keyPoints.sections = {MeetingBulletSection::fromBullets(QStringLiteral("Launch"), {QStringLiteral("Ship")})};
+    const std::optional<QUuid> id = panel.showMeetingKeyPoints(keyPoints, std::nullopt, owner);
     ASSERT_EQ(window.shown.size(), 1);
     EXPECT_EQ(id, window.shown[0].document.id);
     EXPECT_EQ(window.shown[0].document.kind, SummaryWorkspaceDocumentKind::meetingKeyPoints);

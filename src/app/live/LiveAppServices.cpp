@@ -557,7 +557,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.localModel = &localLLM_->processor();
     LiveAssistantMemory::useDesktop(
         {selectionCapture_.get(), pressCapture_.get(), platform_.workspace.get(), delivery_.get(), &Scheduler::main()});
-    LiveAssistantMemory::useSummaryWorkspace(&summaryWorkspace_->controller());
+    LiveAssistantMemory::useSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
     // The knowledge index learns the account's items as they are now before each search, and
     // forgets a connector's items when its link goes away.
     ConnectorManager& connectors = LiveConnectors::manager(AuthManager::shared());
@@ -616,7 +616,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
                                             [this]() -> NotchPresentationService* { return notchPresentation_.get(); }});
     delivery_->setSummaryWorkspace(&summaryWorkspace_->controller());
-    postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller());
+    postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
@@ -625,7 +625,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
-    shell_->setSummaryWorkspace(&summaryWorkspace_->controller());
+    shell_->setSummaryPanel(&summaryWorkspace_->panel());
 
     // The timer pill at the notch, its expanded card, the countdown-finished card, and the
     // presentation that keeps them and the tray's timer entries up to date.
@@ -846,7 +846,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     meetings_ = std::make_unique<LiveMeetings>(LiveMeetings::Dependencies{
         d_.settings, d_.accountScope, d_.notifications, d_.scheduler, speech_->registry(), localLLM_->processor(), GroqChatClient::shared(),
         *sound_, [banner = hintBanner_.get()](const QString& text, double seconds) { banner->show(text, seconds); },
-        *notchPresentation_, summaryWorkspace_->controller(), [account = account_.get()] { return account->manager().isSignedIn(); },
+        *notchPresentation_, summaryWorkspace_->panel(), [account = account_.get()] { return account->manager().isSignedIn(); },
         &account_->manager()});
     meetings_->attach(shell->windowCoordinator());
     QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
@@ -1128,7 +1128,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
     LiveAssistantMemory::useDesktop({});
-    LiveAssistantMemory::useSummaryWorkspace(nullptr);
+    LiveAssistantMemory::useSummaryWorkspace(nullptr, nullptr);
     LiveAssistantActions::use({});
     LiveAssistantMemory::useAgentRuntime(nullptr);
     LiveAssistantActions::useAgentRuntime(nullptr);

@@ -34,6 +34,7 @@
 #include "platform/SystemUserName.h"
 #include "research/ResearchHistoryStore.h"
 #include "research/ResearchSummaryService.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "research/SummaryWorkspaceController.h"
 #include "research/SummaryWorkspaceDocument.h"
 #include "settings/AccountDataScope.h"
@@ -150,6 +151,7 @@ QCoro::Task<Result<QString, QString>> chatInlineWriting(QString text)
 
 Desktop desktop;
 QPointer<SummaryWorkspaceController> summaryWorkspace;
+ResearchSummaryPanelController* summaryPanel = nullptr;
 
 // The summary service's report of a research answer, shown in the summary workspace on request.
 QCoro::Task<std::optional<AssistantChatTurns::Operations::ReportDraft>> chatReportDraft(QString topic, QString answer,
@@ -164,12 +166,12 @@ QCoro::Task<std::optional<AssistantChatTurns::Operations::ReportDraft>> chatRepo
     AssistantChatTurns::Operations::ReportDraft draft;
     draft.title = document.title;
     draft.show = [document]() -> std::optional<QUuid> {
-        if (!summaryWorkspace) {
+        if (!summaryWorkspace || !summaryPanel) {
             LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️"))
                 .text(QStringLiteral("Summary workspace unavailable: the application made none"));
             return std::nullopt;
         }
-        return summaryWorkspace->show(document, ResearchSummaryPanelPresentation::assistantReport);
+        return summaryPanel->show(document, ResearchSummaryPanelPresentation::assistantReport);
     };
     co_return draft;
 }
@@ -426,9 +428,10 @@ void useDesktop(const Desktop& d)
     desktop = d;
 }
 
-void useSummaryWorkspace(SummaryWorkspaceController* workspace)
+void useSummaryWorkspace(SummaryWorkspaceController* workspace, ResearchSummaryPanelController* panel)
 {
     summaryWorkspace = workspace;
+    summaryPanel = panel;
 }
 
 AgentSessionStore::Memory agentConversations()

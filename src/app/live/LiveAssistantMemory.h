@@ -18,6 +18,7 @@ class LiveAgentRuntime;
 class LiveTextDelivery;
 class LocalLLMProcessor;
 class PressTimeCapture;
+class ResearchSummaryPanelController;
 class Scheduler;
 class SummaryWorkspaceController;
 class SelectionCapture;
@@ -76,9 +77,9 @@ struct Desktop {
     Scheduler* scheduler = nullptr;
 };
 void useDesktop(const Desktop& desktop);
-// Where a chip's report opens, and its "Open Report" reopens it; none: the report says it could
-// not be opened.
-void useSummaryWorkspace(SummaryWorkspaceController* workspace);
+// Where a chip's report opens (through the research summary panel), and its "Open Report" reopens
+// it; none: the report says it could not be opened.
+void useSummaryWorkspace(SummaryWorkspaceController* workspace, ResearchSummaryPanelController* panel);
 // The message composer's services in the running application: the signed-in account's e-mail and
 // the system user's full name as the sender.
 MessageComposer::Services messageComposerServices();

@@ -1,7 +1,7 @@
 #include "app/live/LiveMeetingPresenters.h"
 
 #include "audio/SoundManager.h"
-#include "research/SummaryWorkspaceController.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "ui/notch/NotchPresentationCoordinator.h"
 
 namespace ploxen {
@@ -62,12 +62,12 @@ void LiveMeetingPresentation::revealFile(const QString& path)
 
 void LiveMeetingWorkspace::showMeetingSummary(const MeetingSummaryDocument& document, const MeetingSession& session)
 {
-    workspace_.showMeetingSummary(document.title, document.contextLine, document.markdownText(), session);
+    panel_.showMeetingSummary(document, session);
 }
 
 void LiveMeetingWorkspace::showMeetingKeyPoints(const MeetingKeyPointsDocument& document, const MeetingSession& session)
 {
-    workspace_.showMeetingKeyPoints(document.title, document.contextLine, document.markdownText(), session);
+    panel_.showMeetingKeyPoints(document, session);
 }
 
 }  // namespace ploxen

@@ -13,7 +13,7 @@ namespace ploxen {
 
 class NotchPresentationCoordinator;
 class SoundManager;
-class SummaryWorkspaceController;
+class ResearchSummaryPanelController;
 
 class LiveMeetingPresentation final : public MeetingPresentation {
 public:
@@ -38,16 +38,16 @@ private:
     std::function<void(const QString&)> reveal_;
 };
 
-// A job's document opens with the meeting it came from and no owner lease: the workspace shows it
-// for the account current then.
+// A job's document opens through the research summary panel with the meeting it came from and no
+// owner lease: the workspace shows it for the account current then.
 class LiveMeetingWorkspace final : public MeetingWorkspacePresenter {
 public:
-    explicit LiveMeetingWorkspace(SummaryWorkspaceController& workspace) : workspace_(workspace) {}
+    explicit LiveMeetingWorkspace(ResearchSummaryPanelController& panel) : panel_(panel) {}
     void showMeetingSummary(const MeetingSummaryDocument& document, const MeetingSession& session) override;
     void showMeetingKeyPoints(const MeetingKeyPointsDocument& document, const MeetingSession& session) override;
 
 private:
-    SummaryWorkspaceController& workspace_;
+    ResearchSummaryPanelController& panel_;
 };
 
 }  // namespace ploxen

@@ -38,7 +38,7 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
     , speechSettings_(SpeechSettings::over(d_.settings))
     , presentation_(std::make_unique<LiveMeetingPresentation>(d_.notch, &d_.sound, d_.showBanner,
                                                               [](const QString& path) { FileManagerReveal::reveal(path); }))
-    , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.workspace))
+    , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.summaryPanel))
     , exporter_(std::make_unique<MeetingDocxExporter>(
           [](QString suggestedPath) -> QCoro::Task<std::optional<QString>> {
               const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export Summary DOCX"), suggestedPath,

@@ -29,7 +29,7 @@ class Scheduler;
 class SettingsStore;
 class SoundManager;
 class NotchPresentationCoordinator;
-class SummaryWorkspaceController;
+class ResearchSummaryPanelController;
 class SpeechSettings;
 class LiveMeetingPresentation;
 class LiveMeetingWorkspace;
@@ -52,7 +52,7 @@ public:
         SoundManager& sound;
         std::function<void(const QString& text, double seconds)> showBanner;
         NotchPresentationCoordinator& notch;
-        SummaryWorkspaceController& workspace;
+        ResearchSummaryPanelController& summaryPanel;
         std::function<bool()> isSignedIn;
         // The connector sheet's backend; none: the sheet says connections are not available.
         AuthManager* account = nullptr;

@@ -33,6 +33,7 @@
 #include "research/ResearchPresentationService.h"
 #include "research/ResearchService.h"
 #include "research/ResearchSessionStore.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "research/ResearchSummaryService.h"
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
@@ -261,9 +262,10 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     // Documents and guides open in the summary workspace for the account of the moment; answers
     // show in the generated-text panel.
     SummaryWorkspaceController* workspace = summaryWorkspace_;
-    shown.presentDocument = [delivery, workspace](const ResearchSummaryDocument& document) {
-        if (workspace && workspace->isAvailable()) {
-            workspace->show(document, ResearchSummaryPanelPresentation::standard);
+    ResearchSummaryPanelController* summaryPanel = summaryPanel_;
+    shown.presentDocument = [delivery, summaryPanel](const ResearchSummaryDocument& document) {
+        if (summaryPanel && summaryPanel->isAvailable()) {
+            summaryPanel->show(document, ResearchSummaryPanelPresentation::standard);
             return;
         }
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentPanelText(document), QStringLiteral("Research"),

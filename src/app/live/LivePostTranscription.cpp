@@ -5,8 +5,8 @@
 
 #include "app/live/LiveAssistantMemory.h"
 
+#include "research/ResearchSummaryPanelController.h"
 #include "research/ResearchSummaryService.h"
-#include "research/SummaryWorkspaceController.h"
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveTextDelivery.h"
@@ -559,14 +559,14 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     };
     // Screen summaries open in the summary workspace, after the pill has finished; where this
     // process has no workspace, in the generated-text panel.
-    SummaryWorkspaceController* workspaceWindow = summaryWorkspace_ && summaryWorkspace_->isAvailable() ? summaryWorkspace_ : nullptr;
-    const auto presentScreenDocument = [delivery, workspaceWindow](const ScreenSummaryDocument& document, const QString& source) {
-        if (!workspaceWindow) {
+    ResearchSummaryPanelController* summaryPanel = summaryPanel_ && summaryPanel_->isAvailable() ? summaryPanel_ : nullptr;
+    const auto presentScreenDocument = [delivery, summaryPanel](const ScreenSummaryDocument& document, const QString& source) {
+        if (!summaryPanel) {
             delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"), source);
             return;
         }
         delivery->delivery().completeOverlayAfterVisiblePanelDelivery(source);
-        workspaceWindow->show(document, ResearchSummaryPanelPresentation::standard);
+        summaryPanel->show(document, ResearchSummaryPanelPresentation::standard);
     };
     ops.presentIncompleteCapture = [presentScreenDocument](const ScreenSummaryDocument& document, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);

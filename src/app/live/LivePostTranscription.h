@@ -21,6 +21,7 @@
 namespace ploxen {
 
 class NotchPresentationService;
+class ResearchSummaryPanelController;
 class SummaryWorkspaceController;
 
 class AccountDataScope;
@@ -87,8 +88,13 @@ public:
     // Until a delegate is attached, no cycle can take effects: a started task drops its result.
     void attach(AppDelegate& delegate);
     PostTranscriptionTaskStarter& starter() { return task_; }
-    // Where research documents, articles, guides and result lists open; none: the result panel.
-    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
+    // Where research documents, articles, guides and result lists open (summaries and screen
+    // summaries through the research summary panel); none: the result panel.
+    void setSummaryWorkspace(SummaryWorkspaceController* workspace, ResearchSummaryPanelController* panel)
+    {
+        summaryWorkspace_ = workspace;
+        summaryPanel_ = panel;
+    }
 
 private:
     PostTranscriptionTask::Operations operations();
@@ -108,6 +114,7 @@ private:
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
     SummaryWorkspaceController* summaryWorkspace_ = nullptr;
+    ResearchSummaryPanelController* summaryPanel_ = nullptr;
     PostTranscriptionTask task_;
     std::unique_ptr<ResearchMapPreviewWindow> mapPreview_;
 };

@@ -1,6 +1,6 @@
 #include "app/live/LiveShellService.h"
 
-#include "research/SummaryWorkspaceController.h"
+#include "research/ResearchSummaryPanelController.h"
 
 #include "app/AppReleaseInfo.h"
 #include "app/UpdateManager.h"
@@ -342,8 +342,8 @@ void LiveShellService::prewarmSummaryWorkspace()
 
 void LiveShellService::closeSummaryWorkspace()
 {
-    if (summaryWorkspace_)
-        summaryWorkspace_->close();
+    if (summaryPanel_)
+        summaryPanel_->close();
 }
 
 void LiveShellService::prewarmSettingsWindowIfIdle()

@@ -24,7 +24,7 @@ namespace ploxen {
 
 class PillComponentPreviewWindow;
 class SettingsStore;
-class SummaryWorkspaceController;
+class ResearchSummaryPanelController;
 class UpdateManager;
 class Workspace;
 
@@ -118,8 +118,9 @@ public:
 
     // WindowService
     void prewarmSummaryWorkspace() override;
+    // Through the research summary panel, as a cancelled research closes it.
     void closeSummaryWorkspace() override;
-    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
+    void setSummaryPanel(ResearchSummaryPanelController* panel) { summaryPanel_ = panel; }
     void prewarmSettingsWindowIfIdle() override;
     void prepareSettingsWindow() override;
     void openSettings(Presentation presentation) override;
@@ -141,7 +142,7 @@ private:
     void refreshWorkTimerUI();
 
     Dependencies d_;
-    SummaryWorkspaceController* summaryWorkspace_ = nullptr;
+    ResearchSummaryPanelController* summaryPanel_ = nullptr;
     QPointer<AppDelegate> delegate_;
     WorkTimerMenu workTimerMenu_;
     std::unique_ptr<MenuBarController> menuBar_;

@@ -5,6 +5,7 @@
 #include "assistant/ConnectorManager.h"
 #include "delivery/BrowserAutoPasteService.h"
 #include "platform/WindowList.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "research/SummaryWorkspaceController.h"
 #include "research/SummaryWorkspaceSurface.h"
 #include "ui/alerts/QuickNativeToolConfirmation.h"
@@ -103,6 +104,7 @@ LiveSummaryWorkspace::LiveSummaryWorkspace(Dependencies dependencies) : d_(std::
     };
     services.now = [clock = &d_.scheduler.clock()] { return clock->wallNow().toLocalTime(); };
     controller_ = std::make_unique<SummaryWorkspaceController>(std::move(services));
+    panel_ = std::make_unique<ResearchSummaryPanelController>(*controller_);
 }
 
 LiveSummaryWorkspace::~LiveSummaryWorkspace() = default;

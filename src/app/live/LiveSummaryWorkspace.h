@@ -1,10 +1,10 @@
 #pragma once
 
-// The summary workspace of the running application: the controller that builds its documents,
-// over the web-view window the process entry supplies (made on first use, so a process that never
-// shows a document never starts the web engine), with its exports bound to this desktop's
-// clipboard, browser, mail handler and banner, and its questions asked in a dialog. Its connector
-// prompts use the application's connector manager.
+// The summary workspace of the running application: the controller that builds its documents, and
+// the research summary panel over it, over the web-view window the process entry supplies (made on
+// first use, so a process that never shows a document never starts the web engine), with its
+// exports bound to this desktop's clipboard, browser, mail handler and banner, and its questions
+// asked in a dialog. Its connector prompts use the application's connector manager.
 
 #include "app/live/LiveAppServices.h"
 
@@ -17,6 +17,7 @@ class Clipboard;
 class ConnectorManager;
 class Scheduler;
 class QuickWorkspaceExportAlert;
+class ResearchSummaryPanelController;
 class SummaryWorkspaceController;
 class Workspace;
 class WindowList;
@@ -43,6 +44,7 @@ public:
     ~LiveSummaryWorkspace();
 
     SummaryWorkspaceController& controller() { return *controller_; }
+    ResearchSummaryPanelController& panel() { return *panel_; }
 
 private:
     class LazyWindow;
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<ConnectorManager> ownConnectors_;
     std::unique_ptr<QuickWorkspaceExportAlert> alerts_;
     std::unique_ptr<SummaryWorkspaceController> controller_;
+    std::unique_ptr<ResearchSummaryPanelController> panel_;
 };
 
 }  // namespace ploxen

@@ -2,7 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "research/SummaryWorkspaceController.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "ui/notch/FakeNotchCompactPanel.h"
@@ -89,7 +89,8 @@ TEST(LiveMeetingWorkspace, SummariesAndKeyPointsOpenInTheSummaryWorkspaceWithThe
     services.window = &window;
     services.connectors = &connectors;
     SummaryWorkspaceController controller(std::move(services));
-    LiveMeetingWorkspace workspace(controller);
+    ResearchSummaryPanelController panel(controller);
+    LiveMeetingWorkspace workspace(panel);
     const MeetingSession session{.transcript = QStringLiteral("We agreed to ship on Friday."), .timestamp = Date(790000000), .duration = 1500};
 
     const MeetingSummaryDocument summary = MeetingSummaryDocument::make(
