@@ -47,19 +47,32 @@ PloxenTextInputBridge::PloxenTextInputBridge(NotificationCenter& notifications, 
 PloxenTextInputBridge::~PloxenTextInputBridge()
 {
     // A destroyed input no longer holds the focus: output must not be routed to it.
-    if (reportedFocus_)
+    if (reportedFocus_ || announcesPageLeaving())
         reportFocus(false);
+}
+
+bool PloxenTextInputBridge::announcesPageLeaving() const
+{
+    // The chat's page says its composer is out when it goes, focused or not, so listeners that
+    // missed a blur still let go of it.
+    return target_ == Target::assistantComposer && !input_.isNull();
 }
 
 void PloxenTextInputBridge::attach(QObject* input)
 {
     if (focusConnection_)
         disconnect(focusConnection_);
-    if (reportedFocus_)
+    if (destroyedConnection_)
+        disconnect(destroyedConnection_);
+    if (reportedFocus_ || announcesPageLeaving())
         reportFocus(false);
     input_ = input;
     if (!input)
         return;
+    destroyedConnection_ = connect(input, &QObject::destroyed, this, [this] {
+        if (reportedFocus_ || target_ == Target::assistantComposer)
+            reportFocus(false);
+    });
     if (auto* item = qobject_cast<QQuickItem*>(input)) {
         focusConnection_ = connect(item, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
             if (focused != reportedFocus_)

@@ -23,7 +23,8 @@ public:
     ~PloxenTextInputBridge() override;
 
     // The QML text item (a Qt Quick item); its active focus is reported from now on, and at once
-    // when it has it already.
+    // when it has it already. The composer's page also reports it out when the item goes away
+    // (attached elsewhere, set to none, or destroyed with its page), focused or not.
     void attach(QObject* input);
     Target target() const { return target_; }
 
@@ -35,6 +36,7 @@ public:
 
 private:
     void reportFocus(bool focused);
+    bool announcesPageLeaving() const;
     void handleInjection(const Notification& notification);
 
     NotificationCenter& notifications_;
@@ -42,6 +44,7 @@ private:
     QPointer<QObject> input_;
     bool reportedFocus_ = false;
     QMetaObject::Connection focusConnection_;
+    QMetaObject::Connection destroyedConnection_;
     NotificationCenter::Token injectionObserver_;
 };
 

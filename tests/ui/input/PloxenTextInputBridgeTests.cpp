@@ -123,6 +123,43 @@ TEST_F(PloxenTextInputBridgeTest, EachInputAnnouncesItsFocusUnderEveryNameItIsKn
     EXPECT_EQ(router.activeTarget(), Target::noteEditor);
 }
 
+// When the chat page goes, its composer is announced out even when it did not have the focus, and
+// that leaves the note editor the router's target.
+TEST_F(PloxenTextInputBridgeTest, TheComposersPageGoingAnnouncesItOutFocusedOrNot)
+{
+    QStringList leaving;
+    const auto record = [&leaving](const Notification& n) {
+        if (!n.userInfo.value(QStringLiteral("focused")).toBool())
+            leaving << n.name;
+    };
+    const NotificationCenter::Token chat = center.addObserver(QStringLiteral("assistantChatInputFocusChanged"), nullptr, record);
+    const NotificationCenter::Token input = center.addObserver(QStringLiteral("ploxenTextInputFocusChanged"), nullptr, record);
+    const QStringList bothOut{QStringLiteral("assistantChatInputFocusChanged"), QStringLiteral("ploxenTextInputFocusChanged")};
+
+    focus(notes);
+    leaving.clear();
+    delete composer;
+    composer = nullptr;
+    EXPECT_EQ(leaving, bothOut);
+    EXPECT_EQ(router.activeTarget(), Target::noteEditor);
+
+    // A page that sets its composer to none says the same once; the note editor's bridge says
+    // nothing for an input that was not focused.
+    QQuickItem field;
+    composerBridge.attach(&field);
+    leaving.clear();
+    composerBridge.attach(nullptr);
+    EXPECT_EQ(leaving, bothOut);
+    leaving.clear();
+    composerBridge.attach(nullptr);
+    PloxenTextInputBridge quietNotes(center, Target::noteEditor);
+    QQuickItem other;
+    quietNotes.attach(&other);
+    quietNotes.attach(nullptr);
+    EXPECT_TRUE(leaving.isEmpty()) << leaving.join(u',').toStdString();
+    EXPECT_EQ(router.activeTarget(), Target::noteEditor);
+}
+
 TEST_F(PloxenTextInputBridgeTest, DeliveryCountsOnlyTextTheInputTook)
 {
     test::LogCapture log;
