@@ -3,15 +3,8 @@
 // so the main thread only appends and hands over a copy; the encoding and the atomic write of the
 // whole file run on the queue (waited for outside the measured time, which is why the rounds are
 // few: each one waits for a whole encoding).
+#include "harness/BenchAssistantMemory.h"
 #include "harness/BenchMain.h"
-#include "assistant/AssistantMemoryStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
-#include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
-#include "settings/AccountDataScope.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +13,13 @@ using namespace std::chrono_literals;
 
 static void AssistantMemorySaveOfAFullStore(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    VirtualClock clock;
-    VirtualScheduler scheduler(clock);
-    ThreadSerialQueue saveQueue(QStringLiteral("com.ploxen.assistant.memory.save"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = saveQueue, .scheduler = scheduler});
-    const QString body = QStringLiteral("Remind me to send the quarterly report to Maria before Friday, and copy the finance team. ");
-    for (int i = 0; i < 1200; ++i)
-        store.recordEvent(QStringLiteral("dictation_history"), QStringLiteral("Dictation captured"), body + QString::number(i),
-                          {{QStringLiteral("latencyMs"), QString::number(i)}, {QStringLiteral("isLocal"), QStringLiteral("true")}});
-    AssistantReply reply;
-    for (int i = 0; i < 400; ++i) {
-        if (i % 2 == 0) {
-            store.appendUserMessage(body + QString::number(i));
-        } else {
-            reply.content = body + QString::number(i);
-            store.appendAssistantMessage(reply);
-        }
-    }
+    bench::FullAssistantMemory memory([](int i) {
+        return QMap<QString, QString>{{QStringLiteral("latencyMs"), QString::number(i)}, {QStringLiteral("isLocal"), QStringLiteral("true")}};
+    });
+    AssistantMemoryStore& store = memory.store;
+    VirtualScheduler& scheduler = memory.scheduler;
+    ThreadSerialQueue& saveQueue = memory.saveQueue;
+    const QString& body = memory.body;
     store.flush();
     int n = 0;
     for (auto _ : state) {

@@ -8,14 +8,8 @@
 // calculation, 1.4 ms for the counter.
 
 #include "assistant/AssistantReplyLadder.h"
+#include "harness/BenchAssistantMemory.h"
 #include "harness/BenchMain.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
-#include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
-#include "settings/AccountDataScope.h"
-
-#include <QTemporaryDir>
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -56,27 +50,9 @@ AssistantLocalOverview::Inputs fullAccount(const AssistantMemoryStore& store)
 
 void AssistantReplyLadderDeterministicReply(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    VirtualClock clock;
-    VirtualScheduler scheduler(clock);
-    ThreadSerialQueue saveQueue(QStringLiteral("com.ploxen.assistant.memory.save"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = saveQueue, .scheduler = scheduler});
-    const QString body = QStringLiteral("Remind me to send the quarterly report to Maria before Friday, and copy the finance team. ");
-    for (int i = 0; i < 1200; ++i)
-        store.recordEvent(QStringLiteral("dictation_history"), QStringLiteral("Dictation captured"), body + QString::number(i), {});
-    AssistantReply reply;
-    for (int i = 0; i < 400; ++i) {
-        if (i % 2 == 0) {
-            store.appendUserMessage(body + QString::number(i));
-        } else {
-            reply.content = body + QString::number(i);
-            store.appendAssistantMessage(reply);
-        }
-    }
+    bench::FullAssistantMemory memory;
+    AssistantMemoryStore& store = memory.store;
+    AccountDataScope& scope = memory.scope;
     const AssistantLocalOverview::Inputs account = fullAccount(store);
     AssistantConversationalReplies voice(store, {.accountEmail = {}, .localOverview = [&account] { return account; }, .cloudComplete = {}});
     AssistantReplyLadder::Operations ops;
