@@ -274,32 +274,42 @@ QString normalizedForMatching(const QString& text)
     // An overview normalises every item's body, meeting transcripts included, so the common case
     // stays cheap: below U+0250 a character lower-cases and folds on its own, through a table made
     // once from the full form; any other text takes the full form.
+    // Each entry: the folded character when it is kept, `dropped` when it only separates words,
+    // 0 when the character needs the full form.
+    constexpr char16_t dropped = 1;
     static const std::array<char16_t, 0x250> single = [] {
         std::array<char16_t, 0x250> table{};
         for (char16_t c = 1; c < table.size(); ++c) {
             const QString one = withoutDiacritics(QString(QChar(c)).toLower());
-            table[c] = one.size() == 1 ? one.at(0).unicode() : char16_t(0);
+            if (one.size() != 1)
+                continue;
+            const char16_t f = one.at(0).unicode();
+            const bool kept = (f >= u'a' && f <= u'z') || (f >= u'0' && f <= u'9') || f == u'ä' || f == u'ö' || f == u'ü' || f == u'ß';
+            table[c] = kept ? f : dropped;
         }
         return table;
     }();
-    QString out;
-    out.reserve(text.size());
+    // Written straight into a buffer of the text's size (the result is never longer): appending
+    // character by character cost as much as the folding itself.
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* end = begin;
     bool gap = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= single.size() || single[u] == 0)
             return AgentVoiceControlPlanner::normalized(text);
         const char16_t f = single[u];
-        const bool kept = (f >= u'a' && f <= u'z') || (f >= u'0' && f <= u'9') || f == u'ä' || f == u'ö' || f == u'ü' || f == u'ß';
-        if (!kept) {
+        if (f == dropped) {
             gap = true;
             continue;
         }
-        if (gap && !out.isEmpty())
-            out.append(QLatin1Char(' '));
+        if (gap && end != begin)
+            *end++ = u' ';
         gap = false;
-        out.append(QChar(f));
+        *end++ = f;
     }
+    out.truncate(end - begin);
     return out;
 }
 
