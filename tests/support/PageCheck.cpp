@@ -81,6 +81,11 @@ PageStep click(const QString& name)
     return {PageStep::Kind::click, name};
 }
 
+PageStep pointAt(const QString& name)
+{
+    return {PageStep::Kind::pointAt, name};
+}
+
 PageStep key(const QString& keys)
 {
     return {PageStep::Kind::key, keys};
@@ -267,7 +272,8 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         error = step.text + QStringLiteral(": did not happen")
                 + (desktop.error().isEmpty() ? QString() : QStringLiteral(" (") + desktop.error() + QLatin1Char(')'));
         return false;
-    case PageStep::Kind::click: {
+    case PageStep::Kind::click:
+    case PageStep::Kind::pointAt: {
         // Clicked once it stands still (a sliding or growing control would take the click
         // elsewhere): the same place in two looks in a row, with no popup layer over it (a modal
         // closing a moment ago still dims the window and takes clicks while it fades out).
@@ -309,14 +315,15 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
             // take several seconds on a loaded machine; a control that shows ends the wait at once.
             20s);
         if (!target) {
-            error = QStringLiteral("nothing named \"%1\" shows to click").arg(step.text);
+            error = QStringLiteral("nothing named \"%1\" shows to %2")
+                        .arg(step.text, step.kind == PageStep::Kind::click ? QStringLiteral("click") : QStringLiteral("point at"));
             return false;
         }
         if (covered) {
             error = QStringLiteral("\"%1\" stays under a popup layer that would take the click").arg(step.text);
             return false;
         }
-        if (desktop.clickAt(*target))
+        if (step.kind == PageStep::Kind::pointAt ? desktop.movePointer(*target) : desktop.clickAt(*target))
             return true;
         break;
     }

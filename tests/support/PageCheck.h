@@ -38,16 +38,18 @@ class PloxenOnDesktop;
 struct DesktopParts;
 
 // One way a user moves: a tray menu entry, a click on what shows under a name (accessible name
-// or object name), a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text, a press
+// or object name) or the pointer coming to rest on it, a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text, a press
 // and release of the trigger key; or what the world does meanwhile (a server stops answering),
 // named by `text`.
 struct PageStep {
-    enum class Kind { trayMenu, click, key, type, triggerKey, meanwhile } kind = Kind::click;
+    enum class Kind { trayMenu, click, pointAt, key, type, triggerKey, meanwhile } kind = Kind::click;
     QString text;
     std::function<bool(PloxenOnDesktop&)> action = {};
 };
 PageStep trayMenu(const QString& entry);
 PageStep click(const QString& name);
+// The pointer comes to rest on what shows under `name`, as a user's hover before a click.
+PageStep pointAt(const QString& name);
 PageStep key(const QString& keys);
 PageStep typeText(const QString& text);
 PageStep triggerKeyPress();

@@ -921,6 +921,11 @@ bool PloxenOnDesktop::clickAt(QPoint point, int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
+bool PloxenOnDesktop::movePointer(QPoint point)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+}
+
 bool PloxenOnDesktop::typeText(const QString& text)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

@@ -216,6 +216,8 @@ public:
     QStringList ownElementNames(const QStringList& roles) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
+    // Moves the pointer to `point` on the screen and leaves it there.
+    bool movePointer(QPoint point);
     // Types `text` where the keyboard focus is, key by key through XTest.
     bool typeText(const QString& text);
     // The screen as shown, and a window of it with its window-manager frame, by exact title.

@@ -642,6 +642,8 @@ Item {
                                    : ["doc.on.doc", "hand.thumbsup", "hand.thumbsdown"]
                 delegate: Item {
                     required property string modelData
+                    // Named for the button it stands for: a pointer resting here brings the buttons.
+                    objectName: "assistantBubbleResting:" + modelData
                     width: 32
                     height: 32
                     Symbol {
