@@ -117,8 +117,6 @@ TEST_F(MainRoadOnDesktop, ATranscriptsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("copied for manual paste"), 60s)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("pwned")); }, 10s))
         << desktop.clipboard().toStdString();
-    // One of our own windows may hold the keyboard now: the user clicks the terminal to paste.
-    ASSERT_TRUE(desktop.focusTerminal()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
     const QByteArray bytes = test::waitForBracketedPaste(typed, "done", 60s);
     ASSERT_TRUE(bytes.contains("done") && bytes.endsWith("\x1b[201~"))

@@ -198,8 +198,6 @@ TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNo
     // for the user's own paste.
     ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Loaf")); }, 60s))
         << desktop.clipboard().toStdString() << "\n" << log();
-    // The answer's panel has the keyboard now: the user clicks the terminal before pasting.
-    ASSERT_TRUE(desktop.focusTerminal()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
     const QByteArray bytes = test::waitForBracketedPaste(typed, "Loaf", 30s);
     ASSERT_TRUE(bytes.contains("Loaf") && bytes.endsWith("\x1b[201~"))

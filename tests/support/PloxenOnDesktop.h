@@ -90,10 +90,6 @@ public:
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     bool startTerminal(const QString& output);
 
-    // Brings the terminal started above to the front, as the user's click on it would, and waits
-    // until it is the active window; true once keys pressed go to it.
-    bool focusTerminal();
-
     // A message window (zenity's info dialog, titled "Notice") showing `text` in large type, in the
     // lower left corner clear of the field; true once it shows. The field keeps the focus.
     bool showNotice(const QString& text);
