@@ -348,10 +348,15 @@ TEST_F(LocalAgentStandInRuntime, ConfigurationChangesWithinTheDelayStopARunningR
     EXPECT_EQ(manager->state().lastError, std::nullopt) << "a change with nothing running did something";
 
     startReady(*manager);
+    // Counted on the way into the stopped state: the stopped process's exit arrives later, at a
+    // time of the system's choosing, and announces the same state again.
     int stops = 0;
+    bool stopped = false;
     QObject::connect(manager.get(), &AgentProcessManager::changed, manager.get(), [&] {
-        if (manager->state().lastError == Manager::configChangedMessage && manager->trackedPid() == 0)
+        const bool now = manager->state().lastError == Manager::configChangedMessage && manager->trackedPid() == 0;
+        if (now && !stopped)
             ++stops;
+        stopped = now;
     });
     for (int i = 0; i < 3; ++i) {
         manager->scheduleConfigurationRefresh();
