@@ -15,9 +15,11 @@ void processEvents();
 
 // Runs the real event loop until `condition` holds or `timeout` passes; true when it held. For
 // work that truly happens elsewhere (a worker thread, a socket); delays of the system's own are
-// driven by VirtualTime instead.
+// driven by VirtualTime instead. The default bound is generous: on a busy machine (the test run
+// starts many binaries at once) a child process can take several seconds to start, and a
+// condition that holds returns at once anyway.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
 // Virtual time for one test: a clock, a main-thread scheduler and any number of serial queues
 // that all move together. `advance` runs every timer and queued job in due order, handling the

@@ -19,7 +19,9 @@ namespace ploxen::test {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
+// A bound, not a wait: a server that is up answers at once, but on a machine running many test
+// binaries at once a server's start can take well over ten seconds.
+constexpr int kStartTimeoutMs = 30000;
 
 // The null sink's sample format. The microphone's clock reader asks for the same, so the sound
 // server only copies its audio: read at parec's default 44.1 kHz, the sink resampled every period,
