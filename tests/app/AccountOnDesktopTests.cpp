@@ -54,6 +54,10 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
+    // As the launch's greeting goes, a panel of ours that the window manager gave the keyboard is
+    // no activation that reveals the main window (whose own account layer the tray's "Account..."
+    // would then open): the popover comes from the tray after that, and throughout.
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
 
     // Drawn: the bubble's colour fills the popover below its tail (not a black or empty box).
     ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString() << "\n" << log();
@@ -96,6 +100,7 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     ASSERT_TRUE(desktop.signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("correct horse")))
         << desktop.error().toStdString() << "\n" << log();
     EXPECT_EQ(desktop.backend().passwordSignInCount(), 1);
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Settings window shown"))) << "the main window came up\n" << log();
 }
 
 }  // namespace

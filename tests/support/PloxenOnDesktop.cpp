@@ -731,6 +731,14 @@ bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds 
     return fail(QStringLiteral("the log never said \"") + text + QStringLiteral("\""));
 }
 
+bool PloxenOnDesktop::waitForLaunchGreetingToGo(std::chrono::milliseconds limit)
+{
+    // Whether the greeting comes is logged before the launch counts as started.
+    if (!logText().contains(QStringLiteral("introExpected=1")))
+        return true;
+    return waitForLog(QStringLiteral("Launch greeting gone"), limit);
+}
+
 bool PloxenOnDesktop::triggerKey(bool down)
 {
     // Right Control by its keycode, sent from this process: starting xdotool took from 90 ms to
@@ -1024,14 +1032,21 @@ bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& pa
 {
     const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
     const QStringList button{QStringLiteral("push button")};
-    if (!openAccountPopover() || !clickOwnElement(field, QStringLiteral("Email")) || !typeText(email)
+    const QString title = QStringLiteral("Ploxen Account");
+    if (!openAccountPopover() || !clickOwnElement(field, QStringLiteral("Email")))
+        return false;
+    // The window manager hands the popover the keyboard on the click, late on a busy machine: typed
+    // before that, the address would go to the application behind it.
+    if (!waitUntil([&] { return activeWindowTitle() == title; }, 10s))
+        return fail(QStringLiteral("the account popover never took the keyboard (\"%1\" has it)").arg(activeWindowTitle()));
+    if (!typeText(email)
         // The password field has no name over AT-SPI (Qt hides it for password fields): Tab reaches it.
         || !pressKey(QStringLiteral("Tab")) || !typeText(password)
         || !clickOwnElement(button, QStringLiteral("Sign In")))
         return false;
     if (!waitForLog(QStringLiteral("Sign in successful"), 30s))
         return false;
-    return waitUntil([&] { return !windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+    return waitUntil([&] { return !windowClientArea(title).has_value(); }, 10s)
         || fail(QStringLiteral("the account popover stayed open after signing in"));
 }
 

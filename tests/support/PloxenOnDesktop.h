@@ -165,6 +165,10 @@ public:
     // How the application ended: "crashed (signal 11)" or "exited with code 1".
     QString ploxenEnding() const;
     bool waitForLog(const QString& text, std::chrono::milliseconds limit);
+    // After a launch that greets the user at the top of the screen, until the greeting has gone
+    // (true at once when the launch has none): what the launch does as the greeting goes (the main
+    // window revealed, or not) has happened by then.
+    bool waitForLaunchGreetingToGo(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // The process ids of the inference workers the running copy started.
     QList<qint64> inferenceWorkers() const;
 

@@ -1,4 +1,5 @@
 #include "app/live/LiveShellService.h"
+#include "app/shell/ApplicationActivity.h"
 
 #include "research/ResearchSummaryPanelController.h"
 
@@ -239,7 +240,9 @@ void LiveShellService::openUpdateDestination()
 
 bool LiveShellService::isApplicationActive() const
 {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // As the delegate counts it: the tray's menu or the account popover in front is no activation,
+    // and revealing the main window after the launch greeting would cover the popover in use.
+    return applicationActiveOutsidePanels();
 }
 
 bool LiveShellService::hasCompletedOnboarding() const
