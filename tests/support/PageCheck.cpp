@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iostream>
@@ -236,9 +237,14 @@ bool PageCheck::launch(QStringList& faults)
             },
             15s);
         if (!gone) {
+            // What the launch said of its start-up visuals tells a greeting held back from one
+            // that never came.
+            const QStringList said = desktop.logText().split(QLatin1Char('\n')).filter(
+                QRegularExpression(QStringLiteral("NOTCH|introExpected|startup visuals|Started successfully|Settings window shown")));
             faults << (desktop.logText().contains(QStringLiteral("Launch greeting shown"))
                            ? QStringLiteral("the launch greeting did not go by itself")
-                           : QStringLiteral("the launch greeting did not show"));
+                           : QStringLiteral("the launch greeting did not show"))
+                          + QStringLiteral(":\n") + said.join(QLatin1Char('\n'));
             return false;
         }
     }
