@@ -245,6 +245,14 @@ TEST(AssistantLifeMemoryOverviewBuilder, AFocusKeepsTheItemsThatMentionItOrAllWh
     ASSERT_TRUE(holiday);
     EXPECT_EQ(holiday->sourceRefs.size(), 2);
 
+    // The title counts as much as the body: a note filed under "Taxes" is about taxes.
+    s.notes << NoteEntry::make({.createdAt = minutesAgo(3), .text = QStringLiteral("Pay by Friday"), .customCategoryName = QStringLiteral("Taxes")})
+            << note(QStringLiteral("Water the plants"), 4);
+    const auto filed = build(QStringLiteral("What topics are in my notes about taxes"), s, kNow, relativeMinutes);
+    ASSERT_TRUE(filed);
+    ASSERT_EQ(filed->sourceRefs.size(), 1);
+    EXPECT_EQ(filed->sourceRefs[0].snippet, QStringLiteral("Pay by Friday"));
+
     const auto none = build(QStringLiteral("summarize my meetings"), s, kNow, relativeMinutes);
     ASSERT_TRUE(none);
     EXPECT_EQ(none->message, QStringLiteral("I could not find local meeting yet."));
