@@ -192,6 +192,21 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
         }
     }
 
+    // The write the user confirmed is judged by its own result: done, or failed for the reason
+    // its tool gave. The checks of a look at files (was a search run) would call a done move a
+    // failure and hide why a refused one was refused.
+    if (context.confirmedActionId && hasWrite(attempt.steps)) {
+        const auto failed = std::find_if(attempt.steps.cbegin(), attempt.steps.cend(), [](const AgentStep& step) {
+            return step.kind == AgentStepKind::toolResult && step.toolResultIsError == true;
+        });
+        if (failed != attempt.steps.cend()) {
+            const QString reason = AgentRuntimeIntentCheck::extractedToolErrorDetail(failed->toolResultContent).value_or(QString()).trimmed();
+            co_return run->finished(ActionResult::failure(reason.isEmpty() ? trimmed : reason));
+        }
+        if (!trimmed.isEmpty())
+            co_return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(trimmed, run->delivered)));
+    }
+
     // A write the runtime holds for the user's click is the answer: the checks of a look at files
     // (which tools ran, what they found) do not judge a proposal.
     if (!trimmed.isEmpty() && !AgentPendingProposals::issuedConfirmationIds(attempt.steps).isEmpty()) {

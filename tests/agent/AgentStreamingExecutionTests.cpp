@@ -263,6 +263,31 @@ TEST(AgentStreamingExecution, ActionsTakenListsOnlyWritesThatHappened)
     EXPECT_FALSE(written.contains(QStringLiteral("secret"))) << written.toStdString();
 }
 
+TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
+{
+    // A typed "move report.txt to Documents" asks for a file search; the confirmed run only moves.
+    const QMap<QString, QString> confirmed{{"requiresFilesystemTools", "true"}, {"requiresLocalFileSearch", "true"},
+                                           {"executionLane", "local_files"}, {"confirmedActionId", kProposalId}};
+    const auto moveRun = [](const QString& result, bool isError, const QString& text) {
+        AgentStep call = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("move_file"));
+        AgentStep answer = streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("move_file"), result);
+        answer.toolResultIsError = isError;
+        return blockingResult(text, {call, answer});
+    };
+    StreamingScript done;
+    done.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"status":"done","sourcePath":"/h/report.txt"})"), false,
+                                           QStringLiteral("Moved /h/report.txt to /h/Documents/report.txt.")));
+    EXPECT_EQ(streamingWorkflow(done, confirmed),
+              ActionResult::success(QStringLiteral("Moved /h/report.txt to /h/Documents/report.txt.\n\n📝 Actions taken:\n• ")
+                                    + NotchProgressPhase::friendlyToolName(QStringLiteral("move_file"))));
+
+    StreamingScript refused;
+    refused.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Tuskel's allowed workspace: /h/report.txt"})"),
+                                              true, QStringLiteral("Nothing was moved: The path is outside Tuskel's allowed workspace: /h/report.txt")));
+    EXPECT_EQ(streamingWorkflow(refused, confirmed),
+              ActionResult::failure(QStringLiteral("The path is outside Tuskel's allowed workspace: /h/report.txt")));
+}
+
 TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
 {
     StreamingScript starting;
