@@ -1,7 +1,8 @@
-// A move typed in the assistant chat, as a user meets it: signed in with the agent switched on, the
-// user types "move report.txt to Documents"; the chat hands it to the agent, the application
-// provisions and starts its runtime (npm, `node`), whose model turn (the loopback backend's,
-// scripted) proposes the move, and the proposal waits as a card; the file stays where it is.
+// A move typed in the assistant chat, as a user meets it: signed in with the agent switched on and
+// a report in Downloads, the user types "move report.txt to Documents"; the chat hands it to the
+// agent, the application provisions and starts its runtime (npm, `node`), whose model turn (the
+// loopback backend's, scripted) proposes the move, and the proposal waits as a card; the file
+// stays where it is until the user clicks the card's Run, then it is in Documents, whole and once.
 // Checked for how it looks (see support/PageCheck.h).
 
 #include "support/AgentMoveScene.h"
@@ -19,7 +20,7 @@
 using namespace ploxen;
 using namespace std::chrono_literals;
 
-TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesNothingByItself)
+TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnTheRunClick)
 {
     if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
@@ -27,14 +28,14 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesNothingByItself)
     QString home;
     check.prepare = [&home](test::PloxenOnDesktop& desktop) {
         // Every model turn of the runtime proposes the move (the last reply repeats).
-        const test::AgentMoveScene scene{.file = QStringLiteral("report.txt"),
+        const test::AgentMoveScene scene{.file = QStringLiteral("Downloads/report.txt"),
                                          .contents = "q3 figures",
                                          .folders = {QStringLiteral("Documents")},
-                                         .chatReplies = {test::agentMoveTurn(QStringLiteral("~/report.txt"),
+                                         .chatReplies = {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"),
                                                                              QStringLiteral("~/Documents/report.txt"))}};
         return test::prepareAgentMove(desktop, scene, home);
     };
-    const auto source = [&home] { return home + QStringLiteral("/report.txt"); };
+    const auto source = [&home] { return home + QStringLiteral("/Downloads/report.txt"); };
     const auto target = [&home] { return home + QStringLiteral("/Documents/report.txt"); };
 
     const QList<test::PageSpec> pages{
@@ -42,17 +43,30 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesNothingByItself)
          .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
                    test::click(QStringLiteral("Assistant")), test::click(QStringLiteral("assistantComposerInput")),
                    test::typeText(QStringLiteral("move report.txt to Documents")), test::key(QStringLiteral("Return"))},
-         .mustShow = {QStringLiteral("assistantCardConfirm")},
+         .mustShow = {QStringLiteral("assistantCardConfirm"), QStringLiteral("Run")},
          .checkTab = false,
          // The first agent turn provisions the runtime with npm and starts it.
          .arrivalLimit = 240s},
+        {.name = QStringLiteral("assistant-typed-move-run"),
+         .reach = {test::meanwhile(QStringLiteral("the file is still in Downloads until the click"),
+                                   [&](test::PloxenOnDesktop&) {
+                                       // Give a move that needs no click its chance to happen first.
+                                       test::waitUntil([&] { return QFile::exists(target()); }, 3s);
+                                       return QFile::exists(source()) && !QFile::exists(target());
+                                   }),
+                   test::click(QStringLiteral("assistantCardConfirm")),
+                   test::meanwhile(QStringLiteral("the file arrives in Documents"),
+                                   [&](test::PloxenOnDesktop&) { return test::waitUntil([&] { return QFile::exists(target()); }, 60s); })},
+         .mustShow = {QStringLiteral("assistantChatMessages")},
+         .checkTab = false},
     };
     const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n"
                                   << (check.desktop() ? check.desktop()->logText().toStdString() : std::string());
 
-    // Nothing moved without the click, even given time to.
-    test::waitUntil([&] { return QFile::exists(target()); }, 3s);
-    EXPECT_EQ(test::readAll(source()), QByteArray("q3 figures"));
-    EXPECT_TRUE(QDir(home + QStringLiteral("/Documents")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // Moved once: gone from Downloads, whole in Documents, and nothing else arrived there.
+    EXPECT_FALSE(QFile::exists(source()));
+    EXPECT_EQ(test::readAll(target()), QByteArray("q3 figures"));
+    EXPECT_EQ(QDir(home + QStringLiteral("/Documents")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("report.txt")});
 }
