@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -69,4 +73,18 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnThe
     EXPECT_EQ(test::readAll(target()), QByteArray("q3 figures"));
     EXPECT_EQ(QDir(home + QStringLiteral("/Documents")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("report.txt")});
+
+    // And the card says so: kept as done in the account's chat, not as failed.
+    const auto typedMoveCardStatus = [&home] {
+        QDirIterator stores(home + QStringLiteral("/data/Ploxen/Accounts"), {QStringLiteral("AssistantMemory.json")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        while (stores.hasNext()) {
+            const QJsonArray cards =
+                QJsonDocument::fromJson(test::readAll(stores.next())).object().value(QStringLiteral("assistantActionProposals")).toArray();
+            if (!cards.isEmpty())
+                return cards.first().toObject().value(QStringLiteral("status")).toString();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return typedMoveCardStatus() == QStringLiteral("completed"); }, 10s)) << typedMoveCardStatus().toStdString();
 }
