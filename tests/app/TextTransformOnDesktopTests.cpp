@@ -194,10 +194,15 @@ TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetbundle=XTerm&text=%1")
                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("write an email to Anna that I am running late"))))));
-    // A terminal offers no field to paste into and read back: the answer waits on the clipboard
-    // for the user's own paste.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Loaf")); }, 60s))
-        << desktop.clipboard().toStdString() << "\n" << log();
+    // A terminal offers no field to paste into and read back: the answer shows in the text panel,
+    // which takes the keyboard, and waits on the clipboard for the user's own paste. The user
+    // clicks the terminal (the panel closes as the application loses the keyboard) and pastes.
+    const QString panel = QStringLiteral("Ploxen translation");
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == panel; }, 60s))
+        << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.focusTerminal()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel); }, 10s)) << log();
+    ASSERT_TRUE(desktop.clipboard().contains(QStringLiteral("Loaf"))) << desktop.clipboard().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
     const QByteArray bytes = test::waitForBracketedPaste(typed, "Loaf", 30s);
     ASSERT_TRUE(bytes.contains("Loaf") && bytes.endsWith("\x1b[201~"))

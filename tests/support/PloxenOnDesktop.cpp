@@ -278,15 +278,26 @@ bool PloxenOnDesktop::startTerminal(const QString& output)
     // The file exists once the program reads; only then is the terminal brought to the front.
     if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
         return fail(QStringLiteral("the terminal's program never started"));
+    return focusTerminal();
+}
+
+bool PloxenOnDesktop::focusTerminal()
+{
+    const QString title = QStringLiteral("Terminal");
+    if (terminal_.state() == QProcess::NotRunning)
+        return fail(QStringLiteral("the terminal is gone"));
+    // A key pressed before the window manager hands the terminal the keyboard lands on whichever
+    // window had it last, such as our own result panel.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                             QString::number(terminal_.processId()), QStringLiteral("--name"),
                                             QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowactivate"),
-                                            QStringLiteral("--sync")}))
+                                            QStringLiteral("--sync")})
+            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
             return true;
         waitUntil([] { return false; }, 500ms);
     }
-    return fail(QStringLiteral("the terminal never came to the front"));
+    return fail(QStringLiteral("the terminal never came to the front; the active window is \"%1\"").arg(activeWindowTitle()));
 }
 
 QString PloxenOnDesktop::fieldText() const

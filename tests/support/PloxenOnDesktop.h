@@ -89,6 +89,9 @@ public:
     // reads its input raw: every byte the terminal hands it is written to `output` unchanged.
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     bool startTerminal(const QString& output);
+    // Brings that terminal to the front, as the user's click on it would, and waits until it is
+    // the active window: true once keys pressed go to it.
+    bool focusTerminal();
 
     // A message window (zenity's info dialog, titled "Notice") showing `text` in large type, in the
     // lower left corner clear of the field; true once it shows. The field keeps the focus.

@@ -1,6 +1,7 @@
 #include "ui/overlay/TranslationResultPanel.h"
 
 #include "platform/Clipboard.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
@@ -99,7 +100,9 @@ void TranslationResultPanel::ensureWindow()
 void TranslationResultPanel::show(const QString& text, const QString& targetLanguage, Copying copying)
 {
     Q_UNUSED(targetLanguage);
-    const QString trimmed = text.trimmed();
+    // The text is often a model's answer. What the panel copies is pasted by the user, into a
+    // terminal too: an escape there ends a bracketed paste and runs the rest, a NUL cuts it.
+    const QString trimmed = withoutControlCharacters(text).trimmed();
     if (trimmed.isEmpty())
         return;
     text_ = trimmed;

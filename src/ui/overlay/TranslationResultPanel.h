@@ -49,8 +49,8 @@ public:
     // Whether a showing puts the text on the clipboard, or leaves that to a click on the text.
     enum class Copying { atOnce, onRequest };
 
-    // Shows the trimmed `text` and copies it (unless asked not to); only white space does
-    // nothing at all.
+    // Shows the trimmed `text` without its control characters (platform/ControlCharacters.h)
+    // and copies it so (unless asked not to); only white space does nothing at all.
     void show(const QString& text, const QString& targetLanguage, Copying copying = Copying::atOnce);
     void close();
 

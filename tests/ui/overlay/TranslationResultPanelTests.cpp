@@ -99,6 +99,23 @@ TEST_F(TranslationResultPanelTest, AShowingThatLeavesTheClipboardCopiesOnlyOnACl
     EXPECT_EQ(banners.last(), qMakePair(QStringLiteral("Copied again."), 2.1));
 }
 
+// A model's answer can end a terminal's bracketed paste and run a command after it: what the user
+// reads and pastes keeps its words and line ends, without the escape, the NUL or the override.
+TEST_F(TranslationResultPanelTest, AModelsControlCharactersAreNeitherShownNorCopied)
+{
+    const QString hostile = QStringLiteral("Hi Anna,\r\nlate \x1b[201~\necho PWNED") + QChar(u'\0') + QStringLiteral(" after")
+                            + QChar(0x202e) + QStringLiteral(" \x1b[200~ Loaf\x7f\u009b");
+    const QString clean = QStringLiteral("Hi Anna,\nlate [201~\necho PWNED after [200~ Loaf");
+    panel->show(hostile, QStringLiteral("de"));
+    EXPECT_EQ(clipboard.text(), clean);
+    EXPECT_EQ(panel->content()->property("text").toString(), clean);
+
+    clipboard.setText(QStringLiteral("the user's own copy"));
+    panel->show(hostile, QStringLiteral("de"), TranslationResultPanel::Copying::onRequest);
+    QMetaObject::invokeMethod(panel->content(), "copyRequested");
+    EXPECT_EQ(clipboard.text(), clean);
+}
+
 TEST_F(TranslationResultPanelTest, EscapeIsConsumedAndClosesTheCloseButtonToo)
 {
     QQuickWindow other;
