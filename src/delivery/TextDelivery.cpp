@@ -324,8 +324,11 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
             result = TextDeliveryResult::blocked;
             logRoute(QStringLiteral("Clipboard changed during delivery -> recovery copy skipped, the newer copy stays"));
         } else {
-            result = copyTextForManualPaste(delivery.text) ? TextDeliveryResult::copiedForManualPaste
-                                                           : TextDeliveryResult::failedRecoverably;
+            const std::optional<QString> target = delivery.strictTarget ? std::optional(delivery.strictTarget->bundleIdentifier)
+                                                  : delivery.targetApp      ? std::optional(delivery.targetApp->bundleIdentifier)
+                                                                            : std::nullopt;
+            result = copyTextForManualPaste(delivery.text, target) ? TextDeliveryResult::copiedForManualPaste
+                                                                   : TextDeliveryResult::failedRecoverably;
         }
         break;
     case TextDeliveryResult::insertedIntoPloxen:
@@ -365,11 +368,27 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
         delivery.onCompleted(result);
 }
 
-bool TextDelivery::copyTextForManualPaste(const QString& text)
+bool TextDelivery::copyTextForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId)
 {
     // The user pastes it by hand: the same text a paste of ours would have delivered.
-    if (services_.coordinator->copyForManualPaste(withoutControlCharacters(text)) == TextDeliveryResult::copiedForManualPaste) {
-        services_.host->showTransientHint(QStringLiteral("Copied. Press Ctrl+V to paste."), 5.0, DeliveryHintStyle::success);
+    const QString clean = withoutControlCharacters(text);
+    TextDeliveryCoordinator& coordinator = *services_.coordinator;
+    if (coordinator.copyForManualPaste(clean) == TextDeliveryResult::copiedForManualPaste) {
+        // A terminal reads Ctrl+V as a key of its own; the classic X terminals paste the primary
+        // selection, which then holds the text too (without one they get Ctrl+Shift+V, as a paste
+        // of ours would).
+        QString hint = QStringLiteral("Copied. Press Ctrl+V to paste.");
+        switch (PasteKeystrokePolicy::keystroke(targetApplicationId)) {
+        case PasteKeystroke::standard: break;
+        case PasteKeystroke::terminalPrimarySelection:
+            if (coordinator.copyToPrimarySelectionForManualPaste(clean)) {
+                hint = QStringLiteral("Copied. Press Shift+Insert to paste.");
+                break;
+            }
+            [[fallthrough]];
+        case PasteKeystroke::terminal: hint = QStringLiteral("Copied. Press Ctrl+Shift+V to paste."); break;
+        }
+        services_.host->showTransientHint(hint, 5.0, DeliveryHintStyle::success);
         return true;
     }
     logRoute(QStringLiteral("Failed to copy recovery text to clipboard"));
@@ -580,17 +599,22 @@ std::optional<TextDeliveryResult> TextDelivery::completeGeneratedTextDelivery(Te
     case TextDeliveryDisposition::failed:
         break;
     }
+    // The user pastes the copy where the text was meant to go.
+    std::optional<RunningApplicationInfo> intended = host.isDictationInFlight() ? host.capturedPreferredExternalApp() : std::nullopt;
+    if (!intended)
+        intended = host.preferredExternalApp();
+    const std::optional<QString> intendedId = intended ? std::optional(intended->bundleIdentifier) : std::nullopt;
     if (allowPanelFallback) {
         presentGeneratedTextPanelAfterOverlayReset(text, panelLanguage, panelSource);
         if (!copyOnPanelFallback)
             return TextDeliveryResult::blocked;
-        return copyTextForManualPaste(text) ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
+        return copyTextForManualPaste(text, intendedId) ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
     }
     LogLine(QStringLiteral("[BetaParity]"))
         .text(QStringLiteral("suppressing_generated_text_panel outcome=%1 panelLanguage=%2 textLength=%3")
                   .arg(toString(outcome), panelLanguage)
                   .arg(length));
-    const bool copied = copyTextForManualPaste(text);
+    const bool copied = copyTextForManualPaste(text, intendedId);
     if (const std::optional<QUuid> cycle = resolvedCycle())
         host.completeOverlayWithoutInjection(true, std::nullopt, false, cycle);
     return copied ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;

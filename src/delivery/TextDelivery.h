@@ -88,8 +88,10 @@ public:
                                                     const QString& source) override;
 
     // --- Recovery and generated text ---------------------------------------------------------
-    // Puts the trimmed text on the clipboard and says so on the overlay; whether it is there.
-    bool copyTextForManualPaste(const QString& text);
+    // Puts the trimmed text on the clipboard and says so on the overlay, naming the key that
+    // pastes it into `targetApplicationId` (the application the text was meant for, when known);
+    // whether it is there.
+    bool copyTextForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId = std::nullopt);
     // Turns the entry's disposition for a generated text into the end of the interaction; none
     // while an external delivery is still on its way (it finishes the interaction itself).
     std::optional<TextDeliveryResult> completeGeneratedTextDelivery(TextDeliveryDisposition outcome, const QString& text,

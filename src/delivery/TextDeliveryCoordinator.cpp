@@ -46,4 +46,10 @@ TextDeliveryResult TextDeliveryCoordinator::copyForManualPaste(const QString& te
     return manualPasteboard_.copy(trimmed) ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
 }
 
+bool TextDeliveryCoordinator::copyToPrimarySelectionForManualPaste(const QString& text)
+{
+    const QString trimmed = CapturedTextLength::trimmed(text);
+    return !trimmed.isEmpty() && manualPasteboard_.copyToPrimarySelection(trimmed);
+}
+
 }  // namespace ploxen

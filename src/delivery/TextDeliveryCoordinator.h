@@ -71,19 +71,33 @@ public:
     virtual ~ManualTextPasteboardCopying() = default;
     // Whether the text is on the clipboard now.
     virtual bool copy(const QString& text) = 0;
+    // The same on X11's primary selection, which the classic X terminals paste with Shift+Insert;
+    // false where there is none.
+    virtual bool copyToPrimarySelection(const QString& text)
+    {
+        (void)text;
+        return false;
+    }
 };
 
 class SystemManualTextPasteboardCopier final : public ManualTextPasteboardCopying {
 public:
-    explicit SystemManualTextPasteboardCopier(Clipboard& clipboard) : clipboard_(clipboard) {}
-    bool copy(const QString& text) override
+    explicit SystemManualTextPasteboardCopier(Clipboard& clipboard, Clipboard* primarySelection = nullptr)
+        : clipboard_(clipboard), primarySelection_(primarySelection)
     {
-        clipboard_.setText(text);
-        return clipboard_.text() == text;
     }
+    bool copy(const QString& text) override { return put(clipboard_, text); }
+    bool copyToPrimarySelection(const QString& text) override { return primarySelection_ && put(*primarySelection_, text); }
 
 private:
+    static bool put(Clipboard& board, const QString& text)
+    {
+        board.setText(text);
+        return board.text() == text;
+    }
+
     Clipboard& clipboard_;
+    Clipboard* primarySelection_;
 };
 
 // Resumes one waiting coroutine with the first value reported, on the main thread; later reports
@@ -157,6 +171,8 @@ public:
     // Trims the text; `copiedForManualPaste` once it is on the clipboard, `failedRecoverably` for
     // a blank text (the clipboard keeps what it had) or a refused write.
     TextDeliveryResult copyForManualPaste(const QString& text);
+    // The same text on the primary selection too; whether it is there.
+    bool copyToPrimarySelectionForManualPaste(const QString& text);
 
     TextDeliveryInjecting& injector() { return injector_; }
 

@@ -248,7 +248,7 @@ public:
     std::unique_ptr<SystemTextInjectionDeliveryObserver> observer;
     std::unique_ptr<TextInjector> injector;
     std::unique_ptr<TextInjectorDeliveryInjecting> injecting;
-    SystemManualTextPasteboardCopier copier{desktop.clipboard};
+    SystemManualTextPasteboardCopier copier{desktop.clipboard, &desktop.primary};
     std::unique_ptr<TextDeliveryCoordinator> coordinator;
     NotificationCenter center;
     std::unique_ptr<InAppTextInputRouter> router;
@@ -434,6 +434,48 @@ TEST_F(TextDeliveryTest, ATargetThatLostTheFocusGetsNothingAndTheTextIsCopiedFor
     EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("Target changed. Nothing was pasted; text was copied."));
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));
     EXPECT_TRUE(host.hints.contains(QStringLiteral("Copied. Press Ctrl+V to paste.")));
+}
+
+// Ctrl+V does not paste in a terminal: the hint names the key that pastes where the text was
+// meant to go, and for xterm, which pastes the primary selection, the text is there too.
+TEST_F(TextDeliveryTest, TheRecoveryHintNamesTheKeyThatPastesIntoTheTerminalItWasMeantFor)
+{
+    struct RecoveryHintCase {
+        QString applicationId;
+        QString hint;
+        bool onPrimarySelection;
+    };
+    const RecoveryHintCase cases[] = {
+        {QStringLiteral("org.gnome.Terminal"), QStringLiteral("Copied. Press Ctrl+Shift+V to paste."), false},
+        {QStringLiteral("XTerm"), QStringLiteral("Copied. Press Shift+Insert to paste."), true},
+    };
+    qint64 process = 960;
+    for (const RecoveryHintCase& c : cases) {
+        SCOPED_TRACE(c.applicationId.toStdString());
+        host.hints.clear();
+        desktop.primary.clear();
+        host.inFlight = true;
+        host.capturedApp = desktop.addApplication(c.applicationId, ++process);
+        host.capturedTarget = desktop.targetOf(process);
+        desktop.setActivationDelay(std::nullopt);  // the terminal never comes back to the front
+        desktop.setFrontmost(kDeliveryEditor);
+        EXPECT_EQ(deliver(dictation(QStringLiteral("make test"))), TextDeliveryDisposition::externalDeliveryPending);
+
+        ASSERT_FALSE(callbacks.empty());
+        EXPECT_EQ(callbacks.back(), TextDeliveryResult::copiedForManualPaste);
+        EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("make test"));
+        EXPECT_EQ(host.hints, QStringList{c.hint});
+        EXPECT_EQ(desktop.primary.text(), c.onPrimarySelection ? std::optional(QStringLiteral("make test")) : std::nullopt);
+    }
+    // A dictation that found no way in at all is copied for the same paste.
+    host.hints.clear();
+    host.inFlight = false;
+    host.preferredApp = host.capturedApp;
+    EXPECT_EQ(delivery->completeGeneratedTextDelivery(TextDeliveryDisposition::failed, QStringLiteral("ls -l"), QStringLiteral("Dictation"),
+                                                      QStringLiteral("fast-path"), QStringLiteral("fast-path-panel"), false, false, {}),
+              TextDeliveryResult::copiedForManualPaste);
+    EXPECT_EQ(host.hints, QStringList{QStringLiteral("Copied. Press Shift+Insert to paste.")});
+    EXPECT_EQ(desktop.primary.text(), QStringLiteral("ls -l"));
 }
 
 TEST_F(TextDeliveryTest, ACopyTheUserMadeDuringTheDeliveryIsNeverOverwrittenByTheRecoveryCopy)

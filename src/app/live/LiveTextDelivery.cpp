@@ -101,7 +101,7 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
                                            });
     }
     injecting_ = std::make_unique<TextInjectorDeliveryInjecting>(*injector_);
-    manualCopier_ = std::make_unique<SystemManualTextPasteboardCopier>(d_.clipboard);
+    manualCopier_ = std::make_unique<SystemManualTextPasteboardCopier>(d_.clipboard, d_.primarySelection);
     coordinator_ = std::make_unique<TextDeliveryCoordinator>(*injecting_, *manualCopier_);
 
     InAppTextInputRouter::Services inApp;
