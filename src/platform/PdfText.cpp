@@ -1,10 +1,34 @@
 #include "platform/PdfText.h"
 
-#include <poppler-qt6.h>
+#include "platform/Log.h"
+#include "platform/OnDemandLibrary.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace ploxen::PdfText {
+
+namespace {
+
+// The reader's library beside the executable, else where the build put it. Loaded with the first
+// document and kept: poppler's global state lives until the process ends.
+const OnDemandLibrary::Lease& pdfReader()
+{
+    static OnDemandLibrary library({QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libploxen_pdf.so")),
+                                    QStringLiteral(PLOXEN_PDF_LIBRARY)});
+    static const OnDemandLibrary::Lease reader = [] {
+        OnDemandLibrary::Lease lease = library.acquire();
+        if (!lease)
+            LogLine("[PdfText]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("PDF reading unavailable: its library could not be loaded"))
+                .kv(QStringLiteral("reason"), library.errorString());
+        return lease;
+    }();
+    return reader;
+}
+
+}  // namespace
 
 QString cutToUtf8Bytes(const QString& text, qint64 maxBytes)
 {
@@ -27,19 +51,10 @@ std::optional<QString> read(const QString& path, qint64 maxBytes)
 {
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
-        return std::nullopt;
+    const auto readPages = pdfReader().function<bool(const QString&, qint64, QStringList*)>("ploxenPdfPages");
     QStringList pages;
-    qint64 bytes = 0;
-    for (int index = 0; index < document->numPages() && bytes < maxBytes; ++index) {
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
-        const QString text = page ? page->text(QRectF()).trimmed() : QString();
-        if (text.isEmpty())
-            continue;
-        pages.append(text);
-        bytes += text.toUtf8().size() + (pages.size() > 1 ? 2 : 0);
-    }
+    if (!readPages || !readPages(path, maxBytes, &pages))
+        return std::nullopt;
     const QString joined = pages.join(QStringLiteral("\n\n")).trimmed();
     if (joined.isEmpty())
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/OnDemandLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,35 @@ namespace ploxen {
 namespace {
 
 const QString kPocketSphinxTag = QStringLiteral("[WakeWord]");
+
+// pocketsphinx, sphinxbase and what they map (BLAS, LAPACK, Fortran's runtime: 1.5 MB) are
+// loaded while a wake-phrase task runs, not in every process: the phrases are off unless the
+// user turns them on. Declarations from the headers, addresses from the library.
+#define PLOXEN_POCKETSPHINX_CALLS(X)                                                                 \
+    X(cmd_ln_init) X(cmd_ln_free_r) X(ckd_free) X(ps_args) X(ps_init) X(ps_free) X(ps_lookup_word) \
+        X(ps_add_word) X(ps_set_kws) X(ps_set_search) X(ps_start_utt) X(ps_end_utt) X(ps_process_raw) X(ps_get_hyp)
+
+struct PocketSphinxCalls {
+#define PLOXEN_POCKETSPHINX_MEMBER(name) decltype(&::name) name = nullptr;
+    PLOXEN_POCKETSPHINX_CALLS(PLOXEN_POCKETSPHINX_MEMBER)
+#undef PLOXEN_POCKETSPHINX_MEMBER
+    OnDemandLibrary::Lease lease;
+
+    // Loads the library; false (and nothing held) when it or one of its functions is missing.
+    bool load()
+    {
+        static OnDemandLibrary library({QStringLiteral("libpocketsphinx.so.3")});
+        lease = library.acquire();
+        bool complete = bool(lease);
+#define PLOXEN_POCKETSPHINX_RESOLVE(name) complete = complete && (name = lease.function<decltype(::name)>(#name)) != nullptr;
+        PLOXEN_POCKETSPHINX_CALLS(PLOXEN_POCKETSPHINX_RESOLVE)
+#undef PLOXEN_POCKETSPHINX_RESOLVE
+        if (!complete)
+            *this = {};
+        return complete;
+    }
+};
+#undef PLOXEN_POCKETSPHINX_CALLS
 
 // Pronunciations of the brand word and its spoken variants, which no dictionary has.
 const QHash<QString, QString>& pocketSphinxBrandPronunciations()
@@ -88,11 +118,16 @@ public:
         const QDir dir(modelFolder_);
         const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
         const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
-        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-logfn",
+        if (!sphinx_.load()) {
+            LogLine(kPocketSphinxTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("pocketsphinx could not be loaded"));
+            report(task, std::nullopt, QStringLiteral("the speech recognizer could not be started"));
+            return;
+        }
+        cmd_ln_t* config = sphinx_.cmd_ln_init(nullptr, sphinx_.ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-logfn",
                                        "/dev/null", nullptr);
-        decoder_ = config ? ps_init(config) : nullptr;
+        decoder_ = config ? sphinx_.ps_init(config) : nullptr;
         if (config)
-            cmd_ln_free_r(config);
+            sphinx_.cmd_ln_free_r(config);
         if (!decoder_) {
             report(task, std::nullopt, QStringLiteral("the speech recognizer could not be started"));
             return;
@@ -103,9 +138,9 @@ public:
             bool known = true;
             for (const QString& word : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 const QByteArray bytes = word.toUtf8();
-                char* found = ps_lookup_word(decoder_, bytes.constData());
+                char* found = sphinx_.ps_lookup_word(decoder_, bytes.constData());
                 if (found) {
-                    ckd_free(found);
+                    sphinx_.ckd_free(found);
                     continue;
                 }
                 const auto brand = pocketSphinxBrandPronunciations().constFind(word);
@@ -113,7 +148,7 @@ public:
                     known = false;
                     break;
                 }
-                ps_add_word(decoder_, bytes.constData(), brand->toUtf8().constData(), TRUE);
+                sphinx_.ps_add_word(decoder_, bytes.constData(), brand->toUtf8().constData(), TRUE);
             }
             if (known && !phrase.isEmpty())
                 lines.append(phrase + QStringLiteral(" /") + pocketSphinxThreshold(sensitivity) + QLatin1Char('/'));
@@ -128,7 +163,7 @@ public:
         keyphraseFile_ = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".kws"));
         AppPaths::writeFileAtomically(keyphraseFile_, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
         const QByteArray path = QFile::encodeName(keyphraseFile_);
-        if (ps_set_kws(decoder_, "wake", path.constData()) < 0 || ps_set_search(decoder_, "wake") < 0 || ps_start_utt(decoder_) < 0) {
+        if (sphinx_.ps_set_kws(decoder_, "wake", path.constData()) < 0 || sphinx_.ps_set_search(decoder_, "wake") < 0 || sphinx_.ps_start_utt(decoder_) < 0) {
             report(task, std::nullopt, QStringLiteral("the wake phrases could not be set up"));
             releaseLocked();
             return;
@@ -158,14 +193,14 @@ public:
         soxr_process(resampler_, block.channel(0), size_t(block.frameCount), nullptr, out.data(), out.size(), &produced);
         if (produced == 0)
             return;
-        ps_process_raw(decoder_, out.data(), produced, FALSE, FALSE);
+        sphinx_.ps_process_raw(decoder_, out.data(), produced, FALSE, FALSE);
         int32 score = 0;
-        const char* hypothesis = ps_get_hyp(decoder_, &score);
+        const char* hypothesis = sphinx_.ps_get_hyp(decoder_, &score);
         if (hypothesis && *hypothesis) {
             const QString text = QString::fromUtf8(hypothesis).trimmed();
             // A spotted phrase is reported once; the next utterance starts clean.
-            ps_end_utt(decoder_);
-            ps_start_utt(decoder_);
+            sphinx_.ps_end_utt(decoder_);
+            sphinx_.ps_start_utt(decoder_);
             report(currentTask_, StreamingRecognitionResult{text, {0.9f}, block.timestamp}, std::nullopt);
         }
     }
@@ -174,7 +209,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(lock_);
         if (decoder_)
-            ps_end_utt(decoder_);
+            sphinx_.ps_end_utt(decoder_);
     }
 
     void cancelTask() override
@@ -207,9 +242,11 @@ private:
     void releaseLocked()
     {
         if (decoder_) {
-            ps_free(decoder_);
+            sphinx_.ps_free(decoder_);
             decoder_ = nullptr;
         }
+        // The decoder was the library's last user.
+        sphinx_ = {};
         if (resampler_) {
             soxr_delete(resampler_);
             resampler_ = nullptr;
@@ -223,6 +260,7 @@ private:
     QString modelFolder_;
     bool available_ = false;
     std::mutex lock_;
+    PocketSphinxCalls sphinx_;
     ps_decoder_t* decoder_ = nullptr;
     soxr_t resampler_ = nullptr;
     double resamplerRate_ = 0;

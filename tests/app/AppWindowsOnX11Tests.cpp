@@ -197,14 +197,17 @@ TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
 // The windows draw with Qt Quick's software renderer, so the process holds no GL driver: no Mesa
 // driver and no LLVM (tens of megabytes and a thread per core in an idle process). Nor does it map
 // the web engine before the summary workspace first opens.
-TEST_F(AppWindowsOnX11, ALaunchLoadsNoGLDriver)
+// Neither the GL driver nor what loads on first use: the web engine, the PDF reader (poppler) and
+// the wake-phrase spotter (pocketsphinx).
+TEST_F(AppWindowsOnX11, ALaunchLoadsNoGLDriverNorWhatLoadsOnFirstUse)
 {
     markOnboarded();
     launch();
     QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QString mapped = QString::fromUtf8(maps.readAll());
-    for (const char* library : {"_dri.so", "libLLVM", "libGLX_mesa", "libQt6WebEngineCore", "libploxen_workspace"})
+    for (const char* library : {"_dri.so", "libLLVM", "libGLX_mesa", "libQt6WebEngineCore", "libploxen_workspace", "libpoppler",
+                                "libploxen_pdf", "libpocketsphinx"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
 }
 

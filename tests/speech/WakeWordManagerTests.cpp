@@ -3,6 +3,7 @@
 #include "platform/InMemoryAudioInput.h"
 #include "platform/WavFile.h"
 #include "support/EventLoop.h"
+#include "support/ProcessMaps.h"
 #include "support/RealComponents.h"
 
 #include <QDir>
@@ -334,6 +335,8 @@ TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSil
         recognizer->endAudio();
         test::processEvents();
         recognizer->cancelTask();
+        // Between tasks the recognizer holds none of pocketsphinx; the next task loads it again.
+        EXPECT_FALSE(test::mapsFile(QStringLiteral("libpocketsphinx")));
         return heard;
     };
     const QStringList wakeHeard = heardIn(*wake);
