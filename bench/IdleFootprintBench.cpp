@@ -52,6 +52,15 @@
 // is gone, and the web engine loaded with the workspace's window instead of with the program:
 // 132.1 MB resident after the dictation and 121.5 MB at the end of a two-minute idle window
 // (38.6 MB anonymous, 46 threads), idle 0.10 % with the greeting shown and put away.
+// Later, at 132.7 and 132.2 MB after the dictation (131.9 to 132.4 at the end of a 30 s idle
+// window, 38.9 MB anonymous): the libraries of PDF reading (poppler, NSS, image codecs: 3.3 MB)
+// and of the wake-phrase spotter (pocketsphinx, BLAS, LAPACK, Fortran's runtime: 1.5 MB) were
+// mapped though unused. Loaded when used (the spotter's only while it listens): 128.7 to 129.7 MB
+// after the dictation and 128.6 to 129.3 MB idle in four runs, 38.5 MB anonymous. cld2 (1.7 MB)
+// stays: the text pipeline's warm-up uses it at launch, and loading it for each dictation cost
+// 1.3 ms. Of the heap still live at rest 7.7 MB are the text rules' compiled ICU patterns (their
+// character sets 4 MB), compiled ahead of the first dictation so that it is not slowed; the QML
+// type loader holds 4.2 MB and the main window's backing store 3.7 MB.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
