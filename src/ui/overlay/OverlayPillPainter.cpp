@@ -398,7 +398,7 @@ void drawModeBadge(QPainter& p, OverlayPillView& view)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(at(Qt::white, 0.08), 1));
     p.setBrush(at(Qt::black, 0.56));
-    p.drawRoundedRect(badge, 10.5, 10.5);
+    p.drawRoundedRect(badge, OverlayPillPainter::modeBadgeRadius, OverlayPillPainter::modeBadgeRadius);
     double textLeft = badge.left() + 12;
     if (hasIcon) {
         p.setOpacity(0.9);

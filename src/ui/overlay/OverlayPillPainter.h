@@ -60,6 +60,8 @@ QPainterPath capsulePath(const QRectF& rect);
 // Where the mode badge shows under a recording pill now (none while it does not): the window's
 // shape follows this, not the last frame drawn, so a badge gone leaves no box behind.
 std::optional<QRectF> modeBadgeRect(const OverlayPillView& view);
+// The badge's corner radius.
+inline constexpr double modeBadgeRadius = 10.5;
 // The toast's text as shown: the whole of it, trimmed (a long toast wraps, see fittedLines).
 QString toastDisplayText(const QString& text);
 // `text` in at most two lines of `width` in `font`: one line where it fits; else broken after the

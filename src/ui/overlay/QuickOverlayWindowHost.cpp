@@ -126,10 +126,13 @@ void QuickOverlayWindowHost::updateClipMask()
     // Without a compositor the window is cut to the pill and its badge.
     if (!clip_->clips() || !view_)
         return;
-    QRegion mask(OverlayPillPainter::capsulePath(view_->pillRect().adjusted(-1, -1, 1, 1)).toFillPolygon().toPolygon());
-    if (const std::optional<QRectF> badge = OverlayPillPainter::modeBadgeRect(*view_))
-        mask += badge->toAlignedRect();
-    clip_->setShape(mask);
+    QList<QPainterPath> outlines{OverlayPillPainter::capsulePath(view_->pillRect())};
+    if (const std::optional<QRectF> badge = OverlayPillPainter::modeBadgeRect(*view_)) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(*badge, OverlayPillPainter::modeBadgeRadius, OverlayPillPainter::modeBadgeRadius);
+        outlines << rounded;
+    }
+    clip_->setOutlines(outlines);
 }
 
 void QuickOverlayWindowHost::popUpMenu(const QList<MenuItem>& items, QPoint global, std::function<void(const QString&)> chosen)

@@ -1,12 +1,27 @@
 #include "ui/theme/WindowShapeClip.h"
 
+#include "ui/notch/TopAttachedNotchShape.h"
 #include "ui/theme/PlatformVisuals.h"
 
-#include <QPainterPath>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTransform>
 #include <QWindow>
 
+#include <utility>
+#include <vector>
+
 namespace ploxen {
+
+namespace {
+
+// A shape outside every window: X shows nothing of a window cut to it (an empty mask would mean
+// "unclipped" instead).
+const QRegion kNothingShows(-1, -1, 1, 1);
+
+}  // namespace
 
 WindowShapeClip::WindowShapeClip(QWindow& window, bool hasCompositor)
     : QObject(&window)
@@ -22,12 +37,87 @@ WindowShapeClip::WindowShapeClip(QWindow& window)
 
 WindowShapeClip::~WindowShapeClip() = default;
 
+QRegion WindowShapeClip::coveredPixels(const QList<QPainterPath>& outlines, const QRect& bounds)
+{
+    if (bounds.isEmpty() || outlines.isEmpty())
+        return {};
+    QImage coverage(bounds.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-bounds.topLeft());
+        // One by one: paths of opposite winding would cancel each other out in one fill.
+        for (const QPainterPath& outline : outlines)
+            painter.fillPath(outline, Qt::black);
+    }
+    // Rows whose runs equal the row above grow that row's rectangles, so a plain rectangle stays one.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> previousRuns;
+    std::size_t previousFirst = 0;
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < coverage.height(); ++y) {
+        runs.clear();
+        const uchar* line = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width();) {
+            if (line[x] != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < coverage.width() && line[x] == 255)
+                ++x;
+            runs.emplace_back(start, x);
+        }
+        if (!runs.empty() && runs == previousRuns) {
+            for (std::size_t i = previousFirst; i < rects.size(); ++i)
+                rects[i].setBottom(rects[i].bottom() + 1);
+            continue;
+        }
+        previousFirst = rects.size();
+        for (const auto& [start, end] : runs)
+            rects.emplace_back(bounds.left() + start, bounds.top() + y, end - start, 1);
+        previousRuns.swap(runs);
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
 void WindowShapeClip::setShape(const QRegion& region)
 {
     if (hasCompositor_ || region == shape_)
         return;
     shape_ = region;
-    window_.setMask(region);
+    send();
+}
+
+void WindowShapeClip::setOutlines(const QList<QPainterPath>& outlines)
+{
+    if (hasCompositor_ || (outlines == outlines_ && window_.size() == outlinedSize_))
+        return;
+    outlines_ = outlines;
+    outlinedSize_ = window_.size();
+    const QRegion region = coveredPixels(outlines, QRect(QPoint(0, 0), window_.size()));
+    // An empty mask would mean "unclipped": with nothing to show the last shape stays.
+    if (!region.isEmpty())
+        setShape(region);
+}
+
+void WindowShapeClip::setHidden(bool hidden)
+{
+    if (hasCompositor_ || hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    send();
+}
+
+void WindowShapeClip::send()
+{
+    if (hidden_)
+        window_.setMask(kNothingShows);
+    else if (!shape_.isEmpty())
+        window_.setMask(shape_);
 }
 
 void WindowShapeClip::follow(QQuickItem* content)
@@ -54,6 +144,9 @@ void WindowShapeClip::follow(QQuickItem* content)
                             &QQuickItem::scaleChanged, &QQuickItem::visibleChanged})
             connect(item, signal, this, reshape);
     }
+    // Transforms (a Scale that springs) change no item property: every frame drawn looks again.
+    if (auto* quick = qobject_cast<QQuickWindow*>(&window_); quick && !items_.isEmpty())
+        connect(quick, &QQuickWindow::afterAnimating, this, reshape);
     reshapeToItems();
 }
 
@@ -61,19 +154,25 @@ void WindowShapeClip::reshapeToItems()
 {
     if (items_.isEmpty())
         return;
-    QRegion region;
+    QList<QPainterPath> outlines;
     for (const QPointer<QQuickItem>& item : std::as_const(items_)) {
         if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
             continue;
-        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        const double radius = item->property("radius").toDouble() * scene.width() / item->width();
-        QPainterPath path;
-        path.addRoundedRect(scene, radius, radius);
-        region += QRegion(path.toFillPolygon().toPolygon());
+        bool invertible = false;
+        const QTransform toScene = item->itemTransform(nullptr, &invertible);
+        if (!invertible)
+            continue;
+        const QRectF rect(0, 0, item->width(), item->height());
+        const double radius = item->property("radius").toDouble();
+        const double flare = item->property("flareRadius").toDouble();
+        QPainterPath outline;
+        if (flare > 0)
+            outline = TopAttachedNotchShape::path(rect, flare, radius);
+        else
+            outline.addRoundedRect(rect, radius, radius);
+        outlines << toScene.map(outline);
     }
-    // An empty mask would mean "unclipped": with nothing visible the last shape stays.
-    if (!region.isEmpty())
-        setShape(region);
+    setOutlines(outlines);
 }
 
 }  // namespace ploxen

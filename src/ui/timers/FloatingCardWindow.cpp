@@ -74,8 +74,9 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
         return;
     }
     card_->setParentItem(window_->contentItem());
+    clip_ = new WindowShapeClip(*window_);
     apply();
-    (new WindowShapeClip(*window_))->follow(card_);
+    clip_->follow(card_);
 }
 
 FloatingCardWindow::~FloatingCardWindow()
@@ -132,8 +133,13 @@ void FloatingCardWindow::apply()
     window_->setGeometry(frame_.toAlignedRect());
     if (card_) {
         card_->setSize(frame_.size());
-        card_->setOpacity(opacity_);
+        // Without a compositor a half clear card shows half black, not half see-through: there it
+        // shows whole or not at all.
+        const bool clips = clip_ && clip_->clips();
+        card_->setOpacity(clips ? (opacity_ > 0 ? 1.0 : 0.0) : opacity_);
     }
+    if (clip_)
+        clip_->setHidden(opacity_ <= 0);
 }
 
 void FloatingCardWindow::orderFront(bool activate)

@@ -2,8 +2,9 @@
 
 // A floating card on screen: a frameless, transparent Qt Quick window above ordinary windows, on
 // every desktop, holding one QML card that fills it. It moves, resizes and fades along exact
-// timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's,
-// so a fade needs no compositor. Made hidden; the window lives as long as this object. The timers'
+// timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's.
+// Without a compositor a fade cannot show (clear pixels show black), so there the card shows
+// whole while its opacity is above 0 and not at all at 0. Made hidden; the window lives as long as this object. The timers'
 // panels and the pill's preview card are such cards (a card outside the timers' resources has its
 // owner register them).
 
@@ -25,6 +26,8 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace ploxen {
+
+class WindowShapeClip;
 
 class FloatingCardWindow final : public QObject {
     Q_OBJECT
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQmlComponent> component_;
     QQuickItem* card_ = nullptr;
+    WindowShapeClip* clip_ = nullptr;
     QString buildError_;
     bool placedExactly_ = false;
     bool takesClicks_ = true;

@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/RealComponents.h"
 #include "ui/notch/NotchCompactController.h"
+#include "ui/notch/NotchLaunchIntroController.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
 #include "ui/overlay/TranslationResultPanel.h"
@@ -48,6 +49,9 @@ struct SeeThroughCase {
     // In window coordinates: a point the card paints, and points inside the window outside the card.
     QPoint painted;
     QList<QPoint> around;
+    // The least opacity (of 255) the card paints on purpose; below it a pixel is clear or an edge
+    // only partly covered. A card's fill may be a little see-through (0.96), a border more.
+    int leastPaintedAlpha = 1;
 };
 
 void PrintTo(const SeeThroughCase& c, std::ostream* out)
@@ -78,9 +82,10 @@ protected:
         beneath.show();
     }
 
-    // Waits until the card shows at `painted` and the window beneath at every point of `around`
-    // (the screen catches up with a new shape a little later), then says which point stayed wrong.
-    void expectBeneathAround(QQuickWindow& window, QPoint painted, const QList<QPoint>& around)
+    // Waits until the card shows at `painted`, the window beneath at every point of `around`, and
+    // nothing the card leaves clear or half clear hides the window beneath (the screen catches up
+    // with a new shape a little later), then says what stayed wrong.
+    void expectBeneathAround(QQuickWindow& window, QPoint painted, const QList<QPoint>& around, int leastPaintedAlpha = 1)
     {
         const QString display = qEnvironmentVariable("DISPLAY");
         QImage screen;
@@ -89,15 +94,49 @@ protected:
         const auto beneathAround = [&] {
             return std::all_of(around.begin(), around.end(), [&](QPoint p) { return at(p) == kBeneath; });
         };
+        Uncovered uncovered;
         test::waitUntil([&] {
             time.advance(std::chrono::milliseconds(50));
             screen = test::grabScreen(display);
-            return !screen.isNull() && cardShown() && beneathAround();
+            if (screen.isNull() || !cardShown() || !beneathAround())
+                return false;
+            uncovered = uncoveredPixels(window, screen, leastPaintedAlpha);
+            return uncovered.count == 0;
         });
         ASSERT_FALSE(screen.isNull());
         ASSERT_TRUE(cardShown()) << "the card never reached the screen";
         for (const QPoint inWindow : around)
             EXPECT_EQ(at(inWindow).name(), kBeneath.name()) << "at " << inWindow.x() << "," << inWindow.y();
+        const QString testName = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        test::keepScreenshot(screen.copy(window.geometry()), QStringLiteral("see-through-") + QString(testName).replace(QLatin1Char('/'), QLatin1Char('-')));
+        EXPECT_EQ(uncovered.count, 0) << "pixels the window leaves clear or half clear hide the window beneath, the first at "
+                                      << uncovered.first.x() << "," << uncovered.first.y();
+    }
+
+    struct Uncovered {
+        int count = 0;
+        QPoint first;
+    };
+
+    // Over the whole window, the pixels where the screen does not show the window beneath though
+    // the window's own picture is clear or half clear there (an antialiased edge, a shoulder's
+    // curve): without a compositor they show black or a darkened edge.
+    static Uncovered uncoveredPixels(QQuickWindow& window, const QImage& screen, int leastPaintedAlpha)
+    {
+        const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const QRect onScreen = window.geometry().intersected(screen.rect());
+        Uncovered uncovered;
+        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+            for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
+                const QPoint inWindow = QPoint(x, y) - window.geometry().topLeft();
+                if (screen.pixelColor(x, y) == kBeneath || !drawn.rect().contains(inWindow)
+                    || qAlpha(drawn.pixel(inWindow)) >= leastPaintedAlpha)
+                    continue;
+                if (uncovered.count++ == 0)
+                    uncovered.first = inWindow;
+            }
+        }
+        return uncovered;
     }
 
     test::VirtualTime time;
@@ -112,7 +151,7 @@ TEST_P(SeeThroughWindowsOnX11, WithoutACompositorTheScreenAroundTheCardShowsTheW
     const SeeThroughCase& c = GetParam();
     const ShownWindow shown = c.show(time);
     ASSERT_NE(shown.window, nullptr);
-    expectBeneathAround(*shown.window, c.painted, c.around);
+    expectBeneathAround(*shown.window, c.painted, c.around, c.leastPaintedAlpha);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Rounded corners of 18.
         SeeThroughCase{"timerPanel", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/NotchTimerPanel.qml", {360, 182}); },
-                       {180, 8}, {{1, 1}, {358, 1}, {1, 180}, {358, 180}}},
+                       {180, 8}, {{1, 1}, {358, 1}, {1, 180}, {358, 180}}, 200},
         // The notch capsule: its overshoot margins, beside its body under the shoulders, and the
         // empty row under the notch.
         SeeThroughCase{"notchCompact",
@@ -132,11 +171,28 @@ INSTANTIATE_TEST_SUITE_P(
                            compact->show(model, false, nullptr, nullptr);
                            return ShownWindow{compact, compact->window()->window()};
                        },
-                       {250, 19}, {{1, 19}, {6, 30}, {250, 50}, {250, 63}}},
+                       {250, 19}, {{1, 19}, {6, 30}, {250, 50}, {250, 63}}, 200},
+        // The launch greeting's shell: the shoulders' curves beside its top edge, its empty sides.
+        SeeThroughCase{"launchGreeting",
+                       [](test::VirtualTime&) {
+                           NotchLaunchIntroController::Services services;
+                           services.hasCompletedOnboarding = [] { return true; };
+                           services.notchArea = [] { return QRectF(400, 0, 300, 38); };
+                           auto intro = std::make_shared<NotchLaunchIntroController>(std::move(services));
+                           intro->showIfNeeded();
+                           return ShownWindow{intro, intro->window()->window()};
+                       },
+                       // Painted once the shell has dropped down.
+                       {270, 200}, {{2, 40}, {537, 40}, {270, 250}}, 200},
+        // A reminder's due alert: the card 8 and 6 in from the window's edges, corners of 12, a
+        // border 0.3 opaque.
+        SeeThroughCase{"reminderDueAlert",
+                       [](test::VirtualTime&) { return showCard("qrc:/qml/reminders/ReminderDueAlertView.qml", {420, 150}); },
+                       {210, 20}, {{3, 75}, {417, 75}, {210, 2}, {210, 147}}, 64},
         // The card inset by 10 and 8 from the window's edges.
         SeeThroughCase{"countdownAlert", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/CountdownDueAlert.qml", {430, 170}); },
                        {215, 12}, {{4, 85}, {426, 85}, {215, 3}, {215, 166}}},
-        // A scaled card 6 points in from the sides.
+        // A scaled card 6 points in from the sides, its border 0.3 opaque.
         SeeThroughCase{"nodePreview",
                        [](test::VirtualTime&) {
                            auto panel = std::make_shared<QuickNodePreviewPanel>();
@@ -145,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                            panel->orderFront();
                            return ShownWindow{panel, panel->window()};
                        },
-                       {167, 64}, {{2, 64}, {332, 64}}},
+                       {167, 64}, {{2, 64}, {332, 64}}, 64},
         SeeThroughCase{"translationPanel",
                        [](test::VirtualTime&) {
                            static InMemoryClipboard clipboard;

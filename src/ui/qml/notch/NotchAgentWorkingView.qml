@@ -30,15 +30,6 @@ Item {
         height: root.deadspaceHeight + root.expandedHeight * Math.max(0, root.e)
         anchors.horizontalCenter: parent.horizontalCenter
 
-        Item { objectName: "windowShape"; width: parent.width; height: shape.topCornerRadius }
-        Item {
-            objectName: "windowShape"
-            property real radius: shape.bottomCornerRadius
-            x: shape.topCornerRadius
-            y: -shape.bottomCornerRadius
-            width: parent.width - 2 * shape.topCornerRadius
-            height: parent.height + shape.bottomCornerRadius
-        }
         TopAttachedNotchShape {
             id: shape
             anchors.fill: parent

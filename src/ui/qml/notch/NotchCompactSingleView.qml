@@ -77,21 +77,6 @@ Item {
             height: root.deadspaceHeight
             y: -3 * (1 - settle.value)
 
-            // Without a compositor the window is cut to these: the top edge across the shoulders,
-            // and the body with its rounded bottom corners (its top corners lie above the window).
-            Item {
-                objectName: "windowShape"
-                width: parent.width
-                height: root.topCornerRadius
-            }
-            Item {
-                objectName: "windowShape"
-                property real radius: root.bottomCornerRadius
-                x: root.topCornerRadius
-                y: -root.bottomCornerRadius
-                width: parent.width - 2 * root.topCornerRadius
-                height: parent.height + root.bottomCornerRadius
-            }
             TopAttachedNotchShape {
                 objectName: "notchBackground"
                 anchors.fill: parent

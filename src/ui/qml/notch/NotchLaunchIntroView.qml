@@ -72,17 +72,6 @@ Item {
         x: (root.width - width) / 2
         y: 0
 
-        // Without a compositor the window is cut to the shell: its top edge, and its body with
-        // the rounded bottom corners (whose top corners lie above the window).
-        Item { objectName: "windowShape"; width: parent.width; height: shape.topCornerRadius }
-        Item {
-            objectName: "windowShape"
-            property real radius: shape.bottomCornerRadius
-            x: shape.topCornerRadius
-            y: -shape.bottomCornerRadius
-            width: Math.max(0, parent.width - 2 * shape.topCornerRadius)
-            height: parent.height + shape.bottomCornerRadius
-        }
         TopAttachedNotchShape {
             id: shape
             x: 0.5

@@ -13,6 +13,14 @@ Shape {
     readonly property real b: bottomCornerRadius
     antialiasing: true
 
+    // Without a compositor the window is cut to this outline.
+    Item {
+        objectName: "windowShape"
+        anchors.fill: parent
+        property real flareRadius: shape.t
+        property real radius: shape.b
+    }
+
     ShapePath {
         fillColor: shape.fillColor
         strokeColor: "transparent"

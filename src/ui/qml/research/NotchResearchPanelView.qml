@@ -36,17 +36,6 @@ Item {
         width: root.w0 + (Math.max(root.w0, root.pw) - root.w0) * root.s
         height: root.h0 + Math.max(root.ph - root.h0, 1) * root.r
 
-        // The window keeps only what the body covers (without a compositor its clear pixels
-        // would show black).
-        Item { objectName: "windowShape"; width: parent.width; height: shape.topCornerRadius }
-        Item {
-            objectName: "windowShape"
-            property real radius: shape.bottomCornerRadius
-            x: shape.topCornerRadius
-            y: -shape.bottomCornerRadius
-            width: Math.max(parent.width - 2 * shape.topCornerRadius, 0)
-            height: parent.height + shape.bottomCornerRadius
-        }
         TopAttachedNotchShape {
             id: shape
             anchors.fill: parent
