@@ -236,6 +236,34 @@ TEST_F(SeeThroughWindowsOnX11, TheClearedAreaFollowsTheCardsNewSize)
     expectBeneathAround(*shown.window, {150, 8}, {{1, 118}, {298, 118}});
 }
 
+// Without a compositor half a card's opacity would show it half black: fading, it shows whole,
+// and at none it shows nothing, not a black box.
+TEST_F(SeeThroughWindowsOnX11, AFadingCardShowsWholeOrNotAtAll)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    showBeneath();
+    const ShownWindow shown = showCard("qrc:/qml/timers/NotchTimerPanel.qml", {360, 182});
+    auto* card = static_cast<FloatingCardWindow*>(shown.owner.get());
+    expectBeneathAround(*shown.window, {180, 8}, {{1, 1}});
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QPoint middle = shown.window->geometry().topLeft() + QPoint(180, 8);
+    const QColor whole = test::grabScreen(display).pixelColor(middle);
+    const auto screenShows = [&](const QColor& colour) {
+        return test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(50));
+            const QImage screen = test::grabScreen(display);
+            return !screen.isNull() && screen.pixelColor(middle) == colour;
+        }, std::chrono::milliseconds(2000));
+    };
+
+    card->setFrame(card->frame(), 0);
+    EXPECT_TRUE(screenShows(kBeneath)) << "a clear card shows " << test::grabScreen(display).pixelColor(middle).name().toStdString();
+    card->setFrame(card->frame(), 0.5);
+    EXPECT_TRUE(screenShows(whole)) << "half faded, the card shows " << test::grabScreen(display).pixelColor(middle).name().toStdString()
+                                    << " instead of " << whole.name().toStdString();
+}
+
 // A window beneath that counts the presses reaching it.
 class PressCountingWindow : public QWindow {
 public:
