@@ -549,17 +549,22 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     for (const QString& fault : layoutFaults(*window, LayoutRules{page.mayElide}))
         faults << prefix + fault;
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
+    // The keys below go to the window that has the keyboard: the page's window takes it when it
+    // shows, once the window manager has given it (late on a busy machine). A key pressed before
+    // that would reach the application behind and act there (the GTK field's dialog ends on
+    // Escape), as the user's own key would; the keys then wait for it.
+    const bool needsKeyboard = page.checkTab || (page.closesOnEscape && !page.mustShow.isEmpty());
+    if (needsKeyboard && !waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s)) {
+        faults << prefix + QStringLiteral("the keyboard does not come to it (it stays on \"%1\")").arg(desktop_->activeWindowTitle());
+        checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
+        return;
+    }
     if (page.checkTab) {
         QStringList tabFaults;
         walkTab(PageSpec{page.name + QLatin1Char(' ') + label, {}, {}, {}, page.tabOrder, false, true, page.window}, tabFaults);
         faults << tabFaults;
     }
     if (page.closesOnEscape && !page.mustShow.isEmpty()) {
-        // A window of its own takes the keyboard when it shows, once the window manager has given
-        // it (late on a busy machine); an Escape before that goes to the application behind it and
-        // closes what is open there (the GTK field's dialog), as the user's own key would.
-        if (page.window != PageSpec().window)
-            waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s);
         desktop_->pressKey(QStringLiteral("Escape"));
         const bool closed = waitUntil(
             [&] {

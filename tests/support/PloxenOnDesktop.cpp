@@ -980,6 +980,17 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
         ax_->removeObserver(token);
         return outcome;
     };
+    // Every key goes only while the menu holds the keyboard: one pressed just after the menu
+    // closed (a busy machine closes it now and then) would reach the window behind it, the GTK
+    // field, whose dialog ends on Escape and Return and moves its focus on the arrows.
+    bool keysBroken = false;
+    const auto menuKey = [&](const QString& key) {
+        bool sent = false;
+        if (!sendXTestChordToPopupMenu(xvfb_->display(), key, pid, sent))
+            keysBroken = true;
+        return sent;
+    };
+    const auto keysFailed = [&] { return finish(fail(QStringLiteral("XTest could not send a key to the tray menu"))); };
     // A busy machine can lose a click, a key or a focus announcement on the way: the menu is
     // opened and walked again from the top, a few times, before the item counts as missing.
     QStringList seen;
@@ -989,9 +1000,22 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
         for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
             if (!clickTrayIcon(3))
                 return finish(false);
+            // Looked at every 50 ms: each look holds the X server for a moment.
+            auto nextLook = std::chrono::steady_clock::now();
+            const bool menuHoldsKeyboard = waitUntil(
+                [&] {
+                    if (std::chrono::steady_clock::now() < nextLook)
+                        return false;
+                    nextLook = std::chrono::steady_clock::now() + 50ms;
+                    return popupMenuHoldsKeyboard(xvfb_->display(), pid);
+                },
+                3s);
+            if (!menuHoldsKeyboard)
+                continue;
             focused.reset();
-            pressKey(QStringLiteral("Down"));
-            menuOpen = waitUntil([&] { return focused.has_value(); }, 3s);
+            menuOpen = menuKey(QStringLiteral("Down")) && waitUntil([&] { return focused.has_value(); }, 3s);
+            if (keysBroken)
+                return keysFailed();
         }
         if (!menuOpen)
             return finish(fail(QStringLiteral("the tray menu did not open")));
@@ -1010,21 +1034,22 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
                         return states && states->has(AccessibleState::focused);
                     },
                     3s);
-                if (stillCurrent)
-                    return finish(pressKey(QStringLiteral("Return")));
-                seen << name + QStringLiteral(" (left)");
+                if (stillCurrent && menuKey(QStringLiteral("Return")))
+                    return finish(true);
+                if (keysBroken)
+                    return keysFailed();
+                seen << name + (stillCurrent ? QStringLiteral(" (menu closed)") : QStringLiteral(" (left)"));
                 break;
             }
             seen << current.value_or(QStringLiteral("?"));
             const AccessibleElement before = *focused;
-            if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
+            if (!menuKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
                 break;
         }
-        // Escape closes the menu only while it shows: a menu already gone (a busy machine closes
-        // it now and then) would hand the key to the GTK field, whose dialog ends on it.
-        const auto menuStates = focused ? ax_->states(*focused) : std::nullopt;
-        if (!menuStates || menuStates->has(AccessibleState::showing))
-            pressKey(QStringLiteral("Escape"));
+        if (keysBroken)
+            return keysFailed();
+        // Escape closes a menu that still shows; one already gone needs none.
+        menuKey(QStringLiteral("Escape"));
         seen << QStringLiteral("|");
         waitUntil([] { return false; }, 500ms);  // the menu closes before it is asked for again
     }

@@ -16,6 +16,17 @@ bool sendXTestKey(const QString& display, unsigned keycode, bool down);
 // has to remap a key, so the caller leaves it to xdotool.
 bool sendXTestChord(const QString& display, const QString& chord, bool press, bool release);
 
+// A popup menu of the process `processId` shows (a viewable override-redirect window, transient
+// for another, typed as a menu or, as Qt types its menus, as a plain window) and the keyboard is
+// grabbed, as a menu grabs it while it is open.
+bool popupMenuHoldsKeyboard(const QString& display, qint64 processId);
+
+// Sends `chord` (named as for sendXTestChord) only while such a menu holds the keyboard: the X
+// server is held for the check and the key, so a menu that closes meanwhile cannot hand the key
+// to the window behind it. `sent` is false when no menu holds the keyboard; false returned when
+// the display cannot be used or the chord is not on the keyboard as named.
+bool sendXTestChordToPopupMenu(const QString& display, const QString& chord, qint64 processId, bool& sent);
+
 // Another client of the X server `display` holding a passive grab of `keycode` with any
 // modifiers, as a desktop shortcut does, for as long as the object lives.
 class ForeignKeyGrab {
