@@ -5,7 +5,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace ploxen::test {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTick(10);
+// Also a costly look is taken at least this often, so a wait notices its condition in time.
+constexpr std::chrono::milliseconds kLongestRest(200);
+
+}  // namespace
 
 void processEvents()
 {
@@ -15,8 +25,6 @@ void processEvents()
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    if (condition())
-        return true;
     QElapsedTimer timer;
     timer.start();
     // The loop sleeps until an event comes; the tick wakes it to look again at conditions that
@@ -24,14 +32,42 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     // not do: it drops WaitForMoreEvents and spins, a whole core for every waiting test.
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.start(10);
+    tick.setSingleShot(true);
     for (;;) {
-        if (timer.elapsed() >= timeout.count())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer look;
+        look.start();
         if (condition())
             return true;
+        const qint64 remaining = timeout.count() - timer.elapsed();
+        if (remaining <= 0)
+            return false;
+        // A look that costs more than the tick (the whole UI described by the application, a walk of
+        // its accessibility tree, a program started) is not taken again before as long again has
+        // passed, so a wait keeps neither the application it asks nor the machine busy more than
+        // half the time; events that come meanwhile are handled, not looked after one by one. A
+        // cheap look is taken after every event and every tick, as before.
+        const qint64 rest = std::min<qint64>({look.elapsed(), kLongestRest.count(), remaining});
+        const qint64 nextLook = timer.elapsed() + rest;
+        tick.start(int(std::min<qint64>(std::max<qint64>(rest, kTick.count()), remaining)));
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } while (timer.elapsed() < nextLook && tick.isActive());
+    }
+}
+
+void pauseFor(std::chrono::milliseconds duration)
+{
+    // No tick: nothing is looked at meanwhile, so the loop wakes only for events and the end.
+    QElapsedTimer timer;
+    timer.start();
+    QTimer end;
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    end.start(int(duration.count()));
+    while (end.isActive() && timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

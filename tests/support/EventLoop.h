@@ -21,6 +21,9 @@ void processEvents();
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
+// Runs the real event loop for `duration`, waking only for events: a pause between two steps.
+void pauseFor(std::chrono::milliseconds duration);
+
 // Virtual time for one test: a clock, a main-thread scheduler and any number of serial queues
 // that all move together. `advance` runs every timer and queued job in due order, handling the
 // Qt events they post in between, and never sleeps.

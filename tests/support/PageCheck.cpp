@@ -23,7 +23,7 @@ namespace {
 
 void pause(std::chrono::milliseconds duration)
 {
-    waitUntil([] { return false; }, duration);
+    pauseFor(duration);
 }
 
 // The items Tab should reach: enabled, showing, and inside the topmost open popup when one is
