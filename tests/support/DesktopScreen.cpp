@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ploxen::test {
@@ -67,6 +68,41 @@ QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
 }
 
+// The title: _NET_WM_NAME in UTF-8, or else the older WM_NAME.
+QString titleOf(const xcb_get_property_reply_t* name, const xcb_get_property_reply_t* oldName)
+{
+    if (name && name->type != XCB_ATOM_NONE)
+        return QString::fromUtf8(propertyBytes(name));
+    if (oldName && oldName->type == XCB_ATOM_STRING && oldName->format == 8)
+        return QString::fromLocal8Bit(propertyBytes(oldName));
+    return {};
+}
+
+struct ScreenConnection {
+    explicit ScreenConnection(const QString& displayName)
+        : connection(xcb_connect(displayName.toLocal8Bit().constData(), &screenNumber))
+    {
+    }
+    ~ScreenConnection() { xcb_disconnect(connection); }
+    ScreenConnection(const ScreenConnection&) = delete;
+    ScreenConnection& operator=(const ScreenConnection&) = delete;
+    // The root window of the display's screen; none when the display cannot be reached.
+    std::optional<xcb_window_t> root() const
+    {
+        if (xcb_connection_has_error(connection))
+            return std::nullopt;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        if (screens.rem == 0)
+            return std::nullopt;
+        return screens.data->root;
+    }
+
+    int screenNumber = 0;
+    xcb_connection_t* connection;
+};
+
 }  // namespace
 
 QImage grabScreen(const QString& displayName)
@@ -98,17 +134,12 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
     // Desktop tests look for a window at every tick of a wait, so a look asks the whole tree at
     // once: the requests about one level of windows go out together and their answers are read
     // afterwards, a few round trips in all instead of several for every window.
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName.toLocal8Bit().constData(), &screenNumber);
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closer(connection, &xcb_disconnect);
-    if (xcb_connection_has_error(connection))
+    const ScreenConnection screen(displayName);
+    const auto rootWindow = screen.root();
+    if (!rootWindow)
         return std::nullopt;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
-        return std::nullopt;
-    const xcb_window_t root = screens.data->root;
+    xcb_connection_t* connection = screen.connection;
+    const xcb_window_t root = *rootWindow;
     const xcb_atom_t netName = atom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
     const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
@@ -136,7 +167,6 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
                 next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
             }
         }
-        // The title: _NET_WM_NAME in UTF-8, or else the older WM_NAME.
         std::vector<xcb_get_property_cookie_t> names;
         std::vector<xcb_get_property_cookie_t> oldNames;
         for (const xcb_window_t window : viewable) {
@@ -146,12 +176,7 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
         for (size_t i = 0; i < viewable.size(); ++i) {
             const auto name = owned(xcb_get_property_reply(connection, names[i], nullptr));
             const auto oldName = owned(xcb_get_property_reply(connection, oldNames[i], nullptr));
-            QString windowTitle;
-            if (name && name->type != XCB_ATOM_NONE)
-                windowTitle = QString::fromUtf8(propertyBytes(name.get()));
-            else if (oldName && oldName->type == XCB_ATOM_STRING && oldName->format == 8)
-                windowTitle = QString::fromLocal8Bit(propertyBytes(oldName.get()));
-            if (windowTitle == title)
+            if (titleOf(name.get(), oldName.get()) == title)
                 matches.push_back(viewable[i]);
         }
         level = std::move(next);
@@ -177,6 +202,28 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
         best = ScreenWindow{client, client.marginsAdded(margins)};
     }
     return best;
+}
+
+QString activeWindowTitle(const QString& displayName)
+{
+    const ScreenConnection screen(displayName);
+    const auto root = screen.root();
+    if (!root)
+        return {};
+    xcb_connection_t* connection = screen.connection;
+    // The window manager names the window that has the keyboard on the root window.
+    const auto active = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, *root, atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) != 4)
+        return {};
+    const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
+    if (window == XCB_WINDOW_NONE)
+        return {};
+    const auto name = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING"), 0, 1024), nullptr));
+    const auto oldName = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024), nullptr));
+    return titleOf(name.get(), oldName.get());
 }
 
 QString keepScreenshot(const QImage& image, const QString& name)

@@ -22,6 +22,10 @@ QImage grabScreen(const QString& display);
 // The largest viewable window titled exactly `title`; none when there is none.
 std::optional<ScreenWindow> findScreenWindow(const QString& display, const QString& title);
 
+// The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
+// when none has it or the display cannot be reached.
+QString activeWindowTitle(const QString& display);
+
 // Saves `image` as `<name>.png` into the folder PLOXEN_TEST_SCREENSHOTS names, when it is set, so
 // a person can look at what a desktop test saw; returns the path written (empty when none).
 QString keepScreenshot(const QImage& image, const QString& name);

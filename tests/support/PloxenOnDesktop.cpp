@@ -958,12 +958,9 @@ std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) con
 
 QString PloxenOnDesktop::activeWindowTitle() const
 {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(desktopEnvironment());
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    // Asked of the X server directly: waits look at it every tick, and a program started for each
+    // look costs more than the look.
+    return test::activeWindowTitle(xvfb_->display());
 }
 
 bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
