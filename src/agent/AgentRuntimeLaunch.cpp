@@ -90,6 +90,10 @@ QProcessEnvironment environment(const Inputs& inputs)
                                                         inputs.home + QStringLiteral("/Documents"),
                                                         inputs.home + QStringLiteral("/Downloads")}
                                                 .join(QLatin1Char(':')));
+    // Where the application carries out a confirmed move (the home itself is only read).
+    set("TUSKEL_OPEN_DOZUVE_WRITE_ROOTS", QStringList{inputs.home + QStringLiteral("/Desktop"), inputs.home + QStringLiteral("/Documents"),
+                                                      inputs.home + QStringLiteral("/Downloads")}
+                                              .join(QLatin1Char(':')));
     // Credentials of the account and of the model providers never reach the runtime, even when the
     // application inherited them.
     for (const char* name : {"TUSKEL_SUPABASE_ANON_KEY", "TUSKEL_DEVICE_TOKEN", "TUSKEL_CLOUD_SESSION_TOKEN",

@@ -12,7 +12,7 @@
 
 namespace ploxen {
 
-const QString AgentRuntimeProvisioner::templateVersion = QStringLiteral("2026-12-19-tuskel-agent-runtime-linux-v1");
+const QString AgentRuntimeProvisioner::templateVersion = QStringLiteral("2026-12-20-tuskel-agent-runtime-linux-v2");
 const QString AgentRuntimeProvisioner::templateVersionFileName = QStringLiteral(".template-version");
 const QString AgentRuntimeProvisioner::npmMissingMessage =
     QStringLiteral("npm not found. Install it with \"sudo apt install nodejs npm\", then turn the agent on again.");

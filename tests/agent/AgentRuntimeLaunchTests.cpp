@@ -68,6 +68,7 @@ TEST(AgentRuntimeLaunch, TheEnvironmentConfiguresTheRuntimeOverTheInheritedOne)
         {"TUSKEL_OPENWORK_WORKSPACE", "/home/a"},
         {"TUSKEL_OPEN_DOZUVE_WORKSPACE", "/home/a"},
         {"TUSKEL_OPEN_DOZUVE_ALLOWED_ROOTS", "/home/a:/home/a/Desktop:/home/a/Documents:/home/a/Downloads"},
+        {"TUSKEL_OPEN_DOZUVE_WRITE_ROOTS", "/home/a/Desktop:/home/a/Documents:/home/a/Downloads"},
         {"TUSKEL_OPENWORK_APPROVAL", "manual"},
     };
     for (const auto& [name, value] : expected)

@@ -250,7 +250,8 @@ protected:
         });
     }
 
-    void startRuntime()
+    // `writeRoots`: the folders a move may touch, as the application names them (none: all allowed).
+    void startRuntime(const QStringList& writeRoots = {})
     {
         port_ = freePort();
         ASSERT_NE(port_, 0);
@@ -261,6 +262,8 @@ protected:
         extra.insert(QStringLiteral("TUSKEL_OPEN_DOZUVE_WORKSPACE"), home);
         extra.insert(QStringLiteral("TUSKEL_OPEN_DOZUVE_ALLOWED_ROOTS"),
                      QStringList{home, home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")}.join(QLatin1Char(':')));
+        if (!writeRoots.isEmpty())
+            extra.insert(QStringLiteral("TUSKEL_OPEN_DOZUVE_WRITE_ROOTS"), writeRoots.join(QLatin1Char(':')));
         runtime_ = launch(port_, runtimeToken, extra);
         ASSERT_TRUE(listening(*runtime_, port_)) << runtime_->readAll().toStdString();
     }
@@ -473,6 +476,39 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
     EXPECT_EQ(move.value(QStringLiteral("destinationPath")).toString(), home + QStringLiteral("/Desktop/notes.txt"));
     EXPECT_EQ(move.value(QStringLiteral("confirmedActionId")).toString(), id);
     EXPECT_EQ(moves()[0].header("authorization"), "Bearer " + apiToken.toUtf8());
+}
+
+TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChanges)
+{
+    // The user's message is "source|destination"; the model moves that (a proposal ends the run
+    // with the runtime's own words; a refusal comes back to the model, which says so).
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (last.startsWith(QLatin1String("Result of")))
+            return answer(QStringLiteral("refused"));
+        return toolTurn("move_file", {{QStringLiteral("sourcePath"), last.section(QLatin1Char('|'), 0, 0)},
+                                      {QStringLiteral("destinationPath"), last.section(QLatin1Char('|'), 1)}});
+    });
+    const QString home = QDir(home_.path()).canonicalPath();
+    QFile loose(home + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.close();
+    startRuntime({home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+    const struct {
+        const char* name;
+        const char* message;
+        bool proposed;
+    } runtimeMoveCases[] = {
+        {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true},
+        {"out of the home itself", "~/report.txt|~/Documents/report.txt", false},
+        {"into the home itself", "~/Documents/notes.txt|~/notes.txt", false},
+    };
+    for (const auto& c : runtimeMoveCases) {
+        const QString said = execute(agent, {QString::fromLatin1(c.message)}).finalText;
+        EXPECT_EQ(said.endsWith(QLatin1String("once you confirm.")), c.proposed) << c.name << ": " << said.toStdString();
+        EXPECT_EQ(said == QLatin1String("refused"), !c.proposed) << c.name << ": " << said.toStdString();
+    }
 }
 
 TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAfterEightToolCalls)

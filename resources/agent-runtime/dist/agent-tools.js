@@ -57,7 +57,20 @@ async function scopeOf(options = {}) {
     if (asked && roots.some((root) => isInside(asked, root))) workspace = asked;
   }
   const readOnly = options.permissionScope === 'read_only';
-  return { roots, workspace, readOnly };
+  return { roots, writeRoots: await writeRootsOf(roots), workspace, readOnly };
+}
+
+// The folders a move may take from and put into, as the application names them (the home itself
+// is only read); the allowed folders when it names none.
+async function writeRootsOf(roots) {
+  const listed = (process.env.TUSKEL_OPEN_DOZUVE_WRITE_ROOTS || '').split(':').filter((entry) => path.isAbsolute(entry));
+  if (listed.length === 0) return roots;
+  const writeRoots = [];
+  for (const entry of listed) {
+    const real = await realOrNull(entry);
+    if (real && !writeRoots.includes(real)) writeRoots.push(real);
+  }
+  return writeRoots;
 }
 
 function expand(given, scope) {
@@ -167,6 +180,10 @@ async function proposeMove(args, scope) {
   const source = await allowedPath(args.sourcePath, scope);
   const destination = expand(args.destinationPath, scope);
   const parent = await allowedPath(path.dirname(destination), scope);
+  // The application would refuse the move when the user confirms it: no card that cannot run.
+  if (![source, parent].every((real) => scope.writeRoots.some((root) => isInside(real, root)))) {
+    throw new ToolError('That path is outside the folders the assistant may change.');
+  }
   const target = path.join(parent, path.basename(destination));
   if (path.basename(destination).startsWith('.')) throw new ToolError('Hidden files and folders are not used.');
   if (await realOrNull(target)) throw new ToolError('Something already exists at the destination.');
