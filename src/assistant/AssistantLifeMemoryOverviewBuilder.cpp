@@ -409,10 +409,7 @@ QStringList significantTerms(const QString& text)
     return terms;
 }
 
-namespace {
-
-// The catalogue topic of a body already normalised for matching.
-QString labelOfNormalized(const QString& normalizedBody)
+QString topicLabel(const MemoryItem& item)
 {
     // Every catalogue keyword is looked for in one pass over the body (an Aho-Corasick automaton
     // over the normalised alphabet), not one search per keyword: meeting transcripts are long.
@@ -496,7 +493,7 @@ QString labelOfNormalized(const QString& normalizedBody)
     static const Automaton automaton;
     std::vector<bool> seen(automaton.rowOf.size(), false);
     int state = 0;
-    for (const QChar c : normalizedBody) {
+    for (const QChar c : normalizedForMatching(item.body)) {
         const int s = Automaton::symbol(c.unicode());
         state = s < 0 ? 0 : automaton.nodes[state].next[s];
         for (const int keyword : automaton.nodes[state].found)
@@ -515,18 +512,18 @@ QString labelOfNormalized(const QString& normalizedBody)
     return best < 0 ? kOtherTopicLabel : topicCatalogue()[best].label;
 }
 
-// `items` grouped by their `labels` (one each, in the same order), ordered as topicClusters says.
-QList<TopicCluster> clustered(const QList<MemoryItem>& items, const QStringList& labels)
+QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
 {
     QList<TopicCluster> clusters;
     QHash<QString, qsizetype> indexOf;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        auto found = indexOf.constFind(labels[i]);
+    for (const MemoryItem& item : items) {
+        const QString label = topicLabel(item);
+        auto found = indexOf.constFind(label);
         if (found == indexOf.constEnd()) {
-            found = indexOf.insert(labels[i], clusters.size());
-            clusters.append(TopicCluster{labels[i], {}});
+            found = indexOf.insert(label, clusters.size());
+            clusters.append(TopicCluster{label, {}});
         }
-        clusters[*found].items.append(items[i]);
+        clusters[*found].items.append(item);
     }
     std::stable_sort(clusters.begin(), clusters.end(), [](const TopicCluster& a, const TopicCluster& b) {
         const bool aOther = a.label == kOtherTopicLabel;
@@ -538,29 +535,6 @@ QList<TopicCluster> clustered(const QList<MemoryItem>& items, const QStringList&
         return a.latestAt() > b.latestAt();
     });
     return clusters;
-}
-
-// An item beside its body normalised for matching, which the topic filter and the topic label
-// both read: a meeting transcript is long, so it is folded once.
-struct NormalizedItem {
-    MemoryItem item;
-    QString body;
-};
-
-}  // namespace
-
-QString topicLabel(const MemoryItem& item)
-{
-    return labelOfNormalized(normalizedForMatching(item.body));
-}
-
-QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
-{
-    QStringList labels;
-    labels.reserve(items.size());
-    for (const MemoryItem& item : items)
-        labels << topicLabel(item);
-    return clustered(items, labels);
 }
 
 QString sourceSummary(const QList<MemoryItem>& items)
@@ -609,33 +583,21 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
     const QString focus = topicFocus(trimmed);
     const auto when = [&relative, now](Date date) { return relative ? relative(date, now) : QString(); };
 
-    QList<NormalizedItem> normalized;
-    for (const MemoryItem& item : memoryItems(snapshot, source))
-        normalized.append(NormalizedItem{item, normalizedForMatching(item.body)});
+    QList<MemoryItem> items = memoryItems(snapshot, source);
     if (!focus.isEmpty()) {
         const QStringList terms = significantTerms(focus);
         if (!terms.isEmpty()) {
-            // A term holds no space, so it is in "title body" exactly when it is in one of them.
-            QList<NormalizedItem> matching;
-            for (const NormalizedItem& entry : normalized) {
-                if (containsAny(terms, normalizedForMatching(entry.item.title)) || containsAny(terms, entry.body))
-                    matching.append(entry);
+            QList<MemoryItem> matching;
+            for (const MemoryItem& item : items) {
+                if (containsAny(terms, normalizedForMatching(item.title + QLatin1Char(' ') + item.body)))
+                    matching.append(item);
             }
             if (!matching.isEmpty())
-                normalized = matching;
+                items = matching;
         }
     }
-    normalized.removeIf([](const NormalizedItem& entry) { return entry.item.body.trimmed().isEmpty(); });
-    std::stable_sort(normalized.begin(), normalized.end(),
-                     [](const NormalizedItem& a, const NormalizedItem& b) { return a.item.timestamp > b.item.timestamp; });
-    QList<MemoryItem> items;
-    QStringList labels;
-    items.reserve(normalized.size());
-    labels.reserve(normalized.size());
-    for (const NormalizedItem& entry : normalized) {
-        items.append(entry.item);
-        labels.append(labelOfNormalized(entry.body));
-    }
+    items.removeIf([](const MemoryItem& item) { return item.body.trimmed().isEmpty(); });
+    std::stable_sort(items.begin(), items.end(), [](const MemoryItem& a, const MemoryItem& b) { return a.timestamp > b.timestamp; });
 
     if (items.isEmpty()) {
         const QString label = source ? displayLabel(*source).toLower() : QStringLiteral("Tuskel activity");
@@ -645,7 +607,7 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
         return AssistantLifeMemoryOverviewResult{message, {}};
     }
 
-    const QList<TopicCluster> clusters = clustered(items, labels);
+    const QList<TopicCluster> clusters = topicClusters(items);
     QList<TopicCluster> themes;
     for (const TopicCluster& cluster : clusters) {
         if (cluster.label != kOtherTopicLabel)
