@@ -200,8 +200,10 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
             return step.kind == AgentStepKind::toolResult && step.toolResultIsError == true;
         });
         if (failed != attempt.steps.cend()) {
+            // The runtime's own answer says that nothing was moved and why; the tool's reason
+            // stands in only when the runtime said nothing.
             const QString reason = AgentRuntimeIntentCheck::extractedToolErrorDetail(failed->toolResultContent).value_or(QString()).trimmed();
-            co_return run->finished(ActionResult::failure(reason.isEmpty() ? trimmed : reason));
+            co_return run->finished(ActionResult::failure(trimmed.isEmpty() ? reason : trimmed));
         }
         if (!trimmed.isEmpty())
             co_return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(trimmed, run->delivered)));

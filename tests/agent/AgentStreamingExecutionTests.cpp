@@ -285,6 +285,12 @@ TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
     refused.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Tuskel's allowed workspace: /h/report.txt"})"),
                                               true, QStringLiteral("Nothing was moved: The path is outside Tuskel's allowed workspace: /h/report.txt")));
     EXPECT_EQ(streamingWorkflow(refused, confirmed),
+              ActionResult::failure(QStringLiteral("Nothing was moved: The path is outside Tuskel's allowed workspace: /h/report.txt")));
+
+    StreamingScript silent;
+    silent.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Tuskel's allowed workspace: /h/report.txt"})"),
+                                             true, QString()));
+    EXPECT_EQ(streamingWorkflow(silent, confirmed),
               ActionResult::failure(QStringLiteral("The path is outside Tuskel's allowed workspace: /h/report.txt")));
 }
 

@@ -712,6 +712,10 @@ protected:
         if (tls_) {
             auto ssl = std::make_unique<QSslServer>();
             ssl->setSslConfiguration(*tls_);
+            // The server's own 5 s for a handshake is too short for a busy machine: a test run
+            // starts many applications at once, and a client that took longer to finish its
+            // handshake was dropped (SocketTimeoutError) and its sign-in never happened.
+            ssl->setHandshakeTimeout(60000);
             QObject::connect(ssl.get(), &QSslServer::errorOccurred, ssl.get(), [](QSslSocket*, QAbstractSocket::SocketError error) {
                 LogLine("[FakeHttpServer]", "⚠️").text("TLS connection failed").kv("error", static_cast<int>(error));
             });
