@@ -155,6 +155,15 @@ std::optional<QRectF> chatGlobalFrame(const QQuickItem* item)
 
 bool AssistantChatViewModel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && collapseOnRelease_ && qobject_cast<QWindow*>(watched)) {
+        // Only after the release has reached what was pressed: the collapse moves the replies up
+        // or down, and a reply's button pressed with the composer open would otherwise be gone
+        // from under the pointer by the time it is let go, and the click lost.
+        collapseOnRelease_ = false;
+        if (page_)
+            QMetaObject::invokeMethod(page_, "collapseComposer", Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress || !qobject_cast<QWindow*>(watched))
         return false;
     const auto* press = static_cast<QMouseEvent*>(event);
@@ -167,7 +176,7 @@ bool AssistantChatViewModel::eventFilter(QObject* watched, QEvent* event)
     const std::optional<QRectF> composer = chatGlobalFrame(composer_);
     if (page->contains(at)) {
         if (composer && !composer->contains(at))
-            QMetaObject::invokeMethod(page_, "collapseComposer");
+            collapseOnRelease_ = true;
         return false;
     }
     QMetaObject::invokeMethod(page_, "collapseComposer");

@@ -141,7 +141,7 @@ public:
     // The page and its composer, for the pointer watch: a press anywhere in the application
     // outside the page clears the reply selection, collapses the composer (the page's
     // `collapseComposer()`) and posts assistantCloseConnectedTools; a press inside the page but
-    // outside the composer only collapses it. Every press goes on unchanged.
+    // outside the composer only collapses it, after its release. Every press goes on unchanged.
     Q_INVOKABLE void attachPage(QQuickItem* page, QQuickItem* composer);
     Q_INVOKABLE void refresh();
     // A chip under a reply: an event or reminder goes to the composer to be edited; any other
@@ -221,6 +221,8 @@ private:
     QHash<QUuid, AgentAnswer> agentAnswers_;
     QPointer<QQuickItem> page_;
     QPointer<QQuickItem> composer_;
+    // A press in the page outside the composer collapses it once that press is let go.
+    bool collapseOnRelease_ = false;
     // Kept here, not in the bubble: the list drops bubbles scrolled out of view.
     QHash<QUuid, Feedback> feedback_;
     QHash<QUuid, QString> lastFeedbackSignature_;

@@ -561,6 +561,7 @@ TEST_F(AssistantChatViewModelFixture, APressOutsideThePageClosesConnectedToolsAn
         QCoreApplication::sendEvent(&window, &event);
         QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &release);
+        test::processEvents();
     };
 
     vm->selectAssistantMessage(id->toString());
@@ -577,6 +578,69 @@ TEST_F(AssistantChatViewModelFixture, APressOutsideThePageClosesConnectedToolsAn
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(page->property("collapses").toInt(), 2);
     EXPECT_TRUE(vm->selectedAssistantMessageID().isEmpty());
+}
+
+// With the composer open, the press on a reply's button collapses it, and the replies move with
+// the page's new height; the click, pressed while the application has turned its loop a few times
+// (a user's press lasts a tenth of a second), still reaches the button it was pressed on.
+TEST_F(AssistantChatViewModelFixture, AReplysButtonClickedWithTheComposerOpenIsNotMovedAwayFromThePointer)
+{
+    for (int i = 0; i < 8; ++i)
+        store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("An earlier reply, long enough to take a line or two.")});
+    AssistantReply answer;
+    answer.content = QStringLiteral("Found 2 invoices.");
+    AssistantAgentRenderPayload payload;
+    payload.query = QStringLiteral("find invoices");
+    payload.markdown = QStringLiteral("Found 2 invoices.");
+    answer.agentPayload = payload;
+    ASSERT_TRUE(store->appendAssistantMessage(answer));
+    int opened = 0;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.openInPanel = [&](const AssistantAgentRenderPayload&) { ++opened; };
+    AssistantChatViewModel vm(std::move(services));
+    AssistantChatShownPage shown(vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* input = assistantChatFind(shown.page.get(), QStringLiteral("assistantComposerInput"));
+    ASSERT_TRUE(input);
+    input->forceActiveFocus();
+    test::processEvents();
+    ASSERT_TRUE(assistantChatFind(shown.page.get(), QStringLiteral("assistantQuickAction_checklist")));
+
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, shown.window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown.window, &event);
+        test::processEvents();
+    };
+    QQuickItem* button = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleOpenInPanel"));
+    ASSERT_TRUE(button);
+    // The list comes to its end after the composer opened: the button is aimed at once it stands still.
+    const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
+    QPointF at = centre();
+    for (int turn = 0; turn < 10; ++turn) {
+        test::processEvents();
+        const QPointF now = centre();
+        if (now == at)
+            break;
+        at = now;
+    }
+    send(QEvent::MouseMove, at, Qt::NoButton);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    // Held while the window draws a few frames, as under a user's finger.
+    int frames = 0;
+    const QMetaObject::Connection drawn = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] {
+        if (++frames < 3)
+            shown.window.update();
+    });
+    shown.window.update();
+    EXPECT_TRUE(test::waitUntil([&] { return frames >= 3; }));
+    QObject::disconnect(drawn);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(opened, 1);
+    // The composer still collapses, once the click is done.
+    EXPECT_FALSE(input->hasActiveFocus());
+    EXPECT_FALSE(assistantChatFind(shown.page.get(), QStringLiteral("assistantQuickAction_checklist")));
+    EXPECT_EQ(shown.warnings, QStringList());
 }
 
 TEST_F(AssistantChatViewModelFixture, ShareHandsOnTheMessagesTextAndCopiesIt)
