@@ -1031,8 +1031,25 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
                         return states && states->has(AccessibleState::focused);
                     },
                     3s);
-                if (stillCurrent && menuKey(QStringLiteral("Return")))
-                    return finish(true);
+                if (stillCurrent && menuKey(QStringLiteral("Return"))) {
+                    // A menu that acts on Return closes and lets the keyboard go. One still holding
+                    // it long after did not act on it (one that had lost its current item takes
+                    // Return to make its first item current): nothing was chosen, so the walk goes
+                    // on from the item the menu now holds, and nothing is chosen twice.
+                    auto nextMenuLook = std::chrono::steady_clock::now();
+                    const bool menuGone = waitUntil(
+                        [&] {
+                            if (std::chrono::steady_clock::now() < nextMenuLook)
+                                return false;
+                            nextMenuLook = std::chrono::steady_clock::now() + 50ms;
+                            return !popupMenuHoldsKeyboard(xvfb_->display(), pid);
+                        },
+                        10s);
+                    if (menuGone)
+                        return finish(true);
+                    seen << name + QStringLiteral(" (Return did not choose it)");
+                    continue;
+                }
                 if (keysBroken)
                     return keysFailed();
                 seen << name + (stillCurrent ? QStringLiteral(" (menu closed)") : QStringLiteral(" (left)"));
