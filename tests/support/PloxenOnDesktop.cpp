@@ -988,6 +988,19 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
         return sent;
     };
     const auto keysFailed = [&] { return finish(fail(QStringLiteral("XTest could not send a key to the tray menu"))); };
+    // Whether the menu holds the keyboard, looked at every 50 ms: each look holds the X server for
+    // a moment.
+    const auto menuKeyboardBecomes = [&](bool held, std::chrono::milliseconds timeout) {
+        auto nextLook = std::chrono::steady_clock::now();
+        return waitUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() < nextLook)
+                    return false;
+                nextLook = std::chrono::steady_clock::now() + 50ms;
+                return popupMenuHoldsKeyboard(xvfb_->display(), pid) == held;
+            },
+            timeout);
+    };
     // A busy machine can lose a click, a key or a focus announcement on the way: the menu is
     // opened and walked again from the top, a few times, before the item counts as missing.
     QStringList seen;
@@ -997,17 +1010,7 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
         for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
             if (!clickTrayIcon(3))
                 return finish(false);
-            // Looked at every 50 ms: each look holds the X server for a moment.
-            auto nextLook = std::chrono::steady_clock::now();
-            const bool menuHoldsKeyboard = waitUntil(
-                [&] {
-                    if (std::chrono::steady_clock::now() < nextLook)
-                        return false;
-                    nextLook = std::chrono::steady_clock::now() + 50ms;
-                    return popupMenuHoldsKeyboard(xvfb_->display(), pid);
-                },
-                3s);
-            if (!menuHoldsKeyboard)
+            if (!menuKeyboardBecomes(true, 3s))
                 continue;
             focused.reset();
             menuOpen = menuKey(QStringLiteral("Down")) && waitUntil([&] { return focused.has_value(); }, 3s);
@@ -1036,16 +1039,7 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
                     // it long after did not act on it (one that had lost its current item takes
                     // Return to make its first item current): nothing was chosen, so the walk goes
                     // on from the item the menu now holds, and nothing is chosen twice.
-                    auto nextMenuLook = std::chrono::steady_clock::now();
-                    const bool menuGone = waitUntil(
-                        [&] {
-                            if (std::chrono::steady_clock::now() < nextMenuLook)
-                                return false;
-                            nextMenuLook = std::chrono::steady_clock::now() + 50ms;
-                            return !popupMenuHoldsKeyboard(xvfb_->display(), pid);
-                        },
-                        10s);
-                    if (menuGone)
+                    if (menuKeyboardBecomes(false, 10s))
                         return finish(true);
                     seen << name + QStringLiteral(" (Return did not choose it)");
                     continue;

@@ -437,12 +437,8 @@ TEST_F(AssistantChatViewModelFixture, AToolbarMakesItsButtonsOnlyWhileInUse)
     EXPECT_EQ(shown.warnings, QStringList());
 }
 
-}  // namespace
-}  // namespace ploxen
-
-namespace ploxen {
-
-TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayload)
+// An agent's answer that found two invoices, with the payload the panel opens.
+AssistantReply assistantChatInvoicesAnswer()
 {
     AssistantReply reply;
     reply.content = QStringLiteral("Found 2 invoices.");
@@ -450,6 +446,17 @@ TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayl
     payload.query = QStringLiteral("find invoices");
     payload.markdown = QStringLiteral("Found 2 invoices.");
     reply.agentPayload = payload;
+    return reply;
+}
+
+}  // namespace
+}  // namespace ploxen
+
+namespace ploxen {
+
+TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayload)
+{
+    const AssistantReply reply = assistantChatInvoicesAnswer();
     const auto id = store->appendAssistantMessage(reply);
     ASSERT_TRUE(id);
     store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("A plain reply.")});
@@ -466,8 +473,8 @@ TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayl
     EXPECT_TRUE(opened.isEmpty());
     vm.openInPanel(id->toString(QUuid::WithoutBraces));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.constFirst().query, payload.query);
-    EXPECT_EQ(opened.constFirst().markdown, payload.markdown);
+    EXPECT_EQ(opened.constFirst().query, reply.agentPayload->query);
+    EXPECT_EQ(opened.constFirst().markdown, reply.agentPayload->markdown);
 
     // An application that cannot open the panel offers no button.
     EXPECT_FALSE(model()->messages().constFirst().toMap().value(QStringLiteral("opensInPanel")).toBool());
@@ -587,12 +594,7 @@ TEST_F(AssistantChatViewModelFixture, AReplysButtonClickedWithTheComposerOpenIsN
 {
     for (int i = 0; i < 8; ++i)
         store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("An earlier reply, long enough to take a line or two.")});
-    AssistantReply answer;
-    answer.content = QStringLiteral("Found 2 invoices.");
-    AssistantAgentRenderPayload payload;
-    payload.query = QStringLiteral("find invoices");
-    payload.markdown = QStringLiteral("Found 2 invoices.");
-    answer.agentPayload = payload;
+    const AssistantReply answer = assistantChatInvoicesAnswer();
     ASSERT_TRUE(store->appendAssistantMessage(answer));
     int opened = 0;
     AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
