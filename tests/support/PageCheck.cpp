@@ -189,8 +189,6 @@ bool PageCheck::launch(QStringList& faults)
     socket_ = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket_);
-    if (look_.openGL)
-        desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     if ((!firstLaunch && !desktop.completeOnboarding())
         || !desktop.setPreference(QStringLiteral("ploxenLightModeEnabled"), QStringLiteral("bool"), look_.light))
         return failed(QStringLiteral("the preferences could not be written"));
@@ -201,6 +199,11 @@ bool PageCheck::launch(QStringList& faults)
         return failed(QStringLiteral("the desktop's motion setting could not be written"));
     if (prepare && !prepare(desktop))
         return failed(QStringLiteral("the home could not be prepared"));
+    // Only the look itself draws through OpenGL: a launch that prepares the home (a first sign-in)
+    // waits on nothing it draws, and software OpenGL's first frames on a busy machine held its
+    // event loop long enough that the sign-in did not finish in time.
+    if (look_.openGL)
+        desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     if (!desktop.startTray() || !desktop.startPloxen())
         return failed(QStringLiteral("ploxen did not start on the desktop"));
     if (!firstLaunch && !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
