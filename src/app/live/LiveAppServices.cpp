@@ -655,7 +655,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 if (sound_)
                     sound_->playStartupSound();
             },
-            {}});
+            {}, &TopOfScreenLayout::shared()});
         notch.intro = launchIntro_.get();
         notchAgent_ = std::make_unique<NotchAgentWorkingController>();
         NotchAgentWorkingController* agentPanel = notchAgent_.get();

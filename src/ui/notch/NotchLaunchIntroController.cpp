@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
 
@@ -30,12 +31,25 @@ NotchLaunchIntroController::NotchLaunchIntroController(Services services, QObjec
     Q_UNUSED(registered);
     if (!services_.notchArea)
         services_.notchArea = [] { return NotchGeometry::notchDeadspaceRect(); };
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface != TopOfScreenLayout::Surface::launchGreeting || !window_)
+                return;
+            // A fade under way goes on at the new place, and one going out still takes it down.
+            if (window_->isAnimating())
+                fadeTo(frame, fadeGoal_);
+            else
+                window_->setFrame(frame, window_->opacity());
+        });
+    }
 }
 
 NotchLaunchIntroController::~NotchLaunchIntroController()
 {
     hideWork_.cancel();
     fadeWork_.cancel();
+    if (services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::launchGreeting);
 }
 
 QRectF NotchLaunchIntroController::frame() const
@@ -72,8 +86,10 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
     }
     hideWork_.cancel();
     // The display it plays on stays the one for its geometry and its hide.
-    const QRectF target = frame();
-    NotchGeometry::setPreferredScreen(NotchGeometry::screenNameContaining(target.center()));
+    const QRectF own = frame();
+    NotchGeometry::setPreferredScreen(NotchGeometry::screenNameContaining(own.center()));
+    // Under the pill when that rests where it would hang, and the others under it.
+    const QRectF target = services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::launchGreeting, own) : own;
     if (QQuickItem* view = window_->card()) {
         const QRectF notch = services_.notchArea();
         view->setProperty("deadspaceWidth", notch.width());
@@ -87,7 +103,7 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
     }
     window_->setFrame(target, 0);
     window_->orderFront(false);
-    window_->animateTo(target, 1, fadeSeconds, CubicBezier::easeOut());
+    fadeTo(target, 1);
     LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting shown"));
     std::weak_ptr<int> alive = alive_;
     hideWork_ = uiFrameScheduler().schedule(secondsToDuration(autoHideSeconds), [this, alive] {
@@ -117,10 +133,21 @@ void NotchLaunchIntroController::hide(bool immediately)
     fadeWork_ = uiFrameScheduler().schedule(secondsToDuration(closeDelay), [this, alive] {
         if (alive.expired() || !window_)
             return;
-        window_->animateTo(window_->frame(), 0, fadeSeconds, CubicBezier::easeIn(), [this, alive] {
-            if (!alive.expired())
-                tearDown();
-        });
+        fadeTo(window_->frame(), 0);
+    });
+}
+
+void NotchLaunchIntroController::fadeTo(const QRectF& frame, double opacity)
+{
+    fadeGoal_ = opacity;
+    if (opacity > 0) {
+        window_->animateTo(frame, opacity, fadeSeconds, CubicBezier::easeOut());
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    window_->animateTo(frame, 0, fadeSeconds, CubicBezier::easeIn(), [this, alive] {
+        if (!alive.expired())
+            tearDown();
     });
 }
 
@@ -128,6 +155,8 @@ void NotchLaunchIntroController::tearDown()
 {
     fadeWork_.cancel();
     window_->orderOut();
+    if (services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::launchGreeting);
     // The greeting plays once per process: its window, view and QML engine (about 2.5 MB with the
     // orb's ring images) go with it, on a later turn, since this may run inside the window's own
     // animation step.

@@ -17,6 +17,7 @@
 namespace ploxen {
 
 class FloatingCardWindow;
+class TopOfScreenLayout;
 
 enum class StartupNotchIntroPhase { compact, stretching, expanded, collapsing, retracting };
 
@@ -42,6 +43,8 @@ public:
         std::function<void()> playStartupSound;
         // The notch area now; empty: the geometry of the active screen.
         std::function<QRectF()> notchArea;
+        // Where the other top-of-screen surfaces go; none: the greeting keeps its own place.
+        TopOfScreenLayout* layout = nullptr;
     };
 
     explicit NotchLaunchIntroController(Services services, QObject* parent = nullptr);
@@ -55,18 +58,21 @@ public:
     bool isVisible() const;
     bool didPresentThisSession() const { return didPresent_; }
     FloatingCardWindow* window() const { return window_.get(); }
-    // The panel's frame on the screen now.
+    // The panel's own place at the notch.
     QRectF frame() const;
 
 private:
     void show(double autoHideSeconds);
     void hide(bool immediately);
+    // Fades the window to `opacity` at `frame`; at none it is taken down.
+    void fadeTo(const QRectF& frame, double opacity);
     void tearDown();
 
     Services services_;
     std::unique_ptr<FloatingCardWindow> window_;
     TimerHandle hideWork_;
     TimerHandle fadeWork_;
+    double fadeGoal_ = 1;
     bool didPresent_ = false;
     std::function<void()> hideHandler_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

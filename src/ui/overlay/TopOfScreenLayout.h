@@ -1,10 +1,11 @@
 #pragma once
 
-// The top centre of the screen holds the recording pill and, around it, the timer pill, the note
-// or reminder card, the command hint banner and a reminder's due alert. Without a compositor a window over another hides
-// it, so this one owner places them all: the pill keeps its place, and every other surface keeps
-// its own place unless that covers the pill or a surface before it in a fixed order (timer pill,
-// card, command hint banner, due alert); then it moves down to just under them. When a surface comes, goes or changes,
+// The top centre of the screen holds the recording pill and, around it, the launch greeting, the
+// timer pill, the note or reminder card, the command hint banner and a reminder's due alert.
+// Without a compositor a window over another hides it, so this one owner places them all: the pill
+// keeps its place, and every other surface keeps its own place unless that covers the pill or a
+// surface before it in a fixed order (launch greeting, timer pill, card, command hint banner, due
+// alert); then it moves down to just under them. When a surface comes, goes or changes,
 // the surfaces after it are told where they go now. Screen coordinates grow downwards. Main
 // thread only.
 
@@ -20,9 +21,9 @@ class TopOfScreenLayout final : public QObject {
     Q_OBJECT
 public:
     // In their order under the pill.
-    enum class Surface { timerPill, previewCard, hintBanner, dueAlert };
+    enum class Surface { launchGreeting, timerPill, previewCard, hintBanner, dueAlert };
     Q_ENUM(Surface)
-    static constexpr int surfaceCount = 4;
+    static constexpr int surfaceCount = 5;
     // Between a surface and the one it was moved under.
     static constexpr double gap = 4;
 

@@ -77,6 +77,8 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     clip_ = new WindowShapeClip(*window_);
     apply();
     clip_->follow(card_);
+    // Queued: the frame may be swapped on the render thread.
+    connect(window_.get(), &QQuickWindow::frameSwapped, this, &FloatingCardWindow::frameDrawn, Qt::QueuedConnection);
 }
 
 FloatingCardWindow::~FloatingCardWindow()
@@ -139,14 +141,41 @@ void FloatingCardWindow::apply()
         card_->setOpacity(clips ? (opacity_ > 0 ? 1.0 : 0.0) : opacity_);
     }
     if (clip_)
-        clip_->setHidden(opacity_ <= 0);
+        clip_->setHidden(opacity_ <= 0 || !drawn_);
+}
+
+void FloatingCardWindow::frameDrawn()
+{
+    if (drawn_ || !window_->isVisible() || !contentReady())
+        return;
+    // The frame just swapped may have been drawn before the content was ready: one drawn after
+    // it is asked for, and the window shows once that one is on the screen.
+    if (!readyFrameAsked_) {
+        readyFrameAsked_ = true;
+        window_->update();
+        return;
+    }
+    drawn_ = true;
+    apply();
+}
+
+bool FloatingCardWindow::contentReady() const
+{
+    const QVariant ready = card_ ? card_->property("contentReady") : QVariant();
+    return !ready.isValid() || ready.toBool();
 }
 
 void FloatingCardWindow::orderFront(bool activate)
 {
     // Asked anew at every showing: the window manager forgets it when the window is hidden.
-    if (!window_->isVisible() && !placedExactly_)
-        showOnAllDesktops(*window_);
+    if (!window_->isVisible()) {
+        if (!placedExactly_)
+            showOnAllDesktops(*window_);
+        // What the window held when it was last shown, or nothing yet, must not show.
+        drawn_ = false;
+        readyFrameAsked_ = false;
+        apply();
+    }
     window_->show();
     // A card that takes no clicks says so in its X input shape too, set at every showing.
     if (!takesClicks_)

@@ -4,9 +4,11 @@
 // every desktop, holding one QML card that fills it. It moves, resizes and fades along exact
 // timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's.
 // Without a compositor a fade cannot show (clear pixels show black), so there the card shows
-// whole while its opacity is above 0 and not at all at 0. Made hidden; the window lives as long as this object. The timers'
-// panels and the pill's preview card are such cards (a card outside the timers' resources has its
-// owner register them).
+// whole while its opacity is above 0 and not at all at 0; and it shows nothing from its showing
+// until a frame of its card has been drawn, once the card's `contentReady` property (where it has
+// one) is true: before that X would show the window's unpainted pixels, a black box. Made hidden;
+// the window lives as long as this object. The timers' panels and the pill's preview card are such
+// cards (a card outside the timers' resources has its owner register them).
 
 #include "ui/theme/AnimatedValue.h"
 #include "ui/theme/FrameTimer.h"
@@ -82,6 +84,8 @@ protected:
 private:
     void apply();
     void step();
+    void frameDrawn();
+    bool contentReady() const;
 
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
@@ -93,6 +97,9 @@ private:
     bool takesClicks_ = true;
     QRectF frame_;
     double opacity_ = 1;
+    // Without a compositor the window shows nothing until a frame of ready content is drawn.
+    bool drawn_ = false;
+    bool readyFrameAsked_ = false;
     AnimatedValue x_;
     AnimatedValue y_;
     AnimatedValue width_;

@@ -1,6 +1,7 @@
 #include "ui/notch/NotchLaunchIntroController.h"
 
 #include "support/EventLoop.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
 
@@ -26,7 +27,7 @@ protected:
     {
         setUiFrameSchedulerForTesting(&time.scheduler());
         intro = std::make_unique<NotchLaunchIntroController>(NotchLaunchIntroController::Services{
-            [this] { return onboarded; }, false, [this] { ++sounds; }, [notch = notch] { return notch; }});
+            [this] { return onboarded; }, false, [this] { ++sounds; }, [notch = notch] { return notch; }, &layout});
         intro->setOnHide([this] { ++hidden; });
     }
     ~NotchLaunchIntroTest() override
@@ -38,6 +39,7 @@ protected:
     QString phase() const { return intro->window()->card()->property("introPhase").toString(); }
 
     test::VirtualTime time;
+    TopOfScreenLayout layout;
     QRectF notch{490, 24, 300, 38};
     bool onboarded = true;
     int sounds = 0;
@@ -100,6 +102,34 @@ TEST_F(NotchLaunchIntroTest, AGreetingPutAwayMidRevealLeavesNothingTicking)
     test::processEvents();
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(intro->window(), nullptr);
+}
+
+// The resting pill lies inside the strip the greeting hangs from: the greeting goes under it, what
+// comes while it shows goes under the greeting, and its place is free again once it is gone.
+TEST_F(NotchLaunchIntroTest, TheGreetingNeitherCoversThePillNorIsCoveredByWhatComesWhileItShows)
+{
+    using Surface = TopOfScreenLayout::Surface;
+    const QRectF restingPill(620, 40, 40, 14);
+    const QRectF recordingPill(586, 34, 108, 60);
+    const QRectF alert(430, 72, 420, 150);
+    const double g = TopOfScreenLayout::gap;
+    layout.setPillFrame(restingPill);
+    intro->showIfNeeded();
+    ASSERT_TRUE(intro->isVisible());
+    EXPECT_EQ(intro->window()->frame(), QRectF(370, restingPill.bottom() + g, 540, 258));
+
+    // The pill grows while the greeting fades in: it moves under it and still fades in whole.
+    layout.setPillFrame(recordingPill);
+    advance(0.3);
+    const QRectF greeting = intro->window()->frame();
+    EXPECT_EQ(greeting, QRectF(370, recordingPill.bottom() + g, 540, 258));
+    EXPECT_EQ(intro->window()->opacity(), 1);
+
+    EXPECT_EQ(layout.place(Surface::dueAlert, alert).top(), greeting.bottom() + g);
+    advance(4);
+    ASSERT_EQ(intro->window(), nullptr) << "gone after its time";
+    EXPECT_FALSE(layout.frame(Surface::launchGreeting).has_value());
+    EXPECT_EQ(layout.frame(Surface::dueAlert), alert.translated(0, recordingPill.bottom() + g - alert.top())) << "under the pill alone again";
 }
 
 TEST_F(NotchLaunchIntroTest, NothingPlaysBeforeOnboarding)

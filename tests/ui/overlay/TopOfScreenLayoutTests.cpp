@@ -11,9 +11,11 @@ namespace {
 using Surface = TopOfScreenLayout::Surface;
 using Frames = TopOfScreenLayout::Frames;
 
-// A 1280-point screen: the resting pill at the top centre, the timer pill in the notch strip,
-// the card under the pill, the due alert 48 points down.
+// A 1280-point screen: the resting pill at the top centre, the launch greeting hanging from the
+// top around the notch strip, the timer pill in that strip, the card under the pill, the due alert
+// 48 points down.
 const QRectF kRestingPill(620, 16, 40, 14);
+const QRectF kGreeting(370, 0, 540, 258);
 const QRectF kRecordingPillWithBadge(586, 10.5, 108, 60.5);
 const QRectF kTimerPill(526, 0, 228, 32);
 const QRectF kCard(472.72, 27, 334.56, 128);
@@ -32,20 +34,30 @@ TEST(TopOfScreenLayout, EachSurfaceKeepsItsPlaceUnlessItWouldCoverOneBeforeIt)
     const double g = TopOfScreenLayout::gap;
     const std::optional<QRectF> none;
     const StackCase cases[] = {
-        {"the timer pill alone, no pill", none, {{kTimerPill, none, none, none}}, {{kTimerPill, none, none, none}}},
-        {"the timer pill under the resting pill", kRestingPill, {{kTimerPill, none, none, none}},
-         {{kTimerPill.translated(0, 30 + g), none, none, none}}},
-        {"the alert clear of the resting pill", kRestingPill, {{none, none, none, kAlert}}, {{none, none, none, kAlert}}},
-        {"the alert under the card", kRestingPill, {{none, kCard, none, kAlert}},
-         {{none, kCard.translated(0, 30 + g - 27), none, kAlert.translated(0, 30 + g + 128 + g - 48)}}},
-        {"all three under a recording pill with its badge", kRecordingPillWithBadge, {{kTimerPill, kCard, none, kAlert}},
-         {{kTimerPill.translated(0, 71 + g), kCard.translated(0, 71 + g + 32 + g - 27), none,
+        {"the timer pill alone, no pill", none, {{none, kTimerPill, none, none, none}}, {{none, kTimerPill, none, none, none}}},
+        {"the timer pill under the resting pill", kRestingPill, {{none, kTimerPill, none, none, none}},
+         {{none, kTimerPill.translated(0, 30 + g), none, none, none}}},
+        {"the alert clear of the resting pill", kRestingPill, {{none, none, none, none, kAlert}}, {{none, none, none, none, kAlert}}},
+        {"the alert under the card", kRestingPill, {{none, none, kCard, none, kAlert}},
+         {{none, none, kCard.translated(0, 30 + g - 27), none, kAlert.translated(0, 30 + g + 128 + g - 48)}}},
+        {"all three under a recording pill with its badge", kRecordingPillWithBadge, {{none, kTimerPill, kCard, none, kAlert}},
+         {{none, kTimerPill.translated(0, 71 + g), kCard.translated(0, 71 + g + 32 + g - 27), none,
            kAlert.translated(0, 71 + g + 32 + g + 128 + g - 48)}}},
-        {"the hint banner under the card, the alert under both", kRestingPill, {{none, kCard, kBanner, kAlert}},
-         {{none, kCard.translated(0, 30 + g - 27), kBanner.translated(0, 30 + g + 128 + g - 76),
+        {"the hint banner under the card, the alert under both", kRestingPill, {{none, none, kCard, kBanner, kAlert}},
+         {{none, none, kCard.translated(0, 30 + g - 27), kBanner.translated(0, 30 + g + 128 + g - 76),
            kAlert.translated(0, 30 + g + 128 + g + 44 + g - 48)}}},
+        {"the greeting alone, no pill", none, {{kGreeting, none, none, none, none}}, {{kGreeting, none, none, none, none}}},
+        // The resting pill lies where the greeting hangs from the top.
+        {"the greeting under the resting pill", kRestingPill, {{kGreeting, none, none, none, none}},
+         {{kGreeting.translated(0, 30 + g), none, none, none, none}}},
+        {"the timer pill and the alert under the greeting", kRestingPill, {{kGreeting, kTimerPill, none, none, kAlert}},
+         {{kGreeting.translated(0, 30 + g), kTimerPill.translated(0, 30 + g + 258 + g), none, none,
+           kAlert.translated(0, 30 + g + 258 + g + 32 + g - 48)}}},
+        {"the card and the banner under the greeting and a recording pill", kRecordingPillWithBadge, {{kGreeting, none, kCard, kBanner, none}},
+         {{kGreeting.translated(0, 71 + g), none, kCard.translated(0, 71 + g + 258 + g - 27),
+           kBanner.translated(0, 71 + g + 258 + g + 128 + g - 76), none}}},
         // Beside the pill nothing moves.
-        {"a surface off to the side", kRestingPill, {{QRectF(10, 0, 100, 32), none, none, none}}, {{QRectF(10, 0, 100, 32), none, none, none}}},
+        {"a surface off to the side", kRestingPill, {{none, QRectF(10, 0, 100, 32), none, none, none}}, {{none, QRectF(10, 0, 100, 32), none, none, none}}},
     };
     for (const StackCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -264,6 +264,33 @@ TEST_F(SeeThroughWindowsOnX11, AFadingCardShowsWholeOrNotAtAll)
                                     << " instead of " << whole.name().toStdString();
 }
 
+// The greeting's shell is black and empty until its content drops in; on a slow start that took a
+// while, an empty black box at the top of the screen. Nothing of it shows until its content is drawn.
+TEST_F(SeeThroughWindowsOnX11, TheLaunchGreetingShowsNothingUntilItsContentIsDrawn)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    showBeneath();
+    NotchLaunchIntroController::Services services;
+    services.hasCompletedOnboarding = [] { return true; };
+    services.notchArea = [] { return QRectF(400, 0, 300, 38); };
+    NotchLaunchIntroController intro(std::move(services));
+    intro.showIfNeeded();
+    QQuickWindow* window = intro.window()->window();
+    int swapped = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::QueuedConnection);
+    // Faded in at once: the frame clock stands still, so the content never drops into the shell.
+    intro.window()->setFrame(intro.window()->frame(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return window->isExposed() && swapped > 0; }, std::chrono::seconds(10)));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QImage screen = test::grabScreen(display);
+    ASSERT_FALSE(screen.isNull());
+    const QPoint shell = window->geometry().topLeft() + QPoint(270, 19);
+    EXPECT_EQ(screen.pixelColor(shell).name(), kBeneath.name()) << "the empty shell shows";
+    // Its content drops in and shows, the screen around it still the window beneath.
+    expectBeneathAround(*window, {270, 200}, {{2, 40}, {537, 40}, {270, 250}}, 200);
+}
+
 // A window beneath that counts the presses reaching it.
 class PressCountingWindow : public QWindow {
 public:

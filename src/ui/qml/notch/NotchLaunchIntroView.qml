@@ -20,6 +20,8 @@ Item {
     property string introPhase: "compact"
     readonly property real s: stretch.value
     readonly property real r: Math.max(0, Math.min(1, reveal.value))
+    // Without a compositor the window shows only from here: before, its shell is an empty black box.
+    readonly property bool contentReady: r >= 0.3
 
     SpringValue { id: stretch; to: 0; response: 0.3; dampingFraction: 0.74 }
     SpringValue { id: reveal; to: 0; response: 0.42; dampingFraction: 0.8 }
