@@ -66,10 +66,14 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
         test::waitUntil([&] { return landed.elapsed() >= killAfterMs; }, 5s);
         ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
 
+        // The history the next launch reads; the files listed on a failure are every file of the
+        // home holding one, so that a copy beside the account's suite shows where it came from.
         const QList<QJsonObject> entries = desktop.historyEntries();
         ASSERT_EQ(entries.size(), round + 1) << "killed " << killAfterMs << " ms after \"" << delivered.toStdString() << "\" landed\n"
+                                             << "files holding a history:\n" << desktop.filesHoldingHistory().toStdString() << "\n"
                                              << log();
-        EXPECT_EQ(entries[0].value(QStringLiteral("text")).toString(), delivered) << "killed " << killAfterMs << " ms after";
+        EXPECT_EQ(entries[0].value(QStringLiteral("text")).toString(), delivered) << "killed " << killAfterMs << " ms after\n"
+                                                                                  << desktop.filesHoldingHistory().toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/FakeModelHub.h"
 #include "support/ProcessSignals.h"
 #include "support/RealExecutable.h"
+#include "support/StoredHistory.h"
 #include "support/TinyGgufModel.h"
 #include "support/TinyTransducerModel.h"
 #include "support/XTestKeys.h"
@@ -1147,18 +1148,12 @@ bool PloxenOnDesktop::copyHomeFrom(const QString& folder)
 
 QList<QJsonObject> PloxenOnDesktop::historyEntries() const
 {
-    QList<QJsonObject> entries;
-    QDirIterator files(home_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QJsonObject root = QJsonDocument::fromJson(desktopRead(files.next()).toUtf8()).object();
-        const QJsonValue stored = root.value(QStringLiteral("history"));
-        if (stored.isUndefined())
-            continue;
-        const QByteArray bytes = QByteArray::fromBase64(stored.toObject().value(QStringLiteral("value")).toString().toUtf8());
-        for (const QJsonValue& item : QJsonDocument::fromJson(bytes).array())
-            entries << item.toObject();
-    }
-    return entries;
+    return storedHistoryEntries(home_.path());
+}
+
+QString PloxenOnDesktop::filesHoldingHistory() const
+{
+    return test::filesHoldingHistory(home_.path());
 }
 
 }  // namespace ploxen::test

@@ -243,8 +243,11 @@ public:
     // (PLOXEN_RESEARCH_URL); a path given no fixture answers 404.
     ResearchFixtureRouter& research() { return research_; }
 
-    // Every history entry stored under the home folder, as stored.
+    // The history entries stored in the home's account suites, as stored: what the next launch
+    // reads (support/StoredHistory.h). `filesHoldingHistory`: every file of the home holding a
+    // "history" value and its count, to explain a count that is not the one expected.
     QList<QJsonObject> historyEntries() const;
+    QString filesHoldingHistory() const;
 
     // The home as the application keeps it (its settings, data and caches; not the runtime folder
     // of a running copy), copied into `folder`, and from there into this desktop's home before
