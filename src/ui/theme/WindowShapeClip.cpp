@@ -28,6 +28,25 @@ WindowShapeClip::WindowShapeClip(QWindow& window, bool hasCompositor)
     , window_(window)
     , hasCompositor_(hasCompositor)
 {
+    auto* quick = qobject_cast<QQuickWindow*>(&window);
+    if (hasCompositor_ || !quick)
+        return;
+    waitsForFrames_ = true;
+    // The render thread syncs with the main thread blocked, and swaps later on its own.
+    connect(quick, &QQuickWindow::beforeSynchronizing, this, [this] { drawing_ = shape_; }, Qt::DirectConnection);
+    connect(quick, &QQuickWindow::frameSwapped, this, [this] {
+        QMetaObject::invokeMethod(this, [this, drawn = drawing_] {
+            drawn_ = drawn;
+            send();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+    // A window shown again shows nothing until it has drawn a frame.
+    connect(quick, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            return;
+        drawn_ = QRegion();
+        send();
+    });
 }
 
 WindowShapeClip::WindowShapeClip(QWindow& window)
@@ -114,10 +133,13 @@ void WindowShapeClip::setHidden(bool hidden)
 
 void WindowShapeClip::send()
 {
-    if (hidden_)
-        window_.setMask(kNothingShows);
-    else if (!shape_.isEmpty())
-        window_.setMask(shape_);
+    if (shape_.isEmpty() && !hidden_)
+        return;
+    QRegion shown = hidden_ ? QRegion() : waitsForFrames_ ? shape_.intersected(drawn_) : shape_;
+    if (shown.isEmpty())
+        shown = kNothingShows;
+    if (shown != window_.mask())
+        window_.setMask(shown);
 }
 
 void WindowShapeClip::follow(QQuickItem* content)

@@ -7,7 +7,10 @@
 // The shape is either set directly or follows the Qt Quick items named "windowShape" under a
 // content item: rectangles rounded by their `radius`, or, with a `flareRadius`, the outline of a
 // panel hanging from the top edge (top corners flaring outward by it, bottom corners rounded by
-// `radius`); through moves, resizes, scaling, transforms and showing.
+// `radius`); through moves, resizes, scaling, transforms and showing. A Qt Quick window draws its
+// frames later than its shape changes, and pixels it has not drawn yet show what the screen held
+// there (black, or an old picture): it shows only what both its last drawn frame and its new shape
+// cover until a frame drawn for the new shape is on the screen, and nothing before its first.
 
 #include <QList>
 #include <QObject>
@@ -45,6 +48,7 @@ public:
     // A content without any leaves the window unclipped.
     void follow(QQuickItem* content);
     bool clips() const { return !hasCompositor_; }
+    // The shape asked for; until its frame is drawn the window may show less.
     const QRegion& shape() const { return shape_; }
 
 private:
@@ -55,6 +59,11 @@ private:
     bool hasCompositor_;
     bool hidden_ = false;
     QRegion shape_;
+    // For a Qt Quick window: the shape its last frame on the screen was drawn for, and the one of
+    // the frame being drawn (render thread).
+    bool waitsForFrames_ = false;
+    QRegion drawn_;
+    QRegion drawing_;
     QList<QPainterPath> outlines_;
     QSize outlinedSize_;
     QList<QPointer<QQuickItem>> items_;
