@@ -73,13 +73,17 @@ Rectangle {
         contentItem: Column {
             spacing: 4
             width: Math.max(170 - 16, implicitWidth)
+            // Rows only while the menu shows: laid out while closed, the names in other scripts
+            // (Japanese, Chinese) would load a fallback font of several megabytes for nothing drawn.
             Repeater {
-                model: bar.page.languageChoices
+                model: languageMenu.visible ? bar.page.languageChoices : []
                 delegate: AbstractButton {
                     id: choice
                     required property var modelData
                     objectName: "language_" + modelData.code
-                    width: parent.width
+                    // Not the column's width: the rows come as the menu opens, when the menu has
+                    // already taken its width from a column that had none.
+                    width: Math.max(170 - 16, implicitWidth)
                     implicitWidth: choiceLabel.implicitWidth + 20
                     implicitHeight: 28
                     text: modelData.name

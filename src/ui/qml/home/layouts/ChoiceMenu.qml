@@ -15,8 +15,10 @@ Popup {
     background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Theme.ploxenBorder10 }
     contentItem: Column {
         spacing: 2
+        // Rows only while the menu shows: laid out while closed, the names in other scripts
+        // (Japanese, Chinese) would load a fallback font of several megabytes for nothing drawn.
         Repeater {
-            model: menu.choices
+            model: menu.visible ? menu.choices : []
             delegate: PlainButton {
                 id: item
                 required property var modelData
