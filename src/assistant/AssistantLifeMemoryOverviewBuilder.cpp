@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -158,7 +159,9 @@ QString sourceNoun(Source type, bool singular)
 
 QString refOf(const char* prefix, const QUuid& id)
 {
-    return QString::fromLatin1(prefix) + id.toString(QUuid::WithoutBraces).toUpper();
+    // Upper-cased as ASCII: every item of an account gets one, and Unicode case mapping of the
+    // text form cost more than the topic of every short item.
+    return QString::fromLatin1(prefix) + QString::fromLatin1(id.toByteArray(QUuid::WithoutBraces).toUpper());
 }
 
 const QString kHeartbeatSource = QStringLiteral("assistant_heartbeat");
@@ -269,26 +272,39 @@ Date TopicCluster::latestAt() const
     return latest;
 }
 
-QString normalizedForMatching(const QString& text)
+namespace {
+
+// Normalisation for matching of the characters below U+0250 that fold on their own. Each entry:
+// the folded character when it is kept, `kDropped` when it only separates words, 0 when the
+// character needs the full form.
+constexpr char16_t kDropped = 1;
+using FoldTable = std::array<char16_t, 0x250>;
+
+const FoldTable& foldTable()
 {
-    // An overview normalises every item's body, meeting transcripts included, so the common case
-    // stays cheap: below U+0250 a character lower-cases and folds on its own, through a table made
-    // once from the full form; any other text takes the full form.
-    // Each entry: the folded character when it is kept, `dropped` when it only separates words,
-    // 0 when the character needs the full form.
-    constexpr char16_t dropped = 1;
-    static const std::array<char16_t, 0x250> single = [] {
-        std::array<char16_t, 0x250> table{};
-        for (char16_t c = 1; c < table.size(); ++c) {
+    static const FoldTable table = [] {
+        FoldTable single{};
+        for (char16_t c = 1; c < single.size(); ++c) {
             const QString one = withoutDiacritics(QString(QChar(c)).toLower());
             if (one.size() != 1)
                 continue;
             const char16_t f = one.at(0).unicode();
             const bool kept = (f >= u'a' && f <= u'z') || (f >= u'0' && f <= u'9') || f == u'ä' || f == u'ö' || f == u'ü' || f == u'ß';
-            table[c] = kept ? f : dropped;
+            single[c] = kept ? f : kDropped;
         }
-        return table;
+        return single;
     }();
+    return table;
+}
+
+}  // namespace
+
+QString normalizedForMatching(const QString& text)
+{
+    // Below U+0250 a character lower-cases and folds on its own, through a table made once from
+    // the full form (the bodies' topics are read through it too); any other text takes the full
+    // form.
+    const FoldTable& single = foldTable();
     // Written straight into a buffer of the text's size (the result is never longer): appending
     // character by character cost as much as the folding itself.
     QString out(text.size(), Qt::Uninitialized);
@@ -300,7 +316,7 @@ QString normalizedForMatching(const QString& text)
         if (u >= single.size() || single[u] == 0)
             return AgentVoiceControlPlanner::normalized(text);
         const char16_t f = single[u];
-        if (f == dropped) {
+        if (f == kDropped) {
             gap = true;
             continue;
         }
@@ -409,121 +425,243 @@ QStringList significantTerms(const QString& text)
     return terms;
 }
 
-QString topicLabel(const MemoryItem& item)
-{
-    // Every catalogue keyword is looked for in one pass over the body (an Aho-Corasick automaton
-    // over the normalised alphabet), not one search per keyword: meeting transcripts are long.
-    struct Automaton {
-        enum { kSymbols = 41 };
+namespace {
+
+// The catalogue's keywords, and a focus's terms when there are some, as one Aho-Corasick
+// automaton over the normalised alphabet: a body is read once for all of them rather than once per
+// keyword (meeting transcripts are long), and read as it is, without writing its normalised form.
+class KeywordAutomaton {
+public:
+    // a-z, 0-9, ä ö ü ß, the space, and a character that needs the full normalisation.
+    static constexpr int kSymbols = 42;
+    static constexpr int kSpace = 40;
+    static constexpr int kNeedsFullForm = 41;
+    static constexpr size_t kMaxKeywords = 127;
+    // The catalogue's keywords, then one for every focus term.
+    using Keywords = std::bitset<kMaxKeywords + 1>;
+    static constexpr size_t kFocusTerm = kMaxKeywords;
+
+    static const KeywordAutomaton& catalogue()
+    {
+        static const KeywordAutomaton automaton{QStringList()};
+        return automaton;
+    }
+
+    // Terms are whole words of the normalised alphabet (a term with any other character is in no
+    // normalised text, so it is left out).
+    explicit KeywordAutomaton(const QStringList& focusTerms)
+    {
         struct Node {
             std::array<int, kSymbols> next;
             int fail = 0;
-            std::vector<int> found;  // keyword ids ending here, suffixes included
+            Keywords found;
         };
-        std::vector<Node> nodes;
-        std::vector<int> rowOf;
-        static int symbol(char16_t c)
-        {
-            if (c >= u'a' && c <= u'z')
-                return c - u'a';
-            if (c >= u'0' && c <= u'9')
-                return 26 + (c - u'0');
-            switch (c) {
-            case u'ä': return 36;
-            case u'ö': return 37;
-            case u'ü': return 38;
-            case u'ß': return 39;
-            case u' ': return 40;
-            default: return -1;
+        std::vector<Node> nodes(1);
+        nodes[0].next.fill(-1);
+        const auto add = [&nodes](const QString& keyword, size_t id) {
+            int state = 0;
+            for (const QChar c : keyword) {
+                const int s = symbol(c.unicode());
+                if (s < 0)
+                    return;
+                if (nodes[state].next[s] < 0) {
+                    nodes[state].next[s] = int(nodes.size());
+                    nodes.push_back(Node{});
+                    nodes.back().next.fill(-1);
+                }
+                state = nodes[state].next[s];
+            }
+            nodes[state].found.set(id);
+        };
+        const QList<TopicRow>& rows = topicCatalogue();
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            for (const QString& keyword : rows[row].keywords) {
+                if (rowOfKeyword.size() == kMaxKeywords)
+                    qFatal("The topic catalogue has more keywords than its automaton holds");
+                add(keyword, rowOfKeyword.size());
+                rowOfKeyword.push_back(int(row));
             }
         }
-        Automaton()
-        {
-            nodes.push_back(Node{});
-            nodes[0].next.fill(-1);
-            const QList<TopicRow>& rows = topicCatalogue();
-            for (qsizetype row = 0; row < rows.size(); ++row) {
-                for (const QString& keyword : rows[row].keywords) {
-                    int state = 0;
-                    bool usable = true;
-                    for (const QChar c : keyword) {
-                        const int s = symbol(c.unicode());
-                        if (s < 0) {
-                            usable = false;
-                            break;
-                        }
-                        if (nodes[state].next[s] < 0) {
-                            nodes[state].next[s] = int(nodes.size());
-                            nodes.push_back(Node{});
-                            nodes.back().next.fill(-1);
-                        }
-                        state = nodes[state].next[s];
-                    }
-                    if (usable) {
-                        nodes[state].found.push_back(int(rowOf.size()));
-                        rowOf.push_back(int(row));
-                    }
-                }
+        for (const QString& term : focusTerms)
+            add(term, kFocusTerm);
+        std::vector<int> queue;
+        for (int& child : nodes[0].next) {
+            if (child < 0) {
+                child = 0;
+            } else {
+                nodes[child].fail = 0;
+                queue.push_back(child);
             }
-            std::vector<int> queue;
-            for (int& child : nodes[0].next) {
+        }
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int state = queue[head];
+            nodes[state].found |= nodes[nodes[state].fail].found;
+            for (int s = 0; s < kSymbols; ++s) {
+                const int child = nodes[state].next[s];
                 if (child < 0) {
-                    child = 0;
+                    nodes[state].next[s] = nodes[nodes[state].fail].next[s];
                 } else {
-                    nodes[child].fail = 0;
+                    nodes[child].fail = nodes[nodes[state].fail].next[s];
                     queue.push_back(child);
                 }
             }
-            for (size_t head = 0; head < queue.size(); ++head) {
-                const int state = queue[head];
-                const Node& failNode = nodes[nodes[state].fail];
-                nodes[state].found.insert(nodes[state].found.end(), failNode.found.begin(), failNode.found.end());
-                for (int s = 0; s < kSymbols; ++s) {
-                    const int child = nodes[state].next[s];
-                    if (child < 0) {
-                        nodes[state].next[s] = nodes[nodes[state].fail].next[s];
-                    } else {
-                        nodes[child].fail = nodes[nodes[state].fail].next[s];
-                        queue.push_back(child);
-                    }
-                }
+        }
+        // A run of separators reads as one space, as normalisation writes it: after a space (no
+        // keyword begins or ends with one) another one changes nothing.
+        for (Node& node : nodes) {
+            const int afterSpace = node.next[kSpace];
+            nodes[afterSpace].next[kSpace] = afterSpace;
+        }
+        // Past a character that needs the full form the text is read on from a state of its own,
+        // one like the start, so that the reader need not look at every character twice.
+        const int fullForm = int(nodes.size());
+        nodes.push_back(nodes[0]);
+        for (Node& node : nodes)
+            node.next[kNeedsFullForm] = fullForm;
+        fullFormState = quint32(fullForm) * kSymbols;
+        // Each state is stored as the offset of its row of transitions, so that reading a
+        // character is one look-up.
+        transitions.reserve(nodes.size() * kSymbols);
+        for (size_t state = 0; state < nodes.size(); ++state) {
+            for (const int target : nodes[state].next)
+                transitions.push_back(quint32(target) * kSymbols);
+            if (nodes[state].found.any())
+                endings.emplace_back(quint32(state) * kSymbols, nodes[state].found);
+        }
+    }
+
+    // Each UTF-16 unit read as the symbol of its folded form (below U+0250), one that only
+    // separates words as a space; the rest need the full form.
+    static const std::array<quint8, 0x10000>& rawSymbols()
+    {
+        static const std::array<quint8, 0x10000> table = [] {
+            std::array<quint8, 0x10000> symbols;
+            symbols.fill(kNeedsFullForm);
+            const FoldTable& fold = foldTable();
+            for (size_t c = 0; c < fold.size(); ++c) {
+                if (fold[c] != 0)
+                    symbols[c] = quint8(fold[c] == kDropped ? kSpace : symbol(fold[c]));
+            }
+            return symbols;
+        }();
+        return table;
+    }
+
+    // The symbol of a character of normalised text; -1 for one no normalised text holds.
+    static int symbol(char16_t c)
+    {
+        if (c >= u'a' && c <= u'z')
+            return c - u'a';
+        if (c >= u'0' && c <= u'9')
+            return 26 + (c - u'0');
+        switch (c) {
+        case u'ä': return 36;
+        case u'ö': return 37;
+        case u'ü': return 38;
+        case u'ß': return 39;
+        case u' ': return kSpace;
+        default: return -1;
+        }
+    }
+
+    // Per state (by offset), kSymbols offsets of the next states; the start is at 0.
+    std::vector<quint32> transitions;
+    // The states (by offset) where keywords end, a suffix of what was read included, with those
+    // keywords.
+    std::vector<std::pair<quint32, Keywords>> endings;
+    std::vector<int> rowOfKeyword;
+    quint32 fullFormState = 0;
+};
+
+// Reads bodies one after another for their catalogue row and whether they hold a focus term: the
+// states a body passes through are marked while it is read, and only those where keywords end are
+// looked at after.
+class TopicFinder {
+public:
+    explicit TopicFinder(const KeywordAutomaton& automaton = KeywordAutomaton::catalogue())
+        : automaton_(automaton), reached_(automaton.transitions.size(), 0), scores_(topicCatalogue().size(), 0)
+    {
+    }
+
+    struct Found {
+        // The catalogue row whose keywords the body holds most often (the earlier row on a tie),
+        // -1 when it holds none.
+        int row = -1;
+        bool focusTerm = false;
+    };
+
+    // What the body holds once normalised for matching.
+    Found find(const QString& body)
+    {
+        read(body);
+        if (reached_[automaton_.fullFormState]) {
+            // Rare: the marks are made again, from the full form.
+            std::fill(reached_.begin(), reached_.end(), 0);
+            read(AgentVoiceControlPlanner::normalized(body));
+        }
+        KeywordAutomaton::Keywords seen;
+        for (const auto& [ending, keywords] : automaton_.endings) {
+            if (reached_[ending]) {
+                seen |= keywords;
+                reached_[ending] = 0;
             }
         }
-    };
-    static const Automaton automaton;
-    std::vector<bool> seen(automaton.rowOf.size(), false);
-    int state = 0;
-    for (const QChar c : normalizedForMatching(item.body)) {
-        const int s = Automaton::symbol(c.unicode());
-        state = s < 0 ? 0 : automaton.nodes[state].next[s];
-        for (const int keyword : automaton.nodes[state].found)
-            seen[keyword] = true;
+        Found found;
+        found.focusTerm = seen.test(KeywordAutomaton::kFocusTerm);
+        if (seen.none())
+            return found;
+        std::fill(scores_.begin(), scores_.end(), 0);
+        for (size_t keyword = 0; keyword < automaton_.rowOfKeyword.size(); ++keyword) {
+            if (seen.test(keyword))
+                ++scores_[size_t(automaton_.rowOfKeyword[keyword])];
+        }
+        for (int row = 0; row < int(scores_.size()); ++row) {
+            if (scores_[row] > 0 && (found.row < 0 || scores_[row] > scores_[found.row]))
+                found.row = row;
+        }
+        return found;
     }
-    std::vector<int> scores(topicCatalogue().size(), 0);
-    for (size_t keyword = 0; keyword < seen.size(); ++keyword) {
-        if (seen[keyword])
-            ++scores[automaton.rowOf[keyword]];
+
+private:
+    // Marks the states `text` passes through, read as its normalised form (the full-form state
+    // among them when a character needs the full normalisation; none in its result does).
+    void read(const QString& text)
+    {
+        const quint8* const symbols = KeywordAutomaton::rawSymbols().data();
+        const quint32* const next = automaton_.transitions.data();
+        quint8* const reached = reached_.data();
+        quint32 state = 0;
+        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+        for (const char16_t* const stop = in + text.size(); in != stop; ++in) {
+            state = next[state + symbols[*in]];
+            reached[state] = 1;
+        }
     }
-    int best = -1;
-    for (int row = 0; row < int(scores.size()); ++row) {
-        if (scores[row] > 0 && (best < 0 || scores[row] > scores[best]))
-            best = row;
-    }
-    return best < 0 ? kOtherTopicLabel : topicCatalogue()[best].label;
+
+    const KeywordAutomaton& automaton_;
+    // By state offset; only the entries of the states where keywords end are read (and cleared).
+    std::vector<quint8> reached_;
+    std::vector<int> scores_;
+};
+
+const QString& labelOfRow(int row)
+{
+    return row < 0 ? kOtherTopicLabel : topicCatalogue()[row].label;
 }
 
-QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
+// `items` grouped by their catalogue `rows` (one each, in the same order, -1 for none), ordered
+// as topicClusters says.
+QList<TopicCluster> clustered(const QList<MemoryItem>& items, const std::vector<int>& rows)
 {
     QList<TopicCluster> clusters;
-    QHash<QString, qsizetype> indexOf;
-    for (const MemoryItem& item : items) {
-        const QString label = topicLabel(item);
-        auto found = indexOf.constFind(label);
-        if (found == indexOf.constEnd()) {
-            found = indexOf.insert(label, clusters.size());
-            clusters.append(TopicCluster{label, {}});
+    std::vector<qsizetype> clusterOfRow(topicCatalogue().size() + 1, -1);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        qsizetype& cluster = clusterOfRow[size_t(rows[i] + 1)];
+        if (cluster < 0) {
+            cluster = clusters.size();
+            clusters.append(TopicCluster{labelOfRow(rows[i]), {}});
         }
-        clusters[*found].items.append(item);
+        clusters[cluster].items.append(items[i]);
     }
     std::stable_sort(clusters.begin(), clusters.end(), [](const TopicCluster& a, const TopicCluster& b) {
         const bool aOther = a.label == kOtherTopicLabel;
@@ -535,6 +673,23 @@ QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
         return a.latestAt() > b.latestAt();
     });
     return clusters;
+}
+
+}  // namespace
+
+QString topicLabel(const MemoryItem& item)
+{
+    return labelOfRow(TopicFinder().find(item.body).row);
+}
+
+QList<TopicCluster> topicClusters(const QList<MemoryItem>& items)
+{
+    TopicFinder finder;
+    std::vector<int> rows;
+    rows.reserve(size_t(items.size()));
+    for (const MemoryItem& item : items)
+        rows.push_back(finder.find(item.body).row);
+    return clustered(items, rows);
 }
 
 QString sourceSummary(const QList<MemoryItem>& items)
@@ -583,21 +738,44 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
     const QString focus = topicFocus(trimmed);
     const auto when = [&relative, now](Date date) { return relative ? relative(date, now) : QString(); };
 
-    QList<MemoryItem> items = memoryItems(snapshot, source);
-    if (!focus.isEmpty()) {
-        const QStringList terms = significantTerms(focus);
-        if (!terms.isEmpty()) {
-            QList<MemoryItem> matching;
-            for (const MemoryItem& item : items) {
-                if (containsAny(terms, normalizedForMatching(item.title + QLatin1Char(' ') + item.body)))
-                    matching.append(item);
-            }
-            if (!matching.isEmpty())
-                items = matching;
-        }
+    // Each body is read once, for its topic label and for the focus's terms alike, as it is: its
+    // normalised form is never written, and no second copy of a whole account (meeting
+    // transcripts are long) passes through the processor's cache.
+    const QList<MemoryItem> candidates = memoryItems(snapshot, source);
+    const QStringList terms = focus.isEmpty() ? QStringList() : significantTerms(focus);
+    const std::optional<KeywordAutomaton> withTerms = terms.isEmpty() ? std::nullopt : std::make_optional<KeywordAutomaton>(terms);
+    TopicFinder finder(withTerms ? *withTerms : KeywordAutomaton::catalogue());
+    struct Labelled {
+        qsizetype index;
+        int row;
+    };
+    std::vector<Labelled> all;
+    std::vector<Labelled> kept;
+    all.reserve(size_t(candidates.size()));
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const TopicFinder::Found found = finder.find(candidates[i].body);
+        all.push_back({i, found.row});
+        if (terms.isEmpty())
+            continue;
+        // A term holds no space, so it is in "title body" exactly when it is in one of them.
+        if (found.focusTerm || containsAny(terms, normalizedForMatching(candidates[i].title)))
+            kept.push_back(all.back());
     }
-    items.removeIf([](const MemoryItem& item) { return item.body.trimmed().isEmpty(); });
-    std::stable_sort(items.begin(), items.end(), [](const MemoryItem& a, const MemoryItem& b) { return a.timestamp > b.timestamp; });
+    // Without a focus, or when no item mentions it, the overview covers every item.
+    if (kept.empty())
+        kept = std::move(all);
+    std::erase_if(kept, [&candidates](const Labelled& entry) { return QStringView(candidates[entry.index].body).trimmed().isEmpty(); });
+    std::stable_sort(kept.begin(), kept.end(), [&candidates](const Labelled& a, const Labelled& b) {
+        return candidates[a.index].timestamp > candidates[b.index].timestamp;
+    });
+    QList<MemoryItem> items;
+    std::vector<int> rows;
+    items.reserve(qsizetype(kept.size()));
+    rows.reserve(kept.size());
+    for (const Labelled& entry : kept) {
+        items.append(candidates[entry.index]);
+        rows.push_back(entry.row);
+    }
 
     if (items.isEmpty()) {
         const QString label = source ? displayLabel(*source).toLower() : QStringLiteral("Tuskel activity");
@@ -607,7 +785,7 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
         return AssistantLifeMemoryOverviewResult{message, {}};
     }
 
-    const QList<TopicCluster> clusters = topicClusters(items);
+    const QList<TopicCluster> clusters = clustered(items, rows);
     QList<TopicCluster> themes;
     for (const TopicCluster& cluster : clusters) {
         if (cluster.label != kOtherTopicLabel)

@@ -137,6 +137,29 @@ TEST(AssistantLifeMemoryOverviewBuilder, TopicLabelsScoreKeywordsAsSubstringsAnd
         EXPECT_EQ(topicLabel(item(Source::note, QString::fromUtf8(body), 1)), QString::fromUtf8(label)) << body;
 }
 
+// A body is matched as its normalised form: a run of separators is one space, and a text the quick
+// folding cannot take is read in its full form.
+TEST(AssistantLifeMemoryOverviewBuilder, TopicLabelsReadTheBodyAsItsNormalisedForm)
+{
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"  ...voice,, control!! fn   option", "Tuskel assistant and agent"},
+        {"\u00A0open\u00A0dozuve", "Tuskel assistant and agent"},
+        {"DİCTATION and the dog", "Cloud dictation and formatting"},
+        {"ΣΟΦΟΣ work  timer", "Work timers and productivity"},
+        {"de\u0301sign", "Product UI and design"},
+    };
+    for (const auto& [body, label] : cases)
+        EXPECT_EQ(topicLabel(item(Source::note, QString::fromUtf8(body), 1)), QString::fromUtf8(label)) << body;
+
+    AssistantLifeMemoryOverviewSnapshot s;
+    s.notes << note(QStringLiteral("INVOICE!"), 1) << note(QStringLiteral("in-voice draft"), 2) << note(QStringLiteral("Ελληνικά invoice"), 3);
+    const auto invoices = build(QStringLiteral("What topics are in my notes about invoice"), s, kNow, relativeMinutes);
+    ASSERT_TRUE(invoices);
+    ASSERT_EQ(invoices->sourceRefs.size(), 2);
+    EXPECT_EQ(invoices->sourceRefs[0].snippet, QStringLiteral("INVOICE!"));
+    EXPECT_EQ(invoices->sourceRefs[1].snippet, QStringLiteral("Ελληνικά invoice"));
+}
+
 TEST(AssistantLifeMemoryOverviewBuilder, ClustersPutOtherContextLastThenMoreItemsThenTheNewest)
 {
     QList<MemoryItem> items;
