@@ -159,9 +159,23 @@ QString sourceNoun(Source type, bool singular)
 
 QString refOf(const char* prefix, const QUuid& id)
 {
-    // Upper-cased as ASCII: every item of an account gets one, and Unicode case mapping of the
-    // text form cost more than the topic of every short item.
-    return QString::fromLatin1(prefix) + QString::fromLatin1(id.toByteArray(QUuid::WithoutBraces).toUpper());
+    // The id's text form written in upper case digit by digit: every item of an account gets a
+    // reference, and the text form's Unicode case mapping cost more than the topic of a short item.
+    const QByteArray bytes = id.toRfc4122();
+    const qsizetype start = qsizetype(qstrlen(prefix));
+    QString out(start + 36, Qt::Uninitialized);
+    QChar* const at = out.data();
+    for (qsizetype i = 0; i < start; ++i)
+        at[i] = QLatin1Char(prefix[i]);
+    qsizetype next = start;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            at[next++] = u'-';
+        const auto byte = quint8(bytes[i]);
+        at[next++] = QLatin1Char("0123456789ABCDEF"[byte >> 4]);
+        at[next++] = QLatin1Char("0123456789ABCDEF"[byte & 0xf]);
+    }
+    return out;
 }
 
 const QString kHeartbeatSource = QStringLiteral("assistant_heartbeat");
@@ -630,7 +644,7 @@ private:
         const quint8* const symbols = KeywordAutomaton::rawSymbols().data();
         const quint32* const next = automaton_.transitions.data();
         quint8* const reached = reached_.data();
-        quint32 state = 0;
+        size_t state = 0;
         const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
         for (const char16_t* const stop = in + text.size(); in != stop; ++in) {
             state = next[state + symbols[*in]];
