@@ -64,16 +64,16 @@
 // Later (load average 16 to 18 on 15 cores): 129.8 MB after the dictation, 129.3 MB idle. Of it
 // 2.9 MB was a CJK font (WenQuanYi) mapped though nothing on screen drew CJK: the home page's
 // closed language menus laid their rows out, "日本語" and "中文" among them. With the rows made as a
-// menu opens (load average 8 to 11): 125.8, 125.8 and 126.6 MB after the dictation, 125.4, 125.6
-// and 126.0 MB idle, 37.6 to 38.2 MB anonymous. What stays, from smaps and heaptrack: the main
-// window is shown in this run (the sign-in link opens it and nothing closes it), so its backing
-// store (3.7 MB shared with the X server) and the home page's orb images (about 3 MB) are in use;
-// the text rules' compiled ICU patterns hold 7.3 MB of heap (3.8 MB of it the frozen character
-// sets, about 2,000 at some 0.9 KB of lookup tables each plus their ranges); the QML the
-// application compiles from source at run time 2 MB of the type loader's heap; libploxen_core
-// 21.8 MB resident of its 28.6 MB (code 15 MB, symbol tables and read-only data 6.5 MB; binding
-// its calls to its own functions inside it saved only 0.5 MB); malloc_trim at rest gives back
-// 0.5 MB (the allocator holds 31.5 MB, 30 MB of it in use).
+// menu opens (load average 8 to 16), in four runs: 125.8, 125.8, 126.6 and 125.8 MB after the
+// dictation, 125.4, 125.6, 126.0 and 125.2 MB idle, 37.6 to 38.2 MB anonymous. What stays, from
+// smaps and heaptrack: the main window is shown in this run (the sign-in link opens it and nothing
+// closes it), so its backing store (3.7 MB shared with the X server) and the home page's orb images
+// (about 3 MB) are in use; the text rules' compiled ICU patterns hold 7.3 MB of heap (3.8 MB of it
+// the frozen character sets, about 2,000 at some 0.9 KB of lookup tables each plus their ranges);
+// the QML compiled from source on this first launch (its disk cache starts empty here) 2 MB of the
+// type loader's heap; libploxen_core 21.8 MB resident of its 28.6 MB (code 15 MB, symbol tables and
+// read-only data 6.5 MB; binding its calls to its own functions inside it saved only 0.5 MB);
+// malloc_trim at rest gives back 0.5 MB (the allocator holds 31.5 MB, 30 MB of it in use).
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
