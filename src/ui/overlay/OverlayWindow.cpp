@@ -33,6 +33,8 @@ QRegion capsuleRegion(const QRectF& rect)
 }
 
 constexpr double kNodePreviewSlideInSeconds = 0.2;
+// A card slides in from this far under its place.
+constexpr double kNodePreviewSlideInDistance = 10;
 constexpr double kNodePreviewSlideOutSeconds = 0.24;
 constexpr double kDefaultNodePreviewSeconds = 4.0;
 
@@ -70,7 +72,7 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
             NodePreviewPanel* panel = services_.previewPanel.get();
             // A card already sliding out finishes where it is.
             if (surface == TopOfScreenLayout::Surface::previewCard && panel && panel->isVisible() && nodePreviewHideWorkItem_.isValid())
-                panel->setFrame(frame, 1);
+                panel->setFrame(frame.adjusted(0, 0, 0, -kNodePreviewSlideInDistance), 1);
         });
     }
     services_.host->attach(*view_, *this);
@@ -1005,7 +1007,12 @@ QRectF OverlayWindow::nodePreviewFrame(QSizeF size) const
 QRectF OverlayWindow::placedNodePreviewFrame()
 {
     const QRectF own = nodePreviewFrame(NodePreviewPanel::cardPanelSize);
-    return services_.topLayout ? services_.topLayout->place(TopOfScreenLayout::Surface::previewCard, own) : own;
+    if (!services_.topLayout)
+        return own;
+    // Its place reaches down over the way it slides in, so that the surface under it (a due
+    // alert) is not covered while it slides.
+    const QRectF placed = services_.topLayout->place(TopOfScreenLayout::Surface::previewCard, own.adjusted(0, 0, 0, kNodePreviewSlideInDistance));
+    return placed.adjusted(0, 0, 0, -kNodePreviewSlideInDistance);
 }
 
 void OverlayWindow::releaseNodePreviewPlace()
@@ -1108,7 +1115,7 @@ void OverlayWindow::showNodePreview(bool isNote, const QString& text, double dur
     panel->setTakesClicks(static_cast<bool>(action));
     panel->setContent(isNote ? NodePreviewType::note : NodePreviewType::reminder, trimmed, std::move(action));
     const QRectF finalFrame = placedNodePreviewFrame();
-    panel->setFrame(finalFrame.translated(0, 10), 0);
+    panel->setFrame(finalFrame.translated(0, kNodePreviewSlideInDistance), 0);
     panel->orderFront();
     panel->animateTo(finalFrame, 1, kNodePreviewSlideInSeconds, CubicBezier{0.16, 1, 0.3, 1}, {});
     nodePreviewHideWorkItem_ = after(std::max(duration, 0.1), [this, generation] {

@@ -164,6 +164,27 @@ TEST(OverlayPreview, TheLayoutLearnsWhatThePillCoversAndTheCardAndTimerPillStayC
     EXPECT_FALSE(layout.frame(TopOfScreenLayout::Surface::previewCard).has_value());
 }
 
+// A reminder fell due, and a note card comes while its alert shows: the alert goes under the card,
+// clear of the whole way the card slides in, so that neither covers the other at any step.
+TEST(OverlayPreview, ACardSlidingInNeverCoversTheDueAlertUnderIt)
+{
+    TopOfScreenLayout layout;
+    OverlayWindowHarness h(true, true, false, 5, &layout);
+    h.window->resetToMini(false);
+    h.advance(1);
+    const double centre = h.window->pillRectOnScreen().center().x();
+    layout.place(TopOfScreenLayout::Surface::dueAlert, QRectF(centre - 210, h.host.frame.y() + 48, 420, 150));
+    h.window->showNotePreview(QStringLiteral("buy oat milk"), QUuid::createUuid(), 4.0, [] {});
+    ASSERT_TRUE(h.panel.visible);
+    ASSERT_FALSE(h.panel.moves.empty());
+    const std::optional<QRectF> alert = layout.frame(TopOfScreenLayout::Surface::dueAlert);
+    ASSERT_TRUE(alert.has_value());
+    const QRectF from = h.panel.shownAt;
+    const QRectF to = h.panel.moves.back().frame;
+    EXPECT_GT(from.top(), to.top()) << "it slides up into its place";
+    EXPECT_FALSE(from.united(to).intersects(*alert)) << "the alert under the card is covered while it slides in";
+}
+
 TEST(OverlayPreview, ACardShownDuringASlideOutStays)
 {
     OverlayWindowHarness h;

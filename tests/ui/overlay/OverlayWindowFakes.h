@@ -103,6 +103,8 @@ public:
         bool takesClicks = false;
         std::vector<Move> moves;
         int contentChanges = 0;
+        // Where it was when last ordered front.
+        QRectF shownAt;
     };
 
     explicit FakeNodePreviewPanel(State& state) : s_(state) {}
@@ -127,7 +129,11 @@ public:
         s_.opacity = opacity;
         s_.moves.push_back({frame, opacity, duration, curve, std::move(completion)});
     }
-    void orderFront() override { s_.visible = true; }
+    void orderFront() override
+    {
+        s_.visible = true;
+        s_.shownAt = s_.frame;
+    }
     void orderOut() override { s_.visible = false; }
     bool isVisible() const override { return s_.visible; }
     QRectF frame() const override { return s_.frame; }
