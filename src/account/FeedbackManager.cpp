@@ -32,6 +32,7 @@ void logFeedback(const QString& text, LogLevel level = LogLevel::Info)
 FeedbackManager::FeedbackManager(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
+    AppPaths::removeLeftoverWrites(d_.filePath);
 }
 
 FeedbackManager& FeedbackManager::shared()

@@ -271,6 +271,7 @@ void AssistantMemoryStore::load()
     dirty_ = false;
 
     if (const std::optional<QString> path = filePath()) {
+        AppPaths::removeLeftoverWrites(*path);
         AssistantMemoryFileValues suite(readMemoryFile(*path));
         const auto logProblem = [](const QString& key, const QString& problem) {
             if (!problem.isEmpty())

@@ -23,6 +23,8 @@ QString config();
 QString runtime();
 
 // Creates `path` (and its parents) if missing and makes it owner-only. False when it cannot.
+// The first time a process ensures a folder, it removes what unfinished writes of earlier runs
+// left in it (see removeLeftoverWrites).
 bool ensurePrivateFolder(const QString& path);
 
 // A path under `base` for a relative `name`, or empty when `name` is absolute, contains "..",
@@ -31,9 +33,17 @@ QString containedPath(const QString& base, const QString& name);
 
 // The one way the system writes its files: the whole content goes to a temporary file that
 // replaces the target only when complete, so a crash leaves the old file or the new one, never a
-// mix. Parent folders are created owner-only. The error text says what failed.
+// mix. Parent folders are created owner-only. The error text says what failed. The temporary file
+// is ".<name>.ploxen-save-XXXXXX" beside the target (beside the file a link points to), a name
+// nothing else uses, so what a crash leaves of it can be told apart and removed.
 Result<void, QString> writeFileAtomically(const QString& path, const QByteArray& content,
                                           QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+// Removes the temporary files of writeFileAtomically that a process ending mid-write left beside
+// `path`, for a store to call before it first reads `path`. A write still in progress (its file
+// is locked while it lasts) and every file of another name stay; so do the "<name>.XXXXXX" copies
+// of versions that wrote through QSaveFile, which cannot be told from a user's "<name>.backup".
+void removeLeftoverWrites(const QString& path);
 
 }  // namespace AppPaths
 }  // namespace ploxen

@@ -684,6 +684,8 @@ private:
     void load()
     {
         std::lock_guard lock(fileMutex_);
+        // A full copy of the suite that a write cut short left would outlive what is cleared here.
+        AppPaths::removeLeftoverWrites(path_);
         using State = DefaultsFileContents::State;
         DefaultsFileContents contents = readDefaultsFile(path_);
         switch (contents.state) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -85,6 +86,21 @@ TEST(FeedbackManager, AnUnreadableFileIsSetAsideNotOverwritten)
     QFile kept(h.dir.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().contains("precious"));
+}
+
+TEST(FeedbackManager, OpeningRemovesWhatAnUnfinishedWriteLeftOfTheFile)
+{
+    FeedbackHarness h;
+    const QString leftover = h.dir.filePath(QStringLiteral(".feedback.json.ploxen-save-K1lled"));
+    const QString backup = h.dir.filePath(QStringLiteral("feedback.json.backup"));
+    for (const QString& copy : {leftover, backup}) {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[{\"comment\": \"old\"}]");
+    }
+    h.make();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(backup));
 }
 
 TEST(FeedbackManager, AFailedUploadKeepsTheRecordAndSaysSo)

@@ -131,6 +131,23 @@ TEST_F(MemoryStoreFixture, ChatEventsAndCardsComeBackAfterARestartFromAPrivateFi
     EXPECT_EQ(reloaded->threadMetadata().lastTopicAnchor, QStringLiteral("Reminder set for 9:20."));
 }
 
+// The chat a user cleared must not live on in a copy that a write cut off by a kill left.
+TEST_F(MemoryStoreFixture, OpeningRemovesWhatAnUnfinishedWriteLeftOfTheFile)
+{
+    writeFile(accountA, QJsonObject{{QStringLiteral("assistantChatMessages"), QJsonArray{messageJson(QStringLiteral("user"), QStringLiteral("old"))}}});
+    const QString file = fileOf(accountA);
+    const QString leftover = QFileInfo(file).absolutePath() + QStringLiteral("/.") + AssistantMemoryStore::kFileName
+        + QStringLiteral(".ploxen-save-K1lled");
+    const QString backup = file + QStringLiteral(".backup");
+    for (const QString& copy : {leftover, backup})
+        ASSERT_TRUE(QFile::copy(file, copy));
+
+    auto store = makeStore();
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("old")});
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+}
+
 TEST_F(MemoryStoreFixture, AnUnreadableElementIsKeptAsideAndTheRestLoads)
 {
     QJsonObject broken = messageJson(QStringLiteral("robot"), QStringLiteral("from a newer version"));

@@ -15,7 +15,10 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ploxen;
 using test::modeOf;
@@ -217,6 +220,100 @@ TEST(AppPaths, WriteFileAtomicallyReportsWhatFailedAndLeavesFilesAlone)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST(AppPaths, WriteFileAtomicallyThroughALinkReplacesTheFileItPointsTo)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString file = scratch.filePath(QStringLiteral("real/notes.md"));
+    const QString link = scratch.filePath(QStringLiteral("notes.md"));
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, "old"));
+    ASSERT_TRUE(QFile::link(file, link));
+
+    ASSERT_TRUE(AppPaths::writeFileAtomically(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(file), "new");
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes.md")});
+}
+
+// A process killed between creating its temporary file and renaming it over the target leaves a
+// full copy of what it wrote; the next run removes such copies and nothing that only looks like one.
+TEST(AppPaths, LeftoversOfUnfinishedWritesAreRemovedAndNothingElse)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("store"));
+    const QString file = folder + QStringLiteral("/history.json");
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, "current"));
+
+    enum class Kind { File, Folder, Link, Held };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removedForTheFile;    // by removeLeftoverWrites(file)
+        bool removedInTheFolder;   // by the first ensurePrivateFolder(folder)
+    } cases[] = {
+        {".history.json.ploxen-save-Ab12Cd", Kind::File, true, true},
+        {".history.json.ploxen-save-000000", Kind::File, true, true},
+        {".notes.json.ploxen-save-Ab12Cd", Kind::File, false, true},
+        {".history.json.ploxen-save-Wr1t3s", Kind::Held, false, false},
+        {".history.json.ploxen-save-F0lder", Kind::Folder, false, false},
+        {".history.json.ploxen-save-L1nk00", Kind::Link, false, false},
+        {"history.json.backup", Kind::File, false, false},
+        {"history.json.Ab12Cd", Kind::File, false, false},
+        {"history.json.ploxen-save-Ab12Cd", Kind::File, false, false},
+        {"..ploxen-save-Ab12Cd", Kind::File, false, false},
+        {".history.json.ploxen-save-Ab12C", Kind::File, false, false},
+        {".history.json.ploxen-save-Ab12Cde", Kind::File, false, false},
+        {".history.json.ploxen-save-Ab-2Cd", Kind::File, false, false},
+        {".history.json.ploxen-save-Ab12Cd.json", Kind::File, false, false},
+    };
+    std::vector<int> held;
+    const auto plant = [&] {
+        for (const auto& c : cases) {
+            const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.name);
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                continue;
+            switch (c.kind) {
+            case Kind::File:
+            case Kind::Held:
+                ASSERT_TRUE(AppPaths::writeFileAtomically(path, "copy")) << c.name;
+                break;
+            case Kind::Folder:
+                ASSERT_TRUE(QDir().mkpath(path)) << c.name;
+                break;
+            case Kind::Link:
+                ASSERT_TRUE(QFile::link(file, path)) << c.name;
+                break;
+            }
+            if (c.kind == Kind::Held) {
+                // As a write still going on in another process holds its file.
+                const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                held.push_back(fd);
+            }
+        }
+    };
+    const auto expectRemoved = [&](bool (*removed)(bool, bool)) {
+        for (const auto& c : cases) {
+            const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.name);
+            EXPECT_EQ(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), removed(c.removedForTheFile, c.removedInTheFolder))
+                << c.name;
+        }
+        EXPECT_EQ(readAll(file), "current");
+    };
+
+    plant();
+    AppPaths::removeLeftoverWrites(file);
+    expectRemoved([](bool forTheFile, bool) { return forTheFile; });
+
+    plant();
+    ASSERT_TRUE(AppPaths::ensurePrivateFolder(folder));
+    expectRemoved([](bool, bool inTheFolder) { return inTheFolder; });
+    for (const int fd : held)
+        ::close(fd);
+}
+
 // Qt's atomic file commits even when writing out its buffer fails, which on a full disk replaced
 // a good file with an empty one and reported success.
 TEST(AppPaths, WriteFileAtomicallyOnAFullDiskFailsAndKeepsTheOldFile)
@@ -239,4 +336,22 @@ TEST(AppPaths, WriteFileAtomicallyOnAFullDiskFailsAndKeepsTheOldFile)
     ASSERT_TRUE(disk.release());
     ASSERT_TRUE(AppPaths::writeFileAtomically(file, QByteArray(1000, 'n')));
     EXPECT_EQ(readAll(file), QByteArray(1000, 'n'));
+}
+
+// A write the disk cuts short leaves the old file as it was and no part of the new one.
+TEST(AppPaths, WriteFileAtomicallyCutShortByTheDiskKeepsTheOldFileAndLeavesNothing)
+{
+    test::SmallFileSystem disk;
+    if (!disk.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(disk.whyUnavailable());
+    const QString folder = disk.path() + QStringLiteral("/files");
+    const QString file = folder + QStringLiteral("/kept.json");
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, "keep"));
+
+    const auto tooLarge = AppPaths::writeFileAtomically(file, QByteArray(1024 * 1024, 'n'));
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_TRUE(tooLarge.error().contains(file)) << tooLarge.error().toStdString();
+    EXPECT_EQ(readAll(file), "keep");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kept.json")});
 }

@@ -995,6 +995,25 @@ TEST(FileDefaultsDomain, ASuiteIsOneObjectWhileInUseAndRemovingItEmptiesItAndDel
     EXPECT_TRUE(kept->keys().isEmpty());
 }
 
+// A suite cleared and then cut off mid-write must not keep its old values in a temporary copy.
+TEST(FileDefaultsDomain, OpeningASuiteRemovesWhatAnUnfinishedWriteLeftOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("com.tuskel.account.v1.a");
+    FileDefaultsDomain domain(dir.path());
+    const QString file = domain.filePath(name);
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, QJsonDocument(QJsonObject{}).toJson()));
+    const QString fileName = QFileInfo(file).fileName();
+    const QString leftover = dir.filePath(QLatin1Char('.') + fileName + QStringLiteral(".ploxen-save-K1lled"));
+    const QString backup = file + QStringLiteral(".backup");
+    for (const QString& copy : {leftover, backup})
+        ASSERT_TRUE(QFile::copy(file, copy));
+
+    EXPECT_TRUE(domain.suite(name)->keys().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+}
+
 TEST(FileDefaultsDomain, MainThreadReadsWhileAWorkerWritesAndAnotherSaves)
 {
     QTemporaryDir dir;
