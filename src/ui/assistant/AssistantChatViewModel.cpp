@@ -29,10 +29,7 @@ namespace ploxen {
 
 namespace {
 
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using records::idText;
 
 QString roleName(AssistantActionCard::ButtonRole role)
 {

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "records/AppNotifications.h"
+#include "records/RecordSupport.h"
 #include "settings/SettingsStore.h"
 #include "ui/window/MainWindowController.h"
 
@@ -24,10 +25,7 @@ std::optional<QUuid> idFrom(const QString& text)
     return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
 }
 
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using records::idText;
 
 QDateTime localTime(const Date& date)
 {
