@@ -6,8 +6,6 @@
 
 namespace ploxen::StoredCollectionCoding {
 
-const QString kUndecodableElementsSuffix = QStringLiteral(".undecodableElements");
-
 Result<QJsonDocument, QString> parsed(const QByteArray& bytes)
 {
     QJsonParseError error;

@@ -40,8 +40,9 @@ namespace ploxen::StoredCollectionCoding {
 template <typename T>
 using ElementDecoder = std::function<std::optional<T>(const QJsonValue&)>;
 
-// The suffix of the key beside a list where its unreadable elements are kept.
-extern const QString kUndecodableElementsSuffix;  // ".undecodableElements"
+// The suffix of the key beside a list where its unreadable elements are kept. A constant
+// expression, so that another file's constants built from it at start-up never see it unset.
+inline constexpr QLatin1String kUndecodableElementsSuffix(".undecodableElements");
 
 inline QByteArray encoded(const QJsonArray& array)
 {
