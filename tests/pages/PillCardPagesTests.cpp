@@ -1,11 +1,13 @@
 // The card under the recording pill and the capsule at the notch as a user reaches them: signed in
 // with cloud transcription, the user holds the AI-command chord and says a reminder, and the
 // reminder card confirms it; then asks for a two-minute timer, and the countdown shows at the top
-// of the screen. Checked for how they look (see support/PageCheck.h), on both screen sizes, light
-// and dark.
+// of the screen. And a quick note taken while a reminder's due alert shows: the card and the alert
+// under it, one clear of the other. Checked for how they look (see support/PageCheck.h), on both
+// screen sizes, light and dark.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealHome.h"
 
 #include <QJsonValue>
 
@@ -38,6 +40,23 @@ const QList<test::PageSpec> kPillCardPages{
      .arrivalLimit = 30s},
 };
 
+const QList<test::PageSpec> kCardOverDueAlertPages{
+    {.name = QStringLiteral("due-alert-at-the-top"),
+     .reach = {test::meanwhile(QStringLiteral("a reminder falls due"), [](test::PloxenOnDesktop&) { return true; })},
+     .mustShow = {QStringLiteral("reminderDueAlertCard"), QStringLiteral("reminderText")},
+     .mayElide = {QStringLiteral("reminderText")},
+     .checkTab = false,
+     .window = QStringLiteral("Reminder"),
+     .arrivalLimit = 60s},
+    {.name = QStringLiteral("note-card-over-due-alert"),
+     .reach = {test::meanwhile(QStringLiteral("the user says \"take a note buy oat milk\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) { return desktop.sayAsAiCommand(QStringLiteral("take a note buy oat milk")); })},
+     .mustShow = {QStringLiteral("nodePreviewCard"), QStringLiteral("Quick Note"), QStringLiteral("buy oat milk")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen preview"),
+     .arrivalLimit = 30s},
+};
+
 class PillCardPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(PillCardPages, TheReminderCardAndTheNotchCapsuleLookRight)
@@ -45,6 +64,17 @@ TEST_P(PillCardPages, TheReminderCardAndTheNotchCapsuleLookRight)
     test::PageCheck check(GetParam());
     check.prepare = test::prepareForCloudCommands;
     const QStringList faults = check.run(kPillCardPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(PillCardPages, ANoteCardTakenWhileAReminderIsDueLooksRight)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return desktop.startTarget() && test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5, .reminderDueInSeconds = 25})
+               && test::prepareForCloudCommands(desktop);
+    };
+    const QStringList faults = check.run(kCardOverDueAlertPages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
