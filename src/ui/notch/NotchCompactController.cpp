@@ -295,7 +295,10 @@ void NotchCompactController::stepBody()
     card->setProperty("bodyY", bodyY_.value());
     card->setProperty("bodyWidth", bodyWidth_.value());
     card->setProperty("bodyHeight", bodyHeight_.value());
-    card->setProperty("bodyOpacity", bodyOpacity_.value());
+    // Without a compositor a fading body shows as a black capsule with its content gone: it shows
+    // whole until it has faded out.
+    const double opacity = bodyOpacity_.value();
+    card->setProperty("bodyOpacity", window_->blendsOpacity() ? opacity : (opacity > 0 ? 1.0 : 0.0));
 }
 
 }  // namespace ploxen

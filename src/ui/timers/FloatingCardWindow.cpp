@@ -197,6 +197,11 @@ bool FloatingCardWindow::isVisible() const
     return window_->isVisible();
 }
 
+bool FloatingCardWindow::blendsOpacity() const
+{
+    return !clip_ || !clip_->clips();
+}
+
 void FloatingCardWindow::setTakesClicks(bool takesClicks)
 {
     takesClicks_ = takesClicks;

@@ -73,6 +73,9 @@ public:
     bool isVisible() const;
     bool takesClicks() const { return takesClicks_; }
     void setTakesClicks(bool takesClicks);
+    // Whether a part of the card drawn half opaque blends with what lies beneath (a compositor
+    // runs); else it shows darkened, a clear black body with its content faded out of it.
+    bool blendsOpacity() const;
 
 Q_SIGNALS:
     // Escape while the card has the keyboard focus.

@@ -4,6 +4,7 @@
 #include "support/EventLoop.h"
 #include "ui/notch/NotchGeometry.h"
 #include "ui/notch/NotchPresentationCoordinator.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
 #include "ui/timers/NotchTimerPanelController.h"
@@ -116,6 +117,32 @@ TEST_F(NotchCompactControllerTest, ALaterUpdateWinsOverAPendingHideAndAHiddenCap
     EXPECT_TRUE(compact->currentFrame().has_value()) << "the last frame stays known";
     compact->hide(0, false);
     EXPECT_EQ(compact->currentModel().leadingWaveLevel, 0);
+}
+
+// Half way through fading out: with a compositor the body is half see-through; without one a half
+// opaque body would show as a black capsule with its content faded out of it, so it shows whole.
+TEST_F(NotchCompactControllerTest, AFadingCapsuleShowsWholeWithoutACompositor)
+{
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "with a compositor" : "without one");
+        PlatformVisuals::setCompositorForTesting(compositor);
+        NotchCompactController capsule(NotchCompactController::Services{[] { return kNotch; }, nullptr});
+        capsule.show(statusModel(QStringLiteral("Reminder")), false, nullptr, nullptr);
+        ASSERT_NE(capsule.window()->card(), nullptr);
+        capsule.hide(0, true);
+        advance(0.08);
+        ASSERT_TRUE(capsule.isVisible());
+        const double opacity = capsule.window()->card()->property("bodyOpacity").toDouble();
+        if (compositor) {
+            EXPECT_GT(opacity, 0);
+            EXPECT_LT(opacity, 1);
+        } else {
+            EXPECT_EQ(opacity, 1);
+        }
+        advance(0.3);
+        EXPECT_FALSE(capsule.isVisible());
+    }
+    PlatformVisuals::setCompositorForTesting(std::nullopt);
 }
 
 TEST_F(NotchCompactControllerTest, AnUpdateOfAHiddenCapsuleKeepsTheCallbacksOfTheLastShow)
