@@ -230,6 +230,7 @@ void EnergyOrbItem::updateClock()
     const bool was = timer_.isActive();
     if (!wanted) {
         timer_.stop();
+        releaseImages();
     } else if (!timer_.isActive()) {
         timer_.start(frameInterval_, [this] {
             clock_.tick(p_, frameInterval_);
@@ -301,6 +302,25 @@ void EnergyOrbItem::paint(QPainter* painter)
         drawImageProjected(frame_, flat.image, imageToFrame, blend, flat.band);
     }
     painter->drawImage(QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), frame_);
+    // A still orb is not painted again until something changes, and the item keeps what it drew:
+    // the frame and the flat rings (1.9 MB at 320 points, four times that at twice the pixels) are
+    // only worth keeping while it moves.
+    if (!timer_.isActive())
+        releaseImages();
+}
+
+void EnergyOrbItem::releaseImages()
+{
+    frame_ = QImage();
+    ringImages_ = {};
+}
+
+std::size_t EnergyOrbItem::heldImageBytes() const
+{
+    std::size_t bytes = std::size_t(frame_.sizeInBytes());
+    for (const RingImage& ring : ringImages_)
+        bytes += std::size_t(ring.image.sizeInBytes());
+    return bytes;
 }
 
 const EnergyOrbItem::RingImage& EnergyOrbItem::ringImage(std::size_t index, const OrbRingLayer& ring,

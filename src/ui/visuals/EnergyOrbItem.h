@@ -9,6 +9,8 @@
 // in the ring's own plane, only how that plane turns and tilts: each ring is drawn flat once into
 // an image (again when its size, colours, blend or the screen's pixel ratio change) and each frame
 // only maps that image through the ring's perspective into the orb's frame (drawImageProjected).
+// Those images and the frame are kept only while the orb moves; a still one lets go of them once
+// painted.
 // Stroking the sweep under the perspective with QPainter cost about 11 CPU-ms a frame at 320
 // points, a quarter of a core at 24 frames a second. RecorderOrbItem runs at 24 ticks a second with its
 // calm tuning and lets a window activity probe decide whether it may move.
@@ -119,6 +121,8 @@ public:
     void paint(QPainter* painter) override;
     // How many times a ring's flat image was drawn since the item was made.
     int ringImagesDrawn() const { return ringImagesDrawn_; }
+    // The bytes of the frame and flat ring images kept between paints: none while still.
+    std::size_t heldImageBytes() const;
 
 Q_SIGNALS:
     void parametersChanged();
@@ -159,6 +163,7 @@ private:
         SourceRing band;  // in the image's pixels: clear outside it
     };
     const RingImage& ringImage(std::size_t index, const OrbRingLayer& ring, QPainter::CompositionMode blend, double pixelScale);
+    void releaseImages();
     std::vector<RingImage> ringImages_;
     int ringImagesDrawn_ = 0;
     QImage frame_;

@@ -298,7 +298,7 @@ TEST_F(EnergyOrbItemTest, TheCentreDrawsTheSpinnerWhileProcessingAndTheWaveformW
     delete orb;
 }
 
-TEST_F(EnergyOrbItemTest, EachRingIsDrawnFlatOnceAndAgainOnlyForANewBlendOrPixelRatio)
+TEST_F(EnergyOrbItemTest, EachRingIsDrawnFlatOnceWhileMovingAndNoImageIsKeptWhileStill)
 {
     // On mid grey, where source-over and screen blending differ.
     const auto picture = [](EnergyOrbItem& orb, double ratio) {
@@ -325,17 +325,28 @@ TEST_F(EnergyOrbItemTest, EachRingIsDrawnFlatOnceAndAgainOnlyForANewBlendOrPixel
     time.advance(secondsToDuration(1.004));
     EXPECT_FALSE(picture(*orb, 1) == first);
     EXPECT_EQ(orb->ringImagesDrawn(), 4);
+    EXPECT_GT(orb->heldImageBytes(), 0u);
+    // Drawn again for a new blend, and for a new pixel ratio.
+    Theme::shared().setLightMode(false);
+    picture(*orb, 1);
+    EXPECT_EQ(orb->ringImagesDrawn(), 8);
+    picture(*orb, 2);
+    EXPECT_EQ(orb->ringImagesDrawn(), 12);
+    Theme::shared().setLightMode(true);
 
+    // Still, it keeps none of its images once it has painted, and paints the same without them.
     orb->setAnimationActive(false);
+    EXPECT_EQ(orb->heldImageBytes(), 0u);
     const QImage light = picture(*orb, 1);
+    EXPECT_EQ(orb->heldImageBytes(), 0u);
     EXPECT_TRUE(light == fresh(1));
+    EXPECT_TRUE(picture(*orb, 1) == light);
     Theme::shared().setLightMode(false);
     const QImage dark = picture(*orb, 1);
-    EXPECT_EQ(orb->ringImagesDrawn(), 8);
     EXPECT_FALSE(dark == light);
     EXPECT_TRUE(dark == fresh(1));
     EXPECT_TRUE(picture(*orb, 2) == fresh(2));
-    EXPECT_EQ(orb->ringImagesDrawn(), 12);
+    EXPECT_EQ(orb->heldImageBytes(), 0u);
     delete orb;
 }
 
