@@ -74,6 +74,20 @@
 // type loader's heap; libploxen_core 21.8 MB resident of its 28.6 MB (code 15 MB, symbol tables and
 // read-only data 6.5 MB; binding its calls to its own functions inside it saved only 0.5 MB);
 // malloc_trim at rest gives back 0.5 MB (the allocator holds 31.5 MB, 30 MB of it in use).
+// Later (load average 8 to 16): of the orb's images 1.9 MB were its frame and its four flat rings,
+// kept between paints though a still orb is not painted again until something changes (the item
+// keeps the picture it was handed). With them let go once a still orb has painted, in three runs:
+// 124.0, 124.2 and 124.5 MB after the dictation, 124.2, 124.1 and 124.4 MB idle, 35.8 to 36.2 MB
+// anonymous, idle 0.10 %. No image of the main window, the pill or the tray is decoded larger than
+// it is drawn: the one picture file (the brand mark, 48 by 40) shows only in the account form, at
+// the file's size, and the window bar shows no icon on the home page. What else is mapped at rest,
+// from smaps: OpenSSL (4.6 MB, Qt's TLS plugins 0.4 MB), in use, since the signed-in application
+// talks https with its backend; Qt's image format plugins and their codecs (1.0 MB), all loaded the
+// first time Qt Quick reads any image file (it lists the formats it can read, asking each plugin;
+// here for the brand mark of the sign-in form), and never unloaded; the emoji font 0.2 MB. The text
+// rules compile 953 patterns (951 texts, two of them with two sets of options), no two alike in
+// text and options even once closed over case, and the shared cache never fills: there are no
+// duplicates to share.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
