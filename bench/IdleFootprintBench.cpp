@@ -84,10 +84,10 @@
 // from smaps: OpenSSL (4.6 MB, Qt's TLS plugins 0.4 MB), in use, since the signed-in application
 // talks https with its backend; Qt's image format plugins and their codecs (1.0 MB), all loaded the
 // first time Qt Quick reads any image file (it lists the formats it can read, asking each plugin;
-// here for the brand mark of the sign-in form), and never unloaded; the emoji font 0.2 MB. The text
-// rules compile 953 patterns (951 texts, two of them with two sets of options), no two alike in
-// text and options even once closed over case, and the shared cache never fills: there are no
-// duplicates to share.
+// here the sign-in form's brand mark, then the Fusion style's own arrow and check mark, each
+// decoded at its file's size), and never unloaded; the emoji font 0.2 MB. The text rules compile
+// 953 patterns (951 texts, two of them with two sets of options), no two alike in text and options
+// even once closed over case, and the shared cache never fills: there are no duplicates to share.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
