@@ -202,8 +202,13 @@ bool PageCheck::launch(QStringList& faults)
     // Only the look itself draws through OpenGL: a launch that prepares the home (a first sign-in)
     // waits on nothing it draws, and software OpenGL's first frames on a busy machine held its
     // event loop long enough that the sign-in did not finish in time.
-    if (look_.openGL)
+    if (look_.openGL) {
         desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+        // Xvfb's OpenGL is Mesa's software rasterizer, which splits every frame across a thread per
+        // core; the pixels come out the same on one thread. Paired runs of the OpenGL look: 79.9
+        // processor-seconds on every core, 59.2 on one thread (10 seconds more on the clock).
+        desktop.environment().insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("1"));
+    }
     if (!desktop.startTray() || !desktop.startPloxen())
         return failed(QStringLiteral("ploxen did not start on the desktop"));
     if (!firstLaunch && !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
