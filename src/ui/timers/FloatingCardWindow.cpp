@@ -110,16 +110,23 @@ void FloatingCardWindow::animateTo(const QRectF& frame, double opacity, double d
     height_.curveTo(frame.height(), duration, curve);
     fade_.curveTo(opacity, duration, curve);
     completion_ = std::move(completion);
+    lastStep_ = timer_.scheduler().clock().now();
     timer_.start(kFloatingCardFrameSeconds, [this] { step(); });
 }
 
 void FloatingCardWindow::step()
 {
-    bool moving = x_.step(kFloatingCardFrameSeconds);
-    moving = y_.step(kFloatingCardFrameSeconds) || moving;
-    moving = width_.step(kFloatingCardFrameSeconds) || moving;
-    moving = height_.step(kFloatingCardFrameSeconds) || moving;
-    moving = fade_.step(kFloatingCardFrameSeconds) || moving;
+    // The curves move by the time that has passed, not by one frame a tick: on a busy machine the
+    // ticks come late, and a card counting them took several times its duration to rest (a
+    // greeting fading out over seconds, its completion that long late).
+    const SteadyTime now = timer_.scheduler().clock().now();
+    const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+    lastStep_ = now;
+    bool moving = x_.step(seconds);
+    moving = y_.step(seconds) || moving;
+    moving = width_.step(seconds) || moving;
+    moving = height_.step(seconds) || moving;
+    moving = fade_.step(seconds) || moving;
     frame_ = QRectF(x_.value(), y_.value(), width_.value(), height_.value());
     opacity_ = fade_.value();
     apply();

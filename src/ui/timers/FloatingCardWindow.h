@@ -2,7 +2,8 @@
 
 // A floating card on screen: a frameless, transparent Qt Quick window above ordinary windows, on
 // every desktop, holding one QML card that fills it. It moves, resizes and fades along exact
-// timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's.
+// timing curves on the UI frame clock, by the clock's time however late its ticks come (tests step
+// it in virtual time); its opacity is the card's.
 // Without a compositor a fade cannot show (clear pixels show black), so there the card shows
 // whole while its opacity is above 0 and not at all at 0; and it shows nothing from its showing
 // until a frame of its card has been drawn, once the card's `contentReady` property (where it has
@@ -109,6 +110,7 @@ private:
     AnimatedValue height_;
     AnimatedValue fade_;
     FrameTimer timer_;
+    SteadyTime lastStep_{};
     std::function<void()> completion_;
 };
 

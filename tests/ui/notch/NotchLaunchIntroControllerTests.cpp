@@ -69,6 +69,27 @@ TEST_F(NotchLaunchIntroTest, PlaysOncePerProcessAtTheNotchAndFoldsBackAfterItsTi
     EXPECT_EQ(sounds, 1) << "no second sound";
 }
 
+// On a busy machine drawing in software the event loop comes round a few times a second, not 60:
+// the fades still take their time, not nine of those turns each.
+TEST_F(NotchLaunchIntroTest, GoesOnTimeWhenTheFrameClockTicksLate)
+{
+    const double turn = 0.25;
+    const auto nextTurn = [&] {
+        time.clock().advance(secondsToDuration(turn));
+        time.scheduler().runDue();
+    };
+    intro->showIfNeeded();
+    nextTurn();
+    EXPECT_EQ(intro->window()->opacity(), 1) << "faded in within its first late tick";
+    const double due = NotchLaunchIntroController::autoHideAfter + NotchLaunchIntroController::closeDelay
+                       + NotchLaunchIntroController::fadeSeconds;
+    for (double elapsed = turn; elapsed < due + 2 * turn && intro->window(); elapsed += turn)
+        nextTurn();
+    EXPECT_EQ(intro->window(), nullptr) << "still showing " << 2 * turn << " s after it was due";
+    nextTurn();
+    EXPECT_EQ(hidden, 1);
+}
+
 TEST_F(NotchLaunchIntroTest, AnImmediateHideTakesItDownAtOnceAndRunsTheHandlerOnceOnALaterTurn)
 {
     intro->showIfNeeded();
