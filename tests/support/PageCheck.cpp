@@ -238,12 +238,21 @@ bool PageCheck::launch(QStringList& faults)
         // come and go before the main window shows.
         const bool gone = waitUntil(
             [&] {
+                if (!desktop.ploxenRunning())
+                    return true;
                 if (!desktop.logText().contains(QStringLiteral("Launch greeting gone")))
                     return false;
                 const auto windows = UiSnapshot::listWindows(socket_);
                 return windows && !windows->window(QStringLiteral("Ploxen intro"));
             },
             15s);
+        // A crash while it showed is told as one, not as a greeting that stayed.
+        if (!desktop.ploxenRunning()) {
+            const QStringList lines = desktop.logText().split(QLatin1Char('\n'));
+            faults << QStringLiteral("ploxen %1 while the launch greeting showed; the end of its log:\n%2")
+                          .arg(desktop.ploxenEnding(), lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
+            return false;
+        }
         if (!gone) {
             // What the launch said of its start-up visuals tells a greeting held back from one
             // that never came.
