@@ -79,9 +79,9 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
 
     positionAtTopCenter();
     if (startHidden)
-        orderHostOut();
+        services_.host->orderOut();
     else
-        orderHostFront();
+        services_.host->orderFront();
     view_->updateState(OverlayState::mini);
     if (startHidden)
         view_->quiesceForHiddenPresentation();
@@ -205,21 +205,6 @@ void OverlayWindow::positionAtTopCenter()
         return;
     services_.host->setPosition(topCenterPosition(*screen));
     syncIdleHitPolicy(QStringLiteral("position"));
-    publishPillFrame();
-}
-
-// The layout of the top surfaces learns at once whether the pill shows: a pill shown again without a
-// frame drawn yet, or one hidden, would otherwise keep its old place there.
-void OverlayWindow::orderHostFront()
-{
-    services_.host->orderFront();
-    publishPillFrame();
-}
-
-void OverlayWindow::orderHostOut()
-{
-    services_.host->orderOut();
-    publishPillFrame();
 }
 
 // --- States ------------------------------------------------------------------------------------
@@ -306,9 +291,9 @@ void OverlayWindow::applyState(OverlayState state)
         positionAtTopCenter();
     if (aiPresentationHidden_) {
         view_->quiesceForHiddenPresentation();
-        orderHostOut();
+        services_.host->orderOut();
     } else {
-        orderHostFront();
+        services_.host->orderFront();
         if (OverlayStates::isRecording(state)) {
             services_.host->displayNow();
             logLatencyMarks(state);
@@ -429,9 +414,9 @@ void OverlayWindow::resetToMiniOnMain(bool preservingNodePreview)
         positionAtTopCenter();
     }
     if (aiPresentationHidden_)
-        orderHostOut();
+        services_.host->orderOut();
     else
-        orderHostFront();
+        services_.host->orderFront();
     services_.host->displayNow();
     syncIdleHitPolicy(QStringLiteral("resetToMini"));
     scheduleIdleAutoHideIfNeeded(QStringLiteral("resetToMini"));
@@ -499,7 +484,7 @@ void OverlayWindow::setAIPresentationHiddenOnMain(bool hidden)
         hideNodePreview();
         hideHintPill();
         view_->quiesceForHiddenPresentation();
-        orderHostOut();
+        services_.host->orderOut();
         syncIdleHitPolicy(QStringLiteral("aiHidden"));
         return;
     }
@@ -516,7 +501,7 @@ void OverlayWindow::close()
     cancelStuckStateGuard();
     stopShake();
     view_->quiesceForHiddenPresentation();
-    orderHostOut();
+    services_.host->orderOut();
 }
 
 // --- Texts, toasts, badges ---------------------------------------------------------------------
@@ -899,7 +884,7 @@ void OverlayWindow::scheduleIdleAutoHideIfNeeded(const QString& reason)
             return;
         idleHiddenDueToInactivity_ = true;
         view_->quiesceForHiddenPresentation();
-        orderHostOut();
+        services_.host->orderOut();
         syncIdleHitPolicy(QStringLiteral("idleAutoHide"));
         overlayLog(QStringLiteral("💤")).text(QStringLiteral("Auto-hid idle pill after %1 min inactivity (%2)").arg(minutes).arg(reason));
     });
@@ -918,7 +903,7 @@ void OverlayWindow::restoreFromIdleAutoHideIfNeeded(const QString& reason)
     idleHiddenDueToInactivity_ = false;
     if (!OverlayStates::isResting(currentState_))
         return;
-    orderHostFront();
+    services_.host->orderFront();
     syncIdleHitPolicy(QStringLiteral("idleAutoShow:") + reason);
     overlayLog(QStringLiteral("👁️")).text(QStringLiteral("Restored idle pill visibility (%1)").arg(reason));
 }
