@@ -83,6 +83,9 @@ QRectF NotchCompactController::frameFor(const NotchCompactModel& model) const
 void NotchCompactController::present(const NotchCompactModel& model)
 {
     model_ = model;
+    // A capsule with nothing to open, cancel or tell on hover lets clicks through: under the pill it
+    // can lie over a window's toolbar, where it would eat the click meant for a button.
+    window_->setTakesClicks(model.isExpandable || model.isTimerCancelable || !model.hoverHintText.value_or(QString()).isEmpty());
     QQuickItem* card = window_->card();
     if (!card)
         return;

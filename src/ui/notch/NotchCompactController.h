@@ -6,8 +6,9 @@
 // smaller and higher to 3 points past its frame (0.18 s, 0.16 s when already showing), settles
 // back (0.12 s) and fades up 6 points on hiding (0.16 s). Delayed hides are guarded by a
 // generation: any later show, update or hide wins. Without a compositor the window is cut to the
-// capsule's outline, so the screen around it stays visible and clickable. Animations run on the
-// UI frame clock. Main thread only.
+// capsule's outline, so the screen around it stays visible and clickable; a capsule with nothing
+// to open, cancel or show on hover lets every click through. Animations run on the UI frame clock.
+// Main thread only.
 
 #include "ui/notch/NotchCompactPanel.h"
 #include "ui/theme/AnimatedValue.h"

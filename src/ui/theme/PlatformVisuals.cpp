@@ -122,4 +122,14 @@ void setInputRegion(QWindow& window, const QRegion& region)
     XFlush(display);
 }
 
+void resetInputRegion(QWindow& window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display || !window.handle())
+        return;
+    XShapeCombineMask(display, static_cast<::Window>(window.winId()), ShapeInput, 0, 0, None, ShapeSet);
+    XFlush(display);
+}
+
 }  // namespace ploxen

@@ -49,6 +49,8 @@ void showOnAllDesktops(QWindow& window);
 // elsewhere reach the windows beneath; an empty region passes every click through. A no-op off
 // X11 and for a window not created yet.
 void setInputRegion(QWindow& window, const QRegion& region);
+// The X input shape back to the window's whole shape, following it as the window resizes.
+void resetInputRegion(QWindow& window);
 
 // Keeps the Tab key from walking focus through a window except inside text, as onboarding wants
 // on systems where the switch says so; a no-op elsewhere (so on this platform). Install it on the

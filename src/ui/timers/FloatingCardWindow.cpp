@@ -211,10 +211,15 @@ bool FloatingCardWindow::blendsOpacity() const
 
 void FloatingCardWindow::setTakesClicks(bool takesClicks)
 {
+    const bool regained = takesClicks && !takesClicks_;
     takesClicks_ = takesClicks;
     window_->setFlag(Qt::WindowTransparentForInput, !takesClicks);
     if (!takesClicks && window_->isVisible())
         setInputRegion(*window_, QRegion());
+    // Qt gives the input back as a rectangle of the size the window has now, which a later resize
+    // would not follow.
+    if (regained)
+        resetInputRegion(*window_);
 }
 
 bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -93,6 +93,35 @@ TEST_F(NotchCompactControllerTest, GrowsInsideAFixedWindowAtTheNotchAndSettlesAt
     EXPECT_TRUE(view()->property("shimmerActive").toBool());
 }
 
+// Under the pill the capsule can lie over another window's toolbar: one that only tells something
+// (a meeting that could not start) must not eat the click meant for a button there.
+TEST_F(NotchCompactControllerTest, OnlyACapsuleWithSomethingToOpenCancelOrShowTakesClicks)
+{
+    struct Case {
+        const char* what;
+        bool expandable;
+        bool cancelable;
+        std::optional<QString> hover;
+        bool takesClicks;
+    };
+    const Case cases[] = {
+        {"a notice", false, false, std::nullopt, false},
+        {"an empty hover text", false, false, QString(), false},
+        {"an expandable status", true, false, std::nullopt, true},
+        {"a cancelable countdown", false, true, std::nullopt, true},
+        {"a hover text", false, false, QStringLiteral("Reminder: call"), true},
+        {"a notice again", false, false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        NotchCompactModel m = statusModel(QStringLiteral("Log in to transcribe meetings"), c.expandable);
+        m.isTimerCancelable = c.cancelable;
+        m.hoverHintText = c.hover;
+        compact->update(m, false, nullptr, nullptr);
+        EXPECT_EQ(compact->window()->takesClicks(), c.takesClicks) << c.what;
+        EXPECT_EQ(compact->window()->window()->flags().testFlag(Qt::WindowTransparentForInput), !c.takesClicks) << c.what;
+    }
+}
+
 TEST_F(NotchCompactControllerTest, ALaterUpdateWinsOverAPendingHideAndAHiddenCapsuleIsQuiesced)
 {
     int opened = 0;
