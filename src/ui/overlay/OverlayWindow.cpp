@@ -79,9 +79,9 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
 
     positionAtTopCenter();
     if (startHidden)
-        services_.host->orderOut();
+        orderHostOut();
     else
-        services_.host->orderFront();
+        orderHostFront();
     view_->updateState(OverlayState::mini);
     if (startHidden)
         view_->quiesceForHiddenPresentation();
@@ -205,6 +205,21 @@ void OverlayWindow::positionAtTopCenter()
         return;
     services_.host->setPosition(topCenterPosition(*screen));
     syncIdleHitPolicy(QStringLiteral("position"));
+    publishPillFrame();
+}
+
+// The layout of the top surfaces learns at once whether the pill shows: a pill shown again without a
+// frame drawn yet, or one hidden, would otherwise keep its old place there.
+void OverlayWindow::orderHostFront()
+{
+    services_.host->orderFront();
+    publishPillFrame();
+}
+
+void OverlayWindow::orderHostOut()
+{
+    services_.host->orderOut();
+    publishPillFrame();
 }
 
 // --- States ------------------------------------------------------------------------------------
@@ -291,9 +306,9 @@ void OverlayWindow::applyState(OverlayState state)
         positionAtTopCenter();
     if (aiPresentationHidden_) {
         view_->quiesceForHiddenPresentation();
-        services_.host->orderOut();
+        orderHostOut();
     } else {
-        services_.host->orderFront();
+        orderHostFront();
         if (OverlayStates::isRecording(state)) {
             services_.host->displayNow();
             logLatencyMarks(state);
@@ -414,9 +429,9 @@ void OverlayWindow::resetToMiniOnMain(bool preservingNodePreview)
         positionAtTopCenter();
     }
     if (aiPresentationHidden_)
-        services_.host->orderOut();
+        orderHostOut();
     else
-        services_.host->orderFront();
+        orderHostFront();
     services_.host->displayNow();
     syncIdleHitPolicy(QStringLiteral("resetToMini"));
     scheduleIdleAutoHideIfNeeded(QStringLiteral("resetToMini"));
@@ -484,7 +499,7 @@ void OverlayWindow::setAIPresentationHiddenOnMain(bool hidden)
         hideNodePreview();
         hideHintPill();
         view_->quiesceForHiddenPresentation();
-        services_.host->orderOut();
+        orderHostOut();
         syncIdleHitPolicy(QStringLiteral("aiHidden"));
         return;
     }
@@ -501,7 +516,7 @@ void OverlayWindow::close()
     cancelStuckStateGuard();
     stopShake();
     view_->quiesceForHiddenPresentation();
-    services_.host->orderOut();
+    orderHostOut();
 }
 
 // --- Texts, toasts, badges ---------------------------------------------------------------------
@@ -884,7 +899,7 @@ void OverlayWindow::scheduleIdleAutoHideIfNeeded(const QString& reason)
             return;
         idleHiddenDueToInactivity_ = true;
         view_->quiesceForHiddenPresentation();
-        services_.host->orderOut();
+        orderHostOut();
         syncIdleHitPolicy(QStringLiteral("idleAutoHide"));
         overlayLog(QStringLiteral("💤")).text(QStringLiteral("Auto-hid idle pill after %1 min inactivity (%2)").arg(minutes).arg(reason));
     });
@@ -903,7 +918,7 @@ void OverlayWindow::restoreFromIdleAutoHideIfNeeded(const QString& reason)
     idleHiddenDueToInactivity_ = false;
     if (!OverlayStates::isResting(currentState_))
         return;
-    services_.host->orderFront();
+    orderHostFront();
     syncIdleHitPolicy(QStringLiteral("idleAutoShow:") + reason);
     overlayLog(QStringLiteral("👁️")).text(QStringLiteral("Restored idle pill visibility (%1)").arg(reason));
 }

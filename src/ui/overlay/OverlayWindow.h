@@ -179,6 +179,9 @@ private:
     void shakeTick();
     void stopShake();
     void positionAtTopCenter();
+    // The pill's window shown or hidden, and the layout of the top surfaces told.
+    void orderHostFront();
+    void orderHostOut();
     void resetToMiniOnMain(bool preservingNodePreview);
     void setAIPresentationHiddenOnMain(bool hidden);
     void applyLockedMode(bool locked, std::optional<quint64> requestedToken);

@@ -164,6 +164,28 @@ TEST(OverlayPreview, TheLayoutLearnsWhatThePillCoversAndTheCardAndTimerPillStayC
     EXPECT_FALSE(layout.frame(TopOfScreenLayout::Surface::previewCard).has_value());
 }
 
+// The pill comes back after the launch kept it away (or after any hiding): the layout learns where
+// it rests as it shows, so a timer or reminder pill placed then goes under it instead of at the top
+// with the resting pill drawn over it.
+TEST(OverlayPreview, ThePillShowingAgainIsPlacedInTheLayoutAtOnce)
+{
+    TopOfScreenLayout layout;
+    OverlayWindowHarness h(true, true, false, 5, &layout);
+    h.window->setAIPresentationHidden(true);
+    h.advance(0.5);
+    ASSERT_FALSE(layout.pillFrame().has_value());
+    h.window->setAIPresentationHidden(false);
+    h.window->resetToMini(false);
+    ASSERT_TRUE(layout.pillFrame().has_value()) << "the layout does not know the pill shows";
+    EXPECT_TRUE(layout.pillFrame()->intersects(h.window->pillRectOnScreen()));
+    const double centre = h.window->pillRectOnScreen().center().x();
+    const QRectF timer = layout.place(TopOfScreenLayout::Surface::timerPill, QRectF(centre - 114, h.host.frame.y(), 228, 32));
+    EXPECT_FALSE(timer.intersects(h.window->pillRectOnScreen()));
+
+    h.window->setAIPresentationHidden(true);
+    EXPECT_FALSE(layout.pillFrame().has_value()) << "a hidden pill keeps its place";
+}
+
 // A reminder fell due, and a note card comes while its alert shows: the alert goes under the card,
 // clear of the whole way the card slides in, so that neither covers the other at any step.
 TEST(OverlayPreview, ACardSlidingInNeverCoversTheDueAlertUnderIt)
