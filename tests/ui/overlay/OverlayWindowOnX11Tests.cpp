@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/RealComponents.h"
+#include "ui/overlay/OverlayPillPainter.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
 #include "ui/overlay/QuickOverlayWindowHost.h"
 #include "ui/theme/SpringValue.h"
@@ -20,6 +21,15 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <ostream>
+
+// Xlib last: its macros clash with the Qt headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace ploxen {
 namespace {
@@ -82,15 +92,97 @@ TEST(OverlayWindowOnX11, WithoutACompositorTheScreenAroundThePillShowsTheWindowB
     setUiFrameSchedulerForTesting(nullptr);
 }
 
-// A badge under a recording pill that stops showing (a toast takes the pill's place) leaves the
-// screen beneath it, not the black box of a window shape kept from the last frame drawn.
-TEST(OverlayWindowOnX11, ABadgeThatStopsShowingLeavesNoBoxBehind)
+// Each window draws a frame of what it shows now, and its shape follows the frame (see
+// WindowShapeClip): the screen then shows this moment, not an older one.
+void drawNow(const QList<QQuickWindow*>& windows)
+{
+    QList<int> swapped(windows.size(), 0);
+    QList<QMetaObject::Connection> connections;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        // Queued after the shape's own answer to the same frame.
+        connections << QObject::connect(windows[i], &QQuickWindow::frameSwapped, windows[i], [&swapped, i] { ++swapped[i]; },
+                                        Qt::QueuedConnection);
+        windows[i]->update();
+    }
+    test::waitUntil([&] { return std::all_of(swapped.begin(), swapped.end(), [](int n) { return n > 0; }); },
+                    std::chrono::milliseconds(2000));
+    for (const QMetaObject::Connection& connection : std::as_const(connections))
+        QObject::disconnect(connection);
+    test::processEvents();
+}
+
+// How a recording whose pill carries a badge ends, as the recording cycle tells the pill.
+struct BadgeEnd {
+    const char* kind;
+    const char* badge;
+    bool locked = false;
+    std::function<void(OverlayWindow&, test::VirtualTime&)> end;
+};
+
+void PrintTo(const BadgeEnd& c, std::ostream* out)
+{
+    *out << c.kind;
+}
+
+// A held recording let go: the pill turns to processing, a dictation keeping its badge label.
+void released(OverlayWindow& pill, const QString& badge)
+{
+    pill.setState(OverlayState::processing);
+    pill.setModeBadge(badge, std::nullopt);
+    pill.setLockedMode(false);
+}
+
+// XTest's pointer on the display the test runs on.
+void pointerTo(QPoint onScreen, bool click)
+{
+    Display* display = XOpenDisplay(qgetenv("DISPLAY").constData());
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, 0, onScreen.x(), onScreen.y(), CurrentTime);
+    if (click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// The pixels of the pill's window where the screen does not show the window beneath though the
+// window draws nothing there now: an empty black box, or what an older frame drew.
+struct Stray {
+    int count = 0;
+    QPoint first;
+};
+
+Stray strayPixels(QQuickWindow& window, const QImage& screen)
+{
+    const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const QRect onScreen = window.geometry().intersected(screen.rect());
+    Stray stray;
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
+            const QPoint inWindow = QPoint(x, y) - window.geometry().topLeft();
+            if (screen.pixelColor(x, y) == kBeneathColour || !drawn.rect().contains(inWindow) || qAlpha(drawn.pixel(inWindow)) > 0)
+                continue;
+            if (stray.count++ == 0)
+                stray.first = inWindow;
+        }
+    }
+    return stray;
+}
+
+class BadgeEndsOnX11 : public ::testing::TestWithParam<BadgeEnd> {};
+
+// The badge under a recording pill goes when the recording ends or a toast takes the pill: for a
+// second after, the screen in the pill's window shows the window beneath wherever the pill draws
+// nothing, not the black box of a window shape kept from an older frame.
+TEST_P(BadgeEndsOnX11, ThePillsWindowShowsNothingWhereThePillDrawsNothing)
 {
     if (!test::onXcbDisplay())
         return test::runCurrentTestOnXvfb();
+    const BadgeEnd& c = GetParam();
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
-    const QColor beneathColour = kBeneathColour;
     QQuickWindow beneath;
     showBeneath(beneath);
 
@@ -101,30 +193,80 @@ TEST(OverlayWindowOnX11, ABadgeThatStopsShowingLeavesNoBoxBehind)
     services.host = std::move(host);
     auto window = std::make_unique<OverlayWindow>(std::move(services), true, false);
     window->setState(OverlayState::listening);
-    window->setModeBadge(QStringLiteral("AI Command"), std::nullopt);
+    window->setModeBadge(QString::fromLatin1(c.badge), std::nullopt);
+    if (c.locked)
+        window->setLockedMode(true);
     time.advance(std::chrono::milliseconds(300));
 
     const QString display = qEnvironmentVariable("DISPLAY");
-    // The badge's middle, 15 points under the pill near the bottom of the window.
-    const QPoint badge = quickHost->frame().topLeft() + QPoint(200, 79);
+    const std::optional<QRectF> badgeRect = OverlayPillPainter::modeBadgeRect(window->view());
+    ASSERT_TRUE(badgeRect.has_value());
+    const QPoint badge = quickHost->frame().topLeft() + badgeRect->center().toPoint();
     QImage screen;
     ASSERT_TRUE(test::waitUntil([&] {
         time.advance(std::chrono::milliseconds(20));
         screen = test::grabScreen(display);
-        return !screen.isNull() && screen.pixelColor(badge) != beneathColour;
+        return !screen.isNull() && screen.pixelColor(badge) != kBeneathColour;
     })) << "the badge never showed";
 
-    window->showToast(QStringLiteral("Virtual audio input detected. Checking for speech…"), 5.0);
-    const bool cleared = test::waitUntil([&] {
-        time.advance(std::chrono::milliseconds(20));
-        screen = test::grabScreen(display);
-        return !screen.isNull() && screen.pixelColor(badge) == beneathColour;
-    }, std::chrono::milliseconds(2000));
-    EXPECT_TRUE(cleared) << "under the pill shows " << screen.pixelColor(badge).name().toStdString();
+    c.end(*window, time);
+    const QString name = QStringLiteral("badge-end-") + QString::fromLatin1(c.kind);
+    QStringList faults;
+    for (int step = 1; step <= 20; ++step) {
+        time.advance(std::chrono::milliseconds(50));
+        drawNow({quickHost->window()});
+        // The screen beneath catches up a moment later.
+        Stray stray;
+        const bool clean = test::waitUntil([&] {
+            screen = test::grabScreen(display);
+            if (screen.isNull())
+                return false;
+            stray = strayPixels(*quickHost->window(), screen);
+            return stray.count == 0;
+        }, std::chrono::milliseconds(1000));
+        if (clean)
+            continue;
+        faults << QStringLiteral("%1 ms after: %2 pixels show where the pill draws nothing, the first at %3,%4")
+                      .arg(step * 50).arg(stray.count).arg(stray.first.x()).arg(stray.first.y());
+        test::keepScreenshot(screen.copy(quickHost->frame().intersected(screen.rect())), name + QStringLiteral("-%1ms").arg(step * 50));
+    }
+    test::keepScreenshot(screen.copy(quickHost->frame().intersected(screen.rect())), name);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(screen.pixelColor(badge).name(), kBeneathColour.name()) << "the badge still shows";
 
     window.reset();
     setUiFrameSchedulerForTesting(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BadgeEndsOnX11,
+    ::testing::Values(
+        BadgeEnd{"toast", "AI Research", false,
+                 [](OverlayWindow& pill, test::VirtualTime&) {
+                     pill.showToast(QStringLiteral("Virtual audio input detected. Checking for speech…"), 5.0);
+                 }},
+        // The pill plays its release for a moment before it shows processing, the badge with it.
+        BadgeEnd{"dictationReleased", "Dictating", false,
+                 [](OverlayWindow& pill, test::VirtualTime&) { released(pill, QStringLiteral("Dictating")); }},
+        // A command's badge goes at the release, while the release still plays.
+        BadgeEnd{"aiCommandReleased", "AI Research", false, [](OverlayWindow& pill, test::VirtualTime&) { released(pill, QString()); }},
+        // A hands-free recording stops at a click on the stop button its pill shows under the pointer.
+        BadgeEnd{"lockedStoppedByATap", "Dictating", true,
+                 [](OverlayWindow& pill, test::VirtualTime& time) {
+                     pill.setOnStopRecording([&pill] { released(pill, QStringLiteral("Dictating")); });
+                     const QPoint origin = pill.host().frame().topLeft();
+                     pointerTo(pill.pillRectOnScreen().center().toPoint(), false);
+                     ASSERT_TRUE(test::waitUntil([&] {
+                         time.advance(std::chrono::milliseconds(20));
+                         return pill.view().stopButtonRect().has_value();
+                     }, std::chrono::seconds(5))) << "the stop button never showed";
+                     pointerTo(origin + pill.view().stopButtonRect()->center().toPoint(), true);
+                     ASSERT_TRUE(test::waitUntil([&] {
+                         time.advance(std::chrono::milliseconds(20));
+                         return pill.runtimeState() == OverlayState::processing;
+                     }, std::chrono::seconds(5))) << "the click did not stop the recording";
+                 }}),
+    [](const ::testing::TestParamInfo<BadgeEnd>& info) { return std::string(info.param.kind); });
 
 // The reminder card after an AI command: shown clickable under a pill that has just finished
 // (its success look), then the pill rests. The card must show its text, not a black box.
