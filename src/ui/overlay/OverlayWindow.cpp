@@ -1051,6 +1051,12 @@ void OverlayWindow::publishPillFrame()
                 window.y() + (OverlayPillView::viewHeight - size.height()) / 2, size.width(), size.height());
     if (const std::optional<QRectF> badge = OverlayPillPainter::modeBadgeRect(*view_))
         pill = pill.united(badge->translated(window.topLeft()));
+    // A pill shrinking still covers more than its new size: the others stay clear of what it covered
+    // until it has shrunk, and then move up once.
+    const QRectF now = view_->pillRect().translated(window.topLeft());
+    const std::optional<QRectF> covered = services_.topLayout->pillFrame();
+    if (covered && !pill.adjusted(-0.5, -0.5, 0.5, 0.5).contains(now))
+        pill = pill.united(*covered);
     services_.topLayout->setPillFrame(pill);
 }
 

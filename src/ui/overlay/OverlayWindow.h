@@ -205,7 +205,8 @@ private:
     // The card's frame where the layout puts it (its own place without one).
     QRectF placedNodePreviewFrame();
     void releaseNodePreviewPlace();
-    // Tells the layout what the pill covers once its size settles, its badge included.
+    // Tells the layout what the pill covers once its size settles, its badge included; while it
+    // shrinks, what it covered before as well.
     void publishPillFrame();
     void runLaunchPulse();
     void logLatencyMarks(OverlayState state);

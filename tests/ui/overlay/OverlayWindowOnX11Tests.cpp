@@ -9,22 +9,28 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/RealComponents.h"
+#include "ui/notch/NotchCompactController.h"
 #include "ui/overlay/OverlayPillPainter.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
 #include "ui/overlay/QuickOverlayWindowHost.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
 
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // Xlib last: its macros clash with the Qt headers above.
@@ -35,6 +41,11 @@ namespace ploxen {
 namespace {
 
 const QColor kBeneathColour(200, 40, 40);
+
+std::string rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 // A plain red window over the whole screen, beneath everything shown later.
 void showBeneath(QQuickWindow& beneath)
@@ -267,6 +278,108 @@ INSTANTIATE_TEST_SUITE_P(
                      }, std::chrono::seconds(5))) << "the click did not stop the recording";
                  }}),
     [](const ::testing::TestParamInfo<BadgeEnd>& info) { return std::string(info.param.kind); });
+
+// What of `window` the screen shows: its mask (none: all of it), where it lies.
+QRegion shownOnScreen(const QWindow& window)
+{
+    if (!window.isVisible())
+        return {};
+    const QRegion mask = window.mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), window.size())) : window.mask();
+    return mask.translated(window.position()).intersected(window.geometry());
+}
+
+// What the pill does while a countdown shows under it, from the resting pill; then the pill rests again.
+struct PillOverCountdown {
+    const char* kind;
+    std::function<void(OverlayWindow&)> change;
+    std::chrono::milliseconds lasting;
+};
+
+void PrintTo(const PillOverCountdown& c, std::ostream* out)
+{
+    *out << c.kind;
+}
+
+class PillOverCountdownOnX11 : public ::testing::TestWithParam<PillOverCountdown> {};
+
+// Without a compositor the window above hides the one beneath where both show: at every frame,
+// while the pill grows, shrinks and comes to rest again, the timer pill lies clear of it.
+TEST_P(PillOverCountdownOnX11, ThePillNeverCoversTheTimerPill)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    const PillOverCountdown& c = GetParam();
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    QQuickWindow beneath;
+    showBeneath(beneath);
+    TopOfScreenLayout layout;
+
+    OverlayWindow::Services services;
+    services.scheduler = &time.scheduler();
+    auto host = std::make_unique<QuickOverlayWindowHost>(false);
+    QuickOverlayWindowHost* quickHost = host.get();
+    services.host = std::move(host);
+    services.topLayout = &layout;
+    auto pill = std::make_unique<OverlayWindow>(std::move(services), true, false);
+    NotchCompactController countdown(NotchCompactController::Services{{}, &layout});
+    NotchCompactModel model;
+    model.trailingText = QStringLiteral("Countdown 01:58");
+    countdown.show(model, true, nullptr, nullptr);
+    QWindow& timer = *countdown.window()->window();
+    time.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test::waitUntil([&] { return timer.isExposed() && quickHost->window()->isExposed(); }));
+
+    const auto apart = [&] { return !shownOnScreen(*quickHost->window()).intersects(shownOnScreen(timer)); };
+    const auto frames = [&](std::chrono::milliseconds lasting) -> std::optional<int> {
+        for (int at = 0; at < lasting.count(); at += 16) {
+            time.advance(std::chrono::milliseconds(16));
+            drawNow({quickHost->window(), countdown.window()->window()});
+            if (!apart())
+                return at + 16;
+        }
+        return std::nullopt;
+    };
+    c.change(*pill);
+    const std::optional<int> changing = frames(c.lasting);
+    EXPECT_FALSE(changing) << "the pill covers the timer pill " << *changing << " ms after it changed, at "
+                           << rectText(shownOnScreen(*quickHost->window()).intersected(shownOnScreen(timer)).boundingRect());
+    pill->resetToMini(false);
+    const std::optional<int> resting = frames(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(resting) << "the pill covers the timer pill " << *resting << " ms after it came to rest, at "
+                          << rectText(shownOnScreen(*quickHost->window()).intersected(shownOnScreen(timer)).boundingRect());
+    // And the timer pill has moved up to just under the resting pill.
+    ASSERT_TRUE(countdown.currentFrame().has_value());
+    EXPECT_NEAR(countdown.currentFrame()->top(), pill->pillRectOnScreen().bottom() + TopOfScreenLayout::gap, 1);
+    const QImage screen = test::grabScreen(qEnvironmentVariable("DISPLAY"));
+    test::keepScreenshot(screen.copy(0, 0, screen.width(), 160), QStringLiteral("pill-over-countdown-") + QString::fromLatin1(c.kind));
+
+    pill.reset();
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PillOverCountdownOnX11,
+    ::testing::Values(
+        PillOverCountdown{"recordingWithABadge",
+                          [](OverlayWindow& pill) {
+                              pill.setState(OverlayState::listening);
+                              pill.setModeBadge(QStringLiteral("Dictating"), std::nullopt);
+                          },
+                          std::chrono::milliseconds(800)},
+        PillOverCountdown{"recordingReleased",
+                          [](OverlayWindow& pill) {
+                              pill.setState(OverlayState::listening);
+                              pill.setModeBadge(QStringLiteral("Dictating"), std::nullopt);
+                              // Let go at once: the release plays while the pill still grows.
+                              released(pill, QStringLiteral("Dictating"));
+                          },
+                          std::chrono::milliseconds(1500)},
+        // The widest toast, on two lines.
+        PillOverCountdown{"toast",
+                          [](OverlayWindow& pill) { pill.showToast(QStringLiteral("Virtual audio input detected. Checking for speech…"), 2.2); },
+                          std::chrono::milliseconds(3000)}),
+    [](const ::testing::TestParamInfo<PillOverCountdown>& info) { return std::string(info.param.kind); });
 
 // The reminder card after an AI command: shown clickable under a pill that has just finished
 // (its success look), then the pill rests. The card must show its text, not a black box.
