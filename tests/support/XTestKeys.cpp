@@ -30,6 +30,24 @@ bool sendXTestKey(const QString& display, unsigned keycode, bool down)
     return sent;
 }
 
+bool sendXTestPointer(const QString& display, QPoint onScreen, bool click)
+{
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    bool sent = XTestQueryExtension(connection, &event, &error, &major, &minor)
+                && XTestFakeMotionEvent(connection, 0, onScreen.x(), onScreen.y(), CurrentTime);
+    if (sent && click)
+        sent = XTestFakeButtonEvent(connection, 1, True, CurrentTime) && XTestFakeButtonEvent(connection, 1, False, CurrentTime);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return sent;
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds kXTestHold{12};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 namespace ploxen::test {
@@ -8,6 +9,12 @@ namespace ploxen::test {
 // from this process: the event is on the server when the call returns (no helper program to
 // start first). False when the display cannot be opened or has no XTest.
 bool sendXTestKey(const QString& display, unsigned keycode, bool down);
+
+// Moves XTest's pointer to `onScreen` on the X server `display` and, with `click`, presses and
+// releases its first button there. False when the display cannot be opened or has no XTest.
+// Kept here so that no test unit includes Xlib, whose macros (None, Unsorted…) break Qt headers
+// compiled after it in the same unit.
+bool sendXTestPointer(const QString& display, QPoint onScreen, bool click);
 
 // A key or a chord named as xdotool names it ("Escape", "ctrl+f", "shift+Tab", "Super_L"), sent
 // through XTest from this process: with `press` each key goes down in order, with `release` they

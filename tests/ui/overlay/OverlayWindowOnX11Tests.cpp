@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/RealComponents.h"
+#include "support/XTestKeys.h"
 #include "ui/notch/NotchCompactController.h"
 #include "ui/overlay/OverlayPillPainter.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
@@ -34,8 +35,6 @@
 #include <ostream>
 
 // Xlib last: its macros clash with the Qt headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace ploxen {
 namespace {
@@ -146,16 +145,7 @@ void released(OverlayWindow& pill, const QString& badge)
 // XTest's pointer on the display the test runs on.
 void pointerTo(QPoint onScreen, bool click)
 {
-    Display* display = XOpenDisplay(qgetenv("DISPLAY").constData());
-    if (!display)
-        return;
-    XTestFakeMotionEvent(display, 0, onScreen.x(), onScreen.y(), CurrentTime);
-    if (click) {
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    }
-    XFlush(display);
-    XCloseDisplay(display);
+    test::sendXTestPointer(QString::fromLocal8Bit(qgetenv("DISPLAY")), onScreen, click);
 }
 
 // The pixels of the pill's window where the screen does not show the window beneath though the

@@ -6,6 +6,7 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/RealComponents.h"
+#include "support/XTestKeys.h"
 #include "ui/notch/NotchCompactController.h"
 #include "ui/notch/NotchLaunchIntroController.h"
 #include "ui/overlay/CommandHintBanner.h"
@@ -28,10 +29,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Xlib last: its macros clash with the Qt headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace ploxen {
 namespace {
@@ -317,15 +314,9 @@ TEST(ClickThroughWindowsOnX11, ACardThatTakesNoClicksPassesThemThroughWhereItDra
         card.orderFront(false);
         ASSERT_TRUE(test::waitUntil([&] { return card.window()->isExposed() && !card.window()->mask().isEmpty(); }, std::chrono::seconds(5)))
             << "the card is cut to its drawing";
-        Display* display = XOpenDisplay(qgetenv("DISPLAY").constData());
-        ASSERT_NE(display, nullptr);
         // The middle of the drawn card.
-        XTestFakeMotionEvent(display, 0, 300, 230, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
+        ASSERT_TRUE(test::sendXTestPointer(QString::fromLocal8Bit(qgetenv("DISPLAY")), QPoint(300, 230), true));
         EXPECT_TRUE(test::waitUntil([&] { return beneath.presses > 0; }, std::chrono::seconds(5)));
-        XCloseDisplay(display);
     }
     setUiFrameSchedulerForTesting(nullptr);
 }
