@@ -1,10 +1,12 @@
 // The card under the recording pill and the capsule at the notch as a user reaches them: signed in
 // with cloud transcription, the user holds the AI-command chord and says a reminder, and the
 // reminder card confirms it; then asks for a two-minute timer, and the countdown shows at the top
-// of the screen. And a quick note taken while a reminder's due alert shows: the card and the alert
-// under it, one clear of the other. Checked for how they look (see support/PageCheck.h), on both
-// screen sizes, light and dark.
+// of the screen under the resting pill; then dictates while it runs, and the pill widens over it to
+// tell that the input is virtual. And a quick note taken while a reminder's due alert shows: the
+// card and the alert under it, one clear of the other. Checked for how they look (see
+// support/PageCheck.h), on both screen sizes, light and dark.
 
+#include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealHome.h"
@@ -17,6 +19,23 @@ using namespace ploxen;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The user dictates a short phrase in the field: the trigger key held while speech plays, then let
+// go. The pill then tells that the microphone is a virtual device (the desktop's is the monitor of
+// a null sink), its widest toast; true once it does.
+bool dictateUntilTheVirtualInputNotice(test::PloxenOnDesktop& desktop)
+{
+    desktop.backend().setTranscriptionReply(QByteArrayLiteral(R"({"text":"Buy oat milk","languages":[{"code":"en"}]})"));
+    const auto count = [&](const QString& text) { return desktop.logText().count(text); };
+    const QString started = QStringLiteral("Recording started");
+    const QString told = QStringLiteral("Transient info: Virtual audio input detected");
+    const qsizetype startedBefore = count(started);
+    const qsizetype toldBefore = count(told);
+    return desktop.focusTarget() && desktop.triggerKey(true) && test::waitUntil([&] { return count(started) > startedBefore; }, 15s)
+           // The speech the commands above played.
+           && desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav"))) && desktop.triggerKey(false)
+           && test::waitUntil([&] { return count(told) > toldBefore; }, 15s);
+}
 
 const QList<test::PageSpec> kPillCardPages{
     {.name = QStringLiteral("reminder-card"),
@@ -38,6 +57,12 @@ const QList<test::PageSpec> kPillCardPages{
      .checkTab = false,
      .window = QStringLiteral("Ploxen notch"),
      .arrivalLimit = 30s},
+    // The timer pill hides while the user records and comes back under the widened pill.
+    {.name = QStringLiteral("notch-countdown-under-notice"),
+     .reach = {test::meanwhile(QStringLiteral("the user dictates \"buy oat milk\""), dictateUntilTheVirtualInputNotice)},
+     .mustShow = {QStringLiteral("notchCompactView"), QStringLiteral("notchStatusText")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen notch")},
 };
 
 const QList<test::PageSpec> kCardOverDueAlertPages{

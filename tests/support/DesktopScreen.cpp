@@ -1,12 +1,14 @@
 #include "support/DesktopScreen.h"
 
 #include <QDir>
+#include <QRegion>
 #include <QtGlobal>
 
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -129,7 +131,15 @@ QImage grabScreen(const QString& displayName)
     return out;
 }
 
-std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const QString& title)
+namespace {
+
+struct FoundWindow {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    ScreenWindow place;
+};
+
+// The largest viewable window titled exactly `title`.
+std::optional<FoundWindow> findWindow(const QString& displayName, const QString& title)
 {
     // Desktop tests look for a window at every tick of a wait, so a look asks the whole tree at
     // once: the requests about one level of windows go out together and their answers are read
@@ -143,7 +153,6 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
     const xcb_atom_t netName = atom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
     const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
-
     // Windows come and go while the tree is read: a request about one that has just gone has no
     // answer, and the window is then simply not counted.
     std::vector<xcb_window_t> matches;
@@ -182,14 +191,14 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
         level = std::move(next);
     }
 
-    std::optional<ScreenWindow> best;
+    std::optional<FoundWindow> best;
     for (const xcb_window_t window : matches) {
         const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
         const auto place = owned(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
         if (!geometry || !place)
             continue;
         const QRect client(place->dst_x, place->dst_y, geometry->width, geometry->height);
-        if (best && client.width() * client.height() <= best->client.width() * best->client.height())
+        if (best && client.width() * client.height() <= best->place.client.width() * best->place.client.height())
             continue;
         QMargins margins;
         const auto extents = owned(xcb_get_property_reply(
@@ -199,9 +208,39 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
             // left, right, top, bottom
             margins = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
         }
-        best = ScreenWindow{client, client.marginsAdded(margins)};
+        best = FoundWindow{window, ScreenWindow{client, client.marginsAdded(margins)}};
     }
     return best;
+}
+
+}  // namespace
+
+std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const QString& title)
+{
+    const std::optional<FoundWindow> found = findWindow(displayName, title);
+    return found ? std::optional<ScreenWindow>(found->place) : std::nullopt;
+}
+
+std::optional<QRegion> shownRegion(const QString& displayName, const QString& title)
+{
+    const std::optional<FoundWindow> found = findWindow(displayName, title);
+    if (!found)
+        return std::nullopt;
+    const ScreenDisplay display(displayName);
+    if (!display)
+        return std::nullopt;
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display.get(), found->id, ShapeBounding, &count, &ordering);
+    const QRect client = found->place.client;
+    QRegion region;
+    for (int i = 0; i < count; ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height).translated(client.topLeft());
+    if (rectangles)
+        XFree(rectangles);
+    // A shape may reach past the window (one that shows nothing lies outside it); the screen shows
+    // only what lies inside.
+    return region.intersected(client);
 }
 
 QString activeWindowTitle(const QString& displayName)

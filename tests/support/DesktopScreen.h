@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,10 @@ QImage grabScreen(const QString& display);
 
 // The largest viewable window titled exactly `title`; none when there is none.
 std::optional<ScreenWindow> findScreenWindow(const QString& display, const QString& title);
+
+// What of that window the screen shows, in screen pixels: its shape (without a compositor a window
+// cut to its drawing), or its whole area when it has none; none when there is no such window.
+std::optional<QRegion> shownRegion(const QString& display, const QString& title);
 
 // The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
 // when none has it or the display cannot be reached.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -44,6 +45,17 @@ QList<const UiItem*> tabCandidates(const UiWindow& window)
         out.append(&item);
     }
     return out;
+}
+
+// The windows at the top of the screen that one layout places so that none covers another: the
+// recording pill, the launch greeting, the timer pill, the note or reminder card, the command hint
+// banner and a reminder's due alert.
+const QStringList kTopSurfaces{QStringLiteral("Ploxen recording pill"), QStringLiteral("Ploxen intro"), QStringLiteral("Ploxen notch"),
+                               QStringLiteral("Ploxen preview"), QStringLiteral("Ploxen hint"), QStringLiteral("Reminder")};
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QString pathOf(const UiWindow& window, const UiItem& item)
@@ -523,6 +535,42 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     }
 }
 
+QStringList PageCheck::topSurfaceFaults(const UiWindow& window) const
+{
+    QList<std::pair<QString, QRegion>> shown;
+    for (const QString& title : kTopSurfaces) {
+        const std::optional<QRegion> region = desktop_->windowShape(title);
+        if (region && !region->isEmpty())
+            shown.append({title, *region});
+    }
+    QStringList faults;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            const QRegion both = shown[i].second.intersected(shown[j].second);
+            if (!both.isEmpty())
+                faults << QStringLiteral("\"%1\" and \"%2\" cover each other at %3").arg(shown[i].first, shown[j].first, rectText(both.boundingRect()));
+        }
+    }
+    const auto own = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.first == window.title; });
+    if (own == shown.end())
+        return faults;
+    for (const UiItem& item : window.items) {
+        if (item.kind != QLatin1String("text") || item.text.trimmed().isEmpty() || !window.shows(item))
+            continue;
+        // The painted extent less a pixel of antialiasing all round.
+        const QRect text = window.visibleRect(item, true).toAlignedRect().translated(window.client.topLeft()).adjusted(1, 1, -1, -1);
+        if (text.isEmpty())
+            continue;
+        if (!QRegion(text).subtracted(own->second).isEmpty())
+            faults << window.describe(item) + QStringLiteral(" is cut by its window's shape (%1)").arg(rectText(text));
+        for (const auto& [title, region] : std::as_const(shown)) {
+            if (title != window.title && region.intersects(text))
+                faults << window.describe(item) + QStringLiteral(" lies under \"%1\" at %2").arg(title, rectText(region.intersected(text).boundingRect()));
+        }
+    }
+    return faults;
+}
+
 void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
 {
     const QString label = pageLookLabel(look_);
@@ -544,6 +592,13 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
             },
             page.arrivalLimit);
     }
+    // The top surfaces are looked at on arrival too: what shows for a moment (a toast that widens
+    // the pill) may be gone once the screen settles.
+    QStringList arrivalFaults;
+    if (const auto arrived = inspect(); arrived && arrived->window(page.window))
+        arrivalFaults = topSurfaceFaults(*arrived->window(page.window));
+    if (!arrivalFaults.isEmpty())
+        desktop_->screenshot().save(QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
     const auto snapshot = settled(page.window);
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
     const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
@@ -564,6 +619,10 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
                               .arg(window->frame.width())
                               .arg(window->frame.height());
     for (const QString& fault : layoutFaults(*window, LayoutRules{page.mayElide}))
+        faults << prefix + fault;
+    for (const QString& fault : std::as_const(arrivalFaults))
+        faults << prefix + QStringLiteral("on arrival, ") + fault;
+    for (const QString& fault : topSurfaceFaults(*window))
         faults << prefix + fault;
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
     // The keys below go to the window that has the keyboard: the page's window takes it when it

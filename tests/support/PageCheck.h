@@ -6,9 +6,12 @@
 // clicks and keys, on a screen of 1280x800 or 1024x768, in the light or the dark look, on a desktop
 // that asks for less motion (the recorder orb stands still). On every
 // page it fails on text cut off or cut short where nobody planned it, text over text, anything
-// outside the window, a QML warning in the log; it walks the controls with Tab (each visible,
-// all reached, in the order the page names, back to the first), checks that Escape closes what
-// should close, and keeps a picture `page-<name>-<size>-<look>.png` in the folder it prints.
+// outside the window, a QML warning in the log, surfaces at the top of the screen covering one
+// another on arrival or once settled (the pill, the timer pill, the cards, the hint banner, a due
+// alert, as the screen shows them, cut to their shapes); it walks the controls with Tab (each
+// visible, all reached, in the order the page names, back to the first), checks that Escape closes
+// what should close, and keeps a picture `page-<name>-<size>-<look>.png` in the folder it prints
+// (and `...-arrival.png` of top surfaces covering one another on arrival).
 //
 // A page is one row of a table:
 //
@@ -122,6 +125,9 @@ private:
     // The screen once nothing has moved for a moment (animations ended), or the last seen.
     std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6)) const;
     void checkPage(const PageSpec& page, QStringList& faults);
+    // The surfaces at the top of the screen that cover one another, and the texts of `window`, when
+    // it is one of them, that another covers or its own shape cuts.
+    QStringList topSurfaceFaults(const UiWindow& window) const;
     void walkTab(const PageSpec& page, QStringList& faults);
     void checkNewLogLines(const QString& page, QStringList& faults);
 

@@ -957,6 +957,11 @@ std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) con
     return window ? std::optional<QRect>(window->client) : std::nullopt;
 }
 
+std::optional<QRegion> PloxenOnDesktop::windowShape(const QString& title) const
+{
+    return shownRegion(xvfb_->display(), title);
+}
+
 QString PloxenOnDesktop::activeWindowTitle() const
 {
     // Asked of the X server directly: waits look at it every tick, and a program started for each

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -227,6 +228,8 @@ public:
     QImage screenshot() const;
     std::optional<QRect> windowFrame(const QString& title) const;
     std::optional<QRect> windowClientArea(const QString& title) const;
+    // What of that window the screen shows (its shape, see DesktopScreen.h).
+    std::optional<QRegion> windowShape(const QString& title) const;
     // The title of the window that has the keyboard focus (empty when none does).
     QString activeWindowTitle() const;
     QSize screenSize() const { return screenSize_; }
