@@ -7,15 +7,41 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ploxen {
 
 struct CompiledRegex {
     std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+// One pattern and its options. The compiled pattern is made on first use, by one thread at a
+// time under the slot's lock, and may be let go at rest and made again; whether the pattern
+// compiles at all is settled by its first compile, and an error is kept.
+struct RegexSlot : std::enable_shared_from_this<RegexSlot> {
+    enum class State { unknown, valid, invalid };
+
+    RegexSlot(QString pattern, Regex::Options regexOptions);
+    ~RegexSlot();
+    RegexSlot(const RegexSlot&) = delete;
+    RegexSlot& operator=(const RegexSlot&) = delete;
+
+    // The compiled pattern, compiled now when there is none; empty when the pattern is invalid.
+    std::shared_ptr<const CompiledRegex> acquire();
+
+    const QString source;
+    const Regex::Options options;
+    std::atomic<State> state{State::unknown};
+    std::mutex mutex;
+    std::shared_ptr<const CompiledRegex> compiled;  // under mutex
+    QString error;                                  // under mutex; set once
 };
 
 namespace {
@@ -56,13 +82,33 @@ QString fromIcu(const icu::UnicodeString& text)
 
 struct Cache {
     std::mutex mutex;
-    std::map<std::pair<QString, int>, std::shared_ptr<const CompiledRegex>> entries;
+    std::map<std::pair<QString, int>, std::shared_ptr<RegexSlot>> entries;
 };
 
 Cache& cache()
 {
     static Cache c;
     return c;
+}
+
+// Every slot alive, also those the cache has dropped but a Regex still holds, so that a release
+// reaches them all. Never destroyed: slots and threads may end after static destruction began.
+struct SlotRegistry {
+    std::mutex mutex;
+    std::unordered_set<RegexSlot*> slots;
+};
+
+SlotRegistry& slotRegistry()
+{
+    static auto* registry = new SlotRegistry;
+    return *registry;
+}
+
+// Bumped by each release: a thread's matchers made before it are not kept.
+std::atomic<std::uint64_t>& releaseGeneration()
+{
+    static std::atomic<std::uint64_t> generation{0};
+    return generation;
 }
 
 void logTimeout(const QString& pattern, qsizetype length)
@@ -83,23 +129,81 @@ struct ThreadMatcherEntry {
 
 constexpr std::size_t kThreadMatcherLimit = 512;
 
-// A matcher of this thread for `compiled`, set on `subject` (which must outlive its use); handed
-// back to the thread's pool when the lease ends, detached from the subject. Matching never calls
-// out, so one matcher is never used twice at once on its thread.
+using MatcherMap = std::unordered_map<const CompiledRegex*, ThreadMatcherEntry>;
+
+// One thread's matchers. Its lock is held only to take an entry out or put one back, never while
+// matching, so that a release on another thread can empty it at any time.
+struct MatcherPool {
+    MatcherPool();
+    ~MatcherPool();
+    MatcherPool(const MatcherPool&) = delete;
+    MatcherPool& operator=(const MatcherPool&) = delete;
+
+    std::mutex mutex;
+    std::uint64_t generation = 0;  // under mutex; the release its entries date from
+    MatcherMap entries;            // under mutex
+};
+
+struct PoolRegistry {
+    std::mutex mutex;
+    std::vector<MatcherPool*> pools;
+};
+
+PoolRegistry& poolRegistry()
+{
+    static auto* registry = new PoolRegistry;
+    return *registry;
+}
+
+MatcherPool::MatcherPool()
+{
+    PoolRegistry& registry = poolRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.pools.push_back(this);
+}
+
+MatcherPool::~MatcherPool()
+{
+    PoolRegistry& registry = poolRegistry();
+    std::lock_guard lock(registry.mutex);
+    std::erase(registry.pools, this);
+}
+
+// A matcher of this thread for the slot's compiled pattern (compiled now if it was let go), set
+// on `subject` (which must outlive its use); handed back to the thread's pool when the lease ends,
+// detached from the subject, unless a release came in between: then it is dropped. Matching never
+// calls out, so one matcher is never used twice at once on its thread.
 class MatcherLease {
 public:
-    MatcherLease(const std::shared_ptr<const CompiledRegex>& compiled, const icu::UnicodeString& subject)
+    MatcherLease(RegexSlot& slot, const icu::UnicodeString& subject)
     {
-        thread_local std::unordered_map<const CompiledRegex*, ThreadMatcherEntry> pool;
+        thread_local MatcherPool pool;
         pool_ = &pool;
+        // Read before the pattern is taken from its slot: a release drops the slots' patterns
+        // before it bumps the generation, so a pattern taken before a release always carries an
+        // older generation and is not kept past it.
+        generation_ = releaseGeneration().load(std::memory_order_acquire);
+        std::shared_ptr<const CompiledRegex> compiled = slot.acquire();
+        if (!compiled)
+            return;
+        MatcherMap stale;
+        {
+            std::lock_guard lock(pool.mutex);
+            if (pool.generation < generation_) {
+                stale.swap(pool.entries);
+                pool.generation = generation_;
+            }
+            if (auto it = pool.entries.find(compiled.get()); it != pool.entries.end()) {
+                entry_ = std::move(it->second);
+                pool.entries.erase(it);
+            }
+        }
         UErrorCode status = U_ZERO_ERROR;
-        if (auto it = pool.find(compiled.get()); it != pool.end()) {
-            entry_ = std::move(it->second);
-            pool.erase(it);
+        if (entry_.matcher) {
             entry_.matcher->reset(subject);
         } else {
-            entry_.pattern = compiled;
-            entry_.matcher.reset(compiled->pattern->matcher(subject, status));
+            entry_.pattern = std::move(compiled);
+            entry_.matcher.reset(entry_.pattern->pattern->matcher(subject, status));
             if (U_FAILURE(status)) {
                 entry_.matcher.reset();
                 return;
@@ -113,10 +217,13 @@ public:
             return;
         static const icu::UnicodeString kDetached;
         entry_.matcher->reset(kDetached);
-        if (pool_->size() >= kThreadMatcherLimit)
-            pool_->clear();
+        std::lock_guard lock(pool_->mutex);
+        if (pool_->generation != generation_ || releaseGeneration().load(std::memory_order_acquire) != generation_)
+            return;  // let go with the lease
+        if (pool_->entries.size() >= kThreadMatcherLimit)
+            pool_->entries.clear();
         const CompiledRegex* key = entry_.pattern.get();
-        pool_->emplace(key, std::move(entry_));
+        pool_->entries.emplace(key, std::move(entry_));
     }
     MatcherLease(const MatcherLease&) = delete;
     MatcherLease& operator=(const MatcherLease&) = delete;
@@ -124,7 +231,8 @@ public:
     icu::RegexMatcher* get() const { return entry_.matcher.get(); }
 
 private:
-    std::unordered_map<const CompiledRegex*, ThreadMatcherEntry>* pool_ = nullptr;
+    MatcherPool* pool_ = nullptr;
+    std::uint64_t generation_ = 0;
     ThreadMatcherEntry entry_;
 };
 
@@ -152,49 +260,159 @@ QString RegexMatch::captured(int group) const
     return subject.mid(starts[group], ends[group] - starts[group]);
 }
 
-Regex::Regex(const QString& pattern, Options options)
-    : source_(pattern)
+RegexSlot::RegexSlot(QString pattern, Regex::Options regexOptions)
+    : source(std::move(pattern))
+    , options(regexOptions)
 {
-    auto& c = cache();
-    const auto key = std::make_pair(pattern, static_cast<int>(options.toInt()));
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.entries.find(key); it != c.entries.end()) {
-            pattern_ = it->second;
-            return;
-        }
-    }
+    SlotRegistry& registry = slotRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.slots.insert(this);
+}
+
+RegexSlot::~RegexSlot()
+{
+    SlotRegistry& registry = slotRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.slots.erase(this);
+}
+
+std::shared_ptr<const CompiledRegex> RegexSlot::acquire()
+{
+    std::lock_guard lock(mutex);
+    if (compiled || state.load(std::memory_order_relaxed) == State::invalid)
+        return compiled;
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled;
+    std::unique_ptr<icu::RegexPattern> pattern;
     // The sets of a case-insensitive pattern are handed to ICU already closed over case, which ICU
     // would otherwise work out again at every compile; should that form not compile, the pattern
     // as written is compiled (and reports its own error).
-    if (!(options & (IgnoreMetacharacters | AllowCommentsAndWhitespace))) {
-        const QString closed = RegexCaseClosure::closedPattern(pattern, options.testFlag(CaseInsensitive));
-        if (closed != pattern)
-            compiled.reset(icu::RegexPattern::compile(alias(closed), icuFlags(options), parseError, status));
-        if (U_FAILURE(status) || !compiled) {
-            compiled.reset();
+    if (!(options & (Regex::IgnoreMetacharacters | Regex::AllowCommentsAndWhitespace))) {
+        const QString closed = RegexCaseClosure::closedPattern(source, options.testFlag(Regex::CaseInsensitive));
+        if (closed != source)
+            pattern.reset(icu::RegexPattern::compile(alias(closed), icuFlags(options), parseError, status));
+        if (U_FAILURE(status) || !pattern) {
+            pattern.reset();
             status = U_ZERO_ERROR;
             parseError = {};
         }
     }
-    if (!compiled)
-        compiled.reset(icu::RegexPattern::compile(alias(pattern), icuFlags(options), parseError, status));
-    if (U_FAILURE(status) || !compiled) {
-        error_ = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
+    if (!pattern)
+        pattern.reset(icu::RegexPattern::compile(alias(source), icuFlags(options), parseError, status));
+    if (U_FAILURE(status) || !pattern) {
+        // A pattern that compiled once and fails now (out of memory) is not marked invalid: it
+        // matches nothing this time and compiles again at its next use.
+        if (state.load(std::memory_order_relaxed) == State::valid)
+            return {};
+        error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
+        state.store(State::invalid, std::memory_order_release);
         LogLine("[Regex]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Pattern does not compile"))
-            .kv(QStringLiteral("error"), error_);
-        return;
+            .kv(QStringLiteral("error"), error);
+        return {};
     }
     auto shared = std::make_shared<CompiledRegex>();
-    shared->pattern = std::move(compiled);
-    std::lock_guard lock(c.mutex);
-    if (c.entries.size() >= kCacheLimit)
-        c.entries.clear();
-    pattern_ = c.entries.emplace(key, std::move(shared)).first->second;
+    shared->pattern = std::move(pattern);
+    compiled = std::move(shared);
+    state.store(State::valid, std::memory_order_release);
+    return compiled;
+}
+
+Regex::Regex(const QString& pattern, Options options)
+{
+    auto& c = cache();
+    auto key = std::make_pair(pattern, static_cast<int>(options.toInt()));
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.entries.find(key); it != c.entries.end()) {
+            slot_ = it->second;
+        } else {
+            if (c.entries.size() >= kCacheLimit)
+                c.entries.clear();
+            slot_ = std::make_shared<RegexSlot>(pattern, options);
+            c.entries.emplace(std::move(key), slot_);
+        }
+    }
+    // A new pattern compiles at once, so that whether it is valid is known (and an error logged)
+    // where it is made; one let go at rest compiles at its next use.
+    if (slot_->state.load(std::memory_order_acquire) == RegexSlot::State::unknown)
+        slot_->acquire();
+}
+
+bool Regex::isValid() const
+{
+    return slot_->state.load(std::memory_order_acquire) == RegexSlot::State::valid;
+}
+
+QString Regex::errorString() const
+{
+    std::lock_guard lock(slot_->mutex);
+    return slot_->error;
+}
+
+QString Regex::pattern() const
+{
+    return slot_->source;
+}
+
+std::size_t Regex::releaseCompiledPatterns()
+{
+    // Destroyed once every lock is let go: freeing a few thousand ICU objects takes a while.
+    std::vector<std::shared_ptr<const CompiledRegex>> patterns;
+    std::vector<MatcherMap> matchers;
+    {
+        SlotRegistry& registry = slotRegistry();
+        std::lock_guard lock(registry.mutex);
+        patterns.reserve(registry.slots.size());
+        for (RegexSlot* slot : registry.slots) {
+            std::lock_guard slotLock(slot->mutex);
+            if (slot->compiled)
+                patterns.push_back(std::move(slot->compiled));
+        }
+    }
+    const std::uint64_t generation = releaseGeneration().fetch_add(1, std::memory_order_acq_rel) + 1;
+    {
+        PoolRegistry& registry = poolRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (MatcherPool* pool : registry.pools) {
+            std::lock_guard poolLock(pool->mutex);
+            if (pool->generation < generation) {
+                matchers.push_back(std::move(pool->entries));
+                pool->entries.clear();
+                pool->generation = generation;
+            }
+        }
+    }
+    return patterns.size();
+}
+
+std::size_t Regex::compileReleasedPatterns()
+{
+    // Compiled outside the registry's lock: a slot alive now stays alive while it is compiled, and
+    // one whose last Regex is going is skipped.
+    std::vector<std::shared_ptr<RegexSlot>> slots;
+    {
+        SlotRegistry& registry = slotRegistry();
+        std::lock_guard lock(registry.mutex);
+        slots.reserve(registry.slots.size());
+        for (RegexSlot* slot : registry.slots) {
+            if (slot->state.load(std::memory_order_acquire) != RegexSlot::State::valid)
+                continue;
+            if (auto alive = slot->weak_from_this().lock())
+                slots.push_back(std::move(alive));
+        }
+    }
+    std::size_t compiled = 0;
+    for (const auto& slot : slots) {
+        bool empty = false;
+        {
+            std::lock_guard lock(slot->mutex);
+            empty = !slot->compiled;
+        }
+        if (empty && slot->acquire())
+            ++compiled;
+    }
+    return compiled;
 }
 
 bool Regex::matches(const QString& text, qsizetype from) const
@@ -204,17 +422,17 @@ bool Regex::matches(const QString& text, qsizetype from) const
 
 std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from) const
 {
-    if (!pattern_ || from < 0 || from > text.size())
+    if (from < 0 || from > text.size())
         return std::nullopt;
     const icu::UnicodeString subject = alias(text);
-    const MatcherLease lease(pattern_, subject);
+    const MatcherLease lease(*slot_, subject);
     icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const bool found = matcher->find(static_cast<int64_t>(from), status);
     if (status == U_REGEX_TIME_OUT) {
-        logTimeout(source_, text.size());
+        logTimeout(slot_->source, text.size());
         return std::nullopt;
     }
     if (!found || U_FAILURE(status))
@@ -225,10 +443,8 @@ std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from)
 QList<RegexMatch> Regex::allMatches(const QString& text) const
 {
     QList<RegexMatch> out;
-    if (!pattern_)
-        return out;
     const icu::UnicodeString subject = alias(text);
-    const MatcherLease lease(pattern_, subject);
+    const MatcherLease lease(*slot_, subject);
     icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return out;
@@ -236,7 +452,7 @@ QList<RegexMatch> Regex::allMatches(const QString& text) const
     while (matcher->find(status) && U_SUCCESS(status))
         out << matchFrom(*matcher, text);
     if (status == U_REGEX_TIME_OUT) {
-        logTimeout(source_, text.size());
+        logTimeout(slot_->source, text.size());
         return {};
     }
     return out;
@@ -244,10 +460,8 @@ QList<RegexMatch> Regex::allMatches(const QString& text) const
 
 std::optional<QString> Regex::replaceImpl(const QString& text, const QString& replacement, bool all) const
 {
-    if (!pattern_)
-        return std::nullopt;
     const icu::UnicodeString subject = alias(text);
-    const MatcherLease lease(pattern_, subject);
+    const MatcherLease lease(*slot_, subject);
     icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return std::nullopt;
@@ -266,13 +480,13 @@ std::optional<QString> Regex::replaceImpl(const QString& text, const QString& re
             break;
     }
     if (status == U_REGEX_TIME_OUT) {
-        logTimeout(source_, text.size());
+        logTimeout(slot_->source, text.size());
         return std::nullopt;
     }
     if (U_FAILURE(status)) {
         LogLine("[Regex]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Replacement failed"))
-            .kv(QStringLiteral("pattern"), source_.left(80))
+            .kv(QStringLiteral("pattern"), slot_->source.left(80))
             .kv(QStringLiteral("error"), QString::fromLatin1(u_errorName(status)));
         return std::nullopt;
     }

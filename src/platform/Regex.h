@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -25,7 +26,9 @@ struct RegexMatch {
 };
 
 // The system's patterns are ICU patterns. A Regex is compiled once per pattern and options and
-// shared from a process-wide cache; matching is thread-safe. Every call runs under a time limit in
+// shared from a process-wide cache; matching is thread-safe. The compiled form can be let go while
+// the application rests (releaseCompiledPatterns) and is compiled again when next used, by one
+// thread while others needing it wait. Every call runs under a time limit in
 // proportion to the length of its text: a pattern that backtracks too long on some text counts as
 // not matching there (and is logged), so no pattern can stall its caller, while an ordinary
 // pattern over a long dictation is never cut short.
@@ -43,9 +46,9 @@ public:
 
     explicit Regex(const QString& pattern, Options options = {});
 
-    bool isValid() const { return pattern_ != nullptr; }
-    QString errorString() const { return error_; }
-    QString pattern() const { return source_; }
+    bool isValid() const;
+    QString errorString() const;
+    QString pattern() const;
 
     // True when the pattern matches somewhere in `text` (from UTF-16 offset `from`).
     bool matches(const QString& text, qsizetype from = 0) const;
@@ -73,12 +76,20 @@ public:
     static constexpr qsizetype kCharactersPerExtraStep = 200;
     static int timeLimitSteps(qsizetype textLength);
 
+    // Lets go of every compiled pattern and of the matchers every thread keeps for them, so that
+    // their memory goes back while nothing matches; each Regex compiles again when next used. Any
+    // thread, also while others match: a match under way ends with what it holds. A pattern that
+    // does not compile stays invalid with its error and is not compiled again. Returns how many
+    // compiled patterns were let go.
+    static std::size_t releaseCompiledPatterns();
+    // Compiles again every pattern let go whose Regex is still in use, so that their next uses
+    // find them ready (a warm-up in the background). Returns how many were compiled.
+    static std::size_t compileReleasedPatterns();
+
 private:
     std::optional<QString> replaceImpl(const QString& text, const QString& replacement, bool all) const;
 
-    QString source_;
-    QString error_;
-    std::shared_ptr<const struct CompiledRegex> pattern_;
+    std::shared_ptr<struct RegexSlot> slot_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Regex::Options)

@@ -7,7 +7,11 @@
 
 #include <QElapsedTimer>
 
+#include <malloc.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -240,6 +244,164 @@ TEST(Regex, ManyThreadsShareOnePattern)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+struct ReleaseCase {
+    const char* name;
+    const char* pattern;
+    Regex::Options options;
+    const char* text;
+    const char* replacement;
+};
+
+// What a pattern gives on its text: validity, error, every match with its groups, the replacement.
+QStringList outcome(const Regex& regex, const ReleaseCase& c)
+{
+    const QString text = QString::fromUtf8(c.text);
+    QStringList out{regex.isValid() ? QStringLiteral("valid") : QStringLiteral("invalid"), regex.errorString()};
+    for (const RegexMatch& match : regex.allMatches(text)) {
+        for (int group = 0; group <= match.groupCount(); ++group)
+            out << QStringLiteral("%1-%2:%3").arg(match.start(group)).arg(match.end(group)).arg(match.captured(group));
+    }
+    out << regex.replace(text, QString::fromUtf8(c.replacement));
+    const auto first = regex.firstMatch(text, 1);
+    out << (first ? first->captured() : QStringLiteral("none"));
+    return out;
+}
+
+// Patterns let go at rest compile again at their next use and match as before, through the Regex
+// that held them and through one made afterwards; a pattern that never compiled keeps its error
+// and is not compiled again.
+TEST(Regex, MatchesAsBeforeAfterItsCompiledPatternWasLetGo)
+{
+    const ReleaseCase cases[] = {
+        {"Groups", R"((\w+)@(\w+))", {}, "ann@host, bob@web", "$2 at $1"},
+        {"CaseClosedSet", "[a-zäöü]+ung\\b", Regex::CaseInsensitive, "Die ÄNDERUNG und die Prüfung", "<$0>"},
+        {"FullCaseFolding", "straße", Regex::CaseInsensitive, "STRASSE, Strasse", "road"},
+        {"Lines", R"(^\s*-\s+(.+)$)", Regex::AnchorsMatchLines, "- one\n- two", "* $1"},
+        {"DotAll", "a.b", Regex::DotMatchesLineSeparators, "a\nb a\rb", "ab"},
+        {"Invalid", "(unclosed after a rest", {}, "(unclosed after a rest", "x"},
+    };
+    test::LogCapture log;
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Regex regex(QString::fromUtf8(c.pattern), c.options);
+        const QStringList before = outcome(regex, c);
+        const bool valid = QLatin1String(c.name) != QLatin1String("Invalid");
+        EXPECT_EQ(before.front(), valid ? QStringLiteral("valid") : QStringLiteral("invalid"));
+        if (valid)
+            EXPECT_GE(before.size(), 5) << "every valid case matches something";
+        Regex::releaseCompiledPatterns();
+        EXPECT_EQ(outcome(regex, c), before);
+        Regex::releaseCompiledPatterns();
+        EXPECT_EQ(outcome(Regex(QString::fromUtf8(c.pattern), c.options), c), before);
+    }
+    // What was let go is gone: nothing compiled is left to let go until a pattern is used again.
+    const Regex used(QString::fromUtf8(cases[0].pattern));
+    EXPECT_TRUE(used.matches(QStringLiteral("a@b")));
+    EXPECT_GE(Regex::releaseCompiledPatterns(), 1u);
+    EXPECT_TRUE(used.matches(QStringLiteral("a@b")));
+    // The warm-up after a rest compiles again what is in use, each once, and never the invalid one.
+    Regex::releaseCompiledPatterns();
+    EXPECT_GE(Regex::compileReleasedPatterns(), 1u);
+    EXPECT_EQ(Regex::compileReleasedPatterns(), 0u);
+    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Pattern does not compile")}), 1) << log.texts().join('\n').toStdString();
+}
+
+std::size_t heapInUse()
+{
+    return ::mallinfo2().uordblks;
+}
+
+// The compiled patterns and the matchers each thread keeps for them go back to the allocator, also
+// those of a thread that is idle and of patterns the cache has dropped.
+TEST(Regex, LettingGoGivesTheCompiledPatternsAndMatchersMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report the heap in use";
+#else
+    Regex::releaseCompiledPatterns();
+    const std::size_t base = heapInUse();
+    std::vector<Regex> patterns;
+    for (int i = 0; i < 300; ++i)
+        patterns.emplace_back(QStringLiteral("\\b[\\p{Lu}\\p{Ll}ß]{%1}\\b|(\\d+)\\s*x%1").arg(i + 1), Regex::CaseInsensitive);
+    // More patterns than the cache holds: it starts again and drops those above from it.
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_TRUE(Regex(QStringLiteral("^t%1$").arg(i)).isValid());
+    const QString text = QStringLiteral("Straße 12 x3");
+    // A thread that matched and now waits keeps its matchers.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool matched = false;
+    bool done = false;
+    std::thread idle([&] {
+        for (const Regex& regex : patterns)
+            regex.matches(text);
+        std::unique_lock lock(mutex);
+        matched = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return matched; });
+    }
+    for (const Regex& regex : patterns)
+        regex.matches(text);
+    const std::size_t held = heapInUse();
+    ASSERT_GT(held, base + 300 * 1024) << "each pattern and matcher takes a few kB";
+
+    EXPECT_GE(Regex::releaseCompiledPatterns(), patterns.size());
+    const std::size_t rest = heapInUse();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+    idle.join();
+    EXPECT_LT(rest - base, (held - base) / 10) << "held " << (held - base) << " bytes, kept " << (rest - base);
+#endif
+}
+
+// Releases while other threads match: every result stays right, and a matcher leased during a
+// release is dropped rather than kept for a pattern let go.
+TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
+{
+    const Regex pair(QStringLiteral("(\\w+)=(\\d+)"));
+    const Regex umlaut(QStringLiteral("[äöü]+"), Regex::CaseInsensitive);
+    std::atomic<int> wrong{0};
+    std::atomic<int> finished{0};
+    constexpr int kThreads = 6;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Some threads end (and take their matchers with them) while releases go on.
+            const int iterations = t % 2 ? 400 : 100;
+            for (int i = 0; i < iterations; ++i) {
+                const QString key = QStringLiteral("k%1_%2").arg(t).arg(i);
+                const QString text = QStringLiteral("x ") + key + QStringLiteral("=%1 ÄÖ y").arg(i);
+                const auto match = pair.firstMatch(text);
+                if (!match || match->captured(1) != key || match->captured(2).toInt() != i)
+                    ++wrong;
+                if (umlaut.replace(text, QStringLiteral("-")) != QStringLiteral("x %1=%2 - y").arg(key).arg(i))
+                    ++wrong;
+                if (Regex(QStringLiteral("k%1_(\\d+)").arg(t)).allMatches(text).size() != 1)
+                    ++wrong;
+            }
+            ++finished;
+        });
+    }
+    int releases = 0;
+    while (finished.load() < kThreads) {
+        Regex::releaseCompiledPatterns();
+        ++releases;
+        std::this_thread::yield();
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(releases, 1);
+    EXPECT_TRUE(pair.matches(QStringLiteral("a=1")));
 }
 
 TEST(Regex, CatastrophicBacktrackingStopsAtTheTimeLimit)
