@@ -88,6 +88,14 @@
 // decoded at its file's size), and never unloaded; the emoji font 0.2 MB. The text rules compile
 // 953 patterns (951 texts, two of them with two sets of options), no two alike in text and options
 // even once closed over case, and the shared cache never fills: there are no duplicates to share.
+// Later (load average 5 to 15): the compiled patterns are let go once the microphone has closed
+// after the dictation and nothing records or processes (953 patterns, 8 ms with the malloc_trim
+// after it), and the next recording's start compiles them again in the background (57 ms, see
+// DictationFastPathBench). Before, in three runs: 123.6, 123.7 and 124.2 MB after the dictation,
+// 123.8, 123.7 and 124.1 MB idle, 35.6 to 36.0 MB anonymous. After, in four: 124.5 to 124.7 MB after
+// the dictation (the microphone still open), 120.4, 120.5, 120.4 and 120.5 MB idle, 31.9 to 32.1 MB
+// anonymous, idle 0.07 to 0.13 %. Of the 7.3 MB the patterns held, about 4 MB go back to the
+// system: malloc_trim hands back whole free pages only, and the rest shares pages with live heap.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)

@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
+#include <QElapsedTimer>
+
 #include <malloc.h>
 
 namespace ploxen {
@@ -176,6 +178,23 @@ void MemoryManager::performCleanup(bool aggressive)
     }
     // Hands freed heap pages back to the system, as draining a pool of released objects would.
     ::malloc_trim(0);
+}
+
+void MemoryManager::relieveAtRest()
+{
+    assertMainThread("MemoryManager::relieveAtRest");
+    const qint64 beforeMB = getMemoryUsageMB();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const MemoryReliefOperations& ops = env_.operations;
+    const std::size_t patterns = ops.releaseCompiledTextPatterns ? ops.releaseCompiledTextPatterns() : 0;
+    ::malloc_trim(0);
+    memoryLog(QStringLiteral("🧹"))
+        .text(QStringLiteral("At rest: let go of the compiled text patterns"))
+        .kv(QStringLiteral("patterns"), static_cast<qint64>(patterns))
+        .kv(QStringLiteral("durationMs"), elapsed.elapsed())
+        .kv(QStringLiteral("residentBeforeMB"), beforeMB)
+        .kv(QStringLiteral("residentAfterMB"), getMemoryUsageMB());
 }
 
 void MemoryManager::backgroundCleanupTask()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ struct MemoryReliefOperations {
     // Speech-model cache folders of versions this build no longer loads.
     std::function<void()> pruneObsoleteSpeechModelCache;
     std::function<void()> stopAgentRuntime;
+    // Lets go of the text rules' compiled patterns, which compile again when next used, and arms
+    // the text pipeline's warm-up for the next dictation's start; gives how many were let go.
+    std::function<std::size_t()> releaseCompiledTextPatterns;
 };
 
 struct MemoryManagerEnvironment {
@@ -114,6 +118,10 @@ public:
     QString formattedMemoryUsage() const override { return getFormattedMemoryUsage(); }
     MemoryStatus memoryStatus() const override { return getMemoryStatus(); }
     void performCleanup(bool aggressive) override;
+    // The application has come to rest after a dictation (the microphone closed, nothing records
+    // or processes): lets go of what the next dictation builds again while the user speaks, and
+    // hands the freed heap back to the system.
+    void relieveAtRest();
 
     // The timers' and observer's work, callable directly by tests and the termination sequence.
     void backgroundCleanupTask();

@@ -409,6 +409,8 @@ void AudioEngine::closeIdleInput()
         return;
     input_.release();
     audioEngineLog("🎙️", QStringLiteral("Input closed: no recording for %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(inputWarmHold).count()));
+    if (services_.inputClosedAtRest)
+        services_.inputClosedAtRest();
 }
 
 void AudioEngine::cancelInputClose()

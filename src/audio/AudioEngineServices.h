@@ -26,6 +26,9 @@ struct AudioEngineServices {
     std::function<bool()> saveAudioRecordings;
     // Saves a delivered WAV image for its owner; gives the file name written, if any.
     std::function<std::optional<QString>(const QByteArray& wav, const AccountDataLease& owner)> saveRecording;
+    // The input held open after a recording has closed, no recording having come: the dictation
+    // side of the application is at rest.
+    std::function<void()> inputClosedAtRest;
 };
 
 }  // namespace ploxen

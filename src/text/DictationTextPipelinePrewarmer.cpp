@@ -1,6 +1,7 @@
 #include "text/DictationTextPipelinePrewarmer.h"
 
 #include "platform/Log.h"
+#include "platform/Regex.h"
 #include "text/SentenceStreamPolisher.h"
 #include "text/TextPolisher.h"
 
@@ -28,23 +29,29 @@ DictationTextPipelinePrewarmer::DictationTextPipelinePrewarmer(std::function<voi
 DictationTextPipelinePrewarmer::~DictationTextPipelinePrewarmer()
 {
     std::unique_lock lock(backgroundMutex_);
-    backgroundDone_.wait(lock, [this] { return !backgroundRunning_; });
+    backgroundDone_.wait(lock, [this] { return backgroundRunning_ == 0; });
+}
+
+void DictationTextPipelinePrewarmer::rearm()
+{
+    armedGeneration_.fetch_add(1);
 }
 
 bool DictationTextPipelinePrewarmer::didComplete() const
 {
-    return didComplete_.load();
+    return completedGeneration_.load() == armedGeneration_.load();
 }
 
 void DictationTextPipelinePrewarmer::prewarmIfNeeded(const QString& reason)
 {
     std::lock_guard lock(mutex_);
-    if (didComplete_)
+    const quint64 generation = armedGeneration_.load();
+    if (completedGeneration_.load() == generation)
         return;
     const auto started = std::chrono::steady_clock::now();
     if (prewarmAction_)
         prewarmAction_();
-    didComplete_ = true;
+    completedGeneration_.store(generation);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     LogLine(QStringLiteral("[DictationTextPipelinePrewarmer]"))
         .text(QStringLiteral("Ready"))
@@ -56,18 +63,19 @@ void DictationTextPipelinePrewarmer::prewarmInBackground(const QString& reason)
 {
     // Called on the main thread as each recording starts: a warm-up still running (it takes a
     // second on a busy machine) must not hold the recording up.
-    if (didComplete() || backgroundStarted_.exchange(true))
+    const quint64 generation = armedGeneration_.load();
+    if (completedGeneration_.load() == generation || backgroundStartedGeneration_.exchange(generation) == generation)
         return;
     {
         std::lock_guard lock(backgroundMutex_);
-        backgroundRunning_ = true;
+        ++backgroundRunning_;
     }
     QRunnable* job = QRunnable::create([this, reason] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
         prewarmIfNeeded(reason);
         // Notified under the lock so that the destructor cannot free the condition first.
         std::lock_guard lock(backgroundMutex_);
-        backgroundRunning_ = false;
+        --backgroundRunning_;
         backgroundDone_.notify_all();
     });
     QThreadPool::globalInstance()->start(job);
@@ -82,6 +90,8 @@ void DictationTextPipelinePrewarmer::defaultPrewarmAction()
         const QString normalized = polisher.normalizeDictationOutput(cleaned, false, false);
         SentenceStreamPolisher::explicitTopicShiftParagraphedText(normalized);
     }
+    // After a rest the rules' patterns were let go; the sentences above reach only some of them.
+    Regex::compileReleasedPatterns();
 }
 
 }  // namespace ploxen

@@ -44,6 +44,7 @@
 #include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"
+#include "platform/Regex.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
 #include "platform/x11/X11GlobalKeyListener.h"
@@ -1256,6 +1257,41 @@ TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDel
         EXPECT_EQ(logs.count({warmUp + QStringLiteral(" unavailable")}), 0) << qPrintable(warmUp);
     h.live->recordingCycle().cancelRecording();
     h.settingsHarness.time.advance(std::chrono::seconds(1));
+}
+
+// Once the microphone has closed after a dictation, the text rules' compiled patterns are let go
+// and the freed heap handed back; the next dictation's start compiles them again in the background.
+TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWarmsThemAgain)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+    h.startSignedInWithMicrophone();
+    h.settings.hasCompletedOnboarding = true;
+    h.settingsHarness.time.advance(std::chrono::seconds(1));
+    DictationTextPipelinePrewarmer& prewarmer = DictationTextPipelinePrewarmer::shared();
+    const auto dictate = [&] {
+        h.live->recordingCycle().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(h.delegate->state().isRecording);
+        EXPECT_TRUE(test::waitUntil([&] { return prewarmer.didComplete(); }));
+        h.live->recordingCycle().cancelRecording();
+        h.settingsHarness.time.advance(std::chrono::seconds(1));
+    };
+    dictate();
+    logs.clear();
+
+    h.settingsHarness.time.advance(AudioEngine::inputWarmHold);
+    const QStringList atRest = logs.texts().filter(QStringLiteral("At rest: let go of the compiled text patterns"));
+    ASSERT_EQ(atRest.size(), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    EXPECT_FALSE(atRest.front().contains(QStringLiteral("patterns=0 "))) << qPrintable(atRest.front());
+    EXPECT_FALSE(prewarmer.didComplete());
+
+    logs.clear();
+    dictate();
+    EXPECT_EQ(logs.count({QStringLiteral("[DictationTextPipelinePrewarmer] Ready reason=recording_start")}), 1)
+        << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(Regex::compileReleasedPatterns(), 0u) << "the warm-up compiled again every pattern let go";
 }
 
 TEST(LiveAppServices, TheSpeechBenchmarkIsOneInstanceOverTheRunningRegistry)

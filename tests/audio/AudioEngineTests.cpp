@@ -56,6 +56,7 @@ protected:
     void makeEngine(AudioEngineServices services = {})
     {
         services.playLimitWarning = [this] { ++warningSounds; };
+        services.inputClosedAtRest = [this] { ++restsAfterClose; };
         engine.reset();
         engine = std::make_unique<AudioEngine>(input, scope, time.scheduler(), std::move(services));
         engine->setDelegate(&delegate);
@@ -96,6 +97,7 @@ protected:
     InMemoryAudioInput input{time.clock()};
     test::AudioEngineDelegateFake delegate;
     int warningSounds = 0;
+    int restsAfterClose = 0;
     std::unique_ptr<AudioEngine> engine;
 };
 
@@ -471,10 +473,12 @@ TEST_F(AudioEngineTest, TheInputStaysOpenForAWhileAfterARecordingThenCloses)
     time.advance(AudioEngine::inputWarmHold - 1ms);
     EXPECT_TRUE(input.isWarm());
     EXPECT_TRUE(engine->isHoldingInputWarm());
+    EXPECT_EQ(restsAfterClose, 0);
     time.advance(1ms);
     EXPECT_FALSE(input.isWarm()) << "the microphone is not left open";
     EXPECT_FALSE(engine->isHoldingInputWarm());
     EXPECT_EQ(logs.count({QStringLiteral("Input closed: no recording for 30 s")}), 1);
+    EXPECT_EQ(restsAfterClose, 1) << "the application is told it is at rest";
 
     // A cancelled recording holds it open too; the engine going away closes it at once.
     ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);

@@ -61,6 +61,24 @@ TEST(DictationTextPipelinePrewarmer, ARecordingStartingDuringTheBackgroundWarmUp
     EXPECT_EQ(runs.load(), 1);
 }
 
+// Once what the warm-up built was let go at rest, the next recording's start warms again, once.
+TEST(DictationTextPipelinePrewarmer, ARearmedWarmUpRunsAgainOnceAtTheNextStart)
+{
+    std::atomic<int> runs{0};
+    DictationTextPipelinePrewarmer prewarmer([&runs] { ++runs; });
+    prewarmer.prewarmIfNeeded(QStringLiteral("recording_start"));
+    prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+    EXPECT_EQ(runs.load(), 1);
+
+    prewarmer.rearm();
+    EXPECT_FALSE(prewarmer.didComplete());
+    prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+    prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+    EXPECT_TRUE(test::waitUntil([&prewarmer] { return prewarmer.didComplete(); }, std::chrono::milliseconds(10000)));
+    prewarmer.prewarmIfNeeded(QStringLiteral("recording_start"));
+    EXPECT_EQ(runs.load(), 2);
+}
+
 TEST(DictationTextPipelinePrewarmer, DestroyingItWaitsForTheBackgroundWarmUpUnderWay)
 {
     std::atomic<bool> finished{false};

@@ -110,6 +110,7 @@
 #include "platform/QtAudioInput.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/ResponderChain.h"
+#include "platform/Regex.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/SessionKeyEventMonitor.h"
@@ -408,8 +409,22 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             if (speech_)
                 speech_->pruneObsoleteSpeechModelCache();
         };
+    // At rest the text rules' compiled patterns (some 7 MB) are let go; the next dictation's start
+    // compiles them again in the background while the user speaks.
+    if (!memory.operations.releaseCompiledTextPatterns)
+        memory.operations.releaseCompiledTextPatterns = [] {
+            const std::size_t released = Regex::releaseCompiledPatterns();
+            DictationTextPipelinePrewarmer::shared().rearm();
+            return released;
+        };
     memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
+    audio.inputClosedAtRest = [this] {
+        const bool recording = delegate_ && delegate_->state().isRecording;
+        const bool processing = hotkeys_ && hotkeys_->engine().manager().isProcessing();
+        if (!recording && !processing)
+            memory_->relieveAtRest();
+    };
     audio.currentLatencyToken = [this] { return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt; };
     audio.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
         trace->log(mark, token, details);
