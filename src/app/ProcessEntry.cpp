@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/TerminationSignals.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
+#include "ui/theme/PlatformVisuals.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -292,6 +293,20 @@ int run(int argc, char** argv, Hooks hooks)
     // browser, a mail client) keeps its own OpenGL.
     if (withoutGLIntegration)
         qunsetenv("QT_XCB_GL_INTEGRATION");
+    // Mesa's software rasterizer does not bear two windows drawing at once, each on a render thread
+    // of its own: one window's frame swap read memory the other's frame had just freed (a crash as
+    // the launch greeting showed beside the settings window). There every window draws on the main
+    // thread. Qt reads the choice as the first window is made (and what this process launches
+    // inherits it).
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL && !qEnvironmentVariableIsSet("QSG_RENDER_LOOP")) {
+        const QByteArray renderer = PlatformVisuals::openGLRendererName();
+        if (PlatformVisuals::isSoftwareRasterizer(renderer)) {
+            qputenv("QSG_RENDER_LOOP", "basic");
+            LogLine("[Tuskel]", QStringLiteral("🖼️"))
+                .text(QStringLiteral("Windows draw on the main thread under a software rasterizer"))
+                .kv(QStringLiteral("renderer"), QString::fromUtf8(renderer));
+        }
+    }
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int number) {

@@ -6,6 +6,9 @@
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,6 +88,36 @@ TEST(NotchOnDesktop, AfterOnboardingTheLaunchIntroPlaysOnceAtTheTopCentreAndFold
     EXPECT_TRUE(test::waitUntil([&] { return !shows(); }, 10s)) << "it folds away by itself";
     // Once per launch.
     EXPECT_FALSE(test::waitUntil(shows, 3s));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Xvfb's OpenGL is Mesa's software rasterizer, which crashed when the greeting and the settings
+// window swapped frames at once on render threads of their own.
+TEST(NotchOnDesktop, UnderSoftwareOpenGLTheGreetingAndTheSettingsWindowDrawOnTheMainThread)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+    desktop.environment().insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("1"));
+    desktop.environment().remove(QStringLiteral("QSG_RENDER_LOOP"));
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kIntro).has_value(); }, 15s)) << desktop.logText().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    // Both windows have drawn: a render thread of their own would be running by now.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window first frame"), 30s)) << desktop.logText().toStdString();
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(desktop.ploxenProcessId()));
+    QStringList threads;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            threads << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    ASSERT_TRUE(threads.contains(QStringLiteral("llvmpipe-0"))) << "it draws through the software rasterizer: "
+                                                                << threads.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(threads.contains(QStringLiteral("QSGRenderThread"))) << threads.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

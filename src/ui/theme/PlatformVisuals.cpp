@@ -1,6 +1,9 @@
 #include "ui/theme/PlatformVisuals.h"
 
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -73,6 +76,27 @@ bool hasCompositor()
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
     const Atom selection = XInternAtom(display, name.constData(), False);
     return XGetSelectionOwner(display, selection) != 0;
+}
+
+bool isSoftwareRasterizer(const QByteArray& renderer)
+{
+    // "llvmpipe (LLVM 15.0.6, 256 bits)", "Gallium 0.4 on softpipe", "Software Rasterizer"; a GPU's
+    // name may name LLVM too (radeonsi's does), so the match is on the rasterizer's own name.
+    const QByteArray name = renderer.toLower();
+    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("software rasterizer");
+}
+
+QByteArray openGLRendererName()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QByteArray renderer(name ? name : "");
+    context.doneCurrent();
+    return renderer;
 }
 
 void setTahoeOrLaterForTesting(std::optional<bool> value)

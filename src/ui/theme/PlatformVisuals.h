@@ -3,9 +3,9 @@
 // The platform switches the theme, the controls, the visuals and the pill consult. This platform
 // is never "macOS 26 or later", so every switch that hangs on that reads false here; tests force it
 // to reach the other branch. Decorative animations that would repeat forever stay at rest
-// (`allowsIdleRepeatAnimations` is always false). Two facts of the running desktop complete them:
-// whether shader effects render (not under the software renderer) and whether a compositor draws
-// translucent windows.
+// (`allowsIdleRepeatAnimations` is always false). Facts of the running desktop complete them:
+// whether shader effects render (not under the software renderer), whether a compositor draws
+// translucent windows, and which OpenGL renderer draws.
 
 #include <QObject>
 #include <QRegion>
@@ -29,6 +29,11 @@ bool shaderEffectsAvailable();
 // A compositing manager runs (X11: the _NET_WM_CM_S<n> selection has an owner), so transparent
 // window pixels show what lies beneath. Without one they show black.
 bool hasCompositor();
+// Mesa's software rasterizers (llvmpipe, softpipe, the classic one), by their OpenGL renderer name.
+bool isSoftwareRasterizer(const QByteArray& renderer);
+// The name of the OpenGL renderer this display draws with, asked of a context made for the
+// question; empty where no OpenGL context can be made.
+QByteArray openGLRendererName();
 
 // Test hooks; none restores the real answer.
 void setTahoeOrLaterForTesting(std::optional<bool> value);

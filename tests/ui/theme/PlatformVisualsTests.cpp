@@ -29,6 +29,26 @@ TEST(PlatformVisuals, ThisPlatformTakesThePreTahoeBranchesAndKeepsIdleDecoration
     PlatformVisuals::setTahoeOrLaterForTesting(std::nullopt);
 }
 
+TEST(PlatformVisuals, TellsMesasSoftwareRasterizersFromGPUsByTheRendererName)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"Gallium 0.4 on llvmpipe (LLVM 3.4, 128 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        // A GPU's driver may be built with LLVM and say so.
+        {"AMD Radeon RX 5500 XT (navi14, LLVM 15.0.7, DRM 3.52, 6.3.9-arch1-1)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformVisuals::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
+}
+
 class TabTraversalTest : public ::testing::Test {
 protected:
     void SetUp() override
