@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace ploxen {
 namespace {
 
@@ -17,12 +19,16 @@ TEST(WindowShapeClip, AQuickWindowShowsOnlyWhatItsLastDrawnFrameCovers)
     QQuickWindow window;
     window.setGeometry(100, 100, 240, 60);
     WindowShapeClip clip(window, false);
-    int swapped = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++swapped; }, Qt::QueuedConnection);
+    // A frame drawn for what was set before asking is one synchronized after asking: with a render
+    // thread, a frame synchronized before may swap first. Both are counted on the thread that draws.
+    std::atomic<int> synced = 0;
+    std::atomic<int> swappedAfter = 0;
+    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] { ++synced; }, Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swappedAfter = synced.load(); }, Qt::DirectConnection);
     const auto drawn = [&] {
-        const int before = swapped;
+        const int asked = synced;
         window.update();
-        return test::waitUntil([&] { return swapped > before; }, std::chrono::seconds(5));
+        return test::waitUntil([&] { return swappedAfter > asked; }, std::chrono::seconds(5));
     };
     const QRegion narrow(0, 0, 100, 40);
     const QRegion wide(0, 0, 200, 40);
