@@ -359,12 +359,14 @@ TEST(Regex, LettingGoGivesTheCompiledPatternsAndMatchersMemoryBack)
         changed.notify_all();
     }
     idle.join();
-    EXPECT_LT(rest - base, (held - base) / 10) << "held " << (held - base) << " bytes, kept " << (rest - base);
+    // Signed: what went may be more than came, when the cache let go of patterns made earlier.
+    const qint64 kept = qint64(rest) - qint64(base);
+    EXPECT_LT(kept, qint64(held - base) / 10) << "held " << (held - base) << " bytes, kept " << kept;
 #endif
 }
 
-// Releases while other threads match: every result stays right, and a matcher leased during a
-// release is dropped rather than kept for a pattern let go.
+// Releases while other threads match and the warm-up compiles: every result stays right, and a
+// matcher leased during a release is dropped rather than kept for a pattern let go.
 TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
 {
     const Regex pair(QStringLiteral("(\\w+)=(\\d+)"));
@@ -391,6 +393,11 @@ TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
             ++finished;
         });
     }
+    // The warm-up after a rest compiles again meanwhile.
+    std::thread warmUp([&] {
+        while (finished.load() < kThreads)
+            Regex::compileReleasedPatterns();
+    });
     int releases = 0;
     while (finished.load() < kThreads) {
         Regex::releaseCompiledPatterns();
@@ -399,6 +406,7 @@ TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
     }
     for (auto& thread : threads)
         thread.join();
+    warmUp.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(releases, 1);
     EXPECT_TRUE(pair.matches(QStringLiteral("a=1")));
