@@ -330,13 +330,20 @@ Regex::Regex(const QString& pattern, Options options)
             if (c.entries.size() >= kCacheLimit)
                 c.entries.clear();
             slot_ = std::make_shared<RegexSlot>(pattern, options);
-            c.entries.emplace(std::move(key), slot_);
+            c.entries.emplace(key, slot_);
         }
     }
     // A new pattern compiles at once, so that whether it is valid is known (and an error logged)
     // where it is made; one let go at rest compiles at its next use.
-    if (slot_->state.load(std::memory_order_acquire) == RegexSlot::State::unknown)
-        slot_->acquire();
+    if (slot_->state.load(std::memory_order_acquire) != RegexSlot::State::unknown)
+        return;
+    slot_->acquire();
+    // An invalid pattern is not shared: each place that makes one hears of its error.
+    if (!isValid()) {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.entries.find(key); it != c.entries.end() && it->second == slot_)
+            c.entries.erase(it);
+    }
 }
 
 bool Regex::isValid() const

@@ -305,7 +305,8 @@ TEST(Regex, MatchesAsBeforeAfterItsCompiledPatternWasLetGo)
     Regex::releaseCompiledPatterns();
     EXPECT_GE(Regex::compileReleasedPatterns(), 1u);
     EXPECT_EQ(Regex::compileReleasedPatterns(), 0u);
-    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Pattern does not compile")}), 1) << log.texts().join('\n').toStdString();
+    // Once for each of the two made of it, never again for its uses or the releases.
+    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Pattern does not compile")}), 2) << log.texts().join('\n').toStdString();
 }
 
 std::size_t heapInUse()
