@@ -616,16 +616,22 @@ TEST_F(AssistantChatViewModelFixture, AReplysButtonClickedWithTheComposerOpenIsN
     };
     QQuickItem* button = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleOpenInPanel"));
     ASSERT_TRUE(button);
-    // The list comes to its end after the composer opened: the button is aimed at once it stands still.
+    // The list comes to its end after the composer opened, over frames: the button is aimed at once
+    // it has stood still for three frames (a few turns of the event loop may all come before the
+    // next frame's layout, and a busy machine then aimed where the button was before).
     const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
     QPointF at = centre();
-    for (int turn = 0; turn < 10; ++turn) {
-        test::processEvents();
+    int still = 0;
+    const QMetaObject::Connection settled = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] {
         const QPointF now = centre();
-        if (now == at)
-            break;
+        still = now == at ? still + 1 : 0;
         at = now;
-    }
+        if (still < 3)
+            shown.window.update();
+    });
+    shown.window.update();
+    ASSERT_TRUE(test::waitUntil([&] { return still >= 3; })) << "the reply's button never stood still";
+    QObject::disconnect(settled);
     send(QEvent::MouseMove, at, Qt::NoButton);
     send(QEvent::MouseButtonPress, at, Qt::LeftButton);
     // Held while the window draws a few frames, as under a user's finger.
