@@ -14,7 +14,12 @@
 
 namespace ploxen::test {
 
-bool sendXTestKey(const QString& display, unsigned keycode, bool down)
+namespace {
+
+// Opens `display`, hands the connection to `send` when the server has XTest, and returns once the
+// server has every event sent.
+template <typename Send>
+bool sendThroughXTest(const QString& display, Send&& send)
 {
     Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
     if (!connection)
@@ -23,29 +28,29 @@ bool sendXTestKey(const QString& display, unsigned keycode, bool down)
     int error = 0;
     int major = 0;
     int minor = 0;
-    const bool sent = XTestQueryExtension(connection, &event, &error, &major, &minor)
-                      && XTestFakeKeyEvent(connection, keycode, down ? True : False, CurrentTime);
+    const bool sent = XTestQueryExtension(connection, &event, &error, &major, &minor) && send(connection);
     XSync(connection, False);
     XCloseDisplay(connection);
     return sent;
 }
 
+}  // namespace
+
+bool sendXTestKey(const QString& display, unsigned keycode, bool down)
+{
+    return sendThroughXTest(display, [&](Display* connection) {
+        return XTestFakeKeyEvent(connection, keycode, down ? True : False, CurrentTime) != 0;
+    });
+}
+
 bool sendXTestPointer(const QString& display, QPoint onScreen, bool click)
 {
-    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!connection)
-        return false;
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    bool sent = XTestQueryExtension(connection, &event, &error, &major, &minor)
-                && XTestFakeMotionEvent(connection, 0, onScreen.x(), onScreen.y(), CurrentTime);
-    if (sent && click)
-        sent = XTestFakeButtonEvent(connection, 1, True, CurrentTime) && XTestFakeButtonEvent(connection, 1, False, CurrentTime);
-    XSync(connection, False);
-    XCloseDisplay(connection);
-    return sent;
+    return sendThroughXTest(display, [&](Display* connection) {
+        if (!XTestFakeMotionEvent(connection, 0, onScreen.x(), onScreen.y(), CurrentTime))
+            return false;
+        return !click
+               || (XTestFakeButtonEvent(connection, 1, True, CurrentTime) && XTestFakeButtonEvent(connection, 1, False, CurrentTime));
+    });
 }
 
 namespace {
