@@ -91,18 +91,32 @@ Cache& cache()
     return c;
 }
 
-// Every slot alive, also those the cache has dropped but a Regex still holds, so that a release
-// reaches them all. Never destroyed: slots and threads may end after static destruction began.
-struct SlotRegistry {
+// Every object of a kind alive, so that a release reaches them all: every slot (also those the
+// cache has dropped but a Regex still holds) and every thread's matchers. Never destroyed: slots
+// and threads may end after static destruction began.
+template <typename T>
+struct LiveObjects {
     std::mutex mutex;
-    std::unordered_set<RegexSlot*> slots;
-};
+    std::unordered_set<T*> all;  // under mutex
 
-SlotRegistry& slotRegistry()
-{
-    static auto* registry = new SlotRegistry;
-    return *registry;
-}
+    static LiveObjects& instance()
+    {
+        static auto* objects = new LiveObjects;
+        return *objects;
+    }
+    static void add(T* object)
+    {
+        LiveObjects& objects = instance();
+        std::lock_guard lock(objects.mutex);
+        objects.all.insert(object);
+    }
+    static void remove(T* object)
+    {
+        LiveObjects& objects = instance();
+        std::lock_guard lock(objects.mutex);
+        objects.all.erase(object);
+    }
+};
 
 // Bumped by each release: a thread's matchers made before it are not kept.
 std::atomic<std::uint64_t>& releaseGeneration()
@@ -144,29 +158,14 @@ struct MatcherPool {
     MatcherMap entries;            // under mutex
 };
 
-struct PoolRegistry {
-    std::mutex mutex;
-    std::vector<MatcherPool*> pools;
-};
-
-PoolRegistry& poolRegistry()
-{
-    static auto* registry = new PoolRegistry;
-    return *registry;
-}
-
 MatcherPool::MatcherPool()
 {
-    PoolRegistry& registry = poolRegistry();
-    std::lock_guard lock(registry.mutex);
-    registry.pools.push_back(this);
+    LiveObjects<MatcherPool>::add(this);
 }
 
 MatcherPool::~MatcherPool()
 {
-    PoolRegistry& registry = poolRegistry();
-    std::lock_guard lock(registry.mutex);
-    std::erase(registry.pools, this);
+    LiveObjects<MatcherPool>::remove(this);
 }
 
 // A matcher of this thread for the slot's compiled pattern (compiled now if it was let go), set
@@ -264,16 +263,12 @@ RegexSlot::RegexSlot(QString pattern, Regex::Options regexOptions)
     : source(std::move(pattern))
     , options(regexOptions)
 {
-    SlotRegistry& registry = slotRegistry();
-    std::lock_guard lock(registry.mutex);
-    registry.slots.insert(this);
+    LiveObjects<RegexSlot>::add(this);
 }
 
 RegexSlot::~RegexSlot()
 {
-    SlotRegistry& registry = slotRegistry();
-    std::lock_guard lock(registry.mutex);
-    registry.slots.erase(this);
+    LiveObjects<RegexSlot>::remove(this);
 }
 
 std::shared_ptr<const CompiledRegex> RegexSlot::acquire()
@@ -368,10 +363,10 @@ std::size_t Regex::releaseCompiledPatterns()
     std::vector<std::shared_ptr<const CompiledRegex>> patterns;
     std::vector<MatcherMap> matchers;
     {
-        SlotRegistry& registry = slotRegistry();
-        std::lock_guard lock(registry.mutex);
-        patterns.reserve(registry.slots.size());
-        for (RegexSlot* slot : registry.slots) {
+        auto& slots = LiveObjects<RegexSlot>::instance();
+        std::lock_guard lock(slots.mutex);
+        patterns.reserve(slots.all.size());
+        for (RegexSlot* slot : slots.all) {
             std::lock_guard slotLock(slot->mutex);
             if (slot->compiled)
                 patterns.push_back(std::move(slot->compiled));
@@ -379,9 +374,9 @@ std::size_t Regex::releaseCompiledPatterns()
     }
     const std::uint64_t generation = releaseGeneration().fetch_add(1, std::memory_order_acq_rel) + 1;
     {
-        PoolRegistry& registry = poolRegistry();
-        std::lock_guard lock(registry.mutex);
-        for (MatcherPool* pool : registry.pools) {
+        auto& pools = LiveObjects<MatcherPool>::instance();
+        std::lock_guard lock(pools.mutex);
+        for (MatcherPool* pool : pools.all) {
             std::lock_guard poolLock(pool->mutex);
             if (pool->generation < generation) {
                 matchers.push_back(std::move(pool->entries));
@@ -395,14 +390,14 @@ std::size_t Regex::releaseCompiledPatterns()
 
 std::size_t Regex::compileReleasedPatterns()
 {
-    // Compiled outside the registry's lock: a slot alive now stays alive while it is compiled, and
-    // one whose last Regex is going is skipped.
+    // Compiled outside the live slots' lock: a slot alive now stays alive while it is compiled,
+    // and one whose last Regex is going is skipped.
     std::vector<std::shared_ptr<RegexSlot>> slots;
     {
-        SlotRegistry& registry = slotRegistry();
-        std::lock_guard lock(registry.mutex);
-        slots.reserve(registry.slots.size());
-        for (RegexSlot* slot : registry.slots) {
+        auto& live = LiveObjects<RegexSlot>::instance();
+        std::lock_guard lock(live.mutex);
+        slots.reserve(live.all.size());
+        for (RegexSlot* slot : live.all) {
             if (slot->state.load(std::memory_order_acquire) != RegexSlot::State::valid)
                 continue;
             if (auto alive = slot->weak_from_this().lock())
