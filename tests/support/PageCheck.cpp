@@ -535,7 +535,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     }
 }
 
-QStringList PageCheck::topSurfaceFaults(const UiWindow& window) const
+QStringList PageCheck::topSurfaceFaults(const UiWindow& window, bool texts) const
 {
     QList<std::pair<QString, QRegion>> shown;
     for (const QString& title : kTopSurfaces) {
@@ -552,7 +552,7 @@ QStringList PageCheck::topSurfaceFaults(const UiWindow& window) const
         }
     }
     const auto own = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.first == window.title; });
-    if (own == shown.end())
+    if (!texts || own == shown.end())
         return faults;
     for (const UiItem& item : window.items) {
         if (item.kind != QLatin1String("text") || item.text.trimmed().isEmpty() || !window.shows(item))
@@ -593,10 +593,12 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
             page.arrivalLimit);
     }
     // The top surfaces are looked at on arrival too: what shows for a moment (a toast that widens
-    // the pill) may be gone once the screen settles.
+    // the pill) may be gone once the screen settles. Only their shapes then, all read from the X
+    // server at one moment: a window still growing has laid its texts out for its new size before
+    // its shape follows the frame it draws, so texts against shapes are judged once settled.
     QStringList arrivalFaults;
     if (const auto arrived = inspect(); arrived && arrived->window(page.window))
-        arrivalFaults = topSurfaceFaults(*arrived->window(page.window));
+        arrivalFaults = topSurfaceFaults(*arrived->window(page.window), false);
     if (!arrivalFaults.isEmpty())
         desktop_->screenshot().save(QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
     const auto snapshot = settled(page.window);
@@ -622,7 +624,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         faults << prefix + fault;
     for (const QString& fault : std::as_const(arrivalFaults))
         faults << prefix + QStringLiteral("on arrival, ") + fault;
-    for (const QString& fault : topSurfaceFaults(*window))
+    for (const QString& fault : topSurfaceFaults(*window, true))
         faults << prefix + fault;
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
     // The keys below go to the window that has the keyboard: the page's window takes it when it

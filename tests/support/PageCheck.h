@@ -125,9 +125,9 @@ private:
     // The screen once nothing has moved for a moment (animations ended), or the last seen.
     std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6)) const;
     void checkPage(const PageSpec& page, QStringList& faults);
-    // The surfaces at the top of the screen that cover one another, and the texts of `window`, when
-    // it is one of them, that another covers or its own shape cuts.
-    QStringList topSurfaceFaults(const UiWindow& window) const;
+    // The surfaces at the top of the screen that cover one another, and, with `texts`, the texts of
+    // `window`, when it is one of them, that another covers or its own shape cuts.
+    QStringList topSurfaceFaults(const UiWindow& window, bool texts) const;
     void walkTab(const PageSpec& page, QStringList& faults);
     void checkNewLogLines(const QString& page, QStringList& faults);
 
