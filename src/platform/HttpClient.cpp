@@ -248,9 +248,12 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest re
         co_return R(failure(HttpError{Kind::transport, networkErrorName(error == QNetworkReply::NoError
                                                                                 ? QNetworkReply::UnknownNetworkError
                                                                                 : error)}));
-    // A body shorter than the length the server announced was cut off on the way.
+    // A body shorter than the length the server announced was cut off on the way, streamed or
+    // collected: Qt can end such a reply without an error when it reads the closed connection
+    // late. (A decompressed body has no announced length left; a chunked one is framed by its
+    // chunks.)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!onData && announced.isValid() && collected->size() != announced.toLongLong())
+    if (announced.isValid() && !reply->hasRawHeader("Transfer-Encoding") && *received != announced.toLongLong())
         co_return R(failure(HttpError{Kind::transport, networkErrorName(QNetworkReply::RemoteHostClosedError)}));
 
     HttpResponse response;

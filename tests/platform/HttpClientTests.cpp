@@ -113,6 +113,14 @@ TEST_F(HttpClientTest, ABodyCutShortOrTooLargeIsAnError)
     const HttpOutcome cut = test::finishOnEventLoop(client.send(get(QStringLiteral("/cut"))));
     ASSERT_FALSE(cut.ok());
     EXPECT_EQ(cut.error().kind, HttpError::Kind::transport);
+    // Streamed, the pieces before the cut are handed on and the exchange still fails.
+    QByteArray handedOn;
+    const HttpOutcome streamedCut = test::finishOnEventLoop(
+        client.stream(get(QStringLiteral("/cut")), [&handedOn](const QByteArray& piece) { handedOn += piece; }));
+    ASSERT_FALSE(streamedCut.ok());
+    EXPECT_EQ(streamedCut.error().kind, HttpError::Kind::transport);
+    EXPECT_EQ(streamedCut.error().detail, QStringLiteral("RemoteHostClosedError"));
+    EXPECT_EQ(handedOn, QByteArray(20, 'a'));
 
     HttpRequest big = get(QStringLiteral("/big"));
     big.maximumResponseBytes = 1000;
