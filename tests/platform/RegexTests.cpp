@@ -374,13 +374,17 @@ TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
     const Regex umlaut(QStringLiteral("[äöü]+"), Regex::CaseInsensitive);
     std::atomic<int> wrong{0};
     std::atomic<int> finished{0};
+    std::atomic<int> releases{0};
     constexpr int kThreads = 6;
+    // Every thread matches until this many releases happened beside it, however the threads are
+    // scheduled (on one core the matchers could otherwise all end before a second release).
+    constexpr int kReleasesWhileMatching = 20;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             // Some threads end (and take their matchers with them) while releases go on.
             const int iterations = t % 2 ? 400 : 100;
-            for (int i = 0; i < iterations; ++i) {
+            for (int i = 0; i < iterations || releases.load() < kReleasesWhileMatching; ++i) {
                 const QString key = QStringLiteral("k%1_%2").arg(t).arg(i);
                 const QString text = QStringLiteral("x ") + key + QStringLiteral("=%1 ÄÖ y").arg(i);
                 const auto match = pair.firstMatch(text);
@@ -399,7 +403,6 @@ TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
         while (finished.load() < kThreads)
             Regex::compileReleasedPatterns();
     });
-    int releases = 0;
     while (finished.load() < kThreads) {
         Regex::releaseCompiledPatterns();
         ++releases;
@@ -409,7 +412,7 @@ TEST(Regex, LettingGoWhileOtherThreadsMatchKeepsEveryResultRight)
         thread.join();
     warmUp.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GT(releases, 1);
+    EXPECT_GE(releases.load(), kReleasesWhileMatching);
     EXPECT_TRUE(pair.matches(QStringLiteral("a=1")));
 }
 
