@@ -96,6 +96,12 @@
 // the dictation (the microphone still open), 120.4, 120.5, 120.4 and 120.5 MB idle, 31.9 to 32.1 MB
 // anonymous, idle 0.07 to 0.13 %. Of the 7.3 MB the patterns held, about 4 MB go back to the
 // system: malloc_trim hands back whole free pages only, and the rest shares pages with live heap.
+// Later (load average 2 to 5, 30 s idle window): the application's library exported every inline
+// member function it compiled (11,676 weak symbols, 1.2 MB of its 2.5 MB of symbol names), and the
+// loader's lookups left its whole symbol table resident (names, symbols, hash table: 3.4 MB). With
+// inline member functions kept inside each binary (their static locals are still shared): 1.4 MB of
+// names and 0.5 MB of symbols; 118.4, 118.2 and 117.9 MB idle against 120.3 and 120.7 MB before,
+// 31.7 to 32.3 MB anonymous either way.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
