@@ -54,6 +54,9 @@ struct MemoryReliefOperations {
     // Lets go of the text rules' compiled patterns, which compile again when next used, and arms
     // the text pipeline's warm-up for the next dictation's start; gives how many were let go.
     std::function<std::size_t()> releaseCompiledTextPatterns;
+    // Lets go of the windows built only to show a card that none shows now (the pill's note and
+    // reminder card); gives how many.
+    std::function<int()> releaseHiddenCards;
 };
 
 struct MemoryManagerEnvironment {

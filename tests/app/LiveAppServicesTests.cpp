@@ -85,6 +85,7 @@
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/OverlayWindow.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/theme/SpringValue.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
 #include "ui/account/AccountPanels.h"
@@ -99,6 +100,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
@@ -107,9 +109,11 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 // Some helpers below sit outside the namespace.
@@ -1259,8 +1263,9 @@ TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDel
     h.settingsHarness.time.advance(std::chrono::seconds(1));
 }
 
-// Once the microphone has closed after a dictation, the text rules' compiled patterns are let go
-// and the freed heap handed back; the next dictation's start compiles them again in the background.
+// Once the microphone has closed after a dictation, the text rules' compiled patterns and the
+// window of a note card that has slid out are let go and the freed heap handed back; the next
+// dictation's start compiles the patterns again in the background.
 TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWarmsThemAgain)
 {
     test::LogCapture logs;
@@ -1279,12 +1284,26 @@ TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWar
         h.settingsHarness.time.advance(std::chrono::seconds(1));
     };
     dictate();
+    // The dictation saved a note: its card shows under the pill and slides out before the rest
+    // (its moves on the same virtual clock).
+    setUiFrameSchedulerForTesting(&h.settingsHarness.time.scheduler());
+    const auto realFrames = qScopeGuard([] { setUiFrameSchedulerForTesting(nullptr); });
+    auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+    ASSERT_NE(pill, nullptr);
+    pill->showNotePreview(QStringLiteral("Buy milk"), QUuid::createUuid(), 1.0, {});
+    const auto previewWindows = [] {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::count_if(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->title() == QStringLiteral("Ploxen preview"); });
+    };
+    EXPECT_EQ(previewWindows(), 1);
     logs.clear();
 
     h.settingsHarness.time.advance(AudioEngine::inputWarmHold);
     const QStringList atRest = logs.texts().filter(QStringLiteral("At rest: let go of the compiled text patterns"));
     ASSERT_EQ(atRest.size(), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
     EXPECT_FALSE(atRest.front().contains(QStringLiteral("patterns=0 "))) << qPrintable(atRest.front());
+    EXPECT_TRUE(atRest.front().contains(QStringLiteral("cards=1 "))) << qPrintable(atRest.front());
+    EXPECT_EQ(previewWindows(), 0);
     EXPECT_FALSE(prewarmer.didComplete());
 
     logs.clear();

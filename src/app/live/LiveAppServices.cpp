@@ -417,6 +417,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             DictationTextPipelinePrewarmer::shared().rearm();
             return released;
         };
+    // And the pill's note card, whose window has a QML engine of its own, once it is hidden.
+    if (!memory.operations.releaseHiddenCards)
+        memory.operations.releaseHiddenCards = [this] {
+            OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr;
+            return pill ? pill->releaseHiddenCards() : 0;
+        };
     memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
     audio.inputClosedAtRest = [this] {

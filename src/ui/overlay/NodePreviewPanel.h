@@ -47,6 +47,9 @@ public:
     virtual double opacity() const = 0;
     virtual bool takesClicks() const = 0;
     virtual void setTakesClicks(bool takesClicks) = 0;
+    // Lets go of what was built to show a card, when none shows and nothing moves; the next card
+    // builds it again where the panel was left. Whether anything was let go.
+    virtual bool releaseWhileHidden() { return false; }
 };
 
 }  // namespace ploxen

@@ -82,6 +82,9 @@ public:
                                      std::function<void()> /*onOpen*/)
     {
     }
+    // At rest: lets go of the windows the pill builds only to show a card (the note and reminder
+    // card) while none shows; the next card builds them again. Gives how many were let go.
+    virtual int releaseHiddenCards() { return 0; }
     virtual bool canPresentStartupWarmupStatus() const { return false; }
     virtual void cancelStartupWarmupStatusFlow(const QString& /*reason*/) {}
 

@@ -1112,6 +1112,15 @@ void OverlayWindow::showReminderPreview(const QString& text, std::optional<doubl
     showNodePreview(false, text, duration, std::move(onOpen));
 }
 
+int OverlayWindow::releaseHiddenCards()
+{
+    NodePreviewPanel* panel = services_.previewPanel.get();
+    // A card still to slide out keeps its panel until a later rest.
+    if (!panel || nodePreviewHideWorkItem_.isValid())
+        return 0;
+    return panel->releaseWhileHidden() ? 1 : 0;
+}
+
 void OverlayWindow::showNodePreview(bool isNote, const QString& text, double duration, std::function<void()> onTap)
 {
     NodePreviewPanel* panel = services_.previewPanel.get();

@@ -137,6 +137,7 @@ public:
     void showNotePreview(const QString& text, const std::optional<QUuid>& noteId, std::optional<double> durationSeconds,
                          std::function<void()> onOpen) override;
     void showReminderPreview(const QString& text, std::optional<double> durationSeconds, std::function<void()> onOpen) override;
+    int releaseHiddenCards() override;
     bool canPresentStartupWarmupStatus() const override;
     void cancelStartupWarmupStatusFlow(const QString& reason) override;
 

@@ -30,19 +30,26 @@ std::unique_ptr<FloatingCardWindow> makeNodePreviewCard()
 
 }  // namespace
 
-QuickNodePreviewPanel::QuickNodePreviewPanel()
-    : panel_(makeNodePreviewCard())
-{
-    if (QQuickItem* card = panel_->card())
-        connect(card, SIGNAL(tapped()), this, SLOT(cardTapped()));
-}
+QuickNodePreviewPanel::QuickNodePreviewPanel() = default;
 
 QuickNodePreviewPanel::~QuickNodePreviewPanel() = default;
+
+FloatingCardWindow& QuickNodePreviewPanel::built() const
+{
+    if (!panel_) {
+        panel_ = makeNodePreviewCard();
+        panel_->setFrame(frame_, opacity_);
+        panel_->setTakesClicks(takesClicks_);
+        if (QQuickItem* card = panel_->card())
+            connect(card, SIGNAL(tapped()), this, SLOT(cardTapped()));
+    }
+    return *panel_;
+}
 
 void QuickNodePreviewPanel::setContent(NodePreviewType type, const QString& text, std::function<void()> onTap)
 {
     onTap_ = std::move(onTap);
-    QQuickItem* card = panel_->card();
+    QQuickItem* card = built().card();
     if (!card)
         return;
     card->setProperty("type", type == NodePreviewType::note ? QStringLiteral("note") : QStringLiteral("reminder"));
@@ -54,37 +61,54 @@ void QuickNodePreviewPanel::setContent(NodePreviewType type, const QString& text
 
 void QuickNodePreviewPanel::setTakesClicks(bool takesClicks)
 {
-    panel_->setTakesClicks(takesClicks);
+    takesClicks_ = takesClicks;
+    if (panel_)
+        panel_->setTakesClicks(takesClicks);
 }
 
 bool QuickNodePreviewPanel::takesClicks() const
 {
-    return panel_->takesClicks();
+    return takesClicks_;
 }
 
 void QuickNodePreviewPanel::setFrame(const QRectF& frame, double opacity)
 {
-    panel_->setFrame(frame, opacity);
+    frame_ = frame;
+    opacity_ = opacity;
+    if (panel_)
+        panel_->setFrame(frame, opacity);
 }
 
 void QuickNodePreviewPanel::animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
                                       std::function<void()> completion)
 {
+    FloatingCardWindow& panel = built();
     // The panel moves and fades; a new size is taken at once.
-    const QRectF from = panel_->frame();
+    const QRectF from = panel.frame();
     if (from.size() != frame.size())
-        panel_->setFrame(QRectF(from.topLeft(), frame.size()), panel_->opacity());
-    panel_->animateTo(frame, opacity, duration, curve, std::move(completion));
+        panel.setFrame(QRectF(from.topLeft(), frame.size()), panel.opacity());
+    panel.animateTo(frame, opacity, duration, curve, std::move(completion));
 }
 
 QRectF QuickNodePreviewPanel::frame() const
 {
-    return panel_->frame();
+    return panel_ ? panel_->frame() : frame_;
 }
 
 double QuickNodePreviewPanel::opacity() const
 {
-    return panel_->opacity();
+    return panel_ ? panel_->opacity() : opacity_;
+}
+
+bool QuickNodePreviewPanel::releaseWhileHidden()
+{
+    // A moving card keeps its window: its completion is still to run.
+    if (!panel_ || panel_->isVisible() || panel_->isAnimating())
+        return false;
+    frame_ = panel_->frame();
+    opacity_ = panel_->opacity();
+    panel_.reset();
+    return true;
 }
 
 void QuickNodePreviewPanel::cardTapped()
@@ -95,32 +119,34 @@ void QuickNodePreviewPanel::cardTapped()
 
 void QuickNodePreviewPanel::orderFront()
 {
-    panel_->orderFront(false);
+    built().orderFront(false);
 }
 
 void QuickNodePreviewPanel::orderOut()
 {
-    panel_->orderOut();
+    if (panel_)
+        panel_->orderOut();
 }
 
 bool QuickNodePreviewPanel::isVisible() const
 {
-    return panel_->isVisible();
+    return panel_ && panel_->isVisible();
 }
 
 QQuickWindow* QuickNodePreviewPanel::window() const
 {
-    return panel_->window();
+    return built().window();
 }
 
 QQuickItem* QuickNodePreviewPanel::card() const
 {
-    return panel_->card();
+    return built().card();
 }
 
 QStringList QuickNodePreviewPanel::qmlIssues() const
 {
-    return panel_->buildError().isEmpty() ? QStringList() : QStringList{panel_->buildError()};
+    const QString& error = built().buildError();
+    return error.isEmpty() ? QStringList() : QStringList{error};
 }
 
 }  // namespace ploxen

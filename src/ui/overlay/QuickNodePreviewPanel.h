@@ -4,6 +4,10 @@
 // never taking focus, holding NodePreviewCard.qml. Its moves and fades run on the UI frame clock
 // along the exact timing curves they are given; the window's opacity is the card's, so no
 // compositor is needed for the fade itself.
+// The card window, with a QML engine of its own (about 1.5 MB), is built when a card is first
+// given or shown, not with the pill: most runs never show one, and it is let go again at rest.
+// Without it the panel keeps the frame, opacity and click policy it is told and hands them to the
+// window it builds.
 
 #include "ui/overlay/NodePreviewPanel.h"
 
@@ -36,7 +40,9 @@ public:
     double opacity() const override;
     bool takesClicks() const override;
     void setTakesClicks(bool takesClicks) override;
+    bool releaseWhileHidden() override;
 
+    // These build the card window if it is not built yet.
     QQuickWindow* window() const;
     QQuickItem* card() const;
     QStringList qmlIssues() const;
@@ -45,8 +51,14 @@ private Q_SLOTS:
     void cardTapped();
 
 private:
-    std::unique_ptr<FloatingCardWindow> panel_;
+    FloatingCardWindow& built() const;
+
+    mutable std::unique_ptr<FloatingCardWindow> panel_;
     std::function<void()> onTap_;
+    // What the window takes once built.
+    QRectF frame_{QPointF(0, 0), cardPanelSize};
+    double opacity_ = 1;
+    bool takesClicks_ = false;
 };
 
 }  // namespace ploxen

@@ -17,8 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ploxen {
 namespace {
+
+// The preview card's windows that exist now.
+qsizetype previewWindowCount()
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::count_if(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->title() == QStringLiteral("Ploxen preview"); });
+}
 
 // The real pill windows, rendered by the software scene graph of the offscreen platform.
 class OverlayWindowOffscreen : public ::testing::Test {
@@ -135,6 +144,66 @@ TEST_F(OverlayWindowOffscreen, ThePreviewCardLoadsThemedAndOpensItsItem)
     EXPECT_FALSE(card->findChild<QObject*>(QStringLiteral("openLabel"))->property("visible").toBool());
     time.advance(std::chrono::seconds(4));
     EXPECT_FALSE(quickPanel->isVisible());
+}
+
+// The pill places, hides and sets up its preview panel from the start; the card window (a QML
+// engine of its own) comes only with the first card, where the panel was last put.
+TEST_F(OverlayWindowOffscreen, ThePreviewCardWindowIsBuiltWithTheFirstCardAtThePlaceItWasGiven)
+{
+    make(true);
+    window->setState(OverlayState::listening);
+    time.advance(std::chrono::milliseconds(300));
+    window->resetToMini(false);
+    time.settle();
+    EXPECT_EQ(previewWindowCount(), 0);
+    EXPECT_FALSE(quickPanel->isVisible());
+
+    const QRectF placed(100, 120, 334.56, 128);
+    quickPanel->setFrame(placed, 0.5);
+    quickPanel->setTakesClicks(true);
+    EXPECT_EQ(previewWindowCount(), 0);
+    quickPanel->setContent(NodePreviewType::note, QStringLiteral("Buy milk"), [] {});
+    quickPanel->orderFront();
+    EXPECT_EQ(previewWindowCount(), 1);
+    EXPECT_EQ(quickPanel->frame(), placed);
+    EXPECT_DOUBLE_EQ(quickPanel->opacity(), 0.5);
+    EXPECT_EQ(quickPanel->window()->position(), placed.topLeft().toPoint());
+    EXPECT_FALSE(quickPanel->window()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(quickPanel->card()->property("text").toString(), QStringLiteral("Buy milk"));
+}
+
+// At rest the pill lets go of the card window once the card has slid out, never while it shows;
+// the next card builds it again and draws as the first did.
+TEST_F(OverlayWindowOffscreen, AHiddenPreviewCardIsLetGoAtRestAndTheNextOneDrawsAsBefore)
+{
+    make(true);
+    const auto showCard = [&] {
+        window->showNotePreview(QStringLiteral("Buy milk"), QUuid::createUuid(), 4.0, [] {});
+        time.advance(std::chrono::milliseconds(400));
+        test::processEvents();
+        return quickPanel->window()->grabWindow();
+    };
+    const QImage first = showCard();
+    const QRectF shownAt = quickPanel->frame();
+    EXPECT_EQ(window->releaseHiddenCards(), 0) << "a card on screen keeps its window";
+    EXPECT_TRUE(quickPanel->isVisible());
+    time.advance(std::chrono::seconds(5));
+    ASSERT_FALSE(quickPanel->isVisible());
+
+    EXPECT_EQ(window->releaseHiddenCards(), 1);
+    EXPECT_EQ(previewWindowCount(), 0);
+    const QImage again = showCard();
+    EXPECT_EQ(previewWindowCount(), 1);
+    EXPECT_EQ(quickPanel->frame(), shownAt);
+    const auto paintedPixels = [](const QImage& image) {
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0;
+        return painted;
+    };
+    ASSERT_GT(paintedPixels(first), first.width() * first.height() / 2) << "the card drew";
+    EXPECT_EQ(again, first);
 }
 
 // A note saved from a screen of one 5 MB line: the card gets a bounded start of it, cut with "…",
