@@ -96,6 +96,12 @@
 // the dictation (the microphone still open), 120.4, 120.5, 120.4 and 120.5 MB idle, 31.9 to 32.1 MB
 // anonymous, idle 0.07 to 0.13 %. Of the 7.3 MB the patterns held, about 4 MB go back to the
 // system: malloc_trim hands back whole free pages only, and the rest shares pages with live heap.
+// Later (load average 9 to 10): the QML engines also collect their script garbage and drop the
+// compiled views nothing shows at rest, before the malloc_trim. Here the two engines alive (the
+// main window's among them, its view still shown) free only 0.2 MB of heap (19.4 to 19.2 MB in
+// use, 27.9 MB held by the allocator): in three runs 124.2 to 124.4 MB after the dictation, 120.4,
+// 120.2 and 120.6 MB idle, 31.7 to 31.9 MB anonymous, idle 0.07 to 0.10 %. This run never shows
+// the onboarding pages, whose compiled views are what the trim would drop after them.
 // Later (load average 5 to 12, 60 s idle window), at rest (smaps, heaptrack with the process
 // killed at rest, malloc_info): the allocator held 28.8 MB, 9.7 MB of it free in some 4,700
 // pieces too small to hand back, 19 MB live; the pill's note and reminder card, a window with a
@@ -105,12 +111,14 @@
 // 124.2 and 124.4 MB after the dictation, 120.4, 120.3 and 120.6 MB idle, 32.0 MB anonymous. With
 // the card built when one first shows and let go at rest once it has slid out: 123.5, 123.3 and
 // 123.2 MB after the dictation, 119.7, 119.6 and 119.3 MB idle, 30.7 to 31.1 MB anonymous, idle
-// 0.07 %. What holds the rest of the 17.9 MB live heap heaptrack counted: the QML engines (9.9 MB
-// through Qt Qml, 1 MB of it the card's: the main window's type registrations, compiled views
-// and their objects), the shown items' software-rendered pictures (1.7 MB; a painted item keeps
-// two copies of its picture, the one it draws and the one its texture shares), the font engines
-// and fontconfig (0.8 MB), the X connection (0.7 MB), the text rules left after the patterns go
-// (0.5 MB), OpenSSL (0.3 MB).
+// 0.07 %; with the QML engines' trim at rest as well (above), in three runs: 123.0, 123.2 and
+// 123.0 MB after the dictation, 119.1, 119.3 and 119.1 MB idle, 30.4 to 30.6 MB anonymous, idle
+// 0.05 to 0.07 %. What holds the rest of the 17.9 MB live heap heaptrack counted: the QML engines
+// (9.9 MB through Qt Qml, 1 MB of it the card's: the main window's type registrations, compiled
+// views and their objects), the shown items' software-rendered pictures (1.7 MB; a painted item
+// keeps two copies of its picture, the one it draws and the one its texture shares), the font
+// engines and fontconfig (0.8 MB), the X connection (0.7 MB), the text rules left after the
+// patterns go (0.5 MB), OpenSSL (0.3 MB).
 // Later (load average 2 to 5, 30 s idle window): the application's library exported every inline
 // member function it compiled (11,676 weak symbols, 1.2 MB of its 2.5 MB of symbol names), and the
 // loader's lookups left its whole symbol table resident (names, symbols, hash table: 3.4 MB). With

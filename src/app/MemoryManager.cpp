@@ -189,11 +189,13 @@ void MemoryManager::relieveAtRest()
     const MemoryReliefOperations& ops = env_.operations;
     const std::size_t patterns = ops.releaseCompiledTextPatterns ? ops.releaseCompiledTextPatterns() : 0;
     const int cards = ops.releaseHiddenCards ? ops.releaseHiddenCards() : 0;
+    const std::size_t engines = ops.trimQmlEngineCaches ? ops.trimQmlEngineCaches() : 0;
     ::malloc_trim(0);
     memoryLog(QStringLiteral("🧹"))
         .text(QStringLiteral("At rest: let go of the compiled text patterns and hidden cards"))
         .kv(QStringLiteral("patterns"), static_cast<qint64>(patterns))
         .kv(QStringLiteral("cards"), static_cast<qint64>(cards))
+        .kv(QStringLiteral("qmlEngines"), static_cast<qint64>(engines))
         .kv(QStringLiteral("durationMs"), elapsed.elapsed())
         .kv(QStringLiteral("residentBeforeMB"), beforeMB)
         .kv(QStringLiteral("residentAfterMB"), getMemoryUsageMB());

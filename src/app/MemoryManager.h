@@ -57,6 +57,9 @@ struct MemoryReliefOperations {
     // Lets go of the windows built only to show a card that none shows now (the pill's note and
     // reminder card); gives how many.
     std::function<int()> releaseHiddenCards;
+    // Lets the QML engines collect their script garbage and drop the compiled views nothing shows
+    // now; gives how many engines.
+    std::function<std::size_t()> trimQmlEngineCaches;
 };
 
 struct MemoryManagerEnvironment {

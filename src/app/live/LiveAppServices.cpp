@@ -126,6 +126,7 @@
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PloxenAppearance.h"
+#include "ui/theme/PloxenQml.h"
 #include "ui/inspect/UiInspectionServer.h"
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SentenceStreamPolisher.h"
@@ -423,6 +424,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr;
             return pill ? pill->releaseHiddenCards() : 0;
         };
+    // And the QML engines' compiled views that nothing shows now (the sign-in form, the onboarding
+    // pages once done) with the script objects no view holds.
+    if (!memory.operations.trimQmlEngineCaches)
+        memory.operations.trimQmlEngineCaches = [] { return PloxenQml::trimEngineCaches(); };
     memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
     audio.inputClosedAtRest = [this] {

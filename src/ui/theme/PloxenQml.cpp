@@ -6,9 +6,12 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/UiTimer.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 // The resources live in a static library: without a reference from code the linker drops them.
 static void initPloxenControlsResources()
@@ -17,6 +20,24 @@ static void initPloxenControlsResources()
 }
 
 namespace ploxen::PloxenQml {
+
+namespace {
+
+// The engines made for the application's views, so that they can be trimmed at rest; an engine
+// gone since is dropped from the list as the next one is prepared or the list is trimmed.
+std::vector<QPointer<QQmlEngine>>& preparedEngines()
+{
+    static std::vector<QPointer<QQmlEngine>> engines;
+    return engines;
+}
+
+void forgetDestroyedEngines(std::vector<QPointer<QQmlEngine>>& engines)
+{
+    engines.erase(std::remove_if(engines.begin(), engines.end(), [](const QPointer<QQmlEngine>& e) { return e.isNull(); }),
+                  engines.end());
+}
+
+}  // namespace
 
 void registerTypes()
 {
@@ -49,6 +70,22 @@ void prepareEngine(QQmlEngine& engine)
     LocalOnlyNetworkAccessManagerFactory& factory = LocalOnlyNetworkAccessManagerFactory::shared();
     if (engine.networkAccessManagerFactory() != &factory)
         engine.setNetworkAccessManagerFactory(&factory);
+    std::vector<QPointer<QQmlEngine>>& engines = preparedEngines();
+    forgetDestroyedEngines(engines);
+    if (std::find(engines.begin(), engines.end(), &engine) == engines.end())
+        engines.emplace_back(&engine);
+}
+
+std::size_t trimEngineCaches()
+{
+    std::vector<QPointer<QQmlEngine>>& engines = preparedEngines();
+    forgetDestroyedEngines(engines);
+    for (const QPointer<QQmlEngine>& engine : engines) {
+        // Collected first: a destroyed view's script objects can still hold its components.
+        engine->collectGarbage();
+        engine->trimComponentCache();
+    }
+    return engines.size();
 }
 
 }  // namespace ploxen::PloxenQml

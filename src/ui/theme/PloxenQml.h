@@ -7,6 +7,8 @@
 //   import Ploxen.Agent      AgentMarkdown (answer text as blocks and checked rich text)
 // Every engine that loads a themed view calls `prepareEngine` once before loading.
 
+#include <cstddef>
+
 class QQmlEngine;
 
 namespace ploxen::PloxenQml {
@@ -16,6 +18,10 @@ inline constexpr const char* kImportPath = "qrc:/ploxen/imports";
 // Registers the C++ types (once per process), adds the resource import path to `engine` and keeps
 // its network access to the application's resources and local files.
 void prepareEngine(QQmlEngine& engine);
+// Every prepared engine still alive collects its script garbage and drops the compiled components
+// no object uses now (a view loaded later compiles again, from the disk cache); gives how many
+// engines were trimmed. Main thread.
+std::size_t trimEngineCaches();
 void registerTypes();
 // The painted items of ui/visuals and ui/overlay, registered under Ploxen.Visuals.
 void registerVisualTypes();

@@ -265,5 +265,55 @@ TEST(AccountViews, TheFeedbackFormIsThemedAndReadableInLightAndDark)
     Theme::shared().setLightMode(false);
 }
 
+// At rest the engines drop the compiled views nothing shows: a view still shown keeps working, and
+// one closed before compiles again when next opened and draws as it did; an engine destroyed
+// before is left alone.
+TEST(AccountViews, AfterTheEnginesAreTrimmedAShownViewWorksAndAClosedOneOpensAndDrawsAgain)
+{
+    QTemporaryDir folder;
+    ThreadSerialQueue queue(QStringLiteral("test.feedback.trim"));
+    test::VirtualTime time;
+    FeedbackManager manager(FeedbackManager::Dependencies{folder.filePath(QStringLiteral("feedback.json")), queue, time.clock(),
+                                                          [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return true; }});
+    FeedbackFormModel shownModel(manager, QStringLiteral("the last transcript"));
+    FeedbackFormModel reopenedModel(manager, QStringLiteral("the last transcript"));
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    const auto open = [&](const QUrl& url, FeedbackFormModel& model) {
+        QQmlComponent component(&engine, url, QQmlComponent::PreferSynchronous);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{QStringLiteral("feedback"), QVariant::fromValue<QObject*>(&model)}}));
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        if (auto* window = qobject_cast<QQuickWindow*>(object.get()))
+            window->show();
+        return object;
+    };
+    const auto grab = [](QObject* object) { return qobject_cast<QQuickWindow*>(object)->grabWindow(); };
+
+    std::unique_ptr<QObject> shown = open(AccountViews::feedbackWindowUrl(), shownModel);
+    std::unique_ptr<QObject> closed = open(AccountViews::feedbackWindowUrl(), reopenedModel);
+    ASSERT_TRUE(shown && closed);
+    const QImage before = grab(closed.get());
+    closed.reset();
+    const std::size_t live = PloxenQml::trimEngineCaches();
+    {
+        QQmlEngine gone;
+        PloxenQml::prepareEngine(gone);
+        EXPECT_EQ(PloxenQml::trimEngineCaches(), live + 1);
+    }
+
+    EXPECT_EQ(PloxenQml::trimEngineCaches(), live);
+    QObject* submit = accountViewChild(shown.get(), "submitFeedback");
+    ASSERT_TRUE(submit);
+    EXPECT_FALSE(submit->property("enabled").toBool());
+    shownModel.setRating(4);
+    EXPECT_TRUE(submit->property("enabled").toBool());
+    std::unique_ptr<QObject> reopened = open(AccountViews::feedbackWindowUrl(), reopenedModel);
+    ASSERT_TRUE(reopened);
+    const QImage after = grab(reopened.get());
+    ASSERT_FALSE(after.isNull());
+    EXPECT_EQ(after, before);
+}
+
 }  // namespace
 }  // namespace ploxen
