@@ -124,7 +124,10 @@
 // loader's lookups left its whole symbol table resident (names, symbols, hash table: 3.4 MB). With
 // inline member functions kept inside each binary (their static locals are still shared): 1.4 MB of
 // names and 0.5 MB of symbols; 118.4, 118.2 and 117.9 MB idle against 120.3 and 120.7 MB before,
-// 31.7 to 32.3 MB anonymous either way.
+// 31.7 to 32.3 MB anonymous either way. With the card, the engines' trim and the symbols together
+// (load average 2 to 12): 116.8, 116.8 and 116.9 MB idle over a 30 s window, 30.3 to 30.5 MB
+// anonymous; over the 300 s window 117.1 MB idle, 30.8 MB anonymous, idle 0.06 %, the microphone
+// closed 29.8 s after the text, the worker 35.5 MB.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
