@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/RealComponents.h"
+#include "support/WindowBeneath.h"
 #include "support/XTestKeys.h"
 #include "ui/notch/NotchCompactController.h"
 #include "ui/overlay/OverlayPillPainter.h"
@@ -39,20 +40,9 @@
 namespace ploxen {
 namespace {
 
-const QColor kBeneathColour(200, 40, 40);
-
 std::string rectText(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-// A plain red window over the whole screen, beneath everything shown later.
-void showBeneath(QQuickWindow& beneath)
-{
-    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    beneath.setColor(kBeneathColour);
-    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    beneath.show();
 }
 
 TEST(OverlayWindowOnX11, WithoutACompositorTheScreenAroundThePillShowsTheWindowBeneath)
@@ -148,30 +138,6 @@ void pointerTo(QPoint onScreen, bool click)
     test::sendXTestPointer(QString::fromLocal8Bit(qgetenv("DISPLAY")), onScreen, click);
 }
 
-// The pixels of the pill's window where the screen does not show the window beneath though the
-// window draws nothing there now: an empty black box, or what an older frame drew.
-struct Stray {
-    int count = 0;
-    QPoint first;
-};
-
-Stray strayPixels(QQuickWindow& window, const QImage& screen)
-{
-    const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    const QRect onScreen = window.geometry().intersected(screen.rect());
-    Stray stray;
-    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
-        for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
-            const QPoint inWindow = QPoint(x, y) - window.geometry().topLeft();
-            if (screen.pixelColor(x, y) == kBeneathColour || !drawn.rect().contains(inWindow) || qAlpha(drawn.pixel(inWindow)) > 0)
-                continue;
-            if (stray.count++ == 0)
-                stray.first = inWindow;
-        }
-    }
-    return stray;
-}
-
 class BadgeEndsOnX11 : public ::testing::TestWithParam<BadgeEnd> {};
 
 // The badge under a recording pill goes when the recording ends or a toast takes the pill: for a
@@ -185,7 +151,7 @@ TEST_P(BadgeEndsOnX11, ThePillsWindowShowsNothingWhereThePillDrawsNothing)
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
     QQuickWindow beneath;
-    showBeneath(beneath);
+    test::showWindowBeneath(beneath);
 
     OverlayWindow::Services services;
     services.scheduler = &time.scheduler();
@@ -207,7 +173,7 @@ TEST_P(BadgeEndsOnX11, ThePillsWindowShowsNothingWhereThePillDrawsNothing)
     ASSERT_TRUE(test::waitUntil([&] {
         time.advance(std::chrono::milliseconds(20));
         screen = test::grabScreen(display);
-        return !screen.isNull() && screen.pixelColor(badge) != kBeneathColour;
+        return !screen.isNull() && screen.pixelColor(badge) != test::kWindowBeneathColour;
     })) << "the badge never showed";
 
     c.end(*window, time);
@@ -217,12 +183,13 @@ TEST_P(BadgeEndsOnX11, ThePillsWindowShowsNothingWhereThePillDrawsNothing)
         time.advance(std::chrono::milliseconds(50));
         drawNow({quickHost->window()});
         // The screen beneath catches up a moment later.
-        Stray stray;
+        // Where the pill draws nothing now: an empty black box, or what an older frame drew.
+        test::HiddenBeneath stray;
         const bool clean = test::waitUntil([&] {
             screen = test::grabScreen(display);
             if (screen.isNull())
                 return false;
-            stray = strayPixels(*quickHost->window(), screen);
+            stray = test::pixelsHidingTheWindowBeneath(*quickHost->window(), screen);
             return stray.count == 0;
         }, std::chrono::milliseconds(1000));
         if (clean)
@@ -233,7 +200,7 @@ TEST_P(BadgeEndsOnX11, ThePillsWindowShowsNothingWhereThePillDrawsNothing)
     }
     test::keepScreenshot(screen.copy(quickHost->frame().intersected(screen.rect())), name);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(screen.pixelColor(badge).name(), kBeneathColour.name()) << "the badge still shows";
+    EXPECT_EQ(screen.pixelColor(badge).name(), test::kWindowBeneathColour.name()) << "the badge still shows";
 
     window.reset();
     setUiFrameSchedulerForTesting(nullptr);
@@ -302,7 +269,7 @@ TEST_P(PillOverCountdownOnX11, ThePillNeverCoversTheTimerPill)
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
     QQuickWindow beneath;
-    showBeneath(beneath);
+    test::showWindowBeneath(beneath);
     TopOfScreenLayout layout;
 
     OverlayWindow::Services services;
@@ -380,7 +347,7 @@ TEST(OverlayWindowOnX11, TheReminderCardUnderAFinishedPillDrawsItsText)
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
     QQuickWindow beneath;
-    showBeneath(beneath);
+    test::showWindowBeneath(beneath);
 
     OverlayWindow::Services services;
     services.scheduler = &time.scheduler();

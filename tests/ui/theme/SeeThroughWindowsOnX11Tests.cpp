@@ -6,6 +6,7 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/RealComponents.h"
+#include "support/WindowBeneath.h"
 #include "support/XTestKeys.h"
 #include "ui/notch/NotchCompactController.h"
 #include "ui/notch/NotchLaunchIntroController.h"
@@ -33,7 +34,6 @@
 namespace ploxen {
 namespace {
 
-const QColor kBeneath(200, 40, 40);
 
 struct ShownWindow {
     std::shared_ptr<QObject> owner;
@@ -71,13 +71,7 @@ protected:
     ~SeeThroughWindowsOnX11() override { setUiFrameSchedulerForTesting(nullptr); }
 
     // Shows a red window over the whole screen, beneath everything shown later.
-    void showBeneath()
-    {
-        beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        beneath.setColor(kBeneath);
-        beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        beneath.show();
-    }
+    void showBeneath() { test::showWindowBeneath(beneath); }
 
     // Waits until the card shows at `painted`, the window beneath at every point of `around`, and
     // nothing the card leaves clear or half clear hides the window beneath (the screen catches up
@@ -87,53 +81,27 @@ protected:
         const QString display = qEnvironmentVariable("DISPLAY");
         QImage screen;
         const auto at = [&](QPoint inWindow) { return screen.pixelColor(window.geometry().topLeft() + inWindow); };
-        const auto cardShown = [&] { return window.isExposed() && at(painted) != kBeneath; };
+        const auto cardShown = [&] { return window.isExposed() && at(painted) != test::kWindowBeneathColour; };
         const auto beneathAround = [&] {
-            return std::all_of(around.begin(), around.end(), [&](QPoint p) { return at(p) == kBeneath; });
+            return std::all_of(around.begin(), around.end(), [&](QPoint p) { return at(p) == test::kWindowBeneathColour; });
         };
-        Uncovered uncovered;
+        test::HiddenBeneath uncovered;
         test::waitUntil([&] {
             time.advance(std::chrono::milliseconds(50));
             screen = test::grabScreen(display);
             if (screen.isNull() || !cardShown() || !beneathAround())
                 return false;
-            uncovered = uncoveredPixels(window, screen, leastPaintedAlpha);
+            uncovered = test::pixelsHidingTheWindowBeneath(window, screen, leastPaintedAlpha);
             return uncovered.count == 0;
         });
         ASSERT_FALSE(screen.isNull());
         ASSERT_TRUE(cardShown()) << "the card never reached the screen";
         for (const QPoint inWindow : around)
-            EXPECT_EQ(at(inWindow).name(), kBeneath.name()) << "at " << inWindow.x() << "," << inWindow.y();
+            EXPECT_EQ(at(inWindow).name(), test::kWindowBeneathColour.name()) << "at " << inWindow.x() << "," << inWindow.y();
         const QString testName = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         test::keepScreenshot(screen.copy(window.geometry()), QStringLiteral("see-through-") + QString(testName).replace(QLatin1Char('/'), QLatin1Char('-')));
         EXPECT_EQ(uncovered.count, 0) << "pixels the window leaves clear or half clear hide the window beneath, the first at "
                                       << uncovered.first.x() << "," << uncovered.first.y();
-    }
-
-    struct Uncovered {
-        int count = 0;
-        QPoint first;
-    };
-
-    // Over the whole window, the pixels where the screen does not show the window beneath though
-    // the window's own picture is clear or half clear there (an antialiased edge, a shoulder's
-    // curve): without a compositor they show black or a darkened edge.
-    static Uncovered uncoveredPixels(QQuickWindow& window, const QImage& screen, int leastPaintedAlpha)
-    {
-        const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-        const QRect onScreen = window.geometry().intersected(screen.rect());
-        Uncovered uncovered;
-        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
-            for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
-                const QPoint inWindow = QPoint(x, y) - window.geometry().topLeft();
-                if (screen.pixelColor(x, y) == kBeneath || !drawn.rect().contains(inWindow)
-                    || qAlpha(drawn.pixel(inWindow)) >= leastPaintedAlpha)
-                    continue;
-                if (uncovered.count++ == 0)
-                    uncovered.first = inWindow;
-            }
-        }
-        return uncovered;
     }
 
     test::VirtualTime time;
@@ -255,7 +223,7 @@ TEST_F(SeeThroughWindowsOnX11, AFadingCardShowsWholeOrNotAtAll)
     };
 
     card->setFrame(card->frame(), 0);
-    EXPECT_TRUE(screenShows(kBeneath)) << "a clear card shows " << test::grabScreen(display).pixelColor(middle).name().toStdString();
+    EXPECT_TRUE(screenShows(test::kWindowBeneathColour)) << "a clear card shows " << test::grabScreen(display).pixelColor(middle).name().toStdString();
     card->setFrame(card->frame(), 0.5);
     EXPECT_TRUE(screenShows(whole)) << "half faded, the card shows " << test::grabScreen(display).pixelColor(middle).name().toStdString()
                                     << " instead of " << whole.name().toStdString();
@@ -283,7 +251,7 @@ TEST_F(SeeThroughWindowsOnX11, TheLaunchGreetingShowsNothingUntilItsContentIsDra
     const QImage screen = test::grabScreen(display);
     ASSERT_FALSE(screen.isNull());
     const QPoint shell = window->geometry().topLeft() + QPoint(270, 19);
-    EXPECT_EQ(screen.pixelColor(shell).name(), kBeneath.name()) << "the empty shell shows";
+    EXPECT_EQ(screen.pixelColor(shell).name(), test::kWindowBeneathColour.name()) << "the empty shell shows";
     // Its content drops in and shows, the screen around it still the window beneath.
     expectBeneathAround(*window, {270, 200}, {{2, 40}, {537, 40}, {270, 250}}, 200);
 }
