@@ -10,6 +10,7 @@
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -121,3 +123,42 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
 }
 
 }  // namespace
+
+// Three different questions in a row, the last a follow-up within seconds: each answer the model
+// gives shows and is kept in history; none is taken for a repeat of another.
+TEST(AssistantCommandsOnDesktop, DifferentQuestionsInARowAreEachAnsweredAndKept)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QStringList questions = {QStringLiteral("who painted the Mona Lisa"), QStringLiteral("and how tall is it"),
+                                   QStringLiteral("what is the capital of Australia")};
+    const QStringList answers = {QStringLiteral("Leonardo da Vinci painted the Mona Lisa."),
+                                 QStringLiteral("The Mona Lisa is 77 cm tall."), QStringLiteral("Canberra is the capital of Australia.")};
+    for (int i = 0; i < questions.size(); ++i) {
+        desktop.backend().setChatReplies({assistantChatReply(answers[i])});
+        const qsizetype finishedBefore = desktop.logText().count(QStringLiteral("Cycle finished outcome="));
+        ASSERT_TRUE(desktop.sayAsAiCommand(questions[i])) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")) > finishedBefore; }, 60s))
+            << questions[i].toStdString() << "\n" << log();
+        EXPECT_EQ(desktop.logText().count(QStringLiteral("suppress duplicate AI command presentation")), 0) << questions[i].toStdString() << "\n" << log();
+    }
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("presentation_drop"))) << log();
+    // Each question and its answer are kept in the research history, newest first.
+    const auto researchHistory = [&] {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("researchHistory"))
+                                                                 : QList<QJsonObject>{};
+    };
+    QList<QJsonObject> kept;
+    ASSERT_TRUE(test::waitUntil([&] { return (kept = researchHistory()).size() >= questions.size(); }, 20s)) << kept.size() << " entries\n" << log();
+    for (int i = 0; i < questions.size(); ++i) {
+        const QJsonObject& entry = kept[questions.size() - 1 - i];
+        const QString question = entry.value(QStringLiteral("question")).toString();
+        EXPECT_TRUE(!question.isEmpty() && questions[i].contains(question, Qt::CaseInsensitive)) << QJsonDocument(entry).toJson().toStdString();
+        EXPECT_TRUE(entry.value(QStringLiteral("answer")).toString().contains(answers[i])) << QJsonDocument(entry).toJson().toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
