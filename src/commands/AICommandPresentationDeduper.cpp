@@ -95,8 +95,10 @@ bool AICommandPresentationDeduper::shouldSuppress(const QString& topic, const st
         return false;
     const QSet<QString> tokens = topicTokenSet(topic);
     for (const PresentationRecord& record : records_) {
+        // What the same interaction presented before is no repeat: one command may show its answer
+        // in the panel and then in the workspace, or ask twice on its way to the screen.
         if (token && record.token && *token == *record.token)
-            return true;
+            continue;
         if (isSimilar(key, tokens, record))
             return true;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Keeps the same or a similar AI-command result from being presented twice within a short window:
-// two presentations are the same when they carry the same interaction token, or their topics are
-// equal or similar after normalisation (case, accents, punctuation and filler words ignored). A
-// plain value; its holder keeps it between calls on one thread.
+// a presentation repeats an earlier one of another interaction (another token, or either without
+// one) when their topics are equal or similar after normalisation (case, accents, punctuation and
+// filler words ignored). An interaction never repeats itself. A plain value; its holder keeps it
+// between calls on one thread.
 
 #include <QDateTime>
 #include <QSet>
@@ -22,7 +23,7 @@ public:
     void prune(const QDateTime& now = QDateTime::currentDateTimeUtc(), double window = defaultWindowSeconds);
     bool hasRecentSimilarTopic(const QString& topic, const QDateTime& now = QDateTime::currentDateTimeUtc(),
                                double window = defaultWindowSeconds) const;
-    // True when the presentation repeats a recent one; otherwise it is recorded.
+    // True when the presentation repeats a recent one of another interaction; otherwise it is recorded.
     bool shouldSuppress(const QString& topic, const std::optional<QUuid>& token, const QDateTime& now = QDateTime::currentDateTimeUtc(),
                         double window = defaultWindowSeconds);
 

@@ -173,6 +173,17 @@ QString normalizeCommandText(const QString& text)
     return TextTools::trimmed(spaces.replace(out, QStringLiteral(" ")));
 }
 
+namespace {
+
+// At most as many words as the longest spoken save command ("save the selected text as a note
+// for later").
+bool isShortCommand(const QString& rawText)
+{
+    return SelectionCaptureRoutingPolicy::canonicalCaptureText(rawText).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 9;
+}
+
+}  // namespace
+
 TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPreflightRequest& request, const Detectors& detectors)
 {
     TranscriptionCommandPreflightSnapshot snapshot;
@@ -181,6 +192,11 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     if (!snapshot.isPlainFnDictation)
         snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
             request.rawText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);
+    else if (request.hasExternalSelectionAtPress && isShortCommand(request.rawText))
+        // "Save this as a note" said over selected text asks to keep the selection; typed, it
+        // would replace it. A longer dictation is the user's words.
+        snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
+            request.rawText, request.explicitSelectionCaptureDirective, true);
     snapshot.normalizedCommandText = normalizeCommandText(request.rawText);
     const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(

@@ -187,4 +187,42 @@ void DictationCycleControl::stampProgress()
         state_.processingLastProgressAt = services_.scheduler->clock().now();
 }
 
+std::function<void()> DictationCycleControl::holdProcessingWatchdog(const DictationCycleID& cycleID)
+{
+    if (state_.currentDictationCycleID != cycleID)
+        return [] {};
+    if (state_.processingWatchdogHeldFor != cycleID) {
+        state_.processingWatchdogHeldFor = cycleID;
+        state_.processingWatchdogHolds = 0;
+    }
+    if (state_.processingWatchdogHolds++ == 0)
+        state_.processingWatchdogHeldSince = services_.scheduler->clock().now();
+    DictationCycleState* state = &state_;
+    Scheduler* scheduler = services_.scheduler;
+    auto released = std::make_shared<bool>(false);
+    return [state, scheduler, cycleID, released] {
+        if (std::exchange(*released, true) || state->processingWatchdogHeldFor != cycleID || state->processingWatchdogHolds <= 0)
+            return;
+        if (--state->processingWatchdogHolds > 0)
+            return;
+        // The wait moves the watchdog's clocks on by its length: processing goes on from here.
+        const SteadyTime now = scheduler->clock().now();
+        const auto waited = now - state->processingWatchdogHeldSince.value_or(now);
+        if (state->processingStartedAt)
+            *state->processingStartedAt += waited;
+        if (state->managedCloudPhaseStartedAt)
+            *state->managedCloudPhaseStartedAt += waited;
+        if (state->processingLastProgressAt)
+            state->processingLastProgressAt = now;
+        state->processingWatchdogHeldFor.reset();
+        state->processingWatchdogHeldSince.reset();
+    };
+}
+
+bool DictationCycleControl::isProcessingWatchdogHeld() const
+{
+    return state_.processingWatchdogHolds > 0 && state_.processingWatchdogHeldFor
+           && state_.processingWatchdogHeldFor == state_.currentDictationCycleID;
+}
+
 }  // namespace ploxen

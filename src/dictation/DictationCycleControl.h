@@ -81,6 +81,13 @@ public:
     void cancelProcessingWatchdog();
     // Records a sign of progress now, only while the pipeline is processing.
     void stampProgress();
+    // While `cycleID`, the current cycle, waits for the user's answer to a confirmation: its
+    // processing watchdog pauses, and the time waited is not counted against it once the returned
+    // call (to be made once, when the answer came) resumes it. Holds of one cycle nest; a hold
+    // asked for another cycle than the current one holds nothing.
+    std::function<void()> holdProcessingWatchdog(const DictationCycleID& cycleID);
+    // Whether the current cycle's watchdog is held now.
+    bool isProcessingWatchdogHeld() const;
 
 private:
     DictationCycleState& state_;

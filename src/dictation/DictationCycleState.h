@@ -109,6 +109,11 @@ struct DictationCycleState {
     TimerHandle processingWatchdogTimer;
     std::optional<SteadyTime> processingStartedAt;
     std::optional<SteadyTime> processingLastProgressAt;
+    // A confirmation of this cycle's is on screen: the user decides, nothing is processing. The
+    // watchdog of that cycle then counts neither a stall nor its wall time.
+    std::optional<DictationCycleID> processingWatchdogHeldFor;
+    int processingWatchdogHolds = 0;
+    std::optional<SteadyTime> processingWatchdogHeldSince;
     double processingExpectedDurationSeconds = 0;
     std::optional<Date> lastTranscriptionFailureAt;
     std::optional<QString> lastTranscriptionFailureMessage;

@@ -304,6 +304,9 @@ void RecordingCycle::watchdogTick(SteadyTime timerStartedAt, double stallLimit, 
         control_->cancelProcessingWatchdog();
         return;
     }
+    // The user is deciding on a confirmation the cycle asked for: nothing is stalled.
+    if (control_->isProcessingWatchdogHeld())
+        return;
     const SteadyTime current = now();
     if (s().managedCloudPhaseStartedAt) {
         if (std::chrono::duration<double>(current - *s().managedCloudPhaseStartedAt).count()

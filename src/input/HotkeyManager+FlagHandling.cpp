@@ -130,6 +130,14 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
         lastFailureReason_ = HotkeyFailureReason::dedupSuppressed;
         return;
     }
+    // A copy that a slower source hears only after a later edge was handled: taken as new, the
+    // press of a tap that just ended a hands-free recording would start another one.
+    if (eventTimestamp && sinceLast < -kHotkeyManagerFlagHandlingTimestampSlack) {
+        hotkeyManagerFlagHandlingLog(QStringLiteral("Dropped a key event captured before the last one handled | source=%1 eventType=%2")
+                                         .arg(toString(source), eventType));
+        lastFailureReason_ = HotkeyFailureReason::dedupSuppressed;
+        return;
+    }
     lastHandledFlagsRaw_ = flags;
     lastHandledEventType_ = eventType;
     lastHandledKeyCode_ = keyCodeKey;

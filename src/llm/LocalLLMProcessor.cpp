@@ -296,6 +296,17 @@ QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
     co_return ready;
 }
 
+QCoro::Task<bool> LocalLLMProcessor::ensureDownloadedModelLoaded(LocalLLMModel model, QString reason)
+{
+    if (!isModelReady(model) && !loadsInFlight_.count(model) && !hasDownloadedModel(model)) {
+        // A download is the user's choice alone (1 GB or more, from the network).
+        localLLMLog(QStringLiteral("🧠"), QStringLiteral("%1 is not downloaded; not loading it for %2 (it downloads when chosen in the setup or Settings)")
+                                             .arg(displayName(model), reason));
+        co_return false;
+    }
+    co_return co_await ensureModelLoaded(model);
+}
+
 bool LocalLLMProcessor::isLoadAbandoned(LocalLLMModel model, quint64 generation, const CancellationToken& token) const
 {
     return token.isCancelled() || unloadGeneration(model) != generation;
@@ -737,7 +748,7 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
     localLLMLog(QStringLiteral("🔥"), QStringLiteral("Prewarming selected local model for %1: %2").arg(reason, displayName(*selected)));
     const LocalLLMModel model = *selected;
     modelLoadReasons_[model] = reason;
-    co_await ensureModelLoaded(model);
+    co_await ensureDownloadedModelLoaded(model, reason);
     modelLoadReasons_.erase(model);
     // A failed load leaves nothing to prime; the priming finds that out itself.
     co_await primeModelForInteractiveUseIfNeeded(model, reason);
@@ -909,7 +920,7 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelect
     if (!selected.ok())
         co_return failure(selected.error());
     const LocalLLMModel model = selected.value();
-    const bool ready = co_await ensureModelLoaded(model);
+    const bool ready = co_await ensureDownloadedModelLoaded(model, QStringLiteral("polish"));
     if (token.isCancelled())
         co_return failure(LocalLLMError{LocalLLMError::Kind::cancelled, {}});
     if (!ready || !isModelReady(model))
@@ -929,7 +940,7 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMPo
     if (!selected.ok())
         co_return failure(selected.error());
     const LocalLLMModel model = selected.value();
-    const bool ready = co_await ensureModelLoaded(model);
+    const bool ready = co_await ensureDownloadedModelLoaded(model, QStringLiteral("polish"));
     if (!ready || !isModelReady(model))
         co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
     co_await primeModelForInteractiveUseIfNeeded(model, QStringLiteral("first_selected_model_request"));

@@ -133,7 +133,13 @@ public:
     // Loads the model when it is not ready; whether it is ready afterwards. One model is in memory
     // at a time: a load unloads the others first. A failed load leaves the model in `error` with
     // nothing of it in memory.
+    // This is the user's own request (the setup step, Settings, the Home card's retry): a model
+    // not downloaded yet is downloaded first.
     QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
+    // As ensureModelLoaded for the roads the user did not ask for (warm-ups at activation, after a
+    // settings change or at rest, a clean-up or text command wanting the model): a model that is
+    // not downloaded is left alone, never fetched, and its state is not touched.
+    QCoro::Task<bool> ensureDownloadedModelLoaded(LocalLLMModel model, QString reason);
     // Unloads one model: its pending load and priming are called off, its caches cleared and its
     // state reset. Without `allowSelectedModel` the selected model is protected; with
     // `deleteCachedFiles` its downloaded files go too.

@@ -92,8 +92,6 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
         }
     } else {
         const bool warning = answer.style == FactualAnswer::Style::warning;
-        if (!warning && ops->isDuplicate(topic, token))
-            return true;
         if (!start.quiet()) {
             bool missingToken = false;
             if (warning)
@@ -108,6 +106,10 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
                 return false;
             }
         }
+        // Asked last, right before showing: the guard remembers what it lets through as shown, and
+        // a dropped answer was not.
+        if (!warning && ops->isDuplicate(topic, token))
+            return true;
     }
 
     const FactualAnswer formatted = ResearchAnswerPresentationFormatter::formattedAnswer(answer);
@@ -176,12 +178,13 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
     };
     ops->showPanel(request);
 
-    scheduler_->schedule(kWatchdogDelay, [ops, epoch, topicChars] {
+    scheduler_->schedule(kWatchdogDelay, [ops, epoch, token, topicChars] {
         const ResearchAnswerPanelState now = ops->state();
         const bool stillOpen = now.presentationState == AICommandPresentationState::running
                                || now.presentationState == AICommandPresentationState::presenting || now.hasResearchSession()
                                || now.hotkeyProcessing;
-        if (now.cancelEpoch != epoch || !stillOpen)
+        // A command the user started since is not this presentation's to finish.
+        if (now.cancelEpoch != epoch || now.token != token || !stillOpen)
             return;
         LogLine(kAnswerPanelLogTag, kAnswerPanelLogEmoji).text(QStringLiteral("forcing research finalizer after answer panel watchdog")).kv(QStringLiteral("topicChars"), topicChars);
         ops->forceFinalizeResearchCycle(false, QStringLiteral("answer_panel_watchdog"));

@@ -195,11 +195,14 @@ TEST(AppDelegateCompletion, ARepeatedAICommandPresentationIsDroppedOnlyInsideAnA
     h.advance(3s);
     EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
 
-    // During an AI command the second presentation of the topic (any case or punctuation) is
-    // dropped, logged and traced; another topic is not.
+    // During AI commands the next command's presentation of the topic (any case or punctuation)
+    // is dropped, logged and traced; another topic is not. The command that showed it asking
+    // again (its answer panel after its own workspace guard) is no repeat.
     delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
+    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
     EXPECT_FALSE(repeated(QStringLiteral("answer_panel")));
     h.advance(30s);
+    delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
     EXPECT_TRUE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("The Capital of France!"), QStringLiteral("answer_panel"),
                                                                       std::nullopt, false));
     // (The log's redaction masks token values.)

@@ -10,6 +10,7 @@
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -121,3 +123,90 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
 }
 
 }  // namespace
+
+// Three different questions in a row, the last a follow-up within seconds: each answer the model
+// gives shows and is kept in history; none is taken for a repeat of another.
+TEST(AssistantCommandsOnDesktop, DifferentQuestionsInARowAreEachAnsweredAndKept)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QStringList questions = {QStringLiteral("who painted the Mona Lisa"), QStringLiteral("and how tall is it"),
+                                   QStringLiteral("what is the capital of Australia")};
+    const QStringList answers = {QStringLiteral("Leonardo da Vinci painted the Mona Lisa."),
+                                 QStringLiteral("The Mona Lisa is 77 cm tall."), QStringLiteral("Canberra is the capital of Australia.")};
+    for (int i = 0; i < questions.size(); ++i) {
+        desktop.backend().setChatReplies({assistantChatReply(answers[i])});
+        const qsizetype finishedBefore = desktop.logText().count(QStringLiteral("Cycle finished outcome="));
+        ASSERT_TRUE(desktop.sayAsAiCommand(questions[i])) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")) > finishedBefore; }, 60s))
+            << questions[i].toStdString() << "\n" << log();
+        EXPECT_EQ(desktop.logText().count(QStringLiteral("suppress duplicate AI command presentation")), 0) << questions[i].toStdString() << "\n" << log();
+    }
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("presentation_drop"))) << log();
+    // Each question and its answer are kept in the research history, newest first.
+    const auto researchHistory = [&] {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("researchHistory"))
+                                                                 : QList<QJsonObject>{};
+    };
+    QList<QJsonObject> kept;
+    ASSERT_TRUE(test::waitUntil([&] { return (kept = researchHistory()).size() >= questions.size(); }, 20s)) << kept.size() << " entries\n" << log();
+    for (int i = 0; i < questions.size(); ++i) {
+        const QJsonObject& entry = kept[questions.size() - 1 - i];
+        const QString question = entry.value(QStringLiteral("question")).toString();
+        EXPECT_TRUE(!question.isEmpty() && questions[i].contains(question, Qt::CaseInsensitive)) << QJsonDocument(entry).toJson().toStdString();
+        EXPECT_TRUE(entry.value(QStringLiteral("answer")).toString().contains(answers[i])) << QJsonDocument(entry).toJson().toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// With instant rewriting off (the default), a selection is never replaced on its own: a summary of
+// it opens for preview and the field keeps its text; "save this as a note" keeps the selection as
+// a note, and no words are typed over it.
+TEST(AssistantCommandsOnDesktop, WithoutInstantRewritesTheSelectionStaysAsTheUserLeftIt)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    desktop.backend().setChatReplies({assistantChatReply(QStringLiteral("# Harbour report\n\n## Executive Overview\n- The pier reopens in May."))});
+    const auto selectInField = [&](const QString& text) {
+        return desktop.focusTarget() && desktop.clearField() && desktop.typeText(text)
+               && test::waitUntil([&] { return desktop.fieldText() == text; }, 10s) && desktop.pressKey(QStringLiteral("ctrl+a"));
+    };
+    const auto finished = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
+
+    const QString report = QStringLiteral("the harbour pier is closed for repairs until may");
+    ASSERT_TRUE(selectInField(report)) << desktop.error().toStdString() << desktop.fieldText().toStdString();
+    qsizetype before = finished();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize the selected text"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return finished() > before; }, 60s)) << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=selection delivery=panel"), 10s)) << log();
+    test::pauseFor(2s);
+    EXPECT_EQ(desktop.fieldText(), report) << log();
+
+    const QString kept = QStringLiteral("call the ferry office about the winter timetable");
+    ASSERT_TRUE(selectInField(kept)) << desktop.error().toStdString() << desktop.fieldText().toStdString();
+    before = finished();
+    // Said with the trigger key alone, as a dictation.
+    desktop.backend().setTranscriptionReply(QByteArrayLiteral(R"({"text":"Save this as a note.","languages":[{"code":"en"}]})"));
+    ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recording started"), 15s)) << log();
+    ASSERT_TRUE(desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav"))) && desktop.triggerKey(false)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return finished() > before; }, 60s)) << log();
+    test::pauseFor(2s);
+    EXPECT_EQ(desktop.fieldText(), kept) << log();
+    const auto notes = [&] {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("notes"))
+                                                                 : QList<QJsonObject>{};
+    };
+    QList<QJsonObject> stored;
+    ASSERT_TRUE(test::waitUntil([&] { return !(stored = notes()).isEmpty(); }, 20s)) << log();
+    EXPECT_TRUE(QString::fromUtf8(QJsonDocument(stored.first()).toJson()).contains(kept)) << QJsonDocument(stored.first()).toJson().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}

@@ -67,9 +67,13 @@ TEST(AICommandPresentationDeduper, TopicsTokensAndTheWindow)
     EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), token, start)) << "an empty key is never kept";
     EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), token, start));
     EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("Über Zürich!"), token, start));
+    // The interaction that showed it asks again on its way to the screen: no repeat of itself.
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), token, start)) << "same token, same topic";
     EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("uber zurich"), std::nullopt, start.addSecs(30)));
-    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("something else entirely"), token, start.addSecs(10))) << "same token";
+    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("Uber Zurich?"), QUuid::createUuid(), start.addSecs(30))) << "another interaction";
     EXPECT_FALSE(deduper.hasRecentSimilarTopic(QStringLiteral("something else entirely"), start.addSecs(10)));
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("something else entirely"), token, start.addSecs(10))) << "same token";
+    EXPECT_TRUE(deduper.hasRecentSimilarTopic(QStringLiteral("something else entirely"), start.addSecs(10))) << "recorded";
     EXPECT_TRUE(deduper.hasRecentSimilarTopic(QStringLiteral("zurich"), start.addSecs(45)));
     EXPECT_FALSE(deduper.hasRecentSimilarTopic(QStringLiteral("zurich"), start.addMSecs(45'001)));
     EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), std::nullopt, start.addSecs(50))) << "recorded anew";

@@ -117,6 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {false, true, true, processing, false, RouteKind::continueRouting}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TranscriptRouting, ASaveCommandDictatedOverSelectedTextKeepsTheSelection)
+{
+    const auto directive = [](const QString& text, bool selectionAtPress) {
+        TranscriptionCommandPreflightRequest request;
+        request.rawText = text;
+        request.inputMode = DictationJobInputMode::dictation;
+        request.hasExternalSelectionAtPress = selectionAtPress;
+        const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(request);
+        EXPECT_EQ(preflight.shouldPreferSelectionCaptureRouting, preflight.selectionCaptureDirectiveCandidate.has_value()) << text.toStdString();
+        return preflight.selectionCaptureDirectiveCandidate;
+    };
+    EXPECT_EQ(directive(QStringLiteral("Save this as a note."), true), SelectionCaptureDirective::note);
+    EXPECT_EQ(directive(QStringLiteral("save the selected text as a note for later"), true), SelectionCaptureDirective::note);
+    EXPECT_EQ(directive(QStringLiteral("Save that as a to-do"), true), SelectionCaptureDirective::todo);
+    // Without a selection, or in a longer dictation, the words are dictated.
+    EXPECT_EQ(directive(QStringLiteral("Save this as a note."), false), std::nullopt);
+    EXPECT_EQ(directive(QStringLiteral("I always forget to save this kind of thing as a note when I read it"), true), std::nullopt);
+}
+
 TEST(TranscriptRouting, TheSnapshotNamesTheIntentsItFound)
 {
     const RoutedTranscript timer = routed(QStringLiteral("set a timer for two minutes"), JobMode::dictation);

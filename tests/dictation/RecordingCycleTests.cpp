@@ -373,6 +373,44 @@ TEST(RecordingCycle, WatchdogLimitsFollowTheRecordingsLength)
     }
 }
 
+TEST(RecordingCycle, AConfirmationOnScreenPausesTheWatchdogForAsLongAsTheUserTakes)
+{
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.c().startRecording(false, InputMode::translate, RecordingTriggerSource::hotkey);
+    h.advance(2s);
+    h.c().stopRecording();
+    h.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    ASSERT_TRUE(h.state.currentDictationCycleID);
+    h.advance(5s);
+    // The command asks the user; the user takes three minutes over it.
+    std::function<void()> resume = h.c().control().holdProcessingWatchdog(*h.state.currentDictationCycleID);
+    EXPECT_TRUE(h.c().control().isProcessingWatchdogHeld());
+    h.advance(3min);
+    EXPECT_FALSE(h.outcome());
+    EXPECT_TRUE(h.hotkeys.processing);
+    // Answered: the watchdog goes on from there, its limits counted without the wait.
+    resume();
+    resume();  // a second call changes nothing
+    EXPECT_FALSE(h.c().control().isProcessingWatchdogHeld());
+    h.advance(20s);
+    EXPECT_FALSE(h.outcome());
+    h.advance(1s);
+    EXPECT_EQ(h.outcome(), failed("processing_watchdog"));
+
+    // A hold asked for a cycle that is not the current one holds nothing.
+    RecordingCycleHarness other;
+    other.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    other.c().startRecording(false, InputMode::translate, RecordingTriggerSource::hotkey);
+    other.advance(2s);
+    other.c().stopRecording();
+    other.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    const std::function<void()> stale = other.c().control().holdProcessingWatchdog(DictationCycleID());
+    EXPECT_FALSE(other.c().control().isProcessingWatchdogHeld());
+    other.advance(21s);
+    EXPECT_EQ(other.outcome(), failed("processing_watchdog"));
+}
+
 TEST(RecordingCycle, AStallEndsACommandButRoutesADictationToItsRetry)
 {
     LogCapture log;

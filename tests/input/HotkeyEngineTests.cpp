@@ -35,6 +35,9 @@ struct HotkeyEngineStep {
     quint64 flags;
     std::optional<qint64> code;
     bool silent = false;
+    // A copy of an edge the keyboard made at this earlier moment, heard only now from a slower
+    // source: it changes nothing of the physical state.
+    std::optional<double> capturedAt;
 };
 
 HotkeyEngineStep hotkeyEngineFnDown(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyDown, kFn | others, 63}; }
@@ -44,6 +47,13 @@ HotkeyEngineStep hotkeyEngineModifier(double t, quint64 flagsAfter, qint64 code)
 HotkeyEngineStep lostFnUp(double t) { return {t, MonitoredKeyEvent::Type::keyUp, 0, 63, true}; }
 // Only lets time run.
 HotkeyEngineStep idle(double t) { return {t, MonitoredKeyEvent::Type::other, 0, std::nullopt, true}; }
+// `edge` heard again at `t`, after what followed it.
+HotkeyEngineStep lateCopy(HotkeyEngineStep edge, double t)
+{
+    edge.capturedAt = edge.t;
+    edge.t = t;
+    return edge;
+}
 
 class HotkeyEngineTest : public ::testing::Test {
 protected:
@@ -89,12 +99,13 @@ protected:
     void play(const HotkeyEngineStep& step)
     {
         advanceTo(step.t);
-        if (step.code == 63 && step.type != MonitoredKeyEvent::Type::other)
+        if (step.capturedAt) {
+        } else if (step.code == 63 && step.type != MonitoredKeyEvent::Type::other)
             probe.flags = step.type == MonitoredKeyEvent::Type::keyDown ? (probe.flags | kFn) : (probe.flags & ~kFn);
         else if (step.type == MonitoredKeyEvent::Type::flagsChanged)
             probe.flags = step.flags;
         if (!step.silent)
-            listener.deliver({step.type, step.flags, step.code, start + step.t});
+            listener.deliver({step.type, step.flags, step.code, start + step.capturedAt.value_or(step.t)});
         time.settle();
     }
     void play(const std::vector<HotkeyEngineStep>& steps)
@@ -173,6 +184,19 @@ std::vector<GestureCase> gestureCases()
         cases.push_back({std::string("Fn") + c.name + "TapLatchesHandsFree", HotkeyType::fn,
                          {hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | c.mask, c.code), hotkeyEngineFnUp(0.32, c.mask), hotkeyEngineModifier(0.4, 0, c.code)},
                          {"delegate hotkeyPressed", pressed}, true});
+        // One tap of the trigger key ends the hands-free chord recording and starts nothing, also
+        // when a slower source hears the tap's press and release again after it.
+        const std::vector<HotkeyEngineStep> latch{hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | c.mask, c.code),
+                                                  hotkeyEngineFnUp(0.32, c.mask), hotkeyEngineModifier(0.4, 0, c.code)};
+        std::vector<HotkeyEngineStep> tapOnce = latch;
+        tapOnce.insert(tapOnce.end(), {hotkeyEngineFnDown(2.0), hotkeyEngineFnUp(2.1)});
+        cases.push_back({std::string("OneTapEndsTheHandsFreeFn") + c.name + "RecordingAndStartsNothing", HotkeyType::fn, tapOnce,
+                         {"delegate hotkeyPressed", pressed, "delegate hotkeyLockedStopRequested"}, false});
+        std::vector<HotkeyEngineStep> heardTwice = latch;
+        heardTwice.insert(heardTwice.end(), {hotkeyEngineFnDown(2.0), hotkeyEngineFnUp(2.1), lateCopy(hotkeyEngineFnDown(2.0), 2.15),
+                                             lateCopy(hotkeyEngineFnUp(2.1), 2.2), idle(3.0)});
+        cases.push_back({std::string("ATapHeardTwiceEndsTheHandsFreeFn") + c.name + "RecordingAndStartsNothing", HotkeyType::fn, heardTwice,
+                         {"delegate hotkeyPressed", pressed, "delegate hotkeyLockedStopRequested"}, false});
     }
     return cases;
 }

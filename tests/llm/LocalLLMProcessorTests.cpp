@@ -290,6 +290,56 @@ TEST_F(LocalLLMProcessorTests, AMissingModelIsDownloadedWithProgressBeforeItLoad
     EXPECT_TRUE(downloading.preparationMetrics(LocalLLMModel::qwen3_5_08b_4bit)->downloadMs.has_value());
 }
 
+TEST_F(LocalLLMProcessorTests, NothingIsDownloadedUnlessTheUserAsksForTheModel)
+{
+    // A user who never chose a local model: the default selection, nothing on disk.
+    std::optional<QString> onDisk;
+    QStringList downloads;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [&onDisk](LocalLLMModel) { return onDisk; };
+    dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_2b_4bit); };
+    dependencies.localModelsEnabled = [] { return true; };
+    dependencies.physicalMemoryBytes = [] { return 32 * LocalLLMWarmupPolicy::kGiB; };
+    dependencies.download = [&downloads, &onDisk](LocalLLMModel model, std::function<void(double)>,
+                                                  CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
+        downloads << toString(model);
+        onDisk = QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf");
+        co_return Result<QString, LocalLLMDownloadFailure>(*onDisk);
+    };
+    LocalLLMProcessor models(dependencies);
+    const auto wait = [](QCoro::Task<void> task) {
+        bool finished = false;
+        auto run = [](QCoro::Task<void> inner, bool* done) -> QCoro::Task<void> {
+            co_await std::move(inner);
+            *done = true;
+        }(std::move(task), &finished);
+        EXPECT_TRUE(test::waitUntil([&] { return finished; }));
+    };
+
+    // Every road the user did not take: warm-ups at activation, after a settings change, for a text
+    // command, and a clean-up that would like the model.
+    for (const char* reason : {"app_activation", "settings_opened", "text_command_runner"})
+        wait(models.prepareSelectedModelIfNeeded(QString::fromLatin1(reason)));
+    wait(models.handleWarmupPreferenceChange(true, LocalLLMModel::qwen3_5_2b_4bit));
+    const auto polished = test::resultOnEventLoop(models.polish(QStringLiteral("hello there"), QStringLiteral("Clean up.")));
+    ASSERT_TRUE(polished.has_value());
+    EXPECT_FALSE(polished->ok());
+    EXPECT_TRUE(downloads.isEmpty()) << downloads.join(u',').toStdString();
+    EXPECT_EQ(models.status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::notLoaded());
+    EXPECT_TRUE(runtime.loads.isEmpty());
+
+    // The user chooses it (the setup step, Settings): downloaded once, and the warm-ups load it
+    // from disk from then on.
+    EXPECT_TRUE(test::resultOnEventLoop(models.ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    EXPECT_EQ(downloads, QStringList{QStringLiteral("tuskel-trained/Obrasel")});
+    models.unloadModel(LocalLLMModel::qwen3_5_2b_4bit);
+    wait(models.prepareSelectedModelIfNeeded(QStringLiteral("text_command_runner")));
+    EXPECT_TRUE(models.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+    EXPECT_EQ(downloads.size(), 1);
+}
+
 TEST_F(LocalLLMProcessorTests, WarmsTheSelectedModelOnlyWhereThePolicyAndTheMachineAllow)
 {
     qint64 memory = 16 * LocalLLMWarmupPolicy::kGiB;

@@ -19,6 +19,8 @@ struct PanelHarness {
     bool duplicate = false;
     bool mapPreview = false;
     QStringList journal;
+    // The topics offered to the duplicate guard, which remembers each it lets through as shown.
+    QStringList askedGuard;
     std::optional<ResearchAnswerPanel::PanelRequest> shown;
     AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
 
@@ -36,7 +38,10 @@ struct PanelHarness {
             state.activeResearchSessionId.reset();
             state.currentResearchSessionId.reset();
         };
-        ops.isDuplicate = [this](const QString&, const std::optional<QUuid>&) { return duplicate; };
+        ops.isDuplicate = [this](const QString& topic, const std::optional<QUuid>&) {
+            askedGuard << topic;
+            return duplicate;
+        };
         ops.mapPreviewSupports = [this](const QString&, const FactualAnswer&) { return mapPreview; };
         ops.restoreOverlay = [this] { journal << QStringLiteral("restore-overlay"); };
         ops.markNotchReady = [this] { journal << QStringLiteral("notch-ready"); };
@@ -137,6 +142,22 @@ TEST(ResearchAnswerPanel, ARepeatIsSuppressedWithoutTouchingPanelsOrHistory)
     EXPECT_TRUE(harness.journal.isEmpty());
 }
 
+TEST(ResearchAnswerPanel, AnAnswerDroppedAsStaleIsNotOfferedToTheDuplicateGuard)
+{
+    // Offered, it would be remembered as shown and the next command's same question dropped.
+    PanelHarness harness;
+    harness.running(false);
+    EXPECT_FALSE(harness.show(QStringLiteral("who painted the Mona Lisa"), panelAnswer(QStringLiteral("painters"), QStringLiteral("Leonardo."))));
+    EXPECT_EQ(harness.journal, (QStringList{QStringLiteral("trace(panel_drop,missing_token)"), QStringLiteral("force(failed,answer_panel_missing_token)")}));
+    EXPECT_TRUE(harness.askedGuard.isEmpty()) << harness.askedGuard.join(u',').toStdString();
+
+    PanelHarness shown;
+    shown.running();
+    EXPECT_TRUE(shown.show(QStringLiteral("who painted the Mona Lisa"), panelAnswer(QStringLiteral("painters"), QStringLiteral("Leonardo."))));
+    EXPECT_EQ(shown.askedGuard, QStringList{QStringLiteral("who painted the Mona Lisa")});
+    EXPECT_TRUE(shown.journal.contains(QStringLiteral("panel(Leonardo.)")));
+}
+
 TEST(ResearchAnswerPanel, ALongAnswerOpensInTheWorkspaceUnlessItIsAboutAPlace)
 {
     const FactualAnswer longAnswer = panelAnswer(QStringLiteral("espresso"), QStringLiteral("**Long** ") + QString(1200, QLatin1Char('a')));
@@ -181,6 +202,16 @@ TEST(ResearchAnswerPanel, TheFirstOfDidPresentAndTheWatchdogFinishesThePresentat
     EXPECT_TRUE(silent.journal.isEmpty());
     silent.time.advance(1ms);
     EXPECT_EQ(silent.journal, QStringList{QStringLiteral("force(ok,answer_panel_watchdog)")});
+
+    // The user asks the next question within the second: that command's recording is left alone.
+    PanelHarness followedUp;
+    followedUp.running();
+    followedUp.show(QStringLiteral("espresso"), panelAnswer(QStringLiteral("espresso"), QStringLiteral("Burr grinders.")));
+    followedUp.journal.clear();
+    followedUp.time.advance(500ms);
+    followedUp.running();
+    followedUp.time.advance(1s);
+    EXPECT_TRUE(followedUp.journal.isEmpty()) << followedUp.journal.join(u',').toStdString();
 }
 
 TEST(ResearchAnswerPanel, AfterACancelTheLatePresentFailsAndCloseAndWatchdogDoNothing)

@@ -21,12 +21,12 @@ const QString kHistoryKey = QStringLiteral("history");
 
 // The entries of the "history" value of a defaults file ({"type": "data", "value": <base64 of a
 // JSON array>}); none when the file holds no such value.
-std::optional<QJsonArray> historyIn(const QString& path)
+std::optional<QJsonArray> historyIn(const QString& path, const QString& key = kHistoryKey)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonValue stored = QJsonDocument::fromJson(file.readAll()).object().value(kHistoryKey);
+    const QJsonValue stored = QJsonDocument::fromJson(file.readAll()).object().value(key);
     if (stored.isUndefined())
         return std::nullopt;
     const QByteArray bytes = QByteArray::fromBase64(stored.toObject().value(QStringLiteral("value")).toString().toUtf8());
@@ -47,14 +47,14 @@ bool isAccountSuiteFile(const QString& name)
 
 }  // namespace
 
-QList<QJsonObject> storedHistoryEntries(const QString& home)
+QList<QJsonObject> storedHistoryEntries(const QString& home, const QString& key)
 {
     const QDir folder(QDir(home).filePath(QStringLiteral("config/Ploxen")));
     QList<QJsonObject> entries;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (!isAccountSuiteFile(name))
             continue;
-        if (const auto history = historyIn(folder.filePath(name))) {
+        if (const auto history = historyIn(folder.filePath(name), key)) {
             for (const QJsonValue& item : *history)
                 entries << item.toObject();
         }

@@ -15,7 +15,8 @@ namespace ploxen::test {
 
 // Index 0 is the newest entry of its account; with several accounts, one account's list follows
 // the other's.
-QList<QJsonObject> storedHistoryEntries(const QString& home);
+// Another list of the suites under its `key` ("researchHistory": the research answers).
+QList<QJsonObject> storedHistoryEntries(const QString& home, const QString& key = QStringLiteral("history"));
 
 // Every file under `home` that holds a "history" value, relative to `home` and with the number of
 // entries it holds, one a line ("config/Ploxen/defaults.json.AbCdEf: 15 entries"): what a test

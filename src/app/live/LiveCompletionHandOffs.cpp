@@ -547,6 +547,16 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.confirmNativeToolAction = [this](QString message) {
         return delegate_ ? delegate_->confirmNativeToolAction(std::move(message)) : nativeToolConfirmationUnavailable();
     };
+    ops.holdProcessingWatchdog = [delegate = delegate_](const DictationCycleID& cycle) -> std::function<void()> {
+        if (!delegate)
+            return [] {};
+        return [delegate, resume = delegate->cycleControl().holdProcessingWatchdog(cycle)] {
+            // The state the hold changes goes with the delegate.
+            if (delegate)
+                resume();
+        };
+    };
+    ops.showNotice = [this](const QString& text) { showTransientProcessingInfo(text, 5.0); };
     ops.addResearchConversationEntry = [](const QString& question, const QString& answer) {
         ResearchConversationContext::shared().addEntry(question, answer);
     };

@@ -31,8 +31,11 @@ TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget p
 {
     if (source != TextTransformSource::selection)
         return proposed;
-    if (proposed == TextCommandDeliveryTarget::panel
-        || (TextTransforms::usesSelectionReplacementDelivery(kind) && !instantSelectedTextRewriteEnabled))
+    // A summary or an analysis of the selection would stand in its place just like a rewrite: the
+    // user's text is replaced only with instant rewriting on, and otherwise previewed first.
+    const bool wouldTakeTheSelectionsPlace = TextTransforms::usesSelectionReplacementDelivery(kind) || kind == TextTransformKind::summarize
+                                             || kind == TextTransformKind::analyze;
+    if (proposed == TextCommandDeliveryTarget::panel || (wouldTakeTheSelectionsPlace && !instantSelectedTextRewriteEnabled))
         return TextCommandDeliveryTarget::panel;
     return proposed;
 }

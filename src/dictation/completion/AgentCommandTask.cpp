@@ -1,6 +1,11 @@
 #include "dictation/completion/AgentCommandTask.h"
 
+#include "platform/Log.h"
+
 namespace ploxen {
+
+const QString AgentCommandTask::commandEndedBeforeConfirmationText =
+    QStringLiteral("That command had already ended, so nothing was changed. Say it again to do it now.");
 
 namespace {
 
@@ -48,9 +53,21 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
             presenter->apply(state);
     };
     callbacks.confirm = [ops, cycle](QString message) -> QCoro::Task<bool> {
+        // Waiting for the user is no processing: the watchdog waits with the alert, and resumes
+        // also when this task goes away unanswered.
+        const std::shared_ptr<void> watchdogHeld(nullptr, [resume = ops.holdProcessingWatchdog(cycle)](void*) { resume(); });
         QCoro::Task<bool> asking = ops.confirmNativeToolAction(std::move(message));
         const bool confirmed = co_await std::move(asking);
-        co_return confirmed && ops.canApplyEffect(cycle);
+        if (confirmed && !ops.canApplyEffect(cycle)) {
+            // The command ended meanwhile (the user started another one, or cancelled it): the
+            // click changes nothing, and says so.
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+                .text(QStringLiteral("Native tool action confirmed after its command ended"))
+                .kv(QStringLiteral("cycle"), cycle.logText());
+            ops.showNotice(commandEndedBeforeConfirmationText);
+            co_return false;
+        }
+        co_return confirmed;
     };
     callbacks.progress = [ops, cycle, presenter](const AgentCommandProgress& progress) {
         if (ops.canApplyEffect(cycle))

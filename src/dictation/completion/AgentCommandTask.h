@@ -48,6 +48,11 @@ public:
             runCoordinator;
         // Asks the user to confirm a native tool's action; true when confirmed.
         std::function<QCoro::Task<bool>(QString message)> confirmNativeToolAction;
+        // Pauses the processing watchdog of `cycle` while the user decides (however long that
+        // takes); the returned call resumes it.
+        std::function<std::function<void()>(const DictationCycleID& cycle)> holdProcessingWatchdog;
+        // A notice on the pill, for a confirmation answered after its command ended.
+        std::function<void(const QString& text)> showNotice;
         // The conversation records, each for the account of the moment.
         std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;
         std::function<void(const QString& question, const QString& answer)> addResearchHistoryEntry;
@@ -66,6 +71,9 @@ public:
     };
 
     static QCoro::Task<void> run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory);
+
+    // What a confirmation says when the user confirmed after its command had ended.
+    static const QString commandEndedBeforeConfirmationText;
 };
 
 }  // namespace ploxen

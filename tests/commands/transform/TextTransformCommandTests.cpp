@@ -183,6 +183,14 @@ TEST(TextTransformCommand, TheSourceAndDeliveryOfATransform)
     input.instantSelectedTextRewriteEnabled = false;
     input.selectionSnapshot = snapshot(QStringLiteral("notes"), CapturedTextPath::selection);
     EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:inject"));
+    // A summary or analysis of the selection is previewed unless instant rewriting is on.
+    for (const Kind kind : {Kind::summarize, Kind::analyze}) {
+        input.kind = kind;
+        input.instantSelectedTextRewriteEnabled = false;
+        EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:panel")) << TextTransforms::rawValue(kind).toStdString();
+        input.instantSelectedTextRewriteEnabled = true;
+        EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:inject")) << TextTransforms::rawValue(kind).toStdString();
+    }
 }
 
 TEST(TextTransformCommand, CapturedTextReachesThePromptWithoutItsControlCharacters)

@@ -35,6 +35,15 @@ struct AgentCommandTaskApp {
     test::VirtualTime time;
     bool current = true;
     bool userConfirms = true;
+    // How long the user looks at the confirmation before clicking.
+    Duration userTakes = Duration::zero();
+    // The processing watchdog's holds and resumptions, at seconds since the start.
+    QStringList watchdog;
+    const SteadyTime start = time.scheduler().clock().now();
+    qint64 secondsSinceStart()
+    {
+        return std::chrono::duration_cast<std::chrono::seconds>(time.scheduler().clock().now() - start).count();
+    }
     std::optional<Presenter::Receipt> scripted;  // none: the absent presenter
     AgentCommandOutcome outcome = AgentCommandOutcome::notReady(QStringLiteral("Agent starting..."));
     QStringList journal;
@@ -62,8 +71,15 @@ struct AgentCommandTaskApp {
         };
         ops.confirmNativeToolAction = [this](QString message) -> QCoro::Task<bool> {
             journal << QStringLiteral("confirm(%1)").arg(message);
+            if (userTakes > Duration::zero())
+                co_await sleepFor(time.scheduler(), userTakes);
             co_return userConfirms;
         };
+        ops.holdProcessingWatchdog = [this](const DictationCycleID&) -> std::function<void()> {
+            watchdog << QStringLiteral("hold@%1s").arg(secondsSinceStart());
+            return [this] { watchdog << QStringLiteral("resume@%1s").arg(secondsSinceStart()); };
+        };
+        ops.showNotice = [this](const QString& text) { journal << QStringLiteral("notice(%1)").arg(text); };
         ops.addResearchConversationEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("context(%1,%2)").arg(q, a); };
         ops.addResearchHistoryEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("history(%1,%2)").arg(q, a); };
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
@@ -237,6 +253,41 @@ TEST(AgentCommandTask, NothingReachesTheUserOnceTheCycleEnded)
                       + app.journal.filter(QStringLiteral("step")).size(),
                   0);
         EXPECT_EQ(app.confirmed, false) << "a confirmation for an ended cycle counts as declined";
+        EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")),
+                  QStringList{QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)});
+    }
+}
+
+TEST(AgentCommandTask, TheWatchdogWaitsWithTheConfirmationAndALateClickOnAnEndedCommandSaysSo)
+{
+    // The user reads the confirmation for two minutes and confirms: the watchdog is held for
+    // exactly that long, and the command goes on with the answer.
+    {
+        AgentCommandTaskApp app;
+        app.scripted = Presenter::Receipt{std::nullopt, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}};
+        app.userTakes = 2min;
+        app.runCommand(true);
+        app.time.advance(3min);
+        EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@120s")}));
+        EXPECT_EQ(app.confirmed, true);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")), QStringList{});
+        EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{QStringLiteral("complete(1,-)")});
+    }
+    // The user started something else while the confirmation waited, then clicked Confirm: the
+    // click does nothing and says so; the watchdog was resumed all the same.
+    {
+        AgentCommandTaskApp app;
+        app.scripted = Presenter::Receipt{std::nullopt, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}};
+        app.userTakes = 40s;
+        app.runCommand(true);
+        app.time.advance(30s);
+        app.current = false;
+        app.time.advance(20s);
+        EXPECT_EQ(app.confirmed, false);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")),
+                  QStringList{QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)});
+        EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@40s")}));
+        EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{});
     }
 }
 
