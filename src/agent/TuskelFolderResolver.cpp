@@ -143,7 +143,8 @@ QString spokenFolderName(const QString& named)
     static const QSet<QString> leading{QStringLiteral("my"), QStringLiteral("the"), QStringLiteral("your"), QStringLiteral("our"),
                                        QStringLiteral("a"), QStringLiteral("an")};
     static const QSet<QString> trailing{QStringLiteral("folder"), QStringLiteral("folders"), QStringLiteral("directory"),
-                                        QStringLiteral("please"), QStringLiteral("now")};
+                                        QStringLiteral("please"), QStringLiteral("now"), QStringLiteral("over"), QStringLiteral("here"),
+                                        QStringLiteral("there")};
     QStringList words;
     for (const QString& word : spokenWords(named)) {
         const QString bare = trimmedPunctuation(word);
