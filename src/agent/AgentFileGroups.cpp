@@ -181,8 +181,9 @@ QString AgentResultParser::topicalGroup(const AssistantAgentFileResultPayload& r
         return QStringLiteral("Travel");
     if (fileGroupsContainsAny(name, {"wedding", "family", "personal"}))
         return QStringLiteral("Personal");
+    // Not "Documents": a heading that reads like the folder would say a file in Downloads lies there.
     if (fileGroupsIsOneOf(extension, {"pdf", "doc", "docx", "txt", "rtf"}))
-        return QStringLiteral("Documents");
+        return QStringLiteral("Text documents");
     return QStringLiteral("Other");
 }
 

@@ -207,6 +207,23 @@ std::optional<AssistantFileOperationContext> detectedFileOperationContext(const 
     AssistantFileOperationContext context;
     context.targetRootPath = root;
     context.requestedSort = sort;
+    // A request the planner reads as a change to files (a move, a copy into a folder, a new
+    // folder, a rename) is never handed on as a read-only inspection: it carries its change and
+    // waits for the user's confirmation.
+    if (const std::optional<AgentVoiceControlPlan> plan = routingPlan(normalised); plan && plan->operation) {
+        static const QStringList writes{"move", "move_files", "copy", "copy_file", "copy_to_folder", "create_folder", "rename",
+                                        "rename_file"};
+        if (writes.contains(*plan->operation)) {
+            context.mode = Mode::execute;
+            if (!plan->targetRoots.isEmpty()) {
+                const QString named = plan->targetRoots.first();
+                if (named == QLatin1String("~") || named.startsWith(QLatin1String("~/")))
+                    context.targetRootPath = QDir::cleanPath(QDir::cleanPath(home) + named.mid(1));
+            }
+            context.requiresConfirmation = true;
+            return context;
+        }
+    }
     if (organizes && !sortedListing && (organizeTarget || root)) {
         context.mode = Mode::plan;
         context.organizationStrategy = strategy.value_or(AssistantFileOrganizationStrategy::hybridTopicType);

@@ -1011,17 +1011,196 @@ std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& comma
     return plan;
 }
 
+namespace {
+
+// The first words of a request that carry no meaning of their own.
+QString withoutLeadingCourtesy(const QString& n)
+{
+    static const Regex courtesy(QStringLiteral(
+        R"(^(?:(?:please|hey|ok|okay|so|now|and|then|can you|could you|would you|will you|i want you to|i d like you to|i need you to|help me|go ahead and|just)\s+)+)"));
+    return courtesy.replace(n, QString());
+}
+
+bool startsWithWordOf(const QString& n, std::initializer_list<const char*> words)
+{
+    const QString first = n.section(u' ', 0, 0);
+    for (const char* word : words) {
+        if (first == QLatin1String(word))
+            return true;
+    }
+    return false;
+}
+
+// The folders people name by their usual names, as the well-known roots of a plan.
+std::optional<QString> wellKnownRoot(const QString& spokenName)
+{
+    const QString n = normalized(spokenName);
+    static const std::array<std::pair<const char*, const char*>, 9> kRoots{{
+        {"desktop", "~/Desktop"}, {"documents", "~/Documents"}, {"downloads", "~/Downloads"}, {"download", "~/Downloads"},
+        {"pictures", "~/Pictures"}, {"music", "~/Music"}, {"videos", "~/Videos"}, {"home", "~/"}, {"home folder", "~/"},
+    }};
+    for (const auto& [name, root] : kRoots) {
+        if (n == QLatin1String(name))
+            return QString::fromLatin1(root);
+    }
+    return std::nullopt;
+}
+
+// The request names files or a folder to act on, not a meeting or a message.
+bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTransfer& transfer)
+{
+    if (!fileTypeHints(n).isEmpty()
+        || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "pdf", "pdfs", "everything", "invoice",
+                          "invoices", "receipt", "receipts", "report", "reports", "download", "downloads", "desktop", "pictures",
+                          "spreadsheet", "spreadsheets"}))
+        return true;
+    return (transfer.source && wellKnownRoot(*transfer.source)) || (transfer.destination && wellKnownRoot(*transfer.destination));
+}
+
+}  // namespace
+
+std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
+{
+    const QString n = withoutLeadingCourtesy(normalized(command));
+    const bool copies = startsWithWordOf(n, {"copy", "duplicate"});
+    const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick", "relocate",
+                                            "file"});
+    if (!copies && !moves)
+        return std::nullopt;
+    if (containsAny(n, {"clipboard", "zwischenablage"}))
+        return std::nullopt;
+    const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
+    if (!transfer.destination || !namesFilesOrFolders(n, transfer))
+        return std::nullopt;
+    AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
+    plan.capabilities = {QStringLiteral("desktopAutomation")};
+    plan.userGoal = copies ? QStringLiteral("Copy local files into a folder.") : QStringLiteral("Move local files into a folder.");
+    plan.actionPlan = {QStringLiteral("Resolve the source files and the destination folder."),
+                       copies ? QStringLiteral("Copy the files after confirmation.") : QStringLiteral("Move the files after confirmation."),
+                       QStringLiteral("Verify every file at its destination.")};
+    plan.safetyChecks = {QStringLiteral("Confirm before changing files."), QStringLiteral("Never replace an existing file."),
+                         QStringLiteral("Do not delete files.")};
+    plan.exampleUtterances = {QStringLiteral("Move the PDFs in my Downloads to Documents."),
+                              QStringLiteral("Put the images from Downloads in Pictures.")};
+    if (transfer.source)
+        plan.paths = {wellKnownRoot(*transfer.source).value_or(*transfer.source)};
+    plan.targetRoots = {wellKnownRoot(*transfer.destination).value_or(*transfer.destination)};
+    plan.entities = {*transfer.destination};
+    plan.fileTypes = fileTypeHints(n);
+    plan.constraints = {kConfirmationRequired};
+    plan.operation = copies ? QStringLiteral("copy_to_folder") : QStringLiteral("move");
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command)
+{
+    const QString n = withoutLeadingCourtesy(normalized(command));
+    static const Regex asks(QStringLiteral(
+        R"(^(?:make|create|add|set up|start)\s+(?:me\s+)?(?:a\s+|an\s+)?(?:new\s+)?(?:empty\s+)?(?:folder|directory|subfolder)\b|^new\s+(?:folder|directory|subfolder)\b)"));
+    if (!asks.matches(n))
+        return std::nullopt;
+    // The name: quoted, else after "called"/"named", else the words right after the folder word
+    // up to the place it goes.
+    QString name;
+    const QStringList quoted = extractedQuotedEntities(command);
+    if (!quoted.isEmpty())
+        name = trimmedSpaceAndPunctuation(quoted.first());
+    if (name.isEmpty()) {
+        static const Regex named(QStringLiteral(
+            R"((?i)\b(?:folder|directory|subfolder)\s+(?:called|named|with the name|for)?\s*(.+?)(?:\s+(?:on|in|inside|under|to|at)\s+(?:my\s+|the\s+)?\S+(?:\s+folder)?)?\s*[.!?]*$)"));
+        if (const std::optional<RegexMatch> match = named.firstMatch(command.left(kPatternTextLimit)))
+            name = trimmedSpaceAndPunctuation(match->captured(1));
+    }
+    static const QSet<QString> notNames{QStringLiteral("please"), QStringLiteral("here"), QStringLiteral("for me")};
+    if (notNames.contains(name.toLower()))
+        name.clear();
+    AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
+    plan.capabilities = {QStringLiteral("desktopAutomation")};
+    plan.userGoal = QStringLiteral("Create a new folder.");
+    plan.actionPlan = {QStringLiteral("Resolve the parent folder."), QStringLiteral("Create the folder after confirmation."),
+                       QStringLiteral("Verify the folder exists.")};
+    plan.safetyChecks = {QStringLiteral("Confirm before creating the folder."), QStringLiteral("Never replace an existing item.")};
+    plan.exampleUtterances = {QStringLiteral("Make a folder named Receipts on the Desktop."),
+                              QStringLiteral("Create a new folder called Taxes in Documents.")};
+    const TuskelFolderResolver::SpokenTransfer place = TuskelFolderResolver::spokenTransfer(command);
+    const std::optional<QString> parent = place.destination ? place.destination : place.source;
+    if (parent)
+        plan.targetRoots = {wellKnownRoot(*parent).value_or(*parent)};
+    plan.paths = plan.targetRoots;
+    plan.constraints = {kConfirmationRequired};
+    plan.operation = QStringLiteral("create_folder");
+    if (name.isEmpty())
+        plan.clarification = QStringLiteral("What should the new folder be called?");
+    else
+        plan.entities = {name};
+    return plan;
+}
+
+std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
+{
+    const QString n = withoutLeadingCourtesy(normalized(command));
+    static const Regex asks(QStringLiteral(
+        R"(^(?:find|locate|look for|search for|search|where is|where s|wheres|where are|where did i (?:put|save|leave)|show me where)\s+(.+)$)"));
+    const std::optional<RegexMatch> match = asks.firstMatch(n.left(kPatternTextLimit));
+    if (!match || hasAnyWord(n, {"open", "oeffne", "offne"}))
+        return std::nullopt;
+    // Web and world questions are not a search of the user's files: only what is theirs ("my
+    // notes") or plainly a file ("the budget spreadsheet") is.
+    if (mentionsAnyOf(n, {"web", "online", "internet", "news", "latest", "google", "website", "price", "prices", "pricing",
+                          "weather", "restaurant", "restaurants", "flight", "flights", "hotel", "hotels", "near me", "nearby"}))
+        return std::nullopt;
+    const QString target = match->captured(1);
+    const bool theirs = startsWithAny(target, {"my ", "all my ", "our "});
+    const bool fileKind = !fileTypeHints(n).isEmpty()
+                          || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "note", "notes", "pdf", "pdfs",
+                                            "spreadsheet", "spreadsheets", "report", "invoice", "invoices", "receipt", "receipts",
+                                            "contract", "lease", "letter", "scan", "scans", "download", "downloads", "desktop"});
+    if (!theirs && !fileKind)
+        return std::nullopt;
+    static const QList<Regex> fillers = compiled({
+        R"((?i)^\s*(?:please|hey|ok|okay|can you|could you|would you|help me)\b)", R"((?i)\b(?:find|locate|look for|search for|search)\b)",
+        R"((?i)\bwhere did i (?:put|save|leave)\b)", R"((?i)\bwhere(?:\s+is|\s+are|'s|s)?\b)", R"((?i)\bshow me\b)",
+        R"((?i)\b(?:all\s+)?my\b)", R"((?i)\bthe\b)", R"((?i)\bour\b)", R"((?i)\bfor me\b)", R"((?i)\bplease\b)", R"((?i)\bfiles?\b)",
+        R"((?i)\b(?:on|in|from)\s+(?:my\s+|the\s+)?(?:desktop|downloads|documents|computer|laptop|mac)(?:\s+folder)?\b)",
+    });
+    const QString query = cleanedWith(fillers, command);
+    if (query.isEmpty())
+        return std::nullopt;
+    AgentVoiceControlPlan plan = localFileSearchPlan();
+    plan.userGoal = QStringLiteral("Find local files by name.");
+    plan.actionPlan = {QStringLiteral("Search local files by the spoken name hint."), QStringLiteral("Rank exact and near matches first."),
+                       QStringLiteral("Return matching files without changing anything.")};
+    plan.safetyChecks = {QStringLiteral("Read-only local search."), QStringLiteral("Do not move, rename, edit, or delete files.")};
+    plan.exampleUtterances = {QStringLiteral("Find my notes about the boat."), QStringLiteral("Where is my tax return?")};
+    QStringList roots = inferredTargetRoots(command);
+    if (roots.isEmpty())
+        roots = {QStringLiteral("~/")};
+    plan.paths = roots;
+    plan.targetRoots = roots;
+    plan.constraints = extractedConstraintHints(n);
+    plan.fileTypes = fileTypeHints(n);
+    plan.nameHints = nameHints(query);
+    plan.operation = QStringLiteral("find");
+    plan.fileSearchQuery = QStringLiteral("Find ") + query + QStringLiteral(" in ~/");
+    return plan;
+}
+
 std::optional<AgentVoiceControlPlan> plan(const QString& text)
 {
     const QString command = text.trimmed();
     if (command.isEmpty())
         return std::nullopt;
     using Builder = std::optional<AgentVoiceControlPlan> (*)(const QString&);
-    static constexpr std::array<Builder, 15> builders{
+    // Moves, copies into a folder, new folders and plain searches are read before the plans on
+    // the selected item: "copy the invoices to Documents" is no duplicate of the selection.
+    static constexpr std::array<Builder, 18> builders{
         &undoPlan,         &shortcutPlan,        &reminderPlan,         &notePlan,
         &selectedTextPlan, &clipboardPlan,       &activeApplicationPlan, &openLocalApplicationPlan,
         &openURLPlan,      &researchToFilePlan,  &editSelectedFilePlan, &fileContentTransformPlan,
-        &copySelectedItemPlan, &renameSelectedItemPlan, &findAndOpenLocalFilePlan,
+        &fileTransferPlan, &createFolderPlan,    &copySelectedItemPlan, &renameSelectedItemPlan,
+        &findAndOpenLocalFilePlan, &findLocalFilePlan,
     };
     for (const Builder builder : builders) {
         if (std::optional<AgentVoiceControlPlan> found = builder(command))

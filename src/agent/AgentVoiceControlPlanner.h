@@ -36,6 +36,16 @@ std::optional<AgentVoiceControlPlan> fileContentTransformPlan(const QString& com
 std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command);
 // Carries the new name (the words after the last "to"/"into") in `entities`, or asks for one.
 std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command);
+// Files moved or copied into a folder ("put the images from Downloads in Pictures", "copy the
+// invoices to Documents"): the source folder in `paths`, the destination in `targetRoots` (a
+// well-known folder as "~/…") and as said in `entities`.
+std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command);
+// A new folder ("make a folder named Receipts on the Desktop"): its name in `entities` (or a
+// question for it), the folder it goes in as `targetRoots`.
+std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command);
+// A plain search of the user's files ("find my notes about the boat", "where is my tax return"):
+// a read-only plan that lists matches.
+std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command);
 
 bool looksLikeShortcutRunIntent(const QString& normalizedText);
 bool looksLikeShortcutListIntent(const QString& normalizedText);

@@ -90,6 +90,8 @@ struct AssistantUnifiedContextSnapshot {
     std::optional<QString> activeAgentConversationID;
     std::optional<AssistantConversationRoutingMode> lastRoutingMode;
     std::optional<AssistantToolBackedTurnMetadata> lastToolBackedTurn;
+    // What the user asked to remember, newest first: it outlives the conversation.
+    QStringList rememberedFacts;
 };
 
 }  // namespace ploxen

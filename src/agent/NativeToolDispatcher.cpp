@@ -35,7 +35,7 @@ namespace Say = AssistantResponseFormatter;
 using namespace NativeToolSteps;
 
 enum class NativeHandler { fileSearch, findAndOpen, openFolder, openApp, openURL, move, rename, undo, organize, reminder, note,
-                           shortcut, summarizeToFile, copy, edit, research, none };
+                           shortcut, summarizeToFile, copy, copyToFolder, edit, research, none };
 
 struct NativeOperation {
     QString toolName;
@@ -44,7 +44,7 @@ struct NativeOperation {
 
 NativeOperation nativeOperation(const QString& operation)
 {
-    static const std::array<std::tuple<const char*, const char*, NativeHandler>, 17> kRows{{
+    static const std::array<std::tuple<const char*, const char*, NativeHandler>, 18> kRows{{
         {"find find_files", "find_files", NativeHandler::fileSearch},
         {"find_open open_file", "open_file", NativeHandler::findAndOpen},
         {"reveal open_folder", "open_folder", NativeHandler::openFolder},
@@ -60,6 +60,7 @@ NativeOperation nativeOperation(const QString& operation)
         {"summarize_to_file", "summarize_to_file", NativeHandler::summarizeToFile},
         {"transform_file", "summarize_to_file", NativeHandler::none},
         {"copy copy_file duplicate", "copy_file", NativeHandler::copy},
+        {"copy_to_folder", "copy_file", NativeHandler::copyToFolder},
         {"edit edit_file", "edit_file", NativeHandler::edit},
         {"research research_to_file", "research_to_file", NativeHandler::research},
     }};
@@ -67,6 +68,24 @@ NativeOperation nativeOperation(const QString& operation)
         if (QString::fromLatin1(words).split(QLatin1Char(' ')).contains(operation))
             return {QString::fromLatin1(tool), handler};
     return {operation, NativeHandler::none};
+}
+
+// The files a confirmation is about, by name: "a.pdf", "a.pdf and b.pdf", "3 files (a.pdf,
+// b.pdf and c.pdf)", "7 files (a.pdf, b.pdf, c.pdf and 4 more)".
+QString namedFiles(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    if (names.size() == 1)
+        return names.first();
+    if (names.size() == 2)
+        return names.first() + QStringLiteral(" and ") + names.last();
+    const qsizetype shown = std::min<qsizetype>(names.size(), 3);
+    const QString rest = names.size() > shown ? QStringLiteral(" and %1 more").arg(names.size() - shown)
+                                              : QStringLiteral(" and ") + names.at(shown - 1);
+    const QStringList listed = names.mid(0, names.size() > shown ? shown : shown - 1);
+    return QStringLiteral("%1 files (%2%3)").arg(names.size()).arg(listed.join(QStringLiteral(", ")), rest);
 }
 
 }  // namespace
@@ -165,6 +184,9 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     case NativeHandler::copy:
         response = co_await handleCopyFile(state, trust, confirm);
         break;
+    case NativeHandler::copyToFolder:
+        response = co_await handleCopyToFolder(plan, state, store, trust, confirm);
+        break;
     case NativeHandler::undo:
         response = handleUndo(state, store, trust);
         break;
@@ -215,29 +237,44 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     co_return Dispatched{response, state};
 }
 
-QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state,
-                                                          TaskStateStore& store, TrustStateDelegate* delegate,
-                                                          const ConfirmationHandler& confirm) const
+std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                                 TaskStateStore& store, bool copying, QString& refusal) const
 {
-    const QString tool = QStringLiteral("move_files");
+    const QString done = copying ? QStringLiteral("copied") : QStringLiteral("moved");
+    const QString verb = copying ? QStringLiteral("copy") : QStringLiteral("move");
+    const auto refused = [&](QString sentence) -> std::optional<QString> {
+        refusal = std::move(sentence);
+        return std::nullopt;
+    };
     const QString& home = environment_.home;
+    const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
     if (state.resolvedPaths.isEmpty()) {
-        const std::optional<QString> sourceName = TuskelFolderResolver::extractSourceName(state.utterance);
         const std::optional<QString> sourceFolder =
-            sourceName ? TuskelFolderResolver::resolve(*sourceName, std::nullopt, home) : std::nullopt;
+            said.source ? TuskelFolderResolver::resolve(*said.source, std::nullopt, home) : std::nullopt;
         if (sourceFolder) {
             state.resolvedPaths =
                 TuskelFolderResolver::listFiles(*sourceFolder, TuskelFolderResolver::inferFileExtensions(state.utterance));
+            if (state.resolvedPaths.isEmpty()) {
+                // Say what was looked for and where, in the user's words.
+                const QString kind = TuskelFolderResolver::fileKindLabel(state.utterance);
+                state.advance(TaskLifecycle::failed);
+                state.errorMessage = QStringLiteral("No %1 in %2.").arg(kind, fileName(*sourceFolder));
+                return refused(QStringLiteral("No %1 in %2.").arg(kind, fileName(*sourceFolder)));
+            }
+        } else if (said.source) {
+            state.advance(TaskLifecycle::failed);
+            state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(*said.source);
+            return refused(QStringLiteral("I couldn't find a folder named %1, so nothing was %2.").arg(*said.source, done));
         } else if (const QStringList last = store.lastResolvedPaths(); !last.isEmpty()) {
             state.resolvedPaths = last;
         }
     }
     if (state.resolvedPaths.isEmpty()) {
         state.advance(TaskLifecycle::failed);
-        state.errorMessage = QStringLiteral("No files to move.");
-        co_return Say::failed(tool, QStringLiteral("no files found to move."));
+        state.errorMessage = QStringLiteral("No files to %1.").arg(verb);
+        return refused(QStringLiteral("Which files should I %1? Name the folder they are in, for example \"the PDFs in Downloads\".").arg(verb));
     }
-    const std::optional<QString> destinationName = TuskelFolderResolver::extractDestinationName(state.utterance);
+    const std::optional<QString> destinationName = said.destination;
     std::optional<QString> destination;
     if (destinationName) {
         destination = TuskelFolderResolver::resolve(*destinationName, std::nullopt, home);
@@ -249,11 +286,25 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceContro
             destination = named;
     }
     if (!destination) {
-        const QString shown = destinationName.value_or(QStringLiteral("the destination"));
         state.advance(TaskLifecycle::failed);
-        state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(shown);
-        co_return Say::failed(tool, QStringLiteral("couldn't find a folder named %1.").arg(shown));
+        if (!destinationName) {
+            state.errorMessage = QStringLiteral("No destination folder was named.");
+            return refused(QStringLiteral("Where should I %1 them? Name a folder, for example \"to Documents\".").arg(verb));
+        }
+        state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(*destinationName);
+        return refused(QStringLiteral("I couldn't find a folder named %1, so nothing was %2.").arg(*destinationName, done));
     }
+    return destination;
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                          TaskStateStore& store, TrustStateDelegate* delegate,
+                                                          const ConfirmationHandler& confirm) const
+{
+    QString refusal;
+    const std::optional<QString> destination = transferDestination(plan, state, store, false, refusal);
+    if (!destination)
+        co_return refusal;
     co_return co_await executeMove(state, *destination, delegate, confirm);
 }
 
@@ -282,9 +333,7 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
         co_return Say::failed(tool, QStringLiteral("destination not accessible."));
     }
     state.advance(TaskLifecycle::searching);
-    const QString prompt = QStringLiteral("Move %1 %2 to %3?")
-                               .arg(sources.size())
-                               .arg(sources.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(*target));
+    const QString prompt = QStringLiteral("Move %1 to %2?").arg(namedFiles(sources), fileName(*target));
     if (!co_await askUser(state, prompt, confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
@@ -409,6 +458,59 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
     state.resolvedPaths = {target};
     succeed(state, delegate);
     co_return Say::fileCopied(fileName(target));
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                              TaskStateStore& store, TrustStateDelegate* delegate,
+                                                              const ConfirmationHandler& confirm) const
+{
+    QString refusal;
+    const std::optional<QString> destination = transferDestination(plan, state, store, true, refusal);
+    if (!destination)
+        co_return refusal;
+    QStringList sources;
+    for (const QString& path : state.resolvedPaths)
+        if (FileOps::exists(path) && accessiblePath(QFileInfo(path).absolutePath()))
+            sources.append(QDir::cleanPath(path));
+    const std::optional<QString> target = accessiblePath(*destination);
+    if (!target || sources.isEmpty()) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = target ? QStringLiteral("No files to copy.") : QStringLiteral("Destination is outside accessible folders.");
+        co_return target ? QStringLiteral("Those files are not in a folder I may copy from, so nothing was copied.")
+                         : QStringLiteral("I can't copy into %1, so nothing was copied.").arg(fileName(*destination));
+    }
+    state.advance(TaskLifecycle::searching);
+    // Several files at once always ask first, whatever the risk rules say of one copy.
+    if (!co_await askUser(state, QStringLiteral("Copy %1 to %2?").arg(namedFiles(sources), fileName(*target)), confirm))
+        co_return Say::cancelled();
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    const QString folder = *target;
+    // Off the main thread; a copy never replaces what is already there.
+    QFuture<QStringList> copying = QtConcurrent::run([sources, folder] {
+        QStringList copied;
+        for (const QString& source : sources) {
+            const QString to = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+            if (FileOps::copy(source, to))
+                copied.append(to);
+        }
+        return copied;
+    });
+    const QStringList copied = co_await copying;
+    const bool verified =
+        verifyStep(state, delegate, verifier(), ToolVerificationMethod::copiedFileExists, {}, copied, int(copied.size()));
+    state.resolvedPaths = copied;
+    state.successCount = verified ? int(copied.size()) : 0;
+    state.failCount = int(sources.size()) - state.successCount;
+    state.advance(state.failCount > 0 ? TaskLifecycle::failed : TaskLifecycle::done);
+    tell(delegate, state.failCount > 0 ? TrustStateLanguage::error : TrustStateLanguage::done);
+    if (state.failCount == 0)
+        co_return QStringLiteral("Copied %1 to %2.").arg(namedFiles(copied), fileName(folder));
+    state.errorMessage = QStringLiteral("%1 of %2 files were not copied.").arg(state.failCount).arg(sources.size());
+    co_return QStringLiteral("Copied %1 of %2 files to %3; the others are already there or could not be copied.")
+        .arg(state.successCount)
+        .arg(sources.size())
+        .arg(fileName(folder));
 }
 
 bool NativeToolDispatcher::mayOpenFile(const QString& path)

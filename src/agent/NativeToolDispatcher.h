@@ -112,6 +112,12 @@ public:
 private:
     QCoro::Task<QString> handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
                                         TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    // The folder a spoken move or copy puts its files in, with the record's paths set to the files
+    // it takes; none with `refusal` the sentence for the user.
+    std::optional<QString> transferDestination(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
+                                               bool copying, QString& refusal) const;
+    QCoro::Task<QString> handleCopyToFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
+                                            TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
                                      const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;

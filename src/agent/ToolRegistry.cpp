@@ -129,7 +129,7 @@ ToolRegistry::ToolRegistry()
         const QString name = definition.name;
         table_.insert(name, std::move(definition));
     }
-    const std::array<std::pair<const char*, const char*>, 15> aliases{{
+    const std::array<std::pair<const char*, const char*>, 16> aliases{{
         {"find", "find_files"},
         {"find_open", "open_file"},
         {"reveal", "open_folder"},
@@ -143,6 +143,7 @@ ToolRegistry::ToolRegistry()
         {"organize", "organize_folder"},
         {"copy", "copy_file"},
         {"duplicate", "copy_file"},
+        {"copy_to_folder", "copy_file"},
         {"edit", "edit_file"},
         {"research", "research_to_file"},
     }};

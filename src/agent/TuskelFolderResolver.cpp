@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,17 @@ bool isSourceKeyword(const QString& word)
 {
     const QString lower = word.toLower();
     return lower == QLatin1String("from") || lower == QLatin1String("in");
+}
+
+QString trimmedPunctuation(const QString& word)
+{
+    qsizetype begin = 0;
+    qsizetype end = word.size();
+    while (begin < end && (word[begin].isPunct() || word[begin].isSpace()))
+        ++begin;
+    while (end > begin && (word[end - 1].isPunct() || word[end - 1].isSpace()))
+        --end;
+    return word.mid(begin, end - begin);
 }
 
 std::optional<QString> joinedOrNone(const QStringList& words)
@@ -75,10 +87,11 @@ std::optional<QString> resolve(const QString& named, const std::optional<QString
             return path;
     }
     const QString lower = trimmed.toLower();
+    const QString spoken = spokenFolderName(trimmed).toLower();
     static const std::array<std::pair<const char*, const char*>, 5> kWellKnown{{
         {"desktop", "/Desktop"}, {"documents", "/Documents"}, {"downloads", "/Downloads"}, {"home", ""}, {"home folder", ""}}};
     for (const auto& [name, suffix] : kWellKnown) {
-        if (lower == QLatin1String(name)) {
+        if (lower == QLatin1String(name) || spoken == QLatin1String(name)) {
             const QString folder = home + QString::fromLatin1(suffix);
             if (QFileInfo::exists(folder))
                 return folder;
@@ -91,6 +104,8 @@ std::optional<QString> resolve(const QString& named, const std::optional<QString
     reduced = reduced.trimmed();
     if (!reduced.isEmpty() && reduced != lower)
         candidates.append(reduced);
+    if (!spoken.isEmpty() && !candidates.contains(spoken))
+        candidates.append(spoken);
     for (const QString& root : roots.value_or(standardRoots(home))) {
         const QFileInfoList children = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
         for (const QFileInfo& child : children)
@@ -123,28 +138,130 @@ std::optional<QString> extractSourceName(const QString& utterance)
     return std::nullopt;
 }
 
-QStringList inferFileExtensions(const QString& utterance)
+QString spokenFolderName(const QString& named)
 {
-    static const std::array<std::pair<const char*, const char*>, 11> kFileTypeWords{{
-        {"pdf", "pdf"},
-        {"screenshot", "png"},
-        {"image", "png jpg jpeg heic gif"},
-        {"photo", "jpg jpeg heic png"},
-        {"docx", "docx"},
-        {"doc", "doc docx"},
-        {"markdown", "md markdown"},
-        {"md", "md markdown"},
-        {"txt", "txt"},
-        {"csv", "csv"},
-        {"json", "json"},
+    static const QSet<QString> leading{QStringLiteral("my"), QStringLiteral("the"), QStringLiteral("your"), QStringLiteral("our"),
+                                       QStringLiteral("a"), QStringLiteral("an")};
+    static const QSet<QString> trailing{QStringLiteral("folder"), QStringLiteral("folders"), QStringLiteral("directory"),
+                                        QStringLiteral("please"), QStringLiteral("now"), QStringLiteral("over"), QStringLiteral("here"),
+                                        QStringLiteral("there")};
+    QStringList words;
+    for (const QString& word : spokenWords(named)) {
+        const QString bare = trimmedPunctuation(word);
+        if (!bare.isEmpty())
+            words.append(bare);
+    }
+    const QStringList said = words;
+    while (!words.isEmpty() && leading.contains(words.first().toLower()))
+        words.removeFirst();
+    // "a folder called Invoices", "the folder named Q3": the name follows.
+    if (words.size() > 2 && words.first().toLower() == QLatin1String("folder")
+        && (words.at(1).toLower() == QLatin1String("called") || words.at(1).toLower() == QLatin1String("named")))
+        words = words.mid(2);
+    while (!words.isEmpty() && trailing.contains(words.last().toLower()))
+        words.removeLast();
+    return (words.isEmpty() ? said : words).join(QLatin1Char(' '));
+}
+
+SpokenTransfer spokenTransfer(const QString& utterance)
+{
+    const QStringList words = spokenWords(utterance);
+    QStringList keys;
+    for (const QString& word : words)
+        keys.append(trimmedPunctuation(word).toLower());
+    const auto isTo = [](const QString& key) {
+        return key == QLatin1String("to") || key == QLatin1String("into") || key == QLatin1String("onto");
+    };
+    const auto isFrom = [](const QString& key) {
+        return key == QLatin1String("from") || key == QLatin1String("in") || key == QLatin1String("on")
+               || key == QLatin1String("inside");
+    };
+    const auto isKey = [&](const QString& key) { return isTo(key) || isFrom(key); };
+    // The words after `at`, up to the next place word.
+    const auto phraseAfter = [&](qsizetype at) -> std::optional<QString> {
+        qsizetype end = at + 1;
+        while (end < words.size() && !isKey(keys.at(end)))
+            ++end;
+        const QString name = spokenFolderName(words.mid(at + 1, end - at - 1).join(QLatin1Char(' ')));
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    };
+    SpokenTransfer transfer;
+    qsizetype to = -1;
+    for (qsizetype i = keys.size() - 1; i >= 0 && to < 0; --i)
+        if (isTo(keys.at(i)))
+            to = i;
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (isFrom(keys.at(i)))
+            places.append(i);
+    if (to >= 0) {
+        transfer.destination = phraseAfter(to);
+        // "from" said before or after the destination: the first place word names the source.
+        if (!places.isEmpty())
+            transfer.source = phraseAfter(places.first());
+        return transfer;
+    }
+    if (places.isEmpty())
+        return transfer;
+    if (places.size() >= 2) {
+        transfer.source = phraseAfter(places.first());
+        transfer.destination = phraseAfter(places.last());
+        return transfer;
+    }
+    // One place word: "from" names where the files are; "put the images in Pictures" names
+    // where they go, while "move the pdfs in Downloads" names where they are.
+    static const QSet<QString> placingVerbs{QStringLiteral("put"), QStringLiteral("place"), QStringLiteral("drop"),
+                                            QStringLiteral("stick"), QStringLiteral("save"), QStringLiteral("file")};
+    const bool placing = !keys.isEmpty() && placingVerbs.contains(keys.first()) && keys.at(places.first()) != QLatin1String("from");
+    (placing ? transfer.destination : transfer.source) = phraseAfter(places.first());
+    return transfer;
+}
+
+namespace {
+
+struct FileTypeWord {
+    const char* word;
+    const char* extensions;
+    const char* label;
+};
+
+// The first row whose word (or its plural) the utterance holds.
+const FileTypeWord* firstFileTypeWord(const QString& utterance)
+{
+    static const std::array<FileTypeWord, 11> kFileTypeWords{{
+        {"pdf", "pdf", "PDF files"},
+        {"screenshot", "png", "screenshots"},
+        {"image", "png jpg jpeg heic gif", "images"},
+        {"photo", "jpg jpeg heic png", "photos"},
+        {"docx", "docx", "Word documents"},
+        {"doc", "doc docx", "documents"},
+        {"markdown", "md markdown", "Markdown files"},
+        {"md", "md markdown", "Markdown files"},
+        {"txt", "txt", "text files"},
+        {"csv", "csv", "CSV files"},
+        {"json", "json", "JSON files"},
     }};
     const QString lower = utterance.toLower();
-    for (const auto& [word, extensions] : kFileTypeWords) {
-        const QRegularExpression pattern(QStringLiteral("\\b%1s?\\b").arg(QString::fromLatin1(word)));
+    for (const FileTypeWord& row : kFileTypeWords) {
+        const QRegularExpression pattern(QStringLiteral("\\b%1s?\\b").arg(QString::fromLatin1(row.word)));
         if (pattern.match(lower).hasMatch())
-            return QString::fromLatin1(extensions).split(QLatin1Char(' '));
+            return &row;
     }
-    return {};
+    return nullptr;
+}
+
+}  // namespace
+
+QStringList inferFileExtensions(const QString& utterance)
+{
+    const FileTypeWord* row = firstFileTypeWord(utterance);
+    return row ? QString::fromLatin1(row->extensions).split(QLatin1Char(' ')) : QStringList();
+}
+
+QString fileKindLabel(const QString& utterance)
+{
+    const FileTypeWord* row = firstFileTypeWord(utterance);
+    return row ? QString::fromLatin1(row->label) : QStringLiteral("files");
 }
 
 std::optional<QString> renameDestination(const QString& file, const QString& newNameRaw)

@@ -20,12 +20,31 @@ QString withoutPathExtension(const QString& fileName);
 // Desktop, Documents, Downloads and the home folder itself, in that order.
 QStringList standardRoots(const QString& home);
 // The folder a spoken name designates: a path ("/…", "~/…"), a well-known name, or a direct
-// child folder (any case, hidden ones skipped) of the first root that has one.
+// child folder (any case, hidden ones skipped) of the first root that has one. People say
+// "my Downloads folder" or "the Pictures folder": a leading "my", "the" or "your" and a trailing
+// "folder" or "directory" are not part of the name.
 std::optional<QString> resolve(const QString& named, const std::optional<QStringList>& roots, const QString& home);
+// The spoken name without those words and without punctuation at its ends ("my Documents
+// folder." gives "Documents"); the name as said when nothing else is left.
+QString spokenFolderName(const QString& named);
 // The words after the last "to"/"into".
 std::optional<QString> extractDestinationName(const QString& utterance);
 // The words after the first "from"/"in", up to the next "to"/"into".
 std::optional<QString> extractSourceName(const QString& utterance);
+
+// Where a spoken move or copy takes files from and puts them: "move the PDFs in my Downloads to
+// Documents", "put the images from Downloads in Pictures", "send the screenshots on my desktop
+// into the Pictures folder", "drag my photos onto the Desktop". The names as said (see
+// `spokenFolderName`); either may be absent.
+struct SpokenTransfer {
+    std::optional<QString> source;
+    std::optional<QString> destination;
+    bool operator==(const SpokenTransfer&) const = default;
+};
+SpokenTransfer spokenTransfer(const QString& utterance);
+// What the first file-type word of the utterance names, for a sentence: "PDF files",
+// "screenshots", "images"; "files" when it names none.
+QString fileKindLabel(const QString& utterance);
 // The extensions the first file-type word of the utterance stands for.
 QStringList inferFileExtensions(const QString& utterance);
 // The path `file` takes with the spoken new name, keeping its extension; none for an empty name.

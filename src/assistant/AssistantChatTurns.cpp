@@ -409,6 +409,50 @@ QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarificat
     co_return co_await handleActionRequest(completed, trimmed, AssistantConversationRoutingMode::explicitAction);
 }
 
+std::optional<QString> AssistantChatTurns::factToRemember(const QString& text)
+{
+    static const Regex asks(QStringLiteral(
+        R"((?i)^\s*(?:(?:hey|ok|okay|please|and)[\s,]+)*(?:(?:can you |could you |i want you to |i'd like you to )?(?:please )?(?:remember|note|keep in mind|don't forget|do not forget|never forget)(?:\s+that|\s*:)|for (?:future reference|the record)[\s,:]*)\s+(.+?)[\s.!]*$)"));
+    const std::optional<RegexMatch> match = asks.firstMatch(text.left(600));
+    if (!match)
+        return std::nullopt;
+    const QString fact = match->captured(1).trimmed();
+    // "remember that" alone, or a question ("remember that we talked about…?"), is no fact.
+    if (fact.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 2 || fact.endsWith(QLatin1Char('?')))
+        return std::nullopt;
+    return fact;
+}
+
+QString AssistantChatTurns::factSaidBack(const QString& fact)
+{
+    static const QList<std::pair<Regex, QString>> swaps{
+        {Regex(QStringLiteral(R"((?i)\bI['\x{2019}]m\b)")), QStringLiteral("you\u2019re")},
+        {Regex(QStringLiteral(R"((?i)\bI['\x{2019}]ve\b)")), QStringLiteral("you\u2019ve")},
+        {Regex(QStringLiteral(R"(\bI\b)")), QStringLiteral("you")},
+        {Regex(QStringLiteral(R"((?i)\bmy\b)")), QStringLiteral("your")},
+        {Regex(QStringLiteral(R"((?i)\bmine\b)")), QStringLiteral("yours")},
+        {Regex(QStringLiteral(R"((?i)\bme\b)")), QStringLiteral("you")},
+    };
+    // Word by word, so a swapped word is not swapped again.
+    QStringList words = fact.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i + 1 < words.size() && words.at(i).compare(QLatin1String("I"), Qt::CaseSensitive) == 0
+            && words.at(i + 1).compare(QLatin1String("am"), Qt::CaseInsensitive) == 0) {
+            words[i] = QStringLiteral("you");
+            words[i + 1] = QStringLiteral("are");
+            ++i;
+            continue;
+        }
+        for (const auto& [pattern, replacement] : swaps) {
+            if (pattern.matches(words.at(i))) {
+                words[i] = pattern.replace(words.at(i), replacement);
+                break;
+            }
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 {
     QPointer<AssistantChatTurns> guard(this);
@@ -495,6 +539,16 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         } else {
             reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(QStringLiteral("Email draft failed: ") + draft.error());
         }
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
+    }
+
+    if (const std::optional<QString> fact = factToRemember(text)) {
+        logUser(AssistantConversationRoutingMode::conversational);
+        store_.rememberFact(*fact);
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::conversational;
+        reply.content = QStringLiteral("Got it. I\u2019ll remember that ") + factSaidBack(*fact) + QLatin1Char('.');
         store_.appendAssistantMessage(reply);
         co_return reply.content;
     }

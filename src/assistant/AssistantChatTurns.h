@@ -142,6 +142,12 @@ public:
     // A request to write a message or an e-mail ("write an email to Duzi about the delay",
     // "message to Zud: running late"), not an article or research.
     static bool shouldUseMessageComposer(const QString& text);
+    // The fact of a request to remember one ("remember that my sister is called Marta", "please
+    // keep in mind that I'm vegetarian"), else none; "remember to …" is a reminder, "remember
+    // this" a capture of what is selected.
+    static std::optional<QString> factToRemember(const QString& text);
+    // The fact as the assistant says it back: "my sister" becomes "your sister".
+    static QString factSaidBack(const QString& fact);
     // A short statement (at most 12 words, no question, no bare "yes") answering a question.
     static bool isLikelyClarificationReply(const QString& text);
     // The note the conversation cited last (the newest message citing one that still exists),

@@ -46,6 +46,7 @@ AssistantUnifiedContextSnapshot AssistantConversationalReplies::unifiedContextSn
     snapshot.activeAgentConversationID = thread.activeAgentConversationID;
     snapshot.lastRoutingMode = thread.lastRoutingMode;
     snapshot.lastToolBackedTurn = thread.lastToolBackedTurn;
+    snapshot.rememberedFacts = store_.rememberedFacts();
     return snapshot;
 }
 
@@ -142,9 +143,13 @@ QCoro::Task<QString> AssistantConversationalReplies::generateSmallTalkReply(QStr
 QString AssistantConversationalReplies::fastChatUserPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot)
 {
     const QString recent = snapshot.recentConversation == QLatin1String("none") ? QString() : snapshot.recentConversation;
+    QString prompt;
+    if (!snapshot.rememberedFacts.isEmpty())
+        prompt = QStringLiteral("WHAT THE USER ASKED YOU TO REMEMBER\n- ") + snapshot.rememberedFacts.join(QStringLiteral("\n- "))
+                 + QStringLiteral("\n\n");
     if (recent.isEmpty())
-        return question;
-    return QStringLiteral("RECENT CHAT\n") + recent + QStringLiteral("\n\nUSER\n") + question;
+        return prompt.isEmpty() ? question : prompt + QStringLiteral("USER\n") + question;
+    return prompt + QStringLiteral("RECENT CHAT\n") + recent + QStringLiteral("\n\nUSER\n") + question;
 }
 
 QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QString question, AssistantUnifiedContextSnapshot snapshot)

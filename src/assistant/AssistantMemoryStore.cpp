@@ -624,10 +624,30 @@ void AssistantMemoryStore::recordEvent(const QString& source, const QString& tit
     if (trimmed.isEmpty())
         return;
     events_.prepend(AssistantMemoryEvent{QUuid::createUuid(), source, title, trimmed, now(), metadata});
+    for (qsizetype i = events_.size() - 1; events_.size() > maxEvents && i >= 0; --i)
+        if (events_.at(i).source != kRememberedSource)
+            events_.removeAt(i);
     if (events_.size() > maxEvents)
         events_.resize(maxEvents);
     Q_EMIT eventsChanged();
     save();
+}
+
+void AssistantMemoryStore::rememberFact(const QString& fact)
+{
+    recordEvent(kRememberedSource, QStringLiteral("Remembered"), fact, {});
+}
+
+QStringList AssistantMemoryStore::rememberedFacts(qsizetype limit) const
+{
+    QStringList facts;
+    for (const AssistantMemoryEvent& event : events_) {
+        if (facts.size() >= limit)
+            break;
+        if (event.source == kRememberedSource)
+            facts.append(event.body.left(300));
+    }
+    return facts;
 }
 
 AssistantActionProposal AssistantMemoryStore::registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,

@@ -123,9 +123,16 @@ public:
     // Removes one message (a pending bubble whose turn produced nothing).
     void removeMessage(const QUuid& id);
 
-    // Events, newest first, at most `maxEvents`. Nothing for a blank body.
+    // Events, newest first, at most `maxEvents`. Nothing for a blank body. Beyond the limit the
+    // oldest events go, what the user asked to remember last.
     void recordEvent(const QString& source, const QString& title, const QString& body,
                      const QMap<QString, QString>& metadata) override;
+    // What the user asked the assistant to remember ("my sister is called Marta"): an event of
+    // its own, kept across new conversations (only /clear forgets it).
+    static inline const QString kRememberedSource = QStringLiteral("assistant_memory");
+    void rememberFact(const QString& fact);
+    // The remembered facts, newest first, at most `limit`.
+    QStringList rememberedFacts(qsizetype limit = 24) const;
 
     // Cards. A new card goes first; beyond `maxActionProposals` the oldest processed ones go,
     // and a pending one only when nothing else is left (logged).

@@ -15,6 +15,37 @@ bool containsAny(const QString& text, std::initializer_list<const char*> phrases
     return false;
 }
 
+// `phrase` standing alone in the text: at its start or after a non-letter, and at its end or before
+// a non-letter ("hi" is in "hi there", not in "which").
+bool containsWordPhrase(const QString& text, const QString& phrase)
+{
+    for (qsizetype at = text.indexOf(phrase); at >= 0; at = text.indexOf(phrase, at + 1)) {
+        const qsizetype after = at + phrase.size();
+        if ((at == 0 || !text.at(at - 1).isLetterOrNumber()) && (after == text.size() || !text.at(after).isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+bool containsAnyWord(const QString& text, std::initializer_list<const char*> phrases)
+{
+    for (const char* phrase : phrases) {
+        if (containsWordPhrase(text, QString::fromUtf8(phrase)))
+            return true;
+    }
+    return false;
+}
+
+// A question that asks for something: a fact, a how-to, a task. Small-talk replies never answer one.
+bool asksSomething(const QString& text)
+{
+    return containsAnyWord(text, {"what", "what's", "whats", "which", "who", "whom", "whose", "where", "when", "why", "how much",
+                                  "how many", "how long", "how far", "how big", "how tall", "how old", "how do", "how does", "how can",
+                                  "how to", "is there", "are there", "can you", "could you", "tell me", "explain", "define",
+                                  "calculate", "convert", "translate", "was ist", "wer", "wo", "wann", "warum", "welche", "welcher",
+                                  "wie viel", "wie viele"});
+}
+
 bool equalsAny(const QString& text, std::initializer_list<const char*> phrases)
 {
     for (const char* phrase : phrases) {
@@ -35,10 +66,12 @@ bool queryRequestsStatusContext(const QString& lowerCased)
 bool isSmallTalkQuery(const QString& lowerCased)
 {
     const QString text = lowerCased.trimmed();
+    // Whole words only, and never a question that asks for something ("hi, which is the second
+    // largest city in Portugal?"): that goes to the model.
     return text.size() <= 120
-        && containsAny(text, {"how are you", "how's it going", "hows it going", "wie geht", "wie gehts", "was geht", "hello", "hi", "hey",
-                              "guten morgen", "guten abend", "good morning", "good evening"})
-        && !queryRequestsStatusContext(text);
+        && containsAnyWord(text, {"how are you", "how's it going", "hows it going", "wie geht", "wie gehts", "was geht", "hello", "hi",
+                                  "hey", "guten morgen", "guten abend", "good morning", "good evening"})
+        && !queryRequestsStatusContext(text) && !asksSomething(text);
 }
 
 bool queryLikelyNotesOrReminders(const QString& lowerCased)
@@ -57,8 +90,12 @@ bool isConversationalContinuationQuery(const QString& lowerCased)
                            "recipe", "rezept", "explain", "erklär", "erklaer", "summarize", "summarise", "zusammenfass", "translate",
                            "übersetz", "uebersetz", "grammar", "rephrase", "formulier", "write", "schreib", "email"}))
         return false;
-    if (containsAny(text, {"tired", "busy", "exhausted", "stressed", "rough day", "long day", "doing okay", "not bad", "okay", "fine", "good",
-                           "müde", "mued", "kaputt", "anstrengend", "same", "yep", "yeah"}))
+    // A question of more than a few words asks for an answer, whatever mood words it holds.
+    if (asksSomething(text) || (text.contains(QLatin1Char('?')) && text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 3))
+        return false;
+    // Whole words: "define" holds no "fine", "goodbye" no "good".
+    if (containsAnyWord(text, {"tired", "busy", "exhausted", "stressed", "rough day", "long day", "doing okay", "not bad", "okay", "fine",
+                               "good", "müde", "mued", "kaputt", "anstrengend", "same", "yep", "yeah"}))
         return true;
     if (text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 5)
         return false;

@@ -228,6 +228,9 @@ QString AssistantReplyLadder::userPrompt(const QString& question, const Assistan
         {QStringLiteral("USER QUESTION"), question},
     };
     QStringList parts;
+    // What the user asked to remember outlives the thread: it goes before the thread's own words.
+    if (!snapshot.rememberedFacts.isEmpty())
+        parts.append(QStringLiteral("WHAT THE USER ASKED YOU TO REMEMBER\n- ") + snapshot.rememberedFacts.join(QStringLiteral("\n- ")));
     for (const auto& [heading, content] : blocks)
         parts.append(heading + QLatin1Char('\n') + content);
     return parts.join(QStringLiteral("\n\n"));

@@ -83,8 +83,22 @@ QString normalizeChatStyle(const QString& text)
 {
     QString normalized = text.trimmed();
     normalized.remove(QLatin1Char('*'));
-    for (const char16_t quote : {u'"', u'\u201E', u'\u201C', u'\u201A', u'\u2018', u'\u2019', u'\u00AB', u'\u00BB'})
-        normalized.remove(QChar(quote));
+    // A right single quote between two letters is an apostrophe ("I’m", "it’s"), not a quote.
+    QString unquoted;
+    unquoted.reserve(normalized.size());
+    for (qsizetype i = 0; i < normalized.size(); ++i) {
+        const QChar c = normalized.at(i);
+        if (c == QChar(u'\u2019') && i > 0 && i + 1 < normalized.size() && normalized.at(i - 1).isLetter()
+            && normalized.at(i + 1).isLetter()) {
+            unquoted.append(c);
+            continue;
+        }
+        if (c == u'"' || c == QChar(u'\u201E') || c == QChar(u'\u201C') || c == QChar(u'\u201A') || c == QChar(u'\u2018')
+            || c == QChar(u'\u2019') || c == QChar(u'\u00AB') || c == QChar(u'\u00BB'))
+            continue;
+        unquoted.append(c);
+    }
+    normalized = unquoted;
     normalized.replace(QStringLiteral("Â°"), QStringLiteral("°"));
     normalized.replace(QChar(u'\u00BA'), QChar(u'°'));
     normalized.replace(QChar(u'\u02DA'), QChar(u'°'));

@@ -79,7 +79,7 @@ QString description(ShortcutAction action)
     case ShortcutAction::aiCommandMode:
         return QStringLiteral("Hold to record in AI research mode");
     case ShortcutAction::agentMode:
-        return QStringLiteral("Hold to record in Agent dozuveer mode");
+        return QStringLiteral("Hold to record in Agent mode");
     case ShortcutAction::cancel:
         return QStringLiteral("Cancel recording and close transient overlays");
     }

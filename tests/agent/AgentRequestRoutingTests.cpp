@@ -57,6 +57,28 @@ TEST(AgentRequestRouting, FileOperationContexts)
     }
 }
 
+// A change to files that reaches the agent is never handed on as a read-only inspection: it
+// carries its change, its folder and the user's confirmation.
+TEST(AgentRequestRouting, AWriteIsNeverSentAsAnInspection)
+{
+    struct WriteCase {
+        const char* request;
+        std::optional<QString> root;
+    };
+    for (const WriteCase& c : {WriteCase{"make a folder named Receipts on the Desktop", kRoutingHome + "/Desktop"},
+                               WriteCase{"create a new folder called Tax 2025 in my Documents folder", kRoutingHome + "/Documents"},
+                               WriteCase{"put the images from Downloads in Pictures", kRoutingHome + "/Pictures"},
+                               WriteCase{"copy the invoices from Downloads into Backup", std::nullopt}}) {
+        const auto context = detectedFileOperationContext(QString::fromUtf8(c.request), kRoutingHome);
+        ASSERT_TRUE(context) << c.request;
+        EXPECT_EQ(context->mode, FileMode::execute) << c.request;
+        EXPECT_TRUE(context->requiresConfirmation) << c.request;
+        if (c.root)
+            EXPECT_EQ(context->targetRootPath, c.root) << c.request;
+    }
+    EXPECT_EQ(detectedFileOperationContext(QStringLiteral("find my notes about the boat"), kRoutingHome)->mode, FileMode::inspect);
+}
+
 TEST(AgentRequestRouting, FileWordTests)
 {
     EXPECT_TRUE(isExplicitBatchFileMoveIntent(QStringLiteral("move the PDFs in ~/Downloads into one folder called Invoices"), kRoutingHome));

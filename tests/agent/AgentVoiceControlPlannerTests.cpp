@@ -464,5 +464,62 @@ TEST(AgentVoiceControlPlanner, OnlyTheVagueManageReadingYieldsToTheBareSearch)
     EXPECT_EQ(Planner::plan(QStringLiteral("feature plan markdown file"))->operation, QStringLiteral("find"));
 }
 
+// Moves, copies into a folder, new folders and searches as people say them: the operation, the
+// folder the files come from, the folder they go to, and the same plan every time.
+TEST(AgentVoiceControlPlanner, ReadsEverydayMovesCopiesNewFoldersAndSearches)
+{
+    struct EverydayFileCase {
+        const char* said;
+        const char* operation;
+        QStringList from;   // the plan's `paths`
+        QStringList to;     // the plan's `targetRoots`
+        const char* named;  // the destination or the new folder as said; "" for none
+    };
+    const std::vector<EverydayFileCase> cases{
+        {"Move all the PDFs in my Downloads folder into Documents", "move", {"~/Downloads"}, {"~/Documents"}, "Documents"},
+        {"could you put my screenshots from the desktop into the Pictures folder", "move", {"~/Desktop"}, {"~/Pictures"}, "Pictures"},
+        {"Put these photos from Downloads in Pictures please.", "move", {"~/Downloads"}, {"~/Pictures"}, "Pictures"},
+        {"send the invoices on my desktop to my Finance folder", "move", {"~/Desktop"}, {"Finance"}, "Finance"},
+        {"drag the report files from downloads onto the desktop", "move", {"~/Downloads"}, {"~/Desktop"}, "desktop"},
+        {"Please move my Word docs to the Archive folder", "move", {}, {"Archive"}, "Archive"},
+        {"copy the invoices from Downloads to my Documents folder", "copy_to_folder", {"~/Downloads"}, {"~/Documents"}, "Documents"},
+        {"Copy every PDF in Documents into Backup", "copy_to_folder", {"~/Documents"}, {"Backup"}, "Backup"},
+        {"create a folder called Tax 2025 in Documents", "create_folder", {"~/Documents"}, {"~/Documents"}, "Tax 2025"},
+        {"can you make a new folder named Holiday Photos on my desktop", "create_folder", {"~/Desktop"}, {"~/Desktop"}, "Holiday Photos"},
+        {"New folder \"Client work\" in Downloads", "create_folder", {"~/Downloads"}, {"~/Downloads"}, "Client work"},
+        {"where did I put my passport scan", "find", {"~/"}, {"~/"}, ""},
+        {"look for the rental contract", "find", {"~/"}, {"~/"}, ""},
+        {"Where's my budget spreadsheet?", "find", {"~/"}, {"~/"}, ""},
+        {"find my notes from the kickoff meeting", "find", {"~/"}, {"~/"}, ""},
+    };
+    for (const EverydayFileCase& c : cases) {
+        const QString said = QString::fromUtf8(c.said);
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(said);
+        ASSERT_TRUE(plan) << c.said;
+        EXPECT_EQ(plan->intent, QStringLiteral("manageFiles")) << c.said;
+        EXPECT_EQ(plan->operation, QString::fromUtf8(c.operation)) << c.said;
+        EXPECT_EQ(plan->paths, c.from) << c.said;
+        EXPECT_EQ(plan->targetRoots, c.to) << c.said;
+        if (*c.named)
+            EXPECT_EQ(plan->entities, QStringList{QString::fromUtf8(c.named)}) << c.said;
+        EXPECT_EQ(Planner::plan(said), plan) << c.said;
+    }
+    // What the searches look for, without the asking words.
+    EXPECT_EQ(Planner::plan(QStringLiteral("where did I put my passport scan"))->fileSearchQuery,
+              QStringLiteral("Find passport scan in ~/"));
+    EXPECT_EQ(Planner::plan(QStringLiteral("Where's my budget spreadsheet?"))->fileSearchQuery,
+              QStringLiteral("Find budget spreadsheet in ~/"));
+    EXPECT_EQ(Planner::plan(QStringLiteral("make a folder"))->clarification, QStringLiteral("What should the new folder be called?"));
+
+    // Not files: a meeting moved, a message sent, places and facts in the world.
+    for (const char* other : {"move the meeting to Friday", "send a message to Anna", "where is the nearest pharmacy",
+                              "where is the Eiffel Tower", "find the latest news about electric cars", "copy this to the clipboard"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(other));
+        EXPECT_FALSE(plan && plan->operation
+                     && QStringList({"move", "copy_to_folder", "create_folder", "find"}).contains(*plan->operation))
+            << other << " read as " << qPrintable(plan->operation.value_or(QString()));
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

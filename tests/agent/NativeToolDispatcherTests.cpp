@@ -1,5 +1,7 @@
 #include "agent/NativeToolDispatcher.h"
 
+#include "agent/AgentVoiceControlPlanner.h"
+
 #include "platform/BrowserLauncher.h"
 #include "platform/FileSelection.h"
 #include "platform/InstalledApplications.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <vector>
 
 using namespace ploxen;
 
@@ -217,7 +221,7 @@ TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
     nativeToolWrite(h.home + "/Documents/Invoices/old.pdf");
 
     const auto moved = h.say(QStringLiteral("move the pdfs from downloads to invoices"), "move");
-    EXPECT_EQ(h.prompts, QStringList{QStringLiteral("Move 2 files to Invoices?")});
+    EXPECT_EQ(h.prompts, QStringList{QStringLiteral("Move a.pdf and b.pdf to Invoices?")});
     EXPECT_EQ(moved.response, QStringLiteral("Found 2. Moved 2. Failed 0."));
     EXPECT_EQ(moved.task.lifecycle, TaskLifecycle::done);
     EXPECT_EQ(moved.task.voiceResponse, moved.response);
@@ -235,6 +239,83 @@ TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
     EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Invoices/a.pdf"));
     EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
               QStringLiteral("undo_last_action failed: no undoable file action found."));
+}
+
+// The planner's reading and the move as people say it: folder and kind words in any case, with
+// "my", "the", plurals and "folder"; a miss says what was looked for and where.
+TEST(NativeToolDispatcher, MovesThePdfsHoweverTheFoldersAndKindAreSaid)
+{
+    struct SpokenMoveCase {
+        const char* said;
+        const char* prompt;
+    };
+    const std::vector<SpokenMoveCase> cases{
+        {"move the PDFs in my Downloads to Documents", "Move 3 files (a.pdf, b.PDF and c.pdf) to Documents?"},
+        {"Move the PDF files from my Downloads folder into my Documents folder.", "Move 3 files (a.pdf, b.PDF and c.pdf) to Documents?"},
+        {"put the pdfs from downloads in the Documents folder", "Move 3 files (a.pdf, b.PDF and c.pdf) to Documents?"},
+        {"please send my PDFs in Downloads to documents", "Move 3 files (a.pdf, b.PDF and c.pdf) to Documents?"},
+        {"drag the pdf files from the Downloads folder onto my desktop", "Move 3 files (a.pdf, b.PDF and c.pdf) to Desktop?"},
+        {"move the pdfs to Invoices from my downloads", "Move 3 files (a.pdf, b.PDF and c.pdf) to Invoices?"},
+    };
+    for (const SpokenMoveCase& c : cases) {
+        NativeToolHome h;
+        for (const char* name : {"a.pdf", "b.PDF", "c.pdf", "notes.txt"})
+            nativeToolWrite(h.home + "/Downloads/" + name);
+        QDir().mkpath(h.home + "/Documents/Invoices");
+        const QString said = QString::fromUtf8(c.said);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+        ASSERT_TRUE(plan) << c.said;
+        const auto moved = h.say(said, *plan);
+        EXPECT_EQ(h.prompts, QStringList{QString::fromUtf8(c.prompt)}) << c.said;
+        EXPECT_EQ(moved.response, QStringLiteral("Found 3. Moved 3. Failed 0.")) << c.said;
+        EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/notes.txt")) << c.said;
+        EXPECT_FALSE(QFileInfo::exists(h.home + "/Downloads/a.pdf")) << c.said;
+    }
+
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/notes.txt");
+    const auto said = [&h](const char* text) {
+        const QString utterance = QString::fromUtf8(text);
+        return h.say(utterance, AgentVoiceControlPlanner::plan(utterance).value_or(AgentVoiceControlPlan{})).response;
+    };
+    EXPECT_EQ(said("move the PDFs in my Downloads to Documents"), QStringLiteral("No PDF files in Downloads."));
+    EXPECT_EQ(said("put my screenshots from the Desktop in Documents"), QStringLiteral("No screenshots in Desktop."));
+    EXPECT_EQ(said("move the pdfs from my Receipts folder to Documents"),
+              QStringLiteral("I couldn't find a folder named Receipts, so nothing was moved."));
+    EXPECT_EQ(said("move the text files in Downloads to the Taxes folder"),
+              QStringLiteral("I couldn't find a folder named Taxes, so nothing was moved."));
+    EXPECT_TRUE(h.prompts.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/notes.txt"));
+}
+
+// A copy into a folder asks with the names, copies next to nothing it would replace, and leaves
+// the originals.
+TEST(NativeToolDispatcher, CopiesFilesIntoAFolderAfterConfirmationNeverOverAnything)
+{
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/one.png", "new");
+    nativeToolWrite(h.home + "/Downloads/two.jpg", "new");
+    nativeToolWrite(h.home + "/Pictures/two.jpg", "old");
+    const QString said = QStringLiteral("copy the images from my Downloads into the Pictures folder");
+    const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+    ASSERT_TRUE(plan);
+    h.answer = false;
+    EXPECT_EQ(h.say(said, *plan).response, QStringLiteral("Cancelled."));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Pictures/one.png"));
+    h.answer = true;
+    const auto copied = h.say(said, *plan);
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Copy one.png and two.jpg to Pictures?"));
+    EXPECT_EQ(copied.response,
+              QStringLiteral("Copied 1 of 2 files to Pictures; the others are already there or could not be copied."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/one.png"));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Pictures/one.png"));
+    QFile kept(h.home + "/Pictures/two.jpg");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+
+    QFile::remove(h.home + "/Pictures/two.jpg");
+    QFile::remove(h.home + "/Pictures/one.png");
+    EXPECT_EQ(h.say(said, *plan).response, QStringLiteral("Copied one.png and two.jpg to Pictures."));
 }
 
 TEST(NativeToolDispatcher, AMoveNeverReplacesAFileAndADeclinedOneTouchesNothing)

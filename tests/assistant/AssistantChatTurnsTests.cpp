@@ -1,5 +1,8 @@
 #include "assistant/AssistantChatTurns.h"
 
+#include "assistant/AssistantConversationalReplies.h"
+#include "assistant/AssistantReplyLadder.h"
+
 #include "assistant/AssistantDrawerNameParser.h"
 #include "platform/Async.h"
 #include "platform/NotificationCenter.h"
@@ -235,6 +238,57 @@ TEST(AssistantMessageComposerRequest, AMessageOrEmailToWriteButNoArticle)
                                                                          {"what is an email address", false},
                                                                          {"   ", false}})
         EXPECT_EQ(AssistantChatTurns::shouldUseMessageComposer(QString::fromUtf8(c.text)), c.composes) << c.text;
+}
+
+// What the user asks to remember is kept apart from the conversation: a new conversation keeps
+// it, and the next question's prompt carries it.
+TEST_F(ChatTurnsFixture, WhatTheUserAsksToRememberOutlivesTheConversation)
+{
+    struct RememberCase {
+        const char* said;
+        const char* fact;  // "" for none
+        const char* saidBack;
+    };
+    const std::vector<RememberCase> cases{
+        {"remember that my sister is called Marta", "my sister is called Marta", "your sister is called Marta"},
+        {"Please remember that I'm allergic to peanuts.", "I'm allergic to peanuts", "you\u2019re allergic to peanuts"},
+        {"keep in mind that my flat is on the 3rd floor", "my flat is on the 3rd floor", "your flat is on the 3rd floor"},
+        {"don't forget that I am vegetarian", "I am vegetarian", "you are vegetarian"},
+        {"remember that", "", ""},
+        {"remember to call the bank", "", ""},
+        {"remember that we talked about Lisbon?", "", ""},
+    };
+    for (const RememberCase& c : cases) {
+        const std::optional<QString> fact = AssistantChatTurns::factToRemember(QString::fromUtf8(c.said));
+        if (!*c.fact) {
+            EXPECT_FALSE(fact) << c.said;
+            continue;
+        }
+        EXPECT_EQ(fact, QString::fromUtf8(c.fact)) << c.said;
+        EXPECT_EQ(AssistantChatTurns::factSaidBack(*fact), QString::fromUtf8(c.saidBack)) << c.said;
+    }
+
+    EXPECT_EQ(test::finishOn(time, turns->processUserInput(QStringLiteral("remember that my sister is called Marta"))),
+              QStringLiteral("Got it. I\u2019ll remember that your sister is called Marta."));
+    EXPECT_EQ(test::finishOn(time, turns->processUserInput(QStringLiteral("/new"))),
+              QStringLiteral("Started a new conversation. Connected memory remains available."));
+    EXPECT_EQ(store->rememberedFacts(), QStringList{QStringLiteral("my sister is called Marta")});
+    AssistantConversationalReplies voice(*store, {});
+    const AssistantUnifiedContextSnapshot snapshot = voice.unifiedContextSnapshot(QStringLiteral("what's my sister's name?"), 6);
+    const QString prompt = AssistantConversationalReplies::fastChatUserPrompt(QStringLiteral("what's my sister's name?"), snapshot);
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("WHAT THE USER ASKED YOU TO REMEMBER\n- my sister is called Marta\n\n"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("\n\nUSER\nwhat's my sister's name?"))) << prompt.toStdString();
+    EXPECT_FALSE(snapshot.recentConversation.contains(QStringLiteral("Marta")));
+    EXPECT_TRUE(AssistantReplyLadder::userPrompt(QStringLiteral("what's my sister's name?"), snapshot, QStringLiteral("none"))
+                    .startsWith(QStringLiteral("WHAT THE USER ASKED YOU TO REMEMBER\n- my sister is called Marta\n\nTHREAD ID")));
+
+    // Hundreds of later events do not push it out; only clearing all memory forgets it.
+    for (int i = 0; i < int(AssistantMemoryStore::maxEvents) + 10; ++i)
+        store->recordEvent(QStringLiteral("dictation_history"), QStringLiteral("Dictation captured"), QStringLiteral("words %1").arg(i), {});
+    EXPECT_EQ(store->rememberedFacts(), QStringList{QStringLiteral("my sister is called Marta")});
+    EXPECT_EQ(store->events().size(), AssistantMemoryStore::maxEvents);
+    test::finishOn(time, turns->processUserInput(QStringLiteral("/clear")));
+    EXPECT_TRUE(store->rememberedFacts().isEmpty());
 }
 
 TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)

@@ -167,8 +167,8 @@ TEST_F(LadderRungsFixture, TheFirstRungThatAnswersEndsTheTurn)
         {"how are you", LadderRung::smallTalk, {"small talk"}},
         // A status word makes it no small talk; it is no plain conversation either.
         {"how are you, anything pending?", LadderRung::modelPass, {"live answer", "model pass"}},
-        // "hi" inside "which": small talk, as the classifier reads it.
-        {"which notes mention Berlin?", LadderRung::smallTalk, {"small talk"}},
+        // "hi" inside "which" is no greeting: a question about the user's notes.
+        {"which notes mention Berlin?", LadderRung::notes, {}},
         {"ok", LadderRung::smallTalk, {"small talk"}},
         {"long day", LadderRung::smallTalk, {"small talk"}},
         {pasted, LadderRung::inlineSummary, {"inline summary"}},

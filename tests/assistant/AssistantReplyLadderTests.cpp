@@ -1,5 +1,6 @@
 #include "assistant/AssistantReplyLadder.h"
 
+#include "assistant/AssistantConversationalReplies.h"
 #include "assistant/AssistantQuestionClassifiers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -14,14 +15,37 @@
 namespace ploxen {
 namespace {
 
-TEST(AssistantQuestionClassifiers, ShortPhrasesMatchInsideWordsAsTheyDo)
+TEST(AssistantQuestionClassifiers, SmallTalkIsGreetingsAndMoodsNeverAQuestion)
 {
     using namespace AssistantQuestionClassifiers;
-    // "hi" inside "which" makes a short question small talk.
-    EXPECT_TRUE(isSmallTalkQuery(QStringLiteral("which one")));
-    EXPECT_TRUE(isSmallTalkQuery(QStringLiteral("how are you")));
+    struct ChatKindCase {
+        const char* text;
+        bool smallTalk;
+        bool continuation;
+    };
+    const std::vector<ChatKindCase> cases{
+        {"hi", true, false},
+        {"hey there", true, false},
+        {"good morning!", true, true},
+        {"how are you", true, false},
+        {"hi, how's it going?", true, false},
+        // A short word inside a longer one is no greeting, and a question asks the model.
+        {"which is the second largest city in portugal", false, false},
+        {"which one", false, false},
+        {"this is the thing", false, false},
+        {"hi, what's the capital of peru?", false, false},
+        {"hey can you tell me how tall the eiffel tower is", false, false},
+        {"define entropy", false, false},
+        {"is it good for dogs?", false, false},
+        {"ok", false, true},
+        {"yeah, long day", false, true},
+        {"not bad, a bit tired", false, true},
+    };
+    for (const ChatKindCase& c : cases) {
+        EXPECT_EQ(isSmallTalkQuery(QString::fromUtf8(c.text)), c.smallTalk) << c.text;
+        EXPECT_EQ(isConversationalContinuationQuery(QString::fromUtf8(c.text)), c.continuation) << c.text;
+    }
     EXPECT_FALSE(isSmallTalkQuery(QStringLiteral("how are you, anything pending")));
-    EXPECT_TRUE(isConversationalContinuationQuery(QStringLiteral("ok")));
     EXPECT_FALSE(isConversationalContinuationQuery(QStringLiteral("ok remind me?")));
     EXPECT_FALSE(isPureConversationalQuery(QStringLiteral("show my notes")));
     EXPECT_EQ(normalizedTerms(QStringLiteral("The Invoice for ACME, und das Büro!")),
@@ -100,6 +124,31 @@ TEST_F(ReplyLadderFixture, TheModelSeesTheThreadAndAnOffTopicAnswerIsRewrittenOn
     EXPECT_TRUE(requests[0].text.endsWith(QStringLiteral("USER QUESTION\nwhere is the invoice")));
     EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, the assistant inside the Tuskel macOS app.")));
     EXPECT_EQ(requests[1].task, LLMTaskType::rewrite);
+}
+
+// A factual question after an earlier topic goes to the model with the question itself, never to
+// the small-talk voice's canned "want to stay with …" line; a greeting still gets the voice.
+TEST_F(ReplyLadderFixture, AFactualQuestionGoesToTheModelNotToACannedReply)
+{
+    AssistantConversationalReplies voice(*store, {});
+    AssistantReplyLadder::Operations ops;
+    ops.voice = &voice;
+    AssistantReplyLadder ladder(*store, scope, ops);
+    store->appendUserMessage(QStringLiteral("Which is the largest city in Portugal?"));
+    store->appendUserMessage(QStringLiteral("Which is the second largest city in Portugal?"));
+    answers = {QString(QStringLiteral("Porto is the second largest city in Portugal."))};
+    const auto answer = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("Which is the second largest city in Portugal?")));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->message, QStringLiteral("Porto is the second largest city in Portugal."));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, a sharp and fluent assistant")));
+    EXPECT_TRUE(requests[0].text.endsWith(QStringLiteral("USER\nWhich is the second largest city in Portugal?")));
+
+    requests.clear();
+    answers = {QString(QStringLiteral("Hey! Good to see you."))};
+    EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("hey there")))->message, QStringLiteral("Hey! Good to see you."));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, a warm and fluent assistant")));
 }
 
 TEST_F(ReplyLadderFixture, AFailingOrEmptyModelGivesItsFixedTexts)

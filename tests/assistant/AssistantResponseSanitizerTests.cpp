@@ -20,7 +20,9 @@ TEST(AssistantResponseSanitizer, CleansWhatTheChatShows)
         {"Let me think about this.\nStep 1: I need to check the notes.\nThe answer is 4.\nI should add more.",
          "The answer is 4.\nI should add more."},
         {"```markdown\nfenced\n```", "fenced"},
-        {"„Hallo“ *bold* don’t 20 Â°C", "Hallo bold dont 20 °C"},
+        {"„Hallo“ *bold* don’t 20 Â°C", "Hallo bold don’t 20 °C"},
+        // An apostrophe stays; a closing quote after a word or before a space goes.
+        {"I’m here ’quoted’ it’s", "I’m here quoted it’s"},
         {"a\n\n\n\n\nb", "a\n\nb"},
         {"spaced    out\t\ttext", "spaced out text"},
         {"Ich bin Tuskel, dein Assistent. Wie kann ich helfen?", "Wie kann ich helfen?"},

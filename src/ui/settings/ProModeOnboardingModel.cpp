@@ -80,7 +80,7 @@ QString subtitle(const Inputs& in)
     if (hasFailure(in))
         return failureMessage(in).value_or(
             QStringLiteral("The local runtime failed its health check. Try again after fixing the item below."));
-    return QStringLiteral("One click starts the local dozuveer tools.");
+    return QStringLiteral("One click starts the local agent tools.");
 }
 
 QString primaryTitle(const Inputs& in)

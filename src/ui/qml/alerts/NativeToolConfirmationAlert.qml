@@ -88,6 +88,8 @@ Window {
                 font.weight: Font.DemiBold
                 color: Theme.ploxenText
                 elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 id: informativeText
@@ -102,6 +104,9 @@ Window {
                 font.pixelSize: 13
                 lineHeight: 1.15
                 color: Theme.ploxenTextSecondary
+                // Read out with the alert: what it asks about, the files by name.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 

@@ -1,0 +1,119 @@
+// Spoken file requests through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h),
+// worded as people say them rather than as the tests' usual sentence: the agent chord hears "Please
+// put all my PDFs that are sitting in Downloads into the Documents folder", the application's own
+// alert names the files it will move, and only the user's click moves them; a copy into a folder
+// asks the same way and leaves the originals; a request for files that are not there says what
+// was looked for and where, the same way each time, and moves nothing. No language model is
+// asked: the fake backend has no answer to give.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include "agent/TaskState.h"
+#include "settings/StoredCollectionCoding.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kSpokenFileButton{QStringLiteral("push button")};
+const QStringList kSpokenFileTexts{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static"),
+                                   QStringLiteral("dialog"), QStringLiteral("alert")};
+
+bool spokenFileWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList spokenFileNames(const QDir& folder)
+{
+    return folder.entryList(QDir::Files, QDir::Name);
+}
+
+// What the user was told for each finished task of the signed-in account that `said`, oldest first.
+QStringList spokenFileAnswers(const QString& home, const QString& said)
+{
+    QStringList answers;
+    QDirIterator it(home, {QStringLiteral("tasks.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!path.contains(QStringLiteral("/Accounts/")) || !file.open(QIODevice::ReadOnly))
+            continue;
+        const auto decoded = StoredCollectionCoding::decodeList<TaskState>(file.readAll(), &TaskState::fromJson);
+        for (const TaskState& task : decoded ? decoded.value().records : QList<TaskState>())
+            if (task.utterance == said)
+                answers.prepend(task.voiceResponse.value_or(QString()));
+    }
+    return answers;
+}
+
+}  // namespace
+
+TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAMissSaysWhatWasLookedFor)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents", "Pictures", "Desktop"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    const QDir downloads(home.filePath(QStringLiteral("Downloads")));
+    const QDir documents(home.filePath(QStringLiteral("Documents")));
+    const QDir pictures(home.filePath(QStringLiteral("Pictures")));
+    for (const char* name : {"Harbour-Fees.PDF", "lease.pdf", "tide-table.pdf"})
+        ASSERT_TRUE(spokenFileWrite(downloads.filePath(QString::fromLatin1(name)), "%PDF-1.4 spoken"));
+    ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("boat.jpg")), "jpeg bytes"));
+    ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("notes.txt")), "keep"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('|')); };
+
+    // A move in everyday words: the alert names the three PDFs, nothing moves before the click.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("Please put all my PDFs that are sitting in Downloads into the Documents folder")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kSpokenFileButton, QStringLiteral("Confirm")).has_value(); }, 60s))
+        << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return shownTexts().contains(QStringLiteral("Move 3 files (Harbour-Fees.PDF, lease.pdf and tide-table.pdf) to Documents?"));
+    }, 5s)) << shownTexts().toStdString();
+    EXPECT_EQ(spokenFileNames(downloads).size(), 5);
+    ASSERT_TRUE(desktop.clickOwnElement(kSpokenFileButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return spokenFileNames(documents).size() == 3; }, 30s))
+        << spokenFileNames(documents).join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    EXPECT_EQ(spokenFileNames(downloads), (QStringList{QStringLiteral("boat.jpg"), QStringLiteral("notes.txt")}));
+
+    // A copy into a folder asks with the file's name and leaves the original where it was.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you copy the photos from my downloads over into Pictures")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts().contains(QStringLiteral("Copy boat.jpg to Pictures?")); }, 60s))
+        << shownTexts().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kSpokenFileButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return spokenFileNames(pictures) == QStringList{QStringLiteral("boat.jpg")}; }, 30s)) << log();
+    EXPECT_TRUE(downloads.exists(QStringLiteral("boat.jpg")));
+
+    // Nothing of the kind is there: the same words say the same thing twice, and nothing moves.
+    const QString missing = QStringLiteral("shift the pdf files in my downloads to the desktop");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(desktop.sayAsAgentCommand(missing)) << desktop.error().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return spokenFileAnswers(home.path(), missing).size() == attempt; }, 30s))
+            << "attempt " << attempt << "\n" << log();
+        EXPECT_FALSE(desktop.ownElementFrame(kSpokenFileButton, QStringLiteral("Confirm")).has_value());
+    }
+    EXPECT_EQ(spokenFileAnswers(home.path(), missing),
+              (QStringList{QStringLiteral("No PDF files in Downloads."), QStringLiteral("No PDF files in Downloads.")}));
+    EXPECT_TRUE(spokenFileNames(home.filePath(QStringLiteral("Desktop"))).isEmpty());
+    // The rules read every request: no model was asked what the words meant.
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
