@@ -1,6 +1,9 @@
 // The chat routes every typed line through the action router before anything else, so a typical
-// line must cost well under a millisecond, and an adversarial 8,000-character text (prose full of
-// "title" and "remind me", the words the note and reminder patterns backtrack on) under 100 ms.
+// line must cost well under a millisecond, and an adversarial text (prose full of "title" and
+// "remind me", the words the note and reminder patterns backtrack on) under 100 ms: the longest
+// that reaches the patterns (longer text skips them), and one a little shorter. A pattern that
+// reaches the regex time limit is an error: a time-out counts as no match, so the route would
+// depend on the machine's speed.
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"
 
@@ -45,14 +48,23 @@ static void AdversarialLine(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(AssistantActionRouter::routeIntent(line, false, services));
     state.counters["regexTimeouts"] = routerRegexTimeouts.load();
+    if (routerRegexTimeouts.load() > 0)
+        state.SkipWithError("a pattern reached the regex time limit");
 }
-BENCHMARK(AdversarialLine)->Args({8000, 0})->Args({8000, 1})->Args({900, 0})->Args({900, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(AdversarialLine)
+    ->Args({AssistantActionRouter::kPatternTextCap, 0})
+    ->Args({AssistantActionRouter::kPatternTextCap, 1})
+    ->Args({900, 0})
+    ->Args({900, 1})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     const auto countTimeouts = [](LogLevel, const QString& line) {
-        if (line.contains(QStringLiteral("Match time limit")))
-            ++routerRegexTimeouts;
+        if (line.contains(QStringLiteral("Match time limit"))) {
+            if (++routerRegexTimeouts == 1)
+                fprintf(stderr, "%s\n", qPrintable(line));
+        }
     };
     return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none, .log = countTimeouts});
 }

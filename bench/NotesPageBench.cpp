@@ -4,7 +4,7 @@
 //     card texts through the cache, three columns by estimated height): budget one frame, 16 ms,
 //     so that the board follows the 0.22 s search debounce at once;
 //   - opening the page: the view model, the QML page and its first drawn frame (offscreen,
-//     software renderer): 200 ms proposed.
+//     software renderer), not tearing it down again: 200 ms proposed.
 #include "harness/BenchMain.h"
 #include "platform/Clipboard.h"
 #include "platform/NotificationCenter.h"
@@ -133,8 +133,11 @@ static void NotesPageOpenToFirstFrame(benchmark::State& state)
         item->setSize(QSizeF(1280, 800));
         const QImage frame = window.grabWindow();
         benchmark::DoNotOptimize(frame.width());
+        // Leaving the page is not what the user waits for when opening it.
+        state.PauseTiming();
         object.reset();
         delete page;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(NotesPageOpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);

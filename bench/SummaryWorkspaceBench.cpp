@@ -4,7 +4,13 @@
 // a prewarm leaves it). "Painted" is the first grab of the window in which the page's title shows
 // the document's title and the title's pixels differ from the page background.
 //
-// Budget: prewarmed under 1 s median.
+// The process's very first open is measured on its own (it also starts the web engine's
+// processes), with the memory it adds and what is given back once the window is closed and its
+// page let go: the application's resident and proportional memory and the web engine's helper
+// processes' (first_open_*). The cold figure is then over the later opens only.
+//
+// Budget: prewarmed under 1 s median; after the close, the application and the engine's
+// processes within 10 MB of their footprint before the first open.
 //
 // Measured (load average about 32 on 15 cores, 5 repetitions of 5): cold 246 ms median (the very
 // first page of the process, which also starts the web engine's processes, 458 ms), prewarmed
@@ -12,6 +18,16 @@
 // 242 MB resident after a dictation against 196 MB without (IdleFootprintBench; 17 MB of those
 // are the web engine library's own pages, mapped by linking it): it loads when a text command or
 // research starts, while the model writes.
+//
+// Measured with the page and profile let go once the window is hidden (three runs on three cores
+// of their own, load average 7 to 10 on 15 cores): the first open 142 to 160 ms; it adds 67.5 MB
+// resident (32 to 38 MB proportional) to the application and starts three helper processes (96
+// to 99 MB proportional). Closed, the renderer ends and 9 MB of the application comes back; the
+// application keeps 58.4 MB resident (28 to 39 MB proportional: the engine's own state in this
+// process) and Chromium's two zygotes stay (39 to 42 MB proportional), 68 to 79 MB in all, over
+// the budget: the engine cannot be shut down and started again inside one process, so only a
+// workspace in a process of its own would give all of it back. Cold 117 to 136 ms, prewarmed
+// 34.7 to 35.0 ms.
 //
 // Run: build/bench/SummaryWorkspaceBench --benchmark_repetitions=5
 
@@ -22,7 +38,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/workspace/SummaryWorkspaceWindowController.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
@@ -31,6 +50,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
+#include <unistd.h>
 
 using namespace ploxen;
 
@@ -42,10 +63,11 @@ struct Workspace {
     AccountDataScope scope{domain, notifications};
     std::unique_ptr<SummaryWorkspaceWindowController> window;
 
-    Workspace()
+    explicit Workspace(bool withWindow = true)
     {
         scope.transition(QUuid::createUuid());
-        window = std::make_unique<SummaryWorkspaceWindowController>(SummaryWorkspaceWindowController::Services{&scope, {}});
+        if (withWindow)
+            window = std::make_unique<SummaryWorkspaceWindowController>(SummaryWorkspaceWindowController::Services{&scope, {}});
     }
 };
 
@@ -96,6 +118,117 @@ SummaryWorkspaceDocument document(int round)
     return made;
 }
 
+// Resident and proportional memory in MB of a process, from its smaps_rollup.
+std::pair<double, double> residentAndProportional(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    double rss = 0;
+    double pss = 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts[0] == "Rss:")
+                rss = parts[1].toDouble() / 1024;
+            else if (parts.size() >= 2 && parts[0] == "Pss:")
+                pss = parts[1].toDouble() / 1024;
+        }
+    }
+    return {rss, pss};
+}
+
+// The web engine's helper processes below this one: how many, and their proportional memory.
+std::pair<int, double> webEngineHelpers()
+{
+    QHash<pid_t, pid_t> parents;
+    QList<pid_t> engine;
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString folder = entries.next();
+        bool number = false;
+        const pid_t pid = QFileInfo(folder).fileName().toInt(&number);
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[0] == "Z")
+            continue;
+        parents.insert(pid, fields[1].toInt());
+        if (text.contains("(QtWebEngineProc"))
+            engine.append(pid);
+    }
+    int count = 0;
+    double pss = 0;
+    for (const pid_t pid : engine) {
+        pid_t up = parents.value(pid);
+        for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
+            up = parents.value(up);
+        if (up == ::getpid()) {
+            ++count;
+            pss += residentAndProportional(pid).second;
+        }
+    }
+    return {count, pss};
+}
+
+// The process at rest: events handled, the allocator's free pages handed back.
+void settle()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    malloc_trim(0);
+}
+
+void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Workspace workspace(false);
+        SummaryWorkspaceWindowController::Services services{&workspace.scope, {}};
+        services.releaseDelay = std::chrono::milliseconds(0);
+        settle();
+        const auto [rssBefore, pssBefore] = residentAndProportional(::getpid());
+        const auto [helpersBefore, helpersPssBefore] = webEngineHelpers();
+        workspace.window = std::make_unique<SummaryWorkspaceWindowController>(services);
+        const SummaryWorkspaceDocument shown = document(0);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        workspace.window->showSummary(shown, EditorDocumentExportPayload(shown.title, shown.markdown), std::nullopt, {});
+        const bool painted = waitFor([&] {
+            return workspace.window->window() && pageTitle(*workspace.window) == shown.title && titlePainted(*workspace.window->window());
+        });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        if (!painted) {
+            state.SkipWithError("the document never painted");
+            return;
+        }
+        settle();
+        const auto [rssOpen, pssOpen] = residentAndProportional(::getpid());
+        const auto [helpersOpen, helpersPssOpen] = webEngineHelpers();
+        workspace.window->closeSummary();
+        waitFor([&] { return workspace.window->window() == nullptr; }, 10000);
+        waitFor([] { return webEngineHelpers().first <= 2; }, 60000);
+        settle();
+        const auto [rssAfter, pssAfter] = residentAndProportional(::getpid());
+        const auto [helpersAfter, helpersPssAfter] = webEngineHelpers();
+        state.counters["first_open_added_rss_mb"] = rssOpen - rssBefore;
+        state.counters["first_open_added_pss_mb"] = pssOpen - pssBefore;
+        state.counters["first_open_helpers"] = helpersOpen;
+        state.counters["first_open_helpers_pss_mb"] = helpersPssOpen;
+        state.counters["closed_kept_rss_mb"] = rssAfter - rssBefore;
+        state.counters["closed_kept_pss_mb"] = pssAfter - pssBefore;
+        state.counters["closed_helpers"] = helpersAfter - helpersBefore;
+        state.counters["closed_helpers_pss_mb"] = helpersPssAfter - helpersPssBefore;
+        state.counters["closed_kept_total_pss_mb"] = (pssAfter - pssBefore) + (helpersPssAfter - helpersPssBefore);
+        workspace.window.reset();
+        state.ResumeTiming();
+    }
+}
+
 void showToPaint(benchmark::State& state, bool prewarmed)
 {
     int round = 0;
@@ -132,6 +265,8 @@ void showToPaint(benchmark::State& state, bool prewarmed)
 void BM_SummaryWorkspaceColdShowToPaint(benchmark::State& state) { showToPaint(state, false); }
 void BM_SummaryWorkspacePrewarmedShowToPaint(benchmark::State& state) { showToPaint(state, true); }
 
+// First: the process's first open is this one.
+BENCHMARK(BM_SummaryWorkspaceFirstOpenOfTheProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SummaryWorkspaceColdShowToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::rounds(5));
 BENCHMARK(BM_SummaryWorkspacePrewarmedShowToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::rounds(5));
 

@@ -272,9 +272,12 @@ struct ParsedNotePayload {
 std::optional<ParsedNotePayload> parseStructuredNotePayload(const QString& text)
 {
     static const Regex spaces(QStringLiteral(R"(\s+)"));
-    // Backtracks a lot on prose full of "title": capped and time-limited like every pattern here.
+    // The first "title" is the one any match uses (a match from a later one also matches from
+    // it), so the part up to it is atomic and the pattern anchored: a text with no match is one
+    // scan. Unanchored and backtracking, it was tried from every position and every "title", each
+    // try to the end of the text, and a 900-character prose reached the time limit.
     static const Regex structured(
-        QStringLiteral(R"((?is).*?\btitle\b\s*[:=\-]?\s*(.+?)\s*(?:,|and)?\s*\bbody\b\s*[:=\-]?\s*(.+)$)"));
+        QStringLiteral(R"((?is)^(?>.*?\btitle\b)\s*[:=\-]?\s*(.+?)\s*(?:,|and)?\s*\bbody\b\s*[:=\-]?\s*(.+)$)"));
     if (text.size() > AssistantActionRouter::kPatternTextCap)
         return std::nullopt;
     const QString collapsed = TextTools::trimmed(spaces.replace(text, QStringLiteral(" ")));

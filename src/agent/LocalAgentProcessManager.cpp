@@ -594,30 +594,16 @@ void LocalAgentProcessManager::startHealthPolling(StartupSource source, quint64 
         return;
     state_.startupPhase = StartupPhase::healthChecking;
     announce();
-    std::weak_ptr<bool> alive = alive_;
-    scheduler_.schedule(setup_.timing.firstProbe, [this, alive, source, generation] {
-        if (alive.expired() || generation != startupGeneration_)
-            return;
-        probe([this, source, generation](HealthStatus health) {
-            if (generation != startupGeneration_)
-                return;
-            if (isCoreHealthy(health)) {
-                finishStartupReady(scheduler_.clock().wallNow());
-                refreshMCPStatus({});
-                return;
-            }
-            pollHealth(setup_.timing.probeRetries, source, generation);
-        });
-    });
+    pollHealth(setup_.timing.firstProbe, scheduler_.clock().now() + setup_.timing.startupDeadline, source, generation);
 }
 
-void LocalAgentProcessManager::pollHealth(int retries, StartupSource source, quint64 generation)
+void LocalAgentProcessManager::pollHealth(Duration gap, SteadyTime deadline, StartupSource source, quint64 generation)
 {
     std::weak_ptr<bool> alive = alive_;
-    scheduler_.schedule(setup_.timing.retryProbe, [this, alive, retries, source, generation] {
+    scheduler_.schedule(gap, [this, alive, gap, deadline, source, generation] {
         if (alive.expired() || generation != startupGeneration_)
             return;
-        probe([this, retries, source, generation](HealthStatus health) {
+        probe([this, gap, deadline, source, generation](HealthStatus health) {
             if (generation != startupGeneration_)
                 return;
             if (isCoreHealthy(health)) {
@@ -625,11 +611,15 @@ void LocalAgentProcessManager::pollHealth(int retries, StartupSource source, qui
                 refreshMCPStatus({});
                 return;
             }
-            if (retries < 2) {
+            const SteadyTime now = scheduler_.clock().now();
+            if (now >= deadline) {
                 failStartup(notRespondingMessage, source, RuntimeIssue::healthTimeout);
                 return;
             }
-            pollHealth(retries - 1, source, generation);
+            // The last probe falls on the deadline itself.
+            const Duration next = std::min({gap * 2, setup_.timing.longestProbeGap,
+                                            std::chrono::duration_cast<Duration>(deadline - now)});
+            pollHealth(next, deadline, source, generation);
         });
     });
 }

@@ -38,9 +38,12 @@ public:
     static const QString staleRuntimeMessage;
 
     struct Timing {
-        Duration firstProbe = std::chrono::seconds(3);
-        Duration retryProbe = std::chrono::seconds(2);
-        int probeRetries = 5;
+        // Start-up probes: the first soon after the launch, each gap twice the one before up to
+        // the longest, until the runtime answers or the deadline passes. The runtime answers in a
+        // tenth of a second or so; a fixed first wait made every start take seconds.
+        Duration firstProbe = std::chrono::milliseconds(20);
+        Duration longestProbeGap = std::chrono::milliseconds(500);
+        Duration startupDeadline = std::chrono::seconds(13);
         Duration steadyInterval = std::chrono::seconds(8);
         Duration freshness = std::chrono::seconds(20);
         Duration quickReadiness = std::chrono::seconds(2);
@@ -129,7 +132,7 @@ private:
     void retire(std::unique_ptr<Tracked> tracked);
     void terminateLeftoverRuntime();
     void startHealthPolling(StartupSource source, quint64 generation);
-    void pollHealth(int retries, StartupSource source, quint64 generation);
+    void pollHealth(Duration gap, SteadyTime deadline, StartupSource source, quint64 generation);
     void ensureSteadyHealthPolling();
     void probe(std::function<void(HealthStatus)> done);
     static bool isCoreHealthy(const HealthStatus& health);

@@ -6,6 +6,7 @@
 #include "agent/AgentExecutionContext.h"
 #include "agent/AssistantActionRouter.h"
 
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -193,6 +194,25 @@ TEST(AssistantActionRouterFront, ANoteFullOfTitleWordsIsSavedAsItStands)
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->intent, AssistantActionIntent::createNote);
         EXPECT_EQ(request->payload.value(QStringLiteral("text")), text.mid(QStringLiteral("take a note ").size()));
+        EXPECT_FALSE(request->payload.contains(QStringLiteral("title")));
+    }
+}
+
+// The time limit counts the matcher's steps, not the clock, so whether a text reaches it does not
+// depend on the machine; one that did would be routed as if nothing matched.
+TEST(AssistantActionRouterFront, ANoteAsLongAsThePatternsReadReachesNoRegexTimeLimit)
+{
+    for (const qsizetype length : {qsizetype(900), AssistantActionRouter::kPatternTextCap}) {
+        SCOPED_TRACE(length);
+        QString text = QStringLiteral("take a note");
+        while (text.size() < length)
+            text += QStringLiteral(" the title of remind me to write an article in 5 minutes and title");
+        text.truncate(length);
+        test::LogCapture logs;
+        const auto request = AssistantActionRouter::routeIntent(text, false, services());
+        EXPECT_FALSE(logs.contains(QStringLiteral("Match time limit"))) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->intent, AssistantActionIntent::createNote);
         EXPECT_FALSE(request->payload.contains(QStringLiteral("title")));
     }
 }

@@ -110,9 +110,6 @@ protected:
     std::unique_ptr<Manager> make(Manager::Operations ops = Manager::httpOperations())
     {
         Manager::Setup s = setup(QStringLiteral(":/agent-runtime"));
-        s.timing.firstProbe = std::chrono::milliseconds(100);
-        s.timing.retryProbe = std::chrono::milliseconds(200);
-        s.timing.probeRetries = 40;
         s.timing.provisionProbe = std::chrono::milliseconds(200);
         s.timing.provisionProbes = 60;
         return std::make_unique<Manager>(*settings_, Scheduler::main(), s, std::move(ops));
@@ -237,7 +234,7 @@ protected:
     {
         manager.start(Source::manualStart);
         ASSERT_TRUE(test::waitUntil([&manager] { return manager.runtimeEndpoint().has_value(); }));
-        time_.advance(std::chrono::seconds(3));
+        time_.advance(std::chrono::milliseconds(100));
         ASSERT_TRUE(manager.isOperational());
     }
 
@@ -283,12 +280,28 @@ TEST_F(LocalAgentStandInRuntime, AForeignRuntimeNeverBecomesReadyAndTimesOutAfte
     auto manager = make();
     manager->start(Source::manualStart);
     ASSERT_TRUE(test::waitUntil([&] { return manager->runtimeEndpoint().has_value(); }));
-    time_.advance(std::chrono::seconds(12));
+    time_.advance(std::chrono::milliseconds(12900));
     EXPECT_EQ(manager->state().startupPhase, AgentProcessManager::StartupPhase::healthChecking);
-    time_.advance(std::chrono::seconds(1));
-    EXPECT_EQ(healthRequests_, 6);
+    const int asked = healthRequests_;
+    EXPECT_GE(asked, 28) << "probes half a second apart at most";
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(healthRequests_, asked + 1) << "one last probe at the deadline";
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
     EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+}
+
+TEST_F(LocalAgentStandInRuntime, ARuntimeThatAnswersAtOnceIsReadyAfterTheFirstQuickProbes)
+{
+    health_ = {};
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->runtimeEndpoint().has_value(); }));
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(healthRequests_, 2) << "probes 20 ms after the launch, then 40 ms later";
+    EXPECT_FALSE(manager->isOperational());
+    health_ = {true, true, QStringLiteral("open-dozuve")};
+    time_.advance(std::chrono::milliseconds(40));
+    EXPECT_TRUE(manager->isOperational()) << "ready 140 ms after its launch, not after seconds";
 }
 
 TEST_F(LocalAgentStandInRuntime, AnUnaskedExitWithCodeZeroIsAFailure)

@@ -95,9 +95,6 @@ protected:
                 setup.pidFile = home_path_ + QStringLiteral("/run/agent-runtime.pid");
                 setup.runtimePort = runtimePort_;
                 setup.localAPIPort = localAPIPort_;
-                setup.timing.firstProbe = std::chrono::milliseconds(100);
-                setup.timing.retryProbe = std::chrono::milliseconds(200);
-                setup.timing.probeRetries = 40;
                 setup.timing.provisionProbe = std::chrono::milliseconds(200);
                 setup.timing.provisionProbes = 60;
             });

@@ -107,6 +107,22 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsAnsweredAndTheAnswerShows)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("solar power"));
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("solar power"))) << log();
+
+    // "Open in Workspace" opens the answer in the summary workspace, rendered, and no text panel.
+    const auto openButton = [&]() -> std::optional<QPoint> {
+        const auto snapshot = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
+        const QList<const test::UiItem*> found = window ? window->showing(QStringLiteral("researchPanelOpenDocument")) : QList<const test::UiItem*>{};
+        if (found.isEmpty())
+            return std::nullopt;
+        return window->client.topLeft() + found.first()->rect.center().toPoint();
+    };
+    std::optional<QPoint> button;
+    ASSERT_TRUE(test::waitUntil([&] { return (button = openButton()).has_value(); }, 10s)) << "no \"Open in Workspace\" button";
+    ASSERT_TRUE(desktop.clickAt(*button));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=factualAnswer"), 60s)) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
+    EXPECT_TRUE(windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace ploxen {
 namespace {
 
@@ -22,6 +24,64 @@ using test::waitUntil;
 
 // The web engine's scheme and set-up must exist before the test main makes the application.
 const bool webEnginePrepared = (prepareSummaryWorkspaceWebEngine(), true);
+
+// Every Qt message of the run, from its start (whichever test builds the first view), passed on.
+QStringList& qtMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+QtMessageHandler& passedOn()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+void recordQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    qtMessages().append(message);
+    if (passedOn())
+        passedOn()(type, context, message);
+}
+const bool qtMessagesRecorded = (passedOn() = qInstallMessageHandler(&recordQtMessage), true);
+
+// The web engine's helper processes this process started (the zygote's renderers are its
+// grandchildren), not counting those that ended, nor the two zygotes: Chromium forks them when
+// the engine starts, and they stay as long as the engine, which cannot start again in a process.
+int webEngineProcesses()
+{
+    struct Entry {
+        pid_t parent;
+        bool webEngine;
+    };
+    QHash<pid_t, Entry> table;
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString folder = entries.next();
+        bool number = false;
+        const pid_t pid = QFileInfo(folder).fileName().toInt(&number);
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[0] == "Z")
+            continue;
+        // Forked by a zygote, a renderer keeps the zygote's command line: only the children of
+        // this process with it are the zygotes.
+        const pid_t parent = fields[1].toInt();
+        QFile command(folder + QStringLiteral("/cmdline"));
+        const bool zygote = parent == ::getpid() && command.open(QIODevice::ReadOnly) && command.readAll().contains("--type=zygote");
+        table.insert(pid, Entry{parent, text.contains("(QtWebEngineProc") && !zygote});
+    }
+    int count = 0;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        pid_t up = it->parent;
+        for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
+            up = table.value(up, Entry{0, false}).parent;
+        count += it->webEngine && up == ::getpid() ? 1 : 0;
+    }
+    return count;
+}
 
 SummaryWorkspaceDocument sampleDocument(const QString& title, const QString& markdown)
 {
@@ -49,6 +109,16 @@ struct WorkspaceFixture : ::testing::Test {
         controller = std::make_unique<SummaryWorkspaceWindowController>(
             SummaryWorkspaceWindowController::Services{&scope, [this](const QUrl& url) { opened.append(url); }});
         ASSERT_NE(controller->window(), nullptr);
+    }
+
+    void showAndWait(const QString& title, QUuid* shown = nullptr)
+    {
+        const QUuid id = controller->showSummary(sampleDocument(title, QStringLiteral("Body of ") + title), EditorDocumentExportPayload(QString(), QString()),
+                                std::nullopt, {});
+        if (shown)
+            *shown = id;
+        ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
+        ASSERT_TRUE(waitUntil([&] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == title; }, 10s));
     }
 
     QVariant pageValue(const QString& script)
@@ -133,6 +203,39 @@ TEST_F(WorkspaceFixture, ThePageCannotBeNavigatedAwayNorOpenWindows)
     }
     EXPECT_FALSE(controller->showsFallback());
     EXPECT_TRUE(opened.isEmpty()) << "a refused navigation opens nothing elsewhere either";
+}
+
+// A closed workspace keeps no web engine: its page and profile go once it has been hidden for the
+// release delay, the engine's processes end with them, and the next show builds them again.
+TEST_F(WorkspaceFixture, AClosedWorkspaceLetsItsWebEngineGoAndTheNextShowBuildsItAgain)
+{
+    SummaryWorkspaceWindowController::Services services{&scope, {}};
+    services.releaseDelay = 0ms;
+    controller = std::make_unique<SummaryWorkspaceWindowController>(services);
+    QUuid first;
+    showAndWait(QStringLiteral("First"), &first);
+    EXPECT_GT(webEngineProcesses(), 0);
+
+    controller->closeSummary();
+    ASSERT_TRUE(waitUntil([this] { return controller->window() == nullptr; }, 10s)) << "the hidden page was kept";
+    EXPECT_TRUE(waitUntil([] { return webEngineProcesses() == 0; }, 60s)) << webEngineProcesses() << " web engine processes left";
+
+    showAndWait(QStringLiteral("Second"));
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(controller->archivedCount(), 2);
+    controller->window()->close();
+    ASSERT_TRUE(waitUntil([this] { return controller->window() == nullptr; }, 10s)) << "a window closed by the user kept its page";
+    EXPECT_TRUE(controller->reopenDocument(first));
+    ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
+    EXPECT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "First"; }, 10s));
+}
+
+// Qt's web engine module complains of its own types as it registers them for the first view.
+TEST_F(WorkspaceFixture, BuildingTheViewLeavesNoWebEngineTypeWarning)
+{
+    showAndWait(QStringLiteral("Clean"));
+    for (const QString& message : qtMessages())
+        EXPECT_FALSE(message.contains(QStringLiteral("is neither a QObject, nor default- and copy-constructible"))) << qPrintable(message);
 }
 
 TEST(SummaryWorkspaceLinks, OnlyWebAndMailLinksWithSafeParametersOpen)

@@ -1,7 +1,7 @@
 // The answer panel of the running application. An answer shows in the research panel under the
-// notch (with a map when it is about a place); long or document-like answers go to the summary
-// workspace, which this process shows in the generated-text panel, as it does answers where no
-// research panel is installed. The notch presentation does not own research statuses here, so the
+// notch (with a map when it is about a place); its "Open in Workspace" opens the summary
+// workspace; long or document-like answers show in the generated-text panel, as do answers where
+// no research panel is installed. The notch presentation does not own research statuses here, so the
 // overlay shows every one; answers shown are remembered by the assistant memory.
 
 #include "app/live/LiveAnswerPanel.h"
@@ -14,6 +14,7 @@
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
 #include "research/ResearchPresentationService.h"
+#include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "research/ResearchMapPreviewPolicy.h"
 #include "ui/overlay/OverlaySurface.h"
@@ -92,7 +93,14 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answerPanelText(topic, answer), QStringLiteral("Research"),
                                                                         QString::fromUtf8(source));
     };
-    ops.showInWorkspace = [showAnswerText](const QString& topic, const FactualAnswer& answer, const AccountDataLease&) {
+    // "Open in Workspace" opens the summary workspace with the answer rendered; only a build
+    // without it shows the answer's text in the panel.
+    ops.showInWorkspace = [delivery, showAnswerText](const QString& topic, const FactualAnswer& answer, const AccountDataLease& owner) {
+        SummaryWorkspaceController* workspace = delivery->summaryWorkspace();
+        if (workspace && workspace->isAvailable()) {
+            workspace->showFactualAnswer(topic, answer, owner);
+            return;
+        }
         showAnswerText(topic, answer, "research-answer-workspace");
     };
     ops.hideOverlayAIPresentation = [overlay] {

@@ -119,6 +119,7 @@ public:
     void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override;
     // The summary workspace a selection's transform result opens in; none: the result panel.
     void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
+    SummaryWorkspaceController* summaryWorkspace() const { return summaryWorkspace_; }
     HotkeyType currentHotkey() const override;
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;

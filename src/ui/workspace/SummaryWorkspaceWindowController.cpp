@@ -50,6 +50,33 @@ QString escapeHtml(const QString& text)
     return escaped;
 }
 
+// Qt 6.4's web engine module warns, as its types are registered with the first view, that
+// "QWebEngineCertificateError is neither a QObject, nor default- and copy-constructible" (and so
+// for two more of its types): a fault of the module's own registration that nothing here uses or
+// can mend. The lines are dropped while the view is built; every other message passes on.
+class QuietWebEngineTypeWarnings {
+public:
+    QuietWebEngineTypeWarnings() { previous() = qInstallMessageHandler(&filter); }
+    ~QuietWebEngineTypeWarnings() { qInstallMessageHandler(previous()); }
+    QuietWebEngineTypeWarnings(const QuietWebEngineTypeWarnings&) = delete;
+    QuietWebEngineTypeWarnings& operator=(const QuietWebEngineTypeWarnings&) = delete;
+
+private:
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("QWebEngine"))
+            && message.contains(QLatin1String("is neither a QObject, nor default- and copy-constructible")))
+            return;
+        if (QtMessageHandler next = previous())
+            next(type, context, message);
+    }
+};
+
 }  // namespace
 
 // Serves the page folder, and the fallback page the window last wrote, to the web engine.
@@ -109,6 +136,9 @@ SummaryWorkspaceWindowController::SummaryWorkspaceWindowController(Services serv
       scheme_(std::make_unique<SummaryWorkspaceSchemeAdapter>(services_.resourcesDirectory))
 {
     prepareSummaryWorkspaceWebEngine();
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(services_.releaseDelay);
+    connect(&releaseTimer_, &QTimer::timeout, this, &SummaryWorkspaceWindowController::releaseView);
     buildView();
     accountObserver_ = services_.accountScope->notificationCenter().addObserver(
         AccountDataScope::kAccountDataDidChange, services_.accountScope, [this](const Notification&) { clearAccountContent(); }, this);
@@ -121,8 +151,8 @@ SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
         QMetaObject::invokeMethod(window_, "stopLoading");
     if (profile_)
         profile_->removeAllUrlSchemeHandlers();
-    delete window_;
-    delete profile_;
+    delete std::exchange(window_, nullptr);
+    delete std::exchange(profile_, nullptr);
 }
 
 void SummaryWorkspaceWindowController::buildView()
@@ -137,17 +167,29 @@ void SummaryWorkspaceWindowController::buildView()
     connect(bridge_, &SummaryWorkspaceBridge::posted, this,
             [this, from = bridge_](const QJsonValue& body) { handleMessage(from, body); });
 
-    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qml/workspace/SummaryWorkspaceWindow.qml")),
-                            QQmlComponent::PreferSynchronous);
-    QObject* made = component.createWithInitialProperties({{QStringLiteral("profile"), QVariant::fromValue<QObject*>(profile_)},
-                                                           {QStringLiteral("bridge"), QVariant::fromValue<QObject*>(bridge_)}});
+    QObject* made = nullptr;
+    QString error;
+    {
+        const QuietWebEngineTypeWarnings quiet;
+        QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qml/workspace/SummaryWorkspaceWindow.qml")),
+                                QQmlComponent::PreferSynchronous);
+        made = component.createWithInitialProperties({{QStringLiteral("profile"), QVariant::fromValue<QObject*>(profile_)},
+                                                      {QStringLiteral("bridge"), QVariant::fromValue<QObject*>(bridge_)}});
+        error = component.errorString().trimmed();
+    }
     window_ = qobject_cast<QQuickWindow*>(made);
     if (!window_) {
         delete made;
-        workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace window could not be built")).kv(QStringLiteral("error"), component.errorString().trimmed());
+        workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace window could not be built")).kv(QStringLiteral("error"), error);
         return;
     }
     window_->setTitle(defaultTitle);
+    connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            releaseTimer_.stop();
+        else
+            scheduleRelease();
+    });
     connect(window_, SIGNAL(navigationFinished(QUrl)), this, SLOT(onNavigationFinished(QUrl)));
     connect(window_, SIGNAL(navigationFailed(QUrl,QString)), this, SLOT(onNavigationFailed(QUrl,QString)));
     connect(window_, SIGNAL(navigationRefused(QUrl)), this, SLOT(onNavigationRefused(QUrl)));
@@ -159,7 +201,57 @@ bool SummaryWorkspaceWindowController::passesOwnerCheck(const std::optional<Acco
     return lease && lease->accountID && services_.accountScope->isCurrent(*lease);
 }
 
-void SummaryWorkspaceWindowController::prewarm() { loadWorkspacePageIfNeeded(); }
+void SummaryWorkspaceWindowController::ensureView()
+{
+    if (!window_)
+        buildView();
+}
+
+void SummaryWorkspaceWindowController::scheduleRelease()
+{
+    if (window_ && !window_->isVisible())
+        releaseTimer_.start();
+}
+
+void SummaryWorkspaceWindowController::releaseView()
+{
+    if (!window_ || window_->isVisible())
+        return;
+    discardView();
+    // The engine keeps the compiled window and the web engine's types: made again with the view.
+    engine_.reset();
+    workspaceLog(LogLevel::Info).text(QStringLiteral("Summary workspace page let go at rest"));
+}
+
+// The view goes before its profile: left for later, a script result it still had coming could
+// arrive after the engine it reports to. The documents stay; the next show builds a view again.
+void SummaryWorkspaceWindowController::discardView()
+{
+    pendingScripts_.clear();
+    if (window_) {
+        window_->hide();
+        QMetaObject::invokeMethod(window_, "stopLoading");
+        delete std::exchange(window_, nullptr);
+    }
+    if (profile_) {
+        profile_->removeAllUrlSchemeHandlers();
+        delete std::exchange(profile_, nullptr);
+        bridge_ = nullptr;
+    }
+    releaseTimer_.stop();
+    bridgeReady_ = false;
+    hasLoadedPage_ = false;
+    loadingPage_ = false;
+    showsFallback_ = false;
+}
+
+void SummaryWorkspaceWindowController::prewarm()
+{
+    ensureView();
+    loadWorkspacePageIfNeeded();
+    // Loaded ahead of a show that may not come: let go like a closed window.
+    scheduleRelease();
+}
 
 void SummaryWorkspaceWindowController::loadWorkspacePageIfNeeded()
 {
@@ -203,8 +295,9 @@ QUuid SummaryWorkspaceWindowController::showSummary(const SummaryWorkspaceDocume
     currentOwner_ = lease;
     actionHandler_ = std::move(onAction);
     fallbackExportPayload_ = fallbackExport;
+    ensureView();
     setTitle(title);
-    if (alreadyShown && !showsFallback_) {
+    if (alreadyShown && !showsFallback_ && hasLoadedPage_) {
         centerWindowOnActiveScreen();
         if (window_) {
             window_->show();
@@ -223,7 +316,10 @@ QUuid SummaryWorkspaceWindowController::showSummary(const SummaryWorkspaceDocume
 
 void SummaryWorkspaceWindowController::showWindow()
 {
-    if (!passesOwnerCheck(currentOwner_) || !window_)
+    if (!passesOwnerCheck(currentOwner_))
+        return;
+    ensureView();
+    if (!window_)
         return;
     loadWorkspacePageIfNeeded();
     applyCurrentPresentationIfPossible();
@@ -474,24 +570,9 @@ void SummaryWorkspaceWindowController::clearAccountContent()
     fallbackExportPayload_.reset();
     archived_.clear();
     archivedOrder_.clear();
-    pendingScripts_.clear();
-    // The old view goes at once, before its profile: left for later, a script result it still
-    // had coming could arrive after the engine it reports to.
-    if (window_) {
-        window_->hide();
-        QMetaObject::invokeMethod(window_, "stopLoading");
-        delete std::exchange(window_, nullptr);
-    }
-    if (profile_) {
-        profile_->removeAllUrlSchemeHandlers();
-        delete std::exchange(profile_, nullptr);
-        bridge_ = nullptr;
-    }
-    bridgeReady_ = false;
-    hasLoadedPage_ = false;
-    loadingPage_ = false;
-    showsFallback_ = false;
+    discardView();
     buildView();
+    scheduleRelease();
 }
 
 void SummaryWorkspaceWindowController::setTitle(const QString& title)

@@ -18,7 +18,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -56,6 +59,10 @@ public:
         // Opens an accepted link in the user's application for its scheme.
         std::function<void(const QUrl&)> openExternalURL;
         QString resourcesDirectory = QStringLiteral(":/SummaryWorkspace");
+        // How long a hidden window keeps its page (after a close, or a load ahead of a show that
+        // did not come): then the page and its profile go, and the web engine's processes end
+        // with them. The next show builds them again.
+        std::chrono::milliseconds releaseDelay = std::chrono::seconds(20);
     };
 
     static constexpr int archivedDocumentLimit = 16;
@@ -75,6 +82,7 @@ public:
     static QString fallbackPageHtml(const QString& message, const QString& title, const QString& metaLine, const QString& body);
 
     // Inspection.
+    // None while the page is let go at rest.
     QQuickWindow* window() const { return window_; }
     bool bridgeReady() const { return bridgeReady_; }
     bool hasLoadedPage() const { return hasLoadedPage_; }
@@ -103,6 +111,10 @@ private:
 
     bool passesOwnerCheck(const std::optional<AccountDataLease>& lease) const;
     void buildView();
+    void ensureView();
+    void scheduleRelease();
+    void releaseView();
+    void discardView();
     void loadWorkspacePageIfNeeded();
     void showWindow();
     void centerWindowOnActiveScreen();
@@ -136,6 +148,7 @@ private:
     int nextScriptToken_ = 0;
     QHash<int, std::function<void(const QVariant&)>> pendingScripts_;
     NotificationCenter::Token accountObserver_;
+    QTimer releaseTimer_;
 };
 
 }  // namespace ploxen

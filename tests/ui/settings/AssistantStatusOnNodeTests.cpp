@@ -51,9 +51,6 @@ protected:
         setup.environment.insert(QStringLiteral("npm_config_cache"), home_.filePath(QStringLiteral("npm-cache")));
         setup.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
         setup.runtimePort = port_;
-        setup.timing.firstProbe = std::chrono::milliseconds(100);
-        setup.timing.retryProbe = std::chrono::milliseconds(200);
-        setup.timing.probeRetries = 40;
         setup.timing.provisionProbe = std::chrono::milliseconds(200);
         setup.timing.provisionProbes = 60;
         LocalAgentProcessManager::Operations ops = LocalAgentProcessManager::httpOperations();
