@@ -856,7 +856,7 @@ std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& comman
         return std::nullopt;
     if (hasAnyWord(n, {"open", "launch", "switch", "activate", "focus"}))
         return std::nullopt;
-    return fixedPlan("activeApplication", {"desktopAutomation"}, QStringLiteral("Report the active macOS application and window."),
+    return fixedPlan("activeApplication", {"desktopAutomation"}, QStringLiteral("Report the active application and window."),
                      {"Read the current external app metadata.", "Return the app name and window title if available.",
                       "Do not capture screenshots, selected text, or document text."},
                      {"Use the get_active_application tool, not shell command fallback.",

@@ -7,6 +7,7 @@
 #include "records/ProModeRecommendedTools.h"
 #include "settings/IntegrationStarterPack.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -549,8 +550,9 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
         .kv(QStringLiteral("exit"), status)
         .kv(QStringLiteral("signal"), crashed)
         .kv(QStringLiteral("autoRestart"), 0);
-    failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or run Fn+Option again.")
-                    .arg(reported),
+    failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or press %2 again.")
+                    .arg(reported)
+                    .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
                 source, RuntimeIssue::launchFailed);
 }
 

@@ -176,7 +176,7 @@ QString AssistantReplyLadder::systemPrompt(const QString& styleHint, const QStri
 {
     const QString name = userName.value_or(QString()).trimmed();
     QStringList lines{
-        QStringLiteral("You are Tuskel, the assistant inside the Tuskel macOS app."),
+        QStringLiteral("You are Tuskel, the assistant inside the Tuskel desktop app on this Linux computer."),
         QStringLiteral("Identity rules:"),
         QStringLiteral("- Always answer as Tuskel."),
         QStringLiteral("- If asked for your name or identity, answer only: \"Tuskel\"."),

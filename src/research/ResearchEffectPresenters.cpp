@@ -124,8 +124,10 @@ PrimaryPresenter::Receipt applyLookup(const PrimaryPresenter::Context& context, 
     ops.storeResearchSession(intent, results);
 
     if (presentation == ResearchLookupPresentation::directWorkspace) {
-        const ResearchSummaryDocument document = lookup.summaryDocument.value_or(ResearchSummaryDocument{
+        ResearchSummaryDocument document = lookup.summaryDocument.value_or(ResearchSummaryDocument{
             QStringLiteral("Research Brief: ") + topic, ops.researchNotes(topic, results), int(results.size()), std::nullopt, std::nullopt});
+        if (document.sources.isEmpty())
+            document.sources = results;
         if (!repeatsRecentResearchPresentation(ops, topic, kResearchBriefWorkspaceSource))
             ops.presentBrief(topic, document, results);
         return Receipt{Receipt::Kind::directWorkspaceAttempted, {}, false, int(results.size())};

@@ -80,6 +80,10 @@ const ResearchIntentDetector::Patterns& ResearchIntentDetector::patterns()
             uR"re((?i)^\s*(?:find|search)\s+(?:die\s+)?(?:neuesten|aktuellen)\s+nachrichten\s+(?:zu|über)\s+(.+?)\s*$)re",
             uR"re((?i)^\s*(?:neuste|neueste)\s+nachrichten\s+(?:zu|über)\s+(.+?)\s*$)re",
             uR"re((?i)^\s*(?:neuste|neueste|aktuelle)\s+(.+?)\s+nachrichten\s*$)re",
+            // As people ask: "what is the latest news on the rail strike", "any news about
+            // SpaceX", "show me today's headlines about the election", "get me the news from Kyiv".
+            uR"re((?i)^\s*(?:(?:please\s+)?(?:what\s+is|what\s+are|tell\s+me|give\s+me|show\s+me|get\s+me|read\s+me|find\s+me|find|search\s+for|search|look\s+up|any|is\s+there\s+any|are\s+there\s+any)\s+)?(?:the\s+)?(?:(?:latest|recent|newest|current|top|today's|todays)\s+)?(?:news|headlines|news\s+stories)\s+(?:for|on|about|regarding|around|from|in|out\s+of)\s+(.+?)\s*[?.!]*\s*$)re",
+            uR"re((?i)^\s*(?:(?:what\s+is|what\s+are|show\s+me|give\s+me)\s+)?(?:the\s+)?(?:latest|recent|newest|today's|todays)\s+(.+?)\s+(?:news|headlines)\s*[?.!]*\s*$)re",
         });
         p.topNewsOfDayPatterns = compiled({
             uR"re((?i)^\s*(?:top\s+)?news\s+of\s+the\s+day\s*[.!?]*\s*$)re",

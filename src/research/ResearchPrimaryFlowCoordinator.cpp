@@ -158,9 +158,16 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
     if (std::optional<FactualAnswer> utility = co_await ops->resolveUtilityAnswer(intent.topic, answerProgress(onProgress)))
         co_return answered(intent, std::move(*utility), answerFinalText(intent));
 
-    if (ResearchCommandCoordinator::shouldPreferStructuredResearch(intent.topic)) {
-        const ResearchIntent news{ResearchCommandCoordinator::normalizedNewsTopic(intent.topic), Flow::kNewsLimit, ResearchSource::news,
-                                  ResearchIntentKind::lookup, ResearchIntentOutputMode::panel};
+    // A request for news reads the news feeds and lists what they carry: a bare one ("latest
+    // news") for the day's top stories, one on a subject ("latest news about electric cars", which
+    // the parser files under the news source) for that subject. The model would answer it from
+    // what it knows, with no source to show.
+    const bool bareNews = ResearchCommandCoordinator::shouldPreferStructuredResearch(intent.topic);
+    if (bareNews || intent.source == ResearchSource::news) {
+        const QString newsTopic = bareNews || intent.topic.trimmed().compare(QLatin1String("top stories"), Qt::CaseInsensitive) == 0
+                                      ? ResearchCommandCoordinator::normalizedNewsTopic(intent.topic)
+                                      : intent.topic;
+        const ResearchIntent news{newsTopic, Flow::kNewsLimit, ResearchSource::news, ResearchIntentKind::lookup, ResearchIntentOutputMode::panel};
         auto lookup = co_await ops->executeLookup(news, intent.topic, request.timeoutMs, false, executionProgress(onProgress));
         if (!lookup.ok())
             co_return co_await failurePath(ops, request, lookup.error(), onProgress);

@@ -2,10 +2,12 @@
 
 // The document every summary job of the summary writer returns: a title, a Markdown body and how
 // many sources it rests on, with the structured form and the capture details that only the screen
-// summaries fill in. A plain value, built memberwise without validation.
+// summaries fill in. A plain value, built memberwise without validation. A summary of looked-up
+// results also carries those results, so that whoever shows it lists the sources it counts.
 
 #include "records/MeetingSummaryDocument.h"
 #include "input/capture/CapturedTextSnapshot.h"
+#include "research/ResearchRecords.h"
 
 #include <QString>
 
@@ -19,6 +21,7 @@ struct ResearchSummaryDocument {
     int sourceCount = 0;
     std::optional<MeetingSummaryDocument> structuredDocument;
     std::optional<CapturedTextSnapshot> captureMetadata;
+    QList<PaperResult> sources;  // the looked-up results a research summary rests on; else empty
 
     friend bool operator==(const ResearchSummaryDocument&, const ResearchSummaryDocument&) = default;
 };

@@ -356,7 +356,9 @@ ResearchSummaryDocument ResearchSummaryService::deterministicSummary(const QStri
                                           "sources.\n\n## Next Steps\n- Open the top 2 sources and validate key claims.\n- Save critical "
                                           "findings into notes or docs.\n\n## Sources\n")
                          + sources.join(QLatin1Char('\n'));
-    return ResearchSummaryDocument{QStringLiteral("Research Summary: ") + topic, body, int(results.size()), std::nullopt, std::nullopt};
+    ResearchSummaryDocument document{QStringLiteral("Research Summary: ") + topic, body, int(results.size()), std::nullopt, std::nullopt};
+    document.sources = results;
+    return document;
 }
 
 ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarize(QString topic, QList<PaperResult> results) const
@@ -377,8 +379,10 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarize(QString 
     const std::optional<QString> answer = usableAnswer(reply, QStringLiteral("Falling back to deterministic summary: "));
     if (!answer)
         co_return deterministicSummary(trimmedTopic, usable);
-    co_return ResearchSummaryDocument{QStringLiteral("Research Summary: ") + trimmedTopic, normalizedMarkdownForSummary(*answer),
-                                      int(usable.size()), std::nullopt, std::nullopt};
+    ResearchSummaryDocument document{QStringLiteral("Research Summary: ") + trimmedTopic, normalizedMarkdownForSummary(*answer),
+                                     int(usable.size()), std::nullopt, std::nullopt};
+    document.sources = usable;
+    co_return document;
 }
 
 // --- Selection summaries ---------------------------------------------------------------------------

@@ -128,6 +128,7 @@ std::optional<QUuid> SummaryWorkspaceController::show(const ResearchSummaryDocum
     shown.markdown = body;
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
+    shown.sources = paperSources(document.sources);
     return showWorkspaceDocument(std::move(shown),
                                  presentation == ResearchSummaryPanelPresentation::assistantReport ? QStringLiteral("Report Draft")
                                                                                                    : QStringLiteral("Summary"),
@@ -278,7 +279,9 @@ SummaryWorkspaceDocumentKind SummaryWorkspaceController::inferResearchKind(const
 
 QString SummaryWorkspaceController::researchMetaLine(const ResearchSummaryDocument& document, ResearchSummaryPanelPresentation presentation)
 {
-    QString line = QString::number(document.sourceCount) + QStringLiteral(" source") + (document.sourceCount == 1 ? QString() : QStringLiteral("s"));
+    // A summary of looked-up results counts the sources the page lists beside it.
+    const qsizetype count = document.sources.isEmpty() ? document.sourceCount : paperSources(document.sources).size();
+    QString line = QString::number(count) + QStringLiteral(" source") + (count == 1 ? QString() : QStringLiteral("s"));
     switch (inferResearchKind(document.title, presentation)) {
     case SummaryWorkspaceDocumentKind::assistantReport:
         line += QStringLiteral(" • Report draft");

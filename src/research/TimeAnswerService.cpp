@@ -29,9 +29,13 @@ constexpr qsizetype kShortestScannedPlace = 3;
 // "tempo") turned "corporate", "temporary" and "explorar" into time questions.
 const Regex& timePhrasePattern()
 {
+    // "what's the time" counts only as a whole question or before a place or "now": "what is the
+    // time complexity of ..." asks no clock. "time in Tokyo now" ends in "now".
     static const Regex pattern(QStringLiteral(
         "\\b(?:current time|time now|what time|local time|uhrzeit|wie spät|wie spaet|aktuelle zeit|zeit in"
-        "|hora|heure|ora|tempo)\\b"));
+        "|hora|heure|ora|tempo)\\b"
+        "|\\bwhat(?:'s|’s|s|\\s+is)\\s+the\\s+(?:current\\s+|local\\s+)?time(?=\\s*(?:$|[?.!]|(?:now|right\\s+now|in|at)\\b))"
+        "|\\btime\\s+in\\s+[^,;!?]+?\\s+(?:right\\s+)?now\\b"));
     return pattern;
 }
 

@@ -5,6 +5,8 @@
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace ploxen {
@@ -47,7 +49,7 @@ bool utilityAnyMatches(const std::vector<Regex>& patterns, const QString& text)
 }
 
 struct UtilityPatterns {
-    Regex whatIs{QStringLiteral(R"(\bwhat's\b)"), Regex::CaseInsensitive};
+    Regex whatIs{QStringLiteral(R"(\bwhat['’]s\b)"), Regex::CaseInsensitive};
     Regex whats{QStringLiteral(R"(\bwhats\b)"), Regex::CaseInsensitive};
     Regex spaces{QStringLiteral(R"(\s+)")};
     std::vector<Regex> nearest = utilityPatterns({uR"((?i)^\s*find\s+nearest\s+(.+?)\s*$)", uR"((?i)^\s*nearest\s+(.+?)\s*$)"});
@@ -90,7 +92,10 @@ struct UtilityPatterns {
     // "time for lunch" names no place: "for" is no preposition of a place here.
     std::vector<Regex> time = utilityPatterns({
         uR"((?i)^\s*(?:what\s+time\s+is\s+it|current\s+time|time\s+now)\s*(?:(?:currently|right\s+now|now)(?![\p{L}\p{N}]))?\s*(?:(?:in|at|for)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
-        uR"((?i)^\s*(?:time|uhrzeit|zeit)\s+(?:in|at|en|a|à|de|em|su)\s+(.+?)\s*[?]?\s*$)",
+        // "what's the time in Tokyo" (the apostrophe form is written "what is" before matching),
+        // "tell me the local time in Lima", "do you know what time it is in Oslo".
+        uR"((?i)^\s*(?:(?:please\s+)?(?:what\s+is|tell\s+me|give\s+me|show\s+me|do\s+you\s+know)\s+(?:the\s+)?(?:current\s+|local\s+|exact\s+)?time|(?:do\s+you\s+know\s+)?what\s+time\s+it\s+is)(?:\s+(?:currently|right\s+now|now))?(?:\s+(?:in|at)\s+(.+?))?\s*[?.!]?\s*$)",
+        uR"((?i)^\s*(?:(?:the\s+)?(?:current\s+|local\s+)?time|uhrzeit|zeit)\s+(?:in|at|en|a|à|de|em|su)\s+(.+?)\s*[?.!]?\s*$)",
         uR"((?i)^\s*(?:time)\s+(?!(?:for|für|fuer)(?![\p{L}\p{N}]))([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\-\s,\.]+)\s*[?]?\s*$)",
         uR"((?i)^\s*(?:wie\s+spät\s+ist\s+es|wie\s+spaet\s+ist\s+es|uhrzeit|aktuelle\s+zeit|zeit\s+jetzt)\s*(?:(?:aktuell|gerade|jetzt)(?![\p{L}\p{N}]))?\s*(?:(?:in|für|fuer)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
         uR"((?i)^\s*(?:que\s+hora\s+es|hora\s+actual)\s*(?:ahora(?![\p{L}\p{N}]))?\s*(?:en(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
@@ -391,6 +396,42 @@ const UtilityIntentRouter& UtilityIntentRouter::shared()
     return instance;
 }
 
+namespace {
+
+// The router reads lower-cased text; the place of a weather or time request is given back as the
+// user wrote it ("weather in Berlin", "current time in New York"), word by word from the input.
+QString placeAsWritten(const QString& place, const QString& input)
+{
+    static const Regex word(QStringLiteral(R"([\p{L}\p{N}'’]+)"));
+    QHash<QString, QString> written;
+    for (const RegexMatch& match : word.allMatches(input)) {
+        const QString original = match.captured(0);
+        written.insert(original.toLower(), original);
+    }
+    QString out = place;
+    const QList<RegexMatch> words = word.allMatches(place);
+    for (auto it = words.crbegin(); it != words.crend(); ++it) {
+        const QString lowered = it->captured(0);
+        const QString original = written.value(lowered);
+        if (!original.isEmpty() && original.size() == lowered.size())
+            out.replace(it->start(), it->length(), original);
+    }
+    return out;
+}
+
+ResearchIntent withPlaceAsWritten(ResearchIntent intent, const QString& input)
+{
+    for (const QString& lead : {QStringLiteral("weather in "), QStringLiteral("current time in ")}) {
+        if (intent.topic.startsWith(lead)) {
+            intent.topic = lead + placeAsWritten(intent.topic.mid(lead.size()), input);
+            break;
+        }
+    }
+    return intent;
+}
+
+}  // namespace
+
 UtilityIntentRouterResult UtilityIntentRouter::parse(const QString& input) const
 {
     const UtilityPatterns& p = utilityPatternTable();
@@ -406,7 +447,7 @@ UtilityIntentRouterResult UtilityIntentRouter::parse(const QString& input) const
     };
     for (const Reader& read : readers) {
         if (std::optional<ResearchIntent> intent = read(text))
-            return UtilityIntentRouterResult{std::move(intent)};
+            return UtilityIntentRouterResult{withPlaceAsWritten(std::move(*intent), input)};
     }
     return {};
 }

@@ -280,11 +280,46 @@ QString WeatherAnswerService::answerText(const LocationResolution& place, const 
     }.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// A service that answered with an error status, timed out or could not be reached is down for
+// now: the place the user named may be fine, so the answer says so instead of asking for a city.
+enum class WeatherOutage { none, unreachable, unreadable };
+
+WeatherOutage outageOf(const WeatherLookupError& error)
+{
+    const auto* fetch = std::get_if<WeatherFetchError>(&error);
+    if (!fetch)
+        return WeatherOutage::none;
+    switch (fetch->kind) {
+    case WeatherFetchError::Kind::badServerResponse:
+    case WeatherFetchError::Kind::timedOut:
+    case WeatherFetchError::Kind::transport:
+        return WeatherOutage::unreachable;
+    case WeatherFetchError::Kind::decodingFailed:
+        return WeatherOutage::unreadable;
+    case WeatherFetchError::Kind::cannotFindHost:
+    case WeatherFetchError::Kind::unsupportedURL:
+        break;
+    }
+    return WeatherOutage::none;
+}
+
+}  // namespace
+
 QString WeatherAnswerService::helpText(const WeatherLookupError& error)
 {
     if (const auto* unknownPlace = std::get_if<WeatherLocationError>(&error)) {
         return QStringLiteral("I couldn't resolve weather for \"") + unknownPlace->place
             + QStringLiteral("\" yet. Try a clearer city/country format, e.g. weather in Vilnius, Lithuania.");
+    }
+    switch (outageOf(error)) {
+    case WeatherOutage::unreachable:
+        return QStringLiteral("The weather service could not be reached just now. Try again in a moment.");
+    case WeatherOutage::unreadable:
+        return QStringLiteral("The weather service sent an answer that could not be read. Try again in a moment.");
+    case WeatherOutage::none:
+        break;
     }
     return QStringLiteral("I couldn't resolve the weather location yet. Try: weather in Berlin.");
 }
@@ -307,8 +342,9 @@ FactualAnswer WeatherAnswerService::helpAnswer(const QString& question, const We
     FactualAnswer answer;
     answer.question = question;
     answer.answer = helpText(error);
-    answer.sources = {sourceRecord(QStringLiteral("Weather lookup help"),
-                                   QStringLiteral("Please provide a city name for weather lookup."))};
+    answer.sources = {outageOf(error) == WeatherOutage::none
+                          ? sourceRecord(QStringLiteral("Weather lookup help"), QStringLiteral("Please provide a city name for weather lookup."))
+                          : sourceRecord(QStringLiteral("Weather service"), QStringLiteral("The weather service gave no answer this time."))};
     answer.style = FactualAnswer::Style::standard;
     return answer;
 }

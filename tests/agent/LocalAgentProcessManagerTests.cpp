@@ -6,6 +6,7 @@
 #include "agent/TuskelLocalAgentAuth.h"
 #include "records/ProModeRecommendedTools.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/RealComponents.h"
@@ -162,6 +163,10 @@ TEST_F(LocalAgentShippedRuntime, AKilledRuntimeIsReportedOnceAndTheNextCommandSt
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
     EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("exit code 137")))
+        << qPrintable(manager->state().lastError.value_or(QString()));
+    // The way back names the agent shortcut as this desktop's keys read, not the Mac's.
+    EXPECT_TRUE(manager->state().lastError.value_or(QString()).endsWith(
+        QStringLiteral("press %1 again.").arg(ShortcutCaptions::action(ShortcutAction::agentMode))))
         << qPrintable(manager->state().lastError.value_or(QString()));
     EXPECT_FALSE(manager->isOperational());
 

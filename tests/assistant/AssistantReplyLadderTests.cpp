@@ -122,7 +122,7 @@ TEST_F(ReplyLadderFixture, TheModelSeesTheThreadAndAnOffTopicAnswerIsRewrittenOn
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].text.contains(QStringLiteral("RECENT CHAT CONTEXT\nUser: I am planning the invoice run\n\nLOCAL TUSKEL OVERVIEW")));
     EXPECT_TRUE(requests[0].text.endsWith(QStringLiteral("USER QUESTION\nwhere is the invoice")));
-    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, the assistant inside the Tuskel macOS app.")));
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, the assistant inside the Tuskel desktop app on this Linux computer.")));
     EXPECT_EQ(requests[1].task, LLMTaskType::rewrite);
 }
 

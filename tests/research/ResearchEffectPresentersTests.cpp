@@ -186,7 +186,8 @@ struct PrimaryPresenterHarness {
             journal << QStringLiteral("article(%1,%2,%3)").arg(topic, text).arg(s.size());
         };
         ops.presentBrief = [this](const QString& topic, const ResearchSummaryDocument& d, const QList<PaperResult>& s) {
-            journal << QStringLiteral("brief(%1,%2,%3,%4,%5)").arg(topic, d.title, d.body).arg(d.sourceCount).arg(s.size());
+            // The document's own sources last: the workspace lists those.
+            journal << QStringLiteral("brief(%1,%2,%3,%4,%5,%6)").arg(topic, d.title, d.body).arg(d.sourceCount).arg(s.size()).arg(d.sources.size());
         };
         if (repeats) {
             ops.repeatsRecentPresentation = [this](const QString& topic, const QString& source) {
@@ -301,7 +302,7 @@ TEST(PrimaryPresenter, EachEffectShowsItsStepsInOrderAndAnswersItsReceipt)
          {"status(Suggesting...,research_suggesting)", "store(solar,2)", "panel(solar,2,list,guide=0,search=0)", "mini", "success(2)"},
          {}},
         {"direct workspace waits for the host", lookupEffect(P::directWorkspace, I::lookup, false, false), true, true,
-         {"status(Ranking...,research_suggesting)", "notch-ready", "store(solar,2)", "brief(solar,Research Brief: solar,notes solar 2,2,2)"},
+         {"status(Ranking...,research_suggesting)", "notch-ready", "store(solar,2)", "brief(solar,Research Brief: solar,notes solar 2,2,2,2)"},
          PrimaryReceipt{PrimaryReceipt::Kind::directWorkspaceAttempted, {}, false, 2}},
         {"web fallback", web, true, false, {"open(https://duckduckgo.com/?q=1%2B1%20%26%20more)", "cancel-notch", "mini"}, {}},
         {"failure", failure, true, true, {"failed(no_answers)", "failure(No answers,4.6)", "cancel-notch"},
@@ -350,7 +351,7 @@ TEST(PrimaryPresenter, AnArticleOrBriefOnATopicJustPresentedIsNotShownAgain)
     PrimaryEffect brief = primaryEffect(K::presentBrief);
     brief.document = ResearchSummaryDocument{QStringLiteral("Brief"), QStringLiteral("Body"), 1, std::nullopt, std::nullopt};
     const PrimaryEffect direct = lookupEffect(ResearchLookupPresentation::directWorkspace, ResearchIntentKind::lookup, false, false);
-    const QString directBrief = QStringLiteral("brief(solar,Research Brief: solar,notes solar 2,2,2)");
+    const QString directBrief = QStringLiteral("brief(solar,Research Brief: solar,notes solar 2,2,2,2)");
     const struct {
         const char* name;
         PrimaryEffect effect;
@@ -359,7 +360,7 @@ TEST(PrimaryPresenter, AnArticleOrBriefOnATopicJustPresentedIsNotShownAgain)
     } cases[] = {
         {"a new article", article, false, {"article(solar,Text,0)"}},
         {"a repeated article", article, true, {}},
-        {"a new brief", brief, false, {"brief(solar,Brief,Body,1,0)"}},
+        {"a new brief", brief, false, {"brief(solar,Brief,Body,1,0,0)"}},
         {"a repeated brief", brief, true, {}},
         {"a new brief of a lookup", direct, false, {directBrief}},
         {"a repeated brief of a lookup", direct, true, {}},

@@ -83,7 +83,7 @@ TEST(ResearchIntentDetector, EveryPatternListCompilesWhole)
         {"howTo", p.howToPatterns, 7},
         {"docs", p.docsPatterns, 2},
         {"github", p.githubPatterns, 2},
-        {"news", p.newsPatterns, 8},
+        {"news", p.newsPatterns, 10},  // with the two for news as people ask it
         {"topNewsOfDay", p.topNewsOfDayPatterns, 12},
         {"summarizeResult", p.summarizeResultPatterns, 3},
         {"howToFromResult", p.howToFromResultPatterns, 6},

@@ -1,6 +1,8 @@
 #include "research/ResearchPrimaryFlowCoordinator.h"
 
 #include "research/ResearchFailurePolicy.h"
+#include "research/ResearchIntentDetector.h"
+#include "research/UtilityIntentRouter.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -170,6 +172,60 @@ TEST_F(PrimaryFlowTest, EachBranchCallsItsOperationsAndEndsInItsOutcome)
         EXPECT_EQ(outcome.kind, c.outcome) << c.name;
         EXPECT_EQ(outcome.intent.topic, c.topic) << c.name << ": the outcome keeps the request's intent";
         EXPECT_EQ(script.calls, c.calls) << c.name;
+    }
+}
+
+// A request for news, however it is said, reads the news feeds for its subject and shows what they
+// list, instead of an answer from the model's own knowledge with no source.
+TEST_F(PrimaryFlowTest, NewsAsPeopleAskForItReadsTheFeeds)
+{
+    ResearchIntentDetector::Operations operations;
+    operations.parseUtilityRequest = [](const QString& text) { return UtilityIntentRouter::shared().parse(text); };
+    const ResearchIntentDetector detector(operations);
+    const struct {
+        const char* said;
+        const char* feedTopic;  // what the news search is asked
+    } cases[] = {
+        {"latest news about electric cars", "electric cars"},
+        {"Latest news on the Mars mission.", "the Mars mission"},
+        {"What's the latest news about Tesla?", "Tesla"},
+        {"what is the latest news on the rail strike", "the rail strike"},
+        {"news about the housing market", "the housing market"},
+        {"recent news on interest rates", "interest rates"},
+        {"any news about SpaceX", "SpaceX"},
+        {"Show me the news about climate change", "climate change"},
+        {"give me today's headlines about the election", "the election"},
+        {"find the latest news on quantum computing", "quantum computing"},
+        {"tell me the news from Kyiv", "Kyiv"},
+        {"latest Formula 1 news", "Formula 1"},
+        {"what are the latest headlines on the stock market", "the stock market"},
+        {"top news today", "latest global news today"},
+        {"What's the latest news?", "latest global news today"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ResearchIntent> intent = detector.parse(QString::fromUtf8(c.said));
+        ASSERT_TRUE(intent.has_value()) << c.said;
+        EXPECT_EQ(intent->source, ResearchSource::news) << c.said;
+        script = {};
+        script.lookup = ResearchLookupExecutionResult{ResearchIntent{}, {}, {flowPaper("a")}, std::nullopt, std::nullopt, std::nullopt};
+        ResearchPrimaryFlowRequest request;
+        request.intent = *intent;
+        request.modeIsAICommand = true;
+        request.timeoutMs = 5500;
+        request.hasCloudAccess = true;
+        const ResearchPrimaryFlowOutcome outcome = test::finishOn(time, script.coordinator().execute(request, nullptr, nullptr));
+        EXPECT_EQ(outcome.kind, Kind::lookup) << c.said;
+        EXPECT_EQ(outcome.presentation, Presentation::structuredNews) << c.said;
+        const QStringList lookups = script.calls.filter(QStringLiteral("lookup "));
+        ASSERT_EQ(lookups.size(), 1) << c.said << ": " << script.calls.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(lookups[0].startsWith(QStringLiteral("lookup ") + QString::fromUtf8(c.feedTopic) + QStringLiteral("/news/5 ")))
+            << c.said << ": " << lookups[0].toStdString();
+        EXPECT_TRUE(script.calls.filter(QStringLiteral("primary ")).isEmpty()) << c.said;
+    }
+    // Words about news that ask no news stay what they were.
+    for (const char* other : {"how to write a news article", "what is fake news"}) {
+        const std::optional<ResearchIntent> intent = detector.parse(QString::fromUtf8(other));
+        EXPECT_FALSE(intent && intent->source == ResearchSource::news) << other;
     }
 }
 

@@ -138,6 +138,9 @@ TEST_F(ResearchSummaryServiceTest, TheModelsAnswerIsNormalisedAndEveryUsableSour
     EXPECT_EQ(summary.value().title, QStringLiteral("Research Summary: tides"));
     EXPECT_EQ(summary.value().body, QStringLiteral("# Research Summary: tides\n\n## Summary\nthe moon pulls"));
     EXPECT_EQ(summary.value().sourceCount, 7);
+    // The results it rests on travel with it, for the page to list.
+    ASSERT_EQ(summary.value().sources.size(), 7);
+    EXPECT_EQ(summary.value().sources[6].url, QUrl(QStringLiteral("https://example.org/7")));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].model, QStringLiteral("openai/gpt-oss-120b"));
     EXPECT_EQ(asked[0].maxTokens, 2600);
@@ -158,6 +161,7 @@ TEST_F(ResearchSummaryServiceTest, AFailedOrEmptyAnswerGivesTheDeterministicSumm
         EXPECT_TRUE(body.contains(QStringLiteral("## What Matters\n- ") + QString(180, QLatin1Char('x')) + QLatin1Char('\n')));
         EXPECT_TRUE(body.contains(QStringLiteral("- [5] Paper 5 — Venue (https://example.org/5)")));
         EXPECT_EQ(summary.value().sourceCount, 7);
+        EXPECT_EQ(summary.value().sources.size(), 7);
     }
 }
 

@@ -218,6 +218,33 @@ TEST_F(SummaryWorkspaceControllerTest, ADocumentReachesTheWindowTrimmedWithItsBu
     EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("0 sources • Answer"));
 }
 
+// A summary of looked-up results lists the results it counts: "2 sources" with no source below
+// it was a claim the page could not back.
+TEST_F(SummaryWorkspaceControllerTest, AResearchSummaryListsTheSourcesItCounts)
+{
+    ResearchSummaryDocument document = summary();
+    for (const char* title : {"Tide tables", "Moon and tides"}) {
+        PaperResult result;
+        result.title = QString::fromUtf8(title);
+        result.venue = QStringLiteral("Web");
+        result.url = QUrl(QStringLiteral("https://tides.example.org/") + QString::number(document.sources.size()));
+        document.sources.append(result);
+    }
+    ASSERT_TRUE(controller->show(document, ResearchSummaryPanelPresentation::standard));
+    const SummaryWorkspaceDocument& shown = window.shown.last().document;
+    EXPECT_EQ(shown.metaLine, QStringLiteral("2 sources • Structured"));
+    ASSERT_EQ(shown.sources.size(), 2);
+    EXPECT_EQ(shown.sources[0].title, QStringLiteral("Tide tables"));
+    EXPECT_EQ(shown.sources[1].url, QStringLiteral("https://tides.example.org/1"));
+
+    // The count follows what is listed, one in the singular.
+    document.sourceCount = 5;
+    document.sources.removeLast();
+    ASSERT_TRUE(controller->show(document, ResearchSummaryPanelPresentation::standard));
+    EXPECT_EQ(window.shown.last().document.metaLine, QStringLiteral("1 source • Structured"));
+    EXPECT_EQ(window.shown.last().document.sources.size(), 1);
+}
+
 TEST_F(SummaryWorkspaceControllerTest, AMeetingSummaryOffersTheMeetingButtons)
 {
     ASSERT_TRUE(controller->showMeetingSummary(QStringLiteral("Weekly sync"), std::nullopt, QStringLiteral("## Decisions\n- Ship"), std::nullopt));

@@ -42,6 +42,11 @@ TEST(TimeAnswerService, RecognisesTimePhrasesOnlyAsWholeWords)
         {"quelle heure est-il", true},
         {"che ora è", true},
         {"zeit in wien", true},
+        {"What's the time in Tokyo?", true},
+        {"what is the time in New York", true},
+        {"whats the time", true},
+        {"Time in Tokyo now", true},
+        {"what is the time complexity of quicksort", false},
         // Short foreign time words inside other words are no time question.
         {"What is the corporate tax rate?", false},
         {"temporary files", false},
@@ -63,6 +68,8 @@ TEST(TimeAnswerService, ExtractsThePlaceWithoutTimeWordsAndPunctuation)
     } cases[] = {
         {"What time is it in Tokyo", "tokyo"},
         {"What time is it in Tokyo?", "tokyo"},
+        {"What's the time in Tokyo?", "tokyo"},
+        {"time in Tokyo now", "tokyo"},
         {"Time in new york right now", "new york"},
         {"current time in Vilnius, Lithuania.", "vilnius, lithuania"},
         {"Uhrzeit in München", "münchen"},

@@ -26,13 +26,13 @@ TEST(UtilityIntentRouter, ReadsEachKindOfQuickRequest)
     // Arithmetic is accepted wherever the math answers would be asked.
     const UtilityIntentRouter router([](const QString& expression) { return expression.contains(QLatin1Char('*')); });
     const UtilityCase cases[] = {
-        {"What's the weather in Berlin?", expected("weather in berlin", 5, S::web, K::answer)},
-        {"Weather Germany Berlin", expected("weather in berlin, germany", 5, S::web, K::answer)},
+        {"What's the weather in Berlin?", expected("weather in Berlin", 5, S::web, K::answer)},
+        {"Weather Germany Berlin", expected("weather in Berlin, Germany", 5, S::web, K::answer)},
         {"Weather data", expected("weather today", 5, S::web, K::answer)},
         {"weather temperature", expected("weather today", 5, S::web, K::answer)},
-        {"What's the weather like in Paris?", expected("weather in paris", 5, S::web, K::answer)},
+        {"What's the weather like in Paris?", expected("weather in Paris", 5, S::web, K::answer)},
         {"wetterdaten berlin", expected("weather in berlin", 5, S::web, K::answer)},
-        {"Time in Tokyo", expected("current time in tokyo", 5, S::web, K::answer)},
+        {"Time in Tokyo", expected("current time in Tokyo", 5, S::web, K::answer)},
         {"What time is it", expected("current local time", 5, S::web, K::answer)},
         {"what time is it atlanta", expected("current time in atlanta", 5, S::web, K::answer)},
         {"uhrzeit innsbruck", expected("current time in innsbruck", 5, S::web, K::answer)},
@@ -59,6 +59,41 @@ TEST(UtilityIntentRouter, ReadsEachKindOfQuickRequest)
     };
     for (const UtilityCase& c : cases)
         EXPECT_EQ(router.parse(QString::fromUtf8(c.text)).intent, c.intent) << c.text;
+}
+
+// The ways people ask for the clock all reach the time answer, with the place as they wrote it.
+TEST(UtilityIntentRouter, ReadsTheTimeAsPeopleAskForIt)
+{
+    const UtilityIntentRouter router;
+    const struct {
+        const char* text;
+        const char* topic;
+    } cases[] = {
+        {"What's the time in Tokyo?", "current time in Tokyo"},
+        {"what’s the time in Tokyo", "current time in Tokyo"},
+        {"What is the time in New York", "current time in New York"},
+        {"whats the time in Lisbon right now", "current time in Lisbon"},
+        {"Time in Tokyo now", "current time in Tokyo"},
+        {"the time in Sydney now?", "current time in Sydney"},
+        {"What's the local time in Buenos Aires?", "current time in Buenos Aires"},
+        {"Tell me the time in Dubai.", "current time in Dubai"},
+        {"Do you know what time it is in Oslo?", "current time in Oslo"},
+        {"what time is it now in Paris", "current time in Paris"},
+        {"What time is it in Tokyo?", "current time in Tokyo"},
+        {"What's the time?", "current local time"},
+        {"what is the current time", "current local time"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ResearchIntent> intent = router.parse(QString::fromUtf8(c.text)).intent;
+        ASSERT_TRUE(intent.has_value()) << c.text;
+        EXPECT_EQ(intent->topic, QString::fromUtf8(c.topic)) << c.text;
+        EXPECT_EQ(intent->intentKind, ResearchIntentKind::answer) << c.text;
+    }
+    // A time that is no clock question stays out.
+    for (const char* other : {"time for lunch", "what is the time signature of this song", "spend time in the garden"}) {
+        const std::optional<ResearchIntent> intent = router.parse(QString::fromUtf8(other)).intent;
+        EXPECT_FALSE(intent && intent->topic.startsWith(QStringLiteral("current"))) << other;
+    }
 }
 
 TEST(ResearchCommandCoordinator, FallbacksOverridesAndRescues)

@@ -199,6 +199,9 @@ TEST_F(WeatherAnswers, NoNamedPlaceUsesTheIPLocationThenBerlin)
 TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
 {
     const QString generic = QStringLiteral("I couldn't resolve the weather location yet. Try: weather in Berlin.");
+    // A service that is down is said to be down: the user's place is not what failed.
+    const QString unreachable = QStringLiteral("The weather service could not be reached just now. Try again in a moment.");
+    const QString unreadable = QStringLiteral("The weather service sent an answer that could not be read. Try again in a moment.");
     const struct {
         const char* what;
         const char* question;
@@ -211,13 +214,18 @@ TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
          Response::json(500, QByteArray()), Response::json(200, forecastBody(1, 1, 1, 1)),
          QStringLiteral("I couldn't resolve weather for \"tomorrow paris\" yet. Try a clearer city/country format, e.g. "
                         "weather in Vilnius, Lithuania.")},
-        {"forecast fails after geocoding", "weather in berlin",
+        {"forecast down after geocoding", "weather in berlin",
          Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)), Response::json(500, QByteArray()),
-         Response::json(503, QByteArray()), generic},
-        {"geocoding fails", "weather in berlin", Response::json(429, QByteArray()), Response::json(500, QByteArray()),
-         Response::json(200, forecastBody(1, 1, 1, 1)), generic},
-        {"IP service fails", "how hot is it", Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)),
-         Response::text(200, "not json"), Response::json(200, forecastBody(1, 1, 1, 1)), generic},
+         Response::json(503, QByteArray()), unreachable},
+        {"forecast stalls after geocoding", "weather in berlin",
+         Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)), Response::json(500, QByteArray()),
+         Response::stall(), unreachable},
+        {"forecast garbled", "weather in berlin", Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)),
+         Response::json(500, QByteArray()), Response::text(200, "not json"), unreadable},
+        {"geocoding refuses", "weather in berlin", Response::json(429, QByteArray()), Response::json(500, QByteArray()),
+         Response::json(200, forecastBody(1, 1, 1, 1)), unreachable},
+        {"IP service garbled", "how hot is it", Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)),
+         Response::text(200, "not json"), Response::json(200, forecastBody(1, 1, 1, 1)), unreadable},
         {"no place anywhere", "how hot is it", Response::json(200, QByteArrayLiteral(R"({"results":[]})")),
          Response::json(200, QByteArrayLiteral(R"({"success":false})")), Response::json(200, forecastBody(1, 1, 1, 1)),
          generic},
@@ -227,17 +235,20 @@ TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
         server.route("GET", "/v1/search", c.geocoding);
         server.route("GET", "/", c.ip);
         server.route("GET", "/v1/forecast", c.forecast);
-        // A fresh service each time, so no earlier answer is served from memory.
-        WeatherAnswerService isolated(configuration(), clock);
+        // A fresh service each time, so no earlier answer is served from memory; a short time-out
+        // for the stalled case.
+        WeatherAnswerService isolated(configuration(std::chrono::milliseconds(300)), clock);
         const auto answer = finishOnEventLoop(isolated.answer(QString::fromUtf8(c.question)));
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->question, QString::fromUtf8(c.question));
         EXPECT_EQ(answer->answer, c.text);
         EXPECT_EQ(answer->style, FactualAnswer::Style::standard);
         ASSERT_EQ(answer->sources.size(), 1);
-        EXPECT_EQ(answer->sources[0].title, QStringLiteral("Weather lookup help"));
+        const bool outage = c.text != generic && !c.text.contains(QStringLiteral("Vilnius"));
+        EXPECT_EQ(answer->sources[0].title, outage ? QStringLiteral("Weather service") : QStringLiteral("Weather lookup help"));
         EXPECT_EQ(answer->sources[0].venue, QStringLiteral("Open-Meteo"));
-        EXPECT_EQ(answer->sources[0].snippet, QStringLiteral("Please provide a city name for weather lookup."));
+        EXPECT_EQ(answer->sources[0].snippet, outage ? QStringLiteral("The weather service gave no answer this time.")
+                                                     : QStringLiteral("Please provide a city name for weather lookup."));
         EXPECT_EQ(answer->sources[0].url, QUrl(QStringLiteral("https://open-meteo.com/")));
         EXPECT_FALSE(QUuid::fromString(answer->sources[0].id).isNull());
     }

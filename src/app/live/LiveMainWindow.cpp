@@ -12,7 +12,6 @@
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveOnboarding.h"
 #include "platform/Async.h"
-#include "platform/KeyCaptions.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "platform/FileManagerReveal.h"
@@ -471,7 +470,6 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                      services.connectorOperations = NoteConnectorActionSheetModel::Operations::over(LiveConnectors::manager(*account), *scheduler);
                  if (monitorCorrections)
                      services.beginCorrectionMonitoring = monitorCorrections;
-                 services.triggerKeyCaption = KeyCaptions::fnKey();
                  auto* model = new NotesViewModel(std::move(services), owner);
                  QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                   &NotesViewModel::consumePendingDeepLinkIfPossible);
@@ -492,7 +490,6 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                           if (shown)
                                               shown->setPendingRemindersDeepLinkId(QString());
                                       };
-                                      services.triggerKeyCaption = KeyCaptions::fnKey();
                                       auto* model = new RemindersViewModel(std::move(services), owner);
                                       QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                                        &RemindersViewModel::consumePendingDeepLinkIfPossible);
@@ -504,7 +501,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         controller->registerPage(PloxenViewType::researchHistory,
                                  {QUrl(QStringLiteral("qrc:/qml/research/ResearchHistoryView.qml")),
                                   [scheduler](MainWindowController&, QObject* owner) -> QObject* {
-                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}, KeyCaptions::fnKey()}, owner);
+                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
                                   }});
     }
     if (const auto makeMeetings = d.makeMeetingsPage)
@@ -533,7 +530,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                                                                                                  QObject* owner) -> QObject* {
                                       AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
                                                                                 *notifications, clipboard};
-                                      services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant, KeyCaptions::fnKey())
+                                      services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant)
                                                                 .value_or(QStringList());
                                       services.routeTag = routeTag;
                                       services.settings = settings;

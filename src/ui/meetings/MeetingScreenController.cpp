@@ -3,6 +3,7 @@
 #include "meetings/MeetingPostProcessingCoordinator.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 #include "platform/LocaleDateText.h"
 #include "ui/window/PloxenViewType.h"
 
@@ -115,7 +116,12 @@ MeetingViewsPolicy::DockInputs MeetingScreenController::dockInputs() const
 
 QStringList MeetingScreenController::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::meetings, s_.triggerKeyCaption).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::meetings).value_or(QStringList());
+}
+
+QStringList MeetingScreenController::meetingShortcutKeys() const
+{
+    return ShortcutCaptions::action(ShortcutAction::meetingMode).split(QLatin1Char('+'));
 }
 
 QString MeetingScreenController::elapsedText() const

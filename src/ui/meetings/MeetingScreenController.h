@@ -45,6 +45,8 @@ class MeetingScreenController final : public QObject {
     Q_PROPERTY(bool canOpenInOwnWindow READ canOpenInOwnWindow CONSTANT)
     // The Meetings section's how-to steps beside the title (empty: no tag).
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
+    // The keys of the user's meeting shortcut, in this desktop's key names.
+    Q_PROPERTY(QStringList meetingShortcutKeys READ meetingShortcutKeys CONSTANT)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY meetingChanged)
     // {title, icon, danger, action, disabled, roundIcon ("" for none), roundAction}.
     Q_PROPERTY(QVariantMap dockPrimary READ dockPrimary NOTIFY dockChanged)
@@ -112,6 +114,7 @@ public:
     void setSelectedSideTab(const QString& tab);
     bool canOpenInOwnWindow() const { return bool(s_.openInOwnWindow); }
     QStringList howToSteps() const;
+    QStringList meetingShortcutKeys() const;
     QString elapsedText() const;
     QVariantMap dockPrimary() const { return dockPrimary_; }
     QVariantList dockSecondaries() const { return dockSecondaries_; }

@@ -38,6 +38,7 @@ ResearchSummaryDocument fallbackDocument(const QString& topic, const QList<Paper
     document.body = QStringLiteral("## Overview\n\nI couldn't complete a full long-form research article yet for **") + topic
                     + QStringLiteral("**.\n\nYou can retry from this workspace entry after refining the note topic.\n") + block;
     document.sourceCount = int(sources.size());
+    document.sources = sources;
     return document;
 }
 

@@ -122,7 +122,7 @@ QString NotesViewModel::totalText() const
 
 QStringList NotesViewModel::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::notes, s_.triggerKeyCaption).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::notes).value_or(QStringList());
 }
 
 void NotesViewModel::setSearchText(const QString& text)

@@ -136,7 +136,6 @@ public:
         std::function<void(const QUrl&)> openUrl = [](const QUrl&) {};
         QLocale locale = QLocale::system();
         QTimeZone zone = QTimeZone::systemTimeZone();
-        QString triggerKeyCaption = QStringLiteral("Fn");
     };
 
     explicit NotesViewModel(Services services, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "records/RecordSupport.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 #include "ui/theme/RelativeTimeText.h"
 #include "ui/window/PloxenViewType.h"
 
@@ -181,7 +182,12 @@ QString RemindersViewModel::hoveredReminderId() const
 
 QStringList RemindersViewModel::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::reminders, s_.triggerKeyCaption).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::reminders).value_or(QStringList());
+}
+
+QString RemindersViewModel::emptyHint() const
+{
+    return QStringLiteral("Try %1: \"remind me in 5 minutes to send the report\"").arg(ShortcutCaptions::action(ShortcutAction::aiCommandMode));
 }
 
 // --- Creation ------------------------------------------------------------------------------------

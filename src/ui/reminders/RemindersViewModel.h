@@ -41,6 +41,8 @@ class RemindersViewModel final : public QObject {
     Q_PROPERTY(QString editingText READ editingText WRITE setEditingText NOTIFY stateChanged)
     Q_PROPERTY(QString hoveredReminderId READ hoveredReminderId NOTIFY stateChanged)
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
+    // The empty list's example, naming the AI command shortcut as the user's binding reads.
+    Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
     // The creation popover.
     Q_PROPERTY(bool isCreatePopoverShown READ isCreatePopoverShown WRITE setCreatePopoverShown NOTIFY formChanged)
     Q_PROPERTY(QString pendingReminderText READ pendingReminderText WRITE setPendingReminderText NOTIFY formChanged)
@@ -68,8 +70,6 @@ public:
         std::function<std::optional<QUuid>()> pendingDeepLink = [] { return std::nullopt; };
         std::function<void()> clearPendingDeepLink = [] {};
         QLocale locale = QLocale::system();
-        // The trigger key as the how-to steps name it.
-        QString triggerKeyCaption = QStringLiteral("Fn");
     };
 
     explicit RemindersViewModel(Services services, QObject* parent = nullptr);
@@ -96,6 +96,7 @@ public:
     void setEditingText(const QString& text);
     QString hoveredReminderId() const;
     QStringList howToSteps() const;
+    QString emptyHint() const;
 
     bool isCreatePopoverShown() const { return createShown_; }
     void setCreatePopoverShown(bool shown);

@@ -100,6 +100,7 @@ void NotchResearchPanelController::show(Request request)
     }
     if (!model_) {
         model_ = new NotchResearchPanelModel(uiFrameScheduler(), this);
+        connect(model_.data(), &NotchResearchPanelModel::bodyHeightReported, this, &NotchResearchPanelController::fitToBody);
         if (QQuickItem* card = panel_->card())
             card->setProperty("model", QVariant::fromValue<QObject*>(model_.data()));
     }
@@ -130,6 +131,7 @@ void NotchResearchPanelController::show(Request request)
         if (self)
             self->close(true);
     };
+    displayMode_ = request.displayMode;
     model_->setContent(std::move(content), std::move(actions));
     if (previousCard)
         previousCard->disappear();
@@ -154,12 +156,41 @@ void NotchResearchPanelController::show(Request request)
 
     isAnimating_ = true;
     Action onDidPresent = std::move(request.onDidPresent);
-    panel_->animateTo(frame_, 1, kFadeInSeconds, CubicBezier::easeOut(), [self, generation, onDidPresent] {
+    fadeInDone_ = [self, generation, onDidPresent] {
         if (!self || self->generation_ != generation)
             return;
         self->isAnimating_ = false;
         if (onDidPresent)
             onDidPresent();
+    };
+    panel_->animateTo(frame_, 1, kFadeInSeconds, CubicBezier::easeOut(), [self] {
+        if (Action done = self ? std::exchange(self->fadeInDone_, nullptr) : nullptr)
+            done();
+    });
+    // The view may have measured its cards while the content was set.
+    fitToBody();
+}
+
+void NotchResearchPanelController::fitToBody()
+{
+    if (!panel_ || !model_ || closing_ || !isVisible() || model_->reportedBodyHeight() <= 0)
+        return;
+    const QRectF notch = services_.notchArea();
+    const double height = NotchResearchPanelLayout::fittedPanelHeight(displayMode_, model_->reportedBodyHeight(), notch.height());
+    if (std::abs(height - frame_.height()) < 1)
+        return;
+    frame_ = NotchGeometry::notchPanelFrame(notch, NotchResearchPanelLayout::fullWidth, std::max(0.0, height - notch.height()));
+    frame_.setHeight(height);
+    model_->setPanelHeight(height);
+    if (!isAnimating_) {
+        panel_->setFrame(frame_, panel_->opacity());
+        return;
+    }
+    // Still fading in: on towards the new frame, with the same ending.
+    QPointer<NotchResearchPanelController> self(this);
+    panel_->animateTo(frame_, 1, kFadeInSeconds, CubicBezier::easeOut(), [self] {
+        if (Action done = self ? std::exchange(self->fadeInDone_, nullptr) : nullptr)
+            done();
     });
 }
 

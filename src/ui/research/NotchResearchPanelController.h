@@ -106,12 +106,17 @@ private:
     void installDismissMonitors();
     void removeDismissMonitors();
     void finishClose(bool clearConversationContext);
+    // The panel as tall as the view measured its cards, within the mode's limits.
+    void fitToBody();
 
     Services services_;
     std::unique_ptr<FloatingCardWindow> panel_;
     QPointer<NotchResearchPanelModel> model_;
     std::unique_ptr<ResearchMapPreviewCard> mapCard_;
     Action onDidClose_;
+    // What the fade-in does when it ends: a resize while it runs restarts it towards the new frame.
+    Action fadeInDone_;
+    ResearchDisplayMode displayMode_ = ResearchDisplayMode::resultsList;
     QRectF frame_;
     bool isAnimating_ = false;
     bool closing_ = false;

@@ -71,6 +71,24 @@ double panelHeight(ResearchDisplayMode mode, int resultCount, const std::optiona
     return contentHeight(mode, resultCount, guide, answer, hasMapPreview) + deadspaceHeight + allowance;
 }
 
+double fittedPanelHeight(ResearchDisplayMode mode, double bodyHeight, double deadspaceHeight)
+{
+    // The largest content of each mode with its largest bottom allowance, as the estimate allows.
+    double largest = 680 + 16;
+    switch (mode) {
+    case ResearchDisplayMode::resultsList:
+        largest = 720 + 18;
+        break;
+    case ResearchDisplayMode::howToSteps:
+        largest = 680 + 24;
+        break;
+    case ResearchDisplayMode::factualAnswer:
+        break;
+    }
+    constexpr double smallest = 160;
+    return std::clamp(std::ceil(bodyHeight), smallest, largest) + deadspaceHeight;
+}
+
 QString title(ResearchDisplayMode mode)
 {
     switch (mode) {

@@ -26,6 +26,10 @@ double contentHeight(ResearchDisplayMode mode, int resultCount, const std::optio
 // The whole panel: c + the notch's dead-space height + the bottom allowance.
 double panelHeight(ResearchDisplayMode mode, int resultCount, const std::optional<HowToGuide>& guide,
                    const std::optional<FactualAnswer>& answer, bool hasMapPreview, double deadspaceHeight);
+// The panel for a body (everything below the notch: header and content) of `bodyHeight` as the
+// view measured it: the body as tall as its cards, within the mode's limits (the content scrolls
+// beyond the largest), plus the notch's dead-space height.
+double fittedPanelHeight(ResearchDisplayMode mode, double bodyHeight, double deadspaceHeight);
 // "Answer", "How-To Guide" or "Research Results".
 QString title(ResearchDisplayMode mode);
 

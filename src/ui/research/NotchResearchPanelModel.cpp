@@ -35,6 +35,15 @@ void springTo(SpringValue& spring, PanelSpring shape, double to)
     spring.setTo(to);
 }
 
+// The tag names where a result came from: an answer worked out on this computer (arithmetic, the
+// clock) is no web result, although its record is filed under the web kind.
+QString sourceBadge(const PaperResult& result)
+{
+    if (result.venue == QLatin1String("Local evaluator") || result.venue == QLatin1String("System clock"))
+        return QStringLiteral("ON DEVICE");
+    return displayName(result.source).toUpper();
+}
+
 QString resultDate(const PaperResult& result)
 {
     return QLocale().toString(result.publishedAt.toDateTime().date(), QStringLiteral("MMM d, yyyy"));
@@ -72,8 +81,26 @@ void NotchResearchPanelModel::setContent(Content content, Actions actions)
         if (!answer.answer.isEmpty())
             answer_.suppressDetails = NotchResearchPanelView::shouldSuppressDetailsCard(content_.topic, answer_.primary, answer_.market);
     }
+    reportedBodyHeight_ = 0;
     prepareStepsAnimation();
     Q_EMIT contentChanged();
+    Q_EMIT panelHeightChanged();
+}
+
+void NotchResearchPanelModel::setPanelHeight(double height)
+{
+    if (qFuzzyCompare(content_.panelHeight, height))
+        return;
+    content_.panelHeight = height;
+    Q_EMIT panelHeightChanged();
+}
+
+void NotchResearchPanelModel::reportBodyHeight(double height)
+{
+    if (height <= 0 || qFuzzyCompare(reportedBodyHeight_, height))
+        return;
+    reportedBodyHeight_ = height;
+    Q_EMIT bodyHeightReported();
 }
 
 void NotchResearchPanelModel::prepareStepsAnimation()
@@ -205,7 +232,7 @@ QVariantList NotchResearchPanelModel::sourceCards(const QList<PaperResult>& resu
     QVariantList cards;
     for (const PaperResult& result : results.mid(0, kMaxCards)) {
         cards.append(QVariantMap{{QStringLiteral("id"), result.id},
-                                 {QStringLiteral("badge"), displayName(result.source).toUpper()},
+                                 {QStringLiteral("badge"), sourceBadge(result)},
                                  {QStringLiteral("title"), result.title},
                                  {QStringLiteral("snippet"), result.snippet},
                                  {QStringLiteral("venue"), result.venue},

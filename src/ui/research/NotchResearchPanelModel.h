@@ -50,7 +50,7 @@ class NotchResearchPanelModel final : public QObject {
     Q_PROPERTY(bool hasOpenSearch READ hasOpenSearch NOTIFY contentChanged)
     Q_PROPERTY(bool hasOpenDocument READ hasOpenDocument NOTIFY contentChanged)
     Q_PROPERTY(double panelWidth READ panelWidth NOTIFY contentChanged)
-    Q_PROPERTY(double panelHeight READ panelHeight NOTIFY contentChanged)
+    Q_PROPERTY(double panelHeight READ panelHeight NOTIFY panelHeightChanged)
     Q_PROPERTY(double deadspaceWidth READ deadspaceWidth NOTIFY contentChanged)
     Q_PROPERTY(double deadspaceHeight READ deadspaceHeight NOTIFY contentChanged)
     // "compact", "stretching", "expanded", "collapsing" or "retracting".
@@ -121,6 +121,12 @@ public:
     double deadspaceWidth() const { return content_.deadspaceWidth; }
     double deadspaceHeight() const { return content_.deadspaceHeight; }
 
+    // The panel's height once the view has measured its body (see reportBodyHeight).
+    void setPanelHeight(double height);
+    // The view's measure of its body (header and content, below the notch) at full size.
+    Q_INVOKABLE void reportBodyHeight(double height);
+    double reportedBodyHeight() const { return reportedBodyHeight_; }
+
     Q_INVOKABLE void toggleStep(int index);
     Q_INVOKABLE void open(const QString& url);
     Q_INVOKABLE void openSearch();
@@ -131,6 +137,8 @@ Q_SIGNALS:
     void contentChanged();
     void stepsChanged();
     void phaseChanged();
+    void panelHeightChanged();
+    void bodyHeightReported();
 
 private:
     struct Answer {
@@ -153,6 +161,7 @@ private:
     QPointer<QObject> mapCard_;
     QList<HowToStep> mutableSteps_;
     int visibleStepCount_ = 0;
+    double reportedBodyHeight_ = 0;
     Phase phase_ = Phase::compact;
     std::unique_ptr<SpringValue> stretch_;
     std::unique_ptr<SpringValue> reveal_;

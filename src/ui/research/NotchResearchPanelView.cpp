@@ -121,10 +121,10 @@ QStringList snapshotCandidateLines(const QString& text)
 
 std::optional<std::pair<QString, QString>> snapshotFieldPair(const QString& line)
 {
-    QString cleaned = line;
-    cleaned.remove(QChar(0x2022));
-    cleaned.remove(QLatin1Char('-'));
-    cleaned = cleaned.trimmed();
+    // Only a leading list marker goes: a hyphen inside the line is a minus sign ("Change: -1.2%"),
+    // a range dash ("$188.00 - $191.25") or part of a word ("52-week high").
+    static const Regex listMarker(QStringLiteral("^\\s*(?:[\u2022*]|-(?=\\s))\\s*"));
+    const QString cleaned = listMarker.replace(line, QString()).trimmed();
     if (!cleaned.contains(QLatin1Char(':')))
         return std::nullopt;
     const QStringList pieces = splitAtFirstColon(cleaned);
@@ -181,9 +181,12 @@ std::optional<MarketSnapshot> parseMarketSnapshot(const FactualAnswer& answer, c
     if (!containsAny(q, {"preis", "price", "kurs", "bitcoin", "btc", "crypto", "aktie", "stock", "währung", "currency", "forex",
                          "usd", "eur", "eth"}))
         return std::nullopt;
-    const QString compact = ResearchAnswerPresentationFormatter::compactPlainText(answer.answer);
+    // The quote services write "Label: value" lines; they are read as written. The compact form
+    // for small panels rewrites list markers and spacing, which is only for showing text.
+    const QString text = answer.answer;
     MarketSnapshot snapshot;
-    for (const QString& line : snapshotCandidateLines(compact)) {
+    const QStringList lines = snapshotCandidateLines(text);
+    for (const QString& line : lines) {
         const auto pair = snapshotFieldPair(line);
         if (!pair || !hasDigit(pair->second))
             continue;
@@ -193,12 +196,29 @@ std::optional<MarketSnapshot> parseMarketSnapshot(const FactualAnswer& answer, c
             snapshot.rows.append({QUuid::createUuid(), pair->first, value});
     }
     if (snapshot.rows.isEmpty()) {
-        if (const std::optional<QString> current = extractPrimaryMarketValue(compact))
+        if (const std::optional<QString> current = extractPrimaryMarketValue(text))
             snapshot.rows.append({QUuid::createUuid(), QStringLiteral("Current"), *current});
     }
     if (snapshot.rows.isEmpty())
         return std::nullopt;
-    snapshot.asOf = extractAsOfText(compact);
+    // An "As of:" line gives its whole value (a date with commas in it); otherwise the note is read
+    // from the running text, without the colon that followed the keyword.
+    static const Regex asOfLabel(QStringLiteral("(?i)^(?:as of|stand)$"));
+    for (const QString& line : lines) {
+        const auto pair = snapshotFieldPair(line);
+        if (pair && asOfLabel.matches(pair->first)) {
+            snapshot.asOf = pair->second;
+            break;
+        }
+    }
+    if (!snapshot.asOf) {
+        if (std::optional<QString> note = extractAsOfText(text)) {
+            while (note->startsWith(QLatin1Char(':')))
+                *note = note->mid(1).trimmed();
+            if (!note->isEmpty())
+                snapshot.asOf = note;
+        }
+    }
     if (snapshot.rows.size() > 4)
         snapshot.rows = snapshot.rows.mid(0, 4);
     return snapshot;

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "research/ResearchAnswerPresentationFormatter.h"
 #include "research/ResearchHistoryStore.h"
+#include "settings/ShortcutCaptions.h"
 #include "ui/history/HistoryPagePolicy.h"
 #include "ui/home/HomeHistoryPolicy.h"
 #include "ui/research/NotchResearchPanelLayout.h"
@@ -42,6 +43,17 @@ void ResearchHistoryViewModel::setSearchText(const QString& text)
     Q_EMIT entriesChanged();
 }
 
+namespace {
+
+QString sourceCountText(qsizetype count)
+{
+    if (count == 0)
+        return QStringLiteral("No sources");
+    return count == 1 ? QStringLiteral("1 source") : QStringLiteral("%1 sources").arg(count);
+}
+
+}  // namespace
+
 QVariantList ResearchHistoryViewModel::entries() const
 {
     const QString wanted = HistoryPagePolicy::searchForm(searchText_);
@@ -56,7 +68,7 @@ QVariantList ResearchHistoryViewModel::entries() const
             {QStringLiteral("question"), entry.question},
             {QStringLiteral("preview"), ResearchAnswerPresentationFormatter::compactPlainText(entry.answer)},
             {QStringLiteral("time"), HomeHistoryPolicy::relativeTime(entry.timestamp.toDateTime(), now)},
-            {QStringLiteral("sourceCount"), QStringLiteral("%1 sources").arg(entry.sources.size())},
+            {QStringLiteral("sourceCount"), sourceCountText(entry.sources.size())},
         });
     }
     return out;
@@ -69,12 +81,12 @@ bool ResearchHistoryViewModel::hasHistory() const
 
 QStringList ResearchHistoryViewModel::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::researchHistory, services_.triggerKeyCaption).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::researchHistory).value_or(QStringList());
 }
 
 QString ResearchHistoryViewModel::emptyHint() const
 {
-    return QStringLiteral("Press %1+Control and ask a question to get started").arg(services_.triggerKeyCaption);
+    return QStringLiteral("Press %1 and ask a question to get started").arg(ShortcutCaptions::action(ShortcutAction::aiCommandMode));
 }
 
 void ResearchHistoryViewModel::setRetryBridge(QObject* bridge)

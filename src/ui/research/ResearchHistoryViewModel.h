@@ -33,7 +33,8 @@ class ResearchHistoryViewModel final : public QObject {
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY entriesChanged)
     Q_PROPERTY(bool confirmingClearAll READ confirmingClearAll NOTIFY confirmingClearAllChanged)
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
-    // "Press Fn+Control and ask a question to get started", with this desktop's trigger key.
+    // "Press <the AI command shortcut> and ask a question to get started", the shortcut named as
+    // the user's binding reads in this desktop's key names.
     Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
     // The retry bridge of the window (`researchRetry`): retryAnswer(question) → request id, then
     // answerRetried(requestId, answer) or answerRetryFailed(requestId, message).
@@ -54,8 +55,6 @@ public:
         const Clock& clock;
         // Opens a web link; none: the desktop's browser.
         std::function<void(const QUrl& url)> openLink;
-        // The trigger key's name in the page's texts ("Fn" stands for it).
-        QString triggerKeyCaption = QStringLiteral("Fn");
     };
 
     explicit ResearchHistoryViewModel(Services services, QObject* parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
-#include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
@@ -212,7 +211,7 @@ QString WorkTimerPageModel::categoryIcon(const QString& text) const
 
 QStringList WorkTimerPageModel::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::workTimer, KeyCaptions::fnKey()).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::workTimer).value_or(QStringList());
 }
 
 // --- Rows ----------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "ui/window/PloxenViewType.h"
 
+#include "settings/ShortcutCaptions.h"
+
 namespace ploxen::PloxenViewTypes {
 
 namespace {
@@ -63,27 +65,30 @@ std::optional<PloxenViewType> fromId(const QString& id)
     return std::nullopt;
 }
 
-std::optional<QStringList> howToSteps(PloxenViewType view, const QString& triggerKeyCaption)
+std::optional<QStringList> howToSteps(PloxenViewType view)
 {
-    const auto steps = [&](const char* a, const char* b, const char* c) {
-        QStringList out;
-        for (const char* step : {a, b, c})
-            out << QString::fromUtf8(step).replace(QStringLiteral("Fn"), triggerKeyCaption);
-        return out;
-    };
+    const QString command = ShortcutCaptions::action(ShortcutAction::aiCommandMode);
+    const QString meeting = ShortcutCaptions::action(ShortcutAction::meetingMode);
+    const auto steps = [](const QString& a, const QString& b, const QString& c) { return QStringList{a, b, c}; };
     switch (view) {
     case PloxenViewType::assistant:
-        return steps("Open Assistant and click into the chat input.", "Type naturally or press Fn + Control to speak.", "Release to submit and continue in chat.");
+        return steps(QStringLiteral("Open Assistant and click into the chat input."),
+                     QStringLiteral("Type naturally or press %1 to speak.").arg(command), QStringLiteral("Release to submit and continue in chat."));
     case PloxenViewType::notes:
-        return steps("Press Fn + Control.", "Say note followed by your content.", "Release to save it in Notes.");
+        return steps(QStringLiteral("Press %1.").arg(command), QStringLiteral("Say note followed by your content."),
+                     QStringLiteral("Release to save it in Notes."));
     case PloxenViewType::reminders:
-        return steps("Press Fn + Control.", "Say remind me plus time and task.", "Release to schedule it.");
+        return steps(QStringLiteral("Press %1.").arg(command), QStringLiteral("Say remind me plus time and task."),
+                     QStringLiteral("Release to schedule it."));
     case PloxenViewType::researchHistory:
-        return steps("Press Fn + Control from anywhere.", "Ask your research question.", "Release and open the result in AI Research.");
+        return steps(QStringLiteral("Press %1 from anywhere.").arg(command), QStringLiteral("Ask your research question."),
+                     QStringLiteral("Release and open the result in AI Research."));
     case PloxenViewType::workTimer:
-        return steps("Press Fn + Control.", "Say start work timer plus what you are working on.", "Release to start tracking.");
+        return steps(QStringLiteral("Press %1.").arg(command), QStringLiteral("Say start work timer plus what you are working on."),
+                     QStringLiteral("Release to start tracking."));
     case PloxenViewType::meetings:
-        return steps("Press Fn + Shift to start meeting recording immediately.", "Press Fn + Shift again to stop recording.", "Review transcript and summary in Meetings.");
+        return steps(QStringLiteral("Press %1 to start meeting recording immediately.").arg(meeting),
+                     QStringLiteral("Press %1 again to stop recording.").arg(meeting), QStringLiteral("Review transcript and summary in Meetings."));
     case PloxenViewType::home:
     case PloxenViewType::history:
     case PloxenViewType::dictionary:

@@ -29,9 +29,10 @@ QString rawValue(PloxenViewType view);
 std::optional<PloxenViewType> fromRawValue(const QString& title);
 // The design's symbol name of the section's row.
 QString icon(PloxenViewType view);
-// The three steps, or none for home, history and dictionary. The steps name the trigger key "Fn";
-// on this platform a key chosen in settings stands in for it, and its caption replaces "Fn".
-std::optional<QStringList> howToSteps(PloxenViewType view, const QString& triggerKeyCaption = QStringLiteral("Fn"));
+// The three steps, or none for home, history and dictionary. A step names the shortcut it uses by
+// the caption of the user's binding for it ("Press Right Ctrl+Left Ctrl."), in this desktop's key
+// names.
+std::optional<QStringList> howToSteps(PloxenViewType view);
 
 // The identifier QML and the window's state use: "home", "assistant", "history", "notes",
 // "reminders", "researchHistory", "workTimer", "meetings", "dictionary".

@@ -2,10 +2,13 @@
 #include "ui/research/ResearchHistoryViewModel.h"
 
 #include "app/shell/ResearchRetryBridge.h"
+#include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedPromise.h"
 #include "platform/UserDefaults.h"
 #include "research/ResearchHistoryStore.h"
+#include "settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -165,12 +168,37 @@ TEST_F(ResearchHistoryPageFixture, TheDetailFollowsItsEntryAndOpensOnlyWebSource
     EXPECT_TRUE(page->detailQuestion().isEmpty());
 }
 
-TEST_F(ResearchHistoryPageFixture, ItsHintsNameThisDesktopsTriggerKey)
+// A card counts its sources in the right number: none, one, several.
+TEST_F(ResearchHistoryPageFixture, ACardCountsItsSourcesInTheRightNumber)
 {
-    const ResearchHistoryViewModel named({*store, clock, {}, QStringLiteral("Right Ctrl")});
-    EXPECT_EQ(named.emptyHint(), QStringLiteral("Press Right Ctrl+Control and ask a question to get started"));
-    EXPECT_EQ(named.howToSteps().value(0), QStringLiteral("Press Right Ctrl + Control from anywhere."));
-    EXPECT_EQ(page->emptyHint(), QStringLiteral("Press Fn+Control and ask a question to get started"));
+    PaperResult source;
+    source.title = QStringLiteral("Tides");
+    source.url = QUrl(QStringLiteral("https://example.org/tides"));
+    add(QStringLiteral("none"), QStringLiteral("a"));
+    add(QStringLiteral("one"), QStringLiteral("b"), {source});
+    add(QStringLiteral("three"), QStringLiteral("c"), {source, source, source});
+    QStringList counts;
+    for (const QVariant& entry : page->entries())
+        counts << entry.toMap().value(QStringLiteral("sourceCount")).toString();
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("3 sources"), QStringLiteral("1 source"), QStringLiteral("No sources")}));
+}
+
+// The hints name the AI command shortcut as the user's binding reads in this desktop's key names:
+// never "Fn" or "Control", and a changed binding changes them.
+TEST_F(ResearchHistoryPageFixture, ItsHintsNameTheUsersShortcutInThisDesktopsKeys)
+{
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
+    ShortcutBindings bindings = ShortcutBindingsPolicy::defaultShortcutBindings();
+    ShortcutCaptions::setCurrentBindings(bindings);
+    const ResearchHistoryViewModel defaults({*store, clock, {}});
+    EXPECT_EQ(defaults.emptyHint(), QStringLiteral("Press Right Ctrl+Left Ctrl and ask a question to get started"));
+    EXPECT_EQ(defaults.howToSteps().value(0), QStringLiteral("Press Right Ctrl+Left Ctrl from anywhere."));
+
+    bindings[ShortcutAction::aiCommandMode] = ShortcutBinding{HotkeyType::fn, false, false, true, false};
+    ShortcutCaptions::setCurrentBindings(bindings);
+    const ResearchHistoryViewModel rebound({*store, clock, {}});
+    EXPECT_EQ(rebound.emptyHint(), QStringLiteral("Press Right Ctrl+Alt and ask a question to get started"));
+    ShortcutCaptions::setCurrentBindings(ShortcutBindingsPolicy::defaultShortcutBindings());
 }
 
 }  // namespace

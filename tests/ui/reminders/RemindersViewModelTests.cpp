@@ -4,6 +4,8 @@
 
 #include "ui/reminders/RemindersViewModel.h"
 
+#include "settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
@@ -250,6 +252,23 @@ TEST(RemindersPage, ADeepLinkOpensItsReminderOnceItIsStoredAndClearsThePendingId
     QCoreApplication::processEvents();
     EXPECT_EQ(p.model.editingReminderId(), Page::idText(later.id));
     EXPECT_EQ(p.cleared, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The empty list's example names the AI command shortcut as the user's binding reads on this
+// desktop: never the Mac's "Fn+Control".
+TEST(RemindersPage, TheEmptyHintNamesTheUsersShortcut)
+{
+    Page p;
+    ShortcutBindings bindings = ShortcutBindingsPolicy::defaultShortcutBindings();
+    bindings[ShortcutAction::aiCommandMode] = ShortcutBinding{HotkeyType::option, false, true, false, false};
+    ShortcutCaptions::setCurrentBindings(bindings);
+    EXPECT_EQ(p.model.emptyHint(), QStringLiteral("Try Alt+Ctrl: \"remind me in 5 minutes to send the report\""));
+    EXPECT_EQ(p.model.howToSteps().value(0), QStringLiteral("Press Alt+Ctrl."));
+    ShortcutCaptions::setCurrentBindings(ShortcutBindingsPolicy::defaultShortcutBindings());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/InMemoryGlobalPointerMonitor.h"
 #include "support/EventLoop.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/research/NotchResearchPanelLayout.h"
 #include "ui/research/NotchResearchPanelModel.h"
 #include "ui/research/ResearchMapPreviewCard.h"
 #include "ui/theme/SpringValue.h"
@@ -186,10 +187,76 @@ TEST_F(NotchResearchPanelControllerTest, AnAnswerAboutAPlaceHoldsItsMapCardInThe
     advance(2);
     ASSERT_NE(panel->mapCard(), nullptr);
     EXPECT_EQ(panel->model()->mapCard(), panel->mapCard());
-    // The panel is sized for the map: more than the answer alone.
-    EXPECT_GT(panel->frame().height(), 286 + 38 + 10);
+    // No snapshot could be drawn: no empty map box, the link to the maps stays, and the panel is
+    // as tall as what it shows instead of keeping room for a map.
+    QQuickItem* card = panel->window()->card();
+    auto* slot = card->findChild<QQuickItem*>(QStringLiteral("researchMapSlot"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(slot->isVisible());
+    auto* link = card->findChild<QQuickItem*>(QStringLiteral("research-map-open-link"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_LT(panel->frame().height(), 286 + 500 + 38);
     EXPECT_EQ(shown("researchAnswerText"), QStringLiteral("The Eiffel Tower stands in Paris, France."));
     EXPECT_EQ(shown("researchPanelTitle"), QStringLiteral("Answer"));
+}
+
+// A result worked out on this computer is tagged as such, not as a web result.
+TEST_F(NotchResearchPanelControllerTest, SourcesAreTaggedByWhereTheyCameFrom)
+{
+    NotchResearchPanelController::Request request;
+    request.topic = QStringLiteral("12 times 7");
+    request.displayMode = ResearchDisplayMode::factualAnswer;
+    PaperResult math = researchPanelResult(0, QStringLiteral("https://en.wikipedia.org/wiki/Arithmetic"));
+    math.venue = QStringLiteral("Local evaluator");
+    math.source = ResearchSource::web;
+    PaperResult clock = math;
+    clock.venue = QStringLiteral("System clock");
+    PaperResult web = math;
+    web.venue = QStringLiteral("Web");
+    request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("Result: 84"), {math, clock, web}, {}};
+    panel->show(request);
+    QStringList badges;
+    for (const QVariant& card : panel->model()->sources())
+        badges << card.toMap().value(QStringLiteral("badge")).toString();
+    EXPECT_EQ(badges, (QStringList{QStringLiteral("ON DEVICE"), QStringLiteral("ON DEVICE"), QStringLiteral("WEB")}));
+}
+
+// The panel is as tall as its cards, so a source card is never cut off mid-title at its bottom
+// edge; only content beyond the panel's largest size scrolls.
+TEST_F(NotchResearchPanelControllerTest, AnAnswersPanelIsAsTallAsItsCardsWithinItsLimits)
+{
+    const auto answerWith = [](int sources) {
+        NotchResearchPanelController::Request request;
+        request.topic = QStringLiteral("history of the printing press");
+        request.displayMode = ResearchDisplayMode::factualAnswer;
+        FactualAnswer answer{request.topic, QStringLiteral("Gutenberg's press spread across Europe within decades. ").repeated(3), {}, {}};
+        for (int i = 0; i < sources; ++i) {
+            PaperResult source = researchPanelResult(i, QStringLiteral("https://example.org/%1").arg(i));
+            source.title = QStringLiteral("How movable type changed the spread of books and learning in early modern Europe, part %1").arg(i);
+            source.snippet = QStringLiteral("A long look at presses, printers and readers. ").repeated(4);
+            source.venue = QStringLiteral("Web");
+            answer.sources.append(source);
+        }
+        request.factualAnswer = answer;
+        return request;
+    };
+    const auto flick = [this] { return panel->window()->card()->findChild<QQuickItem*>(QStringLiteral("researchFactualAnswer")); };
+
+    panel->show(answerWith(2));
+    advance(2);
+    ASSERT_NE(flick(), nullptr);
+    EXPECT_GT(panel->model()->reportedBodyHeight(), 0);
+    EXPECT_EQ(panel->frame().height(),
+              NotchResearchPanelLayout::fittedPanelHeight(ResearchDisplayMode::factualAnswer, panel->model()->reportedBodyHeight(), 38));
+    // Everything fits: the content is no taller than its view.
+    EXPECT_LE(flick()->property("contentHeight").toDouble(), flick()->height() + 1);
+
+    // Five long sources are more than the largest panel holds: it stops there and scrolls.
+    panel->show(answerWith(5));
+    advance(2);
+    EXPECT_EQ(panel->frame().height(), 680 + 16 + 38);
+    EXPECT_GT(flick()->property("contentHeight").toDouble(), flick()->height());
 }
 
 TEST_F(NotchResearchPanelControllerTest, AGuidesStepsAppearOneByOneAndTickOnAPress)

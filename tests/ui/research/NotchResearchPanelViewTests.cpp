@@ -35,8 +35,14 @@ TEST(NotchResearchPanelSnapshots, MarketSnapshotsComeOnlyFromQualifyingLinesOfAM
 {
     const MarketSnapshotCase cases[] = {
         {"bitcoin price", "• Price: $43,210.55\nSource: market feed", "Price=$43,210.55"},
-        {"stock change", "Change: -1.2%", "Change=1.2%"},
-        {"aapl stock", "52-week high: $199.62", "52week high=$199.62"},
+        // A minus sign, a range dash and a hyphenated label are the answer's own; only a leading
+        // list marker goes.
+        {"stock change", "Change: -1.2%", "Change=-1.2%"},
+        {"aapl stock", "- 52-week high: $199.62", "52-week high=$199.62"},
+        {"aapl stock price",
+         "Apple Inc. stock\nSymbol: AAPL\nPrice: $189.50\nChange: -1.23%\nDay range: $188.00 - $191.25\n"
+         "As of: Dec 30, 2026, 10:00 AM",
+         "Price=$189.50|Change=-1.23%|Day range=$188.00 - $191.25 @Dec 30, 2026, 10:00 AM"},
         // Rejected lines leave only the first figure of the text.
         {"usd stock", "Market cap (USD): $1.2T\nPrice: $5 (title: x)\nhttps://x.test Price: $3", "Current=$1.2"},
         {"btc price", "Label of twentyfour chrs: $1", "Label of twentyfour chrs=$1"},
@@ -47,7 +53,7 @@ TEST(NotchResearchPanelSnapshots, MarketSnapshotsComeOnlyFromQualifyingLinesOfAM
         {"btc price", "A: $1\nB: $2\nC: $3\nD: $4\nE: $5", "A=$1|B=$2|C=$3|D=$4"},
         {"weather in berlin", "Price: $5", "<none>"},
         {"bitcoin price", "Bitcoin (as of 14:05 UTC)\nPrice: $5", "Price=$5 @14:05 UTC"},
-        {"aktie kurs", "Stand: 12.03.2025, 10:00\nKurs: 5 €", "Kurs=5 € @: 12.03.2025"},
+        {"aktie kurs", "Stand: 12.03.2025, 10:00\nKurs: 5 €", "Kurs=5 € @12.03.2025, 10:00"},
         {"btc price", "", "<none>"},
     };
     for (const MarketSnapshotCase& c : cases) {

@@ -4,8 +4,11 @@
 
 #include "ui/window/MainWindowController.h"
 
+#include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
+#include "settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -367,9 +370,23 @@ TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)
     EXPECT_EQ(PloxenViewTypes::allCases.back(), PloxenViewType::dictionary);
     for (const PloxenViewType view : {PloxenViewType::home, PloxenViewType::history, PloxenViewType::dictionary})
         EXPECT_FALSE(PloxenViewTypes::howToSteps(view).has_value());
-    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::notes)->first(), QStringLiteral("Press Fn + Control."));
-    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::meetings, QStringLiteral("Right Ctrl"))->first(),
-              QStringLiteral("Press Right Ctrl + Shift to start meeting recording immediately."));
+    // Each step names its shortcut by the user's binding, in this desktop's key names.
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
+    ShortcutBindings bindings = ShortcutBindingsPolicy::defaultShortcutBindings();
+    ShortcutCaptions::setCurrentBindings(bindings);
+    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::notes)->first(), QStringLiteral("Press Right Ctrl+Left Ctrl."));
+    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::meetings)->first(),
+              QStringLiteral("Press Right Ctrl+Shift to start meeting recording immediately."));
+    bindings[ShortcutAction::meetingMode] = ShortcutBinding{HotkeyType::option, true, false, false, false};
+    ShortcutCaptions::setCurrentBindings(bindings);
+    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::meetings)->value(1), QStringLiteral("Press Alt+Shift again to stop recording."));
+    ShortcutCaptions::setCurrentBindings(ShortcutBindingsPolicy::defaultShortcutBindings());
+    for (const PloxenViewType view : PloxenViewTypes::allCases) {
+        for (const QString& step : PloxenViewTypes::howToSteps(view).value_or(QStringList())) {
+            EXPECT_FALSE(step.contains(QStringLiteral("Fn"))) << step.toStdString();
+            EXPECT_FALSE(step.contains(QStringLiteral("Control"))) << step.toStdString();
+        }
+    }
 }
 
 }  // namespace

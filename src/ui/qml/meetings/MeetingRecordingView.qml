@@ -58,6 +58,7 @@ Item {
                     shows: root.page.transcriptContent
                     rows: root.page.segmentRows
                     isRecording: root.page.isRecording
+                    shortcutKeys: root.page.meetingShortcutKeys
                     audioLevel: root.page.audioLevel
                     errorMessage: root.page.errorMessage
                     readinessTitle: root.page.readinessTitle

@@ -17,6 +17,8 @@ MeetingGlassPanel {
     property string readinessTitle: ""
     property string readinessBody: ""
     property string readinessIcon: ""
+    // The meeting shortcut's keys as the user's binding names them ("Right Ctrl", "Shift").
+    property var shortcutKeys: []
 
     cornerRadius: 16
     whiteOverlay: 0.008
@@ -194,9 +196,17 @@ MeetingGlassPanel {
                     color: Theme.ploxenTextMuted
                 }
                 Text { visible: !card.isRecording; text: "Press"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                KeyCap { anchors.verticalCenter: parent.verticalCenter; visible: !card.isRecording; label: "fn" }
-                Text { visible: !card.isRecording; text: "+"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                KeyCap { anchors.verticalCenter: parent.verticalCenter; visible: !card.isRecording; label: "shift" }
+                Repeater {
+                    model: card.isRecording ? [] : card.shortcutKeys
+                    Row {
+                        required property string modelData
+                        required property int index
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Text { visible: index > 0; anchors.verticalCenter: parent.verticalCenter; text: "+"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
+                        KeyCap { anchors.verticalCenter: parent.verticalCenter; label: modelData }
+                    }
+                }
                 Text { visible: !card.isRecording; text: "to start meeting recording"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
             }
 

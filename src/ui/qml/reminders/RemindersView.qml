@@ -111,7 +111,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: "Try Fn+Control: \"remind me in 5 minutes to send the report\""
+                text: root.page.emptyHint
                 font.pixelSize: 13
                 color: Theme.neutral500
             }

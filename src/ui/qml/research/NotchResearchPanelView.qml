@@ -30,6 +30,13 @@ Item {
     implicitHeight: ph
     focus: true
 
+    // The panel is as tall as its cards (within its limits; the content scrolls beyond): the body
+    // below the notch is the top space, the header and the content's full height.
+    function reportBody(contentHeight) {
+        if (root.model)
+            root.model.reportBodyHeight(46 + header.height + contentHeight)
+    }
+
     Item {
         id: body
         anchors.horizontalCenter: parent.horizontalCenter
@@ -376,6 +383,8 @@ Item {
             clip: true
             contentWidth: width
             contentHeight: resultsColumn.implicitHeight + 38
+            onContentHeightChanged: root.reportBody(contentHeight)
+            Component.onCompleted: root.reportBody(contentHeight)
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Column {
@@ -399,6 +408,8 @@ Item {
             clip: true
             contentWidth: width
             contentHeight: howToColumn.implicitHeight + 38
+            onContentHeightChanged: root.reportBody(contentHeight)
+            Component.onCompleted: root.reportBody(contentHeight)
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Column {
@@ -477,6 +488,8 @@ Item {
             readonly property var primary: root.model ? root.model.primaryValue : ({})
             readonly property var sourceList: root.model ? root.model.sources : []
             contentHeight: answerColumn.implicitHeight + 24 + (sourceList.length > 0 ? 20 : 16)
+            onContentHeightChanged: root.reportBody(contentHeight)
+            Component.onCompleted: root.reportBody(contentHeight)
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Column {

@@ -32,10 +32,13 @@ Item {
         width: root.width
         spacing: 9
 
+        // No box where no map is drawn: a snapshot that failed leaves the caption and its link.
         Item {
             id: mapSlot
+            objectName: "researchMapSlot"
+            visible: root.loadState !== "failed"
             width: column.width
-            height: Math.round(width * 9 / 16)
+            height: visible ? Math.round(width * 9 / 16) : 0
 
             // The shadow: an outline a little below the map, stronger under the pointer.
             Rectangle {
