@@ -493,6 +493,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                               shown->setPendingRemindersDeepLinkId(QString());
                                       };
                                       services.triggerKeyCaption = KeyCaptions::fnKey();
+                                      services.scheduler = scheduler;
                                       auto* model = new RemindersViewModel(std::move(services), owner);
                                       QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                                        &RemindersViewModel::consumePendingDeepLinkIfPossible);
