@@ -1,5 +1,6 @@
 #include "commands/ReminderIntentDetector.h"
 
+#include "commands/SpokenDuration.h"
 #include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
 
@@ -340,7 +341,16 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
     const QString normalized = normalize(text);
     if (normalized.isEmpty())
         return std::nullopt;
+    const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (operations_.parseRecurring) {
+        // "every day at 9 am": a daily series that starts at the clock time said, which leaves the wording.
+        if (const std::optional<ClockInSeries> series = clockTimeInSeries(normalized, now, zone)) {
+            std::optional<ReminderIntent> daily = operations_.parseRecurring(series->textWithoutTime, now);
+            if (daily && daily->recurrence && daily->recurrence->intervalMinutes() % 1440 == 0) {
+                daily->dueAt = series->firstDue;
+                return daily;
+            }
+        }
         if (auto recurring = operations_.parseRecurring(normalized, now))
             return recurring;
     }
@@ -356,6 +366,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString
 {
     const std::vector<Rule>& rules = ruleTable();
     const std::vector<Regex>& patterns = rulePatterns();
+    std::optional<ReminderIntent> candidate;
+    DueKind candidateKind = DueKind::defaultDelay;
     for (std::size_t index = 0; index < rules.size(); ++index) {
         const Rule& rule = rules[index];
         const std::optional<RegexMatch> match = patterns[index].firstMatch(normalized);
@@ -405,10 +417,24 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString
                                         : rule.otherDelay);
             break;
         }
-        if (due)
-            return ReminderIntent{text, *due, std::nullopt};
+        if (due) {
+            candidate = ReminderIntent{text, *due, std::nullopt};
+            candidateKind = rule.kind;
+            break;
+        }
     }
-    return std::nullopt;
+    // A clock time on the next day is read in full by its rule ("remind me tomorrow at 7 pm to ...").
+    if (candidate && candidateKind == DueKind::tomorrowAt)
+        return candidate;
+    // Otherwise a time the rules leave in the wording ("remind me to call the bank at 5 pm", "remind
+    // me in 1 hour and 30 minutes to stretch") or do not read at all ("remind me at 11:45 am to
+    // ...") is read here, and a time that does not read is never replaced by the default delay.
+    const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
+    if (std::optional<ReminderIntent> spoken = parseSpokenTimes(normalized, now, zone)) {
+        if (!spoken->unreadTime || !candidate || candidateKind == DueKind::defaultDelay)
+            return spoken;
+    }
+    return candidate;
 }
 
 // MARK: - Text operations
@@ -424,7 +450,8 @@ QString ReminderIntentDetector::normalize(const QString& text)
     result = result.toLower();
     for (const NumberWordPattern& word : numberWordPatterns())
         result = word.pattern.replace(result, word.digits);
-    return result;
+    // "forty-five minutes", "at twelve thirty": the larger English numbers become digits as well.
+    return SpokenDuration::withEnglishNumbers(result);
 }
 
 QString ReminderIntentDetector::cleanup(const QString& text)

@@ -115,6 +115,22 @@ public:
     // The wording of a sentence that holds a cue ("call mom, remind me" gives "call mom").
     static std::optional<QString> extractBodyFromCueSegment(const QString& text);
 
+    // MARK: Clock times, days and spoken lengths in English ("at 5 pm", "tomorrow morning", "on
+    // Thursday", "in half an hour", "at quarter to 6")
+
+    // The English stage: a reminder cue ("remind me", "set a reminder", "reminder") whose wording
+    // holds a time, read in `zone`, with the time phrases cut out of the wording. A clock time
+    // without a day is today while it is still ahead, else tomorrow. Nothing when the wording names
+    // no time; a result with `unreadTime` when it names one that does not read.
+    static std::optional<ReminderIntent> parseSpokenTimes(const QString& normalized, Date now, const QTimeZone& zone);
+    // A daily series' clock time ("every day at 9 am to ..."): the text without it and the first
+    // moment it falls on (today while ahead, else tomorrow). Nothing when the text names no clock time.
+    struct ClockInSeries {
+        QString textWithoutTime;
+        Date firstDue;
+    };
+    static std::optional<ClockInSeries> clockTimeInSeries(const QString& normalized, Date now, const QTimeZone& zone);
+
 private:
     std::optional<ReminderIntent> parseOneShot(const QString& normalized, Date now, const QLocale& locale) const;
 

@@ -1,10 +1,12 @@
 #include "commands/TimerIntentDetector.h"
 
+#include "commands/SpokenDuration.h"
 #include "platform/Regex.h"
 
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,33 @@ struct Tables {
         uR"(^\s*count\s?down\s*(?:for)?\s*(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
         uR"(^\s*countdown\s*(\d+)\s*(seconds?|secs?|minutes?|mins?|hours?|hrs?)\s*$)",
     });
+
+    // Lengths as people say them ("a 15 minute timer", "a timer for one and a half hours", "timer
+    // for twenty seconds"); the length is group 1, read by SpokenDuration.
+    std::vector<Regex> spokenCountdown = [] {
+        const QString d = QStringLiteral("(") + SpokenDuration::pattern() + QStringLiteral(")");
+        std::vector<Regex> out;
+        for (const QString& pattern : {
+                 QStringLiteral(R"(^\s*(?:set|start|make|create|run|put\s+on)\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
+                     + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
+                 QStringLiteral(R"(^\s*(?:set|start|make|create|run)\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?(?:timer|countdown)\s+(?:for|of|to)\s+)")
+                     + d + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
+                 QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
+             })
+            out.emplace_back(pattern, Regex::CaseInsensitive);
+        return out;
+    }();
+
+    // "stop my work timer", "pause the timer", "end the work timer", "resume the countdown".
+    Regex namedTimer{QStringLiteral(
+                         R"(^\s*(?:please\s+)?(pause|hold|resume|continue|unpause|stop|end|finish|cancel|turn\s+off)\s+)"
+                         R"((?:(?:the|my|this|that|our)\s+)?(?:(?:work|kitchen)\s*timer|worktimer|timer|countdown|work\s*tracker|worktracker)\s*$)"),
+                     Regex::CaseInsensitive};
+    Regex timeLeft{QStringLiteral(
+                       R"(^\s*(?:how\s+much\s+time\s+(?:is\s+)?left|how\s+long\s+(?:is\s+)?left|what\s+is\s+left)\s+on\s+)"
+                       R"((?:the|my)\s+(?:work\s*)?(?:timer|countdown)\s*$)"),
+                   Regex::CaseInsensitive};
 
     std::vector<Regex> pause = compiled({
         uR"(^\s*(?:pause|hold)\s+timer\s*[.!?]*\s*$)",
@@ -138,7 +167,8 @@ QString normalized(const QString& text)
     out = t.whitespaceRuns.replace(out, QStringLiteral(" ")).trimmed();
     for (const auto& [word, digits] : t.numberWords)
         out = word.replace(out, digits);
-    return out;
+    // "twenty seconds", "forty-five minutes".
+    return SpokenDuration::withEnglishNumbers(out);
 }
 
 // A run of ASCII digits as a positive 64-bit amount; nothing for zero, other digits and overflow.
@@ -191,7 +221,30 @@ std::optional<double> countdownSeconds(const QString& text)
             continue;
         return static_cast<double>(seconds);
     }
+    for (const Regex& regex : tables().spokenCountdown) {
+        if (const std::optional<RegexMatch> match = regex.firstMatch(text)) {
+            if (const std::optional<double> seconds = SpokenDuration::seconds(match->captured(1)))
+                return std::round(*seconds);
+        }
+    }
     return std::nullopt;
+}
+
+// A control of the running timer said with its article or name ("pause the work timer").
+std::optional<TimerIntentAction> namedTimerControl(const QString& text)
+{
+    const Tables& t = tables();
+    if (t.timeLeft.matches(text))
+        return TimerIntentAction::status();
+    const std::optional<RegexMatch> match = t.namedTimer.firstMatch(text);
+    if (!match)
+        return std::nullopt;
+    const QString verb = match->captured(1);
+    if (verb == u"pause" || verb == u"hold")
+        return TimerIntentAction::pause();
+    if (verb == u"resume" || verb == u"continue" || verb == u"unpause")
+        return TimerIntentAction::resume();
+    return TimerIntentAction::stop();
 }
 
 std::optional<QString> cleanedTask(const QString& raw)
@@ -249,6 +302,8 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
         return TimerIntent{TimerIntentAction::stop()};
     if (anyMatches(t.status, normalizedText))
         return TimerIntent{TimerIntentAction::status()};
+    if (std::optional<TimerIntentAction> control = namedTimerControl(normalizedText))
+        return TimerIntent{std::move(*control)};
     if (std::optional<TimerIntentAction> start = workTimerStart(normalizedText))
         return TimerIntent{std::move(*start)};
     return std::nullopt;

@@ -69,7 +69,8 @@ MarketResult<FXRateResponse> FXRateResponse::decode(const QByteArray& body)
     return R(response);
 }
 
-QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetchFXQuote(QString query, QString from, QString to)
+QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetchFXQuote(QString query, QString from, QString to,
+                                                                           std::optional<double> amount)
 {
     using R = MarketResult<FactualAnswer>;
     // The codes go into the request address: only three capital letters ever do.
@@ -103,10 +104,14 @@ QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetchFXQuote(QStri
     const QString asOfText = response.value().date.value_or(asOf(current));
     FactualAnswer answer;
     answer.question = query;
-    answer.answer = QStringList{QStringLiteral("Current exchange rate"),
-                                from + QLatin1Char('/') + to + QStringLiteral(": ") + formatRate(rate),
-                                QStringLiteral("As of: ") + asOfText}
-                        .join(QLatin1Char('\n'));
+    QStringList lines{QStringLiteral("Current exchange rate"),
+                      from + QLatin1Char('/') + to + QStringLiteral(": ") + formatRate(rate),
+                      QStringLiteral("As of: ") + asOfText};
+    if (amount) {
+        // "convert 50 pounds to euros" asks for the amount first; the rate stays beneath it.
+        lines[0] = formatCurrency(*amount, from) + QStringLiteral(" = ") + formatCurrency(*amount * rate, to);
+    }
+    answer.answer = lines.join(QLatin1Char('\n'));
     answer.sources = {source};
     co_return R(answer);
 }

@@ -5,10 +5,13 @@
 #include "platform/Regex.h"
 #include "research/PublicDataFetch.h"
 
+#include <QHash>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
+#include <cmath>
 
 namespace ploxen {
 
@@ -19,16 +22,6 @@ const std::array<CryptoCoin, 3> kCoins = {
     CryptoCoin{QStringLiteral("ethereum"), QStringLiteral("Ethereum"), QStringLiteral("ETH")},
     CryptoCoin{QStringLiteral("solana"), QStringLiteral("Solana"), QStringLiteral("SOL")},
 };
-
-const std::array<std::pair<const char*, const char*>, 7> kCurrencyWords = {{
-    {"dollar", "USD"},
-    {"usd", "USD"},
-    {"euro", "EUR"},
-    {"eur", "EUR"},
-    {"pound", "GBP"},
-    {"yen", "JPY"},
-    {"franc", "CHF"},
-}};
 
 const std::array<const char*, 17> kStockKeywords = {
     "stock price", "share price", "stock quote", "aktienkurs", "kurs",  "ticker", "quote",  "price of", "price for",
@@ -88,24 +81,132 @@ bool namesCoin(const QString& normalized, const CryptoCoin& coin)
     return found != patterns.constEnd() && found->matches(normalized);
 }
 
+struct CurrencyMention {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString code;
+};
+
+// The currencies a question names, in the order it names them: codes ("GBP"), symbols ("£") and
+// words ("pounds", "Canadian dollars", "bucks").
+QList<CurrencyMention> currencyMentions(const QString& lower)
+{
+    static const Regex mention(QStringLiteral(
+        "(?<![\\p{L}\\p{N}])(usd|eur|gbp|chf|jpy|cad|aud|canadian\\s+dollars?|australian\\s+dollars?|swiss\\s+francs?|us\\s+dollars?"
+        "|dollars?|bucks?|euros?|pounds?(?:\\s+sterling)?|sterling|quid|yen|francs?)(?![\\p{L}\\p{N}])|([$€£¥])"));
+    QList<CurrencyMention> found;
+    for (const RegexMatch& match : mention.allMatches(lower)) {
+        QString word = match.hasGroup(1) ? match.captured(1) : match.captured(2);
+        QString code;
+        if (word.size() == 3 && !word.contains(u' ') && word != u"yen" && word != u"euro" && word != u"buck")
+            code = word.toUpper();
+        else if (word.startsWith(u"canadian"))
+            code = QStringLiteral("CAD");
+        else if (word.startsWith(u"australian"))
+            code = QStringLiteral("AUD");
+        else if (word.startsWith(u"swiss") || word.startsWith(u"franc"))
+            code = QStringLiteral("CHF");
+        else if (word.startsWith(u"us ") || word.startsWith(u"dollar") || word.startsWith(u"buck") || word == u"$")
+            code = QStringLiteral("USD");
+        else if (word.startsWith(u"euro") || word == u"€")
+            code = QStringLiteral("EUR");
+        else if (word.startsWith(u"pound") || word == u"sterling" || word == u"quid" || word == u"£")
+            code = QStringLiteral("GBP");
+        else if (word == u"yen" || word == u"¥")
+            code = QStringLiteral("JPY");
+        if (!code.isEmpty())
+            found.append({match.start(), match.end(), code});
+    }
+    return found;
+}
+
+// A number said in words just before a currency ("twenty euros", "forty five dollars", "a hundred
+// pounds"); nothing when the words before it are no number.
+std::optional<double> spokenAmount(const QString& head)
+{
+    static const QHash<QString, int> ones{{"a", 1},      {"an", 1},      {"one", 1},      {"two", 2},       {"three", 3},
+                                          {"four", 4},   {"five", 5},    {"six", 6},      {"seven", 7},     {"eight", 8},
+                                          {"nine", 9},   {"ten", 10},    {"eleven", 11},  {"twelve", 12},   {"thirteen", 13},
+                                          {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
+                                          {"eighteen", 18}, {"nineteen", 19}};
+    static const QHash<QString, int> tens{{"twenty", 20}, {"thirty", 30}, {"forty", 40}, {"fifty", 50},
+                                          {"sixty", 60},  {"seventy", 70}, {"eighty", 80}, {"ninety", 90}};
+    static const Regex words(QStringLiteral("((?:[a-z]+[\\s-]+){0,3}[a-z]+)\\s*$"));
+    const auto m = words.firstMatch(head);
+    if (!m)
+        return std::nullopt;
+    const QStringList tokens = m->captured(1).split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts);
+    // The longest run of number words that ends at the currency.
+    std::optional<double> best;
+    for (qsizetype first = 0; first < tokens.size(); ++first) {
+        double total = 0;
+        double group = 0;
+        bool number = true;
+        for (qsizetype i = first; i < tokens.size() && number; ++i) {
+            const QString& t = tokens[i];
+            if (ones.contains(t))
+                group += ones.value(t);
+            else if (tens.contains(t))
+                group += tens.value(t);
+            else if (t == u"hundred")
+                group = (group == 0 ? 1 : group) * 100;
+            else if (t == u"thousand") {
+                total += (group == 0 ? 1 : group) * 1000;
+                group = 0;
+            } else
+                number = false;
+        }
+        if (number && total + group > 0) {
+            best = total + group;
+            break;
+        }
+    }
+    return best;
+}
+
+// The amount said with the source currency: "50 pounds", "£50", "1,200 dollars", "a euro",
+// "twenty euros". Nothing when none is named.
+std::optional<double> amountAround(const QString& lower, const CurrencyMention& from)
+{
+    static const Regex before(QStringLiteral("(\\d[\\d,]*(?:\\.\\d+)?)\\s*$"));
+    static const Regex after(QStringLiteral("^\\s*(\\d[\\d,]*(?:\\.\\d+)?)"));
+    const auto read = [](QString digits) -> std::optional<double> {
+        digits.remove(u',');
+        bool ok = false;
+        const double value = digits.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value <= 0)
+            return std::nullopt;
+        return value;
+    };
+    const QString head = lower.left(from.start);
+    if (const auto m = before.firstMatch(head))
+        return read(m->captured(1));
+    if (const auto m = after.firstMatch(lower.mid(from.end)))
+        return read(m->captured(1));
+    return spokenAmount(head);
+}
+
+// Which way a conversion goes: "50 pounds to euros" and "pounds in yen" from the first currency
+// to the second; "how many dollars is a euro" from the second to the first.
 std::optional<ParsedQuery> currencyPair(const QString& question, const QString& normalized)
 {
-    static const Regex codePattern(QStringLiteral("(?i)\\b(usd|eur|gbp|chf|jpy|cad|aud)\\b"));
-    QStringList codes;
-    for (const RegexMatch& match : codePattern.allMatches(question))
-        codes.append(match.captured(1).toUpper());
-    if (codes.size() >= 2 && codes[0] != codes[1])
-        return ParsedQuery::fx(codes[0], codes[1]);
-
-    // By table order, not by the order in the question.
-    QStringList collected;
-    for (const auto& [word, code] : kCurrencyWords) {
-        if (normalized.contains(QLatin1String(word)))
-            collected.append(QString::fromLatin1(code));
+    Q_UNUSED(question);
+    QList<CurrencyMention> mentions = currencyMentions(normalized);
+    // One currency named twice ("$50 dollars") counts once where it stands first.
+    for (qsizetype i = 1; i < mentions.size();) {
+        if (mentions[i].code == mentions[i - 1].code)
+            mentions.removeAt(i);
+        else
+            ++i;
     }
-    if (collected.size() >= 2 && collected[0] != collected[1])
-        return ParsedQuery::fx(collected[0], collected[1]);
-    return std::nullopt;
+    if (mentions.size() < 2 || mentions[0].code == mentions[1].code)
+        return std::nullopt;
+    static const Regex askedIn(QStringLiteral("\\bhow\\s+(?:many|much)\\s+(?:\\S+\\s+)?$"));
+    CurrencyMention from = mentions[0];
+    CurrencyMention to = mentions[1];
+    if (askedIn.matches(normalized.left(mentions[0].start)))
+        std::swap(from, to);
+    return ParsedQuery::fx(from.code, to.code, amountAround(normalized, from));
 }
 
 }  // namespace
@@ -251,7 +352,7 @@ QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetch(QString ques
     case ParsedQuery::Kind::crypto:
         co_return co_await fetchCryptoQuote(question, parsed.coin);
     case ParsedQuery::Kind::fx:
-        co_return co_await fetchFXQuote(question, parsed.from, parsed.to);
+        co_return co_await fetchFXQuote(question, parsed.from, parsed.to, parsed.amount);
     case ParsedQuery::Kind::stock:
         break;
     }

@@ -37,7 +37,10 @@ struct ParsedQuery {
     enum class Kind { crypto, fx, stock };
 
     static ParsedQuery crypto(CryptoCoin coin) { return {Kind::crypto, std::move(coin), {}, {}, {}}; }
-    static ParsedQuery fx(QString from, QString to) { return {Kind::fx, {}, std::move(from), std::move(to), {}}; }
+    static ParsedQuery fx(QString from, QString to, std::optional<double> amount = std::nullopt)
+    {
+        return {Kind::fx, {}, std::move(from), std::move(to), {}, amount};
+    }
     static ParsedQuery stock(StockQuery stock) { return {Kind::stock, {}, {}, {}, std::move(stock)}; }
 
     Kind kind = Kind::crypto;
@@ -45,6 +48,7 @@ struct ParsedQuery {
     QString from;     // fx
     QString to;       // fx
     StockQuery stockQuery;  // stock
+    std::optional<double> amount;  // fx: the amount to convert, when one was named ("50 pounds")
 
     friend bool operator==(const ParsedQuery&, const ParsedQuery&) = default;
 };
@@ -123,7 +127,9 @@ public:
     QString formatRate(double value) const;
 
     // The latest rate from `from` to `to` (three capital letters each) from the rates service.
-    QCoro::Task<MarketResult<FactualAnswer>> fetchFXQuote(QString query, QString from, QString to);
+    // With an amount, the answer leads with the amount converted from `from` into `to`.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchFXQuote(QString query, QString from, QString to,
+                                                          std::optional<double> amount = std::nullopt);
     // The coin's price in dollars and euros from CoinGecko, else from Coinbase; fails with the
     // Coinbase error when both fail.
     QCoro::Task<MarketResult<FactualAnswer>> fetchCryptoQuote(QString query, CryptoCoin coin);

@@ -200,7 +200,16 @@ QString applyGenericChainToClause(const QString& clause)
     if (DictationRepairMarkerPolicy::findMarkers(clause, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty())
         return clause;
     return TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, [](const RegexMatch& match) -> std::optional<QString> {
-        const QString rawOld = match.captured(1);
+        QString rawOld = match.captured(1);
+        // The greedy old fragment can end in the first words of a longer marker ("meet at 5 no" +
+        // "wait" of "no wait"): those words belong to the marker, not to what is corrected.
+        const QString withMarker = rawOld + match.captured(2) + match.captured(3);
+        for (const auto& [start, end] : DictationRepairMarkerPolicy::findMarkers(withMarker, DictationRepairMarkerPolicy::MarkerStrength::any)) {
+            if (end == withMarker.size() && start < rawOld.size()) {
+                rawOld = rawOld.left(start);
+                break;
+            }
+        }
         const QString oldFragment = TextTools::trimmed(rawOld);
         const QString newFragment = TextTools::trimmed(match.captured(5));
         const QStringList tokens = correctionTokens(oldFragment);

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTime>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -58,6 +59,65 @@ TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("drink water")));
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("stretch")));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Reminders and timers said as people say them, through one started application: a clock time
+// ("at 5 pm", "at 11:45 am" before the wording) is the reminder's time and leaves its title, a
+// reminder said twice is answered as already set, a time that does not read is said so, and timers
+// with their length in words reach the timer commands.
+TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
+    // The final texts of the spoken commands, newest first, as history keeps them.
+    const auto historyTexts = [&] {
+        QStringList texts;
+        for (const QJsonObject& entry : desktop.historyEntries())
+            texts << entry.value(QStringLiteral("text")).toString();
+        return texts;
+    };
+    const auto waitForHistory = [&](const QString& start, int atLeast = 1) {
+        return test::waitUntil([&] { return historyTexts().filter(start).size() >= atLeast; }, 30s);
+    };
+    const QTime now = QTime::currentTime();
+    const auto dayOf = [&](QTime at) { return at > now ? QStringLiteral("today at ") : QStringLiteral("tomorrow at "); };
+
+    // A clock time after the wording, and one before it.
+    ASSERT_TRUE(say(QStringLiteral("Remind me to call the bank at 5 pm."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for ") + dayOf(QTime(17, 0)) + QStringLiteral("5:00"))) << historyTexts().join(" | ").toStdString() << log();
+    ASSERT_TRUE(say(QStringLiteral("remind me at 11:45 am to renew the parking permit"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for ") + dayOf(QTime(11, 45)) + QStringLiteral("11:45"))) << historyTexts().join(" | ").toStdString() << log();
+
+    // Said again at once: one reminder, and the answer says it is already set.
+    ASSERT_TRUE(say(QStringLiteral("Remind me to call the bank at 5 pm."))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(waitForHistory(QStringLiteral("Reminder already set for "))) << historyTexts().join(" | ").toStdString() << log();
+
+    // A time that does not read is said so, and nothing is set five minutes later.
+    ASSERT_TRUE(say(QStringLiteral("remind me next week to book the dentist"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(waitForHistory(QStringLiteral("Reminder not set: I couldn't read the time"))) << historyTexts().join(" | ").toStdString() << log();
+
+    // Timers in words reach the timer commands, not the general answer.
+    ASSERT_TRUE(say(QStringLiteral("set a 15 minute timer"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Time command ran presentation=toast")) >= 3; }, 30s)) << log();
+    ASSERT_TRUE(say(QStringLiteral("cancel the countdown"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Time command ran presentation=toast")) >= 4; }, 30s)) << log();
+
+    // Home's "Active reminders" tile opens the Reminders page, whose rows carry the words without
+    // the time.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Home")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Active reminders: 2"), 10s))
+        << desktop.error().toStdString();
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("call the bank")).has_value(); }, 15s)) << log();
+    EXPECT_TRUE(desktop.ownElementFrame(label, QStringLiteral("renew the parking permit")).has_value());
+    EXPECT_FALSE(desktop.ownElementFrame(label, QStringLiteral("call the bank at 5 pm")).has_value());
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

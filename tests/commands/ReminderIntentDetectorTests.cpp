@@ -369,3 +369,122 @@ TEST(ReminderIntentDetector, DefaultsToTheOperationsNowAndTheLiveFormWorks)
     EXPECT_GE(live->dueAt, before.addingSeconds(300));
     EXPECT_LE(live->dueAt, after.addingSeconds(300));
 }
+
+// Clock times, days, parts of a day and spoken lengths, wherever the user puts them, at noon on
+// Wednesday 10 June 2026 in Berlin. The time leaves the wording.
+TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const Date now = reminderIntentDetectorAt(kNoon);
+    const struct {
+        const char* phrase;
+        const char* text;
+        // Either a delay after `now`, or a day after today (0 today) and its clock time in Berlin.
+        std::optional<double> delay;
+        int day = 0;
+        QTime at {};
+    } cases[] = {
+        {"remind me to call the bank at 5 pm", "call the bank", {}, 0, QTime(17, 0)},
+        {"Remind me at 11:45 am to call the bank.", "call the bank", {}, 1, QTime(11, 45)},
+        {"remind me at 17:30 to pick up the kids", "pick up the kids", {}, 0, QTime(17, 30)},
+        // A bare hour is the next one still ahead: 9 in the morning has passed, 9 at night has not.
+        {"remind me at 9 to water the garden", "water the garden", {}, 0, QTime(21, 0)},
+        {"Remind me at noon to eat lunch", "eat lunch", {}, 1, QTime(12, 0)},
+        {"set a reminder at midnight to lock the door", "lock the door", {}, 1, QTime(0, 0)},
+        {"remind me at twelve thirty to join the standup", "join the standup", {}, 0, QTime(12, 30)},
+        {"remind me at half past six to leave", "leave", {}, 0, QTime(18, 30)},
+        {"remind me at quarter to five to start the call", "start the call", {}, 0, QTime(16, 45)},
+        {"remind me to buy flowers at 7 in the evening", "buy flowers", {}, 0, QTime(19, 0)},
+        {"remind me to text Sam tonight at 8", "text sam", {}, 0, QTime(20, 0)},
+        {"Remind me this evening to call grandma", "call grandma", {}, 0, QTime(19, 0)},
+        // Days: the coming one, never today; without a clock time, the time of day of now.
+        {"Remind me on Thursday to renew the parking permit", "renew the parking permit", {}, 1, QTime(12, 0)},
+        {"remind me on Wednesday at 8 am to take out the trash", "take out the trash", {}, 7, QTime(8, 0)},
+        {"Could you remind me to send the invoice on Friday afternoon?", "send the invoice", {}, 2, QTime(15, 0)},
+        {"remind me tomorrow at 8 to call the garage", "call the garage", {}, 1, QTime(8, 0)},
+        {"set a reminder for tomorrow morning to pack my bag", "pack my bag", {}, 1, QTime(9, 0)},
+        {"remind me tomorrow afternoon to book the flights", "book the flights", {}, 1, QTime(15, 0)},
+        {"reminder to pay rent tomorrow evening", "pay rent", {}, 1, QTime(19, 0)},
+        {"reminder to pay rent tomorrow", "pay rent", {}, 1, QTime(12, 0)},
+        {"remind me the day after tomorrow to return the library books", "return the library books", {}, 2, QTime(12, 0)},
+        // Spoken lengths, before or after the cue.
+        {"In forty-five minutes remind me to check the bread", "check the bread", 2700},
+        {"remind me in an hour to stretch", "stretch", 3600},
+        {"remind me in half an hour to move the car", "move the car", 1800},
+        {"remind me in 2 hours and 15 minutes to take the cake out", "take the cake out", 8100},
+        {"Remind me in one and a half hours to switch off the oven", "switch off the oven", 5400},
+        {"remind me to call back in an hour and a half", "call back", 5400},
+        {"remind me to flip the steaks in twenty seconds", "flip the steaks", 20},
+        // A word of the day inside the wording is no time.
+        {"remind me to do my morning run", "do my morning run", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(intent->recurrence);
+        EXPECT_FALSE(intent->unreadTime) << intent->unreadTime->toStdString();
+        if (c.delay) {
+            EXPECT_EQ(intent->dueAt.secondsSince(now), *c.delay);
+        } else {
+            const Date expected = reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
+            EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(ReminderIntentDetector, ADailySeriesAtAClockTimeStartsAtThatTime)
+{
+    auto operations = fixedOperations();
+    operations.connectStages();
+    const ReminderIntentDetector detector(operations);
+    const Date now = reminderIntentDetectorAt(kNoon);
+    const struct {
+        const char* phrase;
+        const char* text;
+        int day;
+        QTime at;
+    } cases[] = {
+        {"remind me every day at 9 am to take my vitamins", "take my vitamins", 1, QTime(9, 0)},
+        {"Remind me to water the plants every day at 6 pm.", "water the plants", 0, QTime(18, 0)},
+        {"set a reminder every day at 17:30 to walk the dog", "walk the dog", 0, QTime(17, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(intent->recurrence, ReminderRecurrence::make(1440));
+        EXPECT_EQ(intent->dueAt, reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin)));
+    }
+    // An hourly series keeps its first moment one interval ahead.
+    const auto hourly = detector.parse(QStringLiteral("remind me every 2 hours to stretch"), now);
+    ASSERT_TRUE(hourly);
+    EXPECT_EQ(hourly->dueAt.secondsSince(now), 7200);
+}
+
+TEST(ReminderIntentDetector, APlainReminderWithATimeThatDoesNotReadSaysSo)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const Date now = reminderIntentDetectorAt(kNoon);
+    const struct {
+        const char* phrase;
+        const char* unread;
+    } cases[] = {
+        {"remind me to call the bank at 25", "at 25"},
+        {"remind me next week to renew my passport", "next week"},
+        {"remind me to pay the rent on the 1st", "on the 1st"},
+        {"remind me at lunchtime to call the vet", "at lunchtime"},
+        {"remind me in a few days to water the cactus", "in a few days"},
+        {"remind me at 9:75 to leave", "at 9:75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->unreadTime, QString::fromUtf8(c.unread));
+    }
+    // A sentence that asks for no reminder stays none, whatever time it names.
+    EXPECT_EQ(detector.parse(QStringLiteral("what time is it at 5 pm in Tokyo"), now), std::nullopt);
+}

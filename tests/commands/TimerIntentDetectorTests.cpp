@@ -108,4 +108,27 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{" ?!. ", std::nullopt},
     TimerIntentDetectorCase{"Let me check the timer settings later", std::nullopt}));
 
+// Timers as people say them: lengths in words, with "and a half", articles and the timer's name.
+INSTANTIATE_TEST_SUITE_P(SpokenForms, TimerIntentDetectorTest, testing::Values(
+    TimerIntentDetectorCase{"Set a 15 minute timer", countdown(900)},
+    TimerIntentDetectorCase{"start a timer for one and a half hours", countdown(5400)},
+    TimerIntentDetectorCase{"Timer for twenty seconds.", countdown(20)},
+    TimerIntentDetectorCase{"set a timer for forty-five minutes", countdown(2700)},
+    TimerIntentDetectorCase{"Start a countdown of 2 hours and 30 minutes", countdown(9000)},
+    TimerIntentDetectorCase{"make a three minute timer", countdown(180)},
+    TimerIntentDetectorCase{"a half an hour timer", countdown(1800)},
+    TimerIntentDetectorCase{"set the timer for an hour and a half", countdown(5400)},
+    TimerIntentDetectorCase{"put on a twelve minute timer", countdown(720)},
+    TimerIntentDetectorCase{"30 second timer", countdown(30)},
+    TimerIntentDetectorCase{"Stop my work timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"end the work timer.", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Pause the work timer", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"resume my timer", intent(TimerIntentAction::resume())},
+    TimerIntentDetectorCase{"cancel the countdown", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"turn off the kitchen timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"How much time is left on my timer?", intent(TimerIntentAction::status())},
+    // Still nothing: a sentence about a timer, and a length of nothing.
+    TimerIntentDetectorCase{"I stopped the timer yesterday", std::nullopt},
+    TimerIntentDetectorCase{"set a 0 minute timer", std::nullopt}));
+
 }  // namespace

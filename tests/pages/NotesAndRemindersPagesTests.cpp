@@ -31,6 +31,10 @@ const QList<test::PageSpec> kNotesPages{
      .mayElide = kNoteElisions, .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("notes-search"), .reach = {test::click(QStringLiteral("Search notes")), test::typeText(QStringLiteral("sourdough"))},
      .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false},
+    // A search that leaves no card says so, and the count follows it.
+    {.name = QStringLiteral("notes-search-empty"),
+     .reach = {test::key(QStringLiteral("ctrl+a")), test::typeText(QStringLiteral("harpsichord"))},
+     .mustShow = {QStringLiteral("notesEmptyResult"), QStringLiteral("notesTotal")}, .mayElide = kNoteElisions, .checkTab = false},
     {.name = QStringLiteral("notes-category"),
      .reach = {test::key(QStringLiteral("ctrl+a")), test::key(QStringLiteral("BackSpace")), test::click(QStringLiteral("chip:Recipes"))},
      .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false},

@@ -18,9 +18,9 @@ std::optional<ParsedQuery> stock(const char* symbol, std::optional<QString> hint
     return ParsedQuery::stock(StockQuery{QString::fromLatin1(symbol), std::move(hint)});
 }
 
-std::optional<ParsedQuery> fx(const char* from, const char* to)
+std::optional<ParsedQuery> fx(const char* from, const char* to, std::optional<double> amount = std::nullopt)
 {
-    return ParsedQuery::fx(QString::fromLatin1(from), QString::fromLatin1(to));
+    return ParsedQuery::fx(QString::fromLatin1(from), QString::fromLatin1(to), amount);
 }
 
 TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
@@ -48,8 +48,9 @@ TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
         {"BMW.DE share price", stock("BMW.DE")},
         {"USD EUR quote", fx("USD", "EUR")},
         {"EUR to USD", fx("EUR", "USD")},
-        {"how many dollars is a euro", fx("USD", "EUR")},
-        {"euro to dollar", fx("USD", "EUR")},
+        // The asked direction, not the order of a word table.
+        {"how many dollars is a euro", fx("EUR", "USD", 1)},
+        {"euro to dollar", fx("EUR", "USD")},
         {"usd in dollars", std::nullopt},
         {"CAD to AUD", fx("CAD", "AUD")},
         {"pounds in yen", fx("GBP", "JPY")},
@@ -204,6 +205,50 @@ TEST_F(FinanceAnswerService, AQuestionThatIsNoMarketQuestionLeavesNoTrace)
     EXPECT_FALSE(finishOnEventLoop(service->answer(QStringLiteral("tell me something about Rome"))).has_value());
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(service->cache().count(), 0);
+}
+
+// Conversions as people ask for them: the amount and the direction they say.
+TEST(FinanceQuoteParsing, ReadsTheAmountAndTheDirectionOfAConversion)
+{
+    const struct {
+        const char* question;
+        std::optional<ParsedQuery> parsed;
+    } cases[] = {
+        {"convert 50 pounds to euros", fx("GBP", "EUR", 50)},
+        {"Convert 50 euros into pounds", fx("EUR", "GBP", 50)},
+        {"how much is 100 dollars in euros?", fx("USD", "EUR", 100)},
+        {"what's £20 in dollars", fx("GBP", "USD", 20)},
+        {"how many euros is 75 Swiss francs", fx("CHF", "EUR", 75)},
+        {"how many yen do I get for 30 pounds", fx("GBP", "JPY", 30)},
+        {"1,200 USD to EUR", fx("USD", "EUR", 1200)},
+        {"twenty euros to dollars", fx("EUR", "USD", 20)},
+        {"convert forty five Canadian dollars to US dollars", fx("CAD", "USD", 45)},
+        {"exchange 12.50 euros for pounds", fx("EUR", "GBP", 12.5)},
+        {"how much is a hundred pounds in euros", fx("GBP", "EUR", 100)},
+        {"euros to pounds exchange rate", fx("EUR", "GBP")},
+        {"what is the dollar to yen rate", fx("USD", "JPY")},
+        {"pounds in euros", fx("GBP", "EUR")},
+        {"$40 to €", fx("USD", "EUR", 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto parsed = FinanceQuoteService::parseQuery(QString::fromUtf8(c.question));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->kind, ParsedQuery::Kind::fx);
+        EXPECT_EQ(parsed->from, c.parsed->from);
+        EXPECT_EQ(parsed->to, c.parsed->to);
+        EXPECT_EQ(parsed->amount, c.parsed->amount);
+    }
+}
+
+TEST_F(FinanceAnswerService, AConversionAsksInTheSaidDirectionAndShowsTheAmountWithTheRate)
+{
+    server.route("GET", "/latest", FakeHttpServer::Response::json(200, QByteArray(R"({"date":"2026-12-14","rates":{"EUR":1.16}})")));
+    const auto answer = finishOnEventLoop(service->answer(QStringLiteral("convert 50 pounds to euros")));
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests()[0].rawQuery, QByteArray("from=GBP&to=EUR"));
+    EXPECT_EQ(answer->answer, QStringLiteral("\u00A350.00 = \u20AC58.00\nGBP/EUR: 1.16\nAs of: 2026-12-14"));
 }
 
 TEST_F(FinanceAnswerService, CurrencyPairsAndWeatherQuestionsNeverShareAnEntry)

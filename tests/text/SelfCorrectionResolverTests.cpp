@@ -34,6 +34,18 @@ TEST(SelfCorrectionResolver, EnglishCorrections)
     });
 }
 
+// A two-word marker said without commas: its first word ("no" of "no wait") is part of the
+// marker, so nothing of it is left behind in the corrected text.
+TEST(SelfCorrectionResolver, ATwoWordMarkerLeavesNoWordBehind)
+{
+    expectTextCases(resolved, {
+        {"meet at 5 no wait 6", "meet at 6"},
+        {"meet at 5 no wait 6 tomorrow", "meet at 6 tomorrow"},
+        {"Call Anna on Monday no wait Tuesday", "Call Anna on Tuesday"},
+        {"the budget is 40 scratch that 50 dollars", "the budget is 50 dollars"},
+    });
+}
+
 TEST(SelfCorrectionResolver, GermanCorrections)
 {
     expectTextCases(resolved, {

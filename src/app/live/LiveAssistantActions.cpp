@@ -99,7 +99,8 @@ AssistantActionRouter::RoutingServices routingServices()
     AssistantActionRouter::RoutingServices s;
     s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
         const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(text, now);
-        if (!found)
+        // A time that did not read is no due moment to offer.
+        if (!found || found->unreadTime)
             return std::nullopt;
         std::optional<qint64> every;
         if (found->recurrence)

@@ -490,6 +490,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                           if (shown)
                                               shown->setPendingRemindersDeepLinkId(QString());
                                       };
+                                      services.scheduler = scheduler;
                                       auto* model = new RemindersViewModel(std::move(services), owner);
                                       QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                                        &RemindersViewModel::consumePendingDeepLinkIfPossible);

@@ -90,4 +90,29 @@ std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QL
                               earliest->text, earliest->dueAt};
 }
 
+std::optional<Date> nextChange(const QList<NoteEntry>& notes, const QList<ReminderEntry>& reminders, Date reference,
+                               const DueReminderSnoozes& snoozes)
+{
+    std::optional<Date> next;
+    const auto consider = [&](Date at) {
+        if (reference < at && (!next || at < *next))
+            next = at;
+    };
+    for (const NoteEntry& note : notes) {
+        for (const NoteTaskItem& task : note.tasks) {
+            if (!task.isDone && task.dueAt)
+                consider(*task.dueAt);
+        }
+    }
+    for (const ReminderEntry& reminder : reminders) {
+        if (!reminder.isDone)
+            consider(reminder.dueAt);
+    }
+    for (const Date& until : snoozes.byTask)
+        consider(until);
+    for (const Date& until : snoozes.byTaskKey)
+        consider(until);
+    return next;
+}
+
 }  // namespace ploxen::DueReminderChoice

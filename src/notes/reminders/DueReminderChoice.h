@@ -29,6 +29,11 @@ QString contentKey(const QUuid& noteId, const QString& text);
 std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QList<ReminderEntry>& reminders, Date reference,
                                          const DueReminderSnoozes& snoozes);
 
+// The first moment after `reference` at which an item falls due or a snooze ends: when `choose`
+// may answer otherwise next. Nothing when no such moment lies ahead.
+std::optional<Date> nextChange(const QList<NoteEntry>& notes, const QList<ReminderEntry>& reminders, Date reference,
+                               const DueReminderSnoozes& snoozes);
+
 }  // namespace DueReminderChoice
 
 }  // namespace ploxen

@@ -36,7 +36,13 @@ void NoteReminderManager::start(SettingsStore& settings)
     startedAt_ = now();
     // Store changes arrive on a later turn of the main loop, once the new list is in place.
     const auto evaluateLater = [this](const auto&) {
-        QMetaObject::invokeMethod(this, [this] { evaluateNow(now()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                scheduleTick();
+                evaluateNow(now());
+            },
+            Qt::QueuedConnection);
     };
     notesObserver_ = settings.notes.observe(evaluateLater);
     remindersObserver_ = settings.reminders.observe(evaluateLater);
@@ -47,7 +53,15 @@ void NoteReminderManager::start(SettingsStore& settings)
 void NoteReminderManager::scheduleTick()
 {
     timer_.cancel();
-    timer_ = services_.scheduler->schedule(kEvaluationInterval, [this] {
+    // Every 30 s, and at the very moment the next item falls due or a snooze ends: an alert a
+    // whole interval late is no alert at its time.
+    Duration delay = kEvaluationInterval;
+    if (settings_) {
+        const Date current = now();
+        if (const auto next = DueReminderChoice::nextChange(settings_->notes(), settings_->reminders(), current, snoozes_))
+            delay = std::min(delay, std::max(Duration::zero(), secondsToDuration(next->secondsSince(current))));
+    }
+    timer_ = services_.scheduler->schedule(delay, [this] {
         scheduleTick();
         evaluateNow(now());
     });
@@ -163,6 +177,9 @@ void NoteReminderManager::snoozeUntil(const ActiveNoteReminder& item, Date until
 {
     snoozes_.byTask.insert(item.taskId, until);
     snoozes_.byTaskKey.insert(DueReminderChoice::contentKey(item.noteId, item.taskText), until);
+    // The quiet time ends at its own moment, not at the next 30 s turn.
+    if (timer_.isValid())
+        scheduleTick();
 }
 
 void NoteReminderManager::snooze(qint64 minutes)

@@ -30,6 +30,8 @@ QString userMessage(ReminderCreationFailure failure)
         break;
     case ReminderCreationFailure::notWritten:
         return QStringLiteral("Reminder not saved: the disk refused it. Trying again.");
+    case ReminderCreationFailure::alreadySet:
+        return QStringLiteral("Reminder already set.");
     }
     return QStringLiteral("Reminder not saved: it could not be stored.");
 }
@@ -78,6 +80,12 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeFi
 QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeReminder(Operations operations, ReminderIntent intent)
 {
     const QString text = intent.text.trimmed();
+    if (intent.unreadTime) {
+        // Plainly a reminder, at a time that did not read: say so rather than guess one.
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: unreadable time"));
+        co_return toastOutcome(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + *intent.unreadTime
+                               + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
+    }
     if (text.isEmpty())
         co_return std::nullopt;
 
@@ -95,6 +103,11 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
         QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(operations.remindersWritten);
         if (!co_await std::move(writing))
             created = failure(ReminderCreationFailure::notWritten);
+    }
+    if (!created && created.error() == ReminderCreationFailure::alreadySet) {
+        // Said twice in a moment: one reminder is stored, and the second answer says so.
+        LogLine(kLogTag, QStringLiteral("⏱️")).text(QStringLiteral("Reminder already set"));
+        co_return toastOutcome(QStringLiteral("Reminder already set for ") + *dueText);
     }
     if (!created) {
         const ReminderCreationFailure why = created.error();

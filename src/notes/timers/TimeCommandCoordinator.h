@@ -71,6 +71,7 @@ enum class ReminderCreationFailure {
     notSignedIn,  // the account's reminders are neither loaded nor saved with nobody signed in
     notStored,    // the store refused or failed to save it
     notWritten,   // the store keeps it, but the disk refused its write; the store writes it again
+    alreadySet,   // the same reminder was set a moment ago (said twice): the one stored stands
 };
 
 // The user-facing sentence for a reminder that is not saved.

@@ -28,6 +28,10 @@ struct ReminderIntent {
     QString text {};
     Date dueAt {};
     std::optional<ReminderRecurrence> recurrence {};
+    // Set when the text is plainly a reminder but names a time that could not be read ("at 25",
+    // "next week"): the words that were not understood. `dueAt` then means nothing, and no reminder
+    // may be set from it; the user is told instead.
+    std::optional<QString> unreadTime {};
 
     friend bool operator==(const ReminderIntent&, const ReminderIntent&) = default;
 };

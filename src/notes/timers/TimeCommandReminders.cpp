@@ -40,7 +40,7 @@ Result<void, ReminderCreationFailure> create(SettingsStore& store, const Account
     if (noteId)
         store.deleteNote(*noteId);
     if (alreadySet(store, intent))
-        return {};
+        return failure(ReminderCreationFailure::alreadySet);
     LogLine(QStringLiteral("[TimeCommandCoordinator]"), QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Reminder refused by the store"))
         .kv(QStringLiteral("noteRemoved"), noteId.has_value());

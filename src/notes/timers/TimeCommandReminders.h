@@ -14,7 +14,8 @@ class SettingsStore;
 namespace TimeCommandReminders {
 
 // Nobody signed in: nothing is stored (the account's collections are neither loaded nor saved
-// then). An open reminder already set for the same text, repeat rule and minute counts as set.
+// then). An open reminder already set for the same text, repeat rule and minute is not set again
+// (`alreadySet`).
 // When the reminder is not stored, the note made for it is removed again, so no note claims a
 // reminder that does not exist.
 Result<void, ReminderCreationFailure> create(SettingsStore& store, const AccountDataScope& scope,

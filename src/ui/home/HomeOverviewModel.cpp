@@ -35,6 +35,11 @@ HomeOverviewModel::HomeOverviewModel(Services services, QObject* parent)
     s_.refreshUsage();
 }
 
+void HomeOverviewModel::openReminders()
+{
+    s_.notifications.post(QString(AppNotifications::showReminders), nullptr, AppNotifications::showRemindersInfo(std::nullopt));
+}
+
 HomeOverviewModel::~HomeOverviewModel()
 {
     s_.settings.history.removeObserver(historyObserver_);

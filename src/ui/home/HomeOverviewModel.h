@@ -84,6 +84,9 @@ public:
     void setSetupCards(QObject* setupCards) { setupCards_ = adopt(setupCards); }
     void setFeedback(QObject* feedback) { feedback_ = adopt(feedback); }
 
+    // The "Active reminders" tile was clicked: the Reminders page opens.
+    Q_INVOKABLE void openReminders();
+
     // The account's synced usage or its sign-in changed.
     void usageChanged();
     // Reckons every figure again.

@@ -81,13 +81,45 @@ NotesViewModel::NotesViewModel(Services services, QObject* parent)
     });
     if (s_.reminders)
         connect(s_.reminders, &NoteReminderManager::activeReminderChanged, this, &NotesViewModel::dueReminderChanged);
+    // A snoozed or edited reminder moves its chip on the card that carries it.
+    remindersObserver_ = s_.settings.reminders.observe([self](const QList<ReminderEntry>&) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self && self->bootstrapped_)
+                    self->recomputeNotesPipeline(QStringLiteral("reminders_change"), false);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 NotesViewModel::~NotesViewModel()
 {
     searchDebounce_.cancel();
     s_.settings.notes.removeObserver(notesObserver_);
+    s_.settings.reminders.removeObserver(remindersObserver_);
     s_.settings.customNoteCategories.removeObserver(categoriesObserver_);
+}
+
+QString NotesViewModel::reminderChipLabel(const NoteEnrichmentTag& tag) const
+{
+    if (!tag.reminderId)
+        return tag.label;
+    const QList<ReminderEntry>& reminders = s_.settings.reminders();
+    const auto it = std::find_if(reminders.begin(), reminders.end(), [&](const ReminderEntry& r) { return r.id == *tag.reminderId; });
+    // A reminder done or gone keeps the words the chip was made with.
+    if (it == reminders.end() || it->isDone)
+        return tag.label;
+    const QDateTime due = it->dueAt.toDateTime().toTimeZone(s_.zone);
+    const QDate today = now().toDateTime().toTimeZone(s_.zone).date();
+    const QString time = s_.locale.toString(due.time(), QLocale::ShortFormat);
+    if (due.date() == today)
+        return QStringLiteral("Reminder ") + time;
+    if (due.date() == today.addDays(1))
+        return QStringLiteral("Reminder tomorrow ") + time;
+    return QStringLiteral("Reminder ") + formattedCardDate(it->dueAt, s_.locale, s_.zone);
 }
 
 Date NotesViewModel::now() const
@@ -117,7 +149,22 @@ QString NotesViewModel::formattedCardDate(Date date, const QLocale& locale, cons
 
 QString NotesViewModel::totalText() const
 {
-    return QString::number(s_.settings.notes().size()) + QStringLiteral(" total");
+    const qsizetype total = s_.settings.notes().size();
+    if (debouncedSearchText_.trimmed().isEmpty() && !selectedCategoryFilter_)
+        return QString::number(total) + QStringLiteral(" total");
+    return QStringLiteral("%1 of %2").arg(filteredIds_.size()).arg(total);
+}
+
+QString NotesViewModel::emptyResultText() const
+{
+    if (!filteredIds_.isEmpty() || s_.settings.notes().isEmpty())
+        return {};
+    const QString query = debouncedSearchText_.trimmed();
+    if (!query.isEmpty())
+        return QStringLiteral("No notes match \u201C") + query + QStringLiteral("\u201D.");
+    if (selectedCategoryFilter_)
+        return QStringLiteral("No notes in ") + *selectedCategoryFilter_ + QLatin1Char('.');
+    return {};
 }
 
 QStringList NotesViewModel::howToSteps() const
@@ -365,7 +412,8 @@ QVariantMap NotesViewModel::cardVariant(const NoteCardDisplayModel& card) const
     for (const NoteEnrichmentTag& tag : card.note.tags) {
         if (tag.type == NoteEnrichmentTagType::research)
             continue;
-        tags.append(QVariantMap{{QStringLiteral("id"), idText(tag.id)}, {QStringLiteral("label"), tag.label},
+        const QString label = tag.type == NoteEnrichmentTagType::reminder ? reminderChipLabel(tag) : tag.label;
+        tags.append(QVariantMap{{QStringLiteral("id"), idText(tag.id)}, {QStringLiteral("label"), label},
                                 {QStringLiteral("type"), toString(tag.type)}});
     }
     return {{QStringLiteral("id"), idText(card.id)},

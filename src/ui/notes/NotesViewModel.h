@@ -66,7 +66,11 @@ struct NoteDisplayPayload {
 
 class NotesViewModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString totalText READ totalText NOTIFY notesChanged)
+    // "4 total", or "1 of 4" while a search or a category narrows the board.
+    Q_PROPERTY(QString totalText READ totalText NOTIFY boardChanged)
+    // What the board says when a search or a category leaves no card ("No notes match “boat”.");
+    // empty otherwise.
+    Q_PROPERTY(QString emptyResultText READ emptyResultText NOTIFY boardChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     // {title, icon, categoryName, selected}: "All", the sections, the custom categories.
@@ -162,6 +166,10 @@ public:
     const QHash<QUuid, NoteDisplayPayload>& displayCache() const { return cache_; }
     int visibleCount() const { return visibleCount_; }
     int filteredCount() const { return static_cast<int>(filteredIds_.size()); }
+    QString emptyResultText() const;
+    // A reminder chip's words from the reminder as it stands now: its time today, "tomorrow" and
+    // the time, or the date and time further on.
+    QString reminderChipLabel(const NoteEnrichmentTag& tag) const;
     bool isLoadingMoreNotes() const { return isLoadingMore_; }
     QObject* editor() const;
     NoteEditorModel* editorModel() const;
@@ -302,6 +310,7 @@ private:
     QStringList runs_;
     std::optional<SteadyTime> firstRenderStart_;
     quint64 notesObserver_ = 0;
+    quint64 remindersObserver_ = 0;
     quint64 categoriesObserver_ = 0;
 };
 

@@ -54,7 +54,31 @@ RemindersViewModel::RemindersViewModel(Services services, QObject* parent)
 
 RemindersViewModel::~RemindersViewModel()
 {
+    refresh_.cancel();
     s_.settings.reminders.removeObserver(observer_);
+}
+
+void RemindersViewModel::scheduleRefresh()
+{
+    refresh_.cancel();
+    if (!s_.scheduler)
+        return;
+    // Every 30 s at the latest, and just after the next reminder falls due, so that no row says
+    // "Due in 48 seconds" under its own alert.
+    double delay = kRefreshSeconds;
+    const Date current = now();
+    for (const ReminderEntry& r : upcoming_) {
+        const double until = r.dueAt.secondsSince(current);
+        if (until >= 0)
+            delay = std::min(delay, until + 0.05);
+    }
+    QPointer<RemindersViewModel> self(this);
+    refresh_ = s_.scheduler->schedule(secondsToDuration(delay), [self] {
+        if (!self)
+            return;
+        Q_EMIT self->listsChanged();
+        self->scheduleRefresh();
+    });
 }
 
 // --- Lists ---------------------------------------------------------------------------------------
@@ -106,6 +130,7 @@ void RemindersViewModel::rebuild(const QList<ReminderEntry>& reminders)
     upcoming_ = upcoming(reminders);
     completed_ = completed(reminders);
     Q_EMIT listsChanged();
+    scheduleRefresh();
 }
 
 Date RemindersViewModel::now() const

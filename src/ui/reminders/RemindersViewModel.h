@@ -11,6 +11,7 @@
 // popover open with the reason instead of closing as if it had been made.
 
 #include "platform/Date.h"
+#include "platform/Scheduler.h"
 #include "records/ReminderEntry.h"
 
 #include <QLocale>
@@ -70,7 +71,14 @@ public:
         std::function<std::optional<QUuid>()> pendingDeepLink = [] { return std::nullopt; };
         std::function<void()> clearPendingDeepLink = [] {};
         QLocale locale = QLocale::system();
+        // Wakes the page so that its relative due texts follow the clock; without one they change
+        // only with the list.
+        Scheduler* scheduler = nullptr;
     };
+
+    // The longest the due texts stand before they are worded again; they are also worded again
+    // right after each reminder falls due.
+    static constexpr double kRefreshSeconds = 30;
 
     explicit RemindersViewModel(Services services, QObject* parent = nullptr);
     ~RemindersViewModel() override;
@@ -149,6 +157,7 @@ private:
     };
 
     void rebuild(const QList<ReminderEntry>& reminders);
+    void scheduleRefresh();
     Date now() const;
     void setConfirmation(std::optional<Confirmation> confirmation);
 
@@ -156,6 +165,7 @@ private:
     QList<ReminderEntry> upcoming_;
     QList<ReminderEntry> completed_;
     quint64 observer_ = 0;
+    TimerHandle refresh_;
 
     bool createShown_ = false;
     QString pendingText_;

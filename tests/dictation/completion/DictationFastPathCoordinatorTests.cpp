@@ -132,6 +132,19 @@ TEST(DictationFastPathCoordinator, LiveOperationsCleanAPlainDictationWithTheReal
               outcome.deterministicStageMilliseconds + 1);
 }
 
+// A short dictation with a spoken self-correction is resolved on the fast path as on every other
+// road (the final normalisation runs on all of them), whether or not the correction may cut words.
+TEST(DictationFastPathCoordinator, LiveOperationsResolveASpokenSelfCorrection)
+{
+    for (const bool cut : {true, false}) {
+        DictationFastPathRequest request;
+        request.rawText = QStringLiteral("meet at five no wait six");
+        request.dictionaryMode = DictionaryMode::preserveExactOnly;
+        request.allowSelfCorrectionCut = cut;
+        EXPECT_EQ(DictationFastPathCoordinator().process(request).draft.finalText, QStringLiteral("Meet at 6.")) << cut;
+    }
+}
+
 TEST(DictationFastPathHistoryPolicy, ShowsTheGuardedTextUnlessItIsBlank)
 {
     const QString raw = QStringLiteral("um send it");

@@ -4,6 +4,7 @@
 #include "notes/reminders/NoteReminderManager.h"
 #include "notes/reminders/ReminderAlertSurfacesFake.h"
 
+#include "platform/Regex.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
@@ -152,6 +153,33 @@ TEST(NoteReminderManager, DoneCompletesTheTaskAndItsReminderOrAdvancesARepeating
     EXPECT_FALSE(g.store.reminders()[0].isDone);
     // Moved on, it no longer matches the task, which now alerts on its own.
     EXPECT_EQ(g.manager.activeReminder() ? g.manager.activeReminder()->taskId : QUuid(), daily.tasks[0].id);
+}
+
+// The alert shows at the due moment, not at the next 30 s evaluation: also for a reminder set just
+// before the application went to rest (its compiled patterns and hidden cards let go).
+TEST(NoteReminderManager, AnAlertShowsAtItsDueMomentAlsoAfterTheRestStep)
+{
+    ManagerFixture f;
+    f.manager.start(f.store);
+    f.advance(7);
+    const Date due = f.now().addingSeconds(48);
+    f.store.addReminder(QStringLiteral("Stretch"), due);
+    f.t.h.settle();
+    Regex::releaseCompiledPatterns();
+    f.advance(due.secondsSince(f.now()) - 0.1);
+    EXPECT_FALSE(f.manager.activeReminder());
+    f.advance(0.2);
+    EXPECT_EQ(f.active(), QStringLiteral("Stretch"));
+    EXPECT_TRUE(f.surfaces.lastPlaySound);
+
+    // Snoozed: it comes back when the snooze ends.
+    const Date snoozedAt = f.now();
+    f.surfaces.panelSnooze();
+    f.t.h.settle();
+    f.advance(snoozedAt.addingSeconds(NoteReminderManager::kBannerSnoozeMinutes * 60).secondsSince(f.now()) - 0.5);
+    EXPECT_FALSE(f.manager.activeReminder());
+    f.advance(1);
+    EXPECT_EQ(f.active(), QStringLiteral("Stretch"));
 }
 
 TEST(NoteReminderManager, SnoozeKeepsTheTaskQuietByIdAndByContentAndDismissForTwoMinutes)

@@ -90,18 +90,42 @@ TEST(TimeCommandReminders, WithNobodySignedInNothingIsStoredAndTheUserIsTold)
     EXPECT_TRUE(store.notes().isEmpty());
 }
 
-TEST(TimeCommandReminders, RepeatedRequestCountsAsSetAndLeavesOneNote)
+// Said twice within a few seconds: one reminder is stored, and the second answer says it is
+// already set rather than claiming a second one.
+TEST(TimeCommandReminders, RepeatedRequestIsAnsweredAsAlreadySetAndLeavesOneNote)
 {
     test::SignedIn t;
     auto& store = t.make();
     const ReminderIntent intent{"stretch", kDue, std::nullopt};
 
-    ASSERT_TRUE(TimeCommandReminders::create(store, t.h.scope, intent).ok());
-    const auto again = ReminderIntent{"stretch", kDue.addingSeconds(20), std::nullopt};
-    EXPECT_TRUE(TimeCommandReminders::create(store, t.h.scope, again).ok());
+    const auto first = say(t.h, store, intent);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->finalText.startsWith("Reminder set for ")) << first->finalText.toStdString();
+    const auto again = say(t.h, store, ReminderIntent{"stretch", kDue.addingSeconds(20), std::nullopt});
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->finalText.startsWith("Reminder already set for today at ")) << again->finalText.toStdString();
+    EXPECT_EQ(again->presentation, TimeCommandPresentation::toast(again->finalText));
+    EXPECT_EQ(TimeCommandReminders::create(store, t.h.scope, intent).error(), ReminderCreationFailure::alreadySet);
 
     EXPECT_EQ(store.reminders().size(), 1);
     EXPECT_EQ(store.notes().size(), 1);
+}
+
+// A reminder whose time did not read is said so, and nothing is stored at a guessed time.
+TEST(TimeCommandReminders, AReminderWhoseTimeDidNotReadIsNotSet)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    ReminderIntent intent{"call the bank", kDue, std::nullopt};
+    intent.unreadTime = QStringLiteral("at 25");
+
+    const auto outcome = say(t.h, store, intent);
+
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->finalText.startsWith(QStringLiteral("Reminder not set: I couldn't read the time \u201Cat 25\u201D")))
+        << outcome->finalText.toStdString();
+    EXPECT_TRUE(store.reminders().isEmpty());
+    EXPECT_TRUE(store.notes().isEmpty());
 }
 
 TEST(TimeCommandReminders, RefusedReminderRemovesItsNote)

@@ -4,6 +4,7 @@
 
 #include "ui/home/HomeOverviewModel.h"
 
+#include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
 
@@ -118,3 +119,19 @@ TEST(HomeOverviewModel, TheUsageSnapshotHasItsOccasionWhenShownAndWhenACountChan
     o.t.h.settle();
     EXPECT_EQ(o.reported.size(), 2);
 }
+
+// The "Active reminders" tile opens the Reminders page.
+TEST(HomeOverviewModel, TheRemindersTileOpensTheRemindersPage)
+{
+    Overview o;
+    o.make();
+    int shown = 0;
+    const auto token = o.t.h.notifications.addObserver(QString(AppNotifications::showReminders), nullptr,
+                                                       [&](const Notification& n) {
+                                                           EXPECT_EQ(AppNotifications::reminderId(n.userInfo), std::nullopt);
+                                                           ++shown;
+                                                       });
+    o.model->openReminders();
+    EXPECT_EQ(shown, 1);
+}
+

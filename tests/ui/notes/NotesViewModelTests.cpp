@@ -121,6 +121,74 @@ TEST(NotesBoard, SearchIsDebouncedAndIgnoresCaseAndOuterSpace)
     EXPECT_EQ(b.model.pipelineRuns().size(), 2);
 }
 
+// The count follows the search and the category, and a filter that leaves no card says so.
+TEST(NotesBoard, TheCountFollowsTheFilterAndAnEmptyResultSaysSo)
+{
+    Board b;
+    b.fill(4, [](int i) {
+        const char* texts[] = {"Boat trip on Sunday", "Call the bank", "Fix the boat engine", "Buy milk"};
+        NoteEntry n{.text = QString::fromUtf8(texts[i])};
+        if (i == 3)
+            n.section = NoteSection::work;
+        return n;
+    });
+    b.model.pageAppeared();
+    EXPECT_EQ(b.model.totalText(), QStringLiteral("4 total"));
+    EXPECT_TRUE(b.model.emptyResultText().isEmpty());
+
+    b.model.setSearchText(QStringLiteral("boat"));
+    b.advance(0.3);
+    EXPECT_EQ(b.model.totalText(), QStringLiteral("2 of 4"));
+    EXPECT_TRUE(b.model.emptyResultText().isEmpty());
+
+    b.model.setSearchText(QStringLiteral("dentist"));
+    b.advance(0.3);
+    EXPECT_EQ(b.model.filteredCount(), 0);
+    EXPECT_EQ(b.model.totalText(), QStringLiteral("0 of 4"));
+    EXPECT_EQ(b.model.emptyResultText(), QStringLiteral("No notes match \u201Cdentist\u201D."));
+
+    b.model.setSearchText(QString());
+    b.advance(0.3);
+    EXPECT_EQ(b.model.totalText(), QStringLiteral("4 total"));
+    EXPECT_TRUE(b.model.emptyResultText().isEmpty());
+}
+
+// A reminder chip follows its reminder: a snooze moves its time, and a reminder due tomorrow says so.
+TEST(NotesBoard, AReminderChipFollowsItsReminder)
+{
+    Board b;
+    b.fill(1, [](int) { return NoteEntry{.text = QStringLiteral("Reminder: call the bank")}; });
+    b.model.pageAppeared();
+    const QUuid note = b.store.notes()[0].id;
+    const Date now = Date::fromDateTime(b.t.h.time.clock().wallNow());
+    const QUuid reminder = *b.store.addReminder(QStringLiteral("call the bank"), now.addingSeconds(60), note);
+    b.advance(0.01);
+    const auto chip = [&b]() -> QString {
+        const QVariantList columns = b.model.columns();
+        for (const QVariant& column : columns) {
+            for (const QVariant& card : column.toList()) {
+                for (const QVariant& tag : card.toMap().value(QStringLiteral("tags")).toList()) {
+                    if (tag.toMap().value(QStringLiteral("type")).toString() == QStringLiteral("reminder"))
+                        return tag.toMap().value(QStringLiteral("label")).toString();
+                }
+            }
+        }
+        return {};
+    };
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const auto clock = [&en](Date at) { return en.toString(at.toDateTime().toTimeZone(QTimeZone::utc()).time(), QLocale::ShortFormat); };
+    const QDate today = now.toDateTime().toTimeZone(QTimeZone::utc()).date();
+    ASSERT_EQ(now.addingSeconds(60).toDateTime().toTimeZone(QTimeZone::utc()).date(), today) << "the test needs a minute left today";
+    EXPECT_EQ(chip(), QStringLiteral("Reminder ") + clock(now.addingSeconds(60)));
+
+    // Snoozed for a day, it is due tomorrow, and the chip says so with the new time.
+    b.advance(5);
+    b.store.snoozeReminder(reminder, 24 * 60);
+    b.settle();
+    const Date snoozed = b.store.reminders().first().dueAt;
+    EXPECT_EQ(chip(), QStringLiteral("Reminder tomorrow ") + clock(snoozed));
+}
+
 TEST(NotesBoard, CategoryFilterColumnsAndTheDisplayCache)
 {
     Board b;

@@ -103,6 +103,36 @@ TEST(RemindersPage, RowsShowDueLinesRecurrenceAndTheDeleteHelp)
     EXPECT_EQ(p.upcomingRow(0).value(QStringLiteral("dueLine")).toString(), QStringLiteral("Due in 10 minutes \u2022 every hour"));
 }
 
+// The due texts follow the clock: worded again every 30 s at the latest and right after a
+// reminder falls due, with the singular for one unit.
+TEST(RemindersPage, DueTextsFollowTheClock)
+{
+    Page p;
+    RemindersViewModel::Services services = p.make();
+    services.scheduler = &p.t.h.time.scheduler();
+    RemindersViewModel page(std::move(services));
+    const auto dueLine = [&page](int row) { return page.upcomingRows().value(row).toMap().value(QStringLiteral("dueLine")).toString(); };
+    p.add(QStringLiteral("Stretch"), 48);
+    p.add(QStringLiteral("Call Ana"), 60 + 48);
+    int changes = 0;
+    QObject::connect(&page, &RemindersViewModel::listsChanged, [&changes] { ++changes; });
+    EXPECT_EQ(dueLine(0), QStringLiteral("Due in 48 seconds"));
+    EXPECT_EQ(dueLine(1), QStringLiteral("Due in 1 minute"));
+
+    // Falling due: the page is told at once, not at its next 30 s turn.
+    p.t.h.time.advance(std::chrono::milliseconds(48'100));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(dueLine(0), QStringLiteral("Due now"));
+    EXPECT_EQ(dueLine(1), QStringLiteral("Due in 59 seconds"));
+
+    // And within 30 s between due moments.
+    changes = 0;
+    p.t.h.time.advance(std::chrono::seconds(30));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(dueLine(0), QStringLiteral("Due 30 seconds ago"));
+    EXPECT_EQ(dueLine(1), QStringLiteral("Due in 29 seconds"));
+}
+
 TEST(RemindersPage, EditingCommitsThroughTheStoreAndEscapeOrAnotherRowDropsTheText)
 {
     Page p;

@@ -17,6 +17,9 @@ Item {
     required property string value
     property bool animateOverview: true
     property real animationDelay: 0
+    // A card that leads somewhere (the reminders figure opens the Reminders page) takes clicks.
+    property bool opensPage: false
+    signal activated()
 
     // Follows the pointer; starts false with each card.
     readonly property bool isHovered: hover.hovered
@@ -34,8 +37,9 @@ Item {
     implicitHeight: row.implicitHeight + 24
     implicitWidth: 150
 
-    Accessible.role: Accessible.StaticText
+    Accessible.role: opensPage ? Accessible.Button : Accessible.StaticText
     Accessible.name: title + ": " + value
+    Accessible.onPressAction: if (opensPage) card.activated()
 
     HomePalette { id: homePalette }
 
@@ -84,7 +88,11 @@ Item {
         dampingFraction: 0.82
     }
 
-    HoverHandler { id: hover }
+    HoverHandler { id: hover; cursorShape: card.opensPage ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    TapHandler {
+        enabled: card.opensPage
+        onTapped: card.activated()
+    }
 
     // The whole card, scaled about its centre while hovered (never with reduced effects).
     Item {

@@ -151,7 +151,7 @@ Column {
                 { icon: "magnifyingglass", title: "Research Requests", value: column.overview.researchRequests },
                 { icon: "clock.fill", title: "Total dictation time", value: column.overview.dictationTime },
                 { icon: "stopwatch", title: "Time saved", value: column.overview.timeSaved },
-                { icon: "bell.badge.fill", title: "Active reminders", value: column.overview.activeReminders }
+                { icon: "bell.badge.fill", title: "Active reminders", value: column.overview.activeReminders, opensReminders: true }
             ]
             // Each tile arrives 0.05 s after the one before it.
             delegate: OverviewMetricCard {
@@ -163,6 +163,8 @@ Column {
                 value: modelData.value
                 animateOverview: column.revealed
                 animationDelay: index * 0.05
+                opensPage: modelData.opensReminders === true
+                onActivated: column.overview.openReminders()
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
                 // A hovered tile's glow spreads over its neighbours.

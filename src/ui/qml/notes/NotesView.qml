@@ -332,6 +332,20 @@ Rectangle {
             width: board.width - 64
             spacing: 0
 
+            // A search or a category that leaves no card says so instead of a bare board.
+            Text {
+                objectName: "notesEmptyResult"
+                visible: root.page.emptyResultText.length > 0
+                width: parent.width
+                topPadding: 48
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: root.page.emptyResultText
+                font.pixelSize: 15
+                color: Theme.neutral500
+            }
+
             Row {
                 id: grid
                 objectName: "masonryGrid"
