@@ -187,6 +187,28 @@ TEST_F(OnboardingV2EngineTests, AStepMadeAgainPicksUpRunningWorkAndAGoneStepWrit
     EXPECT_NE(again->transcriptionChip(), QStringLiteral("Not Started"));
 }
 
+TEST_F(OnboardingV2EngineTests, ASpeechModelAlreadyDownloadedShowsTheEnginesRealState)
+{
+    // Downloaded and in use, its runtime at rest: ready, though this step never started it.
+    services.snapshot.cachePresent = true;
+    services.snapshot.state = LocalTranscriptionSetupState::verifyingAssets(std::nullopt);
+    auto engine = makeEngine();
+    EXPECT_FALSE(engine->engineSetupRequested());
+    EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Ready"));
+    EXPECT_EQ(engine->transcriptionChipRole(), QStringLiteral("green"));
+    EXPECT_EQ(engine->transcriptionDetail(), QStringLiteral("Local transcription stays ready while the intelligence model finishes."));
+    // Loading it again is work under way, not "Not Started".
+    services.initInFlight = true;
+    services.setTranscription(LocalTranscriptionSetupState::initializingRuntime(std::nullopt));
+    EXPECT_EQ(engine->transcriptionChip(), services.snapshot.chipText());
+    EXPECT_NE(engine->transcriptionChip(), QStringLiteral("Not Started"));
+    // Nothing downloaded and nothing asked for: not started.
+    services.initInFlight = false;
+    services.snapshot.cachePresent = false;
+    services.setTranscription(LocalTranscriptionSetupState::missingAssets());
+    EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Not Started"));
+}
+
 TEST_F(OnboardingV2EngineTests, ButtonsHoldBackWhileARunIsGoing)
 {
     auto engine = makeEngine();
