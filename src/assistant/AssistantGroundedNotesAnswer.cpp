@@ -138,7 +138,8 @@ GroundedMemoryHit reminderHit(const ReminderEntry& reminder, const QStringList& 
             reminder.isDone,
             reminder.id,
             QStringLiteral("reminder:") + canonical(reminder.id),
-            matchedTerms(reminder.text.toLower(), terms)};
+            // Its words and its state ("open reminders"), not the digits of its due time.
+            matchedTerms((reminder.text + QLatin1Char(' ') + state).toLower(), terms)};
 }
 
 AssistantSourceReference reference(const GroundedMemoryHit& hit)

@@ -153,6 +153,12 @@ TEST(AssistantGroundedNotesAnswer, OnlyTheItemsAboutWhatIsAskedAreFound)
         EXPECT_EQ(got->structuredResult->rows[0].sourceId, dentist.id) << query;
         EXPECT_EQ(got->structuredResult->kind, AssistantStructuredResultKind::notes) << query;
     }
+    // The state of a reminder is one of its words.
+    const auto open = Grounded::answer(QStringLiteral("What are my open reminders?"),
+                                       groundedInputs({}, {groundedReminder(QStringLiteral("Call Bob"), 0), groundedReminder(QStringLiteral("Pay rent"), 1, true)}));
+    ASSERT_TRUE(open && open->structuredResult);
+    ASSERT_EQ(open->structuredResult->rows.size(), 1);
+    EXPECT_EQ(open->structuredResult->rows[0].title, QStringLiteral("Call Bob"));
     const auto none = Grounded::answer(QStringLiteral("What notes do I have about the plumber?"), inputs);
     ASSERT_TRUE(none);
     EXPECT_EQ(none->message, QStringLiteral("I couldn’t find any notes about “plumber”."));

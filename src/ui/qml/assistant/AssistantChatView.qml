@@ -195,7 +195,8 @@ Rectangle {
                                 implicitHeight: suggestionText.implicitHeight + 14
                                 onClicked: {
                                     root.page.inputText = modelData
-                                    root.focusComposer()
+                                    // After the press has settled its own focus.
+                                    Qt.callLater(root.focusComposer)
                                 }
                                 background: Rectangle {
                                     radius: height / 2
