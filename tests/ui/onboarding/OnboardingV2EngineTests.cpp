@@ -197,13 +197,10 @@ TEST_F(OnboardingV2EngineTests, ASpeechModelAlreadyDownloadedShowsTheEnginesReal
     EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Ready"));
     EXPECT_EQ(engine->transcriptionChipRole(), QStringLiteral("green"));
     EXPECT_EQ(engine->transcriptionDetail(), QStringLiteral("Local transcription stays ready while the intelligence model finishes."));
-    // Loading it again is work under way, not "Not Started".
-    services.initInFlight = true;
-    services.setTranscription(LocalTranscriptionSetupState::initializingRuntime(std::nullopt));
-    EXPECT_EQ(engine->transcriptionChip(), services.snapshot.chipText());
-    EXPECT_NE(engine->transcriptionChip(), QStringLiteral("Not Started"));
+    // While its files are being checked (with progress) it is not ready yet.
+    services.setTranscription(LocalTranscriptionSetupState::verifyingAssets(0.4));
+    EXPECT_NE(engine->transcriptionChip(), QStringLiteral("Ready"));
     // Nothing downloaded and nothing asked for: not started.
-    services.initInFlight = false;
     services.snapshot.cachePresent = false;
     services.setTranscription(LocalTranscriptionSetupState::missingAssets());
     EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Not Started"));

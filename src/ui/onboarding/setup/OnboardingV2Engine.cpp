@@ -524,9 +524,6 @@ QString OnboardingV2Engine::transcriptionChip() const
     if (transcriptionEngineReady())
         return QStringLiteral("Ready");
     using K = LocalTranscriptionSetupState::Kind;
-    // Work the step did not start is shown as it is, never as not started.
-    if (!engineSetupRequested_ && snapshot.isPreparing())
-        return snapshot.chipText();
     if (!engineSetupRequested_)
         return QStringLiteral("Not Started");
     if (d.transcriptionHasTerminalFailure)
