@@ -31,6 +31,8 @@
     }
 
     function applyPayload(doc) {
+        // Another document opens at its top, not where the last one was left.
+        var another = !shown || shown.id !== doc.id || shown.markdown !== doc.markdown;
         shown = doc;
         document.title = doc.title || 'Summary Workspace';
         byId('title').textContent = doc.title;
@@ -65,6 +67,8 @@
             }
             sources.appendChild(row);
         });
+        if (another)
+            window.scrollTo(0, 0);
     }
 
     // Every link leaves through the application, which decides whether it may open.

@@ -18,7 +18,81 @@ struct GroundedMemoryHit {
     std::optional<bool> isDone;
     QUuid sourceId;
     QString sourceRef;
+    int matched = 0;  // the question's words the item holds
 };
+
+// The words a question about notes uses to ask, not to say what about: they name no subject, and
+// nearly every note holds one of them ("have", "about"), so they never make a note a match.
+const QStringList& questionWords()
+{
+    static const QStringList words{
+        QStringLiteral("note"),      QStringLiteral("notes"),     QStringLiteral("reminder"), QStringLiteral("reminders"),
+        QStringLiteral("remind"),    QStringLiteral("todo"),      QStringLiteral("todos"),    QStringLiteral("task"),
+        QStringLiteral("tasks"),     QStringLiteral("have"),      QStringLiteral("had"),      QStringLiteral("has"),
+        QStringLiteral("about"),     QStringLiteral("any"),       QStringLiteral("anything"), QStringLiteral("all"),
+        QStringLiteral("show"),      QStringLiteral("find"),      QStringLiteral("list"),     QStringLiteral("did"),
+        QStringLiteral("does"),      QStringLiteral("there"),     QStringLiteral("which"),    QStringLiteral("regarding"),
+        QStringLiteral("concerning"), QStringLiteral("related"),  QStringLiteral("mine"),     QStringLiteral("saved"),
+        QStringLiteral("can"),       QStringLiteral("you"),       QStringLiteral("tell"),     QStringLiteral("give"),
+        QStringLiteral("are"),       QStringLiteral("was"),       QStringLiteral("were"),     QStringLiteral("some"),
+        QStringLiteral("something"), QStringLiteral("from"),      QStringLiteral("get"),      QStringLiteral("see"),
+        QStringLiteral("erinnerung"), QStringLiteral("erinnerungen"), QStringLiteral("aufgabe"), QStringLiteral("aufgaben"),
+        QStringLiteral("notiz"),     QStringLiteral("notizen"),   QStringLiteral("habe"),     QStringLiteral("meine"),
+        QStringLiteral("über"),      QStringLiteral("welche"),    QStringLiteral("gibt"),     QStringLiteral("zeig"),
+    };
+    return words;
+}
+
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    QString piece;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            piece.append(c.toLower());
+        } else if (!piece.isEmpty()) {
+            words.append(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        words.append(piece);
+    return words;
+}
+
+// A word without the endings of its plural and verb forms ("dentists", "appointments",
+// "booking", "booked"), so that the forms of one word meet.
+QString wordStem(QString word)
+{
+    for (const char* ending : {"ies", "ing", "ed", "es", "s"}) {
+        const qsizetype length = qsizetype(qstrlen(ending));
+        if (word.size() - length >= 4 && word.endsWith(QLatin1String(ending))) {
+            word.chop(length);
+            if (qstrcmp(ending, "ies") == 0)
+                word.append(QLatin1Char('y'));
+            break;
+        }
+    }
+    return word;
+}
+
+int matchedTerms(const QString& haystack, const QStringList& terms)
+{
+    if (terms.isEmpty())
+        return 0;
+    const QStringList words = wordsOf(haystack);
+    int matched = 0;
+    for (const QString& term : terms) {
+        const QString base = wordStem(term);
+        const bool found = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
+            return word == term || wordStem(word) == base || (base.size() >= 4 && word.startsWith(base));
+        });
+        if (found)
+            ++matched;
+    }
+    return matched;
+}
+
 
 QString stateText(bool done)
 {
@@ -38,23 +112,24 @@ QString canonical(const QUuid& id)
 GroundedMemoryHit noteHit(const NoteEntry& note, const QStringList& terms, Date now)
 {
     const QString category = note.categoryName();
+    const QString haystack = (category + QLatin1Char(' ') + note.text).toLower();
     return {AssistantKnowledgeSourceType::note,
             category,
             cleanedAssistantSnippet(note.text),
             note.createdAt,
-            groundedScore((category + QLatin1Char(' ') + note.text).toLower(), terms, note.createdAt, now),
+            groundedScore(haystack, terms, note.createdAt, now),
             std::nullopt,
             note.id,
-            QStringLiteral("note:") + canonical(note.id)};
+            QStringLiteral("note:") + canonical(note.id),
+            matchedTerms(haystack, terms)};
 }
 
 GroundedMemoryHit reminderHit(const ReminderEntry& reminder, const QStringList& terms, const Inputs& inputs)
 {
     const QString due = inputs.formatDue ? inputs.formatDue(reminder.dueAt) : reminder.dueAt.toDateTime().toString(Qt::ISODate);
     const QString state = stateText(reminder.isDone);
-    const double score = groundedScore((reminder.text + QStringLiteral(" due ") + due + QLatin1Char(' ') + state).toLower(), terms,
-                                       reminder.createdAt, inputs.now)
-                         + (reminder.isDone ? -0.4 : 0.9);
+    const QString haystack = (reminder.text + QStringLiteral(" due ") + due + QLatin1Char(' ') + state).toLower();
+    const double score = groundedScore(haystack, terms, reminder.createdAt, inputs.now) + (reminder.isDone ? -0.4 : 0.9);
     return {AssistantKnowledgeSourceType::reminder,
             due,
             cleanedAssistantSnippet(reminder.text) + QStringLiteral(" (") + state + QLatin1Char(')'),
@@ -62,7 +137,9 @@ GroundedMemoryHit reminderHit(const ReminderEntry& reminder, const QStringList& 
             score,
             reminder.isDone,
             reminder.id,
-            QStringLiteral("reminder:") + canonical(reminder.id)};
+            QStringLiteral("reminder:") + canonical(reminder.id),
+            // Its words and its state ("open reminders"), not the digits of its due time.
+            matchedTerms((reminder.text + QLatin1Char(' ') + state).toLower(), terms)};
 }
 
 AssistantSourceReference reference(const GroundedMemoryHit& hit)
@@ -115,11 +192,7 @@ AssistantStructuredResultRow matchRow(const GroundedMemoryHit& hit, const Inputs
 
 double groundedScore(const QString& haystack, const QStringList& terms, Date createdAt, Date now)
 {
-    double match = terms.isEmpty() ? 1 : 0;
-    for (const QString& term : terms) {
-        if (haystack.contains(term))
-            match += 2.2;
-    }
+    const double match = terms.isEmpty() ? 1 : 2.2 * matchedTerms(haystack, terms);
     const double ageDays = std::max(0.0, now.secondsSince(createdAt) / 86400.0);
     return match + std::max(0.0, 1.2 - ageDays / 18.0);
 }
@@ -159,9 +232,20 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
     const QString lower = query.toLower();
     if (!AssistantQuestionClassifiers::queryLikelyNotesOrReminders(lower))
         return std::nullopt;
+    // Only the words that say what the question is about count: an item matches when it holds one
+    // of them (or a form of it).
     QStringList terms;
-    for (const QString& term : AssistantQuestionClassifiers::expandedTerms(AssistantQuestionClassifiers::normalizedTerms(lower), lower))
-        terms.append(term.toLower());
+    for (const QString& term : AssistantQuestionClassifiers::expandedTerms(AssistantQuestionClassifiers::normalizedTerms(lower), lower)) {
+        const QString word = term.toLower();
+        if (!questionWords().contains(word))
+            terms.append(word);
+    }
+    const QStringList asked = wordsOf(lower);
+    const auto asks = [&asked](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&asked](const char* word) { return asked.contains(QLatin1String(word)); });
+    };
+    const bool namesNotes = asks({"note", "notes", "notiz", "notizen"});
+    const bool namesReminders = asks({"reminder", "reminders", "erinnerung", "erinnerungen", "todo", "todos", "task", "tasks"});
 
     QList<GroundedMemoryHit> hits;
     for (const NoteEntry& note : inputs.notes)
@@ -199,9 +283,12 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
         return Answer{card.title, references(latest), card};
     }
 
+    // With words to match, an item is a match only when it holds one; without any ("show my
+    // notes"), every item of the kind the question names is.
     QList<GroundedMemoryHit> matches;
     for (const GroundedMemoryHit& hit : hits) {
-        if (terms.isEmpty() || hit.score > 0.8)
+        const bool isNote = hit.sourceType == AssistantKnowledgeSourceType::note;
+        if (terms.isEmpty() ? (namesNotes == namesReminders || namesNotes == isNote) : hit.matched > 0)
             matches.append(hit);
     }
     std::stable_sort(matches.begin(), matches.end(), [](const GroundedMemoryHit& a, const GroundedMemoryHit& b) {
@@ -231,13 +318,15 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
     }
 
     if (!hits.isEmpty()) {
-        sortNewestFirst(hits);
-        hits = hits.mid(0, 3);
-        QStringList lines{QStringLiteral("I couldn’t find an exact match for that wording, but here are your most recent related items:")};
-        for (const GroundedMemoryHit& hit : hits)
-            lines.append(QStringLiteral("- ") + (hit.sourceType == AssistantKnowledgeSourceType::note ? QStringLiteral("Note") : QStringLiteral("Reminder"))
-                         + QStringLiteral(": ") + hit.summary);
-        return Answer{lines.join(QLatin1Char('\n')), references(hits), std::nullopt};
+        // Said plainly: nothing unrelated is offered in place of a match.
+        const QString kinds = namesNotes == namesReminders ? QStringLiteral("notes or reminders")
+                              : namesNotes                 ? QStringLiteral("notes")
+                                                           : QStringLiteral("reminders");
+        QStringList quoted;
+        for (const QString& term : terms)
+            quoted.append(QStringLiteral("\u201C") + term + QStringLiteral("\u201D"));
+        const QString subject = quoted.isEmpty() ? QString() : QStringLiteral(" about ") + quoted.join(QStringLiteral(", "));
+        return Answer{QStringLiteral("I couldn\u2019t find any ") + kinds + subject + QLatin1Char('.'), {}, std::nullopt};
     }
     return Answer{QStringLiteral("I couldn’t find any notes or reminders yet. Want me to create a quick shopping reminder now?"), {}, std::nullopt};
 }

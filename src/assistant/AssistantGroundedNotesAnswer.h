@@ -1,11 +1,13 @@
 #pragma once
 
 // Questions about the user's notes, reminders, shopping lists and tasks answered straight from the
-// account's notes and reminders, without a model: every note and reminder is scored against the
-// question's terms and its age, the best matches become a short header, a card with one row per
-// match and the cited sources. "Show my last reminders" lists the four newest; with no match the
-// three most recent items are offered; an empty account is offered a shopping reminder. A question
-// that is not about notes or reminders gets no answer. Pure.
+// account's notes and reminders, without a model: an item matches when it holds one of the words
+// the question is about (or a form of one: "dentists" for "dentist"), the words that only ask
+// ("notes", "have", "about") left out; matches are scored by those words and their age, and the
+// best become a short header, a card with one row per match and the cited sources. A question
+// with no such words lists the items of the kind it names. "Show my last reminders" lists the
+// four newest; with no match the answer says so plainly; an empty account is offered a shopping
+// reminder. A question that is not about notes or reminders gets no answer. Pure.
 
 #include "agent/AssistantActionSuggestion.h"
 #include "platform/Date.h"
@@ -42,7 +44,8 @@ struct Answer {
 
 // None: not a notes or reminders question.
 std::optional<Answer> answer(const QString& query, const Inputs& inputs);
-// 2.2 per term the haystack contains (1 with no terms), plus 1.2 − days/18 of recency (at least 0).
+// 2.2 per term the haystack holds as a word or a form of one (1 with no terms), plus 1.2 − days/18
+// of recency (at least 0).
 double groundedScore(const QString& haystack, const QStringList& terms, Date createdAt, Date now);
 // The lines joined with spaces, without empty lines and the enrichment's boilerplate lines.
 QString cleanedAssistantSnippet(const QString& text);

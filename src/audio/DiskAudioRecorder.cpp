@@ -147,13 +147,22 @@ std::optional<QString> DiskAudioRecorder::sessionDirectory() const
 {
     if (!sessionId_)
         return std::nullopt;
-    const QString documents = documentsFolder_();
-    if (documents.isEmpty())
-        return std::nullopt;
-    const std::optional<QString> account = AccountDataScope::directory(documents + kMeetingsFolder, recordingLease_);
+    const std::optional<QString> account = accountMeetingsFolder(documentsFolder_(), recordingLease_);
     if (!account)
         return std::nullopt;
     return *account + QLatin1Char('/') + json::uuidString(*sessionId_);
+}
+
+std::optional<QString> DiskAudioRecorder::accountMeetingsFolder(const QString& documents, const AccountDataLease& lease)
+{
+    if (documents.isEmpty())
+        return std::nullopt;
+    return AccountDataScope::directory(meetingsRoot(documents), lease);
+}
+
+QString DiskAudioRecorder::meetingsRoot(const QString& documents)
+{
+    return documents + kMeetingsFolder;
 }
 
 bool DiskAudioRecorder::createSessionDirectory()

@@ -127,6 +127,11 @@ public:
     // "<Documents>/Ploxen/Meetings/Accounts/<account id>/<SESSION ID>" for the recording's account,
     // without creating it.
     std::optional<QString> sessionDirectory() const;
+    // "<documents>/Ploxen/Meetings/Accounts/<account id>", the parent of that account's session
+    // folders; none when signed out or without a Documents folder.
+    static std::optional<QString> accountMeetingsFolder(const QString& documents, const AccountDataLease& lease);
+    // "<documents>/Ploxen/Meetings", below which every meeting folder lies.
+    static QString meetingsRoot(const QString& documents);
 
 private:
     bool createSessionDirectory();

@@ -72,7 +72,9 @@ void HotkeyEventTap::start()
     if (!trusted) {
         hotkeyEventTapLog(QStringLiteral("⚠️ AXIsProcessTrusted() returned false, but trying to create event tap anyway..."),
             LogLevel::Warning);
-        hotkeyEventTapLog(QStringLiteral("💡 If this fails, user needs to enable in System Settings > Privacy & Security > Accessibility"));
+        // This desktop's switch for it, as the General settings show it too.
+        hotkeyEventTapLog(QStringLiteral("💡 If this fails, user needs to turn on the desktop's accessibility bus: "
+                                         "gsettings set org.gnome.desktop.interface toolkit-accessibility true"));
         m.inputState() = HotkeyInputState::missingAccessibility;
         m.lastStartError() = QStringLiteral("Accessibility permission missing");
     }

@@ -1,5 +1,7 @@
 #include "meetings/MeetingDocxExporter.h"
 
+
+#include "platform/ControlCharacters.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 
@@ -23,13 +25,16 @@ const QStringList MeetingDocxExporter::requiredEntries{
 
 namespace {
 
+constexpr qsizetype kMaxFileNameBytes = 255;
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kRelationshipsNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString kOfficeRel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
-QString escaped(QString text)
+// Control characters first: XML 1.0 has no way to hold them, escaped or not.
+QString escaped(const QString& raw)
 {
+    QString text = withoutControlCharacters(raw);
     text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
     text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
@@ -227,8 +232,23 @@ QString MeetingDocxExporter::suggestedFilename(const MeetingSummaryDocument& doc
     }
     if (!piece.isEmpty())
         pieces << piece;
-    return pieces.join(QLatin1Char('_')) + QLatin1Char('_') + session.timestamp.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))
-           + QStringLiteral(".docx");
+    const QString ending = QLatin1Char('_') + session.timestamp.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))
+                           + QStringLiteral(".docx");
+    // A file name holds at most 255 bytes: a long title is cut, whole characters only.
+    const qsizetype room = kMaxFileNameBytes - ending.toUtf8().size();
+    QString name;
+    qsizetype bytes = 0;
+    for (const uint codePoint : pieces.join(QLatin1Char('_')).toUcs4()) {
+        const char32_t c = char32_t(codePoint);
+        const QString one = QString::fromUcs4(&c, 1);
+        bytes += one.toUtf8().size();
+        if (bytes > room)
+            break;
+        name += one;
+    }
+    while (name.endsWith(QLatin1Char('_')))
+        name.chop(1);
+    return name + ending;
 }
 
 QString MeetingDocxExporter::withDocxExtension(const QString& path)

@@ -121,11 +121,24 @@ void MeetingPostProcessingCoordinator::removeEntry(const QUuid& id)
     Q_EMIT statesChanged();
 }
 
+namespace {
+
+QString meetingWhenText(const MeetingSession& session)
+{
+    return localeDateText(session.timestamp, LocaleDateStyle::mediumDateShortTime)
+        .value_or(session.timestamp.toDateTime().toLocalTime().toString(Qt::ISODate));
+}
+
+}  // namespace
+
 QString MeetingPostProcessingCoordinator::suggestedMeetingTitle(const MeetingSession& session)
 {
-    const QString when = localeDateText(session.timestamp, LocaleDateStyle::mediumDateShortTime)
-                             .value_or(session.timestamp.toDateTime().toLocalTime().toString(Qt::ISODate));
-    return QStringLiteral("Meeting Summary \u2014 ") + when;
+    return QStringLiteral("Meeting Summary \u2014 ") + meetingWhenText(session);
+}
+
+QString MeetingPostProcessingCoordinator::suggestedKeyPointsTitle(const MeetingSession& session)
+{
+    return QStringLiteral("Meeting Key Points \u2014 ") + meetingWhenText(session);
 }
 
 std::optional<MeetingInsightError> MeetingPostProcessingCoordinator::validate(const MeetingSession& session,
@@ -223,7 +236,8 @@ QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordina
     // meeting cannot both pass.
     if (const auto refused = validate(session, action))
         co_return R(failure(*refused));
-    const QString title = suggestedMeetingTitle(session);
+    // Key points carry a title of their own: their window must not read as the summary's.
+    const QString title = action == MeetingProcessingAction::keyPoints ? suggestedKeyPointsTitle(session) : suggestedMeetingTitle(session);
     const std::shared_ptr<bool> alive = alive_;
     const AccountDataLease lease = deps_.accountScope.current();
     const QString raw = MeetingProcessingActions::rawValue(action);

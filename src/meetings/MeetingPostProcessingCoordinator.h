@@ -96,6 +96,8 @@ public:
     QCoro::Task<Result<QString, MeetingInsightError>> exportSummaryDocument(MeetingSession session);
 
     static QString suggestedMeetingTitle(const MeetingSession& session);
+    // "Meeting Key Points — " and the same date.
+    static QString suggestedKeyPointsTitle(const MeetingSession& session);
 
 Q_SIGNALS:
     void statesChanged();

@@ -1,12 +1,15 @@
 #include "meetings/MeetingRecordingViewModel.h"
 
 #include "meetings/MeetingPostProcessingCoordinator.h"
+#include "audio/DiskAudioRecorder.h"
 #include "meetings/MeetingTranscriptExportFormatter.h"
 #include "records/AppNotifications.h"
 #include "records/JsonCoding.h"
 #include "records/RecordSupport.h"
 #include "settings/SettingsStore.h"
 #include "platform/Async.h"
+#include "platform/ControlCharacters.h"
+#include "platform/FileRemoval.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +27,9 @@ namespace {
 
 const QString kTranscriptionErrorMarker = QStringLiteral("[TRANSCRIPTION ERROR]");
 const QString kLastMeetingKey = QStringLiteral("lastMeetingSession");
+// Beside the chunk audio in the session folder: the segments transcribed so far, rewritten whole
+// after each one, so that a meeting the application did not live to stop can be recovered.
+const QString kMeetingJournalName = QStringLiteral("transcribed-segments.json");
 
 void controllerLog(const QString& text)
 {
@@ -36,15 +42,21 @@ bool isTranscriptionErrorMarker(const QString& text)
 }
 
 // Written whole or not at all: an earlier file of the name stays until the new one is complete.
-std::optional<QString> writeExportText(const QString& path, const QString& text)
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(text.toUtf8());
+    file.write(bytes);
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+// A transcript stored before its text was cleaned may still hold control characters.
+std::optional<QString> writeExportText(const QString& path, const QString& text)
+{
+    return writeWholeFile(path, withoutControlCharacters(text).toUtf8());
 }
 
 bool bundleExists(const QString& folder, const QString& base)
@@ -109,6 +121,7 @@ MeetingRecordingViewModel::MeetingRecordingViewModel(Dependencies dependencies, 
     transcriptionReadiness_ = deps_.currentReadiness();
     controllerLog(QStringLiteral("Initialized"));
     loadLastSession();
+    scheduleInterruptedMeetingRecovery();
     accountObserver_ = deps_.notifications.addObserver(
         AccountDataScope::kAccountDataDidChange, &deps_.accountScope, [this](const Notification&) { replaceAccountSession(); }, this);
 }
@@ -276,6 +289,7 @@ void MeetingRecordingViewModel::beginRecording(const QString& meetingLanguage)
         if (!wanted() || !sessionStartTime_ || isTranscriptionErrorMarker(segment.text))
             return;
         segments_.append(segmentFrom(segment));
+        keepTranscribedSegments();
         Q_EMIT changed();
     };
     session_->onRecordingFailure = [this, wanted](const QString& error) {
@@ -506,6 +520,7 @@ void MeetingRecordingViewModel::replaceAccountSession()
     transcriptionReadiness_ = MeetingTranscriptionReadiness();
     deps_.presentation.hideMeetingCompact(false);
     loadLastSession();
+    scheduleInterruptedMeetingRecovery();
     Q_EMIT changed();
 }
 
@@ -527,6 +542,89 @@ void MeetingRecordingViewModel::refreshTranscriptionReadiness()
 {
     transcriptionReadiness_ = deps_.currentReadiness();
     Q_EMIT changed();
+}
+
+// --- Meetings the application did not live to stop -----------------------------------------------
+
+void MeetingRecordingViewModel::keepTranscribedSegments()
+{
+    if (!session_ || !sessionId_)
+        return;
+    const std::optional<QString> folder = session_->recorder().sessionDirectory();
+    // The folder goes with the meeting's end; a segment that lands after it keeps nothing.
+    if (!folder || !QFileInfo(*folder).isDir())
+        return;
+    double elapsed = elapsedTimeBeforePause_;
+    if (!isRecording_)
+        elapsed = elapsedTime_;
+    else if (!isPaused_ && recordingStartTime_)
+        elapsed += nowSeconds() - *recordingStartTime_;
+    const SavedMeetingSession kept{sessionId_, sessionStartTime_, segments_, elapsed, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                   session_->resolvedLanguageHint()};
+    if (const auto error = writeWholeFile(*folder + QLatin1Char('/') + kMeetingJournalName,
+                                          QJsonDocument(kept.toJson()).toJson(QJsonDocument::Compact)))
+        controllerLog(QStringLiteral("Could not keep the transcribed segments: ") + *error);
+}
+
+void MeetingRecordingViewModel::scheduleInterruptedMeetingRecovery()
+{
+    // On the next turn, once the settings store has loaded this account's meetings.
+    const AccountDataLease lease = accountLease_;
+    const std::shared_ptr<bool> alive = alive_;
+    deps_.scheduler.schedule(Duration::zero(), [this, alive, lease] {
+        if (*alive && deps_.accountScope.isCurrent(lease) && deps_.accountScope.isCurrent(accountLease_))
+            recoverInterruptedMeetings();
+    });
+}
+
+void MeetingRecordingViewModel::recoverInterruptedMeetings()
+{
+    const QString documents = deps_.documentsFolder();
+    const std::optional<QString> root = DiskAudioRecorder::accountMeetingsFolder(documents, accountLease_);
+    if (!root || !QFileInfo(*root).isDir())
+        return;
+    const std::optional<QString> running = session_ ? session_->recorder().sessionDirectory() : std::nullopt;
+    int recovered = 0;
+    for (const QFileInfo& entry : QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
+        const QString folder = entry.absoluteFilePath();
+        if (QUuid::fromString(entry.fileName()).isNull() || (running && QFileInfo(*running).absoluteFilePath() == folder))
+            continue;
+        QFile journal(folder + QLatin1Char('/') + kMeetingJournalName);
+        std::optional<SavedMeetingSession> kept;
+        if (journal.open(QIODevice::ReadOnly))
+            kept = SavedMeetingSession::fromJson(QJsonDocument::fromJson(journal.readAll()).object());
+        journal.close();
+        QStringList texts;
+        if (kept) {
+            for (const TranscriptSegment& segment : kept->segments) {
+                if (!isTranscriptionErrorMarker(segment.text) && !segment.text.trimmed().isEmpty())
+                    texts << segment.text;
+            }
+        }
+        const QUuid id = kept && kept->sessionId ? *kept->sessionId : QUuid::fromString(entry.fileName());
+        const QList<MeetingSession> stored = deps_.settings.meetingSessions();
+        const bool known = std::any_of(stored.begin(), stored.end(), [&](const MeetingSession& s) { return s.id == id; });
+        if (!texts.isEmpty() && !known) {
+            const Date start = kept->timestamp.value_or(Date(nowSeconds()));
+            const double duration = std::isfinite(kept->elapsedTime) && kept->elapsedTime > 0 ? kept->elapsedTime : 0;
+            deps_.settings.saveMeetingSession(MeetingSession{.id = id,
+                                                             .transcript = texts.join(QLatin1Char(' ')),
+                                                             .timestamp = Date(start.secondsSinceReferenceDate() + duration),
+                                                             .duration = duration,
+                                                             .languageHint = kept->languageHint,
+                                                             .interrupted = true});
+            ++recovered;
+            controllerLog(QStringLiteral("Recovered interrupted meeting with %1 segments").arg(texts.size()));
+        }
+        // What is left of the meeting (its journal, audio that was never transcribed, or nothing
+        // at all) goes: the folder is never used again.
+        if (const auto removed = FileRemoval::remove(DiskAudioRecorder::meetingsRoot(documents), folder); !removed)
+            controllerLog(QStringLiteral("Could not remove an old meeting folder: ") + removed.error());
+    }
+    if (recovered > 0)
+        deps_.presentation.showBanner(recovered == 1 ? QStringLiteral("An interrupted meeting was recovered into Recent")
+                                                     : QStringLiteral("%1 interrupted meetings were recovered into Recent").arg(recovered),
+                                      4.8);
 }
 
 // --- The last meeting ---------------------------------------------------------------------------

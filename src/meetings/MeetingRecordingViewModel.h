@@ -186,6 +186,12 @@ private:
     void cancelPostProcessingTask();
     void loadLastSession();
     void saveSession();
+    // The running meeting's segments so far, kept in its session folder.
+    void keepTranscribedSegments();
+    void scheduleInterruptedMeetingRecovery();
+    // Every session folder of the account left by a meeting that was never stopped: what it had
+    // transcribed becomes a stored meeting marked interrupted, and the folder goes.
+    void recoverInterruptedMeetings();
     QString languageHint() const;
     QCoro::Task<void> performInsight(bool summary, quint64 request);
     template <typename Document>

@@ -4,6 +4,7 @@
 #include "platform/LocaleDateText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,9 @@ QString cueText(QString text)
     return kept.join(QLatin1Char('\n'));
 }
 
+// The cues keep the recogniser's word times, but carry the segment's own text, the cleaned one
+// the page shows: its words are dealt out over the timed groups in proportion to the groups'
+// recognised words (one to one when the counts agree). A group left without a word gives no cue.
 QList<Cue> wordCueBlocks(const TranscriptSegment& segment)
 {
     QList<TranscriptionWordTiming> words;
@@ -48,27 +52,34 @@ QList<Cue> wordCueBlocks(const TranscriptSegment& segment)
     }
     std::stable_sort(words.begin(), words.end(),
                      [](const TranscriptionWordTiming& a, const TranscriptionWordTiming& b) { return a.startTime < b.startTime; });
-    QList<Cue> cues;
+    QList<QList<TranscriptionWordTiming>> groups;
     QList<TranscriptionWordTiming> group;
-    const auto flush = [&] {
-        if (group.isEmpty())
-            return;
-        Cue cue;
-        cue.start = group.first().startTime + segment.relativeTime;
-        cue.end = std::max(group.last().endTime + segment.relativeTime, cue.start + 0.3);
-        QStringList texts;
-        for (const TranscriptionWordTiming& word : group)
-            texts.append(word.word);
-        cue.text = labelled(segment, texts.join(QLatin1Char(' ')));
-        cues.append(cue);
-        group.clear();
-    };
     for (const TranscriptionWordTiming& word : words) {
-        if (!group.isEmpty() && (group.size() >= 8 || word.endTime - group.first().startTime > 4.0))
-            flush();
+        if (!group.isEmpty() && (group.size() >= 8 || word.endTime - group.first().startTime > 4.0)) {
+            groups.append(group);
+            group.clear();
+        }
         group.append(word);
     }
-    flush();
+    if (!group.isEmpty())
+        groups.append(group);
+
+    const QStringList shown = segment.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const qsizetype timed = words.size();
+    QList<Cue> cues;
+    qsizetype before = 0;
+    for (const QList<TranscriptionWordTiming>& g : groups) {
+        const qsizetype from = timed > 0 ? (shown.size() * before + timed / 2) / timed : 0;
+        before += g.size();
+        const qsizetype to = timed > 0 ? (shown.size() * before + timed / 2) / timed : 0;
+        if (to <= from)
+            continue;
+        Cue cue;
+        cue.start = g.first().startTime + segment.relativeTime;
+        cue.end = std::max(g.last().endTime + segment.relativeTime, cue.start + 0.3);
+        cue.text = labelled(segment, shown.mid(from, to - from).join(QLatin1Char(' ')));
+        cues.append(cue);
+    }
     return cues;
 }
 

@@ -1,6 +1,7 @@
 #include "meetings/StreamingTranscriber.h"
 
 #include "platform/Async.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -210,8 +211,11 @@ QCoro::Task<void> StreamingTranscriber::processNextChunkAsync(quint64 generation
             finish();
             co_return;
         }
-        if (!cleaned.isEmpty())
-            fresh.append({cleaned, block.startTime, block.endTime, block.chunkIndex, block.confidence, block.wordTimings});
+        // What the clean-up or the model gave may hold characters that act instead of showing;
+        // no row, export or stored meeting keeps them.
+        const QString shown = withoutControlCharacters(cleaned);
+        if (!shown.trimmed().isEmpty())
+            fresh.append({shown, block.startTime, block.endTime, block.chunkIndex, block.confidence, block.wordTimings});
     }
 
     segments_.append(fresh);

@@ -20,6 +20,8 @@ QJsonObject MeetingSession::toJson() const
     if (keyPointsDocument)
         object.insert(QStringLiteral("keyPointsDocument"), keyPointsDocument->toJson());
     json::putOptional(object, QStringLiteral("languageHint"), languageHint);
+    if (interrupted)
+        object.insert(QStringLiteral("interrupted"), true);
     return object;
 }
 
@@ -40,6 +42,7 @@ std::optional<MeetingSession> MeetingSession::fromJson(const QJsonValue& value)
     session.keyPointsDocument = reader.optionalRecord<MeetingKeyPointsDocument>(QStringLiteral("keyPointsDocument"),
                                                                                 &MeetingKeyPointsDocument::fromJson);
     session.languageHint = reader.optionalString(QStringLiteral("languageHint"));
+    session.interrupted = reader.optionalBool(QStringLiteral("interrupted")).value_or(false);
     if (!reader.ok())
         return std::nullopt;
     return session;

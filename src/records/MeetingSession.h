@@ -31,6 +31,9 @@ struct MeetingSession {
     std::optional<MeetingSummaryDocument> summaryDocument {};
     std::optional<MeetingKeyPointsDocument> keyPointsDocument {};
     std::optional<QString> languageHint {};
+    // The recording ended without a stop (the application was killed or crashed); what had been
+    // transcribed by then was recovered at the next launch.
+    bool interrupted = false;
 
     // Never writes a value that fails when read back: a non-finite duration is written as 0 and a
     // non-finite timestamp as the reference date, with a warning.

@@ -370,6 +370,16 @@ QString MeetingSummaryDocument::markdownText() const
             }
         }
     }
+    // The reply's open questions and next steps, parsed and kept, are shown too, each under a
+    // heading of its own after the action items.
+    for (const auto& [heading, texts] : {std::pair{QStringLiteral("## Open Questions"), &openQuestions},
+                                         std::pair{QStringLiteral("## Next Steps"), &nextSteps}}) {
+        if (texts->isEmpty())
+            continue;
+        lines << QString() << heading;
+        for (const QString& text : *texts)
+            MeetingMarkdown::appendItem(lines, text, std::nullopt, {});
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,6 +1,7 @@
 #include "records/MeetingTranscriptCitation.h"
 
 #include "records/JsonCoding.h"
+#include "platform/ControlCharacters.h"
 
 #include <QTextBoundaryFinder>
 
@@ -12,7 +13,9 @@ namespace MeetingText {
 
 QString trimmed(const QString& text)
 {
-    return text.trimmed();
+    // A model's text may carry characters that act instead of showing (a NUL, an escape); no
+    // meeting document keeps them, and no XML part could hold them.
+    return withoutControlCharacters(text).trimmed();
 }
 
 QString leadingGraphemes(const QString& text, qsizetype count)

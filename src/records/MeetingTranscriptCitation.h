@@ -49,7 +49,7 @@ std::optional<MeetingTranscriptCitation> bestCitation(const QString& pointText, 
 
 namespace MeetingText {
 
-// Whitespace and line breaks removed at both ends.
+// Control characters (but tab and line feed) removed, then whitespace and line breaks at both ends.
 QString trimmed(const QString& text);
 // The first `count` user-perceived characters.
 QString leadingGraphemes(const QString& text, qsizetype count);

@@ -4,6 +4,7 @@
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 
+#include <cmath>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -201,7 +202,7 @@ std::optional<QUuid> SummaryWorkspaceController::showMeetingDocument(SummaryWork
     shown.kind = kind;
     shown.title = title;
     shown.metaLine = meetingMetaLine(label, contextLine, session);
-    shown.markdown = markdownText;
+    shown.markdown = withoutMeetingHead(markdownText, title, contextLine);
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = meetingActions();
     return showWorkspaceDocument(std::move(shown), label, owner);
@@ -304,21 +305,53 @@ QString SummaryWorkspaceController::researchMetaLine(const ResearchSummaryDocume
     return line;
 }
 
+QString SummaryWorkspaceController::withoutMeetingHead(const QString& markdownText, const QString& title, const std::optional<QString>& contextLine)
+{
+    // The page shows the title and, in its meta line, the context line: the document's own
+    // heading and context line above its body would say both twice.
+    QStringList lines = markdownText.split(QLatin1Char('\n'));
+    const auto dropBlank = [&lines] {
+        while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+            lines.removeFirst();
+    };
+    dropBlank();
+    if (!lines.isEmpty() && lines.first().trimmed() == QStringLiteral("# ") + title.trimmed()) {
+        lines.removeFirst();
+        dropBlank();
+        if (contextLine && !lines.isEmpty() && lines.first().trimmed() == QStringLiteral("_") + contextLine->trimmed() + QStringLiteral("_")) {
+            lines.removeFirst();
+            dropBlank();
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString SummaryWorkspaceController::meetingMetaLine(const QString& kindLabel, const std::optional<QString>& contextLine,
                                                    const std::optional<MeetingSession>& session)
 {
     QStringList parts{kindLabel};
     if (session) {
         parts << localeDateText(session->timestamp, LocaleDateStyle::mediumDateShortTime).value_or(workspaceMediumDate(session->timestamp));
-        // Hours and minutes from an hour on, minutes below; units of zero are left out.
-        const qint64 minutes = qint64(session->duration) / 60;
+        // Minutes and seconds under ten minutes (a 1:32 meeting is not "1 min"); from there the
+        // minutes rounded, with hours from an hour on; units of zero are left out.
+        const qint64 seconds = std::isfinite(session->duration) && session->duration > 0 && session->duration < 9.0e15
+                                   ? qint64(std::llround(session->duration))
+                                   : 0;
         QStringList length;
-        if (session->duration >= 3600 && minutes / 60 > 0)
-            length << QString::number(minutes / 60) + QStringLiteral(" hr");
-        if ((session->duration >= 3600 ? minutes % 60 : minutes) > 0)
-            length << QString::number(session->duration >= 3600 ? minutes % 60 : minutes) + QStringLiteral(" min");
-        if (session->duration > 0 && !length.isEmpty())
-            parts << length.join(QStringLiteral(", "));
+        if (seconds < 600) {
+            if (seconds / 60 > 0)
+                length << QString::number(seconds / 60) + QStringLiteral(" min");
+            if (seconds % 60 > 0)
+                length << QString::number(seconds % 60) + QStringLiteral(" sec");
+        } else {
+            const qint64 minutes = (seconds + 30) / 60;
+            if (minutes / 60 > 0)
+                length << QString::number(minutes / 60) + QStringLiteral(" hr");
+            if ((minutes >= 60 ? minutes % 60 : minutes) > 0)
+                length << QString::number(minutes >= 60 ? minutes % 60 : minutes) + QStringLiteral(" min");
+        }
+        if (!length.isEmpty())
+            parts << length.join(seconds < 600 ? QStringLiteral(" ") : QStringLiteral(", "));
     }
     if (contextLine && !contextLine->trimmed().isEmpty())
         parts << *contextLine;

@@ -132,6 +132,8 @@ public:
     // The document builders, on their own.
     static const QList<EditorDocumentAction>& standardActions();
     static const QList<EditorDocumentAction>& meetingActions();
+    // A meeting document's Markdown without its "# title" line and its "_context_" line.
+    static QString withoutMeetingHead(const QString& markdownText, const QString& title, const std::optional<QString>& contextLine);
     static QString meetingMetaLine(const QString& kindLabel, const std::optional<QString>& contextLine,
                                    const std::optional<MeetingSession>& session);
     static SummaryWorkspaceDocumentKind inferResearchKind(const QString& title, ResearchSummaryPanelPresentation presentation);

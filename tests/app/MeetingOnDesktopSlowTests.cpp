@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     // The transcript bundle, from the insights panel's Info tab.
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Info"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Export transcript"))) << desktop.error().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Show in Finder")).has_value(); }, 10s))
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Show in Files")).has_value(); }, 10s))
         << log();
     QStringList exported;
     const QString exports = QDir(desktop.environment().value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Ploxen/Exports"));
@@ -116,6 +117,79 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
          it.hasNext(); it.next())
         ++wavs;
     EXPECT_EQ(wavs, 0);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Killed outright about 45 seconds into a meeting, after its first 30-second chunk was
+// transcribed: the next launch recovers what was transcribed into Recent, marked as interrupted,
+// and leaves no session folder behind.
+TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLaunch)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("The budget review moves to Thursday.")},
+                            {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    QProcess espeak;
+    QStringList words;
+    for (int i = 0; i < 3; ++i)
+        words << QStringLiteral("The budget review moves to Thursday and the release stays on Friday.");
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), speech, words.join(QLatin1Char(' '))});
+    if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
+    ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+
+    const QString meetings = QDir(desktop.environment().value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Ploxen/Meetings"));
+    const auto sessionFolders = [&] {
+        QStringList folders;
+        for (QDirIterator it(meetings, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (!QUuid::fromString(QFileInfo(path).fileName()).isNull() && QFileInfo(path).dir().dirName() != QLatin1String("Accounts"))
+                folders << path;
+        }
+        return folders;
+    };
+    ASSERT_EQ(sessionFolders().size(), 1) << log();
+
+    ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recovered interrupted meeting with 1 segments"), 60s)) << log();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Meetings"), 20s))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Recent")))
+        << desktop.error().toStdString();
+    // The recovered meeting's card says it was interrupted; opened, it shows what was transcribed.
+    QString card;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            for (const QString& name : desktop.ownElementNames({QStringLiteral("push button")})) {
+                if (name.endsWith(QStringLiteral(", interrupted")))
+                    card = name;
+            }
+            return !card.isEmpty();
+        },
+        10s))
+        << desktop.ownElementNames({QStringLiteral("push button")}).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(card.isEmpty());
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, card)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("label")}, QStringLiteral("The budget review moves to Thursday."))
+                .has_value();
+        },
+        10s))
+        << desktop.ownElementNames({QStringLiteral("text"), QStringLiteral("label")}).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(sessionFolders().isEmpty()) << sessionFolders().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -103,14 +103,17 @@ TEST(AssistantGroundedNotesAnswer, AnswersTheQuestionsAboutNotesAndReminders)
         {"one note, friendly", QStringLiteral("what's on my shopping list"), groundedInputs({milk}, {}), QStringLiteral("I found 1 relevant note:"), 1},
         {"one note, professional", QStringLiteral("what's on my shopping list"), groundedInputs({milk}, {}, AssistantResponseStyle::professional),
          QStringLiteral("Found 1 relevant note:"), 1},
-        // An open reminder made now that matches no term scores 2.1; a done one 0.8 and is no match.
-        {"open reminder passes, done does not", QStringLiteral("any reminder about taxes"),
+        // Neither reminder holds the word asked about: however new and open, neither is a match.
+        {"a reminder that matches no word", QStringLiteral("any reminder about taxes"),
          groundedInputs({}, {groundedReminder(QStringLiteral("Call Bob"), 0), groundedReminder(QStringLiteral("Pay rent"), 0, true)}),
-         QStringLiteral("I found 1 relevant reminder:"), 1},
+         QStringLiteral("I couldn’t find any reminders about “taxes”."), 0},
+        {"reminders without a subject", QStringLiteral("what reminders do I have"),
+         groundedInputs({milk}, {groundedReminder(QStringLiteral("Call Bob"), 0), groundedReminder(QStringLiteral("Pay rent"), 2, true)}),
+         QStringLiteral("I found 2 relevant reminders:"), 2},
         {"note and reminder", QStringLiteral("my shopping reminder"),
          groundedInputs({milk}, {groundedReminder(QStringLiteral("Shopping at 5"), 0)}), QStringLiteral("I found 2 relevant items:"), 2},
         {"nothing matches", QStringLiteral("notes about zeppelins"), groundedInputs({groundedNote(QStringLiteral("Old idea"), 30, QStringLiteral("Ideas"))}, {}),
-         QStringLiteral("I couldn’t find an exact match for that wording, but here are your most recent related items:\n- Note: Old idea"), 0},
+         QStringLiteral("I couldn’t find any notes about “zeppelins”."), 0},
     };
     for (const GroundedAnswerCase& c : cases) {
         const auto got = Grounded::answer(c.query, c.inputs);
@@ -131,6 +134,36 @@ TEST(AssistantGroundedNotesAnswer, AnswersTheQuestionsAboutNotesAndReminders)
     EXPECT_EQ(noteRow.title, QStringLiteral("Groceries"));
     EXPECT_EQ(noteRow.body, QStringLiteral("Buy milk"));
     EXPECT_EQ(noteRow.secondaryText, QStringLiteral("5 min. ago"));
+}
+
+TEST(AssistantGroundedNotesAnswer, OnlyTheItemsAboutWhatIsAskedAreFound)
+{
+    // Six recent items, one about the dentist: the words that only ask ("notes", "have",
+    // "about") match nothing, and a form of the word ("Dentist's", "dentists") still does.
+    const NoteEntry dentist = groundedNote(QStringLiteral("Dentist's appointment moved to Tuesday"), 2, QStringLiteral("Health"));
+    const Grounded::Inputs inputs = groundedInputs(
+        {groundedNote(QStringLiteral("I have to call the bank about the loan"), 0, QStringLiteral("Finance")), dentist,
+         groundedNote(QStringLiteral("Ideas about the garden"), 1, QStringLiteral("Notes")), groundedNote(QStringLiteral("Buy milk"), 0)},
+        {groundedReminder(QStringLiteral("Have a look at the notes about taxes"), 0), groundedReminder(QStringLiteral("Water the plants"), 1)});
+    for (const char* query : {"What notes do I have about the dentist?", "any notes about my dentists", "notes regarding DENTIST"}) {
+        const auto got = Grounded::answer(QString::fromUtf8(query), inputs);
+        ASSERT_TRUE(got && got->structuredResult) << query;
+        EXPECT_EQ(got->message, QStringLiteral("I found 1 relevant note:")) << query;
+        ASSERT_EQ(got->structuredResult->rows.size(), 1) << query;
+        EXPECT_EQ(got->structuredResult->rows[0].sourceId, dentist.id) << query;
+        EXPECT_EQ(got->structuredResult->kind, AssistantStructuredResultKind::notes) << query;
+    }
+    // The state of a reminder is one of its words.
+    const auto open = Grounded::answer(QStringLiteral("What are my open reminders?"),
+                                       groundedInputs({}, {groundedReminder(QStringLiteral("Call Bob"), 0), groundedReminder(QStringLiteral("Pay rent"), 1, true)}));
+    ASSERT_TRUE(open && open->structuredResult);
+    ASSERT_EQ(open->structuredResult->rows.size(), 1);
+    EXPECT_EQ(open->structuredResult->rows[0].title, QStringLiteral("Call Bob"));
+    const auto none = Grounded::answer(QStringLiteral("What notes do I have about the plumber?"), inputs);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->message, QStringLiteral("I couldn’t find any notes about “plumber”."));
+    EXPECT_TRUE(none->sourceRefs.isEmpty());
+    EXPECT_FALSE(none->structuredResult);
 }
 
 }  // namespace

@@ -398,6 +398,9 @@ TEST_F(HotkeyEngineTest, UntrustedStartStillTriesTheListener)
     tap().start();
     EXPECT_EQ(manager().inputState()(), HotkeyInputState::missingAccessibility);
     EXPECT_EQ(manager().lastEventTapFailureReason()(), QStringLiteral("Accessibility permission missing"));
+    // The advice names this desktop's own switch, not another system's settings.
+    EXPECT_EQ(logs.count({"If this fails", "gsettings set org.gnome.desktop.interface toolkit-accessibility true"}), 2);
+    EXPECT_FALSE(logs.contains(QStringLiteral("System Settings > Privacy")));
 }
 
 TEST_F(HotkeyEngineTest, StopDropsQueuedKeyEventsAndStaleDisabledNotices)

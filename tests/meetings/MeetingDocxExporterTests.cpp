@@ -132,29 +132,73 @@ TEST(MeetingDocxExporter, AWrittenPackageIsAValidArchiveWithEveryPart)
     EXPECT_TRUE(listing.contains(QStringLiteral("word/_rels/")));
 }
 
-TEST(MeetingDocxExporter, ABadPartFailsTheExportAndLeavesTheExistingFileWhole)
+TEST(MeetingDocxExporter, ControlCharactersOfTheModelsTextAreLeftOutAndMarkupIsEscaped)
 {
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("summary.docx"));
-    QFile existing(target);
+    MeetingDocxExporter exporter([target](QString) -> QCoro::Task<std::optional<QString>> { co_return target; },
+                                 [&folder] { return folder.path(); }, [] { return kExportedAt; });
+    // NUL, BEL, ESC, VT, FF and a lone surrogate: none has a place in an XML part.
+    for (const QChar control : {QChar(0x0000), QChar(0x0007), QChar(0x001B), QChar(0x000B), QChar(0x000C), QChar(0xD800)}) {
+        SCOPED_TRACE(int(control.unicode()));
+        MeetingSummaryDocument summary = docxSummary(QStringLiteral("Budget") + control + QStringLiteral(" <review> & plan"));
+        summary.overview = QStringLiteral("line") + control + QStringLiteral("break");
+        // The raw fields, as a stored document might hold them, reach the exporter unmade.
+        const auto written = test::finishOnEventLoop(exporter.exportDocument(summary, docxMeeting()));
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        const auto entries = MeetingDocxExporter::packageEntries(summary, docxMeeting(), kExportedAt);
+        const QString core = QString::fromUtf8(part(entries, QStringLiteral("docProps/core.xml")));
+        EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>Budget &lt;review&gt; &amp; plan</dc:title>"))) << core.toStdString();
+        const QStringList shown = paragraphs(part(entries, QStringLiteral("word/document.xml")));
+        ASSERT_GE(shown.size(), 4);
+        EXPECT_EQ(shown.first(), QStringLiteral("Title: Budget <review> & plan"));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Normal: linebreak"))) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The model's own document is made without them too.
+    EXPECT_EQ(MeetingSummaryDocument::make({.title = QStringLiteral("A\u001B[31mB\u0007"), .nextSteps = {QStringLiteral("\u0000")}}).title,
+              QStringLiteral("A[31mB"));
+    EXPECT_TRUE(MeetingSummaryDocument::make({.title = QStringLiteral("t"), .nextSteps = {QStringLiteral("\u0000")}}).nextSteps.isEmpty());
+}
+
+TEST(MeetingDocxExporter, TheSuggestedNameOfALongTitleFitsAFileName)
+{
+    const QString latin(5000, QLatin1Char('a'));
+    const QString accented = QString(3000, QChar(0x00E9)) + QStringLiteral(" ") + QString(100, QChar(0x00E9));
+    for (const QString& title : {latin, accented, QString(200, QLatin1Char('b')) + QStringLiteral(" ") + QString(200, QLatin1Char('c'))}) {
+        const QString name = MeetingDocxExporter::suggestedFilename(docxSummary(title), docxMeeting());
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_GT(name.toUtf8().size(), 240) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QStringLiteral("_2026-12-16.docx"))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("__")));
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);
+    }
+    QTemporaryDir folder;
+    QString chosen;
+    MeetingDocxExporter exporter([&chosen](QString suggested) -> QCoro::Task<std::optional<QString>> {
+        chosen = suggested;
+        co_return suggested;
+    }, [&folder] { return folder.path(); }, [] { return kExportedAt; });
+    const auto written = test::finishOnEventLoop(exporter.exportDocument(docxSummary(latin), docxMeeting()));
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_TRUE(QFile::exists(chosen));
+}
+
+TEST(MeetingDocxExporter, AFailedWriteSaysWhyAndLeavesTheExistingFileWhole)
+{
+    QTemporaryDir folder;
+    const QString existingPath = folder.filePath(QStringLiteral("summary.docx"));
+    QFile existing(existingPath);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("the user's earlier document");
     existing.close();
+    // A place below the file, which no write can take.
+    const QString target = existingPath + QStringLiteral("/inner.docx");
     MeetingDocxExporter exporter([target](QString) -> QCoro::Task<std::optional<QString>> { co_return target; },
                                  [&folder] { return folder.path(); }, [] { return kExportedAt; });
-
-    MeetingSummaryDocument badOverview = docxSummary();
-    badOverview.overview = QStringLiteral("line\u000Bbreak");
-    const auto overviewFailure = test::finishOnEventLoop(exporter.exportDocument(badOverview, docxMeeting()));
-    ASSERT_FALSE(overviewFailure.ok());
-    EXPECT_TRUE(overviewFailure.error().startsWith(QStringLiteral("DOCX validation failed: word/document.xml: "))) << overviewFailure.error().toStdString();
-    const auto titleFailure = test::finishOnEventLoop(exporter.exportDocument(docxSummary(QStringLiteral("a\u000Bb")), docxMeeting()));
-    ASSERT_FALSE(titleFailure.ok());
-    EXPECT_TRUE(titleFailure.error().startsWith(QStringLiteral("DOCX validation failed: docProps/core.xml: ")));
-    MeetingSummaryDocument loneSurrogate = docxSummary();
-    loneSurrogate.overview = QString(QChar(0xD800));
-    EXPECT_EQ(test::finishOnEventLoop(exporter.exportDocument(loneSurrogate, docxMeeting())).error(),
-              QStringLiteral("DOCX validation failed: word/document.xml is not valid UTF-8"));
+    const auto failed = test::finishOnEventLoop(exporter.exportDocument(docxSummary(), docxMeeting()));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().startsWith(QStringLiteral("DOCX export failed: "))) << failed.error().toStdString();
+    EXPECT_GT(failed.error().size(), QStringLiteral("DOCX export failed: ").size());
 
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("the user's earlier document"));

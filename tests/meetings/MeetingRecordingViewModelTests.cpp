@@ -98,6 +98,50 @@ TEST_F(MeetingRecordingViewModelTest, AnAccountChangeDiscardsTheRecordingAndShow
     EXPECT_EQ(wavs, 0);
 }
 
+TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackFromItsTranscribedChunksAtTheNextStart)
+{
+    const std::optional<QString> account = DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current());
+    ASSERT_TRUE(account);
+    // Left by earlier runs: a session folder that holds nothing, and a folder that is not a
+    // session's, which is not this controller's to touch.
+    const QString empty = *account + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(QDir().mkpath(*account + QStringLiteral("/notes")));
+
+    viewModel->startMeeting();
+    time().settle();
+    ASSERT_TRUE(viewModel->isRecording());
+    speak(45);
+    const QUuid id = *viewModel->currentSessionId();
+    ASSERT_EQ(viewModel->segments().size(), 1);
+    // The process ends here without a stop: nothing of the controller's own ending runs.
+    viewModel.reset();
+    time().settle();
+    EXPECT_TRUE(store->meetingSessions().isEmpty());
+
+    viewModel = makeViewModel();
+    time().settle();
+    ASSERT_EQ(store->meetingSessions().size(), 1);
+    const MeetingSession recovered = store->meetingSessions().first();
+    EXPECT_EQ(recovered.id, id);
+    EXPECT_TRUE(recovered.interrupted);
+    EXPECT_EQ(recovered.transcript, QStringLiteral("Chunk 0."));
+    EXPECT_NEAR(recovered.duration, 30, 1);
+    EXPECT_EQ(presentation.banners, QStringList{QStringLiteral("An interrupted meeting was recovered into Recent")});
+    // The interrupted meeting's folder and the empty one are gone; the other folder stays.
+    EXPECT_EQ(QDir(*account).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notes")});
+
+    // Stored, it reads back marked; a later start finds nothing more to recover.
+    const auto reread = MeetingSession::fromJson(recovered.toJson());
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->interrupted);
+    EXPECT_FALSE(MeetingSession::fromJson(MeetingSession{}.toJson())->interrupted);
+    viewModel = makeViewModel();
+    time().settle();
+    EXPECT_EQ(store->meetingSessions().size(), 1);
+    EXPECT_EQ(presentation.banners.size(), 1);
+}
+
 TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndRevealsTheText)
 {
     EXPECT_EQ(test::finishOn(time(), viewModel->exportTranscript()), std::nullopt);
@@ -188,4 +232,19 @@ TEST_F(MeetingRecordingViewModelTest, ASummaryReplacesARunningOneAndABlankMeetin
     viewModel->requestSummaryGeneration();
     time().settle();
     EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("No transcript available to summarize"));
+}
+
+TEST_F(MeetingRecordingViewModelTest, KeyPointsAndTheSummaryCarryTitlesOfTheirOwn)
+{
+    calls.replies.emplace(0, Result<STTTranscriptionResult, StreamingTranscriberError>(test::FakeMeetingCalls::text(QStringLiteral(
+                                 "We agreed to move the launch to Friday because the build is not ready yet. Kim sends the notes."))));
+    recordMeeting(5);
+    viewModel->requestKeyPointsExtraction();
+    time().advance(5s);
+    viewModel->requestSummaryGeneration();
+    time().advance(5s);
+    ASSERT_EQ(workspace.shown.size(), 2);
+    EXPECT_TRUE(workspace.shown[0].startsWith(QStringLiteral("Meeting Key Points \u2014 "))) << workspace.shown[0].toStdString();
+    EXPECT_TRUE(workspace.shown[1].startsWith(QStringLiteral("Meeting Summary \u2014 "))) << workspace.shown[1].toStdString();
+    EXPECT_EQ(workspace.shown[0].mid(QStringLiteral("Meeting Key Points").size()), workspace.shown[1].mid(QStringLiteral("Meeting Summary").size()));
 }

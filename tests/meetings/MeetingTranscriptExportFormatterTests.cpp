@@ -61,12 +61,23 @@ TEST(MeetingTranscriptExportFormatter, SubRipCuesFromWordsOrOnePerSegment)
     QList<std::pair<double, double>> ten;
     for (int i = 0; i < 10; ++i)
         ten.append({0.4 * i, 0.4 * i + 0.3});
-    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("ignored"), 10, exportWords(ten))}, 99),
-              QStringLiteral("1\n00:00:10,000 --> 00:00:13,100\nw1 w2 w3 w4 w5 w6 w7 w8\n\n2\n00:00:13,200 --> 00:00:13,900\nw9 w10\n"));
+    // The cues keep the recogniser's word times and carry the segment's own (cleaned) text.
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("One, two, three four five six seven eight nine ten."), 10, exportWords(ten))}, 99),
+              QStringLiteral("1\n00:00:10,000 --> 00:00:13,100\nOne, two, three four five six seven eight\n\n2\n00:00:13,200 --> 00:00:13,900\nnine ten.\n"));
     // The third word would stretch the cue to 4.2 s; a lone instant word lasts 0.3 s.
-    EXPECT_EQ(Formatter::srt({exportSegment(QString(), 0, exportWords({{0, 1}, {1.5, 2.5}, {3.8, 4.2}, {9, 9}}), QStringLiteral("Kim"))}, 9),
-              QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nKim: w1 w2\n\n2\n00:00:03,800 --> 00:00:04,200\nKim: w3\n\n"
-                             "3\n00:00:09,000 --> 00:00:09,300\nKim: w4\n"));
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("Yes. Right. Okay then."), 0, exportWords({{0, 1}, {1.5, 2.5}, {3.8, 4.2}, {9, 9}}),
+                                            QStringLiteral("Kim"))}, 9),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nKim: Yes. Right.\n\n2\n00:00:03,800 --> 00:00:04,200\nKim: Okay\n\n"
+                             "3\n00:00:09,000 --> 00:00:09,300\nKim: then.\n"));
+    // The clean-up dropped fillers: its fewer words are dealt out over the timed groups; a group
+    // left without a word gives no cue.
+    QList<std::pair<double, double>> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append({0.4 * i, 0.4 * i + 0.3});
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("We ship on Friday."), 0, exportWords(twelve))}, 9),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:03,100\nWe ship on\n\n2\n00:00:03,200 --> 00:00:04,700\nFriday.\n"));
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("Fine."), 0, exportWords(twelve))}, 9),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:03,100\nFine.\n"));
     EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("A"), 0), exportSegment(QStringLiteral("B"), 2.5)}, 2.8),
               QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nA\n\n2\n00:00:02,500 --> 00:00:03,250\nB\n"));
     EXPECT_EQ(Formatter::srt({}, 10), QString());

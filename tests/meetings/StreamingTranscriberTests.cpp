@@ -249,3 +249,23 @@ TEST_F(StreamingTranscriberTest, StatisticsAndTheFormattedTranscript)
     EXPECT_EQ(transcriber.getSegments(start.addingSeconds(10), start.addingSeconds(25)).size(), 2);
     EXPECT_EQ(transcriber.getSegments(qint64(0)).size(), 3);
 }
+
+TEST_F(StreamingTranscriberTest, ControlCharactersOfTheCleanUpNeverReachASegment)
+{
+    transcriber.startSession(kTranscriberSession, QStringLiteral("en"));
+    // A short block the clean-up alone handles, a long one the model edits, and one that is
+    // nothing but controls.
+    calls.replies.emplace(0, FakeMeetingCalls::text(QStringLiteral("Ship\u0007 it\u001B[0m\tnow.")));
+    calls.replies.emplace(1, FakeMeetingCalls::text(QStringLiteral("we will review the budget with finance next week then")));
+    calls.replies.emplace(2, FakeMeetingCalls::text(QStringLiteral("\u0000\u000B\u000C")));
+    calls.model = [](const QString&) {
+        return std::optional<Result<QString, QString>>(
+            Result<QString, QString>(QStringLiteral("We will review the budget\u0000 with finance\u000B next week\u000C then.\nDone.")));
+    };
+    for (qint64 i = 0; i < 3; ++i)
+        transcriber.processChunk(chunk(i));
+    time.settle();
+    EXPECT_EQ(delegate.segments,
+              (QStringList{QStringLiteral("Ship it[0m now."), QStringLiteral("We will review the budget with finance next week then.\nDone.")}));
+    EXPECT_EQ(delegate.transcripts.last(), QStringLiteral("Ship it[0m now. We will review the budget with finance next week then.\nDone."));
+}

@@ -56,6 +56,24 @@ TEST_P(AssistantChatPages, LookRightAndWalkWithTheKeyboard)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A chat with nothing in it yet: the greeting and the questions to start from, a tap on one
+// putting it in the composer.
+const QList<test::PageSpec> kEmptyAssistantChat{
+    {.name = QStringLiteral("assistant-empty"), .reach = {test::click(QStringLiteral("Assistant"))},
+     .mustShow = {QStringLiteral("assistantEmptyGreeting"), QStringLiteral("assistantEmptySuggestion0"), QStringLiteral("assistantComposerInput")},
+     .checkTab = false},
+    {.name = QStringLiteral("assistant-empty-suggestion"), .reach = {test::click(QStringLiteral("assistantEmptySuggestion0"))},
+     .mustShow = {QStringLiteral("assistantEmptyGreeting"), QStringLiteral("assistantChatSend")}, .checkTab = false},
+};
+
+TEST_P(AssistantChatPages, AnEmptyChatGreetsWithQuestionsToStartFrom)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true}); };
+    const QStringList faults = check.run(kEmptyAssistantChat);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, AssistantChatPages, ::testing::ValuesIn(test::pageLooks()),
                          test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
 

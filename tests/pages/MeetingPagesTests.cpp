@@ -32,6 +32,10 @@ const QList<test::PageSpec> kMeetingsSection{
      .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("meetings-info"), .reach = {test::click(QStringLiteral("meetingTab_info"))},
      .mustShow = {QStringLiteral("meetingInfoCard"), QStringLiteral("meetingExportButton")}, .mayElide = kMeetingElisions, .checkTab = false},
+    // The export's alert: its message in the theme's text colour, and the file manager's button.
+    {.name = QStringLiteral("meetings-exported"), .reach = {test::click(QStringLiteral("meetingExportButton"))},
+     .mustShow = {QStringLiteral("meetingExportMessage"), QStringLiteral("Show in Files")}, .mayElide = kMeetingElisions,
+     .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("meetings-connector"), .reach = {test::click(QStringLiteral("meetingChip_notion"))},
      .mustShow = {QStringLiteral("noteConnectorSheet"), QStringLiteral("Send summary to Notion")}, .mayElide = kMeetingElisions,
      .closesOnEscape = true, .checkTab = false},

@@ -114,6 +114,11 @@ const QList<test::PageSpec> kSettingsPages{
      .mustShow = {QStringLiteral("disclosure-Language")},
      .tabOrder = {QStringLiteral("Streaming preview"), QStringLiteral("Idle pill auto-hide"), QStringLiteral("Language")},
      .closesOnEscape = true},
+    // Opened with a click and closed with Escape straight away, before any key moved the focus.
+    {.name = QStringLiteral("settings-reopened"), .reach = {test::click(QStringLiteral("footerSettings"))},
+     .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
+     .closesOnEscape = true,
+     .checkTab = false},
 };
 
 class SettingsModalPages : public ::testing::TestWithParam<test::PageLook> {};

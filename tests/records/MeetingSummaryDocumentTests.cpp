@@ -96,6 +96,22 @@ TEST(MeetingSummaryDocument, MarkdownRendersTheDocumentInItsFixedLayout)
                                                       "### High Priority\n- A (W)\n\n### Later\n- L"));
 }
 
+TEST(MeetingSummaryDocument, MarkdownShowsTheRepliesOpenQuestionsAndNextSteps)
+{
+    const auto document = MeetingSummaryDocument::make({
+        .title = QStringLiteral("T"),
+        .overview = QStringLiteral("O"),
+        .actionItems = {MeetingActionItem::make({.headline = QStringLiteral("A"), .priority = MeetingActionPriority::high})},
+        .openQuestions = {QStringLiteral("Who books the venue?"), QStringLiteral("  ")},
+        .nextSteps = {QStringLiteral("- Send the draft"), QStringLiteral("Meet again on Friday\u0007")},
+    });
+    EXPECT_EQ(document.markdownText(), QStringLiteral("# T\n\n## Overview\nO\n\n## Action Items\n\n### High Priority\n- A\n\n"
+                                                      "## Open Questions\n- Who books the venue?\n\n"
+                                                      "## Next Steps\n- \\- Send the draft\n- Meet again on Friday"));
+    // Without either, nothing is added.
+    EXPECT_FALSE(MeetingSummaryDocument::make({.title = QStringLiteral("T")}).markdownText().contains(QStringLiteral("Next Steps")));
+}
+
 TEST(MeetingSummaryDocument, MarkdownKeepsModelTextFromOpeningBlocks)
 {
     const auto document = MeetingSummaryDocument::make({

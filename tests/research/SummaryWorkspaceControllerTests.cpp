@@ -166,7 +166,8 @@ TEST(SummaryWorkspaceBuilders, AMeetingsMetaLineNamesItsLengthWithoutZeroUnits)
     const struct {
         double duration;
         const char* length;  // nullptr: no length part
-    } cases[] = {{0, nullptr}, {59, nullptr}, {125, "2 min"}, {3600, "1 hr"}, {3900, "1 hr, 5 min"}};
+    } cases[] = {{0, nullptr},          {59, "59 sec"},           {92, "1 min 32 sec"}, {125, "2 min 5 sec"}, {540, "9 min"},
+                 {599.6, "10 min"},     {659, "11 min"},          {3600, "1 hr"},       {3629, "1 hr"},        {3900, "1 hr, 5 min"}};
     for (const auto& c : cases) {
         MeetingSession session;
         session.duration = c.duration;
@@ -180,6 +181,19 @@ TEST(SummaryWorkspaceBuilders, AMeetingsMetaLineNamesItsLengthWithoutZeroUnits)
     }
     EXPECT_EQ(SummaryWorkspaceController::meetingMetaLine(QStringLiteral("Meeting Key Points"), std::nullopt, std::nullopt),
               QStringLiteral("Meeting Key Points"));
+}
+
+TEST(SummaryWorkspaceBuilders, AMeetingDocumentsBodyLeavesOutTheHeadThePageAlreadyShows)
+{
+    const MeetingSummaryDocument summary = MeetingSummaryDocument::make(
+        {.title = QStringLiteral("Launch sync"), .contextLine = QStringLiteral("Working Session"), .overview = QStringLiteral("We ship.")});
+    EXPECT_EQ(SummaryWorkspaceController::withoutMeetingHead(summary.markdownText(), summary.title, summary.contextLine),
+              QStringLiteral("## Overview\nWe ship."));
+    // No context line; and a body that does not open with the title keeps all it has.
+    EXPECT_EQ(SummaryWorkspaceController::withoutMeetingHead(QStringLiteral("# K\n\n## Topic\n- a"), QStringLiteral("K"), std::nullopt),
+              QStringLiteral("## Topic\n- a"));
+    EXPECT_EQ(SummaryWorkspaceController::withoutMeetingHead(QStringLiteral("# Other\n\n_c_\n\ntext"), QStringLiteral("K"), QStringLiteral("c")),
+              QStringLiteral("# Other\n\n_c_\n\ntext"));
 }
 
 TEST(SummaryWorkspaceBuilders, ConnectorPayloadsFallBackToTheirOwnTitles)

@@ -4,6 +4,7 @@
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "settings/ShortcutCaptions.h"
+#include "platform/ControlCharacters.h"
 #include "platform/LocaleDateText.h"
 #include "ui/window/PloxenViewType.h"
 
@@ -222,7 +223,8 @@ void MeetingScreenController::refreshRows()
         rows.append(QVariantMap{{QStringLiteral("id"), segment.id.toString(QUuid::WithoutBraces)},
                                 {QStringLiteral("time"), MeetingRecordingViewModel::formatTimestamp(segment.relativeTime)},
                                 {QStringLiteral("speaker"), segment.speakerLabel.value_or(QString())},
-                                {QStringLiteral("text"), segment.text},
+                                // A meeting kept from before its text was cleaned may still hold controls.
+                                {QStringLiteral("text"), withoutControlCharacters(segment.text)},
                                 {QStringLiteral("isLast"), i == segments.size() - 1}});
     }
     // The card's rows are made again only when a row changed, not on every tick of the clock.
@@ -270,8 +272,10 @@ void MeetingScreenController::refreshRecent(const QList<MeetingSession>& session
         const QString date = s_.dateText(session.timestamp);
         cards.append(QVariantMap{{QStringLiteral("id"), session.id.toString(QUuid::WithoutBraces)},
                                  {QStringLiteral("title"), MeetingViewsPolicy::recentCardTitle(session, date)},
-                                 {QStringLiteral("dateLine"), date + QStringLiteral(" \u2022 ") + MeetingViewsPolicy::recentDurationText(session.duration)},
+                                 {QStringLiteral("dateLine"), date + QStringLiteral(" \u2022 ") + MeetingViewsPolicy::recentDurationText(session.duration)
+                                                                  + (session.interrupted ? QStringLiteral(" \u2022 Interrupted") : QString())},
                                  {QStringLiteral("preview"), MeetingViewsPolicy::recentPreview(session)},
+                                 {QStringLiteral("interrupted"), session.interrupted},
                                  {QStringLiteral("selected"), shownRecentSelection_ == session.id}});
     }
     if (cards == recent_)

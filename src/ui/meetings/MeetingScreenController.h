@@ -151,7 +151,7 @@ public:
     Q_INVOKABLE void spacePressed();
     Q_INVOKABLE void openInOwnWindow();
     Q_INVOKABLE void exportTranscript();
-    // The export alert: "Show in Finder" reveals the file; either button closes it.
+    // The export alert: "Show in Files" reveals the file in the desktop's file manager; either button closes it.
     Q_INVOKABLE void revealExportedFile();
     Q_INVOKABLE void closeExportAlert();
 

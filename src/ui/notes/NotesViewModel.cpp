@@ -878,7 +878,7 @@ QVariantMap NotesViewModel::bulkDeletion() const
             hidden << QStringLiteral("\u201C") + preview + QStringLiteral("\u201D");
         }
     }
-    QString message = QStringLiteral("This removes ") + QString::number(count) + QStringLiteral(" selected note(s).");
+    QString message = QStringLiteral("This removes ") + QString::number(count) + (count == 1 ? QStringLiteral(" selected note.") : QStringLiteral(" selected notes."));
     if (!hidden.isEmpty()) {
         const qsizetype named = std::min<qsizetype>(hidden.size(), 3);
         message += QStringLiteral(" Not shown on the board now: ") + hidden.mid(0, named).join(QStringLiteral(", "));
@@ -886,7 +886,8 @@ QVariantMap NotesViewModel::bulkDeletion() const
             message += QStringLiteral(" and ") + QString::number(hidden.size() - named) + QStringLiteral(" more");
         message += QLatin1Char('.');
     }
-    return {{QStringLiteral("title"), QStringLiteral("Delete selected notes?")}, {QStringLiteral("message"), message}};
+    return {{QStringLiteral("title"), count == 1 ? QStringLiteral("Delete selected note?") : QStringLiteral("Delete selected notes?")},
+            {QStringLiteral("message"), message}};
 }
 
 void NotesViewModel::confirmDeleteSelection()

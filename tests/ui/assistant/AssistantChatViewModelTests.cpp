@@ -738,4 +738,42 @@ TEST_F(AssistantChatViewModelFixture, TheComposerPastesAnImageAndDraftsAChecklis
     EXPECT_EQ(warnings, QStringList());
 }
 
+// An empty chat greets the user with questions to start from, a tap puts one in the composer;
+// the first question asked then sits whole below the list's top edge; no QML warnings.
+TEST_F(AssistantChatViewModelFixture, AnEmptyChatGreetsAndItsFirstQuestionIsNotCutAtTheTop)
+{
+    auto vm = model();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* empty = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptyState"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    QQuickItem* greeting = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptyGreeting"));
+    ASSERT_TRUE(greeting);
+    EXPECT_FALSE(greeting->property("text").toString().isEmpty());
+    QQuickItem* suggestion = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptySuggestion1"));
+    ASSERT_TRUE(suggestion);
+    QMetaObject::invokeMethod(suggestion, "clicked");
+    test::processEvents();
+    EXPECT_EQ(vm->inputText(), QStringLiteral("What notes do I have about groceries?"));
+
+    store->appendUserMessage(QStringLiteral("What notes do I have about the dentist? I want to know before Tuesday."));
+    test::processEvents();
+    time.advance(1s);
+    test::processEvents();
+    EXPECT_FALSE(empty->isVisible());
+    QQuickItem* list = assistantChatFind(shown.page.get(), QStringLiteral("assistantChatMessages"));
+    ASSERT_TRUE(list);
+    QQuickItem* first = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+    ASSERT_TRUE(first);
+    QList<QQuickItem*> bubbles;
+    assistantChatCollect(first, QStringLiteral("assistantBubble"), bubbles);
+    ASSERT_EQ(bubbles.size(), 1);
+    const QRectF inList = bubbles[0]->mapRectToItem(list, QRectF(0, 0, bubbles[0]->width(), bubbles[0]->height()));
+    EXPECT_GE(inList.top(), 0) << inList.top();
+    EXPECT_LE(inList.bottom(), list->height());
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
 }  // namespace ploxen

@@ -364,8 +364,17 @@ TEST(NotesBoard, SelectionByClickShiftAndCommandAndABulkDeleteOfStoredNotesOnly)
     EXPECT_EQ(b.model.selectedCount(), 2);
     b.model.requestDeleteSelection();
     EXPECT_EQ(b.model.bulkDeletion().value(QStringLiteral("message")).toString(),
-              QStringLiteral("This removes 2 selected note(s). Not shown on the board now: \u201CNote 5\u201D."));
+              QStringLiteral("This removes 2 selected notes. Not shown on the board now: \u201CNote 5\u201D."));
+    EXPECT_EQ(b.model.bulkDeletion().value(QStringLiteral("title")).toString(), QStringLiteral("Delete selected notes?"));
     b.model.cancelDeleteSelection();
+    // One note is one note.
+    b.model.handleSelectionClick(id(0), false, true);
+    b.model.requestDeleteSelection();
+    EXPECT_EQ(b.model.bulkDeletion().value(QStringLiteral("title")).toString(), QStringLiteral("Delete selected note?"));
+    EXPECT_TRUE(b.model.bulkDeletion().value(QStringLiteral("message")).toString().startsWith(QStringLiteral("This removes 1 selected note.")))
+        << b.model.bulkDeletion().value(QStringLiteral("message")).toString().toStdString();
+    b.model.cancelDeleteSelection();
+    b.model.handleSelectionClick(id(0), false, true);
     EXPECT_EQ(b.store.notes().size(), 5);
     b.model.requestDeleteSelection();
     b.model.confirmDeleteSelection();

@@ -187,6 +187,25 @@ TEST_F(OnboardingV2EngineTests, AStepMadeAgainPicksUpRunningWorkAndAGoneStepWrit
     EXPECT_NE(again->transcriptionChip(), QStringLiteral("Not Started"));
 }
 
+TEST_F(OnboardingV2EngineTests, ASpeechModelAlreadyDownloadedShowsTheEnginesRealState)
+{
+    // Downloaded and in use, its runtime at rest: ready, though this step never started it.
+    services.snapshot.cachePresent = true;
+    services.snapshot.state = LocalTranscriptionSetupState::verifyingAssets(std::nullopt);
+    auto engine = makeEngine();
+    EXPECT_FALSE(engine->engineSetupRequested());
+    EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Ready"));
+    EXPECT_EQ(engine->transcriptionChipRole(), QStringLiteral("green"));
+    EXPECT_EQ(engine->transcriptionDetail(), QStringLiteral("Local transcription stays ready while the intelligence model finishes."));
+    // While its files are being checked (with progress) it is not ready yet.
+    services.setTranscription(LocalTranscriptionSetupState::verifyingAssets(0.4));
+    EXPECT_NE(engine->transcriptionChip(), QStringLiteral("Ready"));
+    // Nothing downloaded and nothing asked for: not started.
+    services.snapshot.cachePresent = false;
+    services.setTranscription(LocalTranscriptionSetupState::missingAssets());
+    EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Not Started"));
+}
+
 TEST_F(OnboardingV2EngineTests, ButtonsHoldBackWhileARunIsGoing)
 {
     auto engine = makeEngine();

@@ -497,6 +497,8 @@ QString OnboardingV2Engine::transcriptionDetail() const
         return d.transcriptionHasTerminalFailure ? QStringLiteral("Retry local setup, or continue with Cloud for now.")
                                                  : QStringLiteral("The files are already here. We just need a little more time.");
     case SK::idleSelection:
+        if (transcriptionEngineReady())
+            return QStringLiteral("Local transcription stays ready while the intelligence model finishes.");
         return QStringLiteral("Parakeet starts only when you press a model's download button below.");
     case SK::startingDownload:
         return QStringLiteral("Tuskel is preparing local transcription.");
@@ -504,17 +506,28 @@ QString OnboardingV2Engine::transcriptionDetail() const
     return {};
 }
 
+bool OnboardingV2Engine::transcriptionEngineReady() const
+{
+    const LocalTranscriptionSetupSnapshot snapshot = services_.transcriptionSnapshot();
+    if (snapshot.isReady())
+        return true;
+    // The speech model is downloaded and its runtime only at rest (unloaded while idle, it loads
+    // again at the next dictation): the engine is ready, whether or not this step started it.
+    return snapshot.cachePresent && snapshot.state.kind() == LocalTranscriptionSetupState::Kind::verifyingAssets && !snapshot.progress()
+           && !services_.transcriptionInitInFlight();
+}
+
 QString OnboardingV2Engine::transcriptionChip() const
 {
     const LocalTranscriptionSetupSnapshot snapshot = services_.transcriptionSnapshot();
     const EngineSetupDerived d = derived();
-    if (snapshot.isReady())
+    if (transcriptionEngineReady())
         return QStringLiteral("Ready");
+    using K = LocalTranscriptionSetupState::Kind;
     if (!engineSetupRequested_)
         return QStringLiteral("Not Started");
     if (d.transcriptionHasTerminalFailure)
         return QStringLiteral("Needs Attention");
-    using K = LocalTranscriptionSetupState::Kind;
     switch (snapshot.state.kind()) {
     case K::failed:
         return P::issueFor(snapshot.state.failure()) == EngineSetupIssue::temporary ? QStringLiteral("Finishing")

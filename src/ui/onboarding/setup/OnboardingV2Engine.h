@@ -80,6 +80,8 @@ public:
     QString percentText() const;
     QString stateName() const { return derived().presentationState.name(); }
     QString transcriptionDetail() const;
+    // Transcription is ready, or its model is downloaded with the runtime at rest.
+    bool transcriptionEngineReady() const;
     QString transcriptionChip() const;
     QString transcriptionChipRole() const;
     bool showsRetry() const;

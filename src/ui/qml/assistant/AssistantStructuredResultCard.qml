@@ -34,7 +34,8 @@ Column {
             id: kindLabel
             anchors.right: parent.right
             anchors.baseline: resultTitle.baseline
-            text: root.result.kind.toUpperCase()
+            // What the card holds in words, never the kind's raw name ("mixed").
+            text: root.result.kind === "mixed" ? "NOTES & REMINDERS" : root.result.kind === "reminders" ? "REMINDERS" : "NOTES"
             textFormat: Text.PlainText
             color: Theme.ploxenTextMuted
             font.pixelSize: 10

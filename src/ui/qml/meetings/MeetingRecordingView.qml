@@ -155,12 +155,26 @@ Item {
         width: 380
         modal: true
         anchors.centerIn: parent
+        padding: 16
         closePolicy: Popup.CloseOnEscape
         // Opened and closed by the meeting's flag; closing it here sets the flag back.
         readonly property bool wanted: root.page.showExportSuccess
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: root.page.closeExportAlert()
+        // In the application's look: the style's light background would hide the theme's text.
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        background: Rectangle { radius: 14; color: Theme.ploxenBg850; border.width: 1; border.color: Theme.ploxenBorder5 }
+        header: Label {
+            objectName: "meetingExportTitle"
+            padding: 16
+            bottomPadding: 0
+            text: exportAlert.title
+            textFormat: Text.PlainText
+            color: Theme.ploxenText
+            font.pixelSize: 14
+            font.bold: true
+        }
         contentItem: Text {
             objectName: "meetingExportMessage"
             text: root.page.exportMessage
@@ -170,13 +184,16 @@ Item {
             color: Theme.ploxenText
         }
         footer: DialogButtonBox {
+            padding: 12
+            background: null
             Button {
                 text: "OK"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: root.page.closeExportAlert()
             }
+            // Opens the folder in the desktop's file manager, the file selected.
             Button {
-                text: "Show in Finder"
+                text: "Show in Files"
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: root.page.revealExportedFile()
             }

@@ -434,7 +434,8 @@ MeetingGlassPanel {
                         opacity: enabled ? 1 : 0.45
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.title
+                        // A screen reader hears the mark of a meeting cut short by a crash too.
+                        Accessible.name: modelData.interrupted ? modelData.title + ", interrupted" : modelData.title
                         onClicked: panel.sessionChosen(modelData.id)
                         background: Item {
                             Rectangle { anchors.fill: parent; radius: 12; color: Qt.rgba(1, 1, 1, recentCard.modelData.selected ? 0.06 : 0.01) }

@@ -692,6 +692,8 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         onClosed: if (question.title !== undefined) root.page.cancelDeleteSelection()
         onOpened: keepSelection.forceActiveFocus()
+        // Over a scrim, as the other dialogs of the window.
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
         background: Rectangle { objectName: "bulkDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
