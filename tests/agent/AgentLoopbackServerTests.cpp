@@ -152,9 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                             QStringLiteral("Invalid Content-Length")},
         LoopbackFramingCase{"emptyLength", {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length:\r\n\r\n{\"a\":1}"},
                             400, QStringLiteral("Invalid Content-Length")},
-        LoopbackFramingCase{"peerStopsShortOfTheLength",
-                            {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 50\r\n\r\n{\"a\":1}", QByteArray()}, 400,
-                            QStringLiteral("Incomplete request")},
         LoopbackFramingCase{"anotherHost", {"GET /health HTTP/1.1\r\nHost: attacker.example:3142\r\n" + loopbackServerBearer + "\r\n"},
                             400, QStringLiteral("Invalid Host header")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -179,6 +176,25 @@ TEST_F(AgentLoopbackServerTest, TheBodyIsReadOnlyAsFarAsItsLength)
         server.port(), {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 7\r\n\r\n{\"a\":1}{\"b\":2}"});
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.value(QStringLiteral("body")).toObject(), (QJsonObject{{QStringLiteral("a"), 1}}));
+}
+
+// What arrived before the peer stopped sending is read by the same rules.
+TEST(AgentLoopbackServerParsing, AStoppedPeersRequestIsReadOnlyAsFarAsItsLength)
+{
+    struct Row {
+        QByteArray received;
+        int refusal;  // 0: read
+        QJsonObject body;
+    };
+    for (const Row& row : {Row{"POST /x HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"a\":1}", 400, {}},
+                           Row{"POST /x HTTP/1.1\r\n\r\n{\"a\":1}", 411, {}},
+                           Row{"POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400, {}},
+                           Row{"POST /x HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"a\":1}tail", 0, {{QStringLiteral("a"), 1}}}}) {
+        const auto parsed = AgentLoopbackServerParsing::parse(row.received);
+        EXPECT_EQ(parsed.refusal ? parsed.refusal->status : 0, row.refusal) << row.received.constData();
+        if (parsed.request)
+            EXPECT_EQ(parsed.request->body, row.body);
+    }
 }
 
 TEST_F(AgentLoopbackServerTest, AnswersOnlyForTheLoopbackHostAndWithoutCrossOriginHeaders)
