@@ -37,7 +37,9 @@
         document.title = doc.title || 'Summary Workspace';
         byId('title').textContent = doc.title;
         byId('meta').textContent = doc.metaLine;
-        byId('body').innerHTML = window.DOMPurify.sanitize(markdown.render(doc.markdown));
+        // Images go: the page's policy would not load them anyway, and the exported HTML (a mail
+        // draft, a pasted document) must not fetch them from a place the text names.
+        byId('body').innerHTML = window.DOMPurify.sanitize(markdown.render(doc.markdown), { FORBID_TAGS: ['img', 'picture', 'source'] });
 
         var actions = byId('actions');
         actions.textContent = '';

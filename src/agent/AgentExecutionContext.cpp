@@ -92,6 +92,10 @@ AgentExecutionContext agentExecutionContext(const AssistantActionRequest& reques
     // The id travels to the runtime as the user's confirmation: only a well-formed id goes on.
     if (payload.contains(QStringLiteral("confirmedActionId")))
         context.confirmedActionId = AssistantRuntimeConfirmationActionID::sanitized(payload.value(QStringLiteral("confirmedActionId")));
+    const QString source = payload.value(QStringLiteral("confirmedSourcePath"));
+    const QString destination = payload.value(QStringLiteral("confirmedDestinationPath"));
+    if (context.confirmedActionId && !source.isEmpty() && !destination.isEmpty())
+        context.confirmedMove = std::pair(source, destination);
     return context;
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace ploxen {
 
@@ -25,6 +26,9 @@ struct AgentExecutionContext {
     bool requiresOpenTopLocalFileMatchProof = false;
     QString executionLane;
     std::optional<QString> confirmedActionId;  // sanitised: only a well-formed runtime action id
+    // The move the confirmed card showed, from "confirmedSourcePath" and "confirmedDestinationPath"
+    // (both given, with a confirmed id); the only move the confirmation lets run.
+    std::optional<std::pair<QString, QString>> confirmedMove;
 };
 
 namespace AgentExecutionChecks {

@@ -161,8 +161,11 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest&
     const std::optional<QString> destination = request.bodyText(QStringLiteral("destinationPath"));
     if (!destination)
         return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'destinationPath' field"));
-    if (auto refused = confirmationMissing(request, moveTools()))
-        return *refused;
+    // Only the move the user's card showed runs, and only once.
+    const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
+    if (!userRequests_.takeConfirmedMove(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, moveTools(), *source,
+                                         *destination))
+        return confirmationRefusal();
     const auto moved = workspace_.moveItem(*source, *destination);
     if (!moved)
         return AgentLoopbackResponse::error(400, moved.error());

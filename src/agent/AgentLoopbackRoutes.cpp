@@ -331,6 +331,11 @@ std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::confirmationMissing(co
     const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
     if (userRequests_.confirms(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, tools))
         return std::nullopt;
+    return confirmationRefusal();
+}
+
+AgentLoopbackResponse AgentLoopbackRoutes::confirmationRefusal()
+{
     return AgentLoopbackResponse{
         409, {{QStringLiteral("error"), QStringLiteral("This change waits for your confirmation in Tuskel.")},
               {QStringLiteral("code"), QStringLiteral("CONFIRMATION_REQUIRED")}}};

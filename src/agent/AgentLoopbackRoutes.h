@@ -150,6 +150,7 @@ private:
 
     // 409 unless the body names the confirmed action of a running user request for one of `tools`.
     std::optional<AgentLoopbackResponse> confirmationMissing(const AgentLoopbackRequest& request, const QSet<QString>& tools) const;
+    static AgentLoopbackResponse confirmationRefusal();
     // The external application in front, or the answer that there is none (or may be read now).
     Result<ActiveApplicationSnapshot, AgentLoopbackResponse> usableApplication(const QString& source, const QString& noneMessage) const;
     // The desktop answer for a read made while no user request runs, or none.

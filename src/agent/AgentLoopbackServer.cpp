@@ -20,7 +20,9 @@ constexpr qint64 kLoopbackReadChunk = 65536;
 struct AgentLoopbackServer::Connection {
     QPointer<QTcpSocket> socket;
     QByteArray received;
+    TimerHandle headDeadline;
     TimerHandle deadline;
+    bool authorised = false;  // its head carried the token; it holds one of the request slots
     bool handedOver = false;  // no further bytes are read
     bool finished = false;    // its answer is written
 };
@@ -59,6 +61,7 @@ bool AgentLoopbackServer::listen(quint16 port, const QString& token)
         return false;
     }
     listener_ = listener;
+    port_ = listener_->serverPort();
     connect(listener_, &QTcpServer::newConnection, this, &AgentLoopbackServer::accept);
     LogLine(kLoopbackServerTag, QStringLiteral("✅")).text(QStringLiteral("Listening on 127.0.0.1:") + QString::number(listener_->serverPort()));
     Q_EMIT runningChanged();
@@ -87,26 +90,47 @@ void AgentLoopbackServer::accept()
         socket->setParent(this);
         socket->setReadBufferSize(kLoopbackReadChunk);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (openConnections_ >= limits_.maxConnections) {
-            socket->write(AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")).serialized());
-            socket->disconnectFromHost();
-            continue;
+        // The peer that has waited longest without showing the token makes room: a crowd of
+        // silent connections cannot keep a newcomer, the runtime, out.
+        if (int(pending_.size()) >= limits_.maxPendingConnections && !pending_.empty()) {
+            const std::shared_ptr<Connection> oldest = pending_.front();
+            finish(oldest, AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")));
         }
         ++openConnections_;
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
+        pending_.push_back(connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadable(connection); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { onPeerFinished(connection); });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] { onPeerFinished(connection); });
         std::weak_ptr<Connection> weak = connection;
-        connection->deadline = scheduler_.schedule(limits_.requestTimeout, [this, alive = alive_, weak] {
+        const auto timeOut = [this, alive = alive_, weak](bool head) {
             const auto timedOut = weak.lock();
-            if (*alive && timedOut && !timedOut->handedOver)
+            if (*alive && timedOut && !timedOut->handedOver && !(head && timedOut->authorised))
                 finish(timedOut, AgentLoopbackResponse::error(408, QStringLiteral("Request timed out")));
-        });
+        };
+        connection->headDeadline = scheduler_.schedule(limits_.headTimeout, [timeOut] { timeOut(true); });
+        connection->deadline = scheduler_.schedule(limits_.requestTimeout, [timeOut] { timeOut(false); });
         if (socket->bytesAvailable() > 0)
             onReadable(connection);
     }
+}
+
+bool AgentLoopbackServer::admits(const QHash<QByteArray, QByteArray>& headers) const
+{
+    if (const auto host = headers.constFind("host"); host != headers.cend()) {
+        const QByteArray port = ':' + QByteArray::number(port_);
+        const QByteArray name = host->toLower();
+        if (name != "127.0.0.1" + port && name != "localhost" + port)
+            return false;
+    }
+    return TuskelLocalAgentAuth::isAuthorized(headers, token_);
+}
+
+void AgentLoopbackServer::leavePending(const std::shared_ptr<Connection>& connection)
+{
+    pending_.remove(connection);
+    connection->headDeadline.cancel();
 }
 
 void AgentLoopbackServer::onReadable(const std::shared_ptr<Connection>& connection)
@@ -116,9 +140,26 @@ void AgentLoopbackServer::onReadable(const std::shared_ptr<Connection>& connecti
     while (connection->socket->bytesAvailable() > 0 && !connection->handedOver) {
         connection->received += connection->socket->read(kLoopbackReadChunk);
         const auto framing = AgentLoopbackServerParsing::frame(connection->received, limits_.request);
-        if (framing.state == AgentLoopbackServerParsing::Framing::State::refused)
+        if (framing.state == AgentLoopbackServerParsing::Framing::State::refused) {
             finish(connection, *framing.refusal);
-        else if (framing.state == AgentLoopbackServerParsing::Framing::State::complete)
+            return;
+        }
+        if (!connection->authorised && framing.headers) {
+            // A head without the token (or for another host) is answered at once; its body is
+            // not waited for.
+            if (!admits(*framing.headers)) {
+                process(connection);
+                return;
+            }
+            if (authorisedConnections_ >= limits_.maxConnections) {
+                finish(connection, AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")));
+                return;
+            }
+            connection->authorised = true;
+            ++authorisedConnections_;
+            leavePending(connection);
+        }
+        if (framing.state == AgentLoopbackServerParsing::Framing::State::complete)
             process(connection);
     }
 }
@@ -138,14 +179,17 @@ void AgentLoopbackServer::process(const std::shared_ptr<Connection>& connection)
 {
     connection->handedOver = true;
     connection->deadline.cancel();
+    leavePending(connection);
     auto parsed = AgentLoopbackServerParsing::parse(connection->received);
     connection->received.clear();
     if (parsed.refusal) {
         finish(connection, *parsed.refusal);
         return;
     }
-    if (!TuskelLocalAgentAuth::isAuthorized(parsed.request->headers, token_)) {
-        finish(connection, AgentLoopbackResponse::error(401, QStringLiteral("Unauthorized")));
+    if (!admits(parsed.request->headers)) {
+        const bool hostRefused = TuskelLocalAgentAuth::isAuthorized(parsed.request->headers, token_);
+        finish(connection, hostRefused ? AgentLoopbackResponse::error(400, QStringLiteral("Invalid Host header"))
+                                       : AgentLoopbackResponse::error(401, QStringLiteral("Unauthorized")));
         return;
     }
     startDetached(answer(connection, std::move(*parsed.request)), QStringLiteral("loopback request"));
@@ -172,7 +216,10 @@ void AgentLoopbackServer::finish(const std::shared_ptr<Connection>& connection, 
     connection->finished = true;
     connection->handedOver = true;
     connection->deadline.cancel();
+    leavePending(connection);
     --openConnections_;
+    if (connection->authorised)
+        --authorisedConnections_;
     QTcpSocket* socket = connection->socket;
     if (!socket)
         return;

@@ -4,10 +4,15 @@
 // application: a listener on 127.0.0.1 only, one request per connection, every request checked for
 // the runtime's bearer token before it is routed, and one JSON answer written per connection.
 //
-// A connection must deliver its whole request within `requestTimeout` of being accepted (a peer
-// that trickles bytes gets 408), and at most `maxConnections` are open at once (one more gets 503
-// and is closed): an unauthenticated peer cannot hold the server's memory or sockets. A request
-// being answered has no time limit of its own; its handler decides. Main thread.
+// A connection must present the launch's token in a whole head within `headTimeout` of being
+// accepted and deliver its whole request within `requestTimeout` (a peer that trickles bytes gets
+// 408). Peers that have not shown the token yet share `maxPendingConnections` slots, the oldest
+// making room for a newcomer; a request whose head carries the token moves to slots of its own
+// (`maxConnections`, one more gets 503). So silent or unauthenticated peers cannot hold the
+// server's memory or sockets, nor keep the runtime's own requests out. A Host header, when sent,
+// must name the loopback address and this port (a page that a browser reached by another name
+// gets 400). A request being answered has no time limit of its own; its handler decides. Main
+// thread.
 
 #include "agent/AgentLoopbackServerParsing.h"
 #include "platform/Scheduler.h"
@@ -19,6 +24,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -36,7 +42,9 @@ public:
 
     struct Limits {
         AgentLoopbackServerParsing::Limits request;
-        int maxConnections = 32;
+        int maxConnections = 32;         // requests whose head carried the token
+        int maxPendingConnections = 32;  // peers that have not shown it yet
+        Duration headTimeout = std::chrono::seconds(1);
         Duration requestTimeout = std::chrono::seconds(10);
     };
 
@@ -66,6 +74,9 @@ private:
     void accept();
     void onReadable(const std::shared_ptr<Connection>& connection);
     void onPeerFinished(const std::shared_ptr<Connection>& connection);
+    // Whether a whole head may go on reading its body: the token and the host are right.
+    bool admits(const QHash<QByteArray, QByteArray>& headers) const;
+    void leavePending(const std::shared_ptr<Connection>& connection);
     void process(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection, const AgentLoopbackResponse& response);
     QCoro::Task<void> answer(std::shared_ptr<Connection> connection, AgentLoopbackRequest request);
@@ -76,7 +87,10 @@ private:
     QTcpServer* listener_ = nullptr;
     QString token_;
     std::optional<QString> lastError_;
+    quint16 port_ = 0;
     int openConnections_ = 0;
+    int authorisedConnections_ = 0;
+    std::list<std::shared_ptr<Connection>> pending_;  // oldest first
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

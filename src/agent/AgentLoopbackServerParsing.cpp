@@ -1,5 +1,7 @@
 #include "agent/AgentLoopbackServerParsing.h"
 
+#include "platform/Result.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QList>
@@ -28,9 +30,14 @@ QString AgentLoopbackResponse::reasonPhrase(int status)
     case 400: return QStringLiteral("Bad Request");
     case 401: return QStringLiteral("Unauthorized");
     case 404: return QStringLiteral("Not Found");
+    case 408: return QStringLiteral("Request Timeout");
     case 409: return QStringLiteral("Conflict");
+    case 410: return QStringLiteral("Gone");
+    case 411: return QStringLiteral("Length Required");
+    case 413: return QStringLiteral("Payload Too Large");
     case 500: return QStringLiteral("Internal Server Error");
     case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
     default: return QStringLiteral("Unknown");
     }
 }
@@ -41,7 +48,9 @@ QByteArray AgentLoopbackResponse::serialized() const
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status).toUtf8();
     out += "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size());
-    out += "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n";
+    // No cross-origin header: the runtime is no browser, and a page a browser shows must not read
+    // these answers.
+    out += "\r\nConnection: close\r\n\r\n";
     out += json;
     return out;
 }
@@ -76,25 +85,46 @@ QList<QByteArray> loopbackSplitAtCrlf(const QByteArray& bytes)
     }
 }
 
-// A decimal with an optional sign; a missing, empty, unreadable or negative value counts as 0.
-qint64 loopbackAnnouncedLength(const QByteArray& value, qint64 cap)
+// The announced body length: digits with an optional "+"; a sign "-", anything else or nothing is
+// no length. Values past `cap` read as `cap` + 1, refused as too large as they stand.
+std::optional<qint64> loopbackAnnouncedLength(const QByteArray& value, qint64 cap)
 {
     QByteArray digits = value;
-    bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
+    if (!digits.isEmpty() && digits.front() == '+')
         digits.remove(0, 1);
-    }
     if (digits.isEmpty())
-        return 0;
+        return std::nullopt;
     qint64 n = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9')
-            return 0;
-        // Anything past the cap is refused as it stands; there is no need to read the number on.
+            return std::nullopt;
         n = std::min<qint64>(n * 10 + (c - '0'), cap + 1);
     }
-    return negative ? 0 : n;
+    return n;
+}
+
+bool loopbackTakesBody(const QByteArray& method)
+{
+    const QByteArray upper = method.toUpper();
+    return upper == "POST" || upper == "PUT" || upper == "PATCH";
+}
+
+// How much body the head announces, or the refusal of a length that cannot be trusted: a body
+// that follows a head without a length, or a length that is no decimal count of bytes. The body
+// is never taken as "whatever came", so what is routed is what the peer said it sent.
+Result<qint64, AgentLoopbackResponse> loopbackBodyLength(const QByteArray& method, const QHash<QByteArray, QByteArray>& headers,
+                                                          qsizetype bytesAfterHead, qint64 cap)
+{
+    const auto header = headers.constFind("content-length");
+    if (header == headers.cend()) {
+        if (loopbackTakesBody(method) && bytesAfterHead > 0)
+            return failure(AgentLoopbackResponse::error(411, QStringLiteral("Content-Length required")));
+        return qint64(0);
+    }
+    const std::optional<qint64> length = loopbackAnnouncedLength(*header, cap);
+    if (!length)
+        return failure(AgentLoopbackResponse::error(400, QStringLiteral("Invalid Content-Length")));
+    return loopbackTakesBody(method) ? *length : qint64(0);
 }
 
 AgentLoopbackResponse loopbackTooLarge() { return AgentLoopbackResponse::error(413, QStringLiteral("Request body too large")); }
@@ -138,20 +168,19 @@ Framing frame(const QByteArray& received, const Limits& limits)
     const QList<QByteArray> lines = loopbackSplitAtCrlf(received.left(blank));
     if (lines.size() - 1 > limits.maxHeaderCount)
         return {Framing::State::refused, loopbackHeadTooLarge()};
-    const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
+    QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
     if (headers.contains("transfer-encoding"))
         return {Framing::State::refused,
                 AgentLoopbackResponse::error(400, QStringLiteral("Chunked request bodies are not supported"))};
-    const QByteArray method = lines.front().split(' ').value(0).toUpper();
-    if (method != "POST" && method != "PUT" && method != "PATCH")
-        return {Framing::State::complete, std::nullopt};
-    const qint64 length = loopbackAnnouncedLength(headers.value("content-length"), limits.maxRequestBytes);
+    const QByteArray method = lines.front().split(' ').value(0);
     const qint64 headLength = blank + kLoopbackBlankLine.size();
-    if (headLength + length > limits.maxRequestBytes)
+    const auto length = loopbackBodyLength(method, headers, received.size() - headLength, limits.maxRequestBytes);
+    if (!length)
+        return {Framing::State::refused, length.error()};
+    if (headLength + length.value() > limits.maxRequestBytes)
         return {Framing::State::refused, loopbackTooLarge()};
-    if (received.size() >= headLength + length)
-        return {Framing::State::complete, std::nullopt};
-    return {};
+    const Framing::State state = received.size() >= headLength + length.value() ? Framing::State::complete : Framing::State::incomplete;
+    return {state, std::nullopt, std::move(headers)};
 }
 
 QString percentDecoded(const QString& text)
@@ -205,11 +234,17 @@ Parsed parse(const QByteArray& received)
             continue;
         request.query.insert(percentDecoded(piece.left(eq)), percentDecoded(piece.mid(eq + 1)));
     }
-    if (request.method == QLatin1String("POST")) {
-        const qsizetype blank = received.indexOf(kLoopbackBlankLine);
-        if (blank >= 0) {
+    const qsizetype blank = received.indexOf(kLoopbackBlankLine);
+    if (blank >= 0) {
+        const qsizetype headLength = blank + kLoopbackBlankLine.size();
+        const auto length = loopbackBodyLength(words[0].toUtf8(), request.headers, received.size() - headLength, received.size());
+        if (!length)
+            return {std::nullopt, length.error()};
+        if (received.size() - headLength < length.value())
+            return {std::nullopt, AgentLoopbackResponse::error(400, QStringLiteral("Incomplete request"))};
+        if (request.method == QLatin1String("POST")) {
             QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(received.mid(blank + kLoopbackBlankLine.size()), &error);
+            const QJsonDocument document = QJsonDocument::fromJson(received.mid(headLength, length.value()), &error);
             if (error.error == QJsonParseError::NoError && document.isObject())
                 request.body = document.object();
         }

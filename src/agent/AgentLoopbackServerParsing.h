@@ -2,8 +2,9 @@
 
 // How the loopback API reads one HTTP/1.1 request: when the bytes received so far hold a whole
 // request (or one it refuses), and what the request says. Pure functions over bytes, so the server
-// and its tests see the same rules. One request per connection; a body is awaited only as far as
-// Content-Length announces it (no chunked bodies).
+// and its tests see the same rules. One request per connection; a body is read exactly as far as
+// Content-Length announces it (no chunked bodies): a body after a head without a length is refused
+// with 411, a length that is no decimal count (negative, words) with 400.
 
 #include <QByteArray>
 #include <QHash>
@@ -50,6 +51,8 @@ struct Framing {
     enum class State { incomplete, complete, refused };
     State state = State::incomplete;
     std::optional<AgentLoopbackResponse> refusal;
+    // The head's headers once the whole head is in (the body may still be on its way).
+    std::optional<QHash<QByteArray, QByteArray>> headers;
 };
 
 Framing frame(const QByteArray& received, const Limits& limits = {});
@@ -58,7 +61,8 @@ Framing frame(const QByteArray& received, const Limits& limits = {});
 QHash<QByteArray, QByteArray> parseHeaders(const QList<QByteArray>& lines);
 
 // The request in `received` (read as a whole once framing says complete, or whatever arrived when
-// the peer stopped sending), or the 400 answer for one that cannot be read.
+// the peer stopped sending), or the 400 answer for one that cannot be read (411 for a body
+// without a length). The body is the announced length's bytes; fewer is an incomplete request.
 struct Parsed {
     std::optional<AgentLoopbackRequest> request;
     std::optional<AgentLoopbackResponse> refusal;

@@ -1,7 +1,5 @@
 #include "agent/AgentLoopbackUserRequests.h"
 
-#include <QList>
-
 namespace ploxen {
 
 struct AgentLoopbackUserRequests::State {
@@ -11,6 +9,7 @@ struct AgentLoopbackUserRequests::State {
 struct AgentLoopbackUserRequests::Scope::Entry {
     std::weak_ptr<State> owner;
     std::optional<QString> confirmedActionId;
+    QList<AgentLoopbackUserRequests::ConfirmedMove> moves;  // not yet run
 };
 
 AgentLoopbackUserRequests::AgentLoopbackUserRequests() : state_(std::make_shared<State>()) {}
@@ -35,13 +34,15 @@ void AgentLoopbackUserRequests::Scope::end()
     entry_.reset();
 }
 
-AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::optional<QString>& confirmedActionId)
+AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::optional<QString>& confirmedActionId,
+                                                                   QList<ConfirmedMove> moves)
 {
     Scope scope;
     scope.entry_ = std::make_shared<Scope::Entry>();
     scope.entry_->owner = state_;
     if (confirmedActionId && !confirmedActionId->trimmed().isEmpty())
         scope.entry_->confirmedActionId = confirmedActionId->trimmed();
+    scope.entry_->moves = std::move(moves);
     state_->running.append(scope.entry_.get());
     return scope;
 }
@@ -79,6 +80,20 @@ bool AgentLoopbackUserRequests::confirms(const std::optional<QString>& actionId,
         return false;
     for (const Scope::Entry* entry : state_->running) {
         if (entry->confirmedActionId == id)
+            return true;
+    }
+    return false;
+}
+
+bool AgentLoopbackUserRequests::takeConfirmedMove(const std::optional<QString>& actionId, const QSet<QString>& tools,
+                                                  const QString& source, const QString& destination)
+{
+    if (!confirms(actionId, tools))
+        return false;
+    const QString id = actionId->trimmed();
+    const ConfirmedMove wanted{source, destination};
+    for (Scope::Entry* entry : state_->running) {
+        if (entry->confirmedActionId == id && entry->moves.removeOne(wanted))
             return true;
     }
     return false;

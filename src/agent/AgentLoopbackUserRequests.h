@@ -4,9 +4,11 @@
 // carries. The loopback API reads desktop context only while one runs, and performs a write only
 // for the action the user confirmed on its card, for the tool that card is about, while the
 // request carrying that confirmation runs: a runtime's own say-so ("confirmed": true) is not a
-// confirmation. Whoever sends the user's request to the runtime holds a `Scope` for as long as it
-// runs. Main thread.
+// confirmation. A confirmed move also carries the paths its card showed, and only those run, each
+// once. Whoever sends the user's request to the runtime holds a `Scope` for as long as it runs.
+// Main thread.
 
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -34,17 +36,30 @@ public:
         std::shared_ptr<Entry> entry_;
     };
 
+    // The move a card showed: what goes where, as the card said it.
+    struct ConfirmedMove {
+        QString sourcePath;
+        QString destinationPath;
+        friend bool operator==(const ConfirmedMove&, const ConfirmedMove&) = default;
+    };
+
     AgentLoopbackUserRequests();
 
     // A user's request begins; `confirmedActionId` is the id of the card the user confirmed for
-    // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>").
-    Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt);
+    // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>"), and the moves that
+    // card showed.
+    Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt, QList<ConfirmedMove> moves = {});
 
     bool isUserRequestRunning() const;
     // Whether `actionId` is the confirmed action of a running request and names one of `tools`
     // (and, for a connector's id, `provider`).
     bool confirms(const std::optional<QString>& actionId, const QSet<QString>& tools,
                   const std::optional<QString>& provider = std::nullopt) const;
+
+    // Whether `actionId` confirms (as `confirms` does for `tools`) a move its card showed from
+    // `source` to `destination`, the paths compared exactly; true uses that move up.
+    bool takeConfirmedMove(const std::optional<QString>& actionId, const QSet<QString>& tools, const QString& source,
+                           const QString& destination);
 
     // The tool an id names (its text before the first ":"); none for an id of another form.
     static std::optional<QString> toolOf(const QString& actionId);

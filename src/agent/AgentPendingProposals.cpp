@@ -20,6 +20,9 @@ namespace NextActions = AssistantAgentStructuredNextActions;
 
 const QString kConfirmedActionId = QStringLiteral("confirmedActionId");
 const QString kSelectedNextActionId = QStringLiteral("selectedNextActionId");
+// The move a card shows, kept with its confirmation: the application runs only that move.
+const QString kConfirmedSourcePath = QStringLiteral("confirmedSourcePath");
+const QString kConfirmedDestinationPath = QStringLiteral("confirmedDestinationPath");
 
 QString strategyText(AssistantFileOrganizationStrategy strategy)
 {
@@ -172,6 +175,17 @@ std::optional<ConfirmationRequest> confirmationRequestOf(const AgentStep& step)
     return ConfirmationRequest{*id, object};
 }
 
+// The card's payload keeps the paths it shows; none of an earlier card's stay.
+void bindShownMove(QMap<QString, QString>& payload, const QString& from, const QString& to)
+{
+    payload.remove(kConfirmedSourcePath);
+    payload.remove(kConfirmedDestinationPath);
+    if (from.isEmpty() || to.isEmpty())
+        return;
+    payload.insert(kConfirmedSourcePath, from);
+    payload.insert(kConfirmedDestinationPath, to);
+}
+
 }  // namespace
 
 QSet<QString> issuedConfirmationIds(const QList<AgentStep>& steps)
@@ -309,6 +323,7 @@ std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest
         payload.insert(QStringLiteral("query"), query);
         payload.insert(kConfirmedActionId, *id);
         payload.insert(kSelectedNextActionId, confirm.id);
+        bindShownMove(payload, from, to);
         return Proposal{query, isMove ? QStringLiteral("Move file") : QStringLiteral("Confirm change"), lines.join(QLatin1Char('\n')),
                         payload, std::nullopt, {confirm}};
     }
@@ -320,8 +335,26 @@ std::optional<Proposal> pendingProposalPayload(const AssistantActionRequest& req
 {
     if (request.intent != AssistantActionIntent::agentWorkflow)
         return std::nullopt;
-    if (auto structured = structuredPendingProposalPayload(request, render, query, issuedConfirmationIds(steps)))
+    if (auto structured = structuredPendingProposalPayload(request, render, query, issuedConfirmationIds(steps))) {
+        // A move the runtime proposed shows on the card what it moves, and only that may run.
+        QString from;
+        QString to;
+        for (const AgentStep& step : steps) {
+            const auto asked = confirmationRequestOf(step);
+            if (asked && asked->id == structured->payload.value(kConfirmedActionId)) {
+                from = asked->output.value(QStringLiteral("sourcePath")).toString();
+                to = asked->output.value(QStringLiteral("destinationPath")).toString();
+                break;
+            }
+        }
+        bindShownMove(structured->payload, from, to);
+        if (structured->payload.contains(kConfirmedSourcePath)) {
+            QStringList lines = structured->details.isEmpty() ? QStringList() : QStringList{structured->details};
+            lines.append({QStringLiteral("From: ") + from, QStringLiteral("To: ") + to});
+            structured->details = lines.join(QLatin1Char('\n'));
+        }
         return structured;
+    }
     if (auto runtime = runtimeConfirmationProposal(request, query, steps))
         return runtime;
     if (!request.fileOperation)

@@ -3,6 +3,7 @@
 #include "agent/TuskelLocalAgentAuth.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace ploxen::AgentRuntimeLaunch {
@@ -62,6 +63,48 @@ bool isSupportedNodeVersion(const QString& versionOutput)
     static const QRegularExpression form(QStringLiteral("^v(\\d+)\\.\\d+\\.\\d+$"));
     const auto match = form.match(versionOutput.trimmed());
     return match.hasMatch() && match.captured(1).toInt() >= minimumNodeMajorVersion;
+}
+
+std::optional<QString> resolveNode(const QString& home, const QString& inheritedPath,
+                                   const std::function<bool(const QString&)>& isExecutable,
+                                   const std::function<QString(const QString&)>& versionOutput)
+{
+    QStringList folders;
+    for (const QString& folder : inheritedPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // A relative PATH entry would depend on the working folder.
+        if (folder.startsWith(QLatin1Char('/')) && !folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString& folder : nodeLookupPaths(home)) {
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString& folder : folders) {
+        const QString candidate = folder + QStringLiteral("/node");
+        if (isExecutable(candidate) && isSupportedNodeVersion(versionOutput(candidate)))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> findNode(const QString& home, const QProcessEnvironment& environment)
+{
+    const auto isExecutable = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    const auto versionOutput = [&environment](const QString& node) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(node, {QStringLiteral("--version")});
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return QString();
+        }
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    return resolveNode(home, environment.value(QStringLiteral("PATH")), isExecutable, versionOutput);
 }
 
 QProcessEnvironment environment(const Inputs& inputs)

@@ -42,6 +42,17 @@ std::optional<QString> findExecutable(const QString& name, const QString& home, 
 // no usable Node.js.
 bool isSupportedNodeVersion(const QString& versionOutput);
 
+// The Node.js the runtime runs on: the first `node` in the folders of `inheritedPath` (absolute
+// ones, in order) whose `versionOutput` is supported, then the first such in the lookup folders;
+// none when no node there is recent enough. The user's own newer node comes before an old one of
+// the system's.
+std::optional<QString> resolveNode(const QString& home, const QString& inheritedPath,
+                                   const std::function<bool(const QString&)>& isExecutable,
+                                   const std::function<QString(const QString&)>& versionOutput);
+// `resolveNode` over the file system, asking each candidate for `--version` (a few seconds at
+// most), with the PATH of `environment`.
+std::optional<QString> findNode(const QString& home, const QProcessEnvironment& environment);
+
 struct Inputs {
     QProcessEnvironment inherited;
     QString home;

@@ -226,7 +226,7 @@ void AgentRuntimeProvisioner::finish(std::optional<QString> error)
 
 void AgentRuntimeProvisioner::runNode(std::function<void()> done)
 {
-    const auto node = AgentRuntimeLaunch::findExecutable(QStringLiteral("node"), setup_.home, setup_.environment);
+    const auto node = AgentRuntimeLaunch::findNode(setup_.home, setup_.environment);
     const auto failNode = [this] {
         nodeInstalled_ = false;
         finish(AgentRuntimeLaunch::nodeMissingMessage);

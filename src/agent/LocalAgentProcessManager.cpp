@@ -375,7 +375,7 @@ void LocalAgentProcessManager::startIfEnabled(StartupSource source)
 
 void LocalAgentProcessManager::launch(StartupSource source)
 {
-    const auto node = AgentRuntimeLaunch::findExecutable(QStringLiteral("node"), setup_.home, setup_.environment);
+    const auto node = AgentRuntimeLaunch::findNode(setup_.home, setup_.environment);
     if (!node) {
         failStartup(AgentRuntimeLaunch::nodeMissingMessage, source, RuntimeIssue::nodeMissing);
         return;

@@ -102,9 +102,13 @@ const Verifier& NativeToolDispatcher::verifier() const
     return environment_.verifier ? *environment_.verifier : NativeToolVerifier::shared();
 }
 
-std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path) const
+namespace {
+
+// The canonical form of `path` when it lies in `home` (canonically) outside every hidden folder;
+// any thread.
+std::optional<QString> accessibleIn(const QString& homePath, const QString& path)
 {
-    const QString home = QFileInfo(environment_.home).canonicalFilePath();
+    const QString home = QFileInfo(homePath).canonicalFilePath();
     if (home.isEmpty() || home == QLatin1String("/"))
         return std::nullopt;
     const std::optional<QString> canonical = FileOps::canonicalPath(QDir::cleanPath(path));
@@ -119,6 +123,13 @@ std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path)
     // Home containment also keeps out the shared temporary folder, where another user could have
     // made the destination first.
     return canonical;
+}
+
+}  // namespace
+
+std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path) const
+{
+    return accessibleIn(environment_.home, path);
 }
 
 bool NativeToolDispatcher::hasSelectedItem(const TaskState& state) const
@@ -342,14 +353,29 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     struct MoveRun {
         QList<QPair<QString, QString>> moved;
         int failed = 0;
+        bool destinationChanged = false;  // it no longer was the confirmed folder
     };
     // Off the main thread: a move to another file system copies, which may take a while.
     // Named before it is awaited: GCC 12 destroys a capturing closure twice when it is a
     // temporary of a full-expression with co_await.
-    QFuture<MoveRun> moving = QtConcurrent::run([sources, folder] {
+    QFuture<MoveRun> moving = QtConcurrent::run([sources, folder, home = environment_.home] {
         MoveRun result;
+        // The user may take a while to answer, and the folder may change meanwhile (a link to
+        // elsewhere put in its place or in a parent's): right before each move it must still be
+        // the folder asked about, with links resolved, and each source's folder still ours.
+        const auto stillConfirmed = [&home, &folder] { return accessibleIn(home, folder) == folder; };
+        if (!stillConfirmed()) {
+            result.failed = int(sources.size());
+            result.destinationChanged = true;
+            return result;
+        }
         QDir().mkpath(folder);
         for (const QString& source : sources) {
+            if (!stillConfirmed() || !accessibleIn(home, QFileInfo(source).absolutePath())) {
+                result.destinationChanged = result.destinationChanged || !stillConfirmed();
+                ++result.failed;
+                continue;
+            }
             const QString to = folder + QLatin1Char('/') + QFileInfo(source).fileName();
             if (FileOps::move(source, to))
                 result.moved.append({source, to});
@@ -380,6 +406,8 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
                                 ? QStringLiteral("Verified %1, failed %2.").arg(state.successCount).arg(state.failCount)
                                 : QStringLiteral("Verified %1 moved paths.").arg(state.successCount);
     state.recordVerification(ToolVerificationMethod::sourceDestinationPairVerified, {state.failCount == 0, summary});
+    if (run.destinationChanged)
+        state.errorMessage = QStringLiteral("Destination is outside accessible folders.");
     if (state.failCount == 0)
         state.recordUndoAction(tool, verifiedSources, verifiedTargets);
     const QString sentence = Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
@@ -734,6 +762,13 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
         if (!FileOps::exists(now))
             return refuse(state, delegate, tool, QStringLiteral("Undo target is missing: ") + now,
                           QStringLiteral("undo target is missing."));
+        // Only the item the tool put there goes back: not another put in its place, nor a link.
+        if (undo.targetStamps.size() != undo.targetPaths.size())
+            return refuse(state, delegate, tool, QStringLiteral("Undo target cannot be checked: ") + now,
+                          QStringLiteral("undo target cannot be checked."));
+        if (TaskUndoItemStamp::of(now) != undo.targetStamps.at(i))
+            return refuse(state, delegate, tool, QStringLiteral("Undo target changed since the file action: ") + now,
+                          QStringLiteral("undo target changed since the file action."));
         if (FileOps::exists(before))
             return refuse(state, delegate, tool, QStringLiteral("Original path is occupied: ") + before,
                           QStringLiteral("original path is occupied."));

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace ploxen {
 
@@ -108,8 +111,72 @@ void TaskState::recordUndoAction(const QString& toolName, const QStringList& sou
                                  const QDateTime& now)
 {
     undoAction = TaskUndoAction{toolName, sourcePaths, targetPaths};
+    // What stands at each target now is what undo may move back; a target with nothing there
+    // leaves the record without stamps, and its undo is refused.
+    for (const QString& path : targetPaths) {
+        const auto stamp = TaskUndoItemStamp::of(path);
+        if (!stamp) {
+            undoAction->targetStamps.clear();
+            break;
+        }
+        undoAction->targetStamps.append(*stamp);
+    }
     undoConsumedAt.reset();
     updatedAt = now;
+}
+
+std::optional<TaskUndoItemStamp> TaskUndoItemStamp::of(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    TaskUndoItemStamp stamp;
+    stamp.kind = S_ISREG(info.st_mode)   ? Kind::file
+                 : S_ISDIR(info.st_mode) ? Kind::folder
+                 : S_ISLNK(info.st_mode) ? Kind::link
+                                         : Kind::other;
+    // A folder's own size and time change with what is put in it; it stays the same folder.
+    if (stamp.kind != Kind::folder) {
+        stamp.size = qint64(info.st_size);
+        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    stamp.inode = QString::number(quint64(info.st_ino));
+    stamp.device = QString::number(quint64(info.st_dev));
+    return stamp;
+}
+
+namespace {
+
+const char* const kTaskStampKinds[] = {"file", "folder", "link", "other"};
+
+}  // namespace
+
+QJsonObject TaskUndoItemStamp::toJson() const
+{
+    return {{"kind", QLatin1String(kTaskStampKinds[int(kind)])},
+            {"size", double(size)},
+            {"modifiedNs", QString::number(modifiedNs)},
+            {"inode", inode},
+            {"device", device}};
+}
+
+std::optional<TaskUndoItemStamp> TaskUndoItemStamp::fromJson(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    TaskUndoItemStamp stamp;
+    const QString kind = object.value("kind").toString();
+    const auto found = std::find_if(std::begin(kTaskStampKinds), std::end(kTaskStampKinds),
+                                    [&kind](const char* name) { return kind == QLatin1String(name); });
+    bool modifiedRead = false;
+    stamp.modifiedNs = object.value("modifiedNs").toString().toLongLong(&modifiedRead);
+    if (!value.isObject() || found == std::end(kTaskStampKinds) || !object.value("size").isDouble() || !modifiedRead
+        || !object.value("inode").isString() || !object.value("device").isString())
+        return std::nullopt;
+    stamp.kind = Kind(found - std::begin(kTaskStampKinds));
+    stamp.size = qint64(object.value("size").toDouble());
+    stamp.inode = object.value("inode").toString();
+    stamp.device = object.value("device").toString();
+    return stamp;
 }
 
 void TaskState::markUndoConsumed(const QDateTime& at)
@@ -148,10 +215,18 @@ QJsonObject TaskState::toJson() const
         object.insert("verificationSucceeded", *verificationSucceeded);
     if (verificationSummary)
         object.insert("verificationSummary", *verificationSummary);
-    if (undoAction)
-        object.insert("undoAction", QJsonObject{{"toolName", undoAction->toolName},
-                                                {"sourcePaths", taskStrings(undoAction->sourcePaths)},
-                                                {"targetPaths", taskStrings(undoAction->targetPaths)}});
+    if (undoAction) {
+        QJsonObject undo{{"toolName", undoAction->toolName},
+                         {"sourcePaths", taskStrings(undoAction->sourcePaths)},
+                         {"targetPaths", taskStrings(undoAction->targetPaths)}};
+        if (!undoAction->targetStamps.isEmpty()) {
+            QJsonArray stamps;
+            for (const TaskUndoItemStamp& stamp : undoAction->targetStamps)
+                stamps.append(stamp.toJson());
+            undo.insert("targetStamps", stamps);
+        }
+        object.insert("undoAction", undo);
+    }
     if (undoConsumedAt)
         object.insert("undoConsumedAt", taskSeconds(*undoConsumedAt));
     return object;
@@ -209,7 +284,17 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
                             const auto targets = json::stringList(undo.value("targetPaths"));
                             if (!v.isObject() || !tool || !sources || !targets)
                                 return std::nullopt;
-                            return TaskUndoAction{*tool, *sources, *targets};
+                            // Unreadable stamps leave none: such an undo is refused, not guessed at.
+                            QList<TaskUndoItemStamp> stamps;
+                            for (const QJsonValue& entry : undo.value("targetStamps").toArray()) {
+                                const auto stamp = TaskUndoItemStamp::fromJson(entry);
+                                if (!stamp) {
+                                    stamps.clear();
+                                    break;
+                                }
+                                stamps.append(*stamp);
+                            }
+                            return TaskUndoAction{*tool, *sources, *targets, stamps};
                         })
         && readOptional(object, "undoConsumedAt", state.undoConsumedAt, taskTime);
     if (!optionalsRead)

@@ -28,10 +28,30 @@ enum class TaskLifecycle { created, planning, searching, awaitingConfirmation, a
 QString toString(TaskLifecycle lifecycle);
 std::optional<TaskLifecycle> taskLifecycleFromString(const QString& raw);
 
+// What stood at a path right after a tool put an item there, read without following a link:
+// undo moves back only the item that is still the one moved (same file, unchanged; for a folder
+// the same folder), never something put in its place.
+struct TaskUndoItemStamp {
+    enum class Kind { file, folder, link, other };
+    Kind kind = Kind::other;
+    qint64 size = 0;          // files and links; 0 for folders
+    qint64 modifiedNs = 0;    // files and links; 0 for folders
+    QString inode;            // decimal
+    QString device;           // decimal
+
+    // The stamp of what stands at `path` now; none when nothing does.
+    static std::optional<TaskUndoItemStamp> of(const QString& path);
+    QJsonObject toJson() const;
+    static std::optional<TaskUndoItemStamp> fromJson(const QJsonValue& value);
+    friend bool operator==(const TaskUndoItemStamp&, const TaskUndoItemStamp&) = default;
+};
+
 struct TaskUndoAction {
     QString toolName;
     QStringList sourcePaths;
     QStringList targetPaths;
+    // Pairwise with `targetPaths` when recorded (records of earlier versions have none).
+    QList<TaskUndoItemStamp> targetStamps;
 
     bool isValid() const { return !toolName.isEmpty() && !sourcePaths.isEmpty() && sourcePaths.size() == targetPaths.size(); }
     friend bool operator==(const TaskUndoAction&, const TaskUndoAction&) = default;
@@ -72,6 +92,7 @@ struct TaskState {
 
     void advance(TaskLifecycle to, const QDateTime& now = QDateTime::currentDateTimeUtc());
     void recordVerification(ToolVerificationMethod method, const ToolVerificationResult& result);
+    // Also stamps what stands at each target path now (`TaskUndoItemStamp`).
     void recordUndoAction(const QString& toolName, const QStringList& sourcePaths, const QStringList& targetPaths,
                           const QDateTime& now = QDateTime::currentDateTimeUtc());
     void markUndoConsumed(const QDateTime& at);

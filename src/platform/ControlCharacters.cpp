@@ -52,4 +52,25 @@ QString withoutControlCharacters(const QString& text, ControlCharacterLines line
     return changed ? out : text;
 }
 
+QString withControlCharactersShown(const QString& text)
+{
+    const qsizetype size = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            out.append(QStringView(in + i, 2));
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c) || isRemovedCharacter(c) || isLineBreakOrTab(c))
+            out.append(QLatin1String("\\u") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out.append(QChar(c));
+    }
+    return out;
+}
+
 }  // namespace ploxen

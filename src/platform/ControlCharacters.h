@@ -20,4 +20,9 @@ enum class ControlCharacterLines {
 
 QString withoutControlCharacters(const QString& text, ControlCharacterLines lines = ControlCharacterLines::kept);
 
+// For a name that must be shown exactly (a file's): each character the filter above would take
+// out, and tab and every line break too, written as a visible escape "\uXXXX" (upper-case hex)
+// instead of acting, so "a\u202Etxt.exe" shows as written. A backslash stays a backslash.
+QString withControlCharactersShown(const QString& text);
+
 }  // namespace ploxen

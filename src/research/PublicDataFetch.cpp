@@ -112,7 +112,9 @@ QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeo
     request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is let through by `load` only when its target passes the same checks as the
+    // first address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     return request;
 }
 
@@ -153,6 +155,16 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
             if (reply)
                 reply->abort();
         });
+    // A redirect's target is asked only when it is an address the first one could have been.
+    auto redirectRefused = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirectRefused, &watcher](const QUrl& target) {
+        if (isAllowedAddress(target) && (!watcher || watcher(target))) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        *redirectRefused = true;
+        reply->abort();
+    });
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
@@ -169,6 +181,8 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
             co_return R(failure(cancelledError()));
     }
 
+    if (*redirectRefused)
+        co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
     if (*tooLarge)
         co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -69,8 +69,8 @@ std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QStrin
 // would otherwise read as a space).
 QString encodedQuery(const QList<QPair<QString, QString>>& items);
 // The GET request of every fetch: the idle time-out, past every cache, the given headers only
-// (Accept-Encoding stays Qt's, which decompresses what it asked for), following only redirects
-// that stay as safe.
+// (Accept-Encoding stays Qt's, which decompresses what it asked for); a redirect waits for the
+// fetch to allow it.
 QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout,
                             const PublicDataHeaders& headers = {});
 // The address an environment variable puts in place of a group of services' public hosts (the
@@ -81,7 +81,9 @@ std::optional<QUrl> hostOverride(const QProcessEnvironment& environment, const Q
 // address not to be asked. The tests' check that no request leaves the machine. None by default;
 // set it before the first fetch.
 void setAddressWatcher(std::function<bool(const QUrl&)> watcher);
-// Fetches `url` with that request; the body of a 2xx response. A fetch called off through
+// Fetches `url` with that request; the body of a 2xx response. A redirect is followed only to an
+// address that passes the same checks as `url` (allowed, and shown to the watcher), else the
+// fetch fails as badURL. A fetch called off through
 // `cancellation` (before or while it runs) fails as transport "OperationCanceledError".
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout,

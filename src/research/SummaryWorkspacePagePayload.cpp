@@ -1,5 +1,7 @@
 #include "research/SummaryWorkspacePagePayload.h"
 
+#include "platform/ControlCharacters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -40,16 +42,19 @@ SummaryWorkspaceDocumentPayload makeDocumentPayload(const SummaryWorkspaceDocume
     SummaryWorkspaceDocumentPayload payload;
     payload.id = uuidText(document.id);
     payload.kind = rawValue(document.kind);
-    payload.title = document.title;
-    payload.metaLine = document.metaLine;
-    payload.markdown = document.markdown.trimmed();
+    // The page shows model and file-system text: controls and bidirectional overrides, which act
+    // instead of showing, go before it reaches the page.
+    payload.title = withoutControlCharacters(document.title);
+    payload.metaLine = withoutControlCharacters(document.metaLine);
+    payload.markdown = withoutControlCharacters(document.markdown).trimmed();
     payload.primaryAction = document.primaryAction;
     const std::optional<EditorDocumentAction> primary =
         document.primaryAction ? editorDocumentActionFromRaw(*document.primaryAction) : std::nullopt;
     for (const EditorDocumentAction action : document.actions)
         payload.actions.append({rawValue(action), label(action), primary == action});
     for (const SummaryWorkspaceSource& source : document.sources)
-        payload.sources.append({source.title, source.detail, source.url});
+        payload.sources.append({withoutControlCharacters(source.title),
+                                source.detail ? std::optional(withoutControlCharacters(*source.detail)) : std::nullopt, source.url});
     return payload;
 }
 

@@ -1,5 +1,7 @@
 #include "agent/AgentLoopbackRoutes.h"
 
+#include "agent/AgentLoopbackServer.h"
+
 #include "platform/Clipboard.h"
 #include "support/EventLoop.h"
 #include "support/TaskResult.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace ploxen;
@@ -258,6 +261,76 @@ TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningReq
     EXPECT_FALSE(clipboard.text().has_value());
 }
 
+// The writes through the real server and routes, each only for the card the user confirmed: its
+// id, a well-formed one, its tool, and for a move the very paths it showed, once.
+TEST_F(AgentLoopbackRoutesTest, OverTheServerAWriteRunsOnlyAsItsConfirmedCardShowedIt)
+{
+    const QString token = QStringLiteral("launch-token");
+    AgentLoopbackRoutes r = routes();
+    AgentLoopbackServer server([&r](AgentLoopbackRequest request) { return r.route(std::move(request)); }, time.scheduler(),
+                               AgentLoopbackServer::Limits{});
+    ASSERT_TRUE(server.listen(0, token));
+    const auto post = [&](const QString& path, const QJsonObject& body) {
+        const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        client.write("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+                     + "\r\nAuthorization: Bearer " + token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(json.size())
+                     + "\r\n\r\n" + json);
+        QByteArray raw;
+        test::waitUntil([&] {
+            raw += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        });
+        raw += client.readAll();
+        return raw.split(' ').value(1).toInt();
+    };
+    loopbackRoutesTouch(home() + "/Downloads/a.txt");
+    loopbackRoutesTouch(home() + "/Downloads/b.txt");
+    const QString otherMoveId = QStringLiteral("move_file:") + QString(64, QLatin1Char('c'));
+    const QString otherFolderId = QStringLiteral("create_folder:") + QString(64, QLatin1Char('d'));
+    const QString shortMoveId = QStringLiteral("move_file:abc");
+    const QString shortFolderId = QStringLiteral("create_folder:abc");
+    const std::pair<QString, QString> shown{"~/Downloads/a.txt", "~/Documents/a.txt"};
+    auto confirmedMove = userRequests.begin(loopbackRoutesMoveId, {{shown.first, shown.second}});
+    auto confirmedFolder = userRequests.begin(loopbackRoutesFolderId);
+    // Ids that never came from a card's well-formed confirmation, held as if they had.
+    auto shortMove = userRequests.begin(shortMoveId, {{"~/Downloads/b.txt", "~/Documents/b.txt"}});
+    auto shortFolder = userRequests.begin(shortFolderId);
+    const auto move = [](const QString& from, const QString& to, const std::optional<QString>& id) {
+        QJsonObject body{{"sourcePath", from}, {"destinationPath", to}};
+        if (id)
+            body.insert("confirmedActionId", *id);
+        return body;
+    };
+    const auto folder = [](const QString& path, const QString& id) { return QJsonObject{{"path", path}, {"confirmedActionId", id}}; };
+    struct Row {
+        const char* what;
+        QString path;
+        QJsonObject body;
+        int status;
+    };
+    const QList<Row> rows{
+        {"a move with no confirmation", "/agent/files/move", move(shown.first, shown.second, std::nullopt), 409},
+        {"a move under an id nobody confirmed", "/agent/files/move", move(shown.first, shown.second, otherMoveId), 409},
+        {"a move under a short id", "/agent/files/move", move("~/Downloads/b.txt", "~/Documents/b.txt", shortMoveId), 409},
+        {"a source the card did not show", "/agent/files/move", move("~/Downloads/b.txt", shown.second, loopbackRoutesMoveId), 409},
+        {"a destination the card did not show", "/agent/files/move", move(shown.first, "~/Desktop/a.txt", loopbackRoutesMoveId), 409},
+        {"a folder under another tool's id", "/agent/files/create-folder", folder("~/Documents/M", loopbackRoutesMoveId), 409},
+        {"a folder under an id nobody confirmed", "/agent/files/create-folder", folder("~/Documents/N", otherFolderId), 409},
+        {"a folder under a short id", "/agent/files/create-folder", folder("~/Documents/S", shortFolderId), 409},
+        {"the move the card showed", "/agent/files/move", move(shown.first, shown.second, loopbackRoutesMoveId), 200},
+        {"that move a second time", "/agent/files/move", move(shown.first, shown.second, loopbackRoutesMoveId), 409},
+        {"the confirmed folder", "/agent/files/create-folder", folder("~/Documents/Y", loopbackRoutesFolderId), 201},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(post(row.path, row.body), row.status) << row.what;
+    EXPECT_TRUE(QFileInfo::exists(home() + "/Documents/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(home() + "/Downloads/b.txt"));
+    for (const char* made : {"M", "N", "S"})
+        EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/" + made)) << made;
+}
+
 TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)
 {
     const QString slackId = QStringLiteral("connector_slack_send_message:slack:") + QString(64, QLatin1Char('d'));
@@ -292,8 +365,9 @@ TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatC
 
 TEST_F(AgentLoopbackRoutesTest, AMoveStaysInTheWriteRootsAndNeverReplacesAFile)
 {
-    auto confirmed = userRequests.begin(loopbackRoutesMoveId);
+    // Each move as its own confirmed card showed it.
     const auto move = [&](const QString& from, const QString& to) {
+        auto confirmed = userRequests.begin(loopbackRoutesMoveId, {{from, to}});
         return call("POST", "/agent/files/move", {{"sourcePath", from}, {"destinationPath", to}, {"confirmedActionId", loopbackRoutesMoveId}});
     };
     loopbackRoutesTouch(home() + "/Downloads/a.txt", "new");

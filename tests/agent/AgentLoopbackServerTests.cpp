@@ -33,6 +33,7 @@ AgentLoopbackServer::Handler loopbackEchoHandler()
 struct LoopbackReply {
     int status = 0;
     QByteArray statusLine;
+    QByteArray head;
     QJsonObject body;
     bool closed = false;
 };
@@ -45,6 +46,7 @@ LoopbackReply loopbackReplyOf(const QByteArray& raw, bool closed)
     reply.statusLine = raw.left(lineEnd);
     reply.status = reply.statusLine.split(' ').value(1).toInt();
     const qsizetype blank = raw.indexOf("\r\n\r\n");
+    reply.head = raw.left(blank);
     if (blank >= 0)
         reply.body = QJsonDocument::fromJson(raw.mid(blank + 4)).object();
     return reply;
@@ -137,7 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
         LoopbackFramingCase{"exactlyTheLimit", {loopbackPostOfTotalSize(524288)}, 200, {}},
         LoopbackFramingCase{"oneByteOver", {loopbackPostOfTotalSize(524289)}, 413, QStringLiteral("Request body too large")},
         LoopbackFramingCase{"bodyInALaterWrite",
-                            {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 7\r\n\r\n", "{\"a\":1}"}, 200, {}}),
+                            {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 7\r\n\r\n", "{\"a\":1}"}, 200, {}},
+        // The announced length is what is read: a body it does not announce is refused.
+        LoopbackFramingCase{"bodyWithoutLength", {"POST /notes/create HTTP/1.1\r\n" + loopbackServerBearer + "\r\n{\"text\":\"x\"}"},
+                            411, QStringLiteral("Content-Length required")},
+        LoopbackFramingCase{"postWithoutLengthOrBody", {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "\r\n"}, 200, {}},
+        LoopbackFramingCase{"negativeLength",
+                            {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: -7\r\n\r\n{\"a\":1}"}, 400,
+                            QStringLiteral("Invalid Content-Length")},
+        LoopbackFramingCase{"wordsForLength",
+                            {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: seven\r\n\r\n{\"a\":1}"}, 400,
+                            QStringLiteral("Invalid Content-Length")},
+        LoopbackFramingCase{"emptyLength", {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length:\r\n\r\n{\"a\":1}"},
+                            400, QStringLiteral("Invalid Content-Length")},
+        LoopbackFramingCase{"anotherHost", {"GET /health HTTP/1.1\r\nHost: attacker.example:3142\r\n" + loopbackServerBearer + "\r\n"},
+                            400, QStringLiteral("Invalid Host header")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AgentLoopbackServerTest, ReadsThePathQueryAndBodyOfARequest)
@@ -152,6 +168,50 @@ TEST_F(AgentLoopbackServerTest, ReadsThePathQueryAndBodyOfARequest)
                            {QStringLiteral("plus"), QStringLiteral("a+b")},
                            {QStringLiteral("bad"), QStringLiteral("%zz")}}));
     EXPECT_EQ(reply.body.value(QStringLiteral("body")).toObject(), (QJsonObject{{QStringLiteral("text"), QStringLiteral("hi")}}));
+}
+
+TEST_F(AgentLoopbackServerTest, TheBodyIsReadOnlyAsFarAsItsLength)
+{
+    const LoopbackReply reply = loopbackExchange(
+        server.port(), {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 7\r\n\r\n{\"a\":1}{\"b\":2}"});
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.value(QStringLiteral("body")).toObject(), (QJsonObject{{QStringLiteral("a"), 1}}));
+}
+
+// What arrived before the peer stopped sending is read by the same rules.
+TEST(AgentLoopbackServerParsing, AStoppedPeersRequestIsReadOnlyAsFarAsItsLength)
+{
+    struct Row {
+        QByteArray received;
+        int refusal;  // 0: read
+        QJsonObject body;
+    };
+    for (const Row& row : {Row{"POST /x HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"a\":1}", 400, {}},
+                           Row{"POST /x HTTP/1.1\r\n\r\n{\"a\":1}", 411, {}},
+                           Row{"POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400, {}},
+                           Row{"POST /x HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"a\":1}tail", 0, {{QStringLiteral("a"), 1}}}}) {
+        const auto parsed = AgentLoopbackServerParsing::parse(row.received);
+        EXPECT_EQ(parsed.refusal ? parsed.refusal->status : 0, row.refusal) << row.received.constData();
+        if (parsed.request)
+            EXPECT_EQ(parsed.request->body, row.body);
+    }
+}
+
+TEST_F(AgentLoopbackServerTest, AnswersOnlyForTheLoopbackHostAndWithoutCrossOriginHeaders)
+{
+    const QByteArray port = QByteArray::number(server.port());
+    for (const QByteArray& host : {"127.0.0.1:" + port, "LOCALHOST:" + port}) {
+        const LoopbackReply reply =
+            loopbackExchange(server.port(), {"GET /health HTTP/1.1\r\nHost: " + host + "\r\n" + loopbackServerBearer + "\r\n"});
+        EXPECT_EQ(reply.status, 200) << host.constData();
+        EXPECT_FALSE(reply.head.toLower().contains("access-control")) << reply.head.constData();
+    }
+    for (const QByteArray& host : {QByteArray("127.0.0.1"), "127.0.0.1:" + QByteArray::number(server.port() + 1),
+                                   "rebound.example:" + port}) {
+        const LoopbackReply reply =
+            loopbackExchange(server.port(), {"GET /health HTTP/1.1\r\nHost: " + host + "\r\n" + loopbackServerBearer + "\r\n"});
+        EXPECT_EQ(reply.status, 400) << host.constData();
+    }
 }
 
 TEST_F(AgentLoopbackServerTest, AnArrayBodyOrALowerCasePostLeavesTheBodyEmpty)
@@ -181,27 +241,82 @@ TEST_F(AgentLoopbackServerTest, APeerThatLeavesMidRequestFreesItsConnection)
     }
 }
 
-TEST_F(AgentLoopbackServerTest, APeerThatTricklesItsRequestIsCutOffAtTheDeadline)
+// Reads until the server closes `client`; the status it answered.
+int loopbackStatusWhenClosed(QTcpSocket& client)
 {
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(client.waitForConnected(3000));
-    client.write("GET /health HTTP/1.1\r\n");
-    client.flush();
-    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 1; }));
-    time.advance(9s);
-    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
-    time.advance(1s);
     QByteArray raw;
-    ASSERT_TRUE(test::waitUntil([&] {
+    const bool closed = test::waitUntil([&] {
         raw += client.readAll();
         return client.state() == QAbstractSocket::UnconnectedState;
-    }));
-    EXPECT_EQ(loopbackReplyOf(raw, true).status, 408);
+    });
+    raw += client.readAll();
+    return closed ? loopbackReplyOf(raw, true).status : -1;
+}
+
+TEST_F(AgentLoopbackServerTest, APeerWithoutTheTokenIsDroppedAfterASecondAndATricklingOneAtTheDeadline)
+{
+    QTcpSocket silent;
+    QTcpSocket tokenless;
+    QTcpSocket trickling;
+    for (QTcpSocket* client : {&silent, &tokenless, &trickling}) {
+        client->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(client->waitForConnected(3000));
+    }
+    tokenless.write("GET /health HTTP/1.1\r\nX-Waiting: 1\r\n");
+    trickling.write("POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 10\r\n\r\n{");
+    for (QTcpSocket* client : {&silent, &tokenless, &trickling})
+        client->flush();
+    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return trickling.bytesToWrite() == 0; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    time.advance(999ms);
+    EXPECT_EQ(server.openConnectionCount(), 3);
+    time.advance(1ms);
+    EXPECT_EQ(loopbackStatusWhenClosed(silent), 408);
+    EXPECT_EQ(loopbackStatusWhenClosed(tokenless), 408);
+    EXPECT_EQ(server.openConnectionCount(), 1);
+    time.advance(8s);
+    EXPECT_EQ(trickling.state(), QAbstractSocket::ConnectedState);
+    time.advance(1s);
+    EXPECT_EQ(loopbackStatusWhenClosed(trickling), 408);
     EXPECT_EQ(server.openConnectionCount(), 0);
 }
 
-TEST(AgentLoopbackServerLimits, AConnectionBeyondTheCapIsRefusedAndTheOthersAreStillServed)
+// Whoever keeps connections open without a word cannot keep the runtime out: each newcomer takes
+// the slot of the peer that has been silent longest.
+TEST_F(AgentLoopbackServerTest, SixtyFourSilentConnectionsLeaveEveryOneOfTwentyRuntimeRequestsAnswered)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 64; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        // The server accepts as the event loop turns.
+        ASSERT_TRUE(test::waitUntil([&] { return silent.back()->state() == QAbstractSocket::ConnectedState; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() >= 32; }));
+    std::vector<std::unique_ptr<QTcpSocket>> runtime;
+    for (int i = 0; i < 20; ++i) {
+        runtime.push_back(std::make_unique<QTcpSocket>());
+        runtime.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(test::waitUntil([&] { return runtime.back()->state() == QAbstractSocket::ConnectedState; }));
+        runtime.back()->write("GET /health?n=" + QByteArray::number(i) + " HTTP/1.1\r\n" + loopbackServerBearer + "\r\n");
+        runtime.back()->flush();
+    }
+    for (int i = 0; i < 20; ++i) {
+        QByteArray raw;
+        ASSERT_TRUE(test::waitUntil([&] {
+            raw += runtime[i]->readAll();
+            return runtime[i]->state() == QAbstractSocket::UnconnectedState;
+        }));
+        raw += runtime[i]->readAll();
+        const LoopbackReply reply = loopbackReplyOf(raw, true);
+        EXPECT_EQ(reply.status, 200) << "request " << i << ": " << reply.statusLine.toStdString();
+        EXPECT_EQ(reply.body.value(QStringLiteral("query")).toObject().value(QStringLiteral("n")).toString(), QString::number(i));
+    }
+    EXPECT_LE(server.openConnectionCount(), 32);
+}
+
+TEST(AgentLoopbackServerLimits, ARequestBeyondTheCapIsRefusedAndTheOthersAreStillServed)
 {
     test::VirtualTime time;
     AgentLoopbackServer::Limits limits;
@@ -214,13 +329,14 @@ TEST(AgentLoopbackServerLimits, AConnectionBeyondTheCapIsRefusedAndTheOthersAreS
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(held.back()->waitForConnected(3000));
-        held.back()->write("GET /health");
+        held.back()->write("POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length: 2\r\n\r\n");
     }
     ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 2; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(loopbackExchange(server.port(), {"GET /health HTTP/1.1\r\n" + loopbackServerBearer + "\r\n"}).status, 503);
 
-    held.front()->write(" HTTP/1.1\r\n" + loopbackServerBearer + "\r\n");
-    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 1; }));
+    held.front()->write("{}");
+    EXPECT_EQ(loopbackStatusWhenClosed(*held.front()), 200);
     EXPECT_EQ(loopbackExchange(server.port(), {"GET /health HTTP/1.1\r\n" + loopbackServerBearer + "\r\n"}).status, 200);
 }
 

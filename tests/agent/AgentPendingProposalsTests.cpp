@@ -1,5 +1,7 @@
 #include "agent/AgentPendingProposals.h"
 
+#include "agent/AgentExecutionContext.h"
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,19 @@ TEST(AgentPendingProposals, RuntimeProposalBecomesACardWithItsIssuedId)
     EXPECT_EQ(card->nextActions[0].id, kIssued);
     EXPECT_EQ(card->payload.value(QStringLiteral("confirmedActionId")), kIssued);
     EXPECT_EQ(confirmationPayload(*card, std::nullopt).value(QStringLiteral("confirmedActionId")), kIssued);
+    // The confirmation carries the paths the card showed, and the run reads them as its one move.
+    AssistantActionRequest confirming = proposalRequest();
+    confirming.payload = confirmationPayload(*card, std::nullopt);
+    const AgentExecutionContext context = AgentExecutionChecks::agentExecutionContext(confirming);
+    EXPECT_EQ(context.confirmedMove,
+              std::optional(std::pair(QStringLiteral("/home/u/Downloads/a.pdf"), QStringLiteral("/home/u/Documents/a.pdf"))));
+    // A later card built from that request shows, and keeps, only its own paths.
+    const auto later = pendingProposalPayload(confirming, {}, QStringLiteral("q"),
+                                              {proposalResult(QStringLiteral(R"({"requiresConfirmation":true,"confirmationId":"%1"})")
+                                                                  .arg(kIssued))});
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->payload.contains(QStringLiteral("confirmedSourcePath")));
+    EXPECT_FALSE(AgentExecutionChecks::agentExecutionContext(AssistantActionRequest{.payload = later->payload}).confirmedMove);
 
     EXPECT_FALSE(pendingProposalPayload(proposalRequest(), {}, QStringLiteral("q"), {proposalResult(moveProposalJson(kIssued), true)}));
     EXPECT_FALSE(pendingProposalPayload(proposalRequest(), {}, QStringLiteral("q"),
@@ -163,8 +178,12 @@ TEST(AgentPendingProposals, ActionPayloadMergesOnlyTheChosenActionAndItsId)
     QMap<QString, QString> expected = proposalPayloadDictionary(QStringLiteral("tidy downloads"));
     expected.insert(QStringLiteral("confirmedActionId"), kIssued);
     expected.insert(QStringLiteral("selectedNextActionId"), QStringLiteral("go"));
+    // The move the runtime proposed under that id is what the card shows and all it confirms.
+    expected.insert(QStringLiteral("confirmedSourcePath"), QStringLiteral("/home/u/Downloads/a.pdf"));
+    expected.insert(QStringLiteral("confirmedDestinationPath"), QStringLiteral("/home/u/Documents/a.pdf"));
     EXPECT_EQ(card->payload, expected);
-    EXPECT_EQ(card->details, QStringLiteral("Ready to go\nTarget folder: /home/u/Downloads"));
+    EXPECT_EQ(card->details, QStringLiteral("Ready to go\nTarget folder: /home/u/Downloads\nFrom: /home/u/Downloads/a.pdf\n"
+                                            "To: /home/u/Documents/a.pdf"));
     ASSERT_TRUE(card->fileOperation);
     EXPECT_EQ(card->fileOperation->mode, AssistantFileOperationMode::execute);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QSet>
 
 namespace ploxen {
@@ -29,6 +30,33 @@ TEST(AgentRuntimeLaunch, NodeIsTakenFromTheLookupFoldersInOrderThenFromPath)
         const QSet<QString> present(c.executables.begin(), c.executables.end());
         EXPECT_EQ(runtimeLaunch::resolveExecutable(QStringLiteral("node"), QStringLiteral("/home/a"), c.inheritedPath,
                                             [&present](const QString& path) { return present.contains(path); }),
+                  c.chosen)
+            << c.name;
+    }
+}
+
+// The user's own node (first on their PATH) comes before the system's, when it is recent enough.
+TEST(AgentRuntimeLaunch, TheFirstNodeOnThePathThatIsRecentEnoughRunsTheRuntime)
+{
+    struct Case {
+        const char* name;
+        QMap<QString, QString> versions;  // node path to its --version output
+        QString inheritedPath;
+        std::optional<QString> chosen;
+    };
+    const Case cases[] = {
+        {"newerOnPathBeforeOldSystem", {{"/usr/bin/node", "v12.22.9\n"}, {"/home/a/.local/share/fnm/bin/node", "v20.11.0\n"}},
+         "/home/a/.local/share/fnm/bin:/usr/bin", "/home/a/.local/share/fnm/bin/node"},
+        {"oldOnPathThenSystem", {{"/opt/old/bin/node", "v16.0.0"}, {"/usr/local/bin/node", "v18.19.1"}}, "/opt/old/bin", "/usr/local/bin/node"},
+        {"pathOrderDecides", {{"/usr/bin/node", "v20.0.0"}, {"/opt/n/bin/node", "v22.0.0"}}, "/usr/bin:/opt/n/bin", "/usr/bin/node"},
+        {"systemWhenPathHasNone", {{"/home/a/.volta/bin/node", "v18.0.0"}}, "/usr/bin:/bin", "/home/a/.volta/bin/node"},
+        {"noneRecentEnough", {{"/usr/bin/node", "v12.0.0"}, {"/opt/n/bin/node", "garbage"}}, "/opt/n/bin", std::nullopt},
+        {"relativePathEntryIgnored", {{"bin/node", "v20.0.0"}}, "bin", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runtimeLaunch::resolveNode(QStringLiteral("/home/a"), c.inheritedPath,
+                                             [&c](const QString& path) { return c.versions.contains(path); },
+                                             [&c](const QString& path) { return c.versions.value(path); }),
                   c.chosen)
             << c.name;
     }

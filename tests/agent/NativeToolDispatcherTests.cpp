@@ -48,6 +48,7 @@ struct NativeToolHome {
     std::shared_ptr<NativeToolTrust> trust = std::make_shared<NativeToolTrust>();
     QStringList prompts;
     bool answer = true;
+    std::function<void()> whileAsked;  // what changes on disk while the user is asked
 
     NativeToolHome()
     {
@@ -59,6 +60,8 @@ struct NativeToolHome {
     {
         auto confirm = [this](QString prompt) -> QCoro::Task<bool> {
             prompts.append(prompt);
+            if (whileAsked)
+                whileAsked();
             co_return answer;
         };
         return test::finishOnEventLoop(dispatcher.dispatch(utterance, std::move(plan), store, trust, confirm));
@@ -367,6 +370,88 @@ TEST(NativeToolDispatcher, RefusesDestinationsOutsideTheUsersOrdinaryFolders)
     EXPECT_TRUE(h.prompts.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf"));
     EXPECT_FALSE(QFileInfo::exists(h.home + "/.config"));
+}
+
+void nativeToolLink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0) << link.toStdString();
+}
+
+// The user takes a while to answer: a destination (or a folder above it) swapped for a link out of
+// the home meanwhile takes nothing.
+TEST(NativeToolDispatcher, ADestinationThatBecomesALinkOutOfTheHomeWhileTheUserIsAskedTakesNothing)
+{
+    for (const QString& named : {QStringLiteral("~/Documents/Invoices"), QStringLiteral("~/Documents/Work/Invoices")}) {
+        NativeToolHome h;
+        nativeToolWrite(h.home + "/Downloads/a.pdf");
+        const QString destination = h.home + named.mid(1);
+        QDir().mkpath(destination);
+        const QString outside = h.dir.filePath("outside");
+        QDir().mkpath(outside + "/Invoices");
+        h.whileAsked = [&] {
+            const QString swapped = named.endsWith(QLatin1String("Work/Invoices")) ? h.home + "/Documents/Work" : destination;
+            QDir(swapped).removeRecursively();
+            nativeToolLink(swapped.endsWith(QLatin1String("Work")) ? outside : outside + "/Invoices", swapped);
+        };
+        AgentVoiceControlPlan plan;
+        plan.operation = QStringLiteral("move_files");
+        plan.targetRoots = {named};
+        const auto moved = h.say(QStringLiteral("move the pdfs from downloads"), plan);
+        EXPECT_EQ(h.prompts.size(), 1) << named.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf")) << named.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(outside + "/Invoices/a.pdf")) << named.toStdString();
+        EXPECT_EQ(moved.task.successCount, 0);
+        EXPECT_EQ(moved.task.failCount, 1);
+        EXPECT_EQ(moved.task.lifecycle, TaskLifecycle::failed);
+        EXPECT_EQ(moved.task.errorMessage, QStringLiteral("Destination is outside accessible folders."));
+        EXPECT_FALSE(moved.task.undoAction);
+    }
+}
+
+// Undo moves back only the very item that was moved: not another file put in its place, not the
+// same file changed since, and never through a link put there.
+TEST(NativeToolDispatcher, UndoRefusesAnItemThatChangedSinceTheMove)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const QString& moved, const QString& outside)> change;
+    };
+    const QList<Row> rows{
+        {"another file in its place",
+         [](const QString& moved, const QString&) {
+             QFile::remove(moved);
+             nativeToolWrite(moved, "data");
+         }},
+        {"the same file written since",
+         [](const QString& moved, const QString&) {
+             QFile file(moved);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(" and more");
+         }},
+        {"a link in its place",
+         [](const QString& moved, const QString& outside) {
+             QFile::remove(moved);
+             nativeToolLink(outside, moved);
+         }},
+    };
+    for (const Row& row : rows) {
+        NativeToolHome h;
+        nativeToolWrite(h.home + "/Downloads/a.pdf");
+        nativeToolWrite(h.home + "/Documents/Invoices/old.pdf");
+        const QString outside = h.dir.filePath("outside.pdf");
+        nativeToolWrite(outside, "not the user's");
+        ASSERT_EQ(h.say(QStringLiteral("move the pdfs from downloads to invoices"), "move").task.lifecycle, TaskLifecycle::done) << row.what;
+        const QString moved = h.home + "/Documents/Invoices/a.pdf";
+        row.change(moved, outside);
+        const auto undone = h.say(QStringLiteral("undo"), "undo");
+        EXPECT_EQ(undone.response, QStringLiteral("undo_last_action failed: undo target changed since the file action.")) << row.what;
+        EXPECT_EQ(undone.task.errorMessage, QStringLiteral("Undo target changed since the file action: ") + moved) << row.what;
+        EXPECT_FALSE(QFileInfo::exists(h.home + "/Downloads/a.pdf")) << row.what;
+        EXPECT_TRUE(QFileInfo(moved).exists() || QFileInfo(moved).isSymLink()) << row.what;
+        QFile kept(outside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "not the user's") << row.what;
+    }
 }
 
 TEST(NativeToolDispatcher, RenamesTheSelectedFileKeepingItsExtension)

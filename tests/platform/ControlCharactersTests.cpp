@@ -39,5 +39,19 @@ TEST(ControlCharacters, OnlyTheCharactersThatActInsteadOfShowingGo)
     }
 }
 
+// A name shown exactly: what would act is written out, the rest stays as it is.
+TEST(ControlCharacters, ANameShowsItsControlsAsEscapes)
+{
+    const QChar lone[] = {QChar(0xDC00)};
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("file \u202Etxt.exe"), QStringLiteral("file \\u202Etxt.exe")},
+        {QStringLiteral("a\u001B[31mb\tc\nd\re\u2066"), QStringLiteral("a\\u001B[31mb\\u0009c\\u000Ad\\u000De\\u2066")},
+        {QStringLiteral("x") + QString(lone, 1) + QStringLiteral(" \u0085 \u007F"), QStringLiteral("x\\uDC00 \\u0085 \\u007F")},
+        {QStringLiteral("Grüße \\u202E 🎉 \u200F.txt"), QStringLiteral("Grüße \\u202E 🎉 \u200F.txt")},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(withControlCharactersShown(name), shown) << shown.toStdString();
+}
+
 }  // namespace
 }  // namespace ploxen

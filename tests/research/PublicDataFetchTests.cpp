@@ -127,6 +127,42 @@ TEST(PublicDataHosts, AFetchOffThisMachineFailsTheTestAndIsNotSent)
     EXPECT_EQ(local.value(), "fine");
 }
 
+// A source's redirect is asked only where the first address could have been: the watcher sees
+// its target, and an address no fetch may ask is refused before it is sent.
+TEST(PublicDataFetch, ARedirectIsFollowedOnlyToAnAddressTheFetchMayAsk)
+{
+    test::FakeHttpServer first;
+    test::FakeHttpServer second;
+    second.route("GET", "/there", test::FakeHttpServer::Response::text(200, "moved here"));
+    ASSERT_TRUE(second.start()) << qPrintable(second.errorString());
+    first.route("GET", "/local", test::FakeHttpServer::Response::text(302, "").withHeader("Location", second.url(QStringLiteral("/there")).toEncoded()));
+    first.route("GET", "/away", test::FakeHttpServer::Response::text(302, "").withHeader("Location", "https://export.arxiv.org/api/query"));
+    first.route("GET", "/plain", test::FakeHttpServer::Response::text(302, "").withHeader("Location", "http://example.com/feed"));
+    ASSERT_TRUE(first.start()) << qPrintable(first.errorString());
+    QNetworkAccessManager network;
+
+    const auto local = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/local")), 2s));
+    ASSERT_TRUE(local.ok()) << qPrintable(local.error().detail);
+    EXPECT_EQ(local.value(), "moved here");
+
+    ::testing::TestPartResultArray failures;
+    std::optional<Result<QByteArray, PublicDataFetchError>> away;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                              &failures);
+        away = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/away")), 2s));
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("export.arxiv.org"), std::string::npos);
+    ASSERT_FALSE(away->ok());
+    EXPECT_EQ(away->error().kind, PublicDataFetchError::Kind::badURL);
+
+    const auto plain = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/plain")), 2s));
+    ASSERT_FALSE(plain.ok());
+    EXPECT_EQ(plain.error().kind, PublicDataFetchError::Kind::badURL);
+    EXPECT_EQ(second.requestCount(), 1);
+}
+
 TEST(PublicDataFetch, AGzipEncodedReplyArrivesDecodedBecauseQtAskedForIt)
 {
     test::FakeHttpServer server;

@@ -79,6 +79,22 @@ TEST(SummaryWorkspacePagePayload, EncodesInDeclaredOrderWithAbsentKeysLeftOutAnd
     EXPECT_TRUE(presentationPayloadJson(makeDocumentPayload(doc)).contains(R"("markdown":"# Costs\n\nThey rose.","primaryAction":"share","actions")"));
 }
 
+TEST(SummaryWorkspacePagePayload, ControlsAndBidirectionalOverridesNeverReachThePage)
+{
+    SummaryWorkspaceDocument doc = document(std::nullopt, {});
+    doc.title = QStringLiteral("Files \u202Etxt.exe");
+    doc.metaLine = QStringLiteral("Downloads\u001B[2J");
+    doc.markdown = QStringLiteral("- file \u202Etxt.exe\u0000\n- tab\tstays\u2069");
+    doc.sources = {{QStringLiteral("a\u2066b"), QStringLiteral("c\u0007d"), std::nullopt}};
+    const SummaryWorkspaceDocumentPayload payload = makeDocumentPayload(doc);
+    EXPECT_EQ(payload.title, QStringLiteral("Files txt.exe"));
+    EXPECT_EQ(payload.metaLine, QStringLiteral("Downloads[2J"));
+    EXPECT_EQ(payload.markdown, QStringLiteral("- file txt.exe\n- tab\tstays"));
+    ASSERT_EQ(payload.sources.size(), 1);
+    EXPECT_EQ(payload.sources[0].title, QStringLiteral("ab"));
+    EXPECT_EQ(payload.sources[0].detail, QStringLiteral("cd"));
+}
+
 TEST(SummaryWorkspacePagePayload, PageMessagesReadOnlyTheirListedShapes)
 {
     const auto parse = [](const char* json) { return parsePageMessage(QJsonDocument::fromJson(json).object()); };

@@ -134,7 +134,8 @@ TEST_F(WorkspaceFixture, ThePageShowsTheDocumentSanitizedAndPostsItsButtonsAndLi
 {
     QList<std::pair<EditorDocumentAction, EditorDocumentExportPayload>> actions;
     const SummaryWorkspaceDocument doc = sampleDocument(
-        QStringLiteral("Costs"), QStringLiteral("## Why\n\n**Risk:** high, see [the report](https://example.org/report).\n\n<img src=x onerror=alert(1)>"));
+        QStringLiteral("Costs"), QStringLiteral("## Why\n\n**Risk:** high, see [the report](https://example.org/report).\n\n<img src=x onerror=alert(1)>\n\n"
+                                  "![chart](https://tracker.example/pixel.png)"));
     controller->showSummary(doc, EditorDocumentExportPayload(QStringLiteral("Fallback"), QStringLiteral("fallback text")), std::nullopt,
                             [&actions](EditorDocumentAction action, const EditorDocumentExportPayload& payload) { actions.append({action, payload}); });
     EXPECT_EQ(controller->window()->title(), QStringLiteral("Costs"));
@@ -142,7 +143,8 @@ TEST_F(WorkspaceFixture, ThePageShowsTheDocumentSanitizedAndPostsItsButtonsAndLi
     ASSERT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "Costs"; }, 10s));
 
     EXPECT_EQ(pageValue(QStringLiteral("document.querySelector('#body strong').textContent")).toString(), QStringLiteral("Risk:"));
-    // Raw HTML in the Markdown stays text: markdown-it leaves it unrendered, DOMPurify drops the rest.
+    // Raw HTML in the Markdown stays text: markdown-it leaves it unrendered, DOMPurify drops the rest,
+    // and a Markdown image too.
     EXPECT_EQ(pageValue(QStringLiteral("document.querySelectorAll('#body img').length")).toInt(), 0);
     EXPECT_EQ(pageValue(QStringLiteral("Array.from(document.querySelectorAll('#actions button')).map(b => b.textContent + (b.className ? '*' : '')).join(',')")).toString(),
               QStringLiteral("Copy*,Email"));
@@ -153,6 +155,8 @@ TEST_F(WorkspaceFixture, ThePageShowsTheDocumentSanitizedAndPostsItsButtonsAndLi
     EXPECT_EQ(actions[0].second.title, QStringLiteral("Costs"));
     EXPECT_TRUE(actions[0].second.plainText.contains(QStringLiteral("Risk: high")));
     EXPECT_TRUE(actions[0].second.html.value_or(QString()).contains(QStringLiteral("<strong>Risk:</strong>")));
+    // A Markdown image is neither shown nor exported: the exported HTML fetches nothing.
+    EXPECT_FALSE(actions[0].second.html.value_or(QString()).contains(QStringLiteral("<img"))) << actions[0].second.html->toStdString();
     EXPECT_EQ(actions[0].second.markdownText, doc.markdown.trimmed());
 
     pageValue(QStringLiteral("document.querySelector('#body a').click()"));

@@ -155,6 +155,16 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
     return ops;
 }
 
+// The user's request as the loopback API sees it while it runs.
+AgentLoopbackUserRequests::Scope holdUserRequest(const AssistantActionRequest& request)
+{
+    const AgentExecutionContext context = AgentExecutionChecks::agentExecutionContext(request);
+    QList<AgentLoopbackUserRequests::ConfirmedMove> moves;
+    if (context.confirmedMove)
+        moves.append({context.confirmedMove->first, context.confirmedMove->second});
+    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves));
+}
+
 }  // namespace
 
 LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
@@ -250,9 +260,9 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
                                                                               AgentCommandCoordinator::StepHandler onStep,
                                                                               CancellationToken token)
 {
-    // The confirmation the request carries, as the run sends it: only a well-formed id.
-    const std::optional<QString> confirmed = AgentExecutionChecks::agentExecutionContext(request).confirmedActionId;
-    const AgentLoopbackUserRequests::Scope hold = AgentLoopbackUserRequests::shared().begin(confirmed);
+    // The confirmation the request carries, as the run sends it: only a well-formed id, with the
+    // move its card showed.
+    const AgentLoopbackUserRequests::Scope hold = holdUserRequest(request);
 
     const AgentStreamingExecution streaming(streaming_);
     const AccountDataLease lease = AccountDataScope::shared().current();
@@ -269,8 +279,7 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
 
 QCoro::Task<ActionResult> LiveAgentRuntime::executeAgentWorkflow(AssistantActionRequest request, std::function<bool()> isCurrent)
 {
-    const std::optional<QString> confirmed = AgentExecutionChecks::agentExecutionContext(request).confirmedActionId;
-    const AgentLoopbackUserRequests::Scope hold = AgentLoopbackUserRequests::shared().begin(confirmed);
+    const AgentLoopbackUserRequests::Scope hold = holdUserRequest(request);
     const AgentStreamingExecution execution(streaming_);
     QCoro::Task<ActionResult> running = execution.executeAgentWorkflow(std::move(request), std::move(isCurrent));
     co_return co_await std::move(running);

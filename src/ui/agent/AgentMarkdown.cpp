@@ -1,5 +1,7 @@
 #include "ui/agent/AgentMarkdown.h"
 
+#include "platform/ControlCharacters.h"
+
 #include <md4c.h>
 
 #include <QRegularExpression>
@@ -73,8 +75,11 @@ bool isBullet(const QString& trimmedLine)
 
 }  // namespace
 
-QList<Block> parseBlocks(const QString& text)
+QList<Block> parseBlocks(const QString& answer)
 {
+    // Controls (an escape, a NUL) and bidirectional overrides act instead of showing: an answer
+    // naming "a\u202Etxt.exe" would show it reversed. They go before anything is parsed.
+    const QString text = withoutControlCharacters(answer);
     QList<Block> blocks;
     const QStringList lines = text.split(u'\n');
     QString paragraph;
@@ -365,7 +370,7 @@ std::optional<QString> lineRichText(const QString& line, InlineSyntax syntax)
 std::optional<QString> inlineRichText(const QString& text, InlineSyntax syntax)
 {
     QStringList out;
-    for (const QString& line : fullyTrimmed(text).split(u'\n')) {
+    for (const QString& line : fullyTrimmed(withoutControlCharacters(text)).split(u'\n')) {
         const std::optional<QString> rich = lineRichText(line, syntax);
         if (!rich)
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ui/agent/AgentMarkdownText.h"
 
 #include "platform/BrowserLauncher.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 #include "ui/agent/AgentMarkdown.h"
 
@@ -16,8 +17,10 @@ BrowserLauncher*& launcherSlot()
     return launcher;
 }
 
-QVariantMap inlineItem(const QString& text, AgentMarkdown::InlineSyntax syntax)
+QVariantMap inlineItem(const QString& shown, AgentMarkdown::InlineSyntax syntax)
 {
+    // The plain text shows where the rich text cannot: it is cleaned as the rich text is.
+    const QString text = withoutControlCharacters(shown);
     const auto body = AgentMarkdown::inlineRichText(text, syntax);
     return {{QStringLiteral("text"), text},
             {QStringLiteral("richText"), body ? AgentMarkdown::richTextDocument(*body) : QString()}};

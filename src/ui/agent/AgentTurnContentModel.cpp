@@ -1,5 +1,6 @@
 #include "ui/agent/AgentTurnContentModel.h"
 
+#include "platform/ControlCharacters.h"
 #include "ui/agent/AgentFileActionPresentation.h"
 #include "ui/agent/AgentFileCard.h"
 #include "ui/agent/AgentFileResultSections.h"
@@ -35,8 +36,11 @@ QVariantMap summaryMap(const AgentFileActionSummary& s)
 QVariantMap fileMap(const QString& name, const QString& path, AssistantAgentFileEntryKind kind, std::optional<qint64> size,
                     std::optional<Date> modified, Date now)
 {
-    return {{QStringLiteral("name"), name},
+    // A file's name is shown exactly: a control or a bidirectional override in it shows as an
+    // escape rather than reordering or hiding what follows. The path itself stays for the actions.
+    return {{QStringLiteral("name"), withControlCharactersShown(name)},
             {QStringLiteral("path"), path},
+            {QStringLiteral("shownPath"), withControlCharactersShown(path)},
             {QStringLiteral("kind"), AgentFileCard::kindLabel(kind)},
             {QStringLiteral("details"), AgentFileCard::detailTexts(size, modified, now).join(QStringLiteral("   "))}};
 }

@@ -193,6 +193,20 @@ TEST(AgentMarkdownLinks, OnlyWebLinksWithAHostBecomeAnchors)
         EXPECT_EQ(AgentMarkdown::isOpenableLink(QUrl(QString::fromUtf8(u.url))), u.openable) << u.url;
 }
 
+// An answer naming "file \u202Etxt.exe" or carrying an escape sequence shows the characters in
+// their order, none acting.
+TEST(AgentMarkdownInline, ControlsAndBidirectionalOverridesNeverReachTheView)
+{
+    const QString answer = QStringLiteral("Found file \u202Etxt.exe\u001B[31m in **Downloads**\u2067\n\n- \u0007one\u0000\n");
+    const QList<AgentMarkdown::Block> blocks = AgentMarkdown::parseBlocks(answer);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].text, QStringLiteral("Found file txt.exe[31m in **Downloads**"));
+    EXPECT_EQ(blocks[1].items, QStringList{QStringLiteral("one")});
+    const std::optional<QString> rich = AgentMarkdown::inlineRichText(QStringLiteral("a \u202E**b**\u001B c\u2066"));
+    ASSERT_TRUE(rich);
+    EXPECT_EQ(*rich, QStringLiteral("a <b>b</b> c"));
+}
+
 TEST(AgentMarkdownInline, TheDocumentShowsTheTextWithItsWhitespace)
 {
     const auto body = AgentMarkdown::inlineRichText(QStringLiteral("a  **b**\n\n  <i>c</i>"));

@@ -101,6 +101,24 @@ struct AgentTurnViewFixture {
 
 }  // namespace
 
+// A found file's name shows exactly: an override in it is written out, not obeyed; its actions
+// still get the real path.
+TEST(AgentTurnContentView, AFileNameWithAControlShowsItAsAnEscape)
+{
+    AssistantAgentRenderPayload payload;
+    payload.query = QStringLiteral("find the invoice");
+    AssistantAgentFileResultPayload file;
+    file.name = QStringLiteral("file \u202Etxt.exe");
+    file.path = QStringLiteral("/home/u/Downloads/file \u202Etxt.exe");
+    payload.fileResults = {file};
+    const AgentTurnContentModel model(payload, AgentTurnContent::Presentation::panel, {}, {}, Date(800000000));
+    ASSERT_EQ(model.files().size(), 1);
+    const QVariantMap shown = model.files().constFirst().toMap();
+    EXPECT_EQ(shown.value(QStringLiteral("name")).toString(), QStringLiteral("file \\u202Etxt.exe"));
+    EXPECT_EQ(shown.value(QStringLiteral("shownPath")).toString(), QStringLiteral("/home/u/Downloads/file \\u202Etxt.exe"));
+    EXPECT_EQ(shown.value(QStringLiteral("path")).toString(), file.path);
+}
+
 TEST(AgentTurnContentView, ThePanelShowsWorkingDetailsAndTheBubbleOnlyResolvedContent)
 {
     {

@@ -72,7 +72,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: (fileRow.file.kind || "") + "  " + (fileRow.file.path || "")
+                    text: (fileRow.file.kind || "") + "  " + (fileRow.file.shownPath || fileRow.file.path || "")
                     elide: Text.ElideMiddle
                     font.family: "monospace"
                     font.pixelSize: 11
