@@ -1489,6 +1489,26 @@ TEST(LiveAppServices, AnAICommandNoFeatureTookGetsTheUniversalAnswer)
     EXPECT_EQ(pill->view().processingStatusText(), GeneralAssistantFallback::failureMessage());
 }
 
+// An answer shown outside a research session ends at the notch when the compact notch
+// presentation is on: its progress turns "Ready" and gives way to the panel, and the notch retracts
+// once the panel has shown it; with the setting off the notch is left alone.
+TEST(LiveAppServices, AnAnswerPanelHandsTheNotchReadyAndRetractsItOnlyWithTheCompactSetting)
+{
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact notch on" : "compact notch off");
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        h.settings.enableNotchCompactPresentation = compact;
+        ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("organize my desktop files")));
+        auto& time = h.settingsHarness.time;
+        test::waitUntil([&] { time.advance(std::chrono::milliseconds(100)); return false; }, std::chrono::milliseconds(300));
+        const QString all = logs.texts().join(QLatin1Char('\n'));
+        ASSERT_EQ(logs.count({QStringLiteral("Research panel shown (answer)")}), 1) << all.toStdString();
+        // The compact gave way to the panel (expanded), then the finish retracted it.
+        EXPECT_EQ(logs.count({QStringLiteral("notch completeAndRetract state=expanded")}), compact ? 1 : 0) << all.toStdString();
+    }
+}
+
 // The typed chat's explicit actions reach the application's own stores for the account that
 // asked: a note is saved, a reminder read by the reminder detector is set minutes from now, the
 // work timer starts; once signed out, nothing is written.

@@ -640,7 +640,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                     notchPresentation_->cancelAndHide(force);
                                             },
                                             platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
-                                            [this]() -> NotchPresentationService* { return notchPresentation_.get(); }});
+                                            [this]() -> NotchPresentationCoordinator* { return notchPresentation_.get(); }});
     delivery_->setSummaryWorkspace(&summaryWorkspace_->controller());
     postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
 
