@@ -569,7 +569,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     screenText_ = std::make_unique<TuskelScreenTextCapture>(*platform_.screenCapture, *platform_.textRecognizer);
     calendarBrowser_ = std::make_unique<DesktopBrowserLauncher>();
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
-        d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
+        d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        &LiveConnectors::manager(AuthManager::shared())});
     LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service()});
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
