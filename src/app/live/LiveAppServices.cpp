@@ -190,17 +190,6 @@ private:
 
 namespace {
 
-// A neighbour of the dictation cycle that this build does not have: the first use says so, once.
-std::function<void(const QString&)> unavailableOnce(const QString& what)
-{
-    auto told = std::make_shared<bool>(false);
-    return [what, told](const QString&) {
-        if (std::exchange(*told, true))
-            return;
-        LogLine("[Tuskel]", QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-    };
-}
-
 void logStandIn(const QString& layer, const QString& error)
 {
     LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)

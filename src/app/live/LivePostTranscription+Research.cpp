@@ -23,6 +23,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
+#include "platform/Unbound.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "research/ResearchFollowUpCoordinator.h"
@@ -50,11 +51,6 @@
 namespace ploxen {
 
 namespace {
-
-void logResearchUnavailable(const QString& what)
-{
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-}
 
 // A research document as the text of the generated-text panel, which stands in for the summary
 // panel in this build.
@@ -320,7 +316,7 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         ResearchClarificationPanelController* panel = ResearchClarificationPanelController::installed();
         if (!panel) {
             // Without the panel the routed topic is researched as it was said.
-            logResearchUnavailable(QStringLiteral("Research clarification panel"));
+            logUnbound(QStringLiteral("research clarification panel"));
             co_return std::nullopt;
         }
         QCoro::Task<std::optional<QString>> asking = panel->resolve(std::move(prompt), std::move(token));

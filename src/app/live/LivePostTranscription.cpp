@@ -407,7 +407,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         co_await branch.run(std::move(request));
     };
     bindResearch(ops);
-    // No other subsystem's branch is part of this build yet.
+    // Every branch above has its own binding; no other is handed to this task.
     ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };
 
     ops.process = [coordinator = DictationPostProcessingCoordinator(d_.processing)](
