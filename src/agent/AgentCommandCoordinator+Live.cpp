@@ -12,6 +12,7 @@
 #include "agent/AssistantActionRouter.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
+#include "platform/Unbound.h"
 #include "platform/AppPaths.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/InstalledApplications.h"
@@ -28,10 +29,11 @@ namespace ploxen {
 
 namespace {
 
+// The live form binds the agent runtime in place of these two; reaching them is a wiring fault.
 QString agentUnavailableMessage()
 {
-    // Only what is true here: this build has no assistant or AI command answers to point to either.
-    return QStringLiteral("Tuskel Agent is not available on this system yet.");
+    logUnbound(QStringLiteral("agent runtime of the agent command coordinator"));
+    return unboundFailureText();
 }
 
 // The account's task store is held for the whole run: an account switch while the user is being
@@ -127,7 +129,7 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
         return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext::live()))
             .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
     };
-    // Without an agent runtime bound.
+    // Replaced by the agent runtime's own when the application binds it.
     ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };
     ops.executeWorkflow = [](AssistantActionRequest request, QString text, StepHandler) {
         AssistantAgentExecutionOutcome outcome;

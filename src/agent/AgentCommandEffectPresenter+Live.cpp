@@ -1,6 +1,6 @@
 // The presenter's live bindings: the hint goes to the application's command hint banner, a
 // command that found the runtime not ready is logged, and the summary decision asks the research
-// presentation rules given (none in this build: the answer goes to the assistant chat).
+// presentation rules given (without them the answer goes to the assistant chat).
 
 #include "agent/AgentCommandEffectPresenter.h"
 

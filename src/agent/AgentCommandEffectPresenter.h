@@ -103,7 +103,7 @@ public:
     // The short label the pill shows for an agent's status text; none for a blank text.
     static std::optional<QString> loadingLabel(const QString& statusText);
 
-    static QString unavailableMessage() { return QStringLiteral("Agent commands aren't available yet. Nothing was sent."); }
+    static QString unavailableMessage() { return QStringLiteral("The agent command did not finish. Nothing was sent."); }
 
     const std::optional<Operations>& operations() const { return operations_; }
 

@@ -1,5 +1,6 @@
 #include "agent/AgentLoopbackRoutes.h"
 
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 
@@ -68,8 +69,8 @@ AgentLoopbackRoutes::AgentLoopbackRoutes(Operations operations, TuskelAgentWorks
 
 AgentLoopbackResponse AgentLoopbackRoutes::unavailable(const QString& what)
 {
-    LogLine(kLoopbackRoutesTag, QStringLiteral("⚠️"), LogLevel::Warning).text(what + QStringLiteral(" unavailable: not part of this build"));
-    return AgentLoopbackResponse::error(503, what + QStringLiteral(" is not available in this build."));
+    logUnbound(QStringLiteral("agent loopback route: ") + what);
+    return AgentLoopbackResponse::error(503, what + QStringLiteral(" is not running."));
 }
 
 QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackRequest request)

@@ -1,4 +1,5 @@
 #include "agent/AgentProcessManager.h"
+#include "platform/Unbound.h"
 
 #include <QTimer>
 
@@ -52,18 +53,18 @@ bool AgentProcessManager::HealthStatus::isOpenDozuveRuntime() const
            || id == QStringLiteral("openwork-orchestrator-headless");
 }
 
-const QString UnavailableAgentProcessManager::unavailableMessage =
-    QStringLiteral("The local agent runtime is not part of this build, so the agent cannot start.");
+const QString UnavailableAgentProcessManager::unavailableMessage = QStringLiteral("The agent could not start.");
 
 AgentProcessManager::State UnavailableAgentProcessManager::state() const
 {
     State state;
-    state.localAPIError = QStringLiteral("The local Assistant API is not part of this build.");
+    state.localAPIError = QStringLiteral("The local Assistant API is not running.");
     return state;
 }
 
 void UnavailableAgentProcessManager::ensureReadyForUserCommand(double, bool, std::function<void(UserCommandReadiness)> done)
 {
+    logUnbound(QStringLiteral("agent process manager"));
     QTimer::singleShot(0, this, [done = std::move(done)] { done(UserCommandReadiness::notConfigured(unavailableMessage)); });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/RawValues.h"
 #include "settings/WriteConfirmation.h"
 #include "text/TextTools.h"
+#include "platform/Unbound.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -26,9 +27,11 @@ ActionResult cancelled()
     return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
 }
 
-ActionResult notAvailable()
+// An operation the application did not bind: a fault of the wiring, logged as such.
+ActionResult notAvailable(const QString& operation)
 {
-    return ActionResult::unavailable(QStringLiteral("This action is not available in this build yet."));
+    logUnbound(QStringLiteral("assistant action router ") + operation);
+    return ActionResult::unavailable(QStringLiteral("That action didn't work."));
 }
 
 std::optional<QString> present(const QMap<QString, QString>& payload, const QString& key)
@@ -99,7 +102,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             co_return task ? ActionResult::failure(QStringLiteral("Task payload is invalid."), QStringLiteral("Try: create task <title>"))
                            : ActionResult::failure(QStringLiteral("Could not create note."), QStringLiteral("Try: note: <text>"));
         if (!ops.addNoteReturningId)
-            co_return notAvailable();
+            co_return notAvailable(QStringLiteral("addNoteReturningId"));
         Ops::NoteToSave note;
         note.text = text;
         note.categoryName = present(payload, QStringLiteral("categoryName"));
@@ -161,7 +164,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
         if (drawer.isEmpty())
             co_return ActionResult::failure(QStringLiteral("Could not move note."), QStringLiteral("Tell me the drawer name."));
         if (!ops.hasNote || !ops.moveNote)
-            co_return notAvailable();
+            co_return notAvailable(QStringLiteral("moveNote"));
         if (!ops.hasNote(id))
             co_return ActionResult::failure(QStringLiteral("Could not find that note anymore."));
         ops.moveNote(id, drawer);
@@ -173,7 +176,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             co_return ActionResult::failure(QStringLiteral("Reminder payload is invalid."),
                                             QStringLiteral("Try: remind me <text> in 30 minutes"));
         if (!ops.addReminder)
-            co_return notAvailable();
+            co_return notAvailable(QStringLiteral("addReminder"));
         std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
         if (recurrence && *recurrence < 1)
             recurrence.reset();
@@ -196,7 +199,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
     case I::resumeWorkTimer:
     case I::stopWorkTimer: {
         if (!ops.workTimer)
-            co_return notAvailable();
+            co_return notAvailable(QStringLiteral("workTimer"));
         using C = Ops::TimerCommand;
         const C command = request.intent == I::startWorkTimer   ? C::start
                           : request.intent == I::pauseWorkTimer ? C::pause
@@ -207,7 +210,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
     }
     case I::openRecentMeeting: {
         if (!ops.newestMeeting)
-            co_return notAvailable();
+            co_return notAvailable(QStringLiteral("newestMeeting"));
         const std::optional<Ops::NewestMeeting> meeting = ops.newestMeeting();
         if (!meeting)
             co_return ActionResult::unavailable(QStringLiteral("No recent meetings found."));
@@ -220,13 +223,13 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
     case I::agentWorkflow: {
         const auto& run = request.intent == I::runAIResearch ? ops.runResearch : ops.runAgentWorkflow;
         if (!run)
-            co_return notAvailable();
+            co_return notAvailable(request.intent == I::runAIResearch ? QStringLiteral("runResearch") : QStringLiteral("runAgentWorkflow"));
         QCoro::Task<ActionResult> running = run(std::move(request), lease);
         ActionResult result = co_await std::move(running);
         co_return current() ? result : cancelled();
     }
     }
-    co_return notAvailable();
+    co_return notAvailable(QStringLiteral("for the intent"));
 }
 
 }  // namespace ploxen

@@ -1,5 +1,6 @@
 #include "agent/CommandHintBannerService.h"
 
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 
 namespace ploxen {
@@ -18,7 +19,7 @@ CommandHintBannerService::~CommandHintBannerService()
 
 void CommandHintBannerService::show(const QString&, double)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Command hint banner unavailable: not part of this build"));
+    logUnbound(QStringLiteral("command hint banner"));
 }
 
 CommandHintBannerService& CommandHintBannerService::shared()

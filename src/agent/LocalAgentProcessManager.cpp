@@ -172,7 +172,7 @@ AgentProcessManager::State LocalAgentProcessManager::state() const
     state.provisionStep = AgentRuntimeProvisioner::text(provisioner_->currentStep());
     state.provisionerError = provisioner_->errorMessage();
     if (!ops_.startLocalAPI && !state.localAPIError)
-        state.localAPIError = QStringLiteral("The local Assistant API is not part of this build.");
+        state.localAPIError = QStringLiteral("The local Assistant API is not running.");
     return state;
 }
 

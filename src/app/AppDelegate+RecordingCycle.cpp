@@ -227,6 +227,17 @@ public:
         d_.services_.notch->setAIPresentationPinned(pinned, reason);
     }
     void hideNotch(bool force) override { d_.services_.notch->cancelAndHide(force); }
+    void markNotchReadyForExpandedPanel() override
+    {
+        d_.services_.notch->updateProgress(NotchProgressPhase::ready(), QStringLiteral("Ready"));
+        d_.services_.notch->suppressCompactForExpandedPanel();
+    }
+    void completeAndRetractNotch() override { d_.services_.notch->completeAndRetract(); }
+    bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token) override
+    {
+        ProcessingStatusService* status = d_.services_.processingStatus;
+        return status && status->syncOverlayWithNotchAIOwnership(phase, token);
+    }
     void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>& token) override
     {
         d_.applyAIUIOwner(AIUIOwner::overlay, phase, token);

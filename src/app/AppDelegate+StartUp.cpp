@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "records/SoundScope.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
@@ -45,11 +46,10 @@ void appDelegateStartUpLog(const QString& emoji, const QString& text)
     LogLine("[Tuskel]", emoji).text(text);
 }
 
-// A start-up step whose service has no real form in this build: said plainly, never as set up.
+// A start-up step whose service was never bound: a fault of the wiring, never said as set up.
 void logStartUpServiceUnavailable(const QString& service)
 {
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(service + QStringLiteral(" unavailable: not part of this build yet"));
+    logUnbound(service);
 }
 
 // Long enough to read at launch.

@@ -95,7 +95,12 @@ bool AppDelegate::isCurrentResearchLifecycleOverlayOnly() const
 
 bool AppDelegate::shouldShowResearchNotchProgress() const
 {
-    return settings_.enableNotchCompactPresentation() && !isCurrentResearchLifecycleOverlayOnly();
+    return isCompactNotchPresentationEnabled() && !isCurrentResearchLifecycleOverlayOnly();
+}
+
+bool AppDelegate::isCompactNotchPresentationEnabled() const
+{
+    return settings_.enableNotchCompactPresentation();
 }
 
 std::optional<RunningApplicationInfo> AppDelegate::runningApplication(const std::optional<QString>& snapshotBundleIdentifier) const

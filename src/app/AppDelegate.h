@@ -202,6 +202,7 @@ public:
     // presented on the overlay only.
     bool isCurrentResearchLifecycleOverlayOnly() const;
     bool shouldShowResearchNotchProgress() const;
+    bool isCompactNotchPresentationEnabled() const;
 
     // --- The dictation cycle: one finish, and the guards of late effects ------------------------
     // Opens (or keeps) the current cycle, takes the account lease and marks the overlay pending.

@@ -1,5 +1,6 @@
 #include "assistant/AssistantChatTextTransforms.h"
 
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "text/TextTools.h"
@@ -111,7 +112,7 @@ QCoro::Task<std::optional<QString>> AssistantChatTextTransforms::replyIfNeeded(Q
     if (selected.isEmpty())
         co_return needsSelectionMessage(*wish);
     if (!ops_.transform) {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Text transforms unavailable: not part of this build"));
+        logUnbound(QStringLiteral("assistant text transforms"));
         co_return failedMessage(wish->kind);
     }
     // Each awaited call is made first: GCC 12 destroys an argument temporary of an awaited call twice.

@@ -6,6 +6,7 @@
 #include "assistant/AssistantDrawerNameParser.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 
@@ -501,11 +502,11 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 
     if (inlineWriting) {
         logUser(AssistantConversationRoutingMode::conversational);
-        Result<QString, QString> written = failure(QStringLiteral("writing is not part of this build"));
+        Result<QString, QString> written = failure(QStringLiteral("unbound"));
         if (ops_.writeInline) {
             written = co_await ops_.writeInline(text);
         } else {
-            LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Inline writing unavailable: not part of this build"));
+            logUnbound(QStringLiteral("assistant inline writing"));
         }
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
@@ -521,11 +522,11 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 
     if (shouldUseMessageComposer(text)) {
         logUser(AssistantConversationRoutingMode::conversational);
-        Result<QString, QString> draft = failure(QStringLiteral("Drafting messages is not available in this build."));
+        Result<QString, QString> draft = failure(QStringLiteral("it did not work."));
         if (ops_.composeMessage) {
             draft = co_await ops_.composeMessage(text);
         } else {
-            LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Message drafts unavailable: not part of this build"));
+            logUnbound(QStringLiteral("assistant message drafts"));
         }
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
@@ -615,7 +616,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (ops_.generateReply) {
         package = co_await ops_.generateReply(text, lease);
     } else {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Assistant replies unavailable: not part of this build"));
+        logUnbound(QStringLiteral("assistant replies"));
     }
     if (!guard || !leaseHolds(lease))
         co_return kAccountChanged;
@@ -668,9 +669,11 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         std::optional<QUuid> pendingId;
         if (request.intent == AssistantActionIntent::runAIResearch)
             pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Researching…"), AssistantPendingMessageKind::research);
-        ActionResult result = ActionResult::unavailable(QStringLiteral("This action is not available in this build."));
+        ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
+        else
+            logUnbound(QStringLiteral("assistant action execution"));
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
         reply.content = displayMessage(result);
@@ -699,8 +702,8 @@ QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> AssistantChatTurns::r
     outcome.request = request;
     outcome.query = query;
     if (!ops_.executeAgentWorkflow) {
-        LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Agent runs unavailable: not part of this build"));
-        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+        logUnbound(QStringLiteral("assistant agent runs"));
+        outcome.finalMessage = QStringLiteral("The agent could not start.");
         outcome.actionStatus = AssistantActionResultStatus::unavailable;
         co_return outcome;
     }
@@ -848,7 +851,7 @@ QCoro::Task<QString> AssistantChatTurns::applyCreateReportSuggestion(AssistantAc
             ops_.createAssistantReport(context->topic, context->answer, context->sourceRefs);
         draft = co_await std::move(drafting);
     } else {
-        LogLine(kChatTurnsTag, QStringLiteral("ℹ️")).text(QStringLiteral("Assistant reports unavailable: not part of this build"));
+        logUnbound(QStringLiteral("assistant reports"));
     }
     if (!guard || !leaseHolds(lease))
         co_return kAccountChanged;
@@ -906,9 +909,11 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     QString message;
     AssistantActionResultStatus status = AssistantActionResultStatus::failed;
     if (request.intent != AssistantActionIntent::agentWorkflow) {
-        ActionResult result = ActionResult::unavailable(QStringLiteral("This action is not available in this build."));
+        ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
+        else
+            logUnbound(QStringLiteral("assistant action execution"));
         if (!guard)
             co_return kAccountChanged;
         confirming_.remove(id);

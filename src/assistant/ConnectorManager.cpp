@@ -1,5 +1,6 @@
 #include "assistant/ConnectorManager.h"
 
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 
@@ -103,7 +104,8 @@ ConnectorManager::~ConnectorManager() = default;
 
 QString ConnectorManager::unavailableSentence(Provider provider)
 {
-    return displayName(provider) + QStringLiteral(" connections are not available in this build.");
+    logUnbound(QStringLiteral("cloud connector manager"));
+    return displayName(provider) + QStringLiteral(" could not be reached.");
 }
 
 QCoro::Task<bool> ConnectorManager::refreshStatesFromCloud()

@@ -10,6 +10,7 @@
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "input/HotkeyService.h"
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -231,13 +232,14 @@ void RecordingCycle::handOffTranscript(const PloxenTranscriptionResult& result, 
     // No completion takes it: the hand-off is logged (its length, never its text) and the
     // dictation ends without delivering anything.
     logRecordingCycleTranscription(QStringLiteral("📝"),
-                                   QStringLiteral("Transcript ready for completion (%1 chars, provider=%2, cycle=%3); completion "
-                                                  "isn't part of this build, nothing is delivered")
+                                   QStringLiteral("Transcript ready for completion (%1 chars, provider=%2, cycle=%3); no "
+                                                  "completion is bound, nothing is delivered")
                                        .arg(result.text.size())
                                        .arg(result.provider.value_or(QStringLiteral("unknown")), context.cycleID.logText()));
     services_.telemetry->noteTranscriptionCompleted(dictationLatencyTranscription(result));
     services_.telemetry->finishLatencyAttemptWithoutInjection(false, QStringLiteral("completion_unavailable"));
-    completeOverlayWithoutInjection(false, QStringLiteral("Transcribed, but inserting text isn't available yet."), false,
+    logUnbound(QStringLiteral("transcription completion"));
+    completeOverlayWithoutInjection(false, QStringLiteral("Transcribed, but the text could not be inserted."), false,
                                     context.cycleID);
 }
 

@@ -96,6 +96,11 @@ public:
     // --- The notch, the AI presentation and research panels ---------------------------------------
     virtual void setNotchAIPresentationPinned(bool /*pinned*/, const QString& /*reason*/) {}
     virtual void hideNotch(bool /*force*/) {}
+    // The notch's progress at "Ready", its compact giving way to the research panel below it.
+    virtual void markNotchReadyForExpandedPanel() {}
+    virtual void completeAndRetractNotch() {}
+    // Hides or shows the pill as the notch owns the AI presentation or not; true when it does.
+    virtual bool syncOverlayWithNotchAIOwnership(const QString& /*phase*/, const std::optional<QUuid>& /*token*/) { return false; }
     // Hands the AI presentation of `token`'s interaction to the overlay for `phase`.
     virtual void handAIPresentationToOverlay(const QString& /*phase*/, const std::optional<QUuid>& /*token*/) {}
     virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}

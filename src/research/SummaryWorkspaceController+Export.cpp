@@ -7,6 +7,7 @@
 
 #include "research/SummaryWorkspaceController.h"
 
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/SharedPromise.h"
@@ -266,9 +267,10 @@ namespace {
 
 ConnectorDeliveryResult notAvailableInThisBuild(AssistantConnectorProvider provider)
 {
-    // The connectors answer state and connection only so far: nothing can be delivered through them.
+    // A connector call the application did not bind.
+    logUnbound(QStringLiteral("summary workspace connector call"));
     return ConnectorDeliveryResult{ConnectorDeliveryResult::Kind::unavailable,
-                                   AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build.")};
+                                   AssistantConnectorProviders::displayName(provider) + QStringLiteral(" could not be reached.")};
 }
 
 QString quotedTitleSentence(const QString& lead, const QString& title, const QString& otherwise)

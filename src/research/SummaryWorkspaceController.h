@@ -81,8 +81,8 @@ public:
         std::function<void(const QUrl&)> openURL;
         std::function<void(const QString& text, double seconds)> showBanner;
         ConnectorManager* connectors = nullptr;  // none: no connector can be used
-        // The connectors' searches and deliveries; one not given answers that its connector is
-        // not available in this build.
+        // The connectors' searches and deliveries; one not given is an unbound call: it logs so,
+        // and answers that its connector could not be reached.
         struct ConnectorCalls {
             // The options, or none when they could not be listed.
             std::function<QCoro::Task<std::optional<QList<ConnectorPickerOption>>>(QString query, int limit)> searchNotionDestinations;

@@ -247,7 +247,7 @@ TEST(AgentCommandEffectPresenter, LiveShowsHintsOnTheBannerLogsNotReadyAndAsksTh
     // A banner that went away is no longer reached.
     logs.clear();
     live({}).apply(Outcome::unsupported(QStringLiteral("No.")), QStringLiteral("q"));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Command hint banner unavailable")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("unbound: command hint banner")));
 
     // Without the research presentation rules a workflow's answer goes to the chat; with them, the
     // rules decide, never forcing the summary.

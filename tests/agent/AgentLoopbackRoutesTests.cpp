@@ -117,7 +117,7 @@ TEST_F(AgentLoopbackRoutesTest, TheRouteTableMatchesMethodAndPathExactly)
         {"post", "/notes/create", 404, "Not found: post /notes/create"},
         {"POST", "/connectors/deliver", 410, "Use /connectors/action with explicit confirmation for connector writes."},
         {"GET", "/connectors/deliver", 404, "Not found: GET /connectors/deliver"},
-        {"GET", "/connectors/status", 503, "Cloud connector access is not available in this build."},
+        {"GET", "/connectors/status", 503, "Cloud connector access is not running."},
         {"POST", "/connectors/session", 400, "Missing or invalid 'provider'"},
         {"POST", "/connectors/action", 400, "Missing or invalid 'provider'"},
         {"GET", "/knowledge/search", 400, "Missing 'q' parameter"},
@@ -353,8 +353,8 @@ TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatC
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotencyKey", "  "}}, 400,
          "Tuskel could not prepare a safe retry key for this write."},
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotency_key", "k"}}, 503,
-         "Cloud connector access is not available in this build."},
-        {{{"provider", "googleCalendar"}, {"action", "calendar.listEvents"}}, 503, "Cloud connector access is not available in this build."},
+         "Cloud connector access is not running."},
+        {{{"provider", "googleCalendar"}, {"action", "calendar.listEvents"}}, 503, "Cloud connector access is not running."},
     };
     for (const Row& row : rows) {
         const AgentLoopbackResponse response = call("POST", "/connectors/action", row.body);

@@ -286,8 +286,11 @@ struct LiveAppServicesHarness {
 
 TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
 {
+    test::LogCapture logs;
     LiveAppServicesHarness h;
     h.start();
+    // No default form stands in anywhere: the start binds every service.
+    EXPECT_EQ(logs.count({QStringLiteral("unbound: ")}), 0) << logs.texts().join(QLatin1Char('\n')).toStdString();
     const AppDelegateServices s = h.live->services();
     EXPECT_TRUE(s.isComplete());
     EXPECT_EQ(s.hotkeys, static_cast<HotkeyService*>(&h.live->hotkeys()));
@@ -1482,11 +1485,31 @@ TEST(LiveAppServices, AnAICommandNoFeatureTookGetsTheUniversalAnswer)
     const QString all = logs.texts().join(QLatin1Char('\n'));
     EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
     EXPECT_EQ(logs.count({QStringLiteral("Universal AI command fallback failed")}), 1) << all.toStdString();
-    EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 0) << all.toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("unbound: ")}), 0) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("afternoon"))) << "the words said stay out of the log";
     auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
     ASSERT_NE(pill, nullptr);
     EXPECT_EQ(pill->view().processingStatusText(), GeneralAssistantFallback::failureMessage());
+}
+
+// An answer shown outside a research session ends at the notch when the compact notch
+// presentation is on: its progress turns "Ready" and gives way to the panel, and the notch retracts
+// once the panel has shown it; with the setting off the notch is left alone.
+TEST(LiveAppServices, AnAnswerPanelHandsTheNotchReadyAndRetractsItOnlyWithTheCompactSetting)
+{
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact notch on" : "compact notch off");
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        h.settings.enableNotchCompactPresentation = compact;
+        ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("organize my desktop files")));
+        auto& time = h.settingsHarness.time;
+        test::waitUntil([&] { time.advance(std::chrono::milliseconds(100)); return false; }, std::chrono::milliseconds(300));
+        const QString all = logs.texts().join(QLatin1Char('\n'));
+        ASSERT_EQ(logs.count({QStringLiteral("Research panel shown (answer)")}), 1) << all.toStdString();
+        // The compact gave way to the panel (expanded), then the finish retracted it.
+        EXPECT_EQ(logs.count({QStringLiteral("notch completeAndRetract state=expanded")}), compact ? 1 : 0) << all.toStdString();
+    }
 }
 
 // The typed chat's explicit actions reach the application's own stores for the account that
@@ -1562,7 +1585,7 @@ TEST(LiveAppServices, TheAnswerRouterAndTheRoutedAgentWorkflowUseTheApplications
     // The runtime's own failure for an agent with no model set up, for the account that asked: not
     // the router's "not available" nor the marker of a changed account.
     EXPECT_EQ(result->status, AssistantActionResultStatus::failed);
-    EXPECT_NE(result->userMessage, QStringLiteral("This action is not available in this build yet."));
+    EXPECT_NE(result->userMessage, QStringLiteral("That action didn't work."));
     EXPECT_NE(result->userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
     EXPECT_FALSE(result->userMessage.isEmpty());
 }

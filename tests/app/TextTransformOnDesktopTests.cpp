@@ -7,6 +7,7 @@
 
 #include "support/EventLoop.h"
 #include "support/BracketedPaste.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -164,6 +165,35 @@ TEST_F(TextTransformOnDesktop, ADictatedMessageIsComposedAndTyped)
     // The delivery's summary line is written after the text reaches the field.
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=inject"), 10s))
         << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Live data asked for in a message is the research service's short answer, asked of the
+// web-grounded model on the managed backend; the composer writes the message around it.
+TEST_F(TextTransformOnDesktop, LiveDataInADictatedMessageIsTheResearchAnswer)
+{
+    const QString weather = QStringLiteral("Berlin: 18 degrees and sunny");
+    const QString message = QStringLiteral("Hi Anna,\n\nI am running late today. The weather here: Berlin: 18 degrees and sunny.");
+    // The smart answer asks the web-grounded model and the plain one; then the message is written.
+    desktop.backend().setChatReplies(
+        {test::FakeSupabaseBackend::chatReply(weather), test::FakeSupabaseBackend::chatReply(weather), transformChatReply(message)});
+    desktop.backend().setWebSearchReply(R"json({"results":[
+        {"title":"Berlin weather","url":"https://weather.example.org/berlin","snippet":"18 degrees, sunny."}],"total":1})json");
+    startSignedIn();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("send a message to Anna that I am running late and insert the weather in Berlin here")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("MESSAGE COMPOSER: using composed output"), 60s)) << log();
+    // First the fact, then the message, all on the managed chat.
+    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat");
+    ASSERT_EQ(asked.size(), 3) << log();
+    const QJsonArray question = QJsonDocument::fromJson(asked[0].body).object().value(QStringLiteral("messages")).toArray();
+    ASSERT_FALSE(question.isEmpty());
+    EXPECT_EQ(question.last().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("the weather in berlin"));
+    // The composer was handed the answer in place of the instruction.
+    EXPECT_TRUE(QString::fromUtf8(asked.last().body).contains(weather)) << asked.last().body.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("18 degrees")); }, 30s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Enrichment failed"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

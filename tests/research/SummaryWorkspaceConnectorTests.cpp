@@ -255,7 +255,7 @@ TEST_F(SummaryWorkspaceConnectorTest, WithoutDeliveryCallsTheBannerSaysTheConnec
     make();
     answers = {pressedFirst(-1, QStringLiteral("Inbox"))};
     press(EditorDocumentAction::notion);
-    EXPECT_EQ(banners, (QList<QString>{QStringLiteral("Creating Notion page..."), QStringLiteral("Notion connections are not available in this build.")}));
+    EXPECT_EQ(banners, (QList<QString>{QStringLiteral("Creating Notion page..."), QStringLiteral("Notion could not be reached.")}));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].placeholder, QStringLiteral("Page or database name"));
 }

@@ -334,9 +334,9 @@ TEST_F(SummaryWorkspaceControllerTest, ConnectorsOfThisBuildSayTheyAreUnavailabl
         EditorDocumentAction action;
         const char* banner;
     } cases[] = {
-        {EditorDocumentAction::notion, "Notion connections are not available in this build."},
-        {EditorDocumentAction::slack, "Slack connections are not available in this build."},
-        {EditorDocumentAction::calendar, "Google Calendar connections are not available in this build."},
+        {EditorDocumentAction::notion, "Notion could not be reached."},
+        {EditorDocumentAction::slack, "Slack could not be reached."},
+        {EditorDocumentAction::calendar, "Google Calendar could not be reached."},
     };
     controller->show(summary(), ResearchSummaryPanelPresentation::standard);
     for (const auto& c : cases) {

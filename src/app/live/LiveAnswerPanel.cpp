@@ -1,8 +1,8 @@
 // The answer panel of the running application. An answer shows in the research panel under the
 // notch (with a map when it is about a place); its "Open in Workspace" opens the summary
 // workspace; long or document-like answers show in the generated-text panel, as do answers where
-// no research panel is installed. The notch presentation does not own research statuses here, so the
-// overlay shows every one; answers shown are remembered by the assistant memory.
+// no research panel is installed. With the compact notch presentation on, the notch owns the
+// research status and gives way to the panel; answers shown are remembered by the assistant memory.
 
 #include "app/live/LiveAnswerPanel.h"
 
@@ -31,11 +31,6 @@ QString answerPanelText(const QString& topic, const FactualAnswer& answer)
     return QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer;
 }
 
-void logUnavailable(const QString& what)
-{
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-}
-
 }  // namespace
 
 ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDelivery& textDelivery, AccountDataScope* scope)
@@ -44,7 +39,6 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
     LiveTextDelivery* delivery = &textDelivery;
     const auto overlay = [delegate]() -> OverlaySurface* { return delegate ? delegate->overlayWindow() : nullptr; };
     ops.isLeaseCurrent = [scope, delegate](const AccountDataLease& lease) { return delegate && scope && scope->isCurrent(lease); };
-    // The notch presentation is not part of this build: the overlay shows every research status.
     ops.state = [delegate] {
         ResearchAnswerPanelState state;
         if (!delegate)
@@ -57,6 +51,9 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         state.activeResearchSessionId = cycle.activeResearchSessionId;
         state.currentResearchSessionId = cycle.currentResearchSessionId;
         state.overlayOnly = delegate->isCurrentResearchLifecycleOverlayOnly();
+        state.compactNotchPresentation = delegate->isCompactNotchPresentationEnabled();
+        state.notchOwnsResearchStatus =
+            delegate->recordingCyclePresentation().currentNotchOwnsResearchStatus(state.overlayOnly, state.modeIsAICommand);
         state.aiUIOwner = cycle.aiUIOwner;
         return state;
     };
@@ -83,7 +80,10 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
             window->resetToMini(false);
         }
     };
-    ops.markNotchReady = [] {};
+    ops.markNotchReady = [delegate] {
+        if (delegate)
+            delegate->recordingCyclePresentation().markNotchReadyForExpandedPanel();
+    };
     ops.hideSettings = [delegate] {
         if (delegate)
             delegate->makeHideSettingsRequest()();
@@ -125,7 +125,9 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
             request.onDidPresent();
     };
     ops.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    ops.syncOverlayWithNotchOwnership = [](const QString&, const std::optional<QUuid>&) { return false; };
+    ops.syncOverlayWithNotchOwnership = [delegate](const QString& phase, const std::optional<QUuid>& token) {
+        return delegate && delegate->recordingCyclePresentation().syncOverlayWithNotchAIOwnership(phase, token);
+    };
     ops.resetPillToMini = [overlay] {
         if (OverlaySurface* window = overlay())
             window->resetToMini(false);
@@ -148,7 +150,10 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         if (delegate)
             delegate->researchPresentation().finishResearchUISession(session, false, false);
     };
-    ops.completeAndRetractNotch = [] {};
+    ops.completeAndRetractNotch = [delegate] {
+        if (delegate)
+            delegate->recordingCyclePresentation().completeAndRetractNotch();
+    };
     return ResearchAnswerPanel(std::move(ops), Scheduler::main());
 }
 

@@ -190,17 +190,6 @@ private:
 
 namespace {
 
-// A neighbour of the dictation cycle that this build does not have: the first use says so, once.
-std::function<void(const QString&)> unavailableOnce(const QString& what)
-{
-    auto told = std::make_shared<bool>(false);
-    return [what, told](const QString&) {
-        if (std::exchange(*told, true))
-            return;
-        LogLine("[Tuskel]", QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-    };
-}
-
 void logStandIn(const QString& layer, const QString& error)
 {
     LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
@@ -569,7 +558,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     screenText_ = std::make_unique<TuskelScreenTextCapture>(*platform_.screenCapture, *platform_.textRecognizer);
     calendarBrowser_ = std::make_unique<DesktopBrowserLauncher>();
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
-        d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
+        d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        &LiveConnectors::manager(AuthManager::shared())});
     LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service()});
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
@@ -640,7 +630,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                     notchPresentation_->cancelAndHide(force);
                                             },
                                             platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
-                                            [this]() -> NotchPresentationService* { return notchPresentation_.get(); }});
+                                            [this]() -> NotchPresentationCoordinator* { return notchPresentation_.get(); }});
     delivery_->setSummaryWorkspace(&summaryWorkspace_->controller());
     postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
 

@@ -16,6 +16,7 @@
 #include "delivery/TextDeliveryService.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/SelectionCapture.h"
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "assistant/AssistantStoredContentSummaries.h"
@@ -84,8 +85,8 @@ CancellationToken chatAgentRun;
 QCoro::Task<UserCommandReadiness> agentReadiness(bool requiresModelProvider)
 {
     if (!agentRuntime) {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
-        co_return UserCommandReadiness::failed(QStringLiteral("The agent is not available in this build."));
+        logUnbound(QStringLiteral("agent runtime of the assistant chat"));
+        co_return UserCommandReadiness::failed(QStringLiteral("The agent could not start."));
     }
     co_return co_await agentRuntime->ensureReady(requiresModelProvider);
 }
@@ -399,11 +400,11 @@ QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequ
                                                              std::function<void(const AgentStep&)> onStep, CancellationToken token)
 {
     if (!agentRuntime) {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Agent runtime unavailable: the application made none"));
+        logUnbound(QStringLiteral("agent runtime of the assistant chat"));
         AssistantAgentExecutionOutcome outcome;
         outcome.request = request;
         outcome.query = query;
-        outcome.finalMessage = QStringLiteral("The agent is not available in this build.");
+        outcome.finalMessage = QStringLiteral("The agent could not start.");
         outcome.actionStatus = AssistantActionResultStatus::unavailable;
         co_return outcome;
     }

@@ -2,8 +2,9 @@
 
 // The running application's calendar: events go to one iCalendar file in the data folder
 // ("Calendar/Ploxen.ics"), written on a queue of their own, after the user allowed it in the
-// in-application question (asked once, remembered in the defaults). No calendar connector exists
-// in this build, so no event is mirrored and no compose page opens.
+// in-application question (asked once, remembered in the defaults). A saved event is then
+// mirrored to each connected Google or Outlook calendar of the account; where that fails, the
+// calendar's compose page opens with the event filled in (for the user's own requests only).
 
 #include <QString>
 
@@ -15,6 +16,7 @@ class BrowserLauncher;
 class CalendarAccessConsent;
 class CalendarIntegrationService;
 class Clock;
+class ConnectorManager;
 class ICalendarFileStore;
 class QuickCalendarConsentDialog;
 class SerialQueue;
@@ -28,6 +30,8 @@ public:
         BrowserLauncher& browser;
         // The data folder; the file lives below it.
         QString dataFolder;
+        // The account's cloud connectors; null: no calendar is connected.
+        ConnectorManager* connectors = nullptr;
     };
 
     explicit LiveCalendarService(Dependencies dependencies);

@@ -24,6 +24,7 @@
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/FileSelection.h"
 #include "platform/Log.h"
@@ -44,14 +45,9 @@ namespace ploxen {
 
 namespace {
 
-void logHandOffUnavailable(const QString& what)
-{
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-}
-
 QCoro::Task<bool> nativeToolConfirmationUnavailable()
 {
-    logHandOffUnavailable(QStringLiteral("Native tool confirmation"));
+    logUnbound(QStringLiteral("native tool confirmation"));
     co_return false;
 }
 

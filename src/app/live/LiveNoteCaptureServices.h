@@ -2,7 +2,7 @@
 
 // What the running application's note store asks of its neighbours when it files a note: the
 // frontmost application, the rule-based task extraction, task suggestions from the selected
-// on-device model, and the enrichment (without a web search, which this build does not have).
+// on-device model, and the enrichment over the research service's web search.
 
 #include "settings/NoteCaptureServices.h"
 

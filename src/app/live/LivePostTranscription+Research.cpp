@@ -23,6 +23,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
+#include "platform/Unbound.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "research/ResearchFollowUpCoordinator.h"
@@ -38,7 +39,7 @@
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
-#include "ui/notch/NotchPresentationService.h"
+#include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/research/NotchResearchPanelController.h"
@@ -50,11 +51,6 @@
 namespace ploxen {
 
 namespace {
-
-void logResearchUnavailable(const QString& what)
-{
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-}
 
 // A research document as the text of the generated-text panel, which stands in for the summary
 // panel in this build.
@@ -209,8 +205,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (delegate_)
             delegate_->makeResearchPrimaryFlowProgress(kind, notchOwns, session, false)(progress);
     };
-    // The notch presentation is not part of this build: its research progress never shows.
-    ops.shouldShowResearchNotchProgress = [] { return false; };
+    // With the compact notch setting on, the notch shows the research of a lifecycle not kept
+    // on the pill alone.
+    ops.shouldShowResearchNotchProgress = [this] { return delegate_ && delegate_->shouldShowResearchNotchProgress(); };
     // The command's answers, briefs and workspaces belong to the account it started under.
     const AccountDataLease lease = scope ? scope->current() : AccountDataLease{};
     const auto presenter = [this, cycle, lease](ResearchPrimaryEffectPresenterContext context) {
@@ -319,7 +316,7 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         ResearchClarificationPanelController* panel = ResearchClarificationPanelController::installed();
         if (!panel) {
             // Without the panel the routed topic is researched as it was said.
-            logResearchUnavailable(QStringLiteral("Research clarification panel"));
+            logUnbound(QStringLiteral("research clarification panel"));
             co_return std::nullopt;
         }
         QCoro::Task<std::optional<QString>> asking = panel->resolve(std::move(prompt), std::move(token));
@@ -418,8 +415,8 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
             delegate->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
     };
     ops.markNotchReady = [notch = d_.notch] {
-        if (NotchPresentationService* n = notch ? notch() : nullptr)
-            n->updateProgress(NotchProgressPhase::ready(), std::nullopt);
+        if (NotchPresentationCoordinator* n = notch ? notch() : nullptr)
+            n->updateProgress(NotchProgressPhase::ready(), QStringLiteral("Ready"));
     };
     ops.storeResearchSession = [](const ResearchIntent& intent, const QList<PaperResult>& results) {
         ResearchSessionStore::shared().setLatest(intent, results);
@@ -436,7 +433,16 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (request.onDidPresent)
             request.onDidPresent();
     };
-    ops.presentExpandedResearch = ops.presentPanel;
+    // The research panel opens from the notch's compact; without the notch, below it as above.
+    ops.presentExpandedResearch = [notch = d_.notch, presentPanel = ops.presentPanel](const Presenter::PanelRequest& request) {
+        NotchPresentationCoordinator* n = notch ? notch() : nullptr;
+        if (!n) {
+            presentPanel(request);
+            return;
+        }
+        n->showExpandedResearch(request.topic, request.results, request.displayMode, request.howToGuide, request.onOpenSearch,
+                                request.onOpenDocument, request.onDidPresent);
+    };
     ops.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     ops.openHowToWorkspace = [showPanelText, workspace, stillCurrent](const QString& topic, const HowToGuide& guide,
                                                                       const QList<PaperResult>& results) {

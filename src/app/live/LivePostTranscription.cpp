@@ -6,6 +6,7 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "research/ResearchSummaryPanelController.h"
+#include "research/ResearchService.h"
 #include "research/ResearchSummaryService.h"
 
 #include "app/AppDelegate.h"
@@ -48,6 +49,21 @@
 namespace ploxen {
 
 namespace {
+
+// The research service's short answer to a fact asked for in a dictated message; the failure
+// names only the kind of error, for the enricher's log.
+QCoro::Task<Result<QString, TextCommandError>> researchSmartAnswer(QString question, int timeoutMs)
+{
+    const Result<FactualAnswer, ResearchError> answered = co_await ResearchService::shared().answerSmart(std::move(question), timeoutMs);
+    if (answered.ok())
+        co_return answered.value().answer;
+    const ResearchError& error = answered.error();
+    const QString type = error.isCancellation()  ? QStringLiteral("CancellationError")
+                         : error.serviceError() ? QStringLiteral("ResearchServiceError")
+                         : error.proxyError()   ? QStringLiteral("ProxyError")
+                                                : QStringLiteral("ResearchError");
+    co_return failure(TextCommandError{type, 0, error.description()});
+}
 
 // The screen's text, or the message saying why it could not be read.
 QCoro::Task<Result<QString, QString>> visibleScreenText(TuskelScreenTextCapture* reader)
@@ -202,14 +218,14 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         co_return enhancement;
     };
     // The message composer over the process's text lanes. Live data ("the weather in Berlin")
-    // has no quick-answer engine in this build: such a fact stays as said with its not-available
-    // note, and the user is told that some live data could not be resolved.
+    // is the research service's smart answer; a fact it cannot give stays as said with its
+    // not-available note.
     ops.composeMessage = [](PostTranscriptionTask::MessageComposeRequest request,
                             std::function<void(PostTranscriptionTask::ComposePhase)> onPhase) -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
         MessageComposeCoordinator::Operations operations;
         // Each object lives in the coroutine that uses it, not in a temporary of the call.
         operations.enrich = [](QString commandText, int timeoutMs) -> QCoro::Task<InlineDataEnrichmentResult> {
-            const InlineDataEnricher enricher({});
+            const InlineDataEnricher enricher(&researchSmartAnswer);
             co_return co_await enricher.enrich(std::move(commandText), timeoutMs);
         };
         operations.compose = [](MessageComposeRequest compose) -> QCoro::Task<MessageComposeResult> {
@@ -391,7 +407,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         co_await branch.run(std::move(request));
     };
     bindResearch(ops);
-    // No other subsystem's branch is part of this build yet.
+    // Every branch above has its own binding; no other is handed to this task.
     ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };
 
     ops.process = [coordinator = DictationPostProcessingCoordinator(d_.processing)](

@@ -20,7 +20,7 @@
 
 namespace ploxen {
 
-class NotchPresentationService;
+class NotchPresentationCoordinator;
 class ResearchSummaryPanelController;
 class SummaryWorkspaceController;
 
@@ -78,8 +78,9 @@ public:
         // The on-device model that writes a research answer from web hints; null: the hints'
         // snippets answer.
         LocalLLMProcessor* localModel = nullptr;
-        // The notch presentation, for the research progress shown there; unset: none shows.
-        std::function<NotchPresentationService*()> notch = {};
+        // The notch presentation, for the research progress and the expanded research shown
+        // there; unset: research shows in the panel below the notch.
+        std::function<NotchPresentationCoordinator*()> notch = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

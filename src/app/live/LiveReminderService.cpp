@@ -5,6 +5,7 @@
 #include "notes/reminders/NoteReminderManager.h"
 #include "notes/reminders/ReminderAlertSurfaces.h"
 #include "notes/reminders/ReminderNotificationScheduler.h"
+#include "platform/Unbound.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -19,15 +20,14 @@ namespace ploxen {
 
 namespace {
 
-// The notch of this build has no reminder view: the panel alone shows a due reminder.
+// Stands in until the timer pill's notch view is bound: the panel alone shows a due reminder.
 class UnavailableReminderNotchView final : public ReminderNotchView {
 public:
     void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override
     {
         if (std::exchange(told_, true))
             return;
-        LogLine(QStringLiteral("[Reminders]"), QStringLiteral("ℹ️"))
-            .text(QStringLiteral("Notch reminder view unavailable: not part of this build"));
+        logUnbound(QStringLiteral("reminder notch view"));
     }
     void hideReminderCompact(bool) override {}
 

@@ -34,7 +34,7 @@ struct Dependencies {
     // None: the General tab shows the trigger key as unheard and its repairs say they are unavailable.
     HotkeyManager* hotkeys = nullptr;
     Clipboard* clipboard = nullptr;
-    // None: the Assistant page says the agent runtime is not part of this build.
+    // None: the Assistant page says the agent could not start.
     AgentProcessManager* agent = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "records/DeliveryResults.h"
 #include "records/DictationProcessingRecord.h"
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -166,10 +167,7 @@ void handOffBranch(const PostTaskOperations& ops, const PostTranscriptionTaskReq
                          : branch == Branch::textTransform  ? QStringLiteral("Text transforms")
                          : branch == Branch::promptEnhance  ? QStringLiteral("Prompt enhancement")
                                                             : QStringLiteral("Message composing");
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️"))
-        .text(work + QStringLiteral(" unavailable: not part of this build"))
-        .kv(QStringLiteral("intent"), PostTranscriptionTask::toString(branch))
-        .kv(QStringLiteral("cycle"), request.cycleID.logText());
+    logUnbound(work + QStringLiteral(" (intent=") + PostTranscriptionTask::toString(branch) + QStringLiteral(")"));
     ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(branch), false, request.cycleID);
 }
 
@@ -1034,16 +1032,9 @@ QCoro::Task<void> PostTranscriptionTask::run(PostTranscriptionTaskRequest reques
     return runPostTranscription(operations_, std::move(request));
 }
 
-QString PostTranscriptionTask::unavailableMessage(Branch branch)
+QString PostTranscriptionTask::unavailableMessage(Branch)
 {
-    switch (branch) {
-    case Branch::researchFollowUp:
-    case Branch::research: return QStringLiteral("Research isn't available yet. Nothing was sent.");
-    case Branch::textTransform: return QStringLiteral("Text transforms aren't available yet. Nothing was sent.");
-    case Branch::promptEnhance: return QStringLiteral("Prompt enhancement isn't available yet. Nothing was sent.");
-    case Branch::messageCompose: return QStringLiteral("Writing messages isn't available yet. Nothing was sent.");
-    }
-    return {};
+    return unboundFailureText();
 }
 
 }  // namespace ploxen

@@ -378,8 +378,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         PostTranscriptionTaskStarter& starter = services_.postTask ? *services_.postTask : defaultStarter;
         if (!starter.start(request)) {
             s.polishTask.reset();
-            endUnavailable(run, QStringLiteral("Model clean-up"),
-                           QStringLiteral("Clean-up with a language model isn't available yet. The transcript is kept in history."));
+            endUnavailable(run, QStringLiteral("model clean-up"), QStringLiteral("The clean-up did not run. The transcript is kept in history."));
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
 #include "input/HotkeyService.h"
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -259,7 +260,7 @@ void TranscriptionCompletionDriver::dismiss(TranscriptionCompletionRun& run, con
 
 void TranscriptionCompletionDriver::endUnavailable(TranscriptionCompletionRun& run, const QString& what, const QString& message)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
+    logUnbound(what);
     if (services_.latency)
         services_.latency->finishWithoutInjection(false, QStringLiteral("completion_unavailable"));
     cycle_->completeOverlayWithoutInjection(false, message, false, run.cycleID);
@@ -304,7 +305,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
             return false;
         }
         if (!handOffs.handleTranslateModeTranscription(text, run.result.language, run.cycleID))
-            endUnavailable(run, QStringLiteral("Translation"), QStringLiteral("Translation isn't available yet. Nothing was sent."));
+            endUnavailable(run, QStringLiteral("translation"), unboundFailureText());
         return false;
     }
 
@@ -351,7 +352,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         request.frontmostApplicationName = handOffs.frontmostApplicationName();
         request.useAssistant2Canary = services_.settings->enableAssistant2Canary();
         if (!handOffs.runAgentCommand(request, run.recordHistory, run.cycleID))
-            endUnavailable(run, QStringLiteral("Agent commands"), QStringLiteral("Agent commands aren't available yet. Nothing was sent."));
+            endUnavailable(run, QStringLiteral("agent commands"), unboundFailureText());
         return false;
     }
 
@@ -369,14 +370,14 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         if (!handOffs.handleGeneralAssistantRequest(
                 run.routing.generalAssistantRequest.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, text}),
                 text, run.result.language, run.autoInject, run.cycleID))
-            endUnavailable(run, QStringLiteral("Assistant answers"), QStringLiteral("The assistant isn't available yet. Nothing was sent."));
+            endUnavailable(run, QStringLiteral("assistant answers"), unboundFailureText());
         return false;
     case CompletionHandOffs::PostRoute::universalFallback:
         logCompletionDriver(QStringLiteral("🧭"), QStringLiteral("Fn+Control universal fallback rawChars=%1 queryChars=%2")
                                                       .arg(text.size())
                                                       .arg(run.preflight.normalizedCommandText.size()));
         if (!handOffs.handleUniversalAICommandFallback(text, run.preflight.normalizedCommandText, run.cycleID))
-            endUnavailable(run, QStringLiteral("AI commands"), QStringLiteral("AI commands aren't available yet. Nothing was sent."));
+            endUnavailable(run, QStringLiteral("AI command fallback"), unboundFailureText());
         return false;
     case CompletionHandOffs::PostRoute::unrecognized:
         // The command text is the user's words: only its length reaches the log.

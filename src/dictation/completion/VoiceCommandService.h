@@ -6,6 +6,7 @@
 // because the commands build on dictation's records. Main thread.
 
 #include "dictation/completion/VoiceCommand.h"
+#include "platform/Unbound.h"
 #include "platform/CancellationToken.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -38,7 +39,8 @@ public:
 
     static CommandExecutionResult unavailableResult()
     {
-        return CommandExecutionResult{false, QStringLiteral("Voice commands aren't available yet."), std::nullopt, std::nullopt};
+        logUnbound(QStringLiteral("voice command service"));
+        return CommandExecutionResult{false, QStringLiteral("That command didn't work."), std::nullopt, std::nullopt};
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/alerts/NativeToolConfirmation.h"
 
+#include "platform/Unbound.h"
 #include "platform/Log.h"
 
 namespace ploxen {
@@ -7,7 +8,7 @@ namespace ploxen {
 QCoro::Task<bool> NativeToolConfirmation::confirmNativeToolAction(QString message)
 {
     Q_UNUSED(message);
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Native tool confirmation unavailable: not part of this build"));
+    logUnbound(QStringLiteral("native tool confirmation"));
     co_return false;
 }
 

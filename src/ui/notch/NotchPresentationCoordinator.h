@@ -113,7 +113,7 @@ public:
     void completeAndRetract() override;
     void cancelAndHide(bool force) override;
     void dismissTransientAICompactIfVisible();
-    void suppressCompactForExpandedPanel();
+    void suppressCompactForExpandedPanel() override;
     void showExpandedResearch(const QString& topic, const QList<PaperResult>& results, ResearchDisplayMode displayMode,
                               const std::optional<HowToGuide>& howToGuide, Action onOpenSearch, Action onOpenDocument,
                               Action onDidPresent);

@@ -29,6 +29,8 @@ public:
     virtual void beginAICommand(NotchCommandKind /*mode*/, const std::optional<QString>& /*sourceHint*/) {}
     virtual void updateProgress(const NotchProgressPhase& /*phase*/, const std::optional<QString>& /*text*/) {}
     virtual void completeAndRetract() {}
+    // The compact gives way to the research panel expanded from it.
+    virtual void suppressCompactForExpandedPanel() {}
     // Research shows at the notch (or is about to, pinned or with a panel to open).
     virtual bool ownsAIPresentation() const { return false; }
     virtual void dismissResearchPanelForNewCommand() {}

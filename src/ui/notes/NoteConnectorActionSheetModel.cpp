@@ -1,6 +1,7 @@
 #include "ui/notes/NoteConnectorActionSheetModel.h"
 
 #include "assistant/ConnectorManager.h"
+#include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "text/TextTools.h"
 
@@ -23,11 +24,12 @@ const QList<Provider>& calendarProviders()
     return providers;
 }
 
-// What a manager that cannot connect says for `provider`, as a delivery result.
+// What the sheet says for `provider` without a connector manager bound, as a delivery result.
 ConnectorDeliveryResult unavailable(Provider provider)
 {
+    logUnbound(QStringLiteral("note connector sheet operations"));
     return {ConnectorDeliveryResult::Kind::unavailable,
-            AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build.")};
+            AssistantConnectorProviders::displayName(provider) + QStringLiteral(" could not be reached.")};
 }
 
 // Runs `task` and hands its value to `done`, unless the manager is gone by then.
@@ -377,7 +379,7 @@ QString NoteConnectorActionSheetModel::unavailableSentence() const
     case Kind::calendar:
         return AssistantConnectorProviders::displayName(Provider::googleCalendar) + QStringLiteral(" and ")
                + AssistantConnectorProviders::displayName(Provider::outlookCalendar)
-               + QStringLiteral(" connections are not available in this build.");
+               + QStringLiteral(" could not be reached.");
     }
     return {};
 }

@@ -23,6 +23,8 @@ inline constexpr int maximumBodyLines = 12;
 inline constexpr double dragHoverScale = 0.2;
 inline constexpr double dragDropScale = 0.04;
 inline constexpr double dropAnimationDuration = 0.24;
+// With the desktop's reduce-motion setting on, the drop clears sooner and without animation.
+inline constexpr double reducedMotionDropDuration = 0.12;
 inline constexpr double committedDropPulseDuration = 0.62;
 // How far outside a chip a drag point still counts as on it.
 inline constexpr double dragHitMargin = 6;

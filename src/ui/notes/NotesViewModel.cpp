@@ -5,6 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReduceMotion.h"
 #include "records/AppNotifications.h"
 #include "records/RecordSupport.h"
 #include "settings/NoteClassification.h"
@@ -56,6 +57,7 @@ NotesViewModel::NotesViewModel(Services services, QObject* parent)
     , s_(std::move(services))
 {
     firstRenderStart_ = s_.scheduler.clock().now();
+    connect(&desktopReduceMotion(), &ReduceMotionSetting::changed, this, &NotesViewModel::reduceMotionChanged);
     QPointer<NotesViewModel> self(this);
     notesObserver_ = s_.settings.notes.observe([self](const QList<NoteEntry>&) {
         // Told before the store keeps the list: read it once it has.
@@ -716,7 +718,8 @@ void NotesViewModel::handleNoteDragEnded(const QString& noteId, qreal x, qreal y
     s_.settings.moveNote(*id, target);
     QPointer<NotesViewModel> self(this);
     const quint64 session = dragSession_;
-    s_.scheduler.schedule(secondsToDuration(Policy::dropAnimationDuration), [self, session] {
+    const double clearAfter = reduceMotion() ? Policy::reducedMotionDropDuration : Policy::dropAnimationDuration;
+    s_.scheduler.schedule(secondsToDuration(clearAfter), [self, session] {
         if (self && self->dragSession_ == session)
             self->clearDragPreview();
     });
@@ -726,6 +729,11 @@ void NotesViewModel::handleNoteDragEnded(const QString& noteId, qreal x, qreal y
             Q_EMIT self->dragChanged();
         }
     });
+}
+
+bool NotesViewModel::reduceMotion() const
+{
+    return desktopReduceMotion().reduceMotion();
 }
 
 void NotesViewModel::clearDragPreview()

@@ -97,6 +97,8 @@ class NotesViewModel final : public QObject {
     // it concerns, the dragged note and its ghost ({shown, x, y, width, scale, opacity, text,
     // categoryName, categoryIcon}), and the chip that pulses after a drop.
     Q_PROPERTY(QString dragState READ dragState NOTIFY dragChanged)
+    // The desktop asks for less motion: the drag's ghost and chips change without animation.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QString dragTargetName READ dragTargetName NOTIFY dragChanged)
     Q_PROPERTY(QString draggingNoteId READ draggingNoteId NOTIFY dragChanged)
     Q_PROPERTY(QVariantMap ghost READ ghost NOTIFY dragChanged)
@@ -219,6 +221,7 @@ public:
     Q_INVOKABLE void handleNoteDragChanged(const QString& noteId, qreal x, qreal y);
     Q_INVOKABLE void handleNoteDragEnded(const QString& noteId, qreal x, qreal y);
     QString dragState() const { return dragState_; }
+    bool reduceMotion() const;
     QString dragTargetName() const { return dragTarget_.value_or(QString()); }
     QString draggingNoteId() const;
     QVariantMap ghost() const;
@@ -259,6 +262,7 @@ Q_SIGNALS:
     void selectionChanged();
     void dueReminderChanged();
     void dragChanged();
+    void reduceMotionChanged();
     void connectorSheetChanged();
 
 private:

@@ -1,18 +1,26 @@
 // The running application's calendar: the first event asks the user in the application, an
 // allowed one lands in the calendar file of the data folder and later events are not asked about
-// again; a refusal is remembered and writes nothing.
+// again; a refusal is remembered and writes nothing. A saved event is mirrored to the account's
+// connected calendars on the managed backend (the loopback fake); a calendar that does not take
+// it gets its compose page opened instead.
 
 #include "app/live/LiveCalendarService.h"
+
+#include "assistant/CloudConnectorManager.h"
 
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/Clock.h"
 #include "platform/ICalendarFileStore.h"
 #include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/ManagedBackendHarness.h"
+#include "support/RealComponents.h"
 #include "support/TaskResult.h"
 #include "ui/calendar/QuickCalendarConsentDialog.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -30,7 +38,11 @@ struct CalendarHarness {
     std::shared_ptr<UserDefaults> defaults = domain.standard();
     VirtualClock clock;
     RecordingBrowserLauncher browser;
-    LiveCalendarService live{{*defaults, clock, browser, data.path()}};
+    ConnectorManager* connectors = nullptr;
+    LiveCalendarService live{{*defaults, clock, browser, data.path(), connectors}};
+
+    CalendarHarness() = default;
+    explicit CalendarHarness(ConnectorManager& manager) : connectors(&manager) {}
 
     // Asks for an event; `answer` is the signal of the question's button, or nothing when no
     // question may come up.
@@ -79,4 +91,42 @@ TEST(LiveCalendarService, ARefusalIsRememberedAndWritesNothing)
         EXPECT_EQ(outcome->error(), Service::CalendarError::accessDenied);
     }
     EXPECT_FALSE(QFile::exists(h.live.store().filePath()));
+}
+
+TEST(LiveCalendarService, ASavedEventIsMirroredToTheConnectedCalendarsAndADraftOpensWhereOneFails)
+{
+    test::ManagedBackendHarness backend;
+    if (!backend.unavailable.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
+    backend.signIn();
+    test::FakeManagedAccount* account = &backend.account;
+    CloudConnectorManager manager(
+        CloudConnectorManager::over(
+            *backend.client, [account]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(account->token); },
+            [](const QUrl&) { return true; }, [](Duration) -> QCoro::Task<void> { co_return; }),
+        backend.scope);
+    using Fake = test::FakeSupabaseBackend;
+    backend.backend.setConnectorStatuses({QJsonArray{Fake::connectorState(QStringLiteral("googleCalendar"), QStringLiteral("connected")),
+                                                     Fake::connectorState(QStringLiteral("outlookCalendar"), QStringLiteral("connected")),
+                                                     Fake::connectorState(QStringLiteral("notion"), QStringLiteral("connected"))}});
+    ASSERT_TRUE(test::finishOnEventLoop(manager.refreshStatesFromCloud()));
+    CalendarHarness h(manager);
+
+    // Google Calendar's write fails once; Outlook's goes through.
+    backend.backend.failNext("/functions/v1/connectors/action", test::FakeHttpServer::Response::json(500, QByteArrayLiteral(R"({"error":"scripted"})")));
+    const std::optional<Outcome> made = h.create(QStringLiteral("Dentist"), "allowed");
+    ASSERT_TRUE(made && made->ok()) << (made ? Service::description(made->error()).toStdString() : "unfinished");
+    EXPECT_EQ(made->value().connectorMessages,
+              QStringList({QStringLiteral("Opened Google Calendar draft."), QStringLiteral("Outlook Calendar event synced.")}));
+    ASSERT_EQ(h.browser.opened.size(), 1);
+    EXPECT_EQ(h.browser.opened[0].host(), QStringLiteral("calendar.google.com"));
+    const QList<QJsonObject> writes = backend.backend.appliedConnectorWrites();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].value(QStringLiteral("provider")).toString(), QStringLiteral("outlookCalendar"));
+    EXPECT_EQ(writes[0].value(QStringLiteral("action")).toString(), QStringLiteral("calendar.createEvent"));
+    EXPECT_EQ(writes[0].value(QStringLiteral("input")).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Dentist"));
+    // The event is in the calendar file as well.
+    const auto events = h.live.store().events();
+    ASSERT_TRUE(events.ok());
+    EXPECT_EQ(events.value().size(), 1);
 }

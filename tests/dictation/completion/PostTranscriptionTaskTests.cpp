@@ -744,7 +744,7 @@ TEST_F(PostTranscriptionTaskTest, TheTransformOfTheSelectionRunsToItsEndAndNothi
     // The transform ends the dictation itself: no clean-up, no unavailable ending, no finalising.
     EXPECT_TRUE(harness.service->requests.empty());
     EXPECT_TRUE(harness.endings.empty());
-    EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 0);
+    EXPECT_EQ(logs.count({QStringLiteral("unbound: ")}), 0);
 }
 
 // The composing branches over a scripted enhancer and composer: what each answer shows, where

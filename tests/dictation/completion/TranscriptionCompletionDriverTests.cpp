@@ -119,12 +119,12 @@ TEST(CompletionRoad, RoadsWithoutDeliveryEndTheCycleOnceAndSayWhy)
         {"recognised nothing although the audio is kept", QStringLiteral("   "), InputMode::dictation, true,
          DictationCycleOutcome::failed(QStringLiteral("empty_transcript_with_audio")), 1,
          QStringLiteral("Recoverable dictation failure: empty_transcript_with_audio")},
-        {"translation has no owner in this build", QStringLiteral("guten morgen"), InputMode::translate, true,
-         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("Translation unavailable")},
-        {"an AI command has no owner in this build", QStringLiteral("summarize this"), InputMode::aiCommand, true,
-         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("AI commands unavailable")},
-        {"an agent command has no owner in this build", QStringLiteral("open my notes"), InputMode::agentCommand, true,
-         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("Agent commands unavailable")},
+        {"translation has no owner bound", QStringLiteral("guten morgen"), InputMode::translate, true,
+         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: translation")},
+        {"an AI command has no owner bound", QStringLiteral("summarize this"), InputMode::aiCommand, true,
+         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: AI command fallback")},
+        {"an agent command has no owner bound", QStringLiteral("open my notes"), InputMode::agentCommand, true,
+         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: agent commands")},
         {"auto-insert off keeps the dictation in history only", QStringLiteral("keep this for later"), InputMode::dictation, false,
          DictationCycleOutcome::completedWithoutInjection(true), 1, QStringLiteral("Auto-inject disabled, skipping injection")},
     };
@@ -172,7 +172,7 @@ TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
     road.postTask.takes = false;
     road.dictate(words);
     EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::completedWithoutInjection(false));
-    EXPECT_FALSE(road.log.texts().filter(QStringLiteral("Model clean-up unavailable")).isEmpty());
+    EXPECT_FALSE(road.log.texts().filter(QStringLiteral("unbound: model clean-up")).isEmpty());
     EXPECT_EQ(road.history().size(), 1);
 }
 

@@ -234,7 +234,7 @@ TEST(NativeToolConfirmationStandIn, WithoutAnAlertTheAnswerIsNoAndSaysSo)
     QuickNativeToolConfirmationAsk asked;
     auto task = awaitQuickNativeToolConfirmation(absent.confirmNativeToolAction(QStringLiteral("Delete?")), &asked);
     EXPECT_EQ(asked.answer, false);
-    EXPECT_TRUE(log.contains(QStringLiteral("Native tool confirmation unavailable")));
+    EXPECT_TRUE(log.contains(QStringLiteral("unbound: native tool confirmation")));
 }
 
 TEST(InMemoryNativeToolConfirmation, AnswersInTheOrderAskedAndNoWhenItGoesAway)

@@ -66,9 +66,9 @@ TEST(NoteConnectorSheet, ThisBuildsManagerSaysAtOnceThatNothingCanConnectAndSend
         const char* status;
         int connectButtons;
     } cases[] = {
-        {NoteConnectorActionKind::notion, "Notion connections are not available in this build.", 1},
-        {NoteConnectorActionKind::slack, "Slack connections are not available in this build.", 1},
-        {NoteConnectorActionKind::calendar, "Google Calendar and Outlook Calendar connections are not available in this build.", 2},
+        {NoteConnectorActionKind::notion, "Notion could not be reached.", 1},
+        {NoteConnectorActionKind::slack, "Slack could not be reached.", 1},
+        {NoteConnectorActionKind::calendar, "Google Calendar and Outlook Calendar could not be reached.", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -85,7 +85,7 @@ TEST(NoteConnectorSheet, ThisBuildsManagerSaysAtOnceThatNothingCanConnectAndSend
         // The connect button answers with the manager's sentence and no browser opens.
         sheet.startConnection(sheet.connectButtons()[0].toMap().value(QStringLiteral("id")).toString());
         ASSERT_TRUE(test::waitUntil([&] { return !sheet.isConnecting(); }));
-        EXPECT_TRUE(sheet.statusMessage().endsWith(QStringLiteral(" connections are not available in this build.")));
+        EXPECT_TRUE(sheet.statusMessage().endsWith(QStringLiteral(" could not be reached.")));
         sheet.setDestinationText(QStringLiteral("Projects"));
         sheet.setEventTitle(QStringLiteral("Review"));
         sheet.submit();

@@ -6,6 +6,7 @@
 #include "notes/reminders/NoteReminderManager.h"
 #include "notes/reminders/ReminderAlertSurfaces.h"
 #include "platform/Clipboard.h"
+#include "platform/ReduceMotion.h"
 #include "records/AppNotifications.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
@@ -460,6 +461,36 @@ TEST(NotesBoard, DraggingACardOntoAChipMovesTheNote)
     EXPECT_EQ(b.model.committedDropCategoryName(), QStringLiteral("Work"));
     b.advance(0.4);
     EXPECT_EQ(b.model.committedDropCategoryName(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// With the desktop's reduce-motion setting on, the drop clears after 0.12 s instead of 0.24 s.
+TEST(NotesBoard, WithReducedMotionTheDropClearsSooner)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        InMemoryReduceMotionSetting motion;
+        motion.set(reduce);
+        setDesktopReduceMotionForTesting(&motion);
+        Board b;
+        b.fill(1);
+        b.model.pageAppeared();
+        b.model.setDragContainerSize(1000, 700);
+        b.model.setChipFrame(QStringLiteral("Work"), 300, 100, 60, 30);
+        const QString note = Board::idText(b.store.notes()[0].id);
+        EXPECT_EQ(b.model.reduceMotion(), reduce);
+        b.model.handleNoteDragChanged(note, 330, 115);
+        b.model.handleNoteDragEnded(note, 330, 115);
+        EXPECT_EQ(b.model.dragState(), QStringLiteral("dropping"));
+        b.advance(0.13);
+        EXPECT_EQ(b.model.dragState(), reduce ? QStringLiteral("idle") : QStringLiteral("dropping"));
+        b.advance(0.12);
+        EXPECT_EQ(b.model.dragState(), QStringLiteral("idle"));
+        setDesktopReduceMotionForTesting(nullptr);
+    }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ Rectangle {
                         readonly property bool dropTarget: hoverTarget || droppingTarget
                         objectName: "chip:" + modelData.title
                         scale: droppingTarget ? 1.075 : (hoverTarget ? 1.03 : (committed ? 1.02 : 1))
-                        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+                        Behavior on scale { enabled: !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
                         title: modelData.title
                         symbol: modelData.icon
                         titleSize: 12
@@ -432,8 +432,8 @@ Rectangle {
         color: Theme.alpha(Theme.ploxenBg850, 0.98)
         border.width: 1.25
         border.color: Theme.alpha(Theme.ploxenBlue, 0.58)
-        Behavior on scale { enabled: root.page.dragState !== "free"; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on scale { enabled: root.page.dragState !== "free" && !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
         Column {
             id: ghostColumn
             x: 14

@@ -36,7 +36,7 @@ Column {
         objectName: "connectionsUnavailable"
         visible: !connections.page.available
         width: parent.width
-        text: "Connections are not available in this build."
+        text: "Connections could not be loaded."
         font.pixelSize: 12
         font.weight: Font.Medium
         color: Theme.ploxenTextSecondary

@@ -1,0 +1,12 @@
+#include "platform/Unbound.h"
+
+#include "platform/Log.h"
+
+namespace ploxen {
+
+void logUnbound(const QString& binding)
+{
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⛔"), LogLevel::Error).text(QStringLiteral("unbound: ") + binding);
+}
+
+}  // namespace ploxen
