@@ -200,6 +200,16 @@ QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document)
         }
         sections.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Action Items")}, {QStringLiteral("groups"), groups}});
     }
+    // The reply's open questions and next steps, each a section of its own after the actions.
+    for (const auto& [title, texts] : {std::pair{QStringLiteral("Open Questions"), &document.openQuestions},
+                                       std::pair{QStringLiteral("Next Steps"), &document.nextSteps}}) {
+        if (texts->isEmpty())
+            continue;
+        QVariantList rows;
+        for (const QString& text : *texts)
+            rows.append(QVariantMap{{QStringLiteral("headline"), text}, {QStringLiteral("detail"), QString()}});
+        sections.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("items"), rows}});
+    }
     page.insert(QStringLiteral("sections"), sections);
     return page;
 }

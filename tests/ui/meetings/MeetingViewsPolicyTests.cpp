@@ -212,6 +212,14 @@ TEST(MeetingViewsPolicy, TheSummaryPageHasTheOverviewAlwaysAndOtherSectionsOnlyW
     EXPECT_EQ(groups[0].toMap().value(QStringLiteral("title")), QStringLiteral("High Priority"));
     EXPECT_EQ(groups[0].toMap().value(QStringLiteral("items")).toList().first().toMap().value(QStringLiteral("owner")), QStringLiteral("Kim"));
     EXPECT_EQ(groups[1].toMap().value(QStringLiteral("title")), QStringLiteral("Later"));
+    // The reply's open questions and next steps show in sections of their own, after the actions.
+    full.openQuestions = {QStringLiteral("Who books the venue?")};
+    full.nextSteps = {QStringLiteral("Send the draft"), QStringLiteral("Meet on Friday")};
+    const QVariantMap withSteps = summaryDocumentPage(full);
+    EXPECT_EQ(titles(withSteps), (QStringList{"Overview", "Key Discussion Points", "Decisions", "Action Items", "Open Questions", "Next Steps"}));
+    const QVariantList steps = withSteps.value(QStringLiteral("sections")).toList().last().toMap().value(QStringLiteral("items")).toList();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[1].toMap().value(QStringLiteral("headline")), QStringLiteral("Meet on Friday"));
 
     MeetingKeyPointsDocument keyPoints{.title = QStringLiteral("Points")};
     keyPoints.sections = {MeetingBulletSection{.title = QStringLiteral("Empty topic")}};
