@@ -276,7 +276,7 @@ TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
     const QString unlooked = QStringLiteral("what's in my documents folder, answer without looking");
     const AssistantAgentExecutionOutcome hollow = run(unlooked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), unlooked));
     EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed);
-    EXPECT_EQ(hollow.finalMessage, QStringLiteral("Tuskel file tools did not trigger the right tool call."));
+    EXPECT_EQ(hollow.finalMessage, QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."));
 }
 
 }  // namespace liveAgentOnNode
