@@ -28,11 +28,17 @@ std::optional<QString> missingKeyHint(const Environment& environment)
 
 }  // namespace
 
+const QString runtimeStoppedMessage = QStringLiteral("The agent stopped before it could finish this.");
+const QString runtimeStoppedRecovery = QStringLiteral("It starts again with your next command: say this one again to retry.");
+
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
                                    const Environment& environment)
 {
     if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::cancelled)
         return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
+    if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::transport)
+        // The runtime process is gone (stopped, killed or crashed); the next command starts it.
+        return ActionResult::failure(runtimeStoppedMessage, runtimeStoppedRecovery);
     const QString shown = error.errorDescription();
     const QString description = shown.toLower();
     if (requirements.requiresFilesystemTools && containsAny(description, {"permission", "forbidden", "filesystem", "file", "searchfs"})) {

@@ -329,32 +329,33 @@ namespace {
 // file tools; none when no such flag is set.
 std::optional<ActionResult> untriggeredFamilyFailure(const AgentToolingRequirements& r)
 {
+    // In the user's words: what the agent could not do, never which tool call was missing.
     const auto failure = [](const char* message, const char* recovery) {
         return ActionResult::failure(QString::fromUtf8(message), QString::fromUtf8(recovery));
     };
     if (r.requiresFetchTools)
-        return failure("Tuskel web search did not trigger the right tool call.", "Auto reconfigure in Settings and check the connection.");
+        return failure("The agent could not search the web this time.", "Auto reconfigure in Settings and check the connection.");
     if (r.requiresWorkspaceShellTools)
-        return failure("Tuskel command tools did not trigger the right tool call.",
+        return failure("The agent could not run that command this time.",
                        "Try again with an explicit quoted command, for example: run command \"pwd\".");
     // The example names an application this desktop has: Safari does not exist on Linux.
     if (r.requiresLocalAppTools)
-        return failure("Tuskel app control did not trigger the right tool call.",
+        return failure("The agent could not open or control that app this time.",
                        "Try again with an explicit app name, for example: open Firefox.");
     if (r.requiresOpenURLTools)
-        return failure("Tuskel URL opener did not trigger the right tool call.",
+        return failure("The agent could not open that link this time.",
                        "Try again with an explicit URL, for example: open https://example.com.");
     if (r.requiresDesktopContextTools)
-        return failure("Tuskel desktop context did not trigger the right tool call.",
+        return failure("The agent could not tell which app you are in this time.",
                        "Try again with an explicit request, for example: what app am I in?");
     if (r.requiresSelectedTextTools)
-        return failure("Tuskel selected text did not trigger the right tool call.",
+        return failure("The agent could not read the selected text this time.",
                        "Try again with an explicit request, for example: what text is selected?");
     if (r.requiresClipboardTools)
-        return failure("Tuskel clipboard did not trigger the right tool call.",
+        return failure("The agent could not read the clipboard this time.",
                        "Try again with an explicit request, for example: what is on my clipboard?");
     if (r.requiresMacOSAutomationTools)
-        return failure("Tuskel Shortcuts tools did not trigger the right tool call.",
+        return failure("The agent could not run your shortcuts this time.",
                        "Try again with an explicit request, for example: show my Shortcuts or run shortcut \"Morning Brief\".");
     return std::nullopt;
 }
@@ -368,7 +369,7 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
     const auto files = [&](const char* message) {
         return ActionResult::failure(QString::fromUtf8(message), snapshot.fileSearchRecoverySuggestion(r));
     };
-    const char* const filesNotTriggered = "Tuskel file tools did not trigger the right tool call.";
+    const char* const filesNotTriggered = "The agent could not get to your files this time, so nothing was moved or changed.";
     if (steps.isEmpty())
         return r.requiresFilesystemTools ? files(filesNotTriggered) : untriggeredFamilyFailure(r);
     if (std::optional<ActionResult> refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(steps))
@@ -379,10 +380,10 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
     if (anyRequired && hasUsableRequiredOutcome(steps, finalText, r, requiresOpenTopLocalFileMatchProof))
         return std::nullopt;
     if (requiresOpenTopLocalFileMatchProof && r.requiresFilesystemTools && !hasHonestNoMatchFilesystemOutcome(steps))
-        return files("Tuskel found possible file matches but could not prove a successful open.");
+        return files("The agent found files that may match but could not confirm that one was opened.");
     if (requiredToolsWereUsed(steps, r)) {
         if (r.requiresFilesystemTools && isLowSignalFilesystemAnswer(finalText))
-            return files("Tuskel file tools did not produce a usable result.");
+            return files("The agent looked at your files but found nothing it could use.");
         if (r.requiresFetchTools)
             return ActionResult::failure(QStringLiteral("Tuskel web search did not return source-backed results."),
                                          QStringLiteral("Try again with \"include sources\" or check web tool readiness in Assistant settings."));

@@ -29,14 +29,6 @@ QString visionFirstPiece(const QString& text)
     return (match ? text.left(match->start()) : text).trimmed();
 }
 
-QString visionAboutStatement(const QString& summary)
-{
-    const QString cleaned = ResearchSummaryText::sanitizeAnalysisField(summary);
-    if (cleaned.isEmpty())
-        return QStringLiteral("This is about the visible work, decisions, and next steps.");
-    return QStringLiteral("This is about ") + visionFirstPiece(cleaned).left(180) + QLatin1Char('.');
-}
-
 QString visionSanitizedHeadline(const std::optional<QString>& headline, const QString& summary)
 {
     static const Regex hashes(QStringLiteral("^#+\\s*"));
@@ -188,9 +180,10 @@ QString ResearchSummaryService::normalizedVisionScreenSummaryBody(const QString&
     QString summary = visionJoinedCollapsed(summaryLines);
     if (summary.isEmpty())
         summary = QStringLiteral("The screenshot shows ") + fallbackContext + QStringLiteral(", but the visual summary returned limited detail.");
-    QString aboutSentence = visionJoinedCollapsed(about);
-    if (aboutSentence.isEmpty())
-        aboutSentence = visionAboutStatement(summary);
+    // Only what the model wrote: a plain reply is its summary, shown once, not echoed into a
+    // headline and an about line, and no list of generic advice stands in for key points it did
+    // not give.
+    const QString aboutSentence = visionJoinedCollapsed(about);
     QStringList points;
     for (const QString& point : keyPoints) {
         const QString clean = ResearchSummaryText::sanitizeAnalysisField(listMarker.replace(point, QString()).trimmed());
@@ -198,16 +191,20 @@ QString ResearchSummaryService::normalizedVisionScreenSummaryBody(const QString&
             continue;
         points << clean;
     }
-    for (const char* filler : {"Identify the main decision, blocker, or follow-up in the visible content.",
-                               "Handle the highest-priority next step before moving on.",
-                               "Ask for missing context if the screenshot does not show enough detail."}) {
-        if (points.size() >= 3)
-            break;
-        points << QString::fromUtf8(filler);
-    }
     points = points.mid(0, 3);
-    return QStringLiteral("## ") + visionSanitizedHeadline(headline, summary) + QLatin1Char('\n') + aboutSentence + QStringLiteral("\n\n- ") + points[0]
-           + QStringLiteral("\n- ") + points[1] + QStringLiteral("\n- ") + points[2] + QStringLiteral("\n\n## Summary\n") + summary;
+    QStringList blocks;
+    if (headline && !headline->trimmed().isEmpty()) {
+        QString opening = QStringLiteral("## ") + visionSanitizedHeadline(headline, summary);
+        if (!aboutSentence.isEmpty())
+            opening += QLatin1Char('\n') + aboutSentence;
+        blocks << opening;
+    } else if (!aboutSentence.isEmpty()) {
+        blocks << aboutSentence;
+    }
+    if (!points.isEmpty())
+        blocks << QStringLiteral("- ") + points.join(QStringLiteral("\n- "));
+    blocks << QStringLiteral("## Summary\n") + summary;
+    return blocks.join(QStringLiteral("\n\n"));
 }
 
 ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeWindowScreenshot(CapturedWindowScreenshot screenshot,

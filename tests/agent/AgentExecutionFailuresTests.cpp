@@ -48,6 +48,18 @@ TEST(AgentExecutionFailures, ThrownErrorsBecomeReadableFailures)
     EXPECT_EQ(AgentExecutionFailures::agentExecutionFailure(keyMissing, {}, environment),
               ActionResult::failure(QStringLiteral("The assistant AI model is not configured correctly."), QStringLiteral("Add a key.")));
 
+    // The runtime was killed or stopped: said in the user's words, whatever the request needed.
+    AgentClientError refused;
+    refused.kind = AgentClientError::Kind::transport;
+    refused.transportError.kind = HttpError::Kind::transport;
+    refused.transportError.detail = QStringLiteral("ConnectionRefusedError");
+    for (const AgentToolingRequirements& needs : {AgentToolingRequirements{}, files, fetchOnly}) {
+        const ActionResult told = AgentExecutionFailures::agentExecutionFailure(refused, needs, environment);
+        EXPECT_EQ(told, ActionResult::failure(QStringLiteral("The agent stopped before it could finish this."),
+                                              QStringLiteral("It starts again with your next command: say this one again to retry.")));
+        EXPECT_FALSE(told.userMessage.contains(QStringLiteral("Error")) || told.userMessage.contains(QStringLiteral("server")));
+    }
+
     const AgentClientError busy = executionFailureError(429, QStringLiteral("Rate Limit reached"));
     EXPECT_EQ(AgentExecutionFailures::agentExecutionFailure(busy, files, environment).recoverySuggestion,
               QStringLiteral("Please try the file request again in a few seconds."));

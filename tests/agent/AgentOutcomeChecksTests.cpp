@@ -320,15 +320,15 @@ TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
         std::optional<QString> failure;
     };
     const QList<ValidationCase> cases{
-        {"no steps, clipboard needed", {}, clipboard, false, "Tuskel clipboard did not trigger the right tool call."},
+        {"no steps, clipboard needed", {}, clipboard, false, "The agent could not read the clipboard this time."},
         {"no steps, nothing needed", {}, AgentToolingRequirements{}, false, std::nullopt},
         {"web used without sources", outcomeRun("web_search", "{}"), fetch, false,
          "Tuskel web search did not return source-backed results."},
         {"an app tool called, outcome unproven", outcomeRun("open_app", "{}"), app, false, std::nullopt},
         {"an open not proven", outcomeRun("local_file_search", "{}"), files, true,
-         "Tuskel found possible file matches but could not prove a successful open."},
+         "The agent found files that may match but could not confirm that one was opened."},
         {"file tools never called", outcomeRun("web_search", "{}"), files, false,
-         "Tuskel file tools did not trigger the right tool call."},
+         "The agent could not get to your files this time, so nothing was moved or changed."},
         {"the runtime blocked it", outcomeRun("read_file", R"({"intentCheck":{"passed":false,"reason":"off plan"}})"), files, false,
          "The runtime blocked this action."},
     };

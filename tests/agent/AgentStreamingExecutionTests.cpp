@@ -340,12 +340,12 @@ TEST(AgentStreamingExecution, TheRoutersWorkflowIsOneBlockingRunJudgedByItsTools
     listed.toolResultIsError = false;
     const QList<WorkflowCase> cases{
         {"web only, general agent", {{"requiresFetchTools", "true"}}, blockingResult(QStringLiteral("Here.")), Profile::general,
-         ActionResult::failure(QStringLiteral("Tuskel web search did not trigger the right tool call."),
+         ActionResult::failure(QStringLiteral("The agent could not search the web this time."),
                                QStringLiteral("Auto reconfigure in Settings and check the connection."))},
         {"canary", {{"useAssistant2Canary", "true"}}, blockingResult(QStringLiteral("The standup moved to Friday at ten.")),
          Profile::generalCanary, ActionResult::success(QStringLiteral("The standup moved to Friday at ten."))},
         {"clipboard never looked at", {{"requiresClipboardTools", "true"}}, blockingResult(QStringLiteral("It says hi.")),
-         Profile::filesystem, ActionResult::failure(QStringLiteral("Tuskel clipboard did not trigger the right tool call."),
+         Profile::filesystem, ActionResult::failure(QStringLiteral("The agent could not read the clipboard this time."),
                                                     QStringLiteral("Try again with an explicit request, for example: what is on my clipboard?"))},
         {"nothing needed, nothing said", {}, blockingResult(QString()), Profile::general,
          ActionResult::failure(readable, QStringLiteral("Auto reconfigure and check the connection."))},

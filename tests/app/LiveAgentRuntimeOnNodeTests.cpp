@@ -236,8 +236,12 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(outcome->actionStatus, AssistantActionResultStatus::failed);
-    // The cut stream is retried once as a whole answer, which finds the runtime gone.
-    EXPECT_TRUE(outcome->finalMessage.startsWith(QLatin1String("Tuskel Agent hit a problem"))) << outcome->finalMessage.toStdString();
+    // The cut stream is retried once as a whole answer, which finds the runtime gone: the user is
+    // told so in their words, not with the connection error.
+    EXPECT_TRUE(outcome->finalMessage.startsWith(QStringLiteral("The agent stopped before it could finish this.")))
+        << outcome->finalMessage.toStdString();
+    EXPECT_FALSE(outcome->finalMessage.contains(QLatin1String("server")) || outcome->finalMessage.contains(QLatin1String("Error")))
+        << outcome->finalMessage.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return failures > 0; }, std::chrono::seconds(10)));
     EXPECT_TRUE(manager.state().lastError.value_or(QString()).contains(QLatin1String("exit code 137")))
         << manager.state().lastError.value_or(QString()).toStdString();
@@ -273,7 +277,7 @@ TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
     const QString unlooked = QStringLiteral("what's in my documents folder, answer without looking");
     const AssistantAgentExecutionOutcome hollow = run(unlooked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), unlooked));
     EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed);
-    EXPECT_EQ(hollow.finalMessage, QStringLiteral("Tuskel file tools did not trigger the right tool call."));
+    EXPECT_EQ(hollow.finalMessage, QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."));
 }
 
 }  // namespace liveAgentOnNode

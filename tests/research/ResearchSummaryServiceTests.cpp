@@ -318,10 +318,10 @@ TEST(WindowScreenshotSummaries, TheReplyIsRebuiltIntoTheFixedLayout)
     } cases[] = {
         {"## Überschrift: Release blocked\nAbout: the release.\nKernpunkte\n- Fix CI\n- fix ci\n- Ship\n- Tell QA\n- Extra\nSummary: CI is red.",
          "## Release blocked\nthe release.\n\n- Fix CI\n- Ship\n- Tell QA\n\n## Summary\nCI is red."},
-        {"The build is red. Nobody fixed it.",
-         "## The build is red\nThis is about The build is red.\n\n- Identify the main decision, blocker, or follow-up in the visible content.\n"
-         "- Handle the highest-priority next step before moving on.\n- Ask for missing context if the screenshot does not show enough detail.\n\n"
-         "## Summary\nThe build is red. Nobody fixed it."},
+        // A plain reply is the summary, shown once: no headline or about line made of its own first
+        // sentence, no generic advice standing in for key points.
+        {"The build is red. Nobody fixed it.", "## Summary\nThe build is red. Nobody fixed it."},
+        {"Headline: Release blocked\nKey points:\n- Fix CI\nSummary: CI is red.", "## Release blocked\n\n- Fix CI\n\n## Summary\nCI is red."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResearchSummaryService::normalizedVisionScreenSummaryBody(QString::fromUtf8(c.reply), QStringLiteral("Mail · Inbox")),
@@ -351,7 +351,8 @@ TEST_F(ResearchSummaryServiceTest, AWindowPictureIsSentOnceAndItsFailureIsAShort
                                                                     QStringLiteral("detailed"), QStringLiteral("build status")));
     ASSERT_TRUE(summary.ok());
     EXPECT_EQ(summary.value().title, QStringLiteral("Screen Analysis"));
-    EXPECT_TRUE(summary.value().body.startsWith(QStringLiteral("## Inbox\nThis is about Two mails.\n")));
+    // The model's summary once, under its headline.
+    EXPECT_EQ(summary.value().body, QStringLiteral("## Inbox\n\n## Summary\nTwo mails."));
     ASSERT_EQ(looked.size(), 1);
     EXPECT_EQ(looked[0].maxTokens, 520);
     const QString system = looked[0].messages[0].value(QStringLiteral("content")).toString();
