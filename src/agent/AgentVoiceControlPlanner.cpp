@@ -1153,11 +1153,19 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
         return std::nullopt;
     const QString target = match->captured(1);
     const bool theirs = startsWithAny(target, {"my ", "all my ", "our "});
-    const bool fileKind = !fileTypeHints(n).isEmpty()
+    // Kind words as whole words: the hint table's substrings would read "keys" as a Keynote file.
+    const bool fileKind = !TuskelFolderResolver::inferFileExtensions(n).isEmpty()
                           || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "note", "notes", "pdf", "pdfs",
                                             "spreadsheet", "spreadsheets", "report", "invoice", "invoices", "receipt", "receipts",
                                             "contract", "lease", "letter", "scan", "scans", "download", "downloads", "desktop"});
     if (!theirs && !fileKind)
+        return std::nullopt;
+    // The assistant's own records and things in the world are not files either ("where is my next
+    // meeting", "where did I leave my keys"), unless a file is named with them.
+    if (!fileKind
+        && mentionsAnyOf(n, {"reminder", "reminders", "meeting", "meetings", "calendar", "appointment", "appointments", "event",
+                             "events", "timer", "timers", "task", "tasks", "todo", "to do", "dictation", "dictations", "clipboard",
+                             "phone", "keys", "car", "wallet", "glasses", "package", "parcel", "order"}))
         return std::nullopt;
     static const QList<Regex> fillers = compiled({
         R"((?i)^\s*(?:please|hey|ok|okay|can you|could you|would you|help me)\b)", R"((?i)\b(?:find|locate|look for|search for|search)\b)",

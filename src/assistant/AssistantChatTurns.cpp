@@ -413,7 +413,7 @@ QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarificat
 std::optional<QString> AssistantChatTurns::factToRemember(const QString& text)
 {
     static const Regex asks(QStringLiteral(
-        R"((?i)^\s*(?:(?:hey|ok|okay|please|and)[\s,]+)*(?:(?:can you |could you |i want you to |i'd like you to )?(?:please )?(?:remember|note|keep in mind|don't forget|do not forget|never forget)(?:\s+that|\s*:)|for (?:future reference|the record)[\s,:]*)\s+(.+?)[\s.!]*$)"));
+        R"((?i)^\s*(?:(?:hey|ok|okay|please|and)[\s,]+)*(?:(?:can you |could you |i want you to |i'd like you to )?(?:please )?(?:remember|keep in mind|don't forget|do not forget|never forget)(?:\s+that|\s*:)|for (?:future reference|the record)[\s,:]*)\s+(.+?)[\s.!]*$)"));
     const std::optional<RegexMatch> match = asks.firstMatch(text.left(600));
     if (!match)
         return std::nullopt;

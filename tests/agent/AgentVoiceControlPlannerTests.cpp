@@ -513,7 +513,8 @@ TEST(AgentVoiceControlPlanner, ReadsEverydayMovesCopiesNewFoldersAndSearches)
 
     // Not files: a meeting moved, a message sent, places and facts in the world.
     for (const char* other : {"move the meeting to Friday", "send a message to Anna", "where is the nearest pharmacy",
-                              "where is the Eiffel Tower", "find the latest news about electric cars", "copy this to the clipboard"}) {
+                              "where is the Eiffel Tower", "find the latest news about electric cars", "copy this to the clipboard",
+                              "where are my reminders for today", "where is my next meeting", "where did I leave my keys"}) {
         const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(other));
         EXPECT_FALSE(plan && plan->operation
                      && QStringList({"move", "copy_to_folder", "create_folder", "find"}).contains(*plan->operation))

@@ -255,6 +255,8 @@ TEST_F(ChatTurnsFixture, WhatTheUserAsksToRememberOutlivesTheConversation)
         {"keep in mind that my flat is on the 3rd floor", "my flat is on the 3rd floor", "your flat is on the 3rd floor"},
         {"don't forget that I am vegetarian", "I am vegetarian", "you are vegetarian"},
         {"remember that", "", ""},
+        // A note to take is no fact to remember.
+        {"note: bring the tide tables", "", ""},
         {"remember to call the bank", "", ""},
         {"remember that we talked about Lisbon?", "", ""},
     };

@@ -106,6 +106,8 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
     EXPECT_EQ(R::failureMessage(emptyError), AgentProcessManager::headline(AgentProcessManager::RuntimeIssue::nodeMissing));
     EXPECT_EQ(R::subtitle(emptyError), AgentProcessManager::headline(AgentProcessManager::RuntimeIssue::nodeMissing));
     EXPECT_TRUE(R::isWorking(readyAndWorking));
+    // The sheet names the agent in words a user knows.
+    EXPECT_EQ(R::subtitle(off), QStringLiteral("One click starts the local agent tools."));
 }
 
 TEST_F(ProModeSheet, ReadinessFollowsTheRuntimeAndOnlyTheNewestCheckCounts)
