@@ -35,6 +35,11 @@
 // shown messages built in one pass that shares the store's list, and no sanitising of an agent
 // answer's unshown text: 66 ms over move answers and 74.5 ms over listing ones, empty 18 ms
 // (load 14 to 16).
+// The store over its file 167 ms (load 10): about a third of the decoding was drawing a random
+// identifier (the system's generator, 3 us each here) for each of the tens of thousands of records
+// made to be read, each then replaced by its stored one. Drawn no more while records are read:
+// the store 106 to 114 ms, the list decoded 97 to 104 ms (three runs on three cores, load 7);
+// most of what remains is parsing the 4.2 MB of JSON and the allocations of the parsed values.
 
 #include "agent/AssistantPayloadCoding.h"
 #include "assistant/AssistantChatTurns.h"

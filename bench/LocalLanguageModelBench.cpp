@@ -7,6 +7,11 @@
 // reuse figure means nothing. Budget: for a 0.8B Q8_0 model, reusing a shared prompt head must
 // cut the time to first token at least threefold (reuse_speedup of 3 or more).
 //
+// Measured on three cores of their own (load average about 7 on 15 cores), 678 prompt tokens: the
+// cold first token took 7.1 to 7.7 s while the worker left the model one thread of the three (as
+// with PLOXEN_LLAMA_THREADS=1); with one core left instead of two, 4.1 to 4.2 s and 31 to 36
+// tokens per second instead of 22 to 24.
+//
 //   build/bench/LocalLanguageModelBench --benchmark_counters_tabular=true
 
 #include "harness/BenchInference.h"

@@ -6,6 +6,7 @@
 
 #include "agent/AssistantFileOperationContext.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 
 #include <QMap>
 #include <QString>
@@ -94,7 +95,7 @@ struct RawValueTable<AssistantActionResultKind> {
 };
 
 struct AssistantActionRequest {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     AssistantActionIntent intent = AssistantActionIntent::agentWorkflow;
     QString title;
     QString details;

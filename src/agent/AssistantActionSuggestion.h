@@ -6,6 +6,7 @@
 
 #include "agent/AssistantActionRequest.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 
 #include <QList>
 #include <QString>
@@ -52,7 +53,7 @@ struct RawValueTable<AssistantStructuredResultRowAction> {
 };
 
 struct AssistantActionSuggestion {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     AssistantActionSuggestionType type = AssistantActionSuggestionType::createTask;
     QString title;
     QString promptTemplate;  // the request the chip issues, or puts into the composer
@@ -71,7 +72,7 @@ struct AssistantActionSuggestion {
 };
 
 struct AssistantStructuredResultRow {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     AssistantStructuredResultRowKind kind = AssistantStructuredResultRowKind::note;
     QUuid sourceId;  // the note or reminder shown
     QString title;

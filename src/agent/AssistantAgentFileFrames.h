@@ -8,6 +8,7 @@
 #include "agent/AssistantFileOperationContext.h"
 #include "platform/Date.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +35,7 @@ struct RawValueTable<AssistantAgentFileEntryKind> {
 };
 
 struct AssistantAgentProgressStep {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString title;
     std::optional<QString> detail;
     AssistantAgentProgressStepState state = AssistantAgentProgressStepState::active;
@@ -42,7 +43,7 @@ struct AssistantAgentProgressStep {
 };
 
 struct AssistantAgentToolTracePayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString toolName;      // as the runtime reported it
     QString friendlyName;  // the label shown for it
     std::optional<QString> args;
@@ -53,7 +54,7 @@ struct AssistantAgentToolTracePayload {
 
 // One file or folder inside a group.
 struct AssistantAgentFileEntryPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString name;
     QString path;
     AssistantAgentFileEntryKind kind = AssistantAgentFileEntryKind::file;
@@ -65,7 +66,7 @@ struct AssistantAgentFileEntryPayload {
 // One file or folder of the flat result list: an entry's fields, read as a file when the kind is
 // missing.
 struct AssistantAgentFileResultPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString name;
     QString path;
     AssistantAgentFileEntryKind kind = AssistantAgentFileEntryKind::file;
@@ -81,7 +82,7 @@ struct AssistantAgentFileResultPayload {
 };
 
 struct AssistantAgentFileGroupPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString title;
     std::optional<QString> subtitle;
     qint64 totalCount = 0;  // the entries the group stands for
@@ -92,7 +93,7 @@ struct AssistantAgentFileGroupPayload {
 };
 
 struct AssistantAgentFilePlanDestinationPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString title;
     QString destinationPath;
     qint64 itemCount = 0;

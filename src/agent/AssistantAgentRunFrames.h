@@ -5,6 +5,8 @@
 // entries (made by the result parser). Every value stays as supplied: counts need not match the
 // lists beside them. JSON form in agent/AssistantPayloadCoding.h.
 
+#include "platform/RecordIdentifier.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -113,7 +115,7 @@ struct AssistantAgentPlannerFramePayload {
 };
 
 struct AssistantAgentErrorPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString message;
     bool canRetry = true;
     friend bool operator==(const AssistantAgentErrorPayload&, const AssistantAgentErrorPayload&) = default;

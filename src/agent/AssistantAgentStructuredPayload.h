@@ -9,6 +9,7 @@
 #include "agent/AssistantAgentFileFrames.h"
 #include "agent/AssistantFileOperationContext.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 
 #include <QList>
 #include <QMap>
@@ -173,7 +174,7 @@ struct AssistantAgentStructuredPayload {
 
 // One action the agent reports as done.
 struct AssistantAgentActionConfirmationPayload {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString action;
     QString detail;
     bool undoAvailable = false;

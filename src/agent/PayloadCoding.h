@@ -18,6 +18,7 @@
 
 #include "platform/Date.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 #include "platform/Result.h"
 #include "records/JsonCoding.h"
 
@@ -510,6 +511,8 @@ typename RecordCoding<R>::Field memberOr(const char* key, T R::*field, std::type
 template <typename R>
 Decoded<R> decode(const QJsonValue& value)
 {
+    // Every record read takes its stored identifier: none is drawn for it first.
+    const ReadingStoredRecords reading;
     R record{};
     CodingFailure failure;
     if (!ValueCoding<R>::read(value, record, failure))

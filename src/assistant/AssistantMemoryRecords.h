@@ -13,6 +13,7 @@
 #include "agent/PayloadCoding.h"
 #include "platform/Date.h"
 #include "platform/RawValues.h"
+#include "platform/RecordIdentifier.h"
 #include "records/AssistantKnowledgeRecord.h"
 
 #include <QJsonObject>
@@ -42,7 +43,7 @@ struct RawValueTable<AssistantPendingMessageKind> {
 };
 
 struct AssistantChatMessage {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     AssistantMessageRole role = AssistantMessageRole::user;
     QString content;
     Date createdAt;
@@ -65,7 +66,7 @@ struct AssistantChatMessage {
 };
 
 struct AssistantMemoryEvent {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshRecordIdentifier();
     QString source;  // what produced it, e.g. "assistant_heartbeat"
     QString title;
     QString body;

@@ -281,17 +281,18 @@ void AssistantMemoryStore::load()
                     .kv(QStringLiteral("problem"), problem);
         };
         QString problem;
-        const QList<AssistantChatMessage> storedMessages =
+        QList<AssistantChatMessage> storedMessages =
             suite.readOwnedList<AssistantChatMessage>(kMessagesKey, &AssistantChatMessage::fromJson, &problem);
         logProblem(kMessagesKey, problem);
         bool droppedPending = false;
-        for (const AssistantChatMessage& message : storedMessages) {
+        messages_.reserve(storedMessages.size());
+        for (AssistantChatMessage& message : storedMessages) {
             // A reply still being produced when the last run ended never gets its answer.
             if (message.role == AssistantMessageRole::assistant && message.pending()) {
                 droppedPending = true;
                 continue;
             }
-            messages_.append(message);
+            messages_.append(std::move(message));
         }
         problem.clear();
         events_ = suite.readOwnedList<AssistantMemoryEvent>(kEventsKey, &AssistantMemoryEvent::fromJson, &problem);

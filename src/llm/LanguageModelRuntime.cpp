@@ -107,6 +107,8 @@ QCoro::Task<Result<LanguageModelGeneration, LanguageModelError>> WorkerLanguageM
     QJsonObject params = generationParameters(request);
     for (auto it = extraParameters_.begin(); it != extraParameters_.end(); ++it)
         params.insert(it.key(), it.value());
+    if (isRecording_ && isRecording_())
+        params.insert(QStringLiteral("recording"), true);
     InferenceClient::PartialHandler onPartial = [onText](const QJsonObject& partial, const QByteArray&) {
         const QString text = partial.value(QStringLiteral("text")).toString();
         if (onText && !text.isEmpty())

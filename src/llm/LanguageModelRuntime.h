@@ -114,10 +114,15 @@ public:
     // The request parameters the worker's engine reads.
     static QJsonObject generationParameters(const LanguageModelRequest& request);
 
+    // Whether a dictation records at the moment a generation is asked for: the worker leaves the
+    // recording a core more on a small machine. Unset, none does.
+    void setRecordingProbe(std::function<bool()> isRecording) { isRecording_ = std::move(isRecording); }
+
 private:
     InferenceClient& client_;
     QJsonObject extraParameters_;
     QString engine_;
+    std::function<bool()> isRecording_;
 };
 
 }  // namespace ploxen

@@ -46,6 +46,11 @@ struct LocalLLMRuntimeStack::Members {
     quint64 selectionObserver = 0;
 };
 
+void LocalLLMRuntimeStack::setRecordingProbe(std::function<bool()> isRecording)
+{
+    members_->runtime->setRecordingProbe(std::move(isRecording));
+}
+
 LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler,
                                            const QProcessEnvironment& environment,
                                            std::function<std::optional<QString>()> memoryRefusal)

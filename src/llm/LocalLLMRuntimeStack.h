@@ -27,6 +27,8 @@ public:
     ~LocalLLMRuntimeStack();
 
     LocalLLMProcessor& processor();
+    // Whether a dictation records now (the model then leaves it more of a small machine).
+    void setRecordingProbe(std::function<bool()> isRecording);
     // The process id of the worker that holds the loaded models, 0 while none runs: the models'
     // memory is counted there. Main thread.
     qint64 workerProcessId() const;

@@ -307,6 +307,33 @@ TEST(AssistantPayloadCoding, EveryRecordReadsBackEqualFromWhatItWrote)
     EXPECT_TRUE(roundTrip(ActionResult::success(QStringLiteral("Saved"), QStringLiteral("note:1"))));
 }
 
+// A record made anew draws an identifier; one being read draws none, since it takes the stored
+// one (or is not read), and after the read new records draw again.
+TEST(AssistantPayloadCoding, ARecordReadTakesItsStoredIdentifierAndNewRecordsStillDrawOne)
+{
+    const AssistantAgentRenderPayload stored = test::sampleRenderPayload(80, 10);
+    const auto read = payload::decode<AssistantAgentRenderPayload>(test::throughBytes(payloadCodingTables::written(stored)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value(), stored);
+    QSet<QUuid> ids;
+    for (const AssistantAgentFileResultPayload& result : read.value().fileResults) {
+        EXPECT_FALSE(result.id.isNull());
+        ids.insert(result.id);
+    }
+    EXPECT_EQ(ids.size(), stored.fileResults.size());
+    {
+        const ReadingStoredRecords reading;
+        EXPECT_TRUE(AssistantAgentFileResultPayload{}.id.isNull());
+    }
+    const AssistantAgentFileResultPayload a;
+    const AssistantAgentFileResultPayload b;
+    EXPECT_FALSE(a.id.isNull());
+    EXPECT_NE(a.id, b.id);
+    QJsonObject missing = payloadCodingTables::written(stored.fileResults.first());
+    missing.remove(QStringLiteral("id"));
+    EXPECT_FALSE(payload::decode<AssistantAgentFileResultPayload>(missing)) << "a record without its identifier would keep none";
+}
+
 TEST(AssistantPayloadCoding, WritingANonFiniteNumberFailsNamingIt)
 {
     struct NonFinite {

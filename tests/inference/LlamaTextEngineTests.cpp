@@ -51,6 +51,26 @@ TEST(LlamaTextEngineUtf8Tests, EmitsOnlyWholeCharactersWhateverThePieces)
     }
 }
 
+// The model's threads: a machine's cores but two, at least one; on four cores or fewer but one
+// while no dictation records; a tiny model one.
+TEST(LlamaTextEngineThreadTests, LeaveOneCoreOnSmallMachinesUnlessADictationRecords)
+{
+    constexpr quint64 model = 800'000'000;
+    const struct {
+        int cores;
+        bool recording;
+        int threads;
+    } cases[] = {
+        {1, false, 1}, {2, false, 1}, {3, false, 2}, {4, false, 3}, {5, false, 3}, {16, false, 14},
+        {2, true, 1},  {3, true, 1},  {4, true, 2},  {16, true, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cores << " cores, recording " << c.recording);
+        EXPECT_EQ(LlamaTextEngine::inferenceThreads(model, c.cores, c.recording), c.threads);
+    }
+    EXPECT_EQ(LlamaTextEngine::inferenceThreads(1'000'000, 4, false), 1);
+}
+
 TEST(LlamaTextEngineLoadProgressTests, ThinsTheLibrarysReportsToRisingStepsThatEndOnce)
 {
     // The library reports every tensor: a hundred and one reports become twenty-one steps.

@@ -450,6 +450,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
         return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
     });
+    localLLM_->setRecordingProbe([this] { return delegate_ && delegate_->state().isRecording; });
     LiveAssistantMemory::useLocalModel(localLLM_->processor());
     checkInHeartbeat_ = LiveAssistantCheckInHeartbeat::make(d_.settings, LiveAssistantMemory::store(), scheduler);
     noteCapture_ = std::make_unique<LiveNoteCaptureServices>(d_.settings, *platform_.workspace, localLLM_->processor());

@@ -154,6 +154,7 @@ using ModelIsRecurrentFn = bool (*)(const Model* model);                        
 using ModelChatTemplateFn = const char* (*)(const Model* model, const char* name);  // llama_model_chat_template
 using NCtxFn = uint32_t (*)(const Context* context);                                // llama_n_ctx, llama_n_batch
 using NThreadsFn = int32_t (*)(Context* context);                                   // llama_n_threads
+using SetNThreadsFn = void (*)(Context* context, int32_t threads, int32_t batchThreads); // llama_set_n_threads
 using VocabNTokensFn = int32_t (*)(const Vocab* vocab);                             // llama_vocab_n_tokens
 using VocabIsEogFn = bool (*)(const Vocab* vocab, Token token);                     // llama_vocab_is_eog
 using TokenizeFn = int32_t (*)(const Vocab* vocab, const char* text, int32_t textLength, Token* tokens,

@@ -92,6 +92,7 @@ std::unique_ptr<LlamaCppLibrary> LlamaCppLibrary::open(const QString& folder, QS
     resolve(library->nCtx, "llama_n_ctx");
     resolve(library->nBatch, "llama_n_batch");
     resolve(library->nThreads, "llama_n_threads");
+    resolve(library->setNThreads, "llama_set_n_threads");
     resolve(library->vocabNTokens, "llama_vocab_n_tokens");
     resolve(library->vocabIsEog, "llama_vocab_is_eog");
     resolve(library->tokenize, "llama_tokenize");

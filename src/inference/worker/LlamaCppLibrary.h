@@ -43,6 +43,7 @@ public:
     llama::NCtxFn nCtx = nullptr;
     llama::NCtxFn nBatch = nullptr;
     llama::NThreadsFn nThreads = nullptr;
+    llama::SetNThreadsFn setNThreads = nullptr;
     llama::VocabNTokensFn vocabNTokens = nullptr;
     llama::VocabIsEogFn vocabIsEog = nullptr;
     llama::TokenizeFn tokenize = nullptr;

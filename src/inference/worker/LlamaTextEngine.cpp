@@ -237,11 +237,12 @@ LlamaTextEngine::~LlamaTextEngine()
     models_.clear();
 }
 
-int LlamaTextEngine::inferenceThreads(quint64 parameterCount)
+int LlamaTextEngine::inferenceThreads(quint64 parameterCount, int cores, bool recording)
 {
     bool ok = false;
     const int configured = qEnvironmentVariableIntValue("PLOXEN_LLAMA_THREADS", &ok);
-    const int ceiling = std::max(1, QThread::idealThreadCount() - 2);
+    const int kept = cores <= 4 && !recording ? 1 : 2;
+    const int ceiling = std::max(1, cores - kept);
     if (ok && configured > 0)
         return std::min(configured, ceiling);
     // Below some millions of weights a matrix is done before other threads have woken up, and
@@ -416,7 +417,7 @@ LlamaTextEngine::ContextSlot* LlamaTextEngine::contextFor(LoadedModel& model, in
         params.nBatch = static_cast<uint32_t>(batch);
         params.nUbatch = static_cast<uint32_t>(std::min(batch, kLlamaContextUbatch));
         params.nSeqMax = 1;
-        params.nThreads = inferenceThreads(library_->modelNParams(model.model));
+        params.nThreads = inferenceThreads(library_->modelNParams(model.model), QThread::idealThreadCount(), false);
         params.nThreadsBatch = params.nThreads;
         params.typeK = type;
         params.typeV = type;
@@ -544,6 +545,12 @@ InferenceEngineReply LlamaTextEngine::generate(const InferenceMessage& request, 
     if (!slot)
         return InferenceEngineReply::failure(QStringLiteral("ContextFailed"), error);
     llama::Context* context = slot->context;
+    // The threads follow whether a dictation records now, not when the context was made.
+    if (library_->setNThreads) {
+        const int threads = inferenceThreads(library_->modelNParams(model->model), QThread::idealThreadCount(),
+                                             params.value(QStringLiteral("recording")).toBool());
+        library_->setNThreads(context, threads, threads);
+    }
     llama::Memory memory = library_->getMemory(context);
     const int nCtx = static_cast<int>(library_->nCtx(context));
 

@@ -73,9 +73,11 @@ public:
     InferenceEngineReply handle(const InferenceMessage& request, const std::function<bool()>& isCancelled,
                                 const Partial& partial) override;
 
-    // All cores but two, at least one: using every core made prompts many times slower. A tiny
-    // model runs on one. $PLOXEN_LLAMA_THREADS sets a smaller number.
-    static int inferenceThreads(quint64 parameterCount);
+    // All cores but two, at least one: using every core made prompts many times slower. On four
+    // cores or fewer, all but one while no dictation records (the recording's capture and
+    // recogniser then want the second): all but two left a three-core machine's model one thread.
+    // A tiny model runs on one. $PLOXEN_LLAMA_THREADS sets a smaller number.
+    static int inferenceThreads(quint64 parameterCount, int cores, bool recording);
     // Positions at which two token lists agree from the start.
     static int commonPrefixLength(const std::vector<llama::Token>& a, const std::vector<llama::Token>& b);
 
