@@ -2,9 +2,8 @@
 // its research sources' hosts on the loopback router: a new user, signed in with cloud
 // transcription, asks for recent papers as an AI command, and the panel's research notes list
 // the papers of the router's feed. The request carries the source's own query and User-Agent; the
-// words said stay out of the log. News on a subject ("news about solar power") is a question the
-// research flow answers with the model, grounded in the managed web search: the user reads that
-// answer. (The news feeds are tried against the router in tests/research.)
+// words said stay out of the log. News on a subject ("any news about solar power?") is read from the
+// news feeds on the router and listed; the clock and a weather outage answer as the user asked.
 
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -79,33 +78,30 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsAnsweredAndTheAnswerShows)
+TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const QString answer = QStringLiteral("Rooftop panels supplied a record share of the grid this spring.");
-    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
-    desktop.backend().setWebSearchReply(R"json({"results":[
-        {"title":"Rooftop panels set a spring record","url":"https://news.example.org/rooftop-record","snippet":"Output rose."}],"total":1})json");
+    // Were the model asked, it would say this, with no source to show.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Solar is doing well."))});
 
-    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("news about solar power"))) << desktop.error().toStdString() << log();
-    // The answer shows in the research panel under the notch.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Any news about solar power?"))) << desktop.error().toStdString() << log();
+    // The feed's story shows in the research panel, listed with where it came from.
     const QString panel = QStringLiteral("Ploxen research panel");
-    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(answer); }, 60s))
+    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
         << windowText(socket, panel).toStdString() << "\n" << log();
-    // The question the web-grounded model was asked: the subject, on the managed backend.
-    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat");
+    EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("NEWS"))) << windowText(socket, panel).toStdString();
+    const auto asked = research.requestsTo("/rss/search");
     ASSERT_EQ(asked.size(), 1) << log();
-    const QJsonObject body = QJsonDocument::fromJson(asked[0].body).object();
-    EXPECT_EQ(body.value(QStringLiteral("model")).toString(), QStringLiteral("groq/compound-mini"));
-    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.last().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("solar power"));
+    EXPECT_EQ(asked[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("solar power news when:1d"));
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("solar power"))) << log();
 
     // "Open in Workspace" opens the answer in the summary workspace, rendered, and no text panel.
@@ -123,6 +119,48 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsAnsweredAndTheAnswerShows)
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=factualAnswer"), 60s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
     EXPECT_TRUE(windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Quick answers as a user meets them, on one desktop: the clock asked the way people ask it, and
+// the weather while its forecast service is down.
+TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
+    research.fail("/v1/forecast", 503);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const auto shows = [&](const QString& text) {
+        return test::waitUntil([&] { return windowText(socket, panel).contains(text); }, 60s);
+    };
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Tokyo?"))) << desktop.error().toStdString() << log();
+    // The clock, not a web summary: the time card, the place as said, the on-device source and no
+    // empty map box.
+    ASSERT_TRUE(shows(QStringLiteral("current time in Tokyo"))) << windowText(socket, panel).toStdString() << "\n" << log();
+    const QString clock = windowText(socket, panel);
+    EXPECT_TRUE(clock.contains(QStringLiteral("TIME"))) << clock.toStdString();
+    EXPECT_TRUE(clock.contains(QStringLiteral("ON DEVICE"))) << clock.toStdString();
+    EXPECT_FALSE(clock.contains(QStringLiteral("Map preview unavailable"))) << clock.toStdString();
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
+
+    // The user reads the clock before asking on, past the first answer's panel watchdog (which,
+    // when it fires, still resets a recording under way).
+    test::waitUntil([&] { return desktop.logText().contains(QStringLiteral("answer panel watchdog")); }, 20s);
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Weather in Berlin"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(shows(QStringLiteral("The weather service could not be reached"))) << windowText(socket, panel).toStdString() << "\n" << log();
+    const QString weather = windowText(socket, panel);
+    EXPECT_TRUE(weather.contains(QStringLiteral("weather in Berlin"))) << weather.toStdString();
+    EXPECT_FALSE(weather.contains(QStringLiteral("resolve the weather location"))) << weather.toStdString();
+    EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();
+    EXPECT_EQ(research.requestsTo("/v1/forecast").size(), 1) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

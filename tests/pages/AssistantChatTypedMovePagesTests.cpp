@@ -3,6 +3,7 @@
 // agent, the application provisions and starts its runtime (npm, `node`), whose model turn (the
 // loopback backend's, scripted) proposes the move, and the proposal waits as a card; the file
 // stays where it is until the user clicks the card's Run, then it is in Documents, whole and once.
+// The card's Run and Dismiss and the message's buttons are named buttons on the accessibility bus.
 // Checked for how it looks (see support/PageCheck.h).
 
 #include "support/AgentMoveScene.h"
@@ -52,7 +53,20 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnThe
          // The first agent turn provisions the runtime with npm and starts it.
          .arrivalLimit = 240s},
         {.name = QStringLiteral("assistant-typed-move-run"),
-         .reach = {test::meanwhile(QStringLiteral("the file is still in Downloads until the click"),
+         .reach = {test::meanwhile(QStringLiteral("the card's and the bubble's buttons are named buttons on the accessibility bus"),
+                                   [](test::PloxenOnDesktop& desktop) {
+                                       const QStringList buttons = desktop.ownElementNames({QStringLiteral("push button")});
+                                       bool all = true;
+                                       for (const char* name : {"Run", "Dismiss", "Copy message", "Send again", "Edit message"}) {
+                                           if (!buttons.contains(QString::fromUtf8(name))) {
+                                               ADD_FAILURE() << "no accessible button \"" << name << "\" among: "
+                                                             << buttons.join(QStringLiteral(", ")).toStdString();
+                                               all = false;
+                                           }
+                                       }
+                                       return all;
+                                   }),
+                   test::meanwhile(QStringLiteral("the file is still in Downloads until the click"),
                                    [&](test::PloxenOnDesktop&) {
                                        // Give a move that needs no click its chance to happen first.
                                        test::waitUntil([&] { return QFile::exists(target()); }, 3s);

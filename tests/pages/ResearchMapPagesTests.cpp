@@ -1,13 +1,16 @@
 // The map card of an answer about a place, as a user reaches it: signed in with cloud
 // transcription, the user asks where a landmark is as an AI command; the answer shows in its panel
-// and the card beside it, which says the map preview is unavailable on this platform and still
-// offers the map link. Checked for how it looks (see support/PageCheck.h), on both screen sizes,
+// and the card beside it: no map can be drawn on this platform, so it shows no empty map box and
+// still offers the map link. Checked for how it looks (see support/PageCheck.h), on both screen sizes,
 // light and dark.
 
+#include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -20,8 +23,23 @@ const QList<test::PageSpec> kResearchMapPages{
                test::meanwhile(QStringLiteral("the user says \"where is the Eiffel Tower\" as an AI command"),
                                [](test::PloxenOnDesktop& desktop) {
                                    return desktop.sayAsAiCommand(QStringLiteral("where is the Eiffel Tower"));
+                               }),
+               test::meanwhile(QStringLiteral("no empty map box where no map is drawn"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   const auto linkShows = [&] {
+                                       return desktop.ownElementNames({QStringLiteral("push button")}).contains(QStringLiteral("Open in Google Maps"));
+                                   };
+                                   if (!test::waitUntil(linkShows, 60s))
+                                       return false;
+                                   const QStringList shown = desktop.ownElementNames(
+                                       {QStringLiteral("push button"), QStringLiteral("text"), QStringLiteral("label")});
+                                   // Neither the box's text nor the box itself as a button ("Open <place> in Google Maps").
+                                   const auto boxButton = [](const QString& name) {
+                                       return name.endsWith(QLatin1String(" in Google Maps")) && name != QLatin1String("Open in Google Maps");
+                                   };
+                                   return !shown.contains(QStringLiteral("Map preview unavailable")) && std::none_of(shown.begin(), shown.end(), boxButton);
                                })},
-     .mustShow = {QStringLiteral("research-map-preview"), QStringLiteral("Map preview unavailable"), QStringLiteral("Open in Google Maps")},
+     .mustShow = {QStringLiteral("research-map-open-link"), QStringLiteral("Open in Google Maps"), QStringLiteral("researchMapCaption")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},

@@ -6,11 +6,11 @@
 #include "input/capture/AXTextInputDetector.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/WavFile.h"
-#include "research/ResearchService.h"
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/FakeModelHub.h"
+#include "support/LoopbackPublicData.h"
 #include "support/ProcessSignals.h"
 #include "support/RealExecutable.h"
 #include "support/StoredHistory.h"
@@ -159,7 +159,9 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
         fail(QStringLiteral("research router: ") + researchHosts_.errorString());
         return;
     }
-    environment_.insert(QString::fromLatin1(ResearchService::kHostOverrideVariable), researchHosts_.baseUrl().toString());
+    // Every public data service (research sources, market data, weather) on the one router: a
+    // test serves the replies it wants, and any other path is refused there.
+    pointPublicDataAt(environment_, researchHosts_.baseUrl());
     available_ = true;
 }
 

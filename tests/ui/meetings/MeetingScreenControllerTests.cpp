@@ -6,6 +6,8 @@
 
 #include "meetings/MeetingViewModelHarness.h"
 #include "records/AppNotifications.h"
+#include "settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,17 @@ TEST_F(MeetingScreenControllerTest, TheShortcutStartsAndStopsAndEscapeStopsBefor
     post(AppNotifications::meetingEscapeAction);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(viewModel->isRecording());
+}
+
+// The start hint names the keys of the user's meeting shortcut in this desktop's key names.
+TEST_F(MeetingScreenControllerTest, TheStartHintNamesTheUsersMeetingShortcut)
+{
+    screen(true);
+    ShortcutBindings bindings = ShortcutBindingsPolicy::defaultShortcutBindings();
+    bindings[ShortcutAction::meetingMode] = ShortcutBinding{HotkeyType::option, true, false, false, false};
+    ShortcutCaptions::setCurrentBindings(bindings);
+    EXPECT_EQ(page->meetingShortcutKeys(), (QStringList{QStringLiteral("Alt"), QStringLiteral("Shift")}));
+    ShortcutCaptions::setCurrentBindings(ShortcutBindingsPolicy::defaultShortcutBindings());
 }
 
 TEST_F(MeetingScreenControllerTest, SpaceStartsPausesAndResumes)

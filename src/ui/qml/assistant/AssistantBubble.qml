@@ -55,6 +55,47 @@ Item {
     }
     // The user toolbar's button last used stays lit for 0.9 s; a newer one outlives the older timer.
     property string lastUserToolbarAction: ""
+    // The name and the action of a toolbar button by its symbol, shared by the buttons and the
+    // picture of them at rest, which stands for them on the accessibility bus.
+    function toolbarActionName(symbol) {
+        switch (symbol) {
+        case "square.and.arrow.up": return qsTr("Share message")
+        case "arrow.clockwise": return qsTr("Send again")
+        case "square.and.pencil": return qsTr("Edit message")
+        case "doc.on.doc": return root.isUser ? qsTr("Copy message") : qsTr("Copy")
+        case "hand.thumbsup": return "Mark response as helpful"
+        case "hand.thumbsdown": return "Mark response as needing improvement"
+        }
+        return ""
+    }
+    function runToolbarAction(symbol) {
+        switch (symbol) {
+        case "square.and.arrow.up":
+            root.markUserToolbarAction("share")
+            root.shareRequested()
+            break
+        case "arrow.clockwise":
+            if (!root.actionsEnabled)
+                return
+            root.markUserToolbarAction("resend")
+            root.resendRequested()
+            break
+        case "square.and.pencil":
+            root.markUserToolbarAction("edit")
+            root.editRequested()
+            break
+        case "doc.on.doc":
+            root.markUserToolbarAction("copy")
+            root.copyRequested()
+            break
+        case "hand.thumbsup":
+            root.thumbRequested("up")
+            break
+        case "hand.thumbsdown":
+            root.thumbRequested("down")
+            break
+        }
+    }
     function markUserToolbarAction(action) {
         if (!isUser)
             return
@@ -646,6 +687,10 @@ Item {
                     objectName: "assistantBubbleResting:" + modelData
                     width: 32
                     height: 32
+                    // Assistive technology sees the button it stands for, and can press it.
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.toolbarActionName(modelData)
+                    Accessible.onPressAction: root.runToolbarAction(modelData)
                     Symbol {
                         anchors.centerIn: parent
                         name: parent.modelData

@@ -21,6 +21,11 @@ Item {
     property int iconPosition: PloxenButton.IconPosition.Leading
     signal clicked()
 
+    // A button on the accessibility bus, named by its title, that assistive technology can press.
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (!root.isDisabled) root.clicked()
+
     readonly property bool hovered: hoverHandler.hovered
     readonly property bool pressed: tapHandler.pressed
 
