@@ -192,8 +192,9 @@ TEST(AgentLoopbackServerParsing, AStoppedPeersRequestIsReadOnlyAsFarAsItsLength)
                            Row{"POST /x HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"a\":1}tail", 0, {{QStringLiteral("a"), 1}}}}) {
         const auto parsed = AgentLoopbackServerParsing::parse(row.received);
         EXPECT_EQ(parsed.refusal ? parsed.refusal->status : 0, row.refusal) << row.received.constData();
-        if (parsed.request)
+        if (parsed.request) {
             EXPECT_EQ(parsed.request->body, row.body);
+        }
     }
 }
 
