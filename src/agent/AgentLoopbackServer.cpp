@@ -127,6 +127,13 @@ bool AgentLoopbackServer::admits(const QHash<QByteArray, QByteArray>& headers) c
     return TuskelLocalAgentAuth::isAuthorized(headers, token_);
 }
 
+AgentLoopbackResponse AgentLoopbackServer::refusalOf(const QHash<QByteArray, QByteArray>& headers) const
+{
+    if (TuskelLocalAgentAuth::isAuthorized(headers, token_))
+        return AgentLoopbackResponse::error(400, QStringLiteral("Invalid Host header"));
+    return AgentLoopbackResponse::error(401, QStringLiteral("Unauthorized"));
+}
+
 void AgentLoopbackServer::leavePending(const std::shared_ptr<Connection>& connection)
 {
     pending_.remove(connection);
@@ -148,7 +155,7 @@ void AgentLoopbackServer::onReadable(const std::shared_ptr<Connection>& connecti
             // A head without the token (or for another host) is answered at once; its body is
             // not waited for.
             if (!admits(*framing.headers)) {
-                process(connection);
+                finish(connection, refusalOf(*framing.headers));
                 return;
             }
             if (authorisedConnections_ >= limits_.maxConnections) {
@@ -187,9 +194,7 @@ void AgentLoopbackServer::process(const std::shared_ptr<Connection>& connection)
         return;
     }
     if (!admits(parsed.request->headers)) {
-        const bool hostRefused = TuskelLocalAgentAuth::isAuthorized(parsed.request->headers, token_);
-        finish(connection, hostRefused ? AgentLoopbackResponse::error(400, QStringLiteral("Invalid Host header"))
-                                       : AgentLoopbackResponse::error(401, QStringLiteral("Unauthorized")));
+        finish(connection, refusalOf(parsed.request->headers));
         return;
     }
     startDetached(answer(connection, std::move(*parsed.request)), QStringLiteral("loopback request"));

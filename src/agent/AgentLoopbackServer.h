@@ -76,6 +76,8 @@ private:
     void onPeerFinished(const std::shared_ptr<Connection>& connection);
     // Whether a whole head may go on reading its body: the token and the host are right.
     bool admits(const QHash<QByteArray, QByteArray>& headers) const;
+    // The answer to a head it does not admit: 401 without the token, else 400 for the host.
+    AgentLoopbackResponse refusalOf(const QHash<QByteArray, QByteArray>& headers) const;
     void leavePending(const std::shared_ptr<Connection>& connection);
     void process(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection, const AgentLoopbackResponse& response);

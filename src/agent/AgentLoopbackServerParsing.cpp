@@ -153,32 +153,32 @@ QHash<QByteArray, QByteArray> parseHeaders(const QList<QByteArray>& lines)
 Framing frame(const QByteArray& received, const Limits& limits)
 {
     if (received.size() > limits.maxRequestBytes)
-        return {Framing::State::refused, loopbackTooLarge()};
+        return {Framing::State::refused, loopbackTooLarge(), std::nullopt};
     const qsizetype firstLineEnd = received.indexOf("\r\n");
     if ((firstLineEnd < 0 ? received.size() : firstLineEnd) > limits.maxRequestLineBytes)
-        return {Framing::State::refused, loopbackHeadTooLarge()};
+        return {Framing::State::refused, loopbackHeadTooLarge(), std::nullopt};
     const qsizetype blank = received.indexOf(kLoopbackBlankLine);
     if (blank < 0) {
         if (received.size() > limits.maxHeadBytes)
-            return {Framing::State::refused, loopbackHeadTooLarge()};
+            return {Framing::State::refused, loopbackHeadTooLarge(), std::nullopt};
         return {};
     }
     if (blank > limits.maxHeadBytes)
-        return {Framing::State::refused, loopbackHeadTooLarge()};
+        return {Framing::State::refused, loopbackHeadTooLarge(), std::nullopt};
     const QList<QByteArray> lines = loopbackSplitAtCrlf(received.left(blank));
     if (lines.size() - 1 > limits.maxHeaderCount)
-        return {Framing::State::refused, loopbackHeadTooLarge()};
+        return {Framing::State::refused, loopbackHeadTooLarge(), std::nullopt};
     QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
     if (headers.contains("transfer-encoding"))
         return {Framing::State::refused,
-                AgentLoopbackResponse::error(400, QStringLiteral("Chunked request bodies are not supported"))};
+                AgentLoopbackResponse::error(400, QStringLiteral("Chunked request bodies are not supported")), std::nullopt};
     const QByteArray method = lines.front().split(' ').value(0);
     const qint64 headLength = blank + kLoopbackBlankLine.size();
     const auto length = loopbackBodyLength(method, headers, received.size() - headLength, limits.maxRequestBytes);
     if (!length)
-        return {Framing::State::refused, length.error()};
+        return {Framing::State::refused, length.error(), std::nullopt};
     if (headLength + length.value() > limits.maxRequestBytes)
-        return {Framing::State::refused, loopbackTooLarge()};
+        return {Framing::State::refused, loopbackTooLarge(), std::nullopt};
     const Framing::State state = received.size() >= headLength + length.value() ? Framing::State::complete : Framing::State::incomplete;
     return {state, std::nullopt, std::move(headers)};
 }

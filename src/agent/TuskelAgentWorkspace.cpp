@@ -8,9 +8,17 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 namespace ploxen {
 
@@ -22,6 +30,95 @@ QString workspaceModifiedAt(const QDateTime& modified)
 {
     const QDateTime utc = modified.toUTC();
     return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// The length of the UTF-8 sequence at `at`, or 0 when the byte there starts none.
+qsizetype utf8SequenceAt(const QByteArray& bytes, qsizetype at)
+{
+    const uchar lead = uchar(bytes[at]);
+    const qsizetype length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > bytes.size())
+        return 0;
+    return isUtf8(bytes.mid(at, length)) ? length : 0;
+}
+
+// A name the file system holds in bytes that are not UTF-8, in a form that reads and still names
+// it exactly: the UTF-8 runs as they read, each stray byte as "\xHH".
+QString readableName(const QByteArray& raw)
+{
+    QString out;
+    for (qsizetype i = 0; i < raw.size();) {
+        if (const qsizetype length = utf8SequenceAt(raw, i)) {
+            out += QString::fromUtf8(raw.mid(i, length));
+            i += length;
+            continue;
+        }
+        out += QStringLiteral("\\x") + QString::number(uchar(raw[i]), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        ++i;
+    }
+    return out;
+}
+
+// The bytes a readable name stands for: each "\xHH" the byte, the rest as UTF-8.
+QByteArray rawName(const QString& readable)
+{
+    const auto isHex = [](QChar c) { return c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')); };
+    QByteArray out;
+    for (qsizetype i = 0; i < readable.size();) {
+        if (i + 4 <= readable.size() && readable.mid(i, 2) == QLatin1String("\\x") && isHex(readable[i + 2]) && isHex(readable[i + 3])) {
+            out += char(readable.mid(i + 2, 2).toUInt(nullptr, 16));
+            i += 4;
+            continue;
+        }
+        const qsizetype length = readable[i].isHighSurrogate() && i + 1 < readable.size() ? 2 : 1;
+        out += readable.mid(i, length).toUtf8();
+        i += length;
+    }
+    return out;
+}
+
+// What a listing shows of one entry.
+struct ListedEntry {
+    QString name;
+    QString path;
+    bool isDirectory = false;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+// The visible entries of `folder` whose names are not UTF-8, which Qt's listing leaves out: they
+// show under their readable form (links followed for what they are, as Qt's listing does).
+QList<ListedEntry> entriesWithRawNames(const QString& folder)
+{
+    QList<ListedEntry> found;
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || isUtf8(name))
+            continue;
+        struct stat info {};
+        if (::stat((native + '/' + name).constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+            continue;
+        ListedEntry listed;
+        listed.name = readableName(name);
+        listed.path = folder + QLatin1Char('/') + listed.name;
+        listed.isDirectory = S_ISDIR(info.st_mode);
+        listed.size = S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+        listed.modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
+        found.append(listed);
+    }
+    ::closedir(dir);
+    return found;
 }
 
 }  // namespace
@@ -130,41 +227,52 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::listFiles(const std::optional
         return failure(QStringLiteral("This path is not a folder: ") + folder.value().standardized);
 
     // Hidden names are neither listed nor entered, and links to folders are not followed. The cut
-    // comes first, in the file system's order, so a walk never goes past its 500th entry.
-    QList<QFileInfo> entries;
+    // comes first, in the file system's order, so a walk never goes past its 500th entry. Names
+    // that are not UTF-8 are added for each folder walked, under their readable form.
+    QList<ListedEntry> entries;
+    const auto addRawNames = [&entries](const QString& walked) {
+        for (const ListedEntry& entry : entriesWithRawNames(walked)) {
+            if (entries.size() < kMaxListedItems)
+                entries.append(entry);
+        }
+    };
+    addRawNames(folder.value().resolved);
     QDirIterator it(folder.value().resolved, QDir::AllEntries | QDir::NoDotAndDotDot,
                     recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (entries.size() < kMaxListedItems && it.hasNext()) {
         it.next();
-        if (it.fileName() != QLatin1String(".DS_Store"))
-            entries.append(it.fileInfo());
+        if (it.fileName() == QLatin1String(".DS_Store"))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        entries.append({info.fileName(), info.filePath(), info.isDir(), info.isDir() ? 0 : info.size(), info.lastModified()});
+        if (recursive && info.isDir() && !info.isSymLink())
+            addRawNames(info.filePath());
     }
     const bool truncated = entries.size() == kMaxListedItems;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
-                     [&collator](const QFileInfo& a, const QFileInfo& b) { return collator.compare(a.fileName(), b.fileName()) < 0; });
+                     [&collator](const ListedEntry& a, const ListedEntry& b) { return collator.compare(a.name, b.name) < 0; });
 
     QJsonArray items;
     int files = 0;
     int folders = 0;
     qint64 totalBytes = 0;
-    for (const QFileInfo& info : entries) {
-        const bool isDirectory = info.isDir();
-        QJsonObject item{{QStringLiteral("name"), info.fileName()},
-                         {QStringLiteral("path"), info.filePath()},
+    for (const ListedEntry& entry : entries) {
+        const bool isDirectory = entry.isDirectory;
+        QJsonObject item{{QStringLiteral("name"), entry.name},
+                         {QStringLiteral("path"), entry.path},
                          {QStringLiteral("kind"), isDirectory ? QStringLiteral("directory") : QStringLiteral("file")},
                          {QStringLiteral("isDirectory"), isDirectory},
                          {QStringLiteral("isPackage"), false}};
-        const QDateTime modified = info.lastModified();
-        if (modified.isValid())
-            item.insert(QStringLiteral("modifiedAt"), workspaceModifiedAt(modified));
+        if (entry.modified.isValid())
+            item.insert(QStringLiteral("modifiedAt"), workspaceModifiedAt(entry.modified));
         if (isDirectory) {
             ++folders;
         } else {
             ++files;
-            totalBytes += info.size();
-            item.insert(QStringLiteral("sizeBytes"), static_cast<double>(info.size()));
+            totalBytes += entry.size;
+            item.insert(QStringLiteral("sizeBytes"), static_cast<double>(entry.size));
         }
         items.append(item);
     }
@@ -198,6 +306,9 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const QString& sourc
     const auto from = resolvePath(source, Access::write);
     if (!from)
         return failure(from.error());
+    // An item listed under the readable form of a name that is not UTF-8 moves by its bytes.
+    if (!FileOps::exists(from.value().resolved) && from.value().resolved.contains(QLatin1String("\\x")))
+        return moveRawNamedItem(from.value(), destination);
     // A root itself never moves.
     if (!FileOps::exists(from.value().resolved) || writeRoots_.contains(from.value().resolved))
         return failure(QStringLiteral("The source item does not exist: ") + from.value().standardized);
@@ -214,6 +325,30 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const QString& sourc
                        {QStringLiteral("sourcePath"), from.value().resolved},
                        {QStringLiteral("destinationPath"), target},
                        {QStringLiteral("renamedToAvoidConflict"), target != to.value().resolved}};
+}
+
+Result<QJsonObject, QString> TuskelAgentWorkspace::moveRawNamedItem(const ResolvedPath& from, const QString& destination) const
+{
+    const auto bytesOf = [](const QString& path) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return QFile::encodeName(path.left(slash + 1)) + rawName(path.mid(slash + 1));
+    };
+    const QByteArray source = bytesOf(from.resolved);
+    struct stat info {};
+    if (::lstat(source.constData(), &info) != 0)
+        return failure(QStringLiteral("The source item does not exist: ") + from.standardized);
+    const auto to = resolvePath(destination, Access::write);
+    if (!to)
+        return failure(to.error());
+    if (!QFileInfo(QFileInfo(to.value().resolved).path()).isDir())
+        return failure(QStringLiteral("The destination folder does not exist: ") + QFileInfo(to.value().standardized).path());
+    // The kernel refuses to replace what stands at the target.
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, bytesOf(to.value().resolved).constData(), RENAME_NOREPLACE) != 0)
+        return failure(QStringLiteral("Could not move the item: ") + QString::fromLocal8Bit(::strerror(errno)));
+    return QJsonObject{{QStringLiteral("success"), true},
+                       {QStringLiteral("sourcePath"), from.resolved},
+                       {QStringLiteral("destinationPath"), to.value().resolved},
+                       {QStringLiteral("renamedToAvoidConflict"), false}};
 }
 
 }  // namespace ploxen

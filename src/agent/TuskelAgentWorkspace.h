@@ -59,9 +59,12 @@ public:
     Result<QJsonObject, QString> createFolder(const QString& path) const;
     // {"success","sourcePath","destinationPath","renamedToAvoidConflict"}: `destination` is the
     // item's new path; a taken one gets a free name beside it, nothing is ever replaced.
+    // An item whose name is not UTF-8 is listed under a readable form (stray bytes as "\xHH")
+    // and moved by that form, its bytes kept.
     Result<QJsonObject, QString> moveItem(const QString& source, const QString& destination) const;
 
 private:
+    Result<QJsonObject, QString> moveRawNamedItem(const ResolvedPath& from, const QString& destination) const;
     QString home_;
     QString workspaceRoot_;
     QStringList readRoots_;

@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                             QStringLiteral("Invalid Content-Length")},
         LoopbackFramingCase{"emptyLength", {"POST /x HTTP/1.1\r\n" + loopbackServerBearer + "Content-Length:\r\n\r\n{\"a\":1}"},
                             400, QStringLiteral("Invalid Content-Length")},
+        // A head without the token is answered at once, its body not waited for.
+        LoopbackFramingCase{"tokenlessHeadOfALongBody", {"POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\n"}, 401,
+                            QStringLiteral("Unauthorized")},
         LoopbackFramingCase{"anotherHost", {"GET /health HTTP/1.1\r\nHost: attacker.example:3142\r\n" + loopbackServerBearer + "\r\n"},
                             400, QStringLiteral("Invalid Host header")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -192,8 +195,9 @@ TEST(AgentLoopbackServerParsing, AStoppedPeersRequestIsReadOnlyAsFarAsItsLength)
                            Row{"POST /x HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"a\":1}tail", 0, {{QStringLiteral("a"), 1}}}}) {
         const auto parsed = AgentLoopbackServerParsing::parse(row.received);
         EXPECT_EQ(parsed.refusal ? parsed.refusal->status : 0, row.refusal) << row.received.constData();
-        if (parsed.request)
+        if (parsed.request) {
             EXPECT_EQ(parsed.request->body, row.body);
+        }
     }
 }
 

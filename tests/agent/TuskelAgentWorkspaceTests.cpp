@@ -10,6 +10,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace ploxen {
 namespace {
 
@@ -125,6 +131,38 @@ TEST_F(AgentWorkspaceTest, AListingKeepsTheFirstFiveHundredSortedByNameWithItsSu
     EXPECT_EQ(walked.value().value("items").toArray().size(), 500);
     EXPECT_TRUE(walked.value().value("truncated").toBool());
     EXPECT_TRUE(walked.value().value("recursive").toBool());
+}
+
+// A name the file system holds in bytes that are not UTF-8 (an old archive's Latin-1 name) is
+// listed under a form that reads, and moving by that form moves exactly that file.
+TEST_F(AgentWorkspaceTest, ANameThatIsNotUtf8IsListedReadablyAndMovesByItsBytes)
+{
+    const QByteArray folder = QFile::encodeName(home() + "/Documents/");
+    const QByteArray raw = QByteArray("Caf\xE9 men\xFC ") + "\xE2\x82\xAC.txt";  // Latin-1 é and ü, then a UTF-8 euro sign
+    {
+        QFile file;
+        ASSERT_TRUE(file.open(::fopen((folder + raw).constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("menu");
+    }
+    agentWorkspaceTouch(home() + "/Documents/plain.txt");
+    const auto listed = workspace.listFiles(QStringLiteral("~/Documents"), false);
+    ASSERT_TRUE(listed.ok()) << listed.error().toStdString();
+    const QString shown = QStringLiteral("Caf\\xE9 men\\xFC \u20AC.txt");
+    EXPECT_EQ(names(listed.value()), (QStringList{shown, QStringLiteral("plain.txt")}));
+    const QJsonObject item = listed.value().value("items").toArray().first().toObject();
+    EXPECT_EQ(item.value("path").toString(), home() + "/Documents/" + shown);
+    EXPECT_EQ(item.value("sizeBytes").toDouble(), 4);
+    EXPECT_EQ(listed.value().value("summary").toObject().value("fileCount").toInt(), 2);
+
+    const auto moved = workspace.moveItem(item.value("path").toString(), QStringLiteral("~/Desktop/") + shown);
+    ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+    struct stat info {};
+    EXPECT_EQ(::lstat((QFile::encodeName(home() + "/Desktop/") + raw).constData(), &info), 0);
+    EXPECT_NE(::lstat((folder + raw).constData(), &info), 0);
+    // What stands at the target is never replaced.
+    ASSERT_EQ(::close(::open((folder + raw).constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    EXPECT_FALSE(workspace.moveItem(item.value("path").toString(), QStringLiteral("~/Desktop/") + shown).ok());
+    EXPECT_EQ(::lstat((folder + raw).constData(), &info), 0);
 }
 
 TEST_F(AgentWorkspaceTest, AMoveTakesAFreeNameBesideWhatIsThereAndNeverReplacesIt)

@@ -6,6 +6,7 @@
 // command starts a fresh runtime. A file command is judged by what its tools returned.
 
 #include "agent/AgentExecutionCoordinator.h"
+#include "agent/AgentPendingProposals.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
 #include "app/live/LiveAgentRuntime.h"
 
@@ -194,9 +195,13 @@ TEST_F(LiveAgentOnNode, AProposedMoveWaitsForTheUsersConfirmationAndIsDoneOnceIt
     EXPECT_TRUE(run(QString(), other).finalMessage.startsWith(QLatin1String("Nothing was moved")));
     EXPECT_TRUE(QFile::exists(source));
 
-    // The click on this card: the confirmation runs through the application's move route.
+    // The click on this card: the confirmation, with the move the card showed, runs through the
+    // application's move route.
+    ASSERT_TRUE(proposed.pendingProposal);
+    EXPECT_TRUE(proposed.pendingProposal->details.contains(QStringLiteral("To: ") + target)) << proposed.pendingProposal->details.toStdString();
     AssistantActionRequest click;
-    click.payload.insert(QStringLiteral("confirmedActionId"), id);
+    click.payload = AgentPendingProposals::confirmationPayload(*proposed.pendingProposal, std::nullopt);
+    ASSERT_EQ(click.payload.value(QStringLiteral("confirmedActionId")), id);
     const AssistantAgentExecutionOutcome moved = run(QString(), click);
     EXPECT_EQ(moved.actionStatus, AssistantActionResultStatus::success);
     EXPECT_TRUE(moved.finalMessage.startsWith(QLatin1String("Moved "))) << moved.finalMessage.toStdString();
