@@ -491,16 +491,15 @@ Rectangle {
         }
     }
 
-    // The due reminder, top centre.
-    Rectangle {
+    // The due reminder's banner: its text, when it was due, and done, snooze, open and close.
+    component NotesReminderBanner: Rectangle {
         id: banner
-        objectName: "notesReminderBanner"
-        readonly property var due: root.page.dueReminder
-        visible: due.text !== undefined && !root.editorOpen
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 10
-        z: 150
-        width: Math.min(root.width - 48, 620)
+        // The due reminder: its text and when it was due.
+        property var due: ({})
+        signal doneRequested()
+        signal snoozeRequested()
+        signal openRequested()
+        signal closeRequested()
         height: bannerRow.implicitHeight + 24
         radius: 12
         color: Theme.alpha(Theme.neutral850, 0.96)
@@ -545,7 +544,7 @@ Rectangle {
                         title: modelData[0]
                         foreground: Theme.neutral200
                         fill: modelData[1]
-                        onClicked: index === 0 ? root.page.reminderDone() : (index === 1 ? root.page.reminderSnooze() : root.page.reminderOpen())
+                        onClicked: index === 0 ? banner.doneRequested() : (index === 1 ? banner.snoozeRequested() : banner.openRequested())
                     }
                 }
                 ReminderPlainButton {
@@ -557,10 +556,25 @@ Rectangle {
                     foreground: Theme.neutral400
                     fill: Qt.rgba(1, 1, 1, 0.08)
                     help: "Close"
-                    onClicked: root.page.reminderClose()
+                    onClicked: banner.closeRequested()
                 }
             }
         }
+    }
+
+    // The due reminder, top centre.
+    NotesReminderBanner {
+        objectName: "notesReminderBanner"
+        due: root.page.dueReminder
+        visible: due.text !== undefined && !root.editorOpen
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 10
+        z: 150
+        width: Math.min(root.width - 48, 620)
+        onDoneRequested: root.page.reminderDone()
+        onSnoozeRequested: root.page.reminderSnooze()
+        onOpenRequested: root.page.reminderOpen()
+        onCloseRequested: root.page.reminderClose()
     }
 
     // The saved toast, bottom centre.
