@@ -332,48 +332,37 @@ Rectangle {
             width: board.width - 64
             spacing: 0
 
-            Row {
+            MasonryGrid {
                 id: grid
                 objectName: "masonryGrid"
                 width: parent.width
-                spacing: 24
-                readonly property real columnWidth: (width - 2 * spacing) / 3
-                Repeater {
-                    model: root.page.columns
-                    delegate: Column {
-                        id: masonryColumn
+                columns: root.page.columns
+                card: Component {
+                    NoteCard {
                         required property var modelData
-                        width: grid.columnWidth
-                        spacing: 24
-                        Repeater {
-                            model: masonryColumn.modelData
-                            delegate: NoteCard {
-                                required property var modelData
-                                width: masonryColumn.width
-                                page: root.page
-                                note: modelData
-                                nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
-                                onDragMoved: function(scenePosition) {
-                                    if (root.page.draggingNoteId !== modelData.id)
-                                        root.reportDragGeometry()
-                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
-                                    root.page.handleNoteDragChanged(modelData.id, at.x, at.y)
-                                }
-                                onDragEnded: function(scenePosition) {
-                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
-                                    root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
-                                }
-                                onMenuRequested: {
-                                    cardMenu.note = modelData
-                                    cardMenu.popup()
-                                }
-                                onActiveFocusChanged: if (activeFocus) {
-                                    if (y < board.contentY)
-                                        board.contentY = y
-                                    else if (y + height > board.contentY + board.height)
-                                        board.contentY = Math.min(y + height - board.height + 24, Math.max(0, board.contentHeight - board.height))
-                                }
-                            }
+                        width: parent ? parent.width : 0
+                        page: root.page
+                        note: modelData
+                        nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
+                        onDragMoved: function(scenePosition) {
+                            if (root.page.draggingNoteId !== modelData.id)
+                                root.reportDragGeometry()
+                            const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                            root.page.handleNoteDragChanged(modelData.id, at.x, at.y)
+                        }
+                        onDragEnded: function(scenePosition) {
+                            const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                            root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
+                        }
+                        onMenuRequested: {
+                            cardMenu.note = modelData
+                            cardMenu.popup()
+                        }
+                        onActiveFocusChanged: if (activeFocus) {
+                            if (y < board.contentY)
+                                board.contentY = y
+                            else if (y + height > board.contentY + board.height)
+                                board.contentY = Math.min(y + height - board.height + 24, Math.max(0, board.contentHeight - board.height))
                         }
                     }
                 }
@@ -486,6 +475,30 @@ Rectangle {
                     width: parent.width - 16
                     height: 1
                     color: Theme.ploxenBorder
+                }
+            }
+        }
+    }
+
+    // Cards of different heights in side-by-side columns of equal width, each column stacking its
+    // cards from the top. `columns` holds each column's items; `card` makes the view of one.
+    component MasonryGrid: Row {
+        id: masonry
+        property var columns: []
+        property Component card
+        property int columnCount: 3
+        readonly property real columnWidth: (width - (columnCount - 1) * spacing) / columnCount
+        spacing: 24
+        Repeater {
+            model: masonry.columns
+            delegate: Column {
+                id: masonryColumn
+                required property var modelData
+                width: masonry.columnWidth
+                spacing: masonry.spacing
+                Repeater {
+                    model: masonryColumn.modelData
+                    delegate: masonry.card
                 }
             }
         }
