@@ -44,7 +44,7 @@ LiveAgentLoopbackRoutes::LiveAgentLoopbackRoutes(Services services)
     , routes_(std::make_unique<AgentLoopbackRoutes>(operations(services_),
                                                     TuskelAgentWorkspace(services_.home, services_.applicationDataFolder),
                                                     services_.home, AgentLoopbackUserRequests::shared(), services_.clock))
-    , server_(std::make_unique<AgentLoopbackServer>(
+    , server_(std::make_unique<TuskelLocalAPI>(
           [routes = routes_.get()](AgentLoopbackRequest request) { return routes->route(std::move(request)); }))
 {
 }

@@ -9,6 +9,7 @@
 #include "agent/AgentLoopbackRoutes.h"
 #include "agent/AgentLoopbackServer.h"
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/TuskelLocalAPI.h"
 
 #include <QHash>
 
@@ -66,7 +67,7 @@ public:
     bool listen(const QString& token, quint16 port = 3142);
     void stop();
 
-    AgentLoopbackServer& server() { return *server_; }
+    TuskelLocalAPI& server() { return *server_; }
     // The user's requests to the agent; whoever sends one to the runtime holds a scope meanwhile.
     AgentLoopbackUserRequests& userRequests() { return AgentLoopbackUserRequests::shared(); }
 
@@ -75,7 +76,7 @@ public:
 private:
     Services services_;
     std::unique_ptr<AgentLoopbackRoutes> routes_;
-    std::unique_ptr<AgentLoopbackServer> server_;
+    std::unique_ptr<TuskelLocalAPI> server_;
 };
 
 }  // namespace ploxen

@@ -322,25 +322,24 @@ Item {
 
     // The tail: 20 by 12, filled like the bubble and outlined like it on its two slanted sides,
     // overlapping the bubble's edge by a point so no border shows across its base.
-    Canvas {
-        id: tail
-        objectName: "anchorTail"
-        visible: root.popover.showsAnchorTail
-        x: root.tailX
-        y: root.tailOnTop ? bubble.y - 11 : bubble.y + bubble.height - 1
+    component SidebarPopoverTail: Canvas {
+        id: tailShape
+        property color fillColor
+        // On top of the bubble, pointing up; otherwise under it, pointing down.
+        property bool pointsUp: false
         width: 20
         height: 12
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
-            const baseY = root.tailOnTop ? height : 0
-            const tipY = root.tailOnTop ? 0 : height
+            const baseY = tailShape.pointsUp ? height : 0
+            const tipY = tailShape.pointsUp ? 0 : height
             ctx.beginPath()
             ctx.moveTo(0, baseY)
             ctx.lineTo(width / 2, tipY)
             ctx.lineTo(width, baseY)
             ctx.closePath()
-            ctx.fillStyle = root.backgroundColor
+            ctx.fillStyle = tailShape.fillColor
             ctx.fill()
             ctx.beginPath()
             ctx.moveTo(0, baseY)
@@ -350,9 +349,17 @@ Item {
             ctx.lineWidth = 1
             ctx.stroke()
         }
-        Connections {
-            target: root
-            function onTailOnTopChanged() { tail.requestPaint() }
-        }
+        onPointsUpChanged: requestPaint()
+        onFillColorChanged: requestPaint()
+    }
+
+    SidebarPopoverTail {
+        id: tail
+        objectName: "anchorTail"
+        visible: root.popover.showsAnchorTail
+        x: root.tailX
+        y: root.tailOnTop ? bubble.y - 11 : bubble.y + bubble.height - 1
+        fillColor: root.backgroundColor
+        pointsUp: root.tailOnTop
     }
 }

@@ -18,11 +18,110 @@ Rectangle {
         meetingList.positionViewAtBeginning()
     }
 
+    // The card at the top of the scrolling part: how long history is kept, and where.
+    component RedesignedHistorySettingsBlock: Rectangle {
+        id: block
+        required property var page
+        // A control of the block took the keyboard focus.
+        signal revealRequested()
+        objectName: "historySettings"
+        height: settingsColumn.implicitHeight + 48
+        radius: 12
+        color: Theme.alpha(Theme.neutral850, 0.5)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.05)
+        Column {
+            id: settingsColumn
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 24
+            Row {
+                width: parent.width
+                spacing: 12
+                Symbol { y: 2; name: "clock"; pointSize: 16; color: Theme.neutral400 }
+                Column {
+                    width: parent.width - 16 - 12 - 12 - retentionBox.width
+                    spacing: 4
+                    Text { text: "Keep history"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                    Text {
+                        width: parent.width
+                        text: "How long do you want to keep your dictation history on your device?"
+                        font.pixelSize: 12
+                        color: Theme.neutral500
+                        wrapMode: Text.Wrap
+                    }
+                }
+                ComboBox {
+                    id: retentionBox
+                    objectName: "historyRetention"
+                    width: 120
+                    model: block.page.retentionOptions
+                    currentIndex: block.page.retentionOptions.indexOf(block.page.retention)
+                    Accessible.name: "Keep history"
+                    onActiveFocusChanged: if (activeFocus) block.revealRequested()
+                    onActivated: (index) => block.page.chooseRetention(textAt(index))
+                    leftPadding: 12
+                    rightPadding: 12
+                    implicitHeight: 28
+                    background: Rectangle {
+                        radius: 6
+                        color: Theme.neutral800
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.08)
+                        FocusRing { shown: retentionBox.visualFocus; inset: -2; radius: 8 }
+                    }
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: retentionBox.displayText
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.neutral200
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
+                    indicator: Symbol {
+                        x: retentionBox.width - width - 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: retentionBox.popup.visible ? "chevron.up" : "chevron.down"
+                        pointSize: 9
+                        color: Theme.neutral400
+                    }
+                    Connections {
+                        target: block.page
+                        function onRetentionChanged() { retentionBox.currentIndex = block.page.retentionOptions.indexOf(block.page.retention) }
+                    }
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 12
+                Symbol { y: 2; name: "lock"; pointSize: 16; color: Theme.neutral400 }
+                Column {
+                    width: parent.width - 16 - 12
+                    spacing: 4
+                    Text { text: "Stored on this computer"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                    Text {
+                        objectName: "historyPrivacyText"
+                        width: parent.width
+                        text: "Your dictation history is kept on this computer only. While cloud transcription or cloud clean-up is on, "
+                              + "a dictation's audio or text is sent to that service to be processed."
+                        font.pixelSize: 12
+                        lineHeight: 1.15
+                        color: Theme.neutral500
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+
     // --- Header ---------------------------------------------------------------------------
-    Item {
-        id: header
+    // The fixed bar: the title, the search field and the page's action menu.
+    component RedesignedHistoryHeader: Item {
+        id: bar
+        required property var page
         objectName: "historyHeader"
-        width: parent.width
         height: 36 + 48
 
         Text {
@@ -63,8 +162,8 @@ Rectangle {
                 background: null
                 padding: 0
                 Accessible.name: "Search history"
-                text: root.page.searchText
-                onTextEdited: root.page.searchText = text
+                text: bar.page.searchText
+                onTextEdited: bar.page.searchText = text
             }
         }
         ChromeIconButton {
@@ -84,11 +183,17 @@ Rectangle {
                 id: historyMenu
                 y: menuButton.height + 4
                 x: menuButton.width - width
-                MenuItem { text: "Refresh"; onTriggered: root.page.refresh() }
-                MenuItem { text: "Export All"; onTriggered: root.page.exportAll() }
-                MenuItem { text: "Clear All"; onTriggered: root.page.clearAll() }
+                MenuItem { text: "Refresh"; onTriggered: bar.page.refresh() }
+                MenuItem { text: "Export All"; onTriggered: bar.page.exportAll() }
+                MenuItem { text: "Clear All"; onTriggered: bar.page.clearAll() }
             }
         }
+    }
+
+    RedesignedHistoryHeader {
+        id: header
+        width: parent.width
+        page: root.page
     }
 
     // --- Scrolling content -------------------------------------------------------------------
@@ -100,100 +205,11 @@ Rectangle {
             spacing: 24
             bottomPadding: 24
 
-            // Retention and where the history is kept.
-            Rectangle {
-                objectName: "historySettings"
+            RedesignedHistorySettingsBlock {
                 x: 32
                 width: parent.width - 64
-                height: settingsColumn.implicitHeight + 48
-                radius: 12
-                color: Theme.alpha(Theme.neutral850, 0.5)
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.05)
-                Column {
-                    id: settingsColumn
-                    x: 24
-                    y: 24
-                    width: parent.width - 48
-                    spacing: 24
-                    Row {
-                        width: parent.width
-                        spacing: 12
-                        Symbol { y: 2; name: "clock"; pointSize: 16; color: Theme.neutral400 }
-                        Column {
-                            width: parent.width - 16 - 12 - 12 - retentionBox.width
-                            spacing: 4
-                            Text { text: "Keep history"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
-                            Text {
-                                width: parent.width
-                                text: "How long do you want to keep your dictation history on your device?"
-                                font.pixelSize: 12
-                                color: Theme.neutral500
-                                wrapMode: Text.Wrap
-                            }
-                        }
-                        ComboBox {
-                            id: retentionBox
-                            objectName: "historyRetention"
-                            width: 120
-                            model: root.page.retentionOptions
-                            currentIndex: root.page.retentionOptions.indexOf(root.page.retention)
-                            Accessible.name: "Keep history"
-                            onActiveFocusChanged: if (activeFocus) root.revealTop()
-                            onActivated: (index) => root.page.chooseRetention(textAt(index))
-                            leftPadding: 12
-                            rightPadding: 12
-                            implicitHeight: 28
-                            background: Rectangle {
-                                radius: 6
-                                color: Theme.neutral800
-                                border.width: 1
-                                border.color: Qt.rgba(1, 1, 1, 0.08)
-                                FocusRing { shown: retentionBox.visualFocus; inset: -2; radius: 8 }
-                            }
-                            contentItem: Text {
-                                textFormat: Text.PlainText
-                                text: retentionBox.displayText
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
-                                color: Theme.neutral200
-                                verticalAlignment: Text.AlignVCenter
-                                elide: Text.ElideRight
-                            }
-                            indicator: Symbol {
-                                x: retentionBox.width - width - 10
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: retentionBox.popup.visible ? "chevron.up" : "chevron.down"
-                                pointSize: 9
-                                color: Theme.neutral400
-                            }
-                            Connections {
-                                target: root.page
-                                function onRetentionChanged() { retentionBox.currentIndex = root.page.retentionOptions.indexOf(root.page.retention) }
-                            }
-                        }
-                    }
-                    Row {
-                        width: parent.width
-                        spacing: 12
-                        Symbol { y: 2; name: "lock"; pointSize: 16; color: Theme.neutral400 }
-                        Column {
-                            width: parent.width - 16 - 12
-                            spacing: 4
-                            Text { text: "Stored on this computer"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
-                            Text {
-                                objectName: "historyPrivacyText"
-                                width: parent.width
-                                text: "Your dictation history is kept on this computer only. While cloud transcription or cloud clean-up is on, "
-                                      + "a dictation's audio or text is sent to that service to be processed."
-                                font.pixelSize: 12
-                                lineHeight: 1.15
-                                color: Theme.neutral500
-                                wrapMode: Text.Wrap
-                            }
-                        }
-                    }
-                }
+                page: root.page
+                onRevealRequested: root.revealTop()
             }
 
             // The tabs, centred.

@@ -90,16 +90,16 @@ Column {
     }
 
     // --- Local transcription ------------------------------------------------------------------
-    Rectangle {
+    // While the cloud stands in for local transcription being prepared.
+    component LocalTranscriptionSetupCard: Rectangle {
         id: transcription
-        objectName: "localTranscriptionCard"
-        visible: root.cards.showsTranscriptionCard
-        readonly property var card: root.cards.transcriptionCard
-        readonly property color tint: root.tintColor(card.tint)
-        width: parent.width
+        required property var cards
+        property color tint
+        readonly property var card: cards.transcriptionCard
+        HomePalette { id: cardPalette }
         height: visible ? transcriptionContent.implicitHeight + 24 : 0
         radius: 12
-        color: Theme.alpha(palette.homeNeutral900, 0.55)
+        color: Theme.alpha(cardPalette.homeNeutral900, 0.55)
         border.width: 1
         border.color: Theme.ploxenBorder5
         Column {
@@ -162,19 +162,26 @@ Column {
                 visible: transcription.card.lower === "retry"
                 text: "Retry local setup"
                 tint: Theme.ploxenBlue
-                onClicked: root.cards.retryLocalTranscription()
+                onClicked: transcription.cards.retryLocalTranscription()
             }
         }
     }
 
-    // --- Local AI -------------------------------------------------------------------------------
-    Column {
-        id: localAI
-        objectName: "localAICard"
-        visible: root.cards.showsLocalAICard
-        readonly property var card: root.cards.localAICard
-        readonly property color tint: root.tintColor(card.tint)
+    LocalTranscriptionSetupCard {
+        objectName: "localTranscriptionCard"
+        visible: root.cards.showsTranscriptionCard
         width: parent.width
+        cards: root.cards
+        tint: root.tintColor(root.cards.transcriptionCard.tint)
+    }
+
+    // --- Local AI -------------------------------------------------------------------------------
+    // While the local AI model is not ready.
+    component LocalIntelligenceSetupCard: Column {
+        id: localAI
+        required property var cards
+        property color tint
+        readonly property var card: cards.localAICard
         spacing: 10
         Item {
             width: parent.width
@@ -222,13 +229,13 @@ Column {
                     objectName: "retryLocalAI"
                     visible: localAI.card.showsRetry
                     title: "Retry local AI"
-                    onClicked: root.cards.retryLocalAI()
+                    onClicked: localAI.cards.retryLocalAI()
                 }
                 PlainLink {
                     id: aiSettings
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Local AI Settings"
-                    onClicked: root.cards.openLocalAISettings()
+                    onClicked: localAI.cards.openLocalAISettings()
                 }
             }
             PlainLink {
@@ -237,9 +244,17 @@ Column {
                 text: "Hide"
                 tint: Theme.neutral500
                 weight: Font.Medium
-                onClicked: root.cards.hideLocalAI()
+                onClicked: localAI.cards.hideLocalAI()
             }
         }
+    }
+
+    LocalIntelligenceSetupCard {
+        objectName: "localAICard"
+        visible: root.cards.showsLocalAICard
+        width: parent.width
+        cards: root.cards
+        tint: root.tintColor(root.cards.localAICard.tint)
     }
 
     // --- Text injection ------------------------------------------------------------------------

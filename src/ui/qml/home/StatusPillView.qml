@@ -61,13 +61,24 @@ Column {
         HoverHandler { id: hover }
     }
 
-    Text {
+    ContextualHintView {
+        page: pill.page
+        appState: pill.page.appState
+        isHovering: pill.hovering
+    }
+
+    // The grey line under the pill: what to do next or what is happening.
+    component ContextualHintView: Text {
+        id: hint
+        required property var page
+        property string appState
+        property bool isHovering: false
         objectName: "homeStatusHint"
         textFormat: Text.PlainText
-        text: pill.page.statusHint(pill.page.appState, pill.hovering)
+        text: hint.page.statusHint(hint.appState, hint.isHovering)
         font.pixelSize: 11
         color: Theme.neutral500
-        opacity: pill.page.showsStatusHint(pill.page.appState, pill.hovering) ? 1 : 0
+        opacity: hint.page.showsStatusHint(hint.appState, hint.isHovering) ? 1 : 0
         height: Math.max(implicitHeight, 14)
     }
 }

@@ -28,7 +28,7 @@ Item {
         includeTint: true
     }
 
-    component IconLabel: AbstractButton {
+    component MeetingDockIconLabel: AbstractButton {
         id: label
         property string caption
         property string accessibleName: caption
@@ -73,7 +73,7 @@ Item {
         }
     }
 
-    component PrimaryButton: AbstractButton {
+    component MeetingDockPrimaryButton: AbstractButton {
         id: primaryButton
         property string caption
         property string symbol
@@ -126,6 +126,30 @@ Item {
         }
     }
 
+    // The round pause or resume button beside the primary slot; never disabled.
+    component MeetingDockSecondaryCircle: AbstractButton {
+        id: circle
+        property string symbol
+        property string accessibleName
+        width: 34
+        height: 34
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        scale: hovered ? 1.08 : 1
+        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        background: Rectangle {
+            radius: 17
+            color: Qt.rgba(1, 1, 1, 0.028)
+            border.width: 1
+            border.color: circle.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.34) : Qt.rgba(1, 1, 1, 0.05)
+        }
+        contentItem: Item {
+            Symbol { anchors.centerIn: parent; name: circle.symbol; pointSize: 14; weight: 700; color: Theme.ploxenText }
+        }
+    }
+
     // Layer 1: the secondary row.
     Row {
         id: secondaryRow
@@ -135,7 +159,7 @@ Item {
         spacing: 16
         Repeater {
             model: dock.secondaries.slice(0, 2)
-            delegate: IconLabel {
+            delegate: MeetingDockIconLabel {
                 required property var modelData
                 objectName: "meetingDock_" + modelData.action
                 caption: modelData.caption
@@ -154,7 +178,7 @@ Item {
         layoutDirection: Qt.LeftToRight
         Repeater {
             model: dock.secondaries.slice(2, 4)
-            delegate: IconLabel {
+            delegate: MeetingDockIconLabel {
                 required property var modelData
                 objectName: "meetingDock_" + modelData.action
                 caption: modelData.caption
@@ -172,7 +196,7 @@ Item {
     Row {
         anchors.centerIn: parent
         spacing: 12
-        PrimaryButton {
+        MeetingDockPrimaryButton {
             objectName: "meetingRecordButton"
             anchors.verticalCenter: parent.verticalCenter
             caption: dock.primary.title || ""
@@ -181,28 +205,12 @@ Item {
             isDisabled: dock.primary.disabled === true
             onClicked: if (dock.primary.action) dock.act(dock.primary.action)
         }
-        AbstractButton {
-            id: round
+        MeetingDockSecondaryCircle {
             objectName: "meetingPauseResumeButton"
             visible: (dock.primary.roundIcon || "") !== ""
             anchors.verticalCenter: parent.verticalCenter
-            width: 34
-            height: 34
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            scale: hovered ? 1.08 : 1
-            Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
-            Accessible.role: Accessible.Button
-            Accessible.name: dock.primary.roundAction === "resume" ? "Resume" : "Pause"
-            background: Rectangle {
-                radius: 17
-                color: Qt.rgba(1, 1, 1, 0.028)
-                border.width: 1
-                border.color: round.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.34) : Qt.rgba(1, 1, 1, 0.05)
-            }
-            contentItem: Item {
-                Symbol { anchors.centerIn: parent; name: dock.primary.roundIcon || ""; pointSize: 14; weight: 700; color: Theme.ploxenText }
-            }
+            symbol: dock.primary.roundIcon || ""
+            accessibleName: dock.primary.roundAction === "resume" ? "Resume" : "Pause"
             onClicked: dock.act(dock.primary.roundAction)
         }
     }

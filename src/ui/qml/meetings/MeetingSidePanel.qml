@@ -122,6 +122,122 @@ MeetingGlassPanel {
         color: Theme.ploxenTextMuted
     }
 
+    // The Summary tab's card: the overview paragraph and the link to the whole summary.
+    component MeetingSideSummaryPreview: MeetingGlassPanel {
+        id: summaryPreview
+        // The overview as the screen shows it: whether there is one, its paragraph, its lines.
+        property var summary: ({shown: false})
+        signal openRequested()
+        height: summaryColumn.implicitHeight + 32
+        cornerRadius: 12
+        whiteOverlay: 0.006
+        borderOpacity: 0.045
+        Column {
+            id: summaryColumn
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 10
+            CardHeading { visible: summaryPreview.summary.shown; text: "Overview" }
+            Text {
+                objectName: "meetingSummaryParagraph"
+                visible: summaryPreview.summary.shown
+                width: parent.width
+                text: summaryPreview.summary.paragraph || ""
+                // Read out whole, also where the card cuts it short.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: summaryPreview.summary.lineLimit || 4
+                elide: Text.ElideRight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 13 * 1.25 + 4
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.ploxenText
+            }
+            EmptyLine { visible: !summaryPreview.summary.shown; text: "No summary yet" }
+            OpenLink {
+                objectName: "meetingOpenSummary"
+                visible: summaryPreview.summary.shown
+                caption: "Open summary"
+                onClicked: summaryPreview.openRequested()
+            }
+        }
+    }
+
+    // The Key Points tab's card: the top key points and the link to all of them.
+    component MeetingSideKeyPointsPreview: MeetingGlassPanel {
+        id: keyPointsPreview
+        // The first key points, each a headline and its detail.
+        property var items: []
+        signal openRequested()
+        height: keyColumn.implicitHeight + 32
+        cornerRadius: 12
+        whiteOverlay: 0.006
+        borderOpacity: 0.045
+        Column {
+            id: keyColumn
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            readonly property var items: keyPointsPreview.items
+            CardHeading { visible: keyColumn.items.length > 0; text: "Top Key Points" }
+            Repeater {
+                model: keyColumn.items
+                delegate: Row {
+                    required property var modelData
+                    width: keyColumn.width
+                    spacing: 8
+                    Rectangle {
+                        y: 6
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.alpha(Theme.ploxenCyan, 0.24 * 4) }
+                            GradientStop { position: 1; color: Theme.alpha(Theme.ploxenBlue, 0.14 * 4) }
+                        }
+                    }
+                    Column {
+                        width: parent.width - 13
+                        spacing: 3
+                        Text {
+                            width: parent.width
+                            text: modelData.headline
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenText
+                        }
+                        Text {
+                            visible: modelData.detail !== ""
+                            width: parent.width
+                            text: modelData.detail
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            color: Theme.ploxenTextMuted
+                        }
+                    }
+                }
+            }
+            EmptyLine { visible: keyColumn.items.length === 0; text: "No key points yet" }
+            OpenLink {
+                objectName: "meetingOpenKeyPoints"
+                visible: keyColumn.items.length > 0
+                caption: "Open key points"
+                onClicked: keyPointsPreview.openRequested()
+            }
+        }
+    }
+
     Column {
         id: rows
         x: 18
@@ -216,117 +332,20 @@ MeetingGlassPanel {
         anchors { left: parent.left; right: parent.right; top: rows.bottom; bottom: parent.bottom; leftMargin: 18; rightMargin: 18; topMargin: 14; bottomMargin: 18 }
         clip: true
 
-        MeetingGlassPanel {
+        MeetingSideSummaryPreview {
             objectName: "meetingSummaryPreview"
             visible: panel.selectedTab === "summary"
             width: parent.width
-            height: summaryColumn.implicitHeight + 32
-            cornerRadius: 12
-            whiteOverlay: 0.006
-            borderOpacity: 0.045
-            Column {
-                id: summaryColumn
-                x: 16
-                y: 16
-                width: parent.width - 32
-                spacing: 10
-                readonly property var summary: panel.insights.summary || ({shown: false})
-                CardHeading { visible: summaryColumn.summary.shown; text: "Overview" }
-                Text {
-                    objectName: "meetingSummaryParagraph"
-                    visible: summaryColumn.summary.shown
-                    width: parent.width
-                    text: summaryColumn.summary.paragraph || ""
-                    // Read out whole, also where the card cuts it short.
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: summaryColumn.summary.lineLimit || 4
-                    elide: Text.ElideRight
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: 13 * 1.25 + 4
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
-                    color: Theme.ploxenText
-                }
-                EmptyLine { visible: !summaryColumn.summary.shown; text: "No summary yet" }
-                OpenLink {
-                    objectName: "meetingOpenSummary"
-                    visible: summaryColumn.summary.shown
-                    caption: "Open summary"
-                    onClicked: panel.documentChosen("summary")
-                }
-            }
+            summary: panel.insights.summary || ({shown: false})
+            onOpenRequested: panel.documentChosen("summary")
         }
 
-        MeetingGlassPanel {
+        MeetingSideKeyPointsPreview {
             objectName: "meetingKeyPointsPreview"
             visible: panel.selectedTab === "keyPoints"
             width: parent.width
-            height: keyColumn.implicitHeight + 32
-            cornerRadius: 12
-            whiteOverlay: 0.006
-            borderOpacity: 0.045
-            Column {
-                id: keyColumn
-                x: 16
-                y: 16
-                width: parent.width - 32
-                spacing: 12
-                readonly property var items: panel.insights.keyPoints || []
-                CardHeading { visible: keyColumn.items.length > 0; text: "Top Key Points" }
-                Repeater {
-                    model: keyColumn.items
-                    delegate: Row {
-                        required property var modelData
-                        width: keyColumn.width
-                        spacing: 8
-                        Rectangle {
-                            y: 6
-                            width: 5
-                            height: 5
-                            radius: 2.5
-                            gradient: Gradient {
-                                orientation: Gradient.Horizontal
-                                GradientStop { position: 0; color: Theme.alpha(Theme.ploxenCyan, 0.24 * 4) }
-                                GradientStop { position: 1; color: Theme.alpha(Theme.ploxenBlue, 0.14 * 4) }
-                            }
-                        }
-                        Column {
-                            width: parent.width - 13
-                            spacing: 3
-                            Text {
-                                width: parent.width
-                                text: modelData.headline
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: Theme.ploxenText
-                            }
-                            Text {
-                                visible: modelData.detail !== ""
-                                width: parent.width
-                                text: modelData.detail
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: Theme.ploxenTextMuted
-                            }
-                        }
-                    }
-                }
-                EmptyLine { visible: keyColumn.items.length === 0; text: "No key points yet" }
-                OpenLink {
-                    objectName: "meetingOpenKeyPoints"
-                    visible: keyColumn.items.length > 0
-                    caption: "Open key points"
-                    onClicked: panel.documentChosen("keyPoints")
-                }
-            }
+            items: panel.insights.keyPoints || []
+            onOpenRequested: panel.documentChosen("keyPoints")
         }
 
         MeetingGlassPanel {

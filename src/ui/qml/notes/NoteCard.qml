@@ -10,6 +10,92 @@ import "../reminders"
 // to a category. It tells the page when it comes near the visible part of the board, for paging.
 Rectangle {
     id: card
+
+    // One task of the card: its tick and its text; a click reports it.
+    component NoteTaskRow: AbstractButton {
+        id: taskRow
+        required property var modelData
+        signal toggled(var taskId)
+        objectName: "noteTask"
+        padding: 0
+        topPadding: 4
+        bottomPadding: 4
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        scale: hovered ? 1.01 : 1
+        Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: modelData.text
+        Accessible.checked: modelData.isDone
+        Keys.onReturnPressed: clicked()
+        onClicked: taskRow.toggled(modelData.id)
+        background: Rectangle {
+            radius: 4
+            color: "transparent"
+            border.width: taskRow.visualFocus ? 2 : 0
+            border.color: Theme.ploxenBlue
+        }
+        contentItem: Row {
+            spacing: 10
+            Symbol {
+                objectName: "noteTaskTick"
+                anchors.verticalCenter: parent.verticalCenter
+                name: taskRow.modelData.isDone ? "checkmark.circle.fill" : "circle"
+                pointSize: 13
+                weight: 600
+                color: taskRow.modelData.isDone ? Theme.ploxenGreen : Theme.ploxenTextMuted
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: taskRow.availableWidth - 28
+                text: taskRow.modelData.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: taskRow.modelData.isDone ? Theme.ploxenTextMuted : Theme.ploxenText
+            }
+        }
+    }
+
+    // The card's tasks in their box under a heading, one row each.
+    component NoteTaskList: Rectangle {
+        id: taskList
+        required property var tasks
+        signal toggleTask(var taskId)
+        height: taskColumn.implicitHeight + 24
+        opacity: 0.7
+        radius: 8
+        color: Theme.ploxenBg850
+        border.width: 1
+        border.color: Theme.alpha(Theme.ploxenBorder, 0.2)
+        Column {
+            id: taskColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+            Row {
+                spacing: 6
+                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checklist"; pointSize: 11; weight: 600; color: Theme.ploxenGreen }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "TASKS"
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenTextMuted
+                }
+            }
+            Repeater {
+                model: taskList.tasks
+                delegate: NoteTaskRow {
+                    width: taskColumn.width
+                    onToggled: (taskId) => taskList.toggleTask(taskId)
+                }
+            }
+        }
+    }
     required property var page
     required property var note
     // Whether the card lies within one screen of the board's visible part.
@@ -206,82 +292,11 @@ Rectangle {
         }
 
         // The first four tasks in their box; a click on a row ticks it or opens it again.
-        Rectangle {
+        NoteTaskList {
             visible: card.note.tasks.length > 0
             width: parent.width
-            height: taskColumn.implicitHeight + 24
-            opacity: 0.7
-            radius: 8
-            color: Theme.ploxenBg850
-            border.width: 1
-            border.color: Theme.alpha(Theme.ploxenBorder, 0.2)
-            Column {
-                id: taskColumn
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 8
-                Row {
-                    spacing: 6
-                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checklist"; pointSize: 11; weight: 600; color: Theme.ploxenGreen }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "TASKS"
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
-                        color: Theme.ploxenTextMuted
-                    }
-                }
-                Repeater {
-                    model: card.note.tasks
-                    delegate: AbstractButton {
-                        id: taskRow
-                        required property var modelData
-                        objectName: "noteTask"
-                        width: taskColumn.width
-                        padding: 0
-                        topPadding: 4
-                        bottomPadding: 4
-                        focusPolicy: Qt.StrongFocus
-                        hoverEnabled: true
-                        scale: hovered ? 1.01 : 1
-                        Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.name: modelData.text
-                        Accessible.checked: modelData.isDone
-                        Keys.onReturnPressed: clicked()
-                        onClicked: card.page.toggleTask(card.note.id, modelData.id)
-                        background: Rectangle {
-                            radius: 4
-                            color: "transparent"
-                            border.width: taskRow.visualFocus ? 2 : 0
-                            border.color: Theme.ploxenBlue
-                        }
-                        contentItem: Row {
-                            spacing: 10
-                            Symbol {
-                                objectName: "noteTaskTick"
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: taskRow.modelData.isDone ? "checkmark.circle.fill" : "circle"
-                                pointSize: 13
-                                weight: 600
-                                color: taskRow.modelData.isDone ? Theme.ploxenGreen : Theme.ploxenTextMuted
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: taskRow.availableWidth - 28
-                                text: taskRow.modelData.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: taskRow.modelData.isDone ? Theme.ploxenTextMuted : Theme.ploxenText
-                            }
-                        }
-                    }
-                }
-            }
+            tasks: card.note.tasks
+            onToggleTask: (taskId) => card.page.toggleTask(card.note.id, taskId)
         }
 
         // The tags in one row that scrolls sideways.

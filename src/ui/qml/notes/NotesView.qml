@@ -346,48 +346,37 @@ Rectangle {
                 color: Theme.neutral500
             }
 
-            Row {
+            MasonryGrid {
                 id: grid
                 objectName: "masonryGrid"
                 width: parent.width
-                spacing: 24
-                readonly property real columnWidth: (width - 2 * spacing) / 3
-                Repeater {
-                    model: root.page.columns
-                    delegate: Column {
-                        id: masonryColumn
+                columns: root.page.columns
+                card: Component {
+                    NoteCard {
                         required property var modelData
-                        width: grid.columnWidth
-                        spacing: 24
-                        Repeater {
-                            model: masonryColumn.modelData
-                            delegate: NoteCard {
-                                required property var modelData
-                                width: masonryColumn.width
-                                page: root.page
-                                note: modelData
-                                nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
-                                onDragMoved: function(scenePosition) {
-                                    if (root.page.draggingNoteId !== modelData.id)
-                                        root.reportDragGeometry()
-                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
-                                    root.page.handleNoteDragChanged(modelData.id, at.x, at.y)
-                                }
-                                onDragEnded: function(scenePosition) {
-                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
-                                    root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
-                                }
-                                onMenuRequested: {
-                                    cardMenu.note = modelData
-                                    cardMenu.popup()
-                                }
-                                onActiveFocusChanged: if (activeFocus) {
-                                    if (y < board.contentY)
-                                        board.contentY = y
-                                    else if (y + height > board.contentY + board.height)
-                                        board.contentY = Math.min(y + height - board.height + 24, Math.max(0, board.contentHeight - board.height))
-                                }
-                            }
+                        width: parent ? parent.width : 0
+                        page: root.page
+                        note: modelData
+                        nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
+                        onDragMoved: function(scenePosition) {
+                            if (root.page.draggingNoteId !== modelData.id)
+                                root.reportDragGeometry()
+                            const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                            root.page.handleNoteDragChanged(modelData.id, at.x, at.y)
+                        }
+                        onDragEnded: function(scenePosition) {
+                            const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                            root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
+                        }
+                        onMenuRequested: {
+                            cardMenu.note = modelData
+                            cardMenu.popup()
+                        }
+                        onActiveFocusChanged: if (activeFocus) {
+                            if (y < board.contentY)
+                                board.contentY = y
+                            else if (y + height > board.contentY + board.height)
+                                board.contentY = Math.min(y + height - board.height + 24, Math.max(0, board.contentHeight - board.height))
                         }
                     }
                 }
@@ -505,16 +494,39 @@ Rectangle {
         }
     }
 
-    // The due reminder, top centre.
-    Rectangle {
+    // Cards of different heights in side-by-side columns of equal width, each column stacking its
+    // cards from the top. `columns` holds each column's items; `card` makes the view of one.
+    component MasonryGrid: Row {
+        id: masonry
+        property var columns: []
+        property Component card
+        property int columnCount: 3
+        readonly property real columnWidth: (width - (columnCount - 1) * spacing) / columnCount
+        spacing: 24
+        Repeater {
+            model: masonry.columns
+            delegate: Column {
+                id: masonryColumn
+                required property var modelData
+                width: masonry.columnWidth
+                spacing: masonry.spacing
+                Repeater {
+                    model: masonryColumn.modelData
+                    delegate: masonry.card
+                }
+            }
+        }
+    }
+
+    // The due reminder's banner: its text, when it was due, and done, snooze, open and close.
+    component NotesReminderBanner: Rectangle {
         id: banner
-        objectName: "notesReminderBanner"
-        readonly property var due: root.page.dueReminder
-        visible: due.text !== undefined && !root.editorOpen
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 10
-        z: 150
-        width: Math.min(root.width - 48, 620)
+        // The due reminder: its text and when it was due.
+        property var due: ({})
+        signal doneRequested()
+        signal snoozeRequested()
+        signal openRequested()
+        signal closeRequested()
         height: bannerRow.implicitHeight + 24
         radius: 12
         color: Theme.alpha(Theme.neutral850, 0.96)
@@ -559,7 +571,7 @@ Rectangle {
                         title: modelData[0]
                         foreground: Theme.neutral200
                         fill: modelData[1]
-                        onClicked: index === 0 ? root.page.reminderDone() : (index === 1 ? root.page.reminderSnooze() : root.page.reminderOpen())
+                        onClicked: index === 0 ? banner.doneRequested() : (index === 1 ? banner.snoozeRequested() : banner.openRequested())
                     }
                 }
                 ReminderPlainButton {
@@ -571,10 +583,25 @@ Rectangle {
                     foreground: Theme.neutral400
                     fill: Qt.rgba(1, 1, 1, 0.08)
                     help: "Close"
-                    onClicked: root.page.reminderClose()
+                    onClicked: banner.closeRequested()
                 }
             }
         }
+    }
+
+    // The due reminder, top centre.
+    NotesReminderBanner {
+        objectName: "notesReminderBanner"
+        due: root.page.dueReminder
+        visible: due.text !== undefined && !root.editorOpen
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 10
+        z: 150
+        width: Math.min(root.width - 48, 620)
+        onDoneRequested: root.page.reminderDone()
+        onSnoozeRequested: root.page.reminderSnooze()
+        onOpenRequested: root.page.reminderOpen()
+        onCloseRequested: root.page.reminderClose()
     }
 
     // The saved toast, bottom centre.

@@ -10,6 +10,89 @@ import Ploxen.Visuals
 
 Rectangle {
     id: root
+
+    // One source of the stored answer: its number, title, site and link, opened on a click.
+    component SourceCard: AbstractButton {
+        id: sourceCard
+        required property var modelData
+        signal openRequested(string url)
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: modelData.title
+        implicitHeight: sourceColumn.implicitHeight + 24
+        onClicked: sourceCard.openRequested(modelData.url)
+        background: Rectangle {
+            radius: 8
+            color: sourceCard.hovered ? Theme.neutral800 : Theme.neutral850
+            border.width: 1
+            border.color: sourceCard.activeFocus ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, sourceCard.hovered ? 0.12 : 0.08)
+            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+        }
+        contentItem: Item {
+            Rectangle {
+                x: 12
+                y: 12
+                width: 24
+                height: 24
+                radius: 6
+                color: Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.15)
+                Text {
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: String(sourceCard.modelData.number)
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.ploxenAccent
+                }
+            }
+            Column {
+                id: sourceColumn
+                x: 12 + 24 + 12
+                y: 12
+                width: sourceCard.width - x - 12 - 12 - 14
+                spacing: 4
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: sourceCard.modelData.title
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    visible: sourceCard.modelData.snippet.length > 0
+                    textFormat: Text.PlainText
+                    text: sourceCard.modelData.snippet
+                    font.pixelSize: 12
+                    color: Theme.neutral500
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: sourceCard.modelData.url
+                    font.pixelSize: 11
+                    color: Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.7)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Symbol {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                y: 14
+                name: "arrow.up.right"
+                pointSize: 12
+                color: Theme.neutral500
+            }
+        }
+    }
     objectName: "researchHistoryDetail"
     property var page: null
     property bool revealed: false
@@ -252,87 +335,10 @@ Rectangle {
                     Text { textFormat: Text.PlainText; text: "SOURCES"; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.5; color: Theme.neutral500 }
                     Repeater {
                         model: root.page ? root.page.detailSources : []
-                        AbstractButton {
-                            id: sourceCard
+                        SourceCard {
                             objectName: "researchHistorySourceCard"
-                            required property var modelData
                             width: parent.width
-                            hoverEnabled: true
-                            focusPolicy: Qt.StrongFocus
-                            Accessible.name: modelData.title
-                            implicitHeight: sourceColumn.implicitHeight + 24
-                            onClicked: root.page.openSource(modelData.url)
-                            background: Rectangle {
-                                radius: 8
-                                color: sourceCard.hovered ? Theme.neutral800 : Theme.neutral850
-                                border.width: 1
-                                border.color: sourceCard.activeFocus ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, sourceCard.hovered ? 0.12 : 0.08)
-                                Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
-                            }
-                            contentItem: Item {
-                                Rectangle {
-                                    x: 12
-                                    y: 12
-                                    width: 24
-                                    height: 24
-                                    radius: 6
-                                    color: Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.15)
-                                    Text {
-                                        anchors.centerIn: parent
-                                        textFormat: Text.PlainText
-                                        text: String(sourceCard.modelData.number)
-                                        font.pixelSize: 12
-                                        font.bold: true
-                                        color: Theme.ploxenAccent
-                                    }
-                                }
-                                Column {
-                                    id: sourceColumn
-                                    x: 12 + 24 + 12
-                                    y: 12
-                                    width: sourceCard.width - x - 12 - 12 - 14
-                                    spacing: 4
-                                    Text {
-                                        width: parent.width
-                                        textFormat: Text.PlainText
-                                        text: sourceCard.modelData.title
-                                        font.pixelSize: 13
-                                        font.weight: Font.DemiBold
-                                        color: Theme.ploxenText
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        width: parent.width
-                                        visible: sourceCard.modelData.snippet.length > 0
-                                        textFormat: Text.PlainText
-                                        text: sourceCard.modelData.snippet
-                                        font.pixelSize: 12
-                                        color: Theme.neutral500
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        width: parent.width
-                                        textFormat: Text.PlainText
-                                        text: sourceCard.modelData.url
-                                        font.pixelSize: 11
-                                        color: Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.7)
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                    }
-                                }
-                                Symbol {
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 12
-                                    y: 14
-                                    name: "arrow.up.right"
-                                    pointSize: 12
-                                    color: Theme.neutral500
-                                }
-                            }
+                            onOpenRequested: (url) => root.page.openSource(url)
                         }
                     }
                 }

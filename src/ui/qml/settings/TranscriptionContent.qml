@@ -370,6 +370,172 @@ Column {
         }
     }
 
+    // The "Benchmark" card's content: the A/B test of the transcription providers.
+    component BenchmarkSectionView: Column {
+        id: bench
+        required property var model
+        readonly property color systemGreen: "#30d158"
+        readonly property color systemOrange: "#ff9f0a"
+        readonly property color systemRed: "#ff453a"
+        function toneColor(tone) {
+            return tone === "low" ? systemGreen : tone === "mid" ? systemOrange : systemRed
+        }
+        width: parent ? parent.width : 0
+        SettingsRow {
+            title: "A/B Test Providers"
+            subtitle: bench.model.subtitle
+            subtitleName: "benchmarkSubtitle"
+            trailing: Item {
+                width: bench.model.isRunning ? 60 : runButton.implicitWidth
+                height: runButton.implicitHeight
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: bench.model.isRunning
+                    running: visible
+                    scale: 0.7
+                }
+                SettingsButton {
+                    id: runButton
+                    objectName: "runBenchmark"
+                    visible: !bench.model.isRunning
+                    text: "Run Test"
+                    fill: Theme.ploxenAccent
+                    textColor: "white"
+                    onClicked: bench.model.runTest()
+                }
+            }
+        }
+        SettingsCardItem {
+            visible: bench.model.isRunning
+            Column {
+                width: parent.width
+                spacing: 8
+                Item {
+                    width: parent.width
+                    height: percent.implicitHeight
+                    Text {
+                        width: parent.width - percent.width - 12
+                        textFormat: Text.PlainText
+                        text: bench.model.currentProvider
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextMuted
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        id: percent
+                        anchors.right: parent.right
+                        textFormat: Text.PlainText
+                        text: bench.model.percentText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.ploxenText
+                    }
+                }
+                ProgressBar {
+                    width: parent.width
+                    from: 0
+                    to: 1
+                    value: bench.model.progress
+                }
+            }
+        }
+        SettingsCardItem {
+            visible: bench.model.hasResults
+            Column {
+                width: parent.width
+                spacing: 8
+                Item {
+                    width: parent.width
+                    height: latest.implicitHeight
+                    Text {
+                        id: latest
+                        text: "Latest Results"
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.ploxenTextMuted
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        textFormat: Text.PlainText
+                        text: bench.model.ageText
+                        font.pixelSize: 10
+                        color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
+                    }
+                }
+                Repeater {
+                    model: bench.model.rows
+                    delegate: Item {
+                        id: resultRow
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        height: providerName.implicitHeight
+                        Row {
+                            spacing: 8
+                            width: parent.width - outcome.width - 12
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 6
+                                height: 6
+                                radius: 3
+                                color: resultRow.modelData.success ? bench.systemGreen : bench.systemRed
+                            }
+                            Text {
+                                id: providerName
+                                width: parent.width - 14
+                                textFormat: Text.PlainText
+                                text: resultRow.modelData.provider
+                                font.pixelSize: 11
+                                color: Theme.ploxenText
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Text {
+                            id: outcome
+                            anchors.right: parent.right
+                            textFormat: Text.PlainText
+                            text: resultRow.modelData.outcome
+                            font.pixelSize: 11
+                            font.weight: resultRow.modelData.success ? Font.Medium : Font.Normal
+                            font.family: resultRow.modelData.success ? "monospace" : Qt.application.font.family
+                            color: bench.toneColor(resultRow.modelData.tone)
+                        }
+                    }
+                }
+                Row {
+                    visible: bench.model.fastest.length > 0
+                    spacing: 4
+                    Text { text: "🏆 Fastest:"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+                    Text { textFormat: Text.PlainText; text: bench.model.fastest; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenAccent }
+                }
+            }
+        }
+        SettingsCardItem {
+            visible: bench.model.hasResults
+            Item {
+                width: parent.width
+                height: exportJson.implicitHeight
+                SettingsButton {
+                    id: exportJson
+                    text: "Export JSON"
+                    textColor: Theme.ploxenAccent
+                    onClicked: bench.model.exportJSON()
+                }
+                SettingsButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Export CSV"
+                    textColor: Theme.ploxenAccent
+                    onClicked: bench.model.exportCSV()
+                }
+                SettingsButton {
+                    anchors.right: parent.right
+                    text: "Clear"
+                    textColor: Theme.alpha(bench.systemRed, 0.8)
+                    onClicked: bench.model.clear()
+                }
+            }
+        }
+    }
+
     SettingsSection {
         objectName: "benchmarkCard"
         visible: content.page.benchmark !== null
@@ -379,170 +545,7 @@ Column {
                 width: parent.width
                 active: content.page.benchmark !== null
                 height: item ? item.implicitHeight : 0
-                sourceComponent: Column {
-                    id: bench
-                    readonly property var model: content.page.benchmark
-                    readonly property color systemGreen: "#30d158"
-                    readonly property color systemOrange: "#ff9f0a"
-                    readonly property color systemRed: "#ff453a"
-                    function toneColor(tone) {
-                        return tone === "low" ? systemGreen : tone === "mid" ? systemOrange : systemRed
-                    }
-                    width: parent ? parent.width : 0
-                    SettingsRow {
-                        title: "A/B Test Providers"
-                        subtitle: bench.model.subtitle
-                        subtitleName: "benchmarkSubtitle"
-                        trailing: Item {
-                            width: bench.model.isRunning ? 60 : runButton.implicitWidth
-                            height: runButton.implicitHeight
-                            BusyIndicator {
-                                anchors.centerIn: parent
-                                visible: bench.model.isRunning
-                                running: visible
-                                scale: 0.7
-                            }
-                            SettingsButton {
-                                id: runButton
-                                objectName: "runBenchmark"
-                                visible: !bench.model.isRunning
-                                text: "Run Test"
-                                fill: Theme.ploxenAccent
-                                textColor: "white"
-                                onClicked: bench.model.runTest()
-                            }
-                        }
-                    }
-                    SettingsCardItem {
-                        visible: bench.model.isRunning
-                        Column {
-                            width: parent.width
-                            spacing: 8
-                            Item {
-                                width: parent.width
-                                height: percent.implicitHeight
-                                Text {
-                                    width: parent.width - percent.width - 12
-                                    textFormat: Text.PlainText
-                                    text: bench.model.currentProvider
-                                    font.pixelSize: 11
-                                    color: Theme.ploxenTextMuted
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    id: percent
-                                    anchors.right: parent.right
-                                    textFormat: Text.PlainText
-                                    text: bench.model.percentText
-                                    font.pixelSize: 11
-                                    font.weight: Font.Medium
-                                    color: Theme.ploxenText
-                                }
-                            }
-                            ProgressBar {
-                                width: parent.width
-                                from: 0
-                                to: 1
-                                value: bench.model.progress
-                            }
-                        }
-                    }
-                    SettingsCardItem {
-                        visible: bench.model.hasResults
-                        Column {
-                            width: parent.width
-                            spacing: 8
-                            Item {
-                                width: parent.width
-                                height: latest.implicitHeight
-                                Text {
-                                    id: latest
-                                    text: "Latest Results"
-                                    font.pixelSize: 11
-                                    font.weight: Font.Medium
-                                    color: Theme.ploxenTextMuted
-                                }
-                                Text {
-                                    anchors.right: parent.right
-                                    textFormat: Text.PlainText
-                                    text: bench.model.ageText
-                                    font.pixelSize: 10
-                                    color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
-                                }
-                            }
-                            Repeater {
-                                model: bench.model.rows
-                                delegate: Item {
-                                    id: resultRow
-                                    required property var modelData
-                                    width: parent ? parent.width : 0
-                                    height: providerName.implicitHeight
-                                    Row {
-                                        spacing: 8
-                                        width: parent.width - outcome.width - 12
-                                        Rectangle {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 6
-                                            height: 6
-                                            radius: 3
-                                            color: resultRow.modelData.success ? bench.systemGreen : bench.systemRed
-                                        }
-                                        Text {
-                                            id: providerName
-                                            width: parent.width - 14
-                                            textFormat: Text.PlainText
-                                            text: resultRow.modelData.provider
-                                            font.pixelSize: 11
-                                            color: Theme.ploxenText
-                                            elide: Text.ElideRight
-                                        }
-                                    }
-                                    Text {
-                                        id: outcome
-                                        anchors.right: parent.right
-                                        textFormat: Text.PlainText
-                                        text: resultRow.modelData.outcome
-                                        font.pixelSize: 11
-                                        font.weight: resultRow.modelData.success ? Font.Medium : Font.Normal
-                                        font.family: resultRow.modelData.success ? "monospace" : Qt.application.font.family
-                                        color: bench.toneColor(resultRow.modelData.tone)
-                                    }
-                                }
-                            }
-                            Row {
-                                visible: bench.model.fastest.length > 0
-                                spacing: 4
-                                Text { text: "🏆 Fastest:"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
-                                Text { textFormat: Text.PlainText; text: bench.model.fastest; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenAccent }
-                            }
-                        }
-                    }
-                    SettingsCardItem {
-                        visible: bench.model.hasResults
-                        Item {
-                            width: parent.width
-                            height: exportJson.implicitHeight
-                            SettingsButton {
-                                id: exportJson
-                                text: "Export JSON"
-                                textColor: Theme.ploxenAccent
-                                onClicked: bench.model.exportJSON()
-                            }
-                            SettingsButton {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: "Export CSV"
-                                textColor: Theme.ploxenAccent
-                                onClicked: bench.model.exportCSV()
-                            }
-                            SettingsButton {
-                                anchors.right: parent.right
-                                text: "Clear"
-                                textColor: Theme.alpha(bench.systemRed, 0.8)
-                                onClicked: bench.model.clear()
-                            }
-                        }
-                    }
-                }
+                sourceComponent: Component { BenchmarkSectionView { model: content.page.benchmark } }
             }
         }
     }

@@ -7,6 +7,68 @@ import Ploxen.Visuals
 // review audio and the own-key route. `page` is the TranscriptionSettingsModel.
 Column {
     id: transcription
+
+    // One drop-down card of the clean-up choices: its symbol and title over the picker.
+    component CleanUpCard: Rectangle {
+        id: cleanUpCard
+        required property string title
+        required property string symbol
+        required property string key
+        required property var options
+        required property var page
+        required property var values
+        height: cardColumn.implicitHeight + 24
+        radius: 10
+        color: Theme.ploxenBg850
+        border.width: 1
+        border.color: Theme.ploxenBorder5
+        Column {
+            id: cardColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+            Row {
+                spacing: 6
+                Symbol { name: cleanUpCard.symbol; pointSize: 11; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    textFormat: Text.PlainText
+                    text: cleanUpCard.title
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenTextSecondary
+                }
+            }
+            SettingsPicker {
+                Accessible.name: cleanUpCard.title
+                width: parent.width
+                options: cleanUpCard.options
+                value: cleanUpCard.values[cleanUpCard.key]
+                onPicked: (value) => cleanUpCard.page.set(cleanUpCard.key, value)
+            }
+        }
+    }
+
+    // "Polish Controls": the four clean-up choices at a glance, two cards a line.
+    component PolishSettingsContent: SettingsSection {
+        id: polish
+        required property var page
+        required property var values
+        title: "Polish Controls"
+        Grid {
+            id: cleanUp
+            width: parent.width
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 12
+            readonly property real cardWidth: (width - columnSpacing) / 2
+            CleanUpCard { width: cleanUp.cardWidth; page: polish.page; values: polish.values; title: "Polish Level"; symbol: "sparkles"; key: "polishLevel"; options: polish.page.polishLevelOptions }
+            CleanUpCard { width: cleanUp.cardWidth; page: polish.page; values: polish.values; title: "Context"; symbol: "doc.text"; key: "contextPreset"; options: polish.page.contextPresetOptions }
+            CleanUpCard { width: cleanUp.cardWidth; page: polish.page; values: polish.values; title: "App Profile"; symbol: "app.badge"; key: "appProfile"; options: polish.page.appProfileOptions }
+            CleanUpCard { width: cleanUp.cardWidth; page: polish.page; values: polish.values; title: "Output Mode"; symbol: "doc.text.magnifyingglass"; key: "outputMode"; options: polish.page.outputModeOptions }
+        }
+    }
+
     required property var page
     readonly property var values: page.values
     readonly property bool privacy: values.localPrivacyModeEnabled
@@ -89,58 +151,10 @@ Column {
             sourceComponent: LocalLLMSettingsRows { localModels: transcription.page.localModels }
         }
     }
-    SettingsSection {
-        title: "Polish Controls"
-        Grid {
-            id: cleanUp
-            width: parent.width
-            columns: 2
-            columnSpacing: 12
-            rowSpacing: 12
-            readonly property real cardWidth: (width - columnSpacing) / 2
-            component CleanUpCard: Rectangle {
-                id: cleanUpCard
-                required property string title
-                required property string symbol
-                required property string key
-                required property var options
-                width: cleanUp.cardWidth
-                height: cardColumn.implicitHeight + 24
-                radius: 10
-                color: Theme.ploxenBg850
-                border.width: 1
-                border.color: Theme.ploxenBorder5
-                Column {
-                    id: cardColumn
-                    x: 12
-                    y: 12
-                    width: parent.width - 24
-                    spacing: 8
-                    Row {
-                        spacing: 6
-                        Symbol { name: cleanUpCard.symbol; pointSize: 11; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            textFormat: Text.PlainText
-                            text: cleanUpCard.title
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Theme.ploxenTextSecondary
-                        }
-                    }
-                    SettingsPicker {
-                        Accessible.name: cleanUpCard.title
-                        width: parent.width
-                        options: cleanUpCard.options
-                        value: transcription.values[cleanUpCard.key]
-                        onPicked: (value) => transcription.page.set(cleanUpCard.key, value)
-                    }
-                }
-            }
-            CleanUpCard { title: "Polish Level"; symbol: "sparkles"; key: "polishLevel"; options: transcription.page.polishLevelOptions }
-            CleanUpCard { title: "Context"; symbol: "doc.text"; key: "contextPreset"; options: transcription.page.contextPresetOptions }
-            CleanUpCard { title: "App Profile"; symbol: "app.badge"; key: "appProfile"; options: transcription.page.appProfileOptions }
-            CleanUpCard { title: "Output Mode"; symbol: "doc.text.magnifyingglass"; key: "outputMode"; options: transcription.page.outputModeOptions }
-        }
+    PolishSettingsContent {
+        width: parent.width
+        page: transcription.page
+        values: transcription.values
     }
     SettingsSection {
         title: "Dictation review"

@@ -171,10 +171,15 @@ Item {
     }
 
     // Footer: a row of icons, a column while collapsed (without feedback).
-    Item {
+    component SidebarFooter: Item {
         id: footer
+        required property var controller
+        property bool isCompact: false
+        // Tooltips stay away while something covers the column.
+        property bool blocked: false
+        signal feedbackRequested(Item anchor)
+        signal helpRequested(Item anchor)
         objectName: "sidebarFooter"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: icons.height + 20
 
         Rectangle {
@@ -187,52 +192,61 @@ Item {
             id: icons
             anchors.horizontalCenter: parent.horizontalCenter
             y: 10
-            columns: sidebar.collapsed ? 1 : 4
+            columns: footer.isCompact ? 1 : 4
             rowSpacing: 4
             columnSpacing: 0
 
             FooterIcon {
                 objectName: "footerAccount"
-                visible: sidebar.controller.accountAvailable
+                visible: footer.controller.accountAvailable
                 symbol: "person.circle"
-                tooltipAllowed: !sidebar.blocked
+                tooltipAllowed: !footer.blocked
                 tooltip: "Account"
-                onClicked: sidebar.controller.toggleAccountPopover()
+                onClicked: footer.controller.toggleAccountPopover()
             }
             FooterIcon {
                 id: feedbackIcon
                 objectName: "footerFeedback"
-                visible: !sidebar.collapsed && sidebar.controller.feedbackAvailable
+                visible: !footer.isCompact && footer.controller.feedbackAvailable
                 symbol: "bubble.left"
-                tooltipAllowed: !sidebar.blocked
+                tooltipAllowed: !footer.blocked
                 tooltip: "Send Feedback"
                 onClicked: {
-                    sidebar.controller.bringToFront()
-                    sidebar.feedbackRequested(feedbackIcon)
+                    footer.controller.bringToFront()
+                    footer.feedbackRequested(feedbackIcon)
                 }
             }
             FooterIcon {
                 objectName: "footerSettings"
-                visible: sidebar.controller.settingsAvailable
+                visible: footer.controller.settingsAvailable
                 symbol: "gearshape"
-                tooltipAllowed: !sidebar.blocked
+                tooltipAllowed: !footer.blocked
                 tooltip: "Settings"
-                onClicked: sidebar.controller.openSettings()
+                onClicked: footer.controller.openSettings()
             }
             FooterIcon {
                 id: helpIcon
                 objectName: "footerHelp"
-                visible: sidebar.controller.helpAvailable
+                visible: footer.controller.helpAvailable
                 symbol: "questionmark.circle"
-                tooltipAllowed: !sidebar.blocked
+                tooltipAllowed: !footer.blocked
                 tooltip: "Help"
                 onClicked: {
-                    if (!sidebar.collapsed)
-                        sidebar.controller.bringToFront()
-                    helpPopover.toggleAt(helpIcon, sidebar.collapsed)
+                    if (!footer.isCompact)
+                        footer.controller.bringToFront()
+                    footer.helpRequested(helpIcon)
                 }
             }
         }
+    }
+
+    SidebarFooter {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        controller: sidebar.controller
+        isCompact: sidebar.collapsed
+        blocked: sidebar.blocked
+        onFeedbackRequested: (anchor) => sidebar.feedbackRequested(anchor)
+        onHelpRequested: (anchor) => helpPopover.toggleAt(anchor, sidebar.collapsed)
     }
 
     HelpPopoverLayer {
