@@ -267,7 +267,11 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
          [&] {
              const QStringList button{QStringLiteral("push button")};
              ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(button, QStringLiteral("Confirm")).has_value(); }, 60s)) << log();
-             // Nothing has moved before the user's click.
+             // The confirmation names the files it will move; nothing has moved before the click.
+             const QString shown = desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")})
+                                       .join(QLatin1Char('\n'));
+             for (const QString& name : pdfs)
+                 EXPECT_TRUE(shown.contains(name)) << name.toStdString() << " is not named in:\n" << shown.toStdString();
              test::pauseFor(1s);
              EXPECT_EQ(readmePdfsIn(downloads), pdfs);
              EXPECT_TRUE(readmePdfsIn(documents).isEmpty());
