@@ -94,7 +94,10 @@ TEST(ReadmeExamples, TheTablesDefaultKeysAreTheDefaultBindings)
     EXPECT_EQ(written.keys(), actions.keys());
     const ShortcutBindings defaults = ShortcutBindingsPolicy::defaultShortcutBindings();
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
-        const QString caption = ShortcutCaptions::binding(defaults[it.value()]);
+        // A recording is cancelled with Escape whatever the cancel binding stores (Super): the
+        // Keyboard settings show "Esc" for it, and the key engine listens for Escape alone.
+        const QString caption = it.value() == ShortcutAction::cancel ? QStringLiteral("Escape")
+                                                                      : ShortcutCaptions::binding(defaults[it.value()]);
         // "hold Right Ctrl+Alt", "tap Right Ctrl (...)": the caption whole, not the start of a longer chord.
         const QRegularExpression keys(QStringLiteral("^(?:hold |tap |press )?") + QRegularExpression::escape(caption)
                                       + QStringLiteral("(?![+\\w])"));
@@ -367,6 +370,19 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
         // The next sentence waits for this one's dictation to end.
         EXPECT_TRUE(test::waitUntil([&] { return finished() > finishedBefore; }, 60s)) << log();
     }
+
+    // Cancel: Escape while recording, and nothing is typed or kept.
+    ASSERT_TRUE(desktop.focusTarget() && desktop.clearField()) << desktop.error().toStdString();
+    const qsizetype historyBefore = desktop.historyEntries().size();
+    hear(QStringLiteral("this is never typed"));
+    const qsizetype before = recordings();
+    ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return recordings() > before; }, 15s)) << log();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")) && desktop.triggerKey(false)) << desktop.error().toStdString();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Recording cancelled - ready for new recording"), 15s)) << log();
+    test::pauseFor(2s);
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    EXPECT_EQ(desktop.historyEntries().size(), historyBefore) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
