@@ -434,7 +434,7 @@ QCoro::Task<Result<QString, QString>> MeetingDocxExporter::exportDocument(Meetin
 {
     using R = Result<QString, QString>;
     const QString documents = documentsFolder_();
-    const QString folder = documents.isEmpty() ? QString() : documents + QStringLiteral("/Tuskel/Exports");
+    const QString folder = documents.isEmpty() ? QString() : documents + QStringLiteral("/Ploxen/Exports");
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     const QString suggested = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + suggestedFilename(document, session);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -181,6 +183,8 @@ TEST(MeetingDocxExporter, TheSuggestedNameOfALongTitleFitsAFileName)
     const auto written = test::finishOnEventLoop(exporter.exportDocument(docxSummary(latin), docxMeeting()));
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     EXPECT_TRUE(QFile::exists(chosen));
+    // Offered in the same exports folder as the meeting's other formats.
+    EXPECT_EQ(QFileInfo(chosen).absolutePath(), QDir(folder.path()).filePath(QStringLiteral("Ploxen/Exports")));
 }
 
 TEST(MeetingDocxExporter, AFailedWriteSaysWhyAndLeavesTheExistingFileWhole)

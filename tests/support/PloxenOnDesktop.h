@@ -196,6 +196,9 @@ public:
     bool sayAsAiCommand(const QString& heard);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
+    // The trigger key held with `modifier` ("Super_L": the translate chord) while speech plays,
+    // the cloud hearing `heard`.
+    bool sayWithChord(const QString& modifier, const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -265,8 +268,6 @@ private:
 
     bool fail(const QString& reason);
     QProcessEnvironment desktopEnvironment() const;
-    // The trigger key held with `modifier` while speech plays, the cloud hearing `heard`.
-    bool sayWithChord(const QString& modifier, const QString& heard);
     QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
