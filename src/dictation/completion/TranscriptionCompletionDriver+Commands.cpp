@@ -122,6 +122,10 @@ void TranscriptionCompletionDriver::presentStatusOnlyResult(const DictationCycle
                                               : DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed"));
     if (!cycle_->control().finishCycle(outcome, cycleID))
         return;
+    // No delivery ends this cycle, so its latency attempt is closed here as done; left open, the
+    // next dictation would close it as failed. A failed finish has closed it already.
+    if (result.didExecute && services_.latency)
+        services_.latency->finishWithoutInjection(true, std::nullopt);
     // The pill goes back to mini a moment later, unless a newer cycle has begun by then.
     NotificationCenter* notifications = services_.notifications;
     const DictationCycleID finished = cycleID;

@@ -1,5 +1,6 @@
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 
+#include "diagnostics/DictationLatencyPayload.h"
 #include "dictation/completion/CompletionRoadFakes.h"
 #include "settings/NoteCommandNormalizer.h"
 #include "support/QtPrinters.h"
@@ -561,6 +562,8 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
         road.h.dictate(2.0, std::nullopt, c.mode);
         road.h.settle();
         road.h.journal.clear();
+        road.latency.beginAttempt(QStringLiteral("dictation"), QStringLiteral("hotkey"), QStringLiteral("noncanonical"),
+                                  road.h.state.currentDictationCycleID->rawValue());
         PloxenTranscriptionResult said;
         said.text = QStringLiteral("note buy milk and eggs");
         ASSERT_TRUE(road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID))) << c.name;
@@ -574,6 +577,15 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
                   QStringList{QString::fromLatin1(c.command.confirmsOnlyOnceStored() ? "executeAsync(%1)" : "execute(%1)").arg(c.command.text())})
             << c.name;
         EXPECT_EQ(road.h.outcome(), c.outcome) << c.name;
+        // A command that ran closes its latency attempt as done, not left open for the next
+        // dictation to close as failed.
+        if (c.result.didExecute) {
+            EXPECT_FALSE(road.latency.activeAttempt()) << c.name;
+            ASSERT_EQ(road.latencyReports.entries.size(), 1u) << c.name;
+            const auto report = DictationLatencyPayload::fromJson(road.latencyReports.entries.front().diagnosticsPayload.value_or(QString()).toUtf8());
+            ASSERT_TRUE(report) << c.name;
+            EXPECT_EQ(report->outcome, QStringLiteral("completed_without_injection")) << c.name;
+        }
         for (const QString& shown : c.shown)
             EXPECT_TRUE(road.h.journal.contains(shown)) << c.name << ": " << shown.toStdString() << "\n"
                                                         << road.h.journal.calls.join('\n').toStdString();
