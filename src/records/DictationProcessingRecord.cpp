@@ -172,6 +172,16 @@ DictationProcessingRecord DictationProcessingRecord::recordingFallback(const QSt
     return copy;
 }
 
+DictationProcessingRecord DictationProcessingRecord::recordingNoTextModel() const
+{
+    DictationProcessingRecord copy = *this;
+    if (copy.trace) {
+        copy.trace->selectedLocalModelID.reset();
+        copy.trace->cloudModelID.reset();
+    }
+    return copy;
+}
+
 QString DictationProcessingRecord::traceReport(const QString& rawTranscript, const QString& finalText) const
 {
     const QString deterministic = deterministicText.value_or(rawTranscript);

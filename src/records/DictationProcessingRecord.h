@@ -98,6 +98,9 @@ struct DictationProcessingRecord {
     DictationProcessingRecord recordingStageDuration(const QString& name, qint64 milliseconds) const;
     // Same rule as the processing result: trimmed, non-empty, unique, appended.
     DictationProcessingRecord recordingFallback(const QString& reason) const;
+    // The dictation was answered by fixed rules (a timer, a countdown, a reminder): the trace
+    // names no local or cloud text model, since none ran.
+    DictationProcessingRecord recordingNoTextModel() const;
 
     // The human-readable account of the record that the history page copies.
     QString traceReport(const QString& rawTranscript, const QString& finalText) const;

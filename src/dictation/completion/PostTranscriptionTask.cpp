@@ -908,6 +908,10 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
             logTask(QStringLiteral("⏱️"), QStringLiteral("Time command ran presentation=%1").arg(QLatin1String(shown)));
             progress.preserveNodePreview = timeOutcome->preserveNodePreview;
             ops.presentTimeCommand(timeOutcome->presentation);
+            // Fixed rules answered it: the trace must not name the model that was merely selected.
+            if (request.historyEntryId)
+                ops.updateProcessingRecord(*request.historyEntryId,
+                                           [](const DictationProcessingRecord& record) { return record.recordingNoTextModel(); });
             progress.workingText = timeOutcome->finalText;
             progress.didResearch = true;
             progress.researchFailed = false;

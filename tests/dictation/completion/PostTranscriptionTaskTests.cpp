@@ -909,10 +909,20 @@ TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothin
     request.text = QStringLiteral("set a timer for two minutes");
     request.routing.hasCountdownIntent = true;
     request.routing.countdownIntent = CountdownTimerIntent{120};
+    // The entry was stored with the models the settings selected; none of them ran.
+    DictationProcessingTrace trace;
+    trace.selectedLocalModelID = QStringLiteral("tuskel-trained/Kettrin");
+    trace.cloudModelID = QStringLiteral("cloud-text-model");
+    trace.polishLevel = QStringLiteral("medium");
+    harness.records[harness.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("local"), .trace = trace});
     run(request);
 
     EXPECT_TRUE(harness.injections.empty());
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(Timer 2:00)")));
+    ASSERT_TRUE(harness.record().trace);
+    EXPECT_EQ(harness.record().trace->selectedLocalModelID, std::nullopt);
+    EXPECT_EQ(harness.record().trace->cloudModelID, std::nullopt);
+    EXPECT_EQ(harness.record().trace->polishLevel, QStringLiteral("medium"));
     EXPECT_EQ(harness.statuses.last(), QStringLiteral("dictation_pre_polish_reached"));
     EXPECT_TRUE(logs.contains(QStringLiteral("Polish SKIPPED - polishLevel=medium, rawText.isEmpty=false, rawText.count=27")));
 }
