@@ -53,10 +53,12 @@ void BM_LoopbackRoundTrip(benchmark::State& state)
         return;
     }
     const QByteArray bearer = "Authorization: Bearer " + kRoundTripToken.toUtf8() + "\r\n";
+    // The server answers only for its own loopback address and port, as the runtime's requests name it.
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n";
     const QByteArray body = R"({"text":"Buy oat milk"})";
-    const QByteArray create = "POST /notes/create HTTP/1.1\r\nHost: 127.0.0.1\r\n" + bearer
+    const QByteArray create = "POST /notes/create HTTP/1.1\r\n" + host + bearer
                               + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    const QByteArray list = "GET /notes/list?limit=10 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + bearer + "\r\n";
+    const QByteArray list = "GET /notes/list?limit=10 HTTP/1.1\r\n" + host + bearer + "\r\n";
     for (auto _ : state) {
         const QByteArray created = roundTrip(server.port(), create);
         const QByteArray listed = roundTrip(server.port(), list);

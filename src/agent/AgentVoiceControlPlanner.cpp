@@ -1046,15 +1046,21 @@ std::optional<QString> wellKnownRoot(const QString& spokenName)
     return std::nullopt;
 }
 
-// The request names files or a folder to act on, not a meeting or a message.
+// The request names files or a folder to act on, not a meeting or a message: by a kind, a file
+// word or the folder they come from. Where they go says nothing of what they are ("relocate my
+// harbour notes to the Desktop" names one item by its own words, which the agent finds), so the
+// destination's words do not count.
 bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTransfer& transfer)
 {
-    if (!fileTypeHints(n).isEmpty()
-        || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "pdf", "pdfs", "everything", "invoice",
-                          "invoices", "receipt", "receipts", "report", "reports", "download", "downloads", "desktop", "pictures",
-                          "spreadsheet", "spreadsheets"}))
+    QString subject = n;
+    if (transfer.destination)
+        subject.replace(transfer.destination->toLower(), QStringLiteral(" "));
+    if (!fileTypeHints(subject).isEmpty()
+        || hasAnyWord(subject, {"file", "files", "folder", "folders", "document", "documents", "pdf", "pdfs", "everything", "invoice",
+                                "invoices", "receipt", "receipts", "report", "reports", "download", "downloads", "desktop", "pictures",
+                                "spreadsheet", "spreadsheets"}))
         return true;
-    return (transfer.source && wellKnownRoot(*transfer.source)) || (transfer.destination && wellKnownRoot(*transfer.destination));
+    return transfer.source && wellKnownRoot(*transfer.source);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("solar power"))) << log();
 
-    // "Open in Workspace" opens the answer in the summary workspace, rendered, and no text panel.
+    // "Open in Workspace" opens the listed stories in the summary workspace, rendered, and no text panel.
     const auto openButton = [&]() -> std::optional<QPoint> {
         const auto snapshot = test::UiSnapshot::describe(socket);
         const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
@@ -116,7 +116,7 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
     std::optional<QPoint> button;
     ASSERT_TRUE(test::waitUntil([&] { return (button = openButton()).has_value(); }, 10s)) << "no \"Open in Workspace\" button";
     ASSERT_TRUE(desktop.clickAt(*button));
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=factualAnswer"), 60s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchResults"), 60s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
     EXPECT_TRUE(windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
     ASSERT_TRUE(desktop.stopPloxen());

@@ -106,8 +106,11 @@ TEST(LiveMeetingWorkspace, SummariesAndKeyPointsOpenInTheSummaryWorkspaceWithThe
         QString label, title, markdown;
         bool hasContext;
     } expected[] = {
-        {SummaryWorkspaceDocumentKind::meetingSummary, QStringLiteral("Meeting Summary"), summary.title, summary.markdownText(), true},
-        {SummaryWorkspaceDocumentKind::meetingKeyPoints, QStringLiteral("Meeting Key Points"), keyPoints.title, keyPoints.markdownText(), false},
+        // The page shows the title and the context line itself, so the body starts after them.
+        {SummaryWorkspaceDocumentKind::meetingSummary, QStringLiteral("Meeting Summary"), summary.title,
+         QStringLiteral("## Overview\nWe ship on Friday."), true},
+        {SummaryWorkspaceDocumentKind::meetingKeyPoints, QStringLiteral("Meeting Key Points"), keyPoints.title,
+         QStringLiteral("## Launch\n- Friday"), false},
     };
     for (int i = 0; i < 2; ++i) {
         const SummaryWorkspaceDocument& document = window.shown[i];
