@@ -4,6 +4,7 @@
 #include "research/PublicDataFetch.h"
 #include "research/ResearchFeedDates.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -54,6 +55,55 @@ const QList<QPair<QString, QString>> kEdition{
     {QStringLiteral("gl"), QStringLiteral("US")},
     {QStringLiteral("ceid"), QStringLiteral("US:en")},
 };
+
+// Feeds carry HTML inside their text ("&amp;nbsp;" in the XML is "&nbsp;" once read): the
+// entities left are decoded here, in one pass, so "&amp;lt;" reads "&lt;" and not "<".
+QString decodedEntities(const QString& text)
+{
+    static const Regex entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
+    static const QHash<QString, QString> named{
+        {QStringLiteral("nbsp"), QStringLiteral(" ")},        {QStringLiteral("amp"), QStringLiteral("&")},
+        {QStringLiteral("lt"), QStringLiteral("<")},          {QStringLiteral("gt"), QStringLiteral(">")},
+        {QStringLiteral("quot"), QStringLiteral("\"")},       {QStringLiteral("apos"), QStringLiteral("'")},
+        {QStringLiteral("hellip"), QString(QChar(0x2026))},   {QStringLiteral("mdash"), QString(QChar(0x2014))},
+        {QStringLiteral("ndash"), QString(QChar(0x2013))},    {QStringLiteral("lsquo"), QString(QChar(0x2018))},
+        {QStringLiteral("rsquo"), QString(QChar(0x2019))},    {QStringLiteral("ldquo"), QString(QChar(0x201C))},
+        {QStringLiteral("rdquo"), QString(QChar(0x201D))},    {QStringLiteral("copy"), QString(QChar(0x00A9))},
+    };
+    QString decoded;
+    qsizetype at = 0;
+    for (const RegexMatch& match : entity.allMatches(text)) {
+        const QString name = match.captured(1);
+        std::optional<QString> character;
+        if (name.startsWith(QLatin1Char('#'))) {
+            const bool hex = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'));
+            bool ok = false;
+            const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code == 0xA0)
+                character = QStringLiteral(" ");
+            else if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                const char32_t point = code;
+                character = QString::fromUcs4(&point, 1);
+            }
+        } else if (const auto found = named.constFind(name); found != named.cend()) {
+            character = *found;
+        }
+        if (!character)
+            continue;
+        decoded += QStringView(text).mid(at, match.start() - at);
+        decoded += *character;
+        at = match.end();
+    }
+    decoded += QStringView(text).mid(at);
+    return decoded;
+}
+
+// The plain text of a feed field: markup gone, entities decoded once, white space collapsed.
+QString feedText(const QString& text, bool stripMarkup)
+{
+    static const Regex markup(QStringLiteral("<[^>]+>"));
+    return decodedEntities(stripMarkup ? markup.replace(text, QString()) : text).simplified();
+}
 
 }  // namespace
 
@@ -138,7 +188,6 @@ QList<FeedRequest> primaryRequests(const Hosts& hosts, const QString& topic)
 
 QList<PaperResult> parseFeed(const QByteArray& body, const QString& defaultVenue)
 {
-    static const Regex markup(QStringLiteral("<[^>]+>"));
     QList<PaperResult> results;
     QXmlStreamReader reader(body);
     reader.setNamespaceProcessing(false);
@@ -164,15 +213,15 @@ QList<PaperResult> parseFeed(const QByteArray& body, const QString& defaultVenue
             const QString text = buffer.trimmed();
             if (inItem) {
                 if (name == QLatin1String("title"))
-                    title = text;
+                    title = feedText(text, false);
                 else if (name == QLatin1String("link"))
                     link = text;
                 else if (name == QLatin1String("description"))
-                    description = markup.replace(text, QString());
+                    description = feedText(text, true);
                 else if (name == QLatin1String("pubDate"))
                     pubDate = text;
                 else if (name == QLatin1String("source"))
-                    source = text;
+                    source = feedText(text, false);
                 else if (name == QLatin1String("item")) {
                     inItem = false;
                     const auto url = researchResultAddress(link);

@@ -178,14 +178,19 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
     };
     ops->showPanel(request);
 
-    scheduler_->schedule(kWatchdogDelay, [ops, epoch, token, topicChars] {
+    // The watchdog finishes this answer's command only: a command the user started since (a new
+    // cycle or a new interaction) is running or recording, and finalizing would end it.
+    scheduler_->schedule(kWatchdogDelay, [ops, epoch, token, cycle = start.cycle, topicChars] {
         const ResearchAnswerPanelState now = ops->state();
         const bool stillOpen = now.presentationState == AICommandPresentationState::running
                                || now.presentationState == AICommandPresentationState::presenting || now.hasResearchSession()
                                || now.hotkeyProcessing;
-        // A command the user started since is not this presentation's to finish.
-        if (now.cancelEpoch != epoch || now.token != token || !stillOpen)
+        if (now.cancelEpoch != epoch || !stillOpen)
             return;
+        if (now.cycle != cycle || now.token != token) {
+            LogLine(kAnswerPanelLogTag, kAnswerPanelLogEmoji).text(QStringLiteral("answer panel watchdog left a newer command alone")).kv(QStringLiteral("topicChars"), topicChars);
+            return;
+        }
         LogLine(kAnswerPanelLogTag, kAnswerPanelLogEmoji).text(QStringLiteral("forcing research finalizer after answer panel watchdog")).kv(QStringLiteral("topicChars"), topicChars);
         ops->forceFinalizeResearchCycle(false, QStringLiteral("answer_panel_watchdog"));
     });

@@ -5,7 +5,8 @@
 // wanted (the user may have cancelled or started something else meanwhile), then shows it, records
 // it in the conversation context, the research history and the assistant memory, and finishes the
 // research presentation once: at once for the workspace, on the panel's did-present callback or,
-// failing that, through a watchdog a second later. A stale answer is dropped with one log line, one
+// failing that, through a watchdog a second later that belongs to the answer's own command: once
+// the user has started another, it does nothing. A stale answer is dropped with one log line, one
 // "panel_drop" trace and a failed force-finalize of the research cycle, so no presentation stays
 // open. A value type over its operations, main thread only.
 
@@ -29,6 +30,7 @@ namespace ploxen {
 struct ResearchAnswerPanelState {
     std::uint64_t cancelEpoch = 0;
     std::optional<QUuid> token;  // the current AI interaction
+    std::optional<DictationCycleID> cycle;  // the current dictation cycle
     bool modeIsAICommand = false;
     AICommandPresentationState presentationState = AICommandPresentationState::idle;
     std::optional<QUuid> activeResearchSessionId;

@@ -17,6 +17,12 @@ Date earliest()
     return Date::fromDateTime(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
+bool isKnown(const Date& date)
+{
+    const QDateTime at = date.toDateTime();
+    return at.isValid() && at.toUTC().date() > QDate(1, 1, 1);
+}
+
 std::optional<Date> internetDateTime(const QString& text)
 {
     // Qt's ISO reader also takes fractions, a date alone and no zone; the form is checked first.

@@ -3,6 +3,7 @@
 #include "platform/Async.h"
 #include "platform/LocaleDateText.h"
 #include "platform/Log.h"
+#include "research/ResearchFeedDates.h"
 
 #include <cmath>
 #include <QRegularExpression>
@@ -24,6 +25,8 @@ QString workspaceTrimmed(const QString& text) { return text.trimmed(); }
 
 QString workspaceMediumDate(const Date& date)
 {
+    if (!ResearchFeedDates::isKnown(date))
+        return {};
     return localeDateText(date, LocaleDateStyle::mediumDate).value_or(date.toDateTime().date().toString(Qt::ISODate));
 }
 

@@ -398,8 +398,8 @@ const UtilityIntentRouter& UtilityIntentRouter::shared()
 
 namespace {
 
-// The router reads lower-cased text; the place of a weather or time request is given back as the
-// user wrote it ("weather in Berlin", "current time in New York"), word by word from the input.
+// The router reads lower-cased text; the topic is given back in the user's wording ("Apple stock
+// price", "weather in Berlin", "current time in New York"), word by word from the input.
 QString placeAsWritten(const QString& place, const QString& input)
 {
     static const Regex word(QStringLiteral(R"([\p{L}\p{N}'’]+)"));
@@ -419,14 +419,21 @@ QString placeAsWritten(const QString& place, const QString& input)
     return out;
 }
 
-ResearchIntent withPlaceAsWritten(ResearchIntent intent, const QString& input)
+// The lead words of a weather or time topic are the router's own and stay as they are; an
+// arithmetic expression is the router's rewriting and is left alone too.
+ResearchIntent withWordingAsWritten(ResearchIntent intent, const QString& input, bool expression)
 {
+    if (expression)
+        return intent;
     for (const QString& lead : {QStringLiteral("weather in "), QStringLiteral("current time in ")}) {
         if (intent.topic.startsWith(lead)) {
             intent.topic = lead + placeAsWritten(intent.topic.mid(lead.size()), input);
-            break;
+            return intent;
         }
     }
+    if (intent.topic == QLatin1String("weather today") || intent.topic == QLatin1String("current local time"))
+        return intent;
+    intent.topic = placeAsWritten(intent.topic, input);
     return intent;
 }
 
@@ -445,9 +452,10 @@ UtilityIntentRouterResult UtilityIntentRouter::parse(const QString& input) const
         &utilityPlaces,  &utilityNews,     &utilityPapers, &utilityWeather, &utilityTime, &utilityCurrency,
         [this](const QString& t) { return utilityMath(t, shouldRouteAsMath_); }, &utilityFinance, &utilityWeb,
     };
-    for (const Reader& read : readers) {
-        if (std::optional<ResearchIntent> intent = read(text))
-            return UtilityIntentRouterResult{withPlaceAsWritten(std::move(*intent), input)};
+    constexpr std::size_t kMathReader = 6;
+    for (std::size_t i = 0; i < std::size(readers); ++i) {
+        if (std::optional<ResearchIntent> intent = readers[i](text))
+            return UtilityIntentRouterResult{withWordingAsWritten(std::move(*intent), input, i == kMathReader)};
     }
     return {};
 }

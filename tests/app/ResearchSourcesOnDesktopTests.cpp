@@ -151,9 +151,8 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     EXPECT_FALSE(clock.contains(QStringLiteral("Map preview unavailable"))) << clock.toStdString();
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
 
-    // The user reads the clock before asking on, past the first answer's panel watchdog (which,
-    // when it fires, still resets a recording under way).
-    test::waitUntil([&] { return desktop.logText().contains(QStringLiteral("answer panel watchdog")); }, 20s);
+    // The user asks on at once, the clock's panel still up: its watchdog leaves the new recording
+    // alone.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Weather in Berlin"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(shows(QStringLiteral("The weather service could not be reached"))) << windowText(socket, panel).toStdString() << "\n" << log();
     const QString weather = windowText(socket, panel);

@@ -1,8 +1,8 @@
 // The research panel's quick answers as a user reaches them: signed in with cloud transcription,
 // the user asks as AI commands for a falling share price, for news on a subject and for the
 // weather while the forecast service is down; the public services answer from the loopback
-// router. The market card keeps the minus sign and the range dash, the news is listed from the
-// feed, and the outage says the service could not be reached, with no empty map box. Checked for
+// router. The market card keeps the minus sign and the range dash and the share as the user named
+// it, the news is listed from the feed with its snippet as plain text, and the outage says the service could not be reached, with no empty map box. Checked for
 // how they look (see support/PageCheck.h), on both screen sizes, light and dark (the panel stays
 // dark in both).
 
@@ -27,14 +27,15 @@ const QList<test::PageSpec> kQuickAnswerPages{
     {.name = QStringLiteral("research-panel-market"),
      .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
                ask("Apple stock price")},
-     .mustShow = {QStringLiteral("researchMarketSnapshot"), QStringLiteral("-1.23%"), QStringLiteral("$188.00 - $191.25")},
+     .mustShow = {QStringLiteral("researchMarketSnapshot"), QStringLiteral("-1.23%"), QStringLiteral("$188.00 - $191.25"),
+                  QStringLiteral("Apple stock price")},
      .mayElide = {QStringLiteral("researchPanelTopic")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
     {.name = QStringLiteral("research-panel-news"),
      .reach = {ask("latest news about solar power")},
-     .mustShow = {QStringLiteral("researchResultTitle"), QStringLiteral("NEWS")},
+     .mustShow = {QStringLiteral("researchResultTitle"), QStringLiteral("NEWS"), QStringLiteral("Solar power hits a record in Europe Example Times")},
      .mayElide = {QStringLiteral("researchPanelTopic"), QStringLiteral("researchResultTitle")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),

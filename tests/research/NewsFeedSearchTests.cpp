@@ -63,12 +63,54 @@ TEST(NewsFeedSearchTest, ItemsBecomeRecordsWithTheirPublisherAndPlainText)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].id, QStringLiteral("news-https://news.google.com/rss/articles/CBMiA1?oc=5"));
     EXPECT_EQ(items[0].venue, QStringLiteral("Example Times"));
-    EXPECT_EQ(items[0].snippet, QStringLiteral("Solar power hits a record in Europe&nbsp;&nbsp;Example Times"));
+    EXPECT_EQ(items[0].snippet, QStringLiteral("Solar power hits a record in Europe Example Times"));
     EXPECT_EQ(items[0].publishedAt, Date::fromDateTime(QDateTime(QDate(2025, 6, 10), QTime(4, 0), Qt::UTC)));
     EXPECT_EQ(items[0].source, ResearchSource::news);
     EXPECT_EQ(items[1].title, QStringLiteral("Rooftop panels & batteries: what changes"));
     EXPECT_EQ(items[1].venue, QStringLiteral("Google News"));
     EXPECT_EQ(items[1].publishedAt, ResearchFeedDates::earliest());
+}
+
+// Feeds write HTML into their text, escaped once for the XML: what the user reads has its
+// entities decoded once, whichever form the feed used.
+TEST(NewsFeedSearchTest, TheHtmlEntitiesOfAFeedsTextAreDecodedOnce)
+{
+    struct Case {
+        const char* written;  // as it stands in the feed's XML
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"Record&amp;nbsp;&amp;nbsp;Example Times", "Record Example Times"},
+        {"&lt;a href=&quot;x&quot;&gt;Record&lt;/a&gt;&amp;nbsp;Example Times", "Record Example Times"},
+        {"Rock &amp;amp; roll &amp;#8211; live", "Rock & roll \u2013 live"},
+        {"It&amp;#39;s &amp;quot;big&amp;quot; &amp;hellip;", "It's \"big\" \u2026"},
+        {"Caf&amp;#xE9;&amp;#160;open", "Caf\u00e9 open"},
+        {"Tags: &amp;amp;lt;b&amp;amp;gt; stay text", "Tags: &lt;b&gt; stay text"},
+        {"An &amp;unknown; entity", "An &unknown; entity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QString written = QString::fromUtf8(c.written);
+        const QByteArray feed = QStringLiteral("<rss><channel><item><title>%1</title><link>https://example.org/a</link>"
+                                               "<description>%1</description><source>%1</source></item></channel></rss>")
+                                    .arg(written)
+                                    .toUtf8();
+        const QList<PaperResult> items = NewsFeedSearch::parseFeed(feed, QStringLiteral("Google News"));
+        ASSERT_EQ(items.size(), 1);
+        const QString reads = QString::fromUtf8(c.reads);
+        EXPECT_EQ(items[0].snippet, reads);
+        // A title and a publisher hold no markup of their own: the entities decoded, nothing stripped.
+        if (!written.contains(QStringLiteral("&lt;a"))) {
+            EXPECT_EQ(items[0].title, reads);
+            EXPECT_EQ(items[0].venue, reads);
+        }
+    }
+}
+
+TEST(NewsFeedSearchTest, OnlyADateThatReadIsKnown)
+{
+    EXPECT_FALSE(ResearchFeedDates::isKnown(ResearchFeedDates::earliest()));
+    EXPECT_TRUE(ResearchFeedDates::isKnown(*ResearchFeedDates::rfc822(QStringLiteral("Tue, 10 Jun 2025 04:00:00 GMT"))));
 }
 
 }  // namespace

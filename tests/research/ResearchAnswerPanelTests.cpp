@@ -85,6 +85,7 @@ struct PanelHarness {
         state.presentationState = AICommandPresentationState::running;
         state.activeResearchSessionId = QUuid::createUuid();
         state.currentResearchSessionId = state.activeResearchSessionId;
+        state.cycle = DictationCycleID();
         if (withToken)
             state.token = QUuid::createUuid();
     }
@@ -212,6 +213,41 @@ TEST(ResearchAnswerPanel, TheFirstOfDidPresentAndTheWatchdogFinishesThePresentat
     followedUp.running();
     followedUp.time.advance(1s);
     EXPECT_TRUE(followedUp.journal.isEmpty()) << followedUp.journal.join(u',').toStdString();
+}
+
+// The user asks the next question while the first answer's panel is up: the first answer's
+// watchdog leaves the new command (recording, or already running its research) alone, however the
+// new command began.
+TEST(ResearchAnswerPanel, TheWatchdogOfAnAnswerLeavesTheNextCommandAlone)
+{
+    struct Case {
+        const char* name;
+        bool newCycle;
+        bool newToken;
+    };
+    const Case cases[] = {
+        {"a new AI command: new cycle and new interaction", true, true},
+        {"a hold promoted to an AI command keeps the interaction", true, false},
+        {"the interaction renewed before its recording opens a cycle", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelHarness harness;
+        harness.running();
+        harness.show(QStringLiteral("espresso"), panelAnswer(QStringLiteral("espresso"), QStringLiteral("Burr grinders.")));
+        ASSERT_TRUE(harness.shown);
+        harness.journal.clear();
+        harness.time.advance(400ms);
+        const ResearchAnswerPanelState first = harness.state;
+        harness.running();  // the next command's recording is under way
+        if (!c.newCycle)
+            harness.state.cycle = first.cycle;
+        if (!c.newToken)
+            harness.state.token = first.token;
+        harness.state.hotkeyProcessing = true;
+        harness.time.advance(5s);
+        EXPECT_TRUE(harness.journal.isEmpty()) << harness.journal.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(ResearchAnswerPanel, AfterACancelTheLatePresentFailsAndCloseAndWatchdogDoNothing)

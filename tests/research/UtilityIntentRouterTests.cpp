@@ -42,10 +42,10 @@ TEST(UtilityIntentRouter, ReadsEachKindOfQuickRequest)
         {"Top five papers on graph neural networks", expected("graph neural networks", 5, S::papers, K::lookup)},
         {"top 50 papers on x", expected("x", 10, S::papers, K::lookup)},
         {"Top 5 papers deep learning", expected("deep learning", 5, S::papers, K::lookup)},
-        {"Convert 100 usd to eur", expected("convert 100 usd to eur", 5, S::web, K::answer)},
+        {"Convert 100 usd to eur", expected("Convert 100 usd to eur", 5, S::web, K::answer)},
         {"100 euros", expected("100 euros", 5, S::web, K::answer)},
         {"What is 12 times 7", expected("what is 12 * 7", 3, S::web, K::answer)},
-        {"Bitcoin price", expected("bitcoin price", 5, S::web, K::answer)},
+        {"Bitcoin price", expected("Bitcoin price", 5, S::web, K::answer)},
         {"Please find me the nearest cinema", expected("the nearest cinema", 5, S::places, K::lookup)},
         {"Look up quantum entanglement", expected("quantum entanglement", 5, S::web, K::lookup)},
         {"How to bake bread", expected("bake bread", 5, S::web, K::lookup)},
@@ -93,6 +93,35 @@ TEST(UtilityIntentRouter, ReadsTheTimeAsPeopleAskForIt)
     for (const char* other : {"time for lunch", "what is the time signature of this song", "spend time in the garden"}) {
         const std::optional<ResearchIntent> intent = router.parse(QString::fromUtf8(other)).intent;
         EXPECT_FALSE(intent && intent->topic.startsWith(QStringLiteral("current"))) << other;
+    }
+}
+
+// Every topic keeps the user's wording, not only a place: the panel's subtitle shows it as said.
+TEST(UtilityIntentRouter, ATopicKeepsTheUsersWording)
+{
+    const UtilityIntentRouter router([](const QString& expression) { return expression.contains(QLatin1Char('*')); });
+    const struct {
+        const char* text;
+        const char* topic;
+    } cases[] = {
+        {"Apple stock price", "Apple stock price"},
+        {"NVIDIA share price", "NVIDIA share price"},
+        {"Current Bitcoin price", "Current Bitcoin price"},
+        {"News about SpaceX", "SpaceX"},
+        {"Top 5 papers on BERT", "BERT"},
+        {"Look up the Hubble Space Telescope", "the Hubble Space Telescope"},
+        {"Convert 100 USD to EUR", "Convert 100 USD to EUR"},
+        {"IKEA near me", "IKEA near me"},
+        // The router's own words stay its own.
+        {"Latest news", "top stories"},
+        {"What time is it", "current local time"},
+        {"Weather data", "weather today"},
+        {"What is 12 times 7", "what is 12 * 7"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ResearchIntent> intent = router.parse(QString::fromUtf8(c.text)).intent;
+        ASSERT_TRUE(intent.has_value()) << c.text;
+        EXPECT_EQ(intent->topic, QString::fromUtf8(c.topic)) << c.text;
     }
 }
 

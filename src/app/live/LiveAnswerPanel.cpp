@@ -46,6 +46,7 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         const DictationCycleState& cycle = delegate->cycleState();
         state.cancelEpoch = cycle.aiResearchCancelEpoch;
         state.token = cycle.aiInteractionToken;
+        state.cycle = cycle.currentDictationCycleID;
         state.modeIsAICommand = cycle.currentInputMode == InputMode::aiCommand;
         state.presentationState = cycle.aiCommandPresentationState;
         state.activeResearchSessionId = cycle.activeResearchSessionId;

@@ -1,6 +1,7 @@
 #include "ui/research/NotchResearchPanelModel.h"
 
 #include "research/ResearchAnswerPresentationFormatter.h"
+#include "research/ResearchFeedDates.h"
 #include "ui/research/NotchResearchPanelLayout.h"
 #include "ui/theme/SpringValue.h"
 
@@ -44,8 +45,11 @@ QString sourceBadge(const PaperResult& result)
     return displayName(result.source).toUpper();
 }
 
+// No date for a record whose feed gave none.
 QString resultDate(const PaperResult& result)
 {
+    if (!ResearchFeedDates::isKnown(result.publishedAt))
+        return {};
     return QLocale().toString(result.publishedAt.toDateTime().date(), QStringLiteral("MMM d, yyyy"));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/research/NotchResearchPanelController.h"
 
 #include "platform/InMemoryGlobalPointerMonitor.h"
+#include "research/ResearchFeedDates.h"
 #include "support/EventLoop.h"
 #include "ui/notch/NotchGeometry.h"
 #include "ui/research/NotchResearchPanelLayout.h"
@@ -172,6 +173,23 @@ TEST_F(NotchResearchPanelControllerTest, OnlyWebLinksOpenAndOpeningOneClosesTheP
     EXPECT_EQ(opened, QStringList{"https://example.org/third"});
     advance(1);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// A feed item without a date shows no date (not "Jan 1, 0001"); a dated one shows its day.
+TEST_F(NotchResearchPanelControllerTest, AResultWithoutADateShowsNoDate)
+{
+    NotchResearchPanelController::Request request = results(0);
+    PaperResult undated = researchPanelResult(0, QStringLiteral("https://example.org/undated"));
+    undated.publishedAt = ResearchFeedDates::earliest();
+    PaperResult dated = researchPanelResult(1, QStringLiteral("https://example.org/dated"));
+    dated.publishedAt = Date::fromDateTime(QDateTime(QDate(2025, 6, 10), QTime(12, 0), Qt::UTC));
+    request.results = {undated, dated};
+    panel->show(request);
+    advance(2);
+    const QVariantList cards = panel->model()->results();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toMap().value(QStringLiteral("date")).toString(), QString());
+    EXPECT_EQ(cards[1].toMap().value(QStringLiteral("date")).toString(), QLocale().toString(QDate(2025, 6, 10), QStringLiteral("MMM d, yyyy")));
 }
 
 TEST_F(NotchResearchPanelControllerTest, AnAnswerAboutAPlaceHoldsItsMapCardInThePanel)

@@ -322,8 +322,8 @@ Item {
                     width: parent.width - openButton.width - 8
                     clip: true
                     Text { textFormat: Text.PlainText; text: resultCard.entry.venue || ""; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; elide: Text.ElideRight; width: Math.min(implicitWidth, meta.width - 120) }
-                    Text { textFormat: Text.PlainText; text: "•"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
-                    Text { textFormat: Text.PlainText; text: resultCard.entry.date || ""; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted }
+                    Text { textFormat: Text.PlainText; text: "•"; visible: !!resultCard.entry.venue && !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
+                    Text { textFormat: Text.PlainText; text: resultCard.entry.date || ""; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted }
                 }
                 AbstractButton {
                     id: openButton
