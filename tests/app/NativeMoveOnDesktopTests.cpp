@@ -157,6 +157,19 @@ TEST(NativeMoveOnDesktop, ConfirmedMoveOfDownloadedPdfsGoesToDocumentsAndUndoBri
     EXPECT_EQ(nativeMovePdfsIn(documents), pdfs);
     EXPECT_FALSE(logSince().contains(QStringLiteral("took too long"))) << logSince().toStdString();
     EXPECT_FALSE(logSince().contains(QStringLiteral("outcome=cancelled"))) << logSince().toStdString();
+    EXPECT_TRUE(logSince().contains(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"))) << logSince().toStdString();
+    // The agent's task history holds the second move as done, with its own undo.
+    const auto movesWithUndo = [&] {
+        int count = 0;
+        for (const QString& file : nativeMoveTaskFiles(homePath)) {
+            for (const TaskState& task : nativeMoveTasks(file))
+                count += file.contains(QStringLiteral("/Accounts/")) && task.utterance.contains(QStringLiteral("move the pdfs"))
+                         && task.hasUnconsumedUndoAction();
+        }
+        return count;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return movesWithUndo() == 1; }, 20s)) << movesWithUndo();
+    // No failure placeholder stands for the command in the dictation history.
     QTemporaryDir copy;
     ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
     const QList<QJsonObject> history = test::storedHistoryEntries(copy.path());
