@@ -210,3 +210,26 @@ TEST(AssistantCommandsOnDesktop, WithoutInstantRewritesTheSelectionStaysAsTheUse
     EXPECT_TRUE(QString::fromUtf8(QJsonDocument(stored.first()).toJson()).contains(kept)) << QJsonDocument(stored.first()).toJson().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// With instant rewriting on, a summary of the selection takes its place; the field is a one-line
+// GTK entry, so the Markdown summary arrives as plain text on one line, without its marks.
+TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnOneLine)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("instantSelectedTextRewriteEnabled"), QStringLiteral("bool"), true))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    desktop.backend().setChatReplies(
+        {assistantChatReply(QStringLiteral("# Harbour report\n\n## Executive Overview\n- The pier reopens in **May**.\n- Ferries run twice a day."))});
+    const QString report = QStringLiteral("the harbour pier is closed for repairs until may");
+    ASSERT_TRUE(desktop.focusTarget() && desktop.clearField() && desktop.typeText(report)
+                && test::waitUntil([&] { return desktop.fieldText() == report; }, 10s) && desktop.pressKey(QStringLiteral("ctrl+a")))
+        << desktop.error().toStdString() << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize the selected text"))) << desktop.error().toStdString() << log();
+    const QString oneLine = QStringLiteral("Harbour report — Executive Overview — The pier reopens in May. Ferries run twice a day.");
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == oneLine; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}

@@ -2,12 +2,14 @@
 // as a new user would try it: two PDFs wait in Downloads, the user says "move the pdfs in
 // downloads to documents" with the agent chord, the application's own alert asks, and only the
 // user's click on its Confirm button moves them. The task is kept in the account's task store,
-// and "undo that" puts both back where they were.
+// and "undo that" puts both back where they were. Asked once more, a click that comes only after
+// 25 s still moves them, once, and nothing is recorded as failed.
 
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 
 #include "agent/TaskState.h"
 #include "settings/StoredCollectionCoding.h"
@@ -23,6 +25,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -134,5 +137,46 @@ TEST(NativeMoveOnDesktop, ConfirmedMoveOfDownloadedPdfsGoesToDocumentsAndUndoBri
     ASSERT_TRUE(test::waitUntil([&] { return nativeMovePdfsIn(downloads) == pdfs; }, 30s))
         << downloads.entryList().join(QLatin1Char(' ')).toStdString() << "\n" << log();
     EXPECT_TRUE(nativeMovePdfsIn(documents).isEmpty());
+
+    // Asked again, the user takes 25 s to decide: a command waiting for the user's click is not
+    // stalled, so the click still moves the files, once, and history keeps no failure.
+    const qsizetype logBefore = desktop.logText().size();
+    const auto logSince = [&] { return desktop.logText().mid(logBefore); };
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kNativeMoveButton, QStringLiteral("Confirm")).has_value(); }, 60s))
+        << log();
+    test::pauseFor(25s);
+    EXPECT_EQ(nativeMovePdfsIn(downloads), pdfs);
+    ASSERT_TRUE(desktop.clickOwnElement(kNativeMoveButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return nativeMovePdfsIn(documents) == pdfs; }, 30s))
+        << documents.entryList().join(QLatin1Char(' ')).toStdString() << "\n" << logSince().toStdString();
+    EXPECT_TRUE(nativeMovePdfsIn(downloads).isEmpty());
+    test::pauseFor(3s);
+    // Moved once: nothing came back or went twice.
+    EXPECT_EQ(nativeMovePdfsIn(documents), pdfs);
+    EXPECT_FALSE(logSince().contains(QStringLiteral("took too long"))) << logSince().toStdString();
+    EXPECT_FALSE(logSince().contains(QStringLiteral("outcome=cancelled"))) << logSince().toStdString();
+    EXPECT_TRUE(logSince().contains(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"))) << logSince().toStdString();
+    // The agent's task history holds the second move as done, with its own undo.
+    const auto movesWithUndo = [&] {
+        int count = 0;
+        for (const QString& file : nativeMoveTaskFiles(homePath)) {
+            for (const TaskState& task : nativeMoveTasks(file))
+                count += file.contains(QStringLiteral("/Accounts/")) && task.utterance.contains(QStringLiteral("move the pdfs"))
+                         && task.hasUnconsumedUndoAction();
+        }
+        return count;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return movesWithUndo() == 1; }, 20s)) << movesWithUndo();
+    // No failure placeholder stands for the command in the dictation history.
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
+    const QList<QJsonObject> history = test::storedHistoryEntries(copy.path());
+    for (const QJsonObject& entry : history) {
+        const QString stored = QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        EXPECT_FALSE(stored.contains(QStringLiteral("took too long"))) << stored.toStdString();
+        EXPECT_FALSE(entry.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("⚠️ Transcription failed"))) << stored.toStdString();
+    }
     ASSERT_TRUE(desktop.stopPloxen());
 }

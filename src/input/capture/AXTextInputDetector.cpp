@@ -114,6 +114,18 @@ bool isFocused(const Accessibility& ax, const AccessibleElement& element)
     return states && states->has(AccessibleState::focused);
 }
 
+std::optional<bool> isSingleLineField(const Accessibility& ax, const AccessibleElement& element)
+{
+    const std::optional<AccessibleStates> states = ax.states(element);
+    if (!states)
+        return std::nullopt;
+    if (states->has(AccessibleState::singleLine))
+        return true;
+    if (states->has(AccessibleState::multiLine))
+        return false;
+    return std::nullopt;
+}
+
 std::optional<AccessibleElement> axParent(const Accessibility& ax, const AccessibleElement& element)
 {
     return ax.parent(element);

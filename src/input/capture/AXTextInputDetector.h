@@ -39,5 +39,8 @@ bool isSelectedTextRangeSettable(const Accessibility& ax, const AccessibleElemen
 bool isSelectedTextSettable(const Accessibility& ax, const AccessibleElement& element);
 bool isMarkedEditable(const Accessibility& ax, const AccessibleElement& element);
 bool isFocused(const Accessibility& ax, const AccessibleElement& element);
+// Whether the element is a one-line field (true) or a multi-line one (false); nullopt when its
+// states are unreadable or name neither.
+std::optional<bool> isSingleLineField(const Accessibility& ax, const AccessibleElement& element);
 
 }  // namespace ploxen::AXTextInputDetector

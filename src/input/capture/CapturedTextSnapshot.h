@@ -44,6 +44,9 @@ struct CapturedTextSnapshot {
     CapturedTextPath path;
     CapturedTextMethod method;
     bool isPloxenOwned;
+    // Whether the text came from a one-line field (true) or a multi-line one (false), as the
+    // field's accessibility states say; none when they did not say.
+    std::optional<bool> fieldIsSingleLine;
 
     QString normalizedText() const;
     bool hasUsableText() const;

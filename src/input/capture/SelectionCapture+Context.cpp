@@ -112,9 +112,10 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureFocusedTextSnapshot
         if (text) {
             LogLine(kSelectionCaptureContextTag)
                 .text(QStringLiteral("✅ Captured focused element text (%1 chars)").arg(CapturedTextLength::graphemeCount(*text)));
-            return CapturedTextSnapshot(*text, metadata.localizedName, metadata.bundleIdentifier,
-                                        CapturedTextPath::focusedDocument, CapturedTextMethod::accessibilityFocusedElement,
-                                        metadata.isPloxenOwned);
+            CapturedTextSnapshot snapshot(*text, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::focusedDocument,
+                                          CapturedTextMethod::accessibilityFocusedElement, metadata.isPloxenOwned);
+            snapshot.fieldIsSingleLine = AXTextInputDetector::isSingleLineField(ax, *element);
+            return snapshot;
         }
     }
 

@@ -174,6 +174,7 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromAX
     const AppMetadata metadata = appMetadata(preferredApp);
     CapturedTextSnapshot snapshot(*selected, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
                                   CapturedTextMethod::accessibilitySelection, metadata.isPloxenOwned);
+    snapshot.fieldIsSingleLine = AXTextInputDetector::isSingleLineField(ax, *element);
     if (!snapshot.hasUsableText())
         return std::nullopt;
     LogLine(kSelectionCaptureTag)
@@ -217,6 +218,8 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromCl
     const AppMetadata metadata = appMetadata(std::nullopt);
     CapturedTextSnapshot snapshot(*text, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
                                   CapturedTextMethod::clipboardSelection, metadata.isPloxenOwned);
+    if (const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(std::nullopt))
+        snapshot.fieldIsSingleLine = AXTextInputDetector::isSingleLineField(*services_.accessibility, *focused);
     LogLine(kSelectionCaptureTag)
         .text(QStringLiteral("✅ Captured via clipboard chars=%1").arg(CapturedTextLength::graphemeCount(*text)));
     return snapshot;

@@ -24,6 +24,28 @@ TEST_F(SelectionCaptureTest, AccessibilitySelectionOfTheFrontmostApplication)
     EXPECT_EQ(capture.getSelectedText(), QStringLiteral("brave"));
 }
 
+// The field's one-line or multi-line state travels with the selection, so what is put back into
+// it later can fit it.
+TEST_F(SelectionCaptureTest, TheSelectionCarriesWhetherItsFieldHoldsOneLine)
+{
+    ax.node(field).selection = {6, 5};
+    struct Case {
+        AccessibleStates states;
+        std::optional<bool> singleLine;
+    };
+    const QList<Case> cases = {
+        {{AccessibleState::editable, AccessibleState::singleLine}, true},
+        {{AccessibleState::editable, AccessibleState::multiLine}, false},
+        {{AccessibleState::editable}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ax.node(field).states = c.states;
+        const auto snapshot = capture.captureSelectionSnapshot(std::nullopt, false);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->fieldIsSingleLine, c.singleLine) << c.states.bits();
+    }
+}
+
 TEST_F(SelectionCaptureTest, WhitespaceSelectionIsNothing)
 {
     ax.node(field).text = QStringLiteral("a   b");
