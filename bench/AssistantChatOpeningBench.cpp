@@ -40,6 +40,9 @@
 // made to be read, each then replaced by its stored one. Drawn no more while records are read:
 // the store 106 to 114 ms, the list decoded 97 to 104 ms (three runs on three cores, load 7);
 // most of what remains is parsing the 4.2 MB of JSON and the allocations of the parsed values.
+// With each agent answer kept as its parsed object and read only when something looks at it (a
+// bubble on screen): the store 42 to 46 ms, the list decoded 39 to 42 ms (medians, three runs on
+// three cores, load 6 to 7), nearly all of it parsing the file.
 
 #include "agent/AssistantPayloadCoding.h"
 #include "assistant/AssistantChatTurns.h"

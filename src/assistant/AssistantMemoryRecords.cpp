@@ -1,8 +1,41 @@
 #include "assistant/AssistantMemoryRecords.h"
 
 #include "agent/AssistantPayloadCoding.h"
+#include "platform/Log.h"
 
 namespace ploxen::payload {
+
+namespace {
+
+// The message's payload as an optional key: a present object is kept as it is, to be read when
+// something first looks at it; anything else fails the message as reading it would.
+template <typename R>
+typename RecordCoding<R>::Field storedPayloadMember(const char* key, AssistantStoredAgentPayload R::*field)
+{
+    const QString name = QString::fromLatin1(key);
+    return {name,
+            [name, field](json::ObjectReader& reader, R& out) {
+                const QJsonValue value = reader.object().value(name);
+                if (value.isUndefined() || value.isNull())
+                    return;
+                if (!value.isObject()) {
+                    reader.fail(name, QStringLiteral("not an object"));
+                    return;
+                }
+                out.*field = AssistantStoredAgentPayload::fromStored(value.toObject());
+            },
+            [name, field](const R& in, QJsonObject& out, CodingFailure& failure) {
+                const AssistantStoredAgentPayload& payload = in.*field;
+                if (const QJsonObject* stored = payload.storedForm()) {
+                    out.insert(name, *stored);
+                    return true;
+                }
+                return !payload || detail::writeValue(name, *payload, out, failure);
+            },
+            detail::keySchema<AssistantAgentRenderPayload>(name, KeySchema::Presence::optional)};
+}
+
+}  // namespace
 
 template <>
 const RecordCoding<AssistantChatMessage>& recordCoding<AssistantChatMessage>()
@@ -16,7 +49,7 @@ const RecordCoding<AssistantChatMessage>& recordCoding<AssistantChatMessage>()
         optionalMember("structuredResult", &R::structuredResult),
         optionalMember("sourceRefs", &R::sourceRefs),
         optionalMember("actionSuggestions", &R::actionSuggestions),
-        optionalMember("agentPayload", &R::agentPayload),
+        storedPayloadMember("agentPayload", &R::agentPayload),
         optionalMember("usedLocalContext", &R::usedLocalContext),
         optionalMember("isPending", &R::isPending),
         optionalMember("pendingKind", &R::pendingKind),
@@ -81,6 +114,40 @@ const RecordCoding<AssistantStoredProposal>& recordCoding<AssistantStoredProposa
 }  // namespace ploxen::payload
 
 namespace ploxen {
+
+AssistantStoredAgentPayload AssistantStoredAgentPayload::fromStored(QJsonObject stored)
+{
+    AssistantStoredAgentPayload payload;
+    auto form = std::make_shared<Stored>();
+    form->object = std::move(stored);
+    payload.stored_ = std::move(form);
+    return payload;
+}
+
+const AssistantAgentRenderPayload& AssistantStoredAgentPayload::Stored::payload() const
+{
+    std::call_once(reading, [this] {
+        auto result = payload::decode<AssistantAgentRenderPayload>(object);
+        if (result) {
+            decoded = std::move(result).value();
+        } else {
+            LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("A stored agent answer cannot be read; its message shows its text only"))
+                .kv(QStringLiteral("reason"), result.error().describe());
+        }
+        read.store(true, std::memory_order_release);
+    });
+    return decoded;
+}
+
+AssistantAgentRenderPayload& AssistantStoredAgentPayload::operator*()
+{
+    if (stored_) {
+        value_ = stored_->payload();
+        stored_.reset();
+    }
+    return *value_;
+}
 
 namespace {
 

@@ -23,6 +23,9 @@
 #include <QUuid>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace ploxen {
@@ -42,6 +45,59 @@ struct RawValueTable<AssistantPendingMessageKind> {
         {{E::generic, "generic"}, {E::research, "research"}, {E::summary, "summary"}, {E::article, "article"}}};
 };
 
+// A message's agent payload, read from the stored file only when something looks at it: most of a
+// long chat's file is its answers' payloads, and at start-up only the few bubbles on screen need
+// theirs. Used as an optional. Until it is changed it keeps the stored object it came from and
+// writes that again, so a re-save gives back the file it read. A stored payload that does not
+// read shows as an empty one (nothing renderable) and is still written back as it was. Copies
+// share the stored form, and reading it is safe from any thread (the save queue encodes copies).
+class AssistantStoredAgentPayload {
+public:
+    using Payload = AssistantAgentRenderPayload;
+
+    AssistantStoredAgentPayload() = default;
+    AssistantStoredAgentPayload(std::nullopt_t) {}
+    AssistantStoredAgentPayload(Payload payload) : value_(std::move(payload)) {}
+    AssistantStoredAgentPayload(std::optional<Payload> payload) : value_(std::move(payload)) {}
+    // Read on first access.
+    static AssistantStoredAgentPayload fromStored(QJsonObject stored);
+
+    bool has_value() const { return value_.has_value() || stored_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    // Present only.
+    const Payload& operator*() const { return value_ ? *value_ : stored_->payload(); }
+    const Payload* operator->() const { return &**this; }
+    // Changing it drops the stored form: it is written from the payload from then on.
+    Payload& operator*();
+    Payload* operator->() { return &**this; }
+    void reset() { value_.reset(), stored_.reset(); }
+    operator std::optional<Payload>() const { return has_value() ? std::optional<Payload>(**this) : std::nullopt; }
+
+    // The object it was read from while unchanged; null otherwise.
+    const QJsonObject* storedForm() const { return stored_ ? &stored_->object : nullptr; }
+    // Whether reading it is still to come.
+    bool awaitsReading() const { return stored_ && !stored_->wasRead(); }
+
+    friend bool operator==(const AssistantStoredAgentPayload& a, const AssistantStoredAgentPayload& b)
+    {
+        if (a.has_value() != b.has_value())
+            return false;
+        return !a.has_value() || (a.stored_ && a.stored_ == b.stored_) || *a == *b;
+    }
+
+private:
+    struct Stored {
+        QJsonObject object;
+        mutable std::once_flag reading;
+        mutable std::atomic<bool> read{false};
+        mutable Payload decoded;
+        const Payload& payload() const;
+        bool wasRead() const { return read.load(std::memory_order_acquire); }
+    };
+    std::optional<Payload> value_;
+    std::shared_ptr<const Stored> stored_;
+};
+
 struct AssistantChatMessage {
     QUuid id = freshRecordIdentifier();
     AssistantMessageRole role = AssistantMessageRole::user;
@@ -50,7 +106,7 @@ struct AssistantChatMessage {
     std::optional<AssistantStructuredResultPayload> structuredResult;
     std::optional<QList<AssistantSourceReference>> sourceRefs;
     std::optional<QList<AssistantActionSuggestion>> actionSuggestions;
-    std::optional<AssistantAgentRenderPayload> agentPayload;
+    AssistantStoredAgentPayload agentPayload;
     std::optional<bool> usedLocalContext;
     // Absent and false mean the same; both are kept as they were for the stored form.
     std::optional<bool> isPending;

@@ -603,7 +603,10 @@ void AssistantMemoryStore::resolvePendingAssistantMessage(const QUuid& id, const
     resolved.structuredResult = reply.structuredResult ? reply.structuredResult : found->structuredResult;
     resolved.sourceRefs = reply.sourceRefs;
     resolved.actionSuggestions = contextualizedSuggestions(reply.actionSuggestions, found->id);
-    resolved.agentPayload = reply.agentPayload ? reply.agentPayload : found->agentPayload;
+    if (reply.agentPayload)
+        resolved.agentPayload = *reply.agentPayload;
+    else
+        resolved.agentPayload = found->agentPayload;
     resolved.usedLocalContext = reply.usedLocalContext;
     resolved.isPending = false;
     *found = std::move(resolved);

@@ -1,8 +1,10 @@
 #include "assistant/AssistantMemoryStore.h"
 
+#include "agent/AssistantPayloadCoding.h"
 #include "platform/AppPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/AssistantPayloadSamples.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -166,6 +168,55 @@ TEST_F(MemoryStoreFixture, AnUnreadableElementIsKeptAsideAndTheRestLoads)
     EXPECT_EQ(stored.value(QStringLiteral("assistantChatMessages")).toArray().size(), 3);
     EXPECT_EQ(stored.value(QStringLiteral("assistantChatMessages.undecodableElements")).toArray(), QJsonArray{broken});
     EXPECT_EQ(stored.value(QStringLiteral("someLaterKey")).toString(), QStringLiteral("kept"));
+}
+
+// A stored agent answer is read only when something looks at it, and then as a reading of the
+// whole message would read it. Until changed it is written back as it was stored: a re-save gives
+// the same list, keys a later version added included, and an answer that does not read keeps its
+// message (its text shows) and its stored form.
+TEST_F(MemoryStoreFixture, StoredAgentAnswersAreReadOnFirstLookAndWrittenBackAsTheyWere)
+{
+    const AssistantAgentRenderPayload sample = test::sampleRenderPayload(6, 3);
+    const QJsonObject written = payload::encode(sample).value();
+    QJsonObject withLaterKey = written;
+    withLaterKey.insert(QStringLiteral("someLaterKey"), QJsonArray{1, 2});
+    const QJsonObject unreadable{{QStringLiteral("fileResults"), QStringLiteral("not a list")}};
+    QJsonArray stored;
+    for (const QJsonObject& answer : {written, withLaterKey, unreadable}) {
+        // As the store writes a message: its id in upper case.
+        QJsonObject message = messageJson(QStringLiteral("assistant"), QStringLiteral("Sorted 6 files"));
+        message.insert(QStringLiteral("id"), message.value(QStringLiteral("id")).toString().toUpper());
+        message.insert(QStringLiteral("agentPayload"), answer);
+        stored.append(message);
+    }
+    writeFile(accountA, {{QStringLiteral("assistantChatMessages"), stored}});
+
+    test::LogCapture logs;
+    auto store = makeStore();
+    ASSERT_EQ(store->messages().size(), 3);
+    for (const AssistantChatMessage& message : store->messages())
+        EXPECT_TRUE(message.agentPayload.awaitsReading());
+    const AssistantChatMessage first = store->messages()[0];
+    EXPECT_EQ(*first.agentPayload, sample);
+    EXPECT_EQ(*first.agentPayload, payload::decode<AssistantAgentRenderPayload>(written).value());  // as read at once
+    EXPECT_FALSE(store->messages()[0].agentPayload.awaitsReading());  // copies share the reading
+    EXPECT_EQ(*store->messages()[1].agentPayload, sample);
+    EXPECT_FALSE(store->messages()[2].agentPayload->hasRenderableContent());
+    EXPECT_EQ(store->messages()[2].content, QStringLiteral("Sorted 6 files"));
+    EXPECT_TRUE(logs.contains(QStringLiteral("A stored agent answer cannot be read")));
+
+    store->recordEvent(QStringLiteral("notes"), QStringLiteral("Saved"), QStringLiteral("a note"), {});
+    store->flush();
+    EXPECT_EQ(QJsonDocument(storedFile(accountA).value(QStringLiteral("assistantChatMessages")).toArray()).toJson(), QJsonDocument(stored).toJson());
+
+    // Changed, it is written from what it holds; the store's own copy stays as read.
+    AssistantChatMessage changed = store->messages()[1];
+    changed.agentPayload->markdown = QStringLiteral("Moved 6 files");
+    const QJsonObject changedForm = changed.toJson()->value(QStringLiteral("agentPayload")).toObject();
+    EXPECT_EQ(changedForm.value(QStringLiteral("markdown")).toString(), QStringLiteral("Moved 6 files"));
+    EXPECT_FALSE(changedForm.contains(QStringLiteral("someLaterKey")));
+    EXPECT_EQ(store->messages()[1].toJson()->value(QStringLiteral("agentPayload")).toObject(), withLaterKey);
+    EXPECT_FALSE(changed == store->messages()[1]);
 }
 
 // The lists are read from the parsed file itself; one that is no list at all is still kept whole.
