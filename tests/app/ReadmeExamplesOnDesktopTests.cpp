@@ -112,20 +112,6 @@ const QStringList kReadmeShownTexts{QStringLiteral("Hello from the readme.")};
 
 enum class ReadmeGesture { dictate, handsFree, aiCommand, agent, translate, aiCommandOnSelection };
 
-// Every text of the research panel (or another window of ours titled `title`), joined.
-QString readmeWindowText(const QString& socket, const QString& title)
-{
-    const auto snapshot = test::UiSnapshot::describe(socket);
-    const test::UiWindow* window = snapshot ? snapshot->window(title) : nullptr;
-    QStringList texts;
-    if (window) {
-        for (const test::UiItem& item : window->items) {
-            if (!item.text.isEmpty())
-                texts.append(item.text);
-        }
-    }
-    return texts.join(QLatin1Char('\n'));
-}
 
 QByteArray readmeWritePdf(const QString& path)
 {
@@ -172,9 +158,9 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
         return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), key) : QList<QJsonObject>{};
     };
     const auto panelShows = [&](const QString& text) {
-        return test::waitUntil([&] { return readmeWindowText(socket, QStringLiteral("Ploxen research panel")).contains(text); }, 60s);
+        return test::waitUntil([&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen research panel")).contains(text); }, 60s);
     };
-    const auto panel = [&] { return readmeWindowText(socket, QStringLiteral("Ploxen research panel")).toStdString(); };
+    const auto panel = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen research panel")).toStdString(); };
     const auto fieldBecomes = [&](const QString& text) { return test::waitUntil([&] { return desktop.fieldText() == text; }, 60s); };
     const auto finished = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
 

@@ -23,20 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Every text the window titled `title` shows, joined by line breaks; empty while it does not show.
-QString windowText(const QString& socket, const QString& title)
-{
-    const auto snapshot = test::UiSnapshot::describe(socket);
-    const test::UiWindow* window = snapshot ? snapshot->window(title) : nullptr;
-    QStringList texts;
-    if (window) {
-        for (const test::UiItem& item : window->items) {
-            if (!item.text.isEmpty())
-                texts.append(item.text);
-        }
-    }
-    return texts.join(QLatin1Char('\n'));
-}
 
 TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
 {
@@ -68,10 +54,10 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     };
     ASSERT_TRUE(test::waitUntil([&] { return inPanel() || inWorkspace(); }, 60s)) << log();
     if (inPanel()) {
-        ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
-            << windowText(socket, panel).toStdString() << "\n" << log();
-        EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("Research Notes: protein folding")))
-            << windowText(socket, panel).toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
+            << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+        EXPECT_TRUE(test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Research Notes: protein folding")))
+            << test::UiSnapshot::windowText(socket, panel).toStdString();
     }
 
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("protein folding"))) << log();
@@ -95,9 +81,9 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Any news about solar power?"))) << desktop.error().toStdString() << log();
     // The feed's story shows in the research panel, listed with where it came from.
     const QString panel = QStringLiteral("Ploxen research panel");
-    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
-        << windowText(socket, panel).toStdString() << "\n" << log();
-    EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("NEWS"))) << windowText(socket, panel).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
+        << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    EXPECT_TRUE(test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("NEWS"))) << test::UiSnapshot::windowText(socket, panel).toStdString();
     const auto asked = research.requestsTo("/rss/search");
     ASSERT_EQ(asked.size(), 1) << log();
     EXPECT_EQ(asked[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("solar power news when:1d"));
@@ -118,7 +104,7 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
     ASSERT_TRUE(desktop.clickAt(*button));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchResults"), 60s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
-    EXPECT_TRUE(windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
+    EXPECT_TRUE(test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
@@ -138,14 +124,14 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString panel = QStringLiteral("Ploxen research panel");
     const auto shows = [&](const QString& text) {
-        return test::waitUntil([&] { return windowText(socket, panel).contains(text); }, 60s);
+        return test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(text); }, 60s);
     };
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Tokyo?"))) << desktop.error().toStdString() << log();
     // The clock, not a web summary: the time card, the place as said, the on-device source and no
     // empty map box.
-    ASSERT_TRUE(shows(QStringLiteral("current time in Tokyo"))) << windowText(socket, panel).toStdString() << "\n" << log();
-    const QString clock = windowText(socket, panel);
+    ASSERT_TRUE(shows(QStringLiteral("current time in Tokyo"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    const QString clock = test::UiSnapshot::windowText(socket, panel);
     EXPECT_TRUE(clock.contains(QStringLiteral("TIME"))) << clock.toStdString();
     EXPECT_TRUE(clock.contains(QStringLiteral("ON DEVICE"))) << clock.toStdString();
     EXPECT_FALSE(clock.contains(QStringLiteral("Map preview unavailable"))) << clock.toStdString();
@@ -154,8 +140,8 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     // The user asks on at once, the clock's panel still up: its watchdog leaves the new recording
     // alone.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Weather in Berlin"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(shows(QStringLiteral("The weather service could not be reached"))) << windowText(socket, panel).toStdString() << "\n" << log();
-    const QString weather = windowText(socket, panel);
+    ASSERT_TRUE(shows(QStringLiteral("The weather service could not be reached"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    const QString weather = test::UiSnapshot::windowText(socket, panel);
     EXPECT_TRUE(weather.contains(QStringLiteral("weather in Berlin"))) << weather.toStdString();
     EXPECT_FALSE(weather.contains(QStringLiteral("resolve the weather location"))) << weather.toStdString();
     EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();

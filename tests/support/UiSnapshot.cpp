@@ -396,4 +396,18 @@ std::optional<UiSnapshot> UiSnapshot::lookAtFocus(const QString& socketPath)
     return askInspectionSocket(socketPath, "focus\n");
 }
 
+QString UiSnapshot::windowText(const QString& socketPath, const QString& title)
+{
+    const auto snapshot = describe(socketPath);
+    const UiWindow* shown = snapshot ? snapshot->window(title) : nullptr;
+    QStringList texts;
+    if (shown) {
+        for (const UiItem& item : shown->items) {
+            if (!item.text.isEmpty())
+                texts.append(item.text);
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
 }  // namespace ploxen::test

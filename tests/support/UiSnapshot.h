@@ -91,6 +91,9 @@ struct UiSnapshot {
     // The windows with a mark of their focused item only: for waits on the focus.
     static std::optional<UiSnapshot> lookAtFocus(const QString& socketPath);
     const UiWindow* window(const QString& title) const;
+    // Every text the running application's window titled `title` shows, joined by line breaks;
+    // empty while it does not show.
+    static QString windowText(const QString& socketPath, const QString& title);
 };
 
 // Which cuts a page plans: the object names (a trailing '*' matches a beginning) of texts that may
