@@ -28,6 +28,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// About 22 seconds of speech from espeak-ng: `sentence` said three times at a slow pace, written
+// to `path`. False when espeak-ng could not make it.
+bool writeMeetingSpeech(const QString& path, const QString& sentence)
+{
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), path,
+                                               QStringList{sentence, sentence, sentence}.join(QLatin1Char(' '))});
+    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0;
+}
+
 TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
 {
     test::PloxenOnDesktop desktop;
@@ -39,15 +49,9 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
                             {QStringLiteral("language"), QStringLiteral("en")}};
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 
-    // About 22 seconds of speech from espeak-ng, played three times: two full chunks and a short
-    // last one.
+    // The speech is played three times: two full chunks and a short last one.
     const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
-    QProcess espeak;
-    QStringList words;
-    for (int i = 0; i < 3; ++i)
-        words << QStringLiteral("We agreed to ship the release on Friday and review the budget next week.");
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), speech, words.join(QLatin1Char(' '))});
-    if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+    if (!writeMeetingSpeech(speech, QStringLiteral("We agreed to ship the release on Friday and review the budget next week.")))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
@@ -134,12 +138,7 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
                             {QStringLiteral("language"), QStringLiteral("en")}};
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
-    QProcess espeak;
-    QStringList words;
-    for (int i = 0; i < 3; ++i)
-        words << QStringLiteral("The budget review moves to Thursday and the release stays on Friday.");
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), speech, words.join(QLatin1Char(' '))});
-    if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+    if (!writeMeetingSpeech(speech, QStringLiteral("The budget review moves to Thursday and the release stays on Friday.")))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
