@@ -286,6 +286,15 @@ TEST(DemoScript, ListsGrowOneItemPerStepAndTheResetEmptiesThem)
         scheduler.advance(std::chrono::milliseconds(c.atMs));
         EXPECT_EQ(demo.state().value(QString::fromLatin1(c.list)).toStringList().size(), c.size) << c.list << " at " << c.atMs;
     }
+    // The lines are shown as they stand, in their order.
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    DemoScript meeting(*DemoScript::scriptFor(Step::meetings), scheduler);
+    meeting.start();
+    scheduler.advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(meeting.state().value(QStringLiteral("transcriptLines")).toStringList(),
+              QStringList({QStringLiteral("Let's discuss the project timeline..."), QStringLiteral("We need to finalize the design by Friday."),
+                           QStringLiteral("The development phase starts next week.")}));
 }
 
 TEST(DemoScript, TypingShowsOneCharacterPerTickAndStopsAtTheEnd)
@@ -314,10 +323,18 @@ TEST(DemoScript, TheAssistantShowcasePlaysOncePerShowing)
 {
     VirtualClock clock;
     VirtualScheduler scheduler(clock);
-    DemoScript demo(*DemoScript::scriptFor(Step::setupExtras), scheduler);
+    DemoScript demo(*DemoScript::scriptFor(Step::setup), scheduler);
     const auto flag = [&](const char* name) { return demo.state().value(QString::fromLatin1(name)).toBool(); };
-    EXPECT_TRUE(flag("expanded"));
+    // Every flag off until the card shows; then the response look, the glow and the prompt at once.
+    for (const char* name : {"animateResponse", "showPrompt", "showTyping", "showReply", "composerGlow"})
+        EXPECT_FALSE(flag(name)) << name;
     demo.start();
+    scheduler.runDue();
+    EXPECT_TRUE(flag("animateResponse") && flag("composerGlow") && flag("showPrompt"));
+    EXPECT_FALSE(flag("showTyping"));
+    scheduler.advance(std::chrono::milliseconds(549));
+    EXPECT_FALSE(flag("showTyping"));
+    scheduler.advance(std::chrono::milliseconds(51));
     scheduler.advance(std::chrono::milliseconds(600));
     EXPECT_TRUE(flag("showPrompt"));
     EXPECT_TRUE(flag("showTyping"));
@@ -327,6 +344,8 @@ TEST(DemoScript, TheAssistantShowcasePlaysOncePerShowing)
     EXPECT_TRUE(flag("showReply"));
     // Nothing repeats the exchange while the step stays.
     EXPECT_EQ(scheduler.pendingCount(), 0);
+    // The expanded step shows the feature grid alone: no showcase runs there.
+    EXPECT_FALSE(DemoScript::scriptFor(Step::setupExtras).has_value());
 }
 
 TEST_F(OnboardingModalTests, EachFeatureStepGetsAFreshDemoAndLeavingEndsIt)

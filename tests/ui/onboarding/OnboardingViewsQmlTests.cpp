@@ -5,6 +5,7 @@
 #include "ui/onboarding/guided/OnboardingModal.h"
 #include "ui/onboarding/setup/OnboardingV2View.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 
 #include "platform/Clock.h"
@@ -366,6 +367,12 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 ASSERT_NE(note, nullptr);
                 EXPECT_TRUE(test::waitUntil([&] { return note->property("opacity").toDouble() == 1.0; }, std::chrono::seconds(3)));
             }
+            if (step == 6 || step == 8) {
+                // Meetings with its three lines, research with its summary: the pictures show them.
+                scheduler.advance(std::chrono::seconds(5));
+                test::pauseFor(std::chrono::milliseconds(700));
+                EXPECT_NE(shown.named(step == 6 ? "meetingsDemoView" : "aiResearchDemoView"), nullptr) << step;
+            }
             if (step >= 9 && step <= 11) {
                 scheduler.advance(std::chrono::seconds(5));
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
@@ -379,6 +386,10 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 for (QQuickItem* dot : shown.items(QStringLiteral("typingDot")))
                     scales << dot->scale();
                 EXPECT_EQ(scales, QList<double>({0.78, 1.0, 0.78}));
+                // Then the reply, at rest.
+                scheduler.advance(std::chrono::seconds(1));
+                test::pauseFor(std::chrono::milliseconds(700));
+                EXPECT_TRUE(shown.named("replyBubble")->property("visible").toBool());
             }
             if (step == 13) {
                 QStringList promos;
@@ -392,7 +403,7 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(step == 14 ? 2200 : 400));
                 EXPECT_NE(shown.named(step == 13 ? "promoGrid" : "completeHint"), nullptr);
             }
-            if (step == 0 || step == 2 || step == 3 || step == 4 || step == 9 || step == 11 || step == 13 || step == 14)
+            if (step == 0 || (step >= 2 && step <= 4) || step == 6 || (step >= 8 && step <= 14))
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));
             if (step < OnboardingSteps::kCount - 1)
                 QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
@@ -498,6 +509,222 @@ struct Standalone {
         return found.isEmpty() ? nullptr : found.first();
     }
 };
+
+// A feature step's demo view over its script on virtual time (the springs too): what it shows at
+// the script's moments.
+struct DemoOnScreen {
+    VirtualClock clock;
+    VirtualScheduler scheduler{clock};
+    std::unique_ptr<DemoScript> script;
+    std::unique_ptr<Standalone> view;
+
+    DemoOnScreen(const QString& file, OnboardingStep step, QVariantMap properties = {})
+    {
+        setUiFrameSchedulerForTesting(&scheduler);
+        if (const auto steps = DemoScript::scriptFor(step)) {
+            script = std::make_unique<DemoScript>(*steps, scheduler);
+            properties.insert(file.startsWith(QStringLiteral("AssistantSetupPromoView")) ? QStringLiteral("showcase") : QStringLiteral("demo"),
+                              QVariant::fromValue<QObject*>(script.get()));
+        }
+        view = std::make_unique<Standalone>(file, properties, QSize(900, 720));
+    }
+    ~DemoOnScreen()
+    {
+        view.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+    // To `ms` after the view came on screen.
+    void at(int ms)
+    {
+        const Duration target = std::chrono::milliseconds(ms);
+        scheduler.advance(target - (clock.now() - start));
+        test::processEvents();
+        // Lists make their rows and positioners lay out in the polish step before a frame: run it
+        // now, inner items first (twice: new rows lay out in turn).
+        for (int pass = 0; pass < 2; ++pass)
+            layOut(view->window.contentItem());
+    }
+    static void layOut(QQuickItem* item)
+    {
+        for (QQuickItem* child : item->childItems())
+            layOut(child);
+        item->ensurePolished();
+    }
+    QQuickItem* item(const char* name) const { return view->item(QString::fromLatin1(name)); }
+    QString text(const char* name) const { return item(name) ? item(name)->property("text").toString() : QStringLiteral("<none>"); }
+    bool shows(const char* name) const { return item(name) && item(name)->isVisible(); }
+    QStringList texts(const char* name) const
+    {
+        QStringList out;
+        for (QQuickItem* found : view->items(QString::fromLatin1(name)))
+            out << found->property("text").toString();
+        return out;
+    }
+    SteadyTime start = clock.now();
+};
+
+TEST(OnboardingViewsQml, TheMeetingsDemoRecordsAndFillsItsFixedCardLineByLine)
+{
+    DemoOnScreen demo(QStringLiteral("MeetingsDemoView.qml"), OnboardingStep::meetings);
+    ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(demo.text("recordingText"), QStringLiteral("Ready to Record"));
+    EXPECT_EQ(demo.item("meetingCard")->size(), QSizeF(332, 152));
+    demo.at(500);
+    EXPECT_EQ(demo.text("recordingText"), QStringLiteral("Recording Meeting..."));
+    EXPECT_DOUBLE_EQ(demo.item("recordingDot")->scale(), 1.2);
+    demo.at(1500);
+    EXPECT_EQ(demo.texts("transcriptLine"), QStringList{QStringLiteral("Let's discuss the project timeline...")});
+    demo.at(4500);
+    EXPECT_EQ(demo.texts("transcriptLine"),
+              QStringList({QStringLiteral("Let's discuss the project timeline..."), QStringLiteral("We need to finalize the design by Friday."),
+                           QStringLiteral("The development phase starts next week.")}));
+    EXPECT_EQ(demo.item("meetingCard")->size(), QSizeF(332, 152));
+    demo.at(6000);
+    EXPECT_EQ(demo.text("recordingText"), QStringLiteral("Ready to Record"));
+    EXPECT_EQ(demo.item("transcriptLines")->property("count").toInt(), 0);
+    demo.at(6999);
+    EXPECT_EQ(demo.text("recordingText"), QStringLiteral("Ready to Record"));
+    demo.at(7000);  // the next cycle
+    EXPECT_EQ(demo.text("recordingText"), QStringLiteral("Recording Meeting..."));
+    EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(OnboardingViewsQml, TheResearchDemoBringsItsPillHeadlinesAndSummaryThenClears)
+{
+    DemoOnScreen demo(QStringLiteral("AIResearchDemoView.qml"), OnboardingStep::aiResearch);
+    ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    demo.at(499);
+    EXPECT_FALSE(demo.shows("queryPill"));
+    EXPECT_FALSE(demo.shows("resultsCard"));
+    demo.at(500);
+    EXPECT_TRUE(demo.shows("queryPill"));
+    EXPECT_EQ(demo.text("queryText"), QStringLiteral("Research latest AI news"));
+    demo.at(1700);  // the box is in, still empty: its padding and outline alone
+    EXPECT_TRUE(demo.shows("resultsCard"));
+    EXPECT_EQ(demo.item("resultsCard")->size(), QSizeF(312, 32));
+    demo.at(2500);
+    EXPECT_EQ(demo.texts("resultHeadline"), QStringList({QStringLiteral("OpenAI releases new model"), QStringLiteral("Google announces AI updates")}));
+    demo.at(4499);
+    EXPECT_EQ(demo.texts("resultHeadline").size(), 3);
+    EXPECT_FALSE(demo.shows("summaryCard"));
+    demo.at(4500);
+    EXPECT_TRUE(demo.shows("summaryCard"));
+    EXPECT_EQ(demo.text("summaryText"), QStringLiteral("Latest AI developments focus on efficiency and accessibility..."));
+    EXPECT_EQ(demo.item("summaryText")->property("maximumLineCount").toInt(), 3);
+    demo.at(7000);
+    EXPECT_EQ(demo.item("resultRows")->property("count").toInt(), 0);
+    demo.at(7999);  // the spring has settled: nothing left of the cycle
+    EXPECT_FALSE(demo.shows("queryPill"));
+    EXPECT_FALSE(demo.shows("summaryCard"));
+    demo.at(8000);  // the next cycle's pill
+    EXPECT_TRUE(demo.shows("queryPill"));
+    EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(OnboardingViewsQml, TheTextDemosShowTheirCommandInputStatusAndResult)
+{
+    {
+        DemoOnScreen demo(QStringLiteral("TranslationDemoView.qml"), OnboardingStep::translation);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("Translate selected text to German"));
+        EXPECT_EQ(demo.item("inputCard")->property("content").toString(), QStringLiteral("Please send me the final contract by tomorrow morning."));
+        EXPECT_EQ(demo.text("translationStatus"), QStringLiteral("Waiting for command"));
+        EXPECT_EQ(demo.item("outputCard")->property("eyebrow").toString(), QStringLiteral("Result"));
+        demo.at(549);  // translating, nothing typed yet
+        EXPECT_EQ(demo.text("translationStatus"), QStringLiteral("Translating into German"));
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(), QStringLiteral("..."));
+        demo.at(550);
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(), QStringLiteral("B"));
+        demo.at(10000);
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(), QStringLiteral("Bitte schicken Sie mir den endgültigen Vertrag bis morgen früh."));
+        EXPECT_EQ(demo.text("translationStatus"), QStringLiteral("Translating into German"));
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        DemoOnScreen demo(QStringLiteral("SummarizationDemoView.qml"), OnboardingStep::summarization);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        auto* root = qobject_cast<QQuickItem*>(demo.view->root.get());
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("Summarize selected context"));
+        EXPECT_EQ(demo.item("inputCard")->property("eyebrow").toString(), QStringLiteral("Long content"));
+        demo.at(2199);  // the bar is full, the summary not yet ready: its card is out of the column
+        EXPECT_EQ(demo.text("summaryStatus"), QStringLiteral("Condensing the key ideas"));
+        EXPECT_FALSE(demo.shows("outputCard"));
+        const double before = root->implicitHeight();
+        demo.at(2200);
+        EXPECT_EQ(demo.text("summaryStatus"), QStringLiteral("Summary ready"));
+        EXPECT_TRUE(demo.shows("outputCard"));
+        EXPECT_EQ(demo.item("outputCard")->property("eyebrow").toString(), QStringLiteral("Summary"));
+        EXPECT_GT(root->implicitHeight(), before + 40);
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        DemoOnScreen demo(QStringLiteral("MessageWritingDemoView.qml"), OnboardingStep::messageWriting);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("Write or rewrite in your preferred tone"));
+        EXPECT_EQ(demo.item("inputCard")->property("content").toString(), QStringLiteral("hey can u send me that file"));
+        QStringList tones, chosen;
+        for (QQuickItem* chip : demo.view->items(QStringLiteral("toneChip"))) {
+            tones << chip->property("tone").toString();
+            if (chip->property("selected").toBool())
+                chosen << chip->property("tone").toString();
+        }
+        EXPECT_EQ(tones, QStringList({QStringLiteral("Professional"), QStringLiteral("Casual"), QStringLiteral("Friendly"), QStringLiteral("Formal")}));
+        EXPECT_EQ(chosen, QStringList{QStringLiteral("Professional")});
+        EXPECT_EQ(demo.item("outputCard")->property("eyebrow").toString(), QStringLiteral("Professional output"));
+        demo.at(529);
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(), QStringLiteral("..."));
+        demo.at(530);
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(), QStringLiteral("H"));
+        demo.at(2780);
+        EXPECT_EQ(demo.item("outputCard")->property("content").toString(),
+                  QStringLiteral("Hello, could you please send me that file when you have a moment? Thank you!"));
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(OnboardingViewsQml, TheAssistantPromoShowsTheChatShowcaseOrTheFeatureGrid)
+{
+    {
+        DemoOnScreen demo(QStringLiteral("AssistantSetupPromoView.qml"), OnboardingStep::setup, {{QStringLiteral("mode"), QStringLiteral("chatOnly")}});
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(demo.item("promoGrid"), nullptr);
+        EXPECT_EQ(demo.item("productivityHeader"), nullptr);
+        ASSERT_NE(demo.item("chatCard"), nullptr);
+        EXPECT_EQ(demo.texts("bubbleText").first(), QStringLiteral("Summarize the key takeaways from today’s product sync."));
+        EXPECT_EQ(demo.item("promptBubble")->opacity(), 0.0);
+        demo.at(549);  // the prompt has risen in; the dots are not there yet
+        EXPECT_NEAR(demo.item("promptBubble")->opacity(), 1.0, 0.01);
+        EXPECT_FALSE(demo.shows("typingDots"));
+        EXPECT_FALSE(demo.shows("replyBubble"));
+        demo.at(1349);
+        test::waitUntil([&] { return demo.shows("typingDots"); }, std::chrono::seconds(2));
+        EXPECT_TRUE(demo.shows("typingDots"));
+        EXPECT_FALSE(demo.shows("replyBubble"));
+        demo.at(1350);
+        EXPECT_TRUE(demo.shows("replyBubble"));
+        EXPECT_TRUE(test::waitUntil([&] { return !demo.shows("typingDots"); }, std::chrono::seconds(2)));
+        demo.at(3000);  // at rest; nothing repeats the exchange
+        EXPECT_NEAR(demo.item("replyBubble")->opacity(), 1.0, 0.01);
+        EXPECT_DOUBLE_EQ(demo.item("showcaseComposer")->scale(), 1.01);
+        EXPECT_EQ(demo.scheduler.pendingCount(), 0);
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        DemoOnScreen demo(QStringLiteral("AssistantSetupPromoView.qml"), OnboardingStep::setupExtras, {{QStringLiteral("mode"), QStringLiteral("expanded")}});
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(demo.item("chatCard"), nullptr);
+        EXPECT_NE(demo.item("productivityHeader"), nullptr);
+        EXPECT_EQ(demo.texts("promoTitle"), QStringList({QStringLiteral("Tasks"), QStringLiteral("Notes"), QStringLiteral("Reminders"), QStringLiteral("Work timer")}));
+        // Two columns: Tasks and Notes side by side, Reminders below Tasks.
+        const QList<QQuickItem*> cards = demo.view->items(QStringLiteral("promoCard"));
+        ASSERT_EQ(cards.size(), 4);
+        EXPECT_EQ(cards[0]->y(), cards[1]->y());
+        EXPECT_LT(cards[0]->x(), cards[1]->x());
+        EXPECT_EQ(cards[0]->x(), cards[2]->x());
+        EXPECT_GT(cards[2]->y(), cards[0]->y());
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
 
 TEST(OnboardingViewsQml, TheMicrophonePageShowsWhatItIsToldAndMakesNoPromiseThatAudioStaysHere)
 {

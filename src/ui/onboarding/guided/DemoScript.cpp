@@ -60,9 +60,9 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
                                  {QStringLiteral("timerSeconds"), 300}, {QStringLiteral("workTask"), empty}})}};
     case OnboardingStep::meetings: {
         // Lines appear one after another: each step shows the list as it has grown.
-        const QStringList lines{QStringLiteral("\"Let's discuss the project timeline...\""),
-                                QStringLiteral("\"We need to finalize the design by Friday.\""),
-                                QStringLiteral("\"The development phase starts next week.\"")};
+        const QStringList lines{QStringLiteral("Let's discuss the project timeline..."),
+                                QStringLiteral("We need to finalize the design by Friday."),
+                                QStringLiteral("The development phase starts next week.")};
         return Script{QStringLiteral("meetings"),
                       {{QStringLiteral("isRecording"), false}, {QStringLiteral("transcriptLines"), QStringList()}},
                       {at(500, {{QStringLiteral("isRecording"), true}}),
@@ -116,17 +116,18 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
         script.repeats = false;
         return script;
     }
-    case OnboardingStep::setup:
-    case OnboardingStep::setupExtras: {
-        // The assistant showcase: the response look and the composer's glow on from the start, the
-        // prompt at once, the typing dots from 0.55 s, the reply from 1.35 s; it plays once each
-        // time the step shows.
+    case OnboardingStep::setup: {
+        // The assistant chat's showcase: every flag off until it shows; then the response look and
+        // the composer's glow at once, the prompt at once, the typing dots from 0.55 s, the reply
+        // from 1.35 s. It plays once each time the step shows. (The expanded step shows the feature
+        // grid alone, which has no script.)
         Script script{QStringLiteral("assistant"),
-                      {{QStringLiteral("expanded"), step == OnboardingStep::setupExtras},
-                       {QStringLiteral("animateResponse"), true}, {QStringLiteral("composerGlow"), true},
-                       {QStringLiteral("showPrompt"), false}, {QStringLiteral("showTyping"), false},
-                       {QStringLiteral("showReply"), false}},
-                      {at(0, {{QStringLiteral("showPrompt"), true}}), at(550, {{QStringLiteral("showTyping"), true}}),
+                      {{QStringLiteral("animateResponse"), false}, {QStringLiteral("showPrompt"), false},
+                       {QStringLiteral("showTyping"), false}, {QStringLiteral("showReply"), false},
+                       {QStringLiteral("composerGlow"), false}},
+                      {at(0, {{QStringLiteral("animateResponse"), true}, {QStringLiteral("composerGlow"), true},
+                              {QStringLiteral("showPrompt"), true}}),
+                       at(550, {{QStringLiteral("showTyping"), true}}),
                        at(1350, {{QStringLiteral("showTyping"), false}, {QStringLiteral("showReply"), true}})}};
         script.repeats = false;
         return script;

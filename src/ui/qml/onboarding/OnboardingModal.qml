@@ -29,6 +29,30 @@ Item {
         stepEntrance.restart()
     }
 
+    // The demo area of a feature step: its own demo, driven by the step's script (`demo`); none
+    // for the steps whose area shows something else.
+    function stepDemoContent(step, demo) {
+        switch (step) {
+        case 6: return demo ? meetingsDemo : null
+        case 8: return demo ? researchDemo : null
+        case 9: return demo ? translationDemo : null
+        case 10: return demo ? summarizationDemo : null
+        case 11: return demo ? messageDemo : null
+        case 12: return demo ? assistantChatPromo : null
+        case 13: return assistantExpandedPromo
+        default: return demo ? scriptedScene : null
+        }
+    }
+    readonly property Component demoContent: stepDemoContent(step, page.demo)
+    Component { id: meetingsDemo; MeetingsDemoView { demo: root.page.demo } }
+    Component { id: researchDemo; AIResearchDemoView { demo: root.page.demo } }
+    Component { id: translationDemo; TranslationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
+    Component { id: summarizationDemo; SummarizationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
+    Component { id: messageDemo; MessageWritingDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
+    Component { id: assistantChatPromo; AssistantSetupPromoView { mode: "chatOnly"; showcase: root.page.demo; keyName: root.page.fnKeyName } }
+    Component { id: assistantExpandedPromo; AssistantSetupPromoView { mode: "expanded" } }
+    Component { id: scriptedScene; DemoScene { demo: root.page.demo } }
+
     // The window shows through, darker towards the bottom.
     Rectangle {
         x: -(root.availableWidth - root.width) / 2
@@ -290,14 +314,15 @@ Item {
                         height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component { TriggerVerificationDemoView { page: root.page } }
                     }
-                    // The demo is made afresh for each step, so its script ends with the step.
+                    // The feature steps' demos. Each is made afresh for its step, so its script
+                    // ends with the step.
                     Loader {
                         objectName: "demoLoader"
-                        active: root.page.demo !== null
+                        active: root.demoContent !== null
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { DemoScene { demo: root.page.demo; keyName: root.page.fnKeyName; commandChord: root.page.commandChord } }
+                        sourceComponent: root.demoContent
                     }
                     // Made afresh each time the last step shows, so its entrance plays again.
                     Loader {
