@@ -73,6 +73,11 @@ QString modifierCaption(const QString& trigger, HotkeyType modifier)
 
 }  // namespace
 
+QString chordModifier(const QString& triggerCaption, HotkeyType modifier)
+{
+    return modifierCaption(triggerCaption, modifier);
+}
+
 QString action(ShortcutAction action)
 {
     const ShortcutBindings& bindings = currentBindings();

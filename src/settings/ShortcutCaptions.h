@@ -24,6 +24,8 @@ QString binding(const ShortcutBinding& binding);
 // A trigger key held with one modifier, as the onboarding names a chord: "Right Ctrl + Left Ctrl",
 // "Right Alt + Ctrl", "Right Ctrl + Shift" (the same side rule as `binding`).
 QString chord(const QString& triggerCaption, HotkeyType modifier);
+// The modifier's caption in such a chord: "Left Ctrl" beside Right Ctrl, else "Ctrl".
+QString chordModifier(const QString& triggerCaption, HotkeyType modifier);
 
 // The caption of the binding the key engine uses for `action`: the bindings it was last given
 // (setCurrentBindings), or the defaults before that. Main thread.

@@ -48,6 +48,9 @@ TEST_F(ShortcutCaptionsTest, AChordNamesTheOtherKeyOfTheTriggersKindByItsSide)
     EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Right Ctrl"), HotkeyType::shift), QStringLiteral("Right Ctrl + Shift"));
     EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Right Alt"), HotkeyType::control), QStringLiteral("Right Alt + Ctrl"));
     EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Fn"), HotkeyType::control), QStringLiteral("Fn + Ctrl"));
+    // The modifier alone, as such a chord names it.
+    EXPECT_EQ(ShortcutCaptions::chordModifier(QStringLiteral("Right Ctrl"), HotkeyType::control), QStringLiteral("Left Ctrl"));
+    EXPECT_EQ(ShortcutCaptions::chordModifier(QStringLiteral("Right Alt"), HotkeyType::control), QStringLiteral("Ctrl"));
 }
 
 TEST_F(ShortcutCaptionsTest, ActionsFollowTheBindingsInForceAndTheFnKeyChosen)

@@ -234,6 +234,8 @@ TEST_F(OnboardingModalTests, TextsNameTheKeyThisKeyboardUses)
     goTo(Step::notesReminders);
     EXPECT_EQ(modal.howTo().first(), QStringLiteral("Press Right Ctrl + Control."));
     EXPECT_EQ(modal.triggerMethod(), QStringLiteral("Right Ctrl+Control, then say your command"));
+    // The demos' key caps: the other Ctrl beside Right Ctrl.
+    EXPECT_EQ(modal.commandModifierKey(), QStringLiteral("Left Ctrl"));
 }
 
 TEST(DemoScript, TheVoiceCommandsDemoRunsItsScriptInCyclesAndEndsWithItsView)

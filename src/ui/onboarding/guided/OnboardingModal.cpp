@@ -381,6 +381,11 @@ QString OnboardingModal::commandChord() const
     return ShortcutCaptions::chord(fnKeyName(), HotkeyType::control);
 }
 
+QString OnboardingModal::commandModifierKey() const
+{
+    return ShortcutCaptions::chordModifier(fnKeyName(), HotkeyType::control);
+}
+
 QString OnboardingModal::meetingChord() const
 {
     return ShortcutCaptions::chord(fnKeyName(), HotkeyType::shift);

@@ -59,6 +59,9 @@ class OnboardingModal final : public QObject {
     // The trigger key with Ctrl (commands) and with Shift (meetings), as a chord reads.
     Q_PROPERTY(QString commandChord READ commandChord NOTIFY changed)
     Q_PROPERTY(QString meetingChord READ meetingChord NOTIFY changed)
+    // The key held with the trigger key for commands, as that chord names it ("Left Ctrl" beside
+    // Right Ctrl): the demos draw the chord as two key caps.
+    Q_PROPERTY(QString commandModifierKey READ commandModifierKey NOTIFY changed)
     // The step's self-running demonstration, made afresh each time the step is shown; null for the
     // steps without one.
     Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
@@ -155,6 +158,7 @@ public:
     QString fnKeyName() const { return s_.keyCaption(HotkeyType::fn); }
     QString commandChord() const;
     QString meetingChord() const;
+    QString commandModifierKey() const;
     bool hasArmedTimeout() const { return timeout_.isValid(); }
     QObject* demo() const { return demo_; }
     LocalModelsSetupStep* localSetup() const { return localSetup_; }

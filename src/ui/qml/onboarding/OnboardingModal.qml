@@ -46,9 +46,9 @@ Item {
     readonly property Component demoContent: stepDemoContent(step, page.demo)
     Component { id: meetingsDemo; MeetingsDemoView { demo: root.page.demo } }
     Component { id: researchDemo; AIResearchDemoView { demo: root.page.demo } }
-    Component { id: translationDemo; TranslationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
-    Component { id: summarizationDemo; SummarizationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
-    Component { id: messageDemo; MessageWritingDemoView { demo: root.page.demo; keyName: root.page.fnKeyName } }
+    Component { id: translationDemo; TranslationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName; modifierKey: root.page.commandModifierKey } }
+    Component { id: summarizationDemo; SummarizationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName; modifierKey: root.page.commandModifierKey } }
+    Component { id: messageDemo; MessageWritingDemoView { demo: root.page.demo; keyName: root.page.fnKeyName; modifierKey: root.page.commandModifierKey } }
     Component { id: assistantChatPromo; AssistantSetupPromoView { mode: "chatOnly"; showcase: root.page.demo; keyName: root.page.fnKeyName } }
     Component { id: assistantExpandedPromo; AssistantSetupPromoView { mode: "expanded" } }
     Component { id: scriptedScene; DemoScene { demo: root.page.demo } }

@@ -7,7 +7,9 @@ import Ploxen.Theme
 // the command makes of it, in a column at most 480 wide with 24 of margin each side.
 Item {
     id: frame
+    // The chord's two keys: the trigger key and the one held with it for commands.
     property string keyName: "fn"
+    property string modifierKey: "ctrl"
     property string commandText
     property string inputEyebrow
     property string inputIcon
@@ -41,7 +43,7 @@ Item {
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
             }
-            PloxenKey { anchors.verticalCenter: parent.verticalCenter; key: "ctrl" }
+            PloxenKey { anchors.verticalCenter: parent.verticalCenter; key: frame.modifierKey }
             Text {
                 objectName: "commandText"
                 anchors.verticalCenter: parent.verticalCenter
