@@ -367,11 +367,14 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 ASSERT_NE(note, nullptr);
                 EXPECT_TRUE(test::waitUntil([&] { return note->property("opacity").toDouble() == 1.0; }, std::chrono::seconds(3)));
             }
-            if (step == 6 || step == 8) {
-                // Meetings with its three lines, research with its summary: the pictures show them.
-                scheduler.advance(std::chrono::seconds(5));
+            if (step >= 5 && step <= 8) {
+                // Timers with its work session, meetings with its three lines, commands with an
+                // action, research with its summary: the pictures show them.
+                const int atMs[] = {2500, 4500, 5500, 4500};
+                scheduler.advance(std::chrono::milliseconds(atMs[step - 5]));
                 test::pauseFor(std::chrono::milliseconds(700));
-                EXPECT_NE(shown.named(step == 6 ? "meetingsDemoView" : "aiResearchDemoView"), nullptr) << step;
+                const char* views[] = {"timersDemoView", "meetingsDemoView", "voiceCommandsDemoView", "aiResearchDemoView"};
+                EXPECT_NE(shown.named(views[step - 5]), nullptr) << step;
             }
             if (step >= 9 && step <= 11) {
                 scheduler.advance(std::chrono::seconds(5));
@@ -403,7 +406,7 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(step == 14 ? 2200 : 400));
                 EXPECT_NE(shown.named(step == 13 ? "promoGrid" : "completeHint"), nullptr);
             }
-            if (step == 0 || (step >= 2 && step <= 4) || step == 6 || (step >= 8 && step <= 14))
+            if (step != 1)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));
             if (step < OnboardingSteps::kCount - 1)
                 QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
@@ -562,6 +565,69 @@ struct DemoOnScreen {
     }
     SteadyTime start = clock.now();
 };
+
+TEST(OnboardingViewsQml, TheVoiceNotesAndTimersDemosPlayTheirCycles)
+{
+    {
+        DemoOnScreen demo(QStringLiteral("VoiceCommandsDemoView.qml"), OnboardingStep::voiceCommands);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        demo.at(499);  // only empty space
+        EXPECT_FALSE(demo.shows("commandBubble"));
+        EXPECT_FALSE(demo.shows("actionCard"));
+        demo.at(1499);
+        EXPECT_TRUE(demo.shows("commandBubble"));
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("\"Open Firefox\""));
+        EXPECT_FALSE(demo.shows("actionCard"));
+        demo.at(1500);
+        EXPECT_TRUE(demo.shows("actionCard"));
+        EXPECT_EQ(demo.text("actionText"), QStringLiteral("Opening Firefox..."));
+        demo.at(4999);  // bubble and card left together; only the bubble is back
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("\"Close Chrome\""));
+        EXPECT_FALSE(demo.shows("actionCard"));
+        demo.at(5000);  // the card returns already with the closing symbol and caption
+        EXPECT_EQ(demo.item("actionSymbol")->property("name").toString(), QStringLiteral("xmark.circle.fill"));
+        EXPECT_EQ(demo.text("actionText"), QStringLiteral("Closing Chrome..."));
+        demo.at(7999);
+        EXPECT_FALSE(demo.shows("commandBubble"));
+        demo.at(8000);  // the next cycle
+        EXPECT_EQ(demo.text("commandText"), QStringLiteral("\"Open Firefox\""));
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        DemoOnScreen demo(QStringLiteral("NotesRemindersDemoView.qml"), OnboardingStep::notesReminders);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        demo.at(499);
+        EXPECT_FALSE(demo.shows("noteCard"));
+        demo.at(2500);
+        EXPECT_EQ(demo.texts("cardText"), QStringList({QStringLiteral("Buy groceries tomorrow"), QStringLiteral("Stretch and take a break")}));
+        EXPECT_LT(demo.item("noteCard")->y(), demo.item("reminderCard")->y());
+        demo.at(5999);  // the column is empty from 5.0 s to 6.0 s
+        EXPECT_FALSE(demo.shows("noteCard"));
+        EXPECT_FALSE(demo.shows("reminderCard"));
+        demo.at(6000);
+        EXPECT_TRUE(demo.shows("noteCard"));
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        DemoOnScreen demo(QStringLiteral("TimersDemoView.qml"), OnboardingStep::timers);
+        ASSERT_TRUE(demo.view->root) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(demo.text("timerClock"), QStringLiteral("5:00"));
+        EXPECT_EQ(demo.text("timerLabel"), QStringLiteral("5 Minute Timer"));
+        demo.at(500);  // the symbol grows at once
+        EXPECT_EQ(demo.text("timerLabel"), QStringLiteral("Countdown Timer"));
+        EXPECT_DOUBLE_EQ(demo.item("timerSymbol")->scale(), 1.1);
+        EXPECT_FALSE(demo.shows("workCard"));
+        demo.at(2500);
+        EXPECT_TRUE(demo.shows("workCard"));
+        EXPECT_EQ(demo.text("workTask"), QStringLiteral("Design Review"));
+        EXPECT_EQ(demo.text("timerClock"), QStringLiteral("5:00"));
+        demo.at(5500);  // idle again, the countdown card never leaves
+        EXPECT_EQ(demo.text("timerLabel"), QStringLiteral("5 Minute Timer"));
+        EXPECT_FALSE(demo.shows("workCard"));
+        EXPECT_TRUE(demo.shows("countdownCard"));
+        EXPECT_TRUE(demo.view->warnings.isEmpty()) << demo.view->warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
 
 TEST(OnboardingViewsQml, TheMeetingsDemoRecordsAndFillsItsFixedCardLineByLine)
 {

@@ -34,11 +34,11 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
                       {{QStringLiteral("commandText"), empty}, {QStringLiteral("appIcon"), empty},
                        {QStringLiteral("actionText"), empty}, {QStringLiteral("showCommand"), false}},
                       {at(500, {{QStringLiteral("commandText"), QStringLiteral("\"Open Firefox\"")}}),
-                       at(1500, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("open")},
+                       at(1500, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("globe")},
                                  {QStringLiteral("actionText"), QStringLiteral("Opening Firefox...")}}),
                        at(3500, {{QStringLiteral("showCommand"), false}, {QStringLiteral("commandText"), empty}}),
                        at(4000, {{QStringLiteral("commandText"), QStringLiteral("\"Close Chrome\"")}}),
-                       at(5000, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("close")},
+                       at(5000, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("xmark.circle.fill")},
                                  {QStringLiteral("actionText"), QStringLiteral("Closing Chrome...")}}),
                        at(7000, {{QStringLiteral("showCommand"), false}, {QStringLiteral("commandText"), empty}})}};
     case OnboardingStep::notesReminders:

@@ -30,20 +30,26 @@ Item {
     }
 
     // The demo area of a feature step: its own demo, driven by the step's script (`demo`); none
-    // for the steps whose area shows something else.
+    // for the steps whose area shows something else (their loaders are below).
     function stepDemoContent(step, demo) {
         switch (step) {
+        case 4: return demo ? notesRemindersDemo : null
+        case 5: return demo ? timersDemo : null
         case 6: return demo ? meetingsDemo : null
+        case 7: return demo ? voiceCommandsDemo : null
         case 8: return demo ? researchDemo : null
         case 9: return demo ? translationDemo : null
         case 10: return demo ? summarizationDemo : null
         case 11: return demo ? messageDemo : null
         case 12: return demo ? assistantChatPromo : null
         case 13: return assistantExpandedPromo
-        default: return demo ? scriptedScene : null
+        default: return null
         }
     }
     readonly property Component demoContent: stepDemoContent(step, page.demo)
+    Component { id: notesRemindersDemo; NotesRemindersDemoView { demo: root.page.demo } }
+    Component { id: timersDemo; TimersDemoView { demo: root.page.demo } }
+    Component { id: voiceCommandsDemo; VoiceCommandsDemoView { demo: root.page.demo } }
     Component { id: meetingsDemo; MeetingsDemoView { demo: root.page.demo } }
     Component { id: researchDemo; AIResearchDemoView { demo: root.page.demo } }
     Component { id: translationDemo; TranslationDemoView { demo: root.page.demo; keyName: root.page.fnKeyName; modifierKey: root.page.commandModifierKey } }
@@ -51,7 +57,6 @@ Item {
     Component { id: messageDemo; MessageWritingDemoView { demo: root.page.demo; keyName: root.page.fnKeyName; modifierKey: root.page.commandModifierKey } }
     Component { id: assistantChatPromo; AssistantSetupPromoView { mode: "chatOnly"; showcase: root.page.demo; keyName: root.page.fnKeyName } }
     Component { id: assistantExpandedPromo; AssistantSetupPromoView { mode: "expanded" } }
-    Component { id: scriptedScene; DemoScene { demo: root.page.demo } }
 
     // The window shows through, darker towards the bottom.
     Rectangle {
