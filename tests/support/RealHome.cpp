@@ -139,7 +139,7 @@ bool writeRealHomeChats(PloxenOnDesktop& desktop, const QUuid& user)
                                   "1. Task: send the slides to Priya\u2028"
                                   "2. Book the small meeting room for 10:30\u2028"
                                   "- Note: the budget numbers changed on Tuesday\u2028"
-                                  "- Set a reminder to print the handouts in 45 minutes\u2028"
+                                  "- Set a reminder to take the handouts along in 45 minutes\u2028"
                                   "- Everyone gets the agenda by Thursday evening")});
     store.flush();
     queue.runUntilIdle();

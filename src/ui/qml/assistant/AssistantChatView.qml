@@ -30,8 +30,10 @@ Rectangle {
         messageList.pinnedToEnd = true
         Qt.callLater(messageList.showEnd)
     }
+    // After the collapse that a click outside the composer queues (and the list's own tap), so
+    // that a reply's button that puts a draft into the composer leaves it open to edit.
     function focusComposer() {
-        composerView.focusAtEnd()
+        Qt.callLater(composerView.focusAtEnd)
     }
     function collapseComposer() {
         if (composerInput.activeFocus)
