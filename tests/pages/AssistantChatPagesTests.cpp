@@ -1,7 +1,9 @@
 // The assistant chat as a user reaches it from the sidebar: the page with a conversation (code,
-// Chinese, emoji, an agent's answer with its files), that answer opened in the agent panel, a
-// slash command answered in the conversation, the composer's quick actions and their template, a
-// checklist drafted in the composer, on both screen sizes, light and dark.
+// Chinese, emoji, a reply's next steps and key points, an agent's answer with its files), that
+// answer opened in the agent panel, text of several lines in the composer, a key point's reminder
+// put into the composer, a slash command answered in the conversation, the composer's quick
+// actions and their template, a checklist drafted in the composer, on both screen sizes, light
+// and dark.
 
 #include "support/PageCheck.h"
 #include "support/RealHome.h"
@@ -27,8 +29,20 @@ const QList<test::PageSpec> kAssistantChatPages{
      .tabOrder = {QStringLiteral("Copy All"), QStringLiteral("Close")},
      .closesOnEscape = true,
      .window = QStringLiteral("Tuskel Agent")},
+    // Shift+Return breaks the line: the composer grows to its limit and scrolls with the caret.
+    {.name = QStringLiteral("assistant-composer-lines"),
+     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("Agenda for Friday:")),
+               test::key(QStringLiteral("shift+Return")), test::typeText(QStringLiteral("the budget")),
+               test::key(QStringLiteral("shift+Return")), test::typeText(QStringLiteral("the launch date")),
+               test::key(QStringLiteral("shift+Return")), test::typeText(QStringLiteral("hiring")),
+               test::key(QStringLiteral("shift+Return")), test::typeText(QStringLiteral("anything else?"))},
+     .mustShow = {QStringLiteral("assistantComposerInput"), QStringLiteral("Send")}, .checkTab = false},
+    // A key point's pill puts its reminder into the composer, to be edited before it is sent.
+    {.name = QStringLiteral("assistant-key-point-action"), .reach = {test::click(QStringLiteral("assistantBulletAction"))},
+     .mustShow = {QStringLiteral("remind me to take the handouts along in 45 minutes")}, .checkTab = false},
     {.name = QStringLiteral("assistant-command"),
-     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("/undo")), test::key(QStringLiteral("Return"))},
+     .reach = {test::click(QStringLiteral("assistantComposerInput")), test::key(QStringLiteral("ctrl+a")), test::typeText(QStringLiteral("/undo")),
+               test::key(QStringLiteral("Return"))},
      .mustShow = {QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")}, .checkTab = false},
     {.name = QStringLiteral("assistant-cleared"),
      .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("/clear")), test::key(QStringLiteral("Return"))},

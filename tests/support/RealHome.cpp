@@ -131,6 +131,16 @@ bool writeRealHomeChats(PloxenOnDesktop& desktop, const QUuid& user)
     group.truncatedCount = 2;
     found.fileGroups = {group};
     store.appendAssistantMessage(AssistantReply{.content = found.markdown, .agentPayload = found});
+    // The reply's lines break with line separators, so it is no Markdown: the chat parses its
+    // steps and key points into the card of rows.
+    store.appendUserMessage(QStringLiteral("What should I do before Friday's review?"));
+    store.appendAssistantMessage(AssistantReply{
+        .content = QStringLiteral("Still open for the review:\u2028"
+                                  "1. Task: send the slides to Priya\u2028"
+                                  "2. Book the small meeting room for 10:30\u2028"
+                                  "- Note: the budget numbers changed on Tuesday\u2028"
+                                  "- Set a reminder to take the handouts along in 45 minutes\u2028"
+                                  "- Everyone gets the agenda by Thursday evening")});
     store.flush();
     queue.runUntilIdle();
     const std::optional<QString> folder = AccountDataScope::directory(base, scope.current());

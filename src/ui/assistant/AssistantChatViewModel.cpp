@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/assistant/AssistantBubbleContent.h"
 #include "ui/assistant/AssistantBubbleSuggestions.h"
+#include "ui/assistant/AssistantBulletRowText.h"
 #include "ui/assistant/AssistantChatPresentation.h"
 #include "ui/assistant/AssistantComposerDraft.h"
 #include "ui/assistant/AssistantComposerModel.h"
@@ -70,6 +71,33 @@ QVariantList suggestionRows(const QList<AssistantActionSuggestion>& suggestions)
     for (const auto& sug : suggestions)
         out.append(QVariantMap{{QStringLiteral("id"), sug.id.toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("title"), sug.title}});
     return out;
+}
+
+// The action of each key point of a parsed reply, by position: the first visible suggestion its
+// words name, else one derived from the line itself. A derived suggestion is named from the reply
+// and the key point's position, so the row's tap finds it again.
+QList<std::optional<AssistantActionSuggestion>> keyPointSuggestions(const AssistantChatMessage& m, const QStringList& bulletItems,
+                                                                    const QList<AssistantActionSuggestion>& visible)
+{
+    QList<std::optional<AssistantActionSuggestion>> out;
+    for (qsizetype i = 0; i < bulletItems.size(); ++i) {
+        std::optional<AssistantActionSuggestion> action = AssistantBubble::quickActionSuggestion(bulletItems.at(i), visible);
+        if (!action) {
+            action = AssistantBubble::derivedBulletActionSuggestion(bulletItems.at(i));
+            if (action)
+                action->id = QUuid::createUuidV5(m.id, QStringLiteral("key-point-%1").arg(i));
+        }
+        out.append(action);
+    }
+    return out;
+}
+
+// One row of the key-points or next-steps card: the line, its category badge and the text shown.
+QVariantMap bulletRow(const QString& text)
+{
+    return {{QStringLiteral("text"), text},
+            {QStringLiteral("badge"), AssistantBulletRowText::badgeText(text).value_or(QString())},
+            {QStringLiteral("mainText"), AssistantBulletRowText::mainText(text)}};
 }
 
 QString contentKindName(AssistantBubbleContent::Kind kind)
@@ -607,20 +635,26 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
             const std::optional<QString> heading = AssistantBubble::sectionHeading(p);
             paragraphs.append(QVariantMap{{QStringLiteral("text"), heading.value_or(p)}, {QStringLiteral("heading"), heading.has_value()}});
         }
+        QVariantList numbered;
+        for (qsizetype i = 0; i < parsed.numberedItems.size(); ++i) {
+            QVariantMap row = bulletRow(parsed.numberedItems.at(i));
+            row.insert(QStringLiteral("index"), int(i + 1));
+            numbered.append(row);
+        }
         QVariantList bullets;
-        for (const QString& b : parsed.bulletItems) {
-            std::optional<AssistantActionSuggestion> action = AssistantBubble::quickActionSuggestion(b, visible);
-            if (!action)
-                action = AssistantBubble::derivedBulletActionSuggestion(b);
-            bullets.append(QVariantMap{{QStringLiteral("text"), b},
-                                       {QStringLiteral("actionTitle"), action ? action->title : QString()},
-                                       {QStringLiteral("actionPrompt"), action ? action->promptTemplate : QString()}});
+        const auto actions = keyPointSuggestions(m, parsed.bulletItems, visible);
+        for (qsizetype i = 0; i < parsed.bulletItems.size(); ++i) {
+            QVariantMap row = bulletRow(parsed.bulletItems.at(i));
+            const std::optional<AssistantActionSuggestion>& action = actions.at(i);
+            row.insert(QStringLiteral("actionTitle"), action ? action->title : QString());
+            row.insert(QStringLiteral("suggestionId"), action ? action->id.toString(QUuid::WithoutBraces).toUpper() : QString());
+            bullets.append(row);
         }
         QVariantList checklist;
         for (const auto& item : parsed.checklistItems)
             checklist.append(QVariantMap{{QStringLiteral("id"), item.id}, {QStringLiteral("text"), item.text}, {QStringLiteral("isDone"), item.isDone}});
         out.insert(QStringLiteral("paragraphs"), paragraphs);
-        out.insert(QStringLiteral("numbered"), parsed.numberedItems);
+        out.insert(QStringLiteral("numbered"), numbered);
         out.insert(QStringLiteral("bullets"), bullets);
         out.insert(QStringLiteral("checklist"), checklist);
         out.insert(QStringLiteral("listTitle"), AssistantBubbleContent::listCardTitle(parsed.numberedItems));
@@ -639,9 +673,19 @@ bool AssistantChatViewModel::applySuggestion(const QString& messageId, const QSt
     if (isSending_)
         return false;
     const auto m = displayedMessage(QUuid(messageId));
-    if (!m || !m->actionSuggestions)
+    if (!m)
         return false;
-    for (const AssistantActionSuggestion& suggestion : *m->actionSuggestions) {
+    // The reply's chips, then the actions of its key points (one of the chips, or derived).
+    QList<AssistantActionSuggestion> offered = m->actionSuggestions.value_or(QList<AssistantActionSuggestion>());
+    if (m->role == AssistantMessageRole::assistant && AssistantBubbleContent::kind(*m) == AssistantBubbleContent::Kind::parsed) {
+        const QString text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(m->content);
+        const auto visible = AssistantBubbleContent::visibleActionSuggestions(offered);
+        for (const auto& action : keyPointSuggestions(*m, AssistantBubble::parseAssistantMessage(text).bulletItems, visible)) {
+            if (action)
+                offered.append(*action);
+        }
+    }
+    for (const AssistantActionSuggestion& suggestion : offered) {
         if (suggestion.id != QUuid(suggestionId))
             continue;
         if (suggestion.prefersComposerDraftBeforeExecution()) {

@@ -144,8 +144,9 @@ public:
     // outside the composer only collapses it, after its release. Every press goes on unchanged.
     Q_INVOKABLE void attachPage(QQuickItem* page, QQuickItem* composer);
     Q_INVOKABLE void refresh();
-    // A chip under a reply: an event or reminder goes to the composer to be edited; any other
-    // runs as a turn. Whether it went to the composer.
+    // A chip under a reply, or a key point's pill (by its row's `suggestionId`): an event or
+    // reminder goes to the composer to be edited; any other runs as a turn. Whether it went to
+    // the composer.
     Q_INVOKABLE bool applySuggestion(const QString& messageId, const QString& suggestionId);
     // A row of a reply's notes and reminders: "edit", "openInEditor", "copy", "duplicate", "delete".
     // A deletion is announced only when the entry was there, and can be undone.

@@ -80,6 +80,11 @@ bool AssistantComposerModel::hidesPlaceholder(bool focused, const QString& text)
     return AssistantComposerLayout::shouldHidePlaceholder(focused, text);
 }
 
+double AssistantComposerModel::measuredHeight(double contentHeight, double lineHeight) const
+{
+    return AssistantComposerLayout::clampedMeasuredHeight(contentHeight, lineHeight);
+}
+
 void AssistantComposerModel::setFieldText(const QString& text)
 {
     if (fieldText_ == text)

@@ -73,6 +73,8 @@ public:
     // Pastes what the clipboard holds into the text item, over its selection.
     Q_INVOKABLE void paste(QObject* input);
     Q_INVOKABLE bool hidesPlaceholder(bool focused, const QString& text) const;
+    // The field's height for text `contentHeight` high (insets included) in lines `lineHeight` high.
+    Q_INVOKABLE double measuredHeight(double contentHeight, double lineHeight) const;
 
     // The checklist card: a row's check mark, a row's text, "Add row", and close (the items and
     // the header leave the input).

@@ -14,6 +14,7 @@
 #include "support/QtPrinters.h"
 #include "records/AppNotifications.h"
 #include "ui/agent/AgentTurnContentModel.h"
+#include "ui/assistant/AssistantBubbleSuggestions.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QBuffer>
@@ -648,6 +649,48 @@ TEST_F(AssistantChatViewModelFixture, AReplysButtonClickedWithTheComposerOpenIsN
     // The composer still collapses, once the click is done.
     EXPECT_FALSE(input->hasActiveFocus());
     EXPECT_FALSE(assistantChatFind(shown.page.get(), QStringLiteral("assistantQuickAction_checklist")));
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
+// A key point's reminder pill clicked with the composer open: the reminder goes into the composer,
+// which stays open with the caret in it to edit the draft (the click's collapse comes first).
+TEST_F(AssistantChatViewModelFixture, AKeyPointsReminderLeavesTheComposerOpenToEditIt)
+{
+    const QString line = QStringLiteral("Set a reminder to take the handouts along in 45 minutes");
+    ASSERT_TRUE(store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("Before the review:\u2028- ") + line}));
+    AssistantChatViewModel vm({*store, *turns, notifications, &clipboard});
+    AssistantChatShownPage shown(vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* input = assistantChatFind(shown.page.get(), QStringLiteral("assistantComposerInput"));
+    QQuickItem* pill = assistantChatFind(shown.page.get(), QStringLiteral("assistantBulletAction"));
+    ASSERT_TRUE(input && pill);
+    input->forceActiveFocus();
+    test::processEvents();
+    // Aimed once the list has stood still after the composer opened.
+    const auto centre = [&] { return pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)); };
+    QPointF at = centre();
+    int still = 0;
+    const QMetaObject::Connection settled = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] {
+        still = centre() == at ? still + 1 : 0;
+        at = centre();
+        if (still < 3)
+            shown.window.update();
+    });
+    shown.window.update();
+    ASSERT_TRUE(test::waitUntil([&] { return still >= 3; }));
+    QObject::disconnect(settled);
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseMove, Qt::NoButton}, std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent event(type, at, shown.window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Qt::MouseButtons(buttons), Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown.window, &event);
+        test::processEvents();
+    }
+    test::processEvents();
+    EXPECT_EQ(vm.inputText(), AssistantBubble::derivedBulletActionSuggestion(line)->promptTemplate);
+    EXPECT_EQ(input->property("text").toString(), vm.inputText());
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(store->messages().size(), 1);
     EXPECT_EQ(shown.warnings, QStringList());
 }
 

@@ -70,6 +70,7 @@ QtObject {
         function syncField(input) {}
         function writeField(text) {}
         function hidesPlaceholder(focused, text) { return focused || text.trim().length > 0 }
+        function measuredHeight(contentHeight, lineHeight) { return Math.max(44, Math.min(108, contentHeight)) }
     }
     signal sendingChanged()
     function refresh() {}

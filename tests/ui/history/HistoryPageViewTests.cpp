@@ -1,5 +1,6 @@
 // The history page drawn over its model: whichever tab is chosen, the list starts with its top
-// part (the retention choice, where the history is kept, the tabs) whole under the page header.
+// part (the retention choice, where the history is kept, the tabs) whole under the page header;
+// each day is a group of its rows under the day's title, its card closing at the day's last row.
 
 #include "ui/controls/QmlControlsFixture.h"
 #include "ui/history/HistoryViewModel.h"
@@ -8,8 +9,10 @@
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
 
+#include <QAbstractItemModel>
 #include <QQmlContext>
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,57 @@ TEST_F(HistoryPageViewTest, EveryTabStartsWithTheTopPartWholeUnderTheHeader)
         ASSERT_NE(settings, nullptr) << tab;
         EXPECT_NEAR(settings->mapToScene(QPointF(0, 0)).y(), list->mapToScene(QPointF(0, 0)).y(), 1.0) << tab;
     }
+}
+
+TEST_F(HistoryPageViewTest, EachDayIsAGroupUnderItsTitleClosingAtItsLastRow)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("historyPage"), model.get());
+    ASSERT_TRUE(showWindow("Loader { anchors.fill: parent;"
+                           " Component.onCompleted: setSource('qrc:/qml/history/FullHistoryView.qml', { page: historyPage }) }",
+                           1040, 780, QStringLiteral("qrc:/HistoryPageViewTest.qml")));
+    QQuickItem* list = find("historyList");
+    ASSERT_NE(list, nullptr);
+    // Rows an hour apart: the second day starts within the first 25 rows; show the rows around it.
+    auto* rowsModel = list->property("model").value<QAbstractItemModel*>();
+    ASSERT_NE(rowsModel, nullptr);
+    const int firstRole = rowsModel->roleNames().key("firstInGroup");
+    int secondDay = 1;
+    while (secondDay < 25 && !rowsModel->index(secondDay, 0).data(firstRole).toBool())
+        ++secondDay;
+    ASSERT_LT(secondDay, 25);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, secondDay - 3), Q_ARG(int, 0));
+    layOut();
+    test::processEvents();
+    struct Shown {
+        int index;
+        QString day;
+        bool first;
+        bool last;
+        bool titleShows;
+    };
+    QList<Shown> rows;
+    for (QQuickItem* item : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        QQuickItem* group = find(QStringLiteral("historyGroup"), item);
+        if (!item->property("entryId").isValid() || !group || !item->isVisible())
+            continue;
+        rows << Shown{item->property("index").toInt(), group->property("title").toString(), group->property("isFirst").toBool(),
+                      group->property("isLast").toBool(), find(QStringLiteral("historyGroupTitle"), group)->isVisible()};
+    }
+    std::sort(rows.begin(), rows.end(), [](const Shown& a, const Shown& b) { return a.index < b.index; });
+    ASSERT_GE(rows.size(), 6);
+    // A day's last row is the one before the next day's first; only a first row shows the title.
+    bool sawBoundary = false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Shown& r = rows[i];
+        EXPECT_EQ(r.titleShows, r.first) << r.index;
+        if (i == 0)
+            continue;
+        ASSERT_EQ(r.index, rows[i - 1].index + 1);
+        EXPECT_EQ(rows[i - 1].last, r.first) << r.index;
+        EXPECT_EQ(r.day == rows[i - 1].day, !r.first) << r.index;
+        sawBoundary = sawBoundary || r.first;
+    }
+    EXPECT_TRUE(sawBoundary);
 }
 
 }  // namespace

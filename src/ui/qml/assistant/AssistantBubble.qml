@@ -458,54 +458,42 @@ Item {
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
-                    Repeater {
-                        model: root.message.numbered
-                        delegate: Text {
-                            required property string modelData
-                            required property int index
-                            objectName: "assistantStepRow"
-                            width: listColumn.width
-                            text: (index + 1) + ".  " + modelData
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Theme.ploxenText
-                            font.pixelSize: 13
-                            TapHandler { onTapped: root.followUpTapped(modelData) }
-                            HoverHandler { cursorShape: Qt.PointingHandCursor }
-                        }
-                    }
-                    Rectangle {
-                        visible: root.message.numbered.length > 0 && root.message.bullets.length > 0
+                    Column {
                         width: listColumn.width
-                        height: 1
-                        color: Theme.ploxenBorder5
-                    }
-                    Repeater {
-                        model: root.message.bullets
-                        delegate: Item {
-                            id: bulletRow
-                            required property var modelData
-                            width: listColumn.width
-                            height: Math.max(bulletText.implicitHeight, bulletAction.visible ? bulletAction.height : 0)
-                            Text {
-                                id: bulletText
-                                objectName: "assistantBulletRow"
-                                width: parent.width - (bulletAction.visible ? bulletAction.width + 8 : 0)
-                                text: "\u2022  " + bulletRow.modelData.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                color: Theme.ploxenText
-                                font.pixelSize: 13
+                        spacing: 8
+                        Repeater {
+                            model: root.message.numbered
+                            delegate: AssistantBulletRow {
+                                required property var modelData
+                                width: listColumn.width
+                                text: modelData.text
+                                index: modelData.index
+                                badgeText: modelData.badge
+                                mainText: modelData.mainText
+                                style: AssistantBulletRow.RowStyle.Step
+                                offersTextAction: true
+                                onTapTextAction: text => root.followUpTapped(text)
                             }
-                            PloxenButton {
-                                id: bulletAction
-                                visible: bulletRow.modelData.actionTitle.length > 0
-                                anchors.right: parent.right
-                                title: bulletRow.modelData.actionTitle
-                                size: PloxenButton.Size.Small
-                                variant: PloxenButton.Variant.Outline
-                                isDisabled: !root.actionsEnabled
-                                onClicked: root.followUpTapped(bulletRow.modelData.actionPrompt)
+                        }
+                        Rectangle {
+                            visible: root.message.numbered.length > 0 && root.message.bullets.length > 0
+                            width: listColumn.width
+                            height: 5
+                            color: "transparent"
+                            Rectangle { y: 2; width: parent.width; height: 1; color: Theme.alpha(Theme.ploxenText, 0.06) }
+                        }
+                        Repeater {
+                            model: root.message.bullets
+                            delegate: AssistantBulletRow {
+                                required property var modelData
+                                width: listColumn.width
+                                text: modelData.text
+                                badgeText: modelData.badge
+                                mainText: modelData.mainText
+                                style: AssistantBulletRow.RowStyle.KeyPoint
+                                actionSuggestion: modelData.suggestionId.length > 0 ? { id: modelData.suggestionId, title: modelData.actionTitle } : null
+                                enabled: root.actionsEnabled || !actionSuggestion
+                                onTapAction: suggestion => root.suggestionTapped(suggestion.id)
                             }
                         }
                     }

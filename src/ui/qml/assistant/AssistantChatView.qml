@@ -18,6 +18,8 @@ Rectangle {
     readonly property int chatHorizontalPadding: 40
     readonly property int composerHorizontalPadding: 32
     readonly property var composerModel: page.composer
+    // The composer's text item.
+    readonly property Item composerInput: composerView.input
     property bool isInputFocused: composerInput.activeFocus
     readonly property bool hasDraftText: root.page.inputText.trim().length > 0
     // Tab from the composer walks on into the chips: the row stays while one of them has the focus.
@@ -28,9 +30,10 @@ Rectangle {
         messageList.pinnedToEnd = true
         Qt.callLater(messageList.showEnd)
     }
+    // After the collapse that a click outside the composer queues (and the list's own tap), so
+    // that a reply's button that puts a draft into the composer leaves it open to edit.
     function focusComposer() {
-        composerInput.forceActiveFocus()
-        composerInput.cursorPosition = composerInput.length
+        Qt.callLater(composerView.focusAtEnd)
     }
     function collapseComposer() {
         if (composerInput.activeFocus)
@@ -47,18 +50,6 @@ Rectangle {
         target: root.page
         function onMessagesChanged() { root.scrollToBottom() }
         function onSendingChanged() { root.scrollToBottom() }
-    }
-    // A template, the checklist card or dictation changed the text: the field takes the change in
-    // place and keeps its scroll position.
-    Connections {
-        target: root.composerModel
-        function onFieldTextChanged() {
-            const flick = composerScroll.contentItem
-            const y = flick ? flick.contentY : 0
-            root.composerModel.syncField(composerInput)
-            if (flick && flick.contentY !== undefined)
-                flick.contentY = y
-        }
     }
     Component.onCompleted: {
         root.page.attachComposer(composerInput)
@@ -442,63 +433,19 @@ Rectangle {
                     Rectangle {
                         id: inputFrame
                         width: parent.width - sendButton.width - 10
-                        height: Math.max(44, Math.min(108, composerInput.contentHeight + 18))
+                        height: composerView.measuredHeight
                         radius: 10
                         color: Theme.alpha(Theme.ploxenText, 0.035)
                         border.color: composerInput.activeFocus ? Theme.alpha(Theme.ploxenAccent, 0.25) : Theme.alpha(Theme.ploxenText, 0.06)
                         border.width: composerInput.activeFocus ? 1 : 0.5
-                        ScrollView {
-                            id: composerScroll
+                        AssistantComposerTextView {
+                            id: composerView
                             anchors.fill: parent
-                            TextArea {
-                                id: composerInput
-                                objectName: "assistantComposerInput"
-                                textFormat: TextEdit.PlainText
-                                wrapMode: TextEdit.Wrap
-                                leftPadding: 10
-                                rightPadding: 10
-                                topPadding: 9
-                                bottomPadding: 9
-                                font.pixelSize: 14
-                                color: Theme.ploxenText
-                                background: null
-                                enabled: root.page.signedIn
-                                Accessible.name: composerPlaceholder.text
-                                Component.onCompleted: root.composerModel.syncField(composerInput)
-                                onTextChanged: root.composerModel.writeField(text)
-                                Keys.onPressed: event => {
-                                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
-                                        event.accepted = true
-                                        root.submit()
-                                    } else if (event.matches(StandardKey.Paste)) {
-                                        // Plain text as it is, or what a pasted image or image file is; never styling.
-                                        event.accepted = true
-                                        root.composerModel.paste(composerInput)
-                                    } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                                        // Tab walks the page's controls rather than typing a tab.
-                                        event.accepted = true
-                                        const next = composerInput.nextItemInFocusChain(event.key === Qt.Key_Tab)
-                                        if (next)
-                                            next.forceActiveFocus(Qt.TabFocusReason)
-                                    } else if (event.key === Qt.Key_Escape) {
-                                        event.accepted = true
-                                        root.collapseComposer()
-                                    }
-                                }
-                            }
-                        }
-                        Text {
-                            id: composerPlaceholder
-                            objectName: "assistantComposerPlaceholder"
-                            x: 14
-                            y: 12
-                            width: parent.width - 28
-                            visible: !root.composerModel.hidesPlaceholder(composerInput.activeFocus, composerInput.text)
-                            textFormat: Text.PlainText
-                            text: root.page.signedIn ? root.composerModel.placeholder : qsTr("Sign in to use the assistant.")
-                            elide: Text.ElideRight
-                            font.pixelSize: 14
-                            color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
+                            composer: root.composerModel
+                            enabled: root.page.signedIn
+                            placeholder: root.page.signedIn ? root.composerModel.placeholder : qsTr("Sign in to use the assistant.")
+                            onSubmit: root.submit()
+                            onEscapePressed: root.collapseComposer()
                         }
                     }
                     // Send, or Stop while a reply is produced (enabled only when it can be stopped):

@@ -34,7 +34,7 @@ Item {
     readonly property bool hovering: hover.hovered
     readonly property bool showsActions: (hovering || keyboardCurrent) && !copied
     function openMore() { if (moreButton.visible) moreMenu.open() }
-    readonly property real titleBlock: firstInGroup ? (index === 0 ? 0 : 24) + groupTitle.implicitHeight + 12 : 0
+    readonly property real titleBlock: dayGroup.titleBlock
 
     implicitHeight: titleBlock + body.implicitHeight
     Accessible.role: Accessible.ListItem
@@ -68,47 +68,73 @@ Item {
         }
     }
 
-    Text {
-        id: groupTitle
-        objectName: "historyGroupTitle"
-        visible: row.firstInGroup
-        y: row.index === 0 ? 0 : 24
-        textFormat: Text.PlainText
-        text: row.group
-        font.pixelSize: 12
-        font.weight: Font.Medium
-        color: Theme.neutral500
+    // The row's share of its day's group: the day's title above the day's first row, and the
+    // day's card, rounded only at its first and last rows.
+    component RedesignedHistoryGroup: Item {
+        id: group
+        required property string title
+        required property bool isFirst
+        required property bool isLast
+        // The gap above the title (none for the list's first day).
+        property real titleTop: 0
+        property real cardHeight: 0
+        property color fill: "transparent"
+        property bool focusShown: false
+        readonly property real titleBlock: isFirst ? titleTop + groupTitle.implicitHeight + 12 : 0
+        objectName: "historyGroup"
+        implicitHeight: titleBlock + cardHeight
+
+        Text {
+            id: groupTitle
+            objectName: "historyGroupTitle"
+            visible: group.isFirst
+            y: group.titleTop
+            textFormat: Text.PlainText
+            text: group.title
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.neutral500
+        }
+        Item {
+            y: group.titleBlock
+            width: parent.width
+            height: group.cardHeight
+            clip: true
+            Rectangle {
+                x: 0
+                y: group.isFirst ? 0 : -13
+                width: parent.width
+                height: parent.height + (group.isFirst ? 0 : 13) + (group.isLast ? 0 : 13)
+                radius: 12
+                color: Theme.neutral850
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 1
+                color: group.fill
+            }
+            Rectangle {
+                visible: !group.isLast
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: Qt.rgba(1, 1, 1, 0.05)
+            }
+            FocusRing { shown: group.focusShown; inset: 2; radius: 10 }
+        }
     }
 
-    // This row's part of the day's card: rounded only at the day's first and last rows.
-    Item {
-        id: card
-        y: row.titleBlock
+    RedesignedHistoryGroup {
+        id: dayGroup
         width: parent.width
-        height: body.implicitHeight
-        clip: true
-        Rectangle {
-            x: 0
-            y: row.firstInGroup ? 0 : -13
-            width: parent.width
-            height: parent.height + (row.firstInGroup ? 0 : 13) + (row.lastInGroup ? 0 : 13)
-            radius: 12
-            color: Theme.neutral850
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
-        }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 1
-            color: row.hovering ? Qt.rgba(1, 1, 1, 0.03) : (row.isNote ? Theme.alpha(Theme.ploxenBlue, 0.22) : "transparent")
-        }
-        Rectangle {
-            visible: !row.lastInGroup
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: Qt.rgba(1, 1, 1, 0.05)
-        }
-        FocusRing { shown: row.keyboardCurrent; inset: 2; radius: 10 }
+        title: row.group
+        isFirst: row.firstInGroup
+        isLast: row.lastInGroup
+        titleTop: row.index === 0 ? 0 : 24
+        cardHeight: body.implicitHeight
+        fill: row.hovering ? Qt.rgba(1, 1, 1, 0.03) : (row.isNote ? Theme.alpha(Theme.ploxenBlue, 0.22) : "transparent")
+        focusShown: row.keyboardCurrent
     }
 
     Item {
