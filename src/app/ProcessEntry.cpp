@@ -271,20 +271,16 @@ int run(int argc, char** argv, Hooks hooks)
     bool withoutGLIntegration = false;
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Nothing then draws with OpenGL, yet the web engine asks for a context shared by every
-        // window when the application starts, and on X11 that context alone loads the GL driver
-        // (Mesa's llvmpipe: about 56 MB resident and 30 threads in an idle process). Without the
-        // platform's GL integration no context is made; the workspace page still paints, through
-        // the web engine's software compositing.
+        // Nothing then draws with OpenGL, and on X11 a single context loads the GL driver (Mesa's
+        // llvmpipe: about 56 MB resident and 30 threads in an idle process). Without the
+        // platform's GL integration no context is made.
         withoutGLIntegration = !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
         if (withoutGLIntegration)
             qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
 
-    // The web engine of the summary workspace loads with its window, long after start-up, yet
-    // needs a context shared between windows that only the application object makes as it
-    // starts. Under the software renderer that context is never created (no GL integration).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No web engine starts in this process: the summary workspace's web view runs in a process of
+    // its own (ui/workspace/host), which makes its own start-up choices.
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
