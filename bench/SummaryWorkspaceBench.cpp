@@ -30,6 +30,15 @@
 // workspace in a process of its own would give all of it back. Cold 117 to 136 ms, prewarmed
 // 34.7 to 35.0 ms.
 //
+// Measured with the view in a process of its own (three runs on three cores, load average about
+// 10 on 15 cores, the -Og build): the application 48.1 MB resident (20.5 to 21.8 MB proportional)
+// before the first open and 49.0 to 49.1 MB after the close, 0.96 MB more (0.86 to 0.89 MB
+// proportional); while open, the view and the engine's three helpers, 157 to 159 MB
+// proportional; 32 to 85 ms after the release none of them was left. The first open 392 to
+// 553 ms. Every cold show now starts the view's process and the engine: 359 to 475 ms; prewarmed
+// 66.3 to 70.4 ms, the page's painting now seen in grabs of the whole screen (the window is the
+// view's), which cost more than the grabs of the window before.
+//
 // Run: build/bench/SummaryWorkspaceBench --benchmark_repetitions=5
 
 #include "harness/BenchMain.h"
