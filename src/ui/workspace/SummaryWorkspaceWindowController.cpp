@@ -22,8 +22,10 @@ namespace {
 using SummaryWorkspaceViewProtocol::fallbackPath;
 
 const QString defaultTitle = QStringLiteral("Summary Workspace");
-// How long a view's process asked to quit may take before it is ended.
+// How long a view's process asked to quit may take before it is ended; when this object goes (the
+// application quitting), how long it waits for that.
 constexpr std::chrono::seconds viewQuitLimit(10);
+constexpr std::chrono::seconds viewQuitWait(3);
 
 LogLine workspaceLog(LogLevel level)
 {
@@ -81,7 +83,7 @@ SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
     // helpers behind for a while.
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
-        if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(std::chrono::milliseconds(viewQuitLimit).count())))
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(std::chrono::milliseconds(viewQuitWait).count())))
             process->kill();
     }
 }
