@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
@@ -285,10 +286,14 @@ int run(int argc, char** argv, Hooks hooks)
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication app(argc, argv);
-    // Read by the platform plugin as the application starts; what this process launches (a
-    // browser, a mail client) keeps its own OpenGL.
-    if (withoutGLIntegration)
+    // Read by the platform plugin the first time anything asks about OpenGL, not as it starts
+    // (a context shared between windows asked at start-up used to do that): asked now, it settles
+    // on none for the process's life. What this process launches (a browser, a mail client) keeps
+    // its own OpenGL.
+    if (withoutGLIntegration) {
+        QOpenGLContext::supportsThreadedOpenGL();
         qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     // Mesa's software rasterizer does not bear two windows drawing at once, each on a render thread
     // of its own: one window's frame swap read memory the other's frame had just freed (a crash as
     // the launch greeting showed beside the settings window). There every window draws on the main
