@@ -79,8 +79,7 @@ SummaryWorkspaceWindowController::SummaryWorkspaceWindowController(Services serv
 SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
 {
     discardView();
-    // The views' processes are let go of in order: a killed one could leave the web engine's
-    // helpers behind for a while.
+    // Each view's process gets a moment to quit before it is killed.
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(std::chrono::milliseconds(viewQuitWait).count())))
@@ -90,9 +89,6 @@ SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
 
 QString SummaryWorkspaceWindowController::defaultViewProgram()
 {
-    const QString chosen = qEnvironmentVariable("PLOXEN_WORKSPACE_VIEW");
-    if (!chosen.isEmpty())
-        return chosen;
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ploxen-workspace"));
     if (QFileInfo::exists(beside))
         return beside;
@@ -125,7 +121,7 @@ void SummaryWorkspaceWindowController::ensureView()
     const int generation = ++viewGeneration_;
     ++viewStarts_;
     auto* process = new QProcess(this);
-    process->setProgram(services_.viewProgram.isEmpty() ? defaultViewProgram() : services_.viewProgram);
+    process->setProgram(defaultViewProgram());
     process->setArguments({services_.resourcesDirectory});
     process->setProcessChannelMode(services_.viewDiagnostics ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     auto output = std::make_shared<QByteArray>();

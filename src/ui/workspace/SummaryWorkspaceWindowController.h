@@ -52,8 +52,6 @@ public:
         // did not come): then the view's process ends, and the web engine's with it. The next
         // show starts it again.
         std::chrono::milliseconds releaseDelay = std::chrono::seconds(20);
-        // The view's program; empty: defaultViewProgram().
-        QString viewProgram;
         // Receives what the view's process writes to its standard error, a line at a time; unset,
         // it goes to this process's standard error.
         std::function<void(const QByteArray&)> viewDiagnostics;
@@ -74,8 +72,8 @@ public:
     // to, cc, bcc, subject and body (other parameters can make mail clients attach local files).
     static std::optional<QUrl> validatedExternalURL(const QString& text);
     static QString fallbackPageHtml(const QString& message, const QString& title, const QString& metaLine, const QString& body);
-    // `ploxen-workspace` beside the application's executable, else $PLOXEN_WORKSPACE_VIEW, else
-    // where the build put it.
+    // The view's program: `ploxen-workspace` beside the application's executable, else where the
+    // build put it.
     static QString defaultViewProgram();
 
     // What the view reports (SummaryWorkspaceViewProtocol.h): its process's lines arrive here, and
