@@ -119,10 +119,30 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
         << openedURL().toStdString() << "\n" << log();
 
     // The page runs in a process of the workspace's own; the application never maps the web
-    // engine. The user closes the window: a while later the view and every web engine process end.
+    // engine.
     const qint64 ploxen = desktop.ploxenProcessId();
     EXPECT_GT(viewProcessesBelow(ploxen), 1);
     EXPECT_FALSE(mapsTheWebEngine(ploxen));
+
+    // The window is still one of the application's: dictated with the workspace in front, the
+    // words are not meant for it; the field the user worked in stays the one to go back to, and
+    // with no field of that moment the words are copied for pasting.
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(700, 700)));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("Thanks for the numbers.")}})
+                                                .toJson(QJsonDocument::Compact));
+    const qsizetype recordings = desktop.logText().count(QStringLiteral("Recording started"));
+    ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Recording started")) > recordings; }, 15s)) << log();
+    ASSERT_TRUE(desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav")))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Thanks for the numbers")); }, 30s))
+        << desktop.clipboard().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Saved fallback previous app: Zenity"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Tracking external app: Ploxen"))) << log();
+
+    // The user closes the window: a while later the view and every web engine process end.
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(700, 700)));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(title).has_value(); }, 10s));
