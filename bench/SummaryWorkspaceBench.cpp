@@ -4,13 +4,14 @@
 // a prewarm leaves it). "Painted" is the first grab of the window in which the page's title shows
 // the document's title and the title's pixels differ from the page background.
 //
-// The process's very first open is measured on its own (it also starts the web engine's
-// processes), with the memory it adds and what is given back once the window is closed and its
-// page let go: the application's resident and proportional memory and the web engine's helper
-// processes' (first_open_*). The cold figure is then over the later opens only.
+// The process's very first open is measured on its own, with the memory it adds and what is given
+// back once the window is closed and its view let go: the application's resident and proportional
+// memory, and the processes below it that the view left (the view's own, `ploxen-workspace`, and
+// the web engine's helpers), their number and proportional memory, and how long after the release
+// the last of them ended (first_open_*, closed_*). The cold figure is then over the later opens.
 //
-// Budget: prewarmed under 1 s median; after the close, the application and the engine's
-// processes within 10 MB of their footprint before the first open.
+// Budget: prewarmed under 1 s median; after the close, the application within 10 MB of its
+// footprint before the first open, and no process of the view left within a minute.
 //
 // Measured (load average about 32 on 15 cores, 5 repetitions of 5): cold 246 ms median (the very
 // first page of the process, which also starts the web engine's processes, 458 ms), prewarmed
@@ -29,9 +30,19 @@
 // workspace in a process of its own would give all of it back. Cold 117 to 136 ms, prewarmed
 // 34.7 to 35.0 ms.
 //
+// Measured with the view in a process of its own (three runs on three cores, load average about
+// 10 on 15 cores, the -Og build): the application 48.1 MB resident (20.5 to 21.8 MB proportional)
+// before the first open and 49.0 to 49.1 MB after the close, 0.96 MB more (0.86 to 0.89 MB
+// proportional); while open, the view and the engine's three helpers, 157 to 159 MB
+// proportional; 32 to 85 ms after the release none of them was left. The first open 392 to
+// 553 ms. Every cold show now starts the view's process and the engine: 359 to 475 ms; prewarmed
+// 66.3 to 70.4 ms, the page's painting now seen in grabs of the whole screen (the window is the
+// view's), which cost more than the grabs of the window before.
+//
 // Run: build/bench/SummaryWorkspaceBench --benchmark_repetitions=5
 
 #include "harness/BenchMain.h"
+#include "support/DesktopScreen.h"
 #include "support/HelperServers.h"
 
 #include "platform/NotificationCenter.h"
@@ -44,8 +55,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <benchmark/benchmark.h>
 
@@ -91,10 +100,23 @@ QString pageTitle(SummaryWorkspaceWindowController& window)
     return title.value_or(QString());
 }
 
-// The title's band of the page holds text that stands out from the page's background.
-bool titlePainted(QQuickWindow& window)
+// The desktop the window shows on; empty offscreen, where only the page's title is looked at.
+QString& desktopDisplay()
 {
-    const QImage picture = window.grabWindow();
+    static QString display;
+    return display;
+}
+
+// The title's band of the page holds text that stands out from the page's background, as the
+// screen shows the window titled `title`.
+bool titlePainted(const QString& title)
+{
+    if (desktopDisplay().isEmpty())
+        return true;
+    const std::optional<test::ScreenWindow> window = test::findScreenWindow(desktopDisplay(), title);
+    if (!window)
+        return false;
+    const QImage picture = test::grabScreen(desktopDisplay()).copy(window->client);
     if (picture.isNull())
         return false;
     const QRgb background = picture.pixel(2, 2);
@@ -136,11 +158,13 @@ std::pair<double, double> residentAndProportional(pid_t pid)
     return {rss, pss};
 }
 
-// The web engine's helper processes below this one: how many, and their proportional memory.
-std::pair<int, double> webEngineHelpers()
+// The processes below this one that the workspace's view runs: its own and the web engine's
+// helpers (Chromium's zygotes and renderers are the view's children and grandchildren); how many,
+// and their proportional memory.
+std::pair<int, double> viewProcesses()
 {
     QHash<pid_t, pid_t> parents;
-    QList<pid_t> engine;
+    QList<pid_t> view;
     QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         const QString folder = entries.next();
@@ -154,12 +178,12 @@ std::pair<int, double> webEngineHelpers()
         if (fields.size() < 2 || fields[0] == "Z")
             continue;
         parents.insert(pid, fields[1].toInt());
-        if (text.contains("(QtWebEngineProc"))
-            engine.append(pid);
+        if (text.contains("(QtWebEngineProc") || text.contains("(ploxen-workspac"))
+            view.append(pid);
     }
     int count = 0;
     double pss = 0;
-    for (const pid_t pid : engine) {
+    for (const pid_t pid : view) {
         pid_t up = parents.value(pid);
         for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
             up = parents.value(up);
@@ -190,16 +214,14 @@ void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
         services.releaseDelay = std::chrono::milliseconds(0);
         settle();
         const auto [rssBefore, pssBefore] = residentAndProportional(::getpid());
-        const auto [helpersBefore, helpersPssBefore] = webEngineHelpers();
+        const auto [viewBefore, viewPssBefore] = viewProcesses();
         workspace.window = std::make_unique<SummaryWorkspaceWindowController>(services);
         const SummaryWorkspaceDocument shown = document(0);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         workspace.window->showSummary(shown, EditorDocumentExportPayload(shown.title, shown.markdown), std::nullopt, {});
-        const bool painted = waitFor([&] {
-            return workspace.window->window() && pageTitle(*workspace.window) == shown.title && titlePainted(*workspace.window->window());
-        });
+        const bool painted = waitFor([&] { return pageTitle(*workspace.window) == shown.title && titlePainted(shown.title); });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         state.PauseTiming();
         if (!painted) {
@@ -208,22 +230,30 @@ void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
         }
         settle();
         const auto [rssOpen, pssOpen] = residentAndProportional(::getpid());
-        const auto [helpersOpen, helpersPssOpen] = webEngineHelpers();
+        const auto [viewOpen, viewPssOpen] = viewProcesses();
         workspace.window->closeSummary();
-        waitFor([&] { return workspace.window->window() == nullptr; }, 10000);
-        waitFor([] { return webEngineHelpers().first <= 2; }, 60000);
+        QElapsedTimer released;
+        released.start();
+        waitFor([&] { return !workspace.window->hasView(); }, 10000);
+        const bool allEnded = waitFor([] { return viewProcesses().first == 0; }, 60000);
+        const double releaseSeconds = double(released.elapsed()) / 1000;
         settle();
         const auto [rssAfter, pssAfter] = residentAndProportional(::getpid());
-        const auto [helpersAfter, helpersPssAfter] = webEngineHelpers();
+        const auto [viewAfter, viewPssAfter] = viewProcesses();
+        state.counters["before_rss_mb"] = rssBefore;
+        state.counters["before_pss_mb"] = pssBefore;
         state.counters["first_open_added_rss_mb"] = rssOpen - rssBefore;
         state.counters["first_open_added_pss_mb"] = pssOpen - pssBefore;
-        state.counters["first_open_helpers"] = helpersOpen;
-        state.counters["first_open_helpers_pss_mb"] = helpersPssOpen;
+        state.counters["first_open_view_processes"] = viewOpen - viewBefore;
+        state.counters["first_open_view_pss_mb"] = viewPssOpen - viewPssBefore;
+        state.counters["closed_rss_mb"] = rssAfter;
+        state.counters["closed_pss_mb"] = pssAfter;
         state.counters["closed_kept_rss_mb"] = rssAfter - rssBefore;
         state.counters["closed_kept_pss_mb"] = pssAfter - pssBefore;
-        state.counters["closed_helpers"] = helpersAfter - helpersBefore;
-        state.counters["closed_helpers_pss_mb"] = helpersPssAfter - helpersPssBefore;
-        state.counters["closed_kept_total_pss_mb"] = (pssAfter - pssBefore) + (helpersPssAfter - helpersPssBefore);
+        state.counters["closed_view_processes"] = viewAfter - viewBefore;
+        state.counters["closed_view_pss_mb"] = viewPssAfter - viewPssBefore;
+        state.counters["closed_all_ended_s"] = allEnded ? releaseSeconds : -1;
+        state.counters["closed_kept_total_pss_mb"] = (pssAfter - pssBefore) + (viewPssAfter - viewPssBefore);
         workspace.window.reset();
         state.ResumeTiming();
     }
@@ -247,9 +277,7 @@ void showToPaint(benchmark::State& state, bool prewarmed)
         QElapsedTimer timer;
         timer.start();
         workspace.window->showSummary(shown, EditorDocumentExportPayload(shown.title, shown.markdown), std::nullopt, {});
-        const bool painted = waitFor([&] {
-            return workspace.window->window() && pageTitle(*workspace.window) == shown.title && titlePainted(*workspace.window->window());
-        });
+        const bool painted = waitFor([&] { return pageTitle(*workspace.window) == shown.title && titlePainted(shown.title); });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!painted) {
             state.SkipWithError("the document never painted");
@@ -274,15 +302,14 @@ BENCHMARK(BM_SummaryWorkspacePrewarmedShowToPaint)->UseManualTime()->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    // The desktop exists before the application object, which connects to it; the web engine's
-    // scheme and start-up come first too, and Qt Quick draws with the application's renderer.
+    // The desktop exists before the application object, which connects to it, and before the
+    // view's process, which inherits it.
     test::XvfbServer xvfb;
     if (xvfb.available()) {
         qputenv("DISPLAY", xvfb.display().toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
+        desktopDisplay() = xvfb.display();
     }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    prepareSummaryWorkspaceWebEngine();
     bench::BenchMain main;
     main.application = bench::BenchMain::Application::widgets;
     main.offscreen = !xvfb.available();

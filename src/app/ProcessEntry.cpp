@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
@@ -271,28 +272,28 @@ int run(int argc, char** argv, Hooks hooks)
     bool withoutGLIntegration = false;
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Nothing then draws with OpenGL, yet the web engine asks for a context shared by every
-        // window when the application starts, and on X11 that context alone loads the GL driver
-        // (Mesa's llvmpipe: about 56 MB resident and 30 threads in an idle process). Without the
-        // platform's GL integration no context is made; the workspace page still paints, through
-        // the web engine's software compositing.
+        // Nothing then draws with OpenGL, and on X11 a single context loads the GL driver (Mesa's
+        // llvmpipe: about 56 MB resident and 30 threads in an idle process). Without the
+        // platform's GL integration no context is made.
         withoutGLIntegration = !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
         if (withoutGLIntegration)
             qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
 
-    // The web engine of the summary workspace loads with its window, long after start-up, yet
-    // needs a context shared between windows that only the application object makes as it
-    // starts. Under the software renderer that context is never created (no GL integration).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No web engine starts in this process: the summary workspace's web view runs in a process of
+    // its own (ui/workspace/host), which makes its own start-up choices.
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication app(argc, argv);
-    // Read by the platform plugin as the application starts; what this process launches (a
-    // browser, a mail client) keeps its own OpenGL.
-    if (withoutGLIntegration)
+    // Read by the platform plugin the first time anything asks about OpenGL, not as it starts
+    // (a context shared between windows asked at start-up used to do that): asked now, it settles
+    // on none for the process's life. What this process launches (a browser, a mail client) keeps
+    // its own OpenGL.
+    if (withoutGLIntegration) {
+        QOpenGLContext::supportsThreadedOpenGL();
         qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     // Mesa's software rasterizer does not bear two windows drawing at once, each on a render thread
     // of its own: one window's frame swap read memory the other's frame had just freed (a crash as
     // the launch greeting showed beside the settings window). There every window draws on the main

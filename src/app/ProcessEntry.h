@@ -53,12 +53,11 @@ struct Hooks {
     std::function<std::unique_ptr<SummaryWorkspaceSurface>(AccountDataScope&, std::function<void(const QUrl&)>)> summaryWorkspace;
 };
 
-// The summary workspace window and the web engine it links sit in a library that the process
-// loads the first time a document is to be shown, so a process that never shows one maps neither
-// the web engine (about 18 MB resident at rest) nor starts its threads. The factory builds the
-// window from the first of `files` that exists (a relative name is looked up beside the
-// executable); when none loads or it lacks the entry point, it logs that the workspace is
-// unavailable and builds nothing.
+// The summary workspace window sits in a library that the process loads the first time a document
+// is to be shown; its web view runs in a process of its own that the window starts, so this process
+// never maps the web engine. The factory builds the window from the first of `files` that exists
+// (a relative name is looked up beside the executable); when none loads or it lacks the entry
+// point, it logs that the workspace is unavailable and builds nothing.
 std::function<std::unique_ptr<SummaryWorkspaceSurface>(AccountDataScope&, std::function<void(const QUrl&)>)>
 summaryWorkspaceFromLibrary(QStringList files);
 

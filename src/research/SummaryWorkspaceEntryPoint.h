@@ -1,8 +1,8 @@
 #pragma once
 
-// The web-view window of the summary workspace lives in a library of its own, loaded when it is
-// first needed; the library exports one function of this type under `kSummaryWorkspaceEntryPoint`,
-// and the caller owns the window it makes.
+// The window of the summary workspace lives in a library of its own, loaded when it is first
+// needed (its web view runs in a process the window starts); the library exports one function of
+// this type under `kSummaryWorkspaceEntryPoint`, and the caller owns the window it makes.
 
 #include "research/SummaryWorkspaceSurface.h"
 

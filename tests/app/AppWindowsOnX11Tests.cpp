@@ -196,9 +196,9 @@ TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
 
 // The windows draw with Qt Quick's software renderer, so the process holds no GL driver: no Mesa
 // driver and no LLVM (tens of megabytes and a thread per core in an idle process). Nor does it map
-// the web engine before the summary workspace first opens.
-// Neither the GL driver nor what loads on first use: the web engine, the PDF reader (poppler) and
-// the wake-phrase spotter (pocketsphinx).
+// the web engine, whose summary workspace view runs in a process of its own.
+// Neither the GL driver nor what loads on first use: the workspace's library, the PDF reader
+// (poppler) and the wake-phrase spotter (pocketsphinx).
 TEST_F(AppWindowsOnX11, ALaunchLoadsNoGLDriverNorWhatLoadsOnFirstUse)
 {
     markOnboarded();

@@ -46,7 +46,7 @@ QStringList resourcePathsOf(const QString& collectionFile)
 TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
 {
     QStringList collections = QDir(test::resourcesFolder()).entryList({QStringLiteral("*.qrc")}, QDir::Files);
-    // The summary workspace's page ships in its own library with the web engine, checked by its tests.
+    // The summary workspace's page ships in its view's program with the web engine, checked by its tests.
     collections.removeAll(QStringLiteral("SummaryWorkspaceWindow.qrc"));
     ASSERT_GE(collections.size(), 10) << test::resourcesFolder().toStdString();
     for (const QString& collection : collections) {

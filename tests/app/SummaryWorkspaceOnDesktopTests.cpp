@@ -3,8 +3,8 @@
 // German" is said as an AI command with the default settings (no instant rewrite of a selection),
 // the managed backend of the loopback fake translates it, and the workspace window shows the
 // result. Its Copy button puts the result back on the clipboard after the user copied something
-// else, and its link opens in the browser. "summarize this" over a selection puts the summary
-// writer's summary in the selection's place.
+// else, and its link opens in the browser; closed, the window lets its web engine go. "summarize
+// this" over a selection puts the summary writer's summary in the selection's place.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +24,42 @@ using namespace ploxen;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The processes below `pid` that run the workspace's view: its own process and the web engine's
+// helpers.
+int viewProcessesBelow(qint64 pid)
+{
+    QHash<qint64, qint64> parents;
+    QList<qint64> view;
+    for (const QFileInfo& entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 process = entry.fileName().toLongLong(&number);
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[0] == "Z")
+            continue;
+        parents.insert(process, fields[1].toLongLong());
+        if (text.contains("(QtWebEngineProc") || text.contains("(ploxen-workspac"))
+            view.append(process);
+    }
+    int count = 0;
+    for (const qint64 process : view) {
+        qint64 up = parents.value(process);
+        for (int depth = 0; depth < 8 && up > 1 && up != pid; ++depth)
+            up = parents.value(up);
+        count += up == pid ? 1 : 0;
+    }
+    return count;
+}
+
+bool mapsTheWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
+}
 
 QByteArray summaryChatReply(const QString& content)
 {
@@ -78,6 +117,37 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     };
     EXPECT_TRUE(test::waitUntil([&] { return openedURL() == QStringLiteral("https://example.org/report"); }, 20s))
         << openedURL().toStdString() << "\n" << log();
+
+    // The page runs in a process of the workspace's own; the application never maps the web
+    // engine.
+    const qint64 ploxen = desktop.ploxenProcessId();
+    EXPECT_GT(viewProcessesBelow(ploxen), 1);
+    EXPECT_FALSE(mapsTheWebEngine(ploxen));
+
+    // The window is still one of the application's: dictated with the workspace in front, the
+    // words are not meant for it; the field the user worked in stays the one to go back to, and
+    // with no field of that moment the words are copied for pasting.
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(700, 700)));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("Thanks for the numbers.")}})
+                                                .toJson(QJsonDocument::Compact));
+    const qsizetype recordings = desktop.logText().count(QStringLiteral("Recording started"));
+    ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Recording started")) > recordings; }, 15s)) << log();
+    ASSERT_TRUE(desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav")))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Thanks for the numbers")); }, 30s))
+        << desktop.clipboard().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Saved fallback previous app: Zenity"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Tracking external app: Ploxen"))) << log();
+
+    // The user closes the window: a while later the view and every web engine process end.
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(700, 700)));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(title).has_value(); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return viewProcessesBelow(ploxen) == 0; }, 60s)) << viewProcessesBelow(ploxen) << " left\n" << log();
+    EXPECT_FALSE(mapsTheWebEngine(ploxen));
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -1,5 +1,6 @@
 #include "support/UiSnapshot.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -379,21 +380,33 @@ std::optional<UiSnapshot> askInspectionSocket(const QString& socketPath, const c
     return UiSnapshot::fromJson(answer);
 }
 
+// The summary workspace's window is drawn by a process of its own, which answers beside the
+// application, at the same path followed by ".workspace", while it runs.
+std::optional<UiSnapshot> askApplication(const QString& socketPath, const char* request)
+{
+    std::optional<UiSnapshot> snapshot = askInspectionSocket(socketPath, request);
+    if (snapshot && QFileInfo::exists(socketPath + QStringLiteral(".workspace"))) {
+        if (const std::optional<UiSnapshot> view = askInspectionSocket(socketPath + QStringLiteral(".workspace"), request))
+            snapshot->windows.append(view->windows);
+    }
+    return snapshot;
+}
+
 }  // namespace
 
 std::optional<UiSnapshot> UiSnapshot::describe(const QString& socketPath)
 {
-    return askInspectionSocket(socketPath, "describe\n");
+    return askApplication(socketPath, "describe\n");
 }
 
 std::optional<UiSnapshot> UiSnapshot::listWindows(const QString& socketPath)
 {
-    return askInspectionSocket(socketPath, "windows\n");
+    return askApplication(socketPath, "windows\n");
 }
 
 std::optional<UiSnapshot> UiSnapshot::lookAtFocus(const QString& socketPath)
 {
-    return askInspectionSocket(socketPath, "focus\n");
+    return askApplication(socketPath, "focus\n");
 }
 
 QString UiSnapshot::windowText(const QString& socketPath, const QString& title)

@@ -9,11 +9,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QQuickWindow>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include <signal.h>
 #include <unistd.h>
 
 namespace ploxen {
@@ -22,38 +26,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::waitUntil;
 
-// The web engine's scheme and set-up must exist before the test main makes the application.
-const bool webEnginePrepared = (prepareSummaryWorkspaceWebEngine(), true);
-
-// Every Qt message of the run, from its start (whichever test builds the first view), passed on.
-QStringList& qtMessages()
-{
-    static QStringList messages;
-    return messages;
-}
-QtMessageHandler& passedOn()
-{
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-void recordQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    qtMessages().append(message);
-    if (passedOn())
-        passedOn()(type, context, message);
-}
-const bool qtMessagesRecorded = (passedOn() = qInstallMessageHandler(&recordQtMessage), true);
-
-// The web engine's helper processes this process started (the zygote's renderers are its
-// grandchildren), not counting those that ended, nor the two zygotes: Chromium forks them when
-// the engine starts, and they stay as long as the engine, which cannot start again in a process.
+// The web engine's helper processes below this one, at any depth: the view's process starts
+// them, and Chromium's zygotes and renderers are its children and grandchildren.
 int webEngineProcesses()
 {
-    struct Entry {
-        pid_t parent;
-        bool webEngine;
-    };
-    QHash<pid_t, Entry> table;
+    QHash<pid_t, pid_t> parents;
+    QList<pid_t> engine;
     QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         const QString folder = entries.next();
@@ -66,21 +44,33 @@ int webEngineProcesses()
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
         if (fields.size() < 2 || fields[0] == "Z")
             continue;
-        // Forked by a zygote, a renderer keeps the zygote's command line: only the children of
-        // this process with it are the zygotes.
-        const pid_t parent = fields[1].toInt();
-        QFile command(folder + QStringLiteral("/cmdline"));
-        const bool zygote = parent == ::getpid() && command.open(QIODevice::ReadOnly) && command.readAll().contains("--type=zygote");
-        table.insert(pid, Entry{parent, text.contains("(QtWebEngineProc") && !zygote});
+        parents.insert(pid, fields[1].toInt());
+        if (text.contains("(QtWebEngineProc"))
+            engine.append(pid);
     }
     int count = 0;
-    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        pid_t up = it->parent;
+    for (const pid_t pid : engine) {
+        pid_t up = parents.value(pid);
         for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
-            up = table.value(up, Entry{0, false}).parent;
-        count += it->webEngine && up == ::getpid() ? 1 : 0;
+            up = parents.value(up);
+        count += up == ::getpid() ? 1 : 0;
     }
     return count;
+}
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+bool thisProcessMapsTheWebEngine()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
 }
 
 SummaryWorkspaceDocument sampleDocument(const QString& title, const QString& markdown)
@@ -101,15 +91,29 @@ struct WorkspaceFixture : ::testing::Test {
     NotificationCenter notifications;
     AccountDataScope scope{domain, notifications};
     QList<QUrl> opened;
+    // What the view's process wrote to its standard error.
+    QStringList viewLines;
     std::unique_ptr<SummaryWorkspaceWindowController> controller;
+
+    SummaryWorkspaceWindowController::Services services(QString resources = QStringLiteral(":/SummaryWorkspace"))
+    {
+        SummaryWorkspaceWindowController::Services made{&scope, [this](const QUrl& url) { opened.append(url); }, resources};
+        made.viewDiagnostics = [this](const QByteArray& line) {
+            viewLines.append(QString::fromUtf8(line));
+            std::fprintf(stderr, "%s\n", line.constData());
+        };
+        return made;
+    }
 
     void SetUp() override
     {
         scope.transition(QUuid::createUuid());
-        controller = std::make_unique<SummaryWorkspaceWindowController>(
-            SummaryWorkspaceWindowController::Services{&scope, [this](const QUrl& url) { opened.append(url); }});
-        ASSERT_NE(controller->window(), nullptr);
+        controller = std::make_unique<SummaryWorkspaceWindowController>(services());
+        // Nothing starts before a document or a prewarm asks for the page.
+        EXPECT_FALSE(controller->hasView());
     }
+
+    void viewReports(const QJsonObject& event) { controller->receiveFromView(event); }
 
     void showAndWait(const QString& title, QUuid* shown = nullptr)
     {
@@ -138,7 +142,7 @@ TEST_F(WorkspaceFixture, ThePageShowsTheDocumentSanitizedAndPostsItsButtonsAndLi
                                   "![chart](https://tracker.example/pixel.png)"));
     controller->showSummary(doc, EditorDocumentExportPayload(QStringLiteral("Fallback"), QStringLiteral("fallback text")), std::nullopt,
                             [&actions](EditorDocumentAction action, const EditorDocumentExportPayload& payload) { actions.append({action, payload}); });
-    EXPECT_EQ(controller->window()->title(), QStringLiteral("Costs"));
+    EXPECT_EQ(controller->windowTitle(), QStringLiteral("Costs"));
     ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
     ASSERT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "Costs"; }, 10s));
 
@@ -172,13 +176,14 @@ TEST_F(WorkspaceFixture, AnAccountChangeForgetsEverythingAndTheOldPageIsNoLonger
     controller->showSummary(doc, EditorDocumentExportPayload(QString(), QString()), std::nullopt,
                             [&calls](EditorDocumentAction, const EditorDocumentExportPayload&) { ++calls; });
     ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady(); }, 30s));
-    QPointer<QQuickWindow> old = controller->window();
+    const qint64 old = controller->viewProcessId();
     scope.transition(QUuid::createUuid());
-    EXPECT_NE(controller->window(), old.data());
+    EXPECT_FALSE(controller->hasView()) << "the old view, its profile and its bridge go";
+    EXPECT_TRUE(waitUntil([old] { return !processRuns(old); }, 20s));
     EXPECT_FALSE(controller->reopenDocument(doc.id));
     EXPECT_EQ(controller->archivedCount(), 0);
     EXPECT_FALSE(controller->currentDocument());
-    EXPECT_EQ(controller->window()->title(), QStringLiteral("Summary Workspace"));
+    EXPECT_EQ(controller->windowTitle(), QStringLiteral("Summary Workspace"));
     EXPECT_EQ(calls, 0);
 }
 
@@ -209,36 +214,88 @@ TEST_F(WorkspaceFixture, ThePageCannotBeNavigatedAwayNorOpenWindows)
     EXPECT_TRUE(opened.isEmpty()) << "a refused navigation opens nothing elsewhere either";
 }
 
-// A closed workspace keeps no web engine: its page and profile go once it has been hidden for the
-// release delay, the engine's processes end with them, and the next show builds them again.
+// A closed workspace keeps no web engine: once it has been hidden for the release delay the view's
+// process ends, and every web engine process with it (Chromium's zygotes too, which outlive every
+// page while the engine lives); the next show starts it again. This process never maps the engine.
 TEST_F(WorkspaceFixture, AClosedWorkspaceLetsItsWebEngineGoAndTheNextShowBuildsItAgain)
 {
-    SummaryWorkspaceWindowController::Services services{&scope, {}};
-    services.releaseDelay = 0ms;
-    controller = std::make_unique<SummaryWorkspaceWindowController>(services);
+    SummaryWorkspaceWindowController::Services released = services();
+    released.releaseDelay = 0ms;
+    controller = std::make_unique<SummaryWorkspaceWindowController>(released);
     QUuid first;
     showAndWait(QStringLiteral("First"), &first);
     EXPECT_GT(webEngineProcesses(), 0);
+    EXPECT_FALSE(thisProcessMapsTheWebEngine());
+    const qint64 view = controller->viewProcessId();
 
     controller->closeSummary();
-    ASSERT_TRUE(waitUntil([this] { return controller->window() == nullptr; }, 10s)) << "the hidden page was kept";
+    ASSERT_TRUE(waitUntil([this] { return !controller->hasView(); }, 10s)) << "the hidden page was kept";
+    EXPECT_TRUE(waitUntil([view] { return !processRuns(view); }, 20s)) << "the view's process still runs";
     EXPECT_TRUE(waitUntil([] { return webEngineProcesses() == 0; }, 60s)) << webEngineProcesses() << " web engine processes left";
 
     showAndWait(QStringLiteral("Second"));
-    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->windowVisible());
     EXPECT_EQ(controller->archivedCount(), 2);
-    controller->window()->close();
-    ASSERT_TRUE(waitUntil([this] { return controller->window() == nullptr; }, 10s)) << "a window closed by the user kept its page";
+    EXPECT_EQ(controller->viewStarts(), 2);
+    // The user closes the window: the view reports it hidden.
+    viewReports({{QStringLiteral("ev"), QStringLiteral("visible")}, {QStringLiteral("visible"), false}});
+    ASSERT_TRUE(waitUntil([this] { return !controller->hasView(); }, 10s)) << "a window closed by the user kept its page";
     EXPECT_TRUE(controller->reopenDocument(first));
     ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
     EXPECT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "First"; }, 10s));
+    EXPECT_FALSE(thisProcessMapsTheWebEngine());
+}
+
+// A view's process that dies (killed, or crashed with the web engine) costs only its page: the
+// next show starts a new one and shows the document.
+TEST_F(WorkspaceFixture, AKilledViewIsStartedAgainByTheNextShow)
+{
+    showAndWait(QStringLiteral("Before"));
+    const qint64 view = controller->viewProcessId();
+    ASSERT_EQ(::kill(pid_t(view), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([this] { return !controller->hasView(); }, 10s));
+    EXPECT_FALSE(controller->hasLoadedPage());
+    EXPECT_FALSE(controller->windowVisible());
+
+    showAndWait(QStringLiteral("After"));
+    EXPECT_NE(controller->viewProcessId(), view);
+    EXPECT_EQ(controller->viewStarts(), 2);
+    EXPECT_TRUE(controller->windowVisible());
+    EXPECT_EQ(controller->windowTitle(), QStringLiteral("After"));
+}
+
+// The view passes on what the page posts; this side reads it as it read the page's own messages,
+// so a view that posts more than the page could makes nothing more happen.
+TEST_F(WorkspaceFixture, WhatTheViewPassesOnIsCheckedAsThePagesOwnMessages)
+{
+    QList<EditorDocumentAction> actions;
+    showAndWait(QStringLiteral("Checked"));
+    controller->showSummary(sampleDocument(QStringLiteral("Checked"), QStringLiteral("Body of Checked")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, [&actions](EditorDocumentAction action, const EditorDocumentExportPayload&) { actions.append(action); });
+    const auto posted = [this](const QJsonValue& body) { viewReports({{QStringLiteral("ev"), QStringLiteral("posted")}, {QStringLiteral("body"), body}}); };
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("openURL")}, {QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}});
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("openURL")}, {QStringLiteral("url"), QStringLiteral("javascript:alert(1)")}});
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("action")}, {QStringLiteral("actionId"), QStringLiteral("rm -rf")}});
+    posted(QStringLiteral("openURL"));
+    viewReports({{QStringLiteral("ev"), QStringLiteral("openURL")}, {QStringLiteral("url"), QStringLiteral("https://example.org")}});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(actions.isEmpty());
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("action")}, {QStringLiteral("actionId"), QStringLiteral("copy")}});
+    EXPECT_EQ(actions, QList<EditorDocumentAction>{EditorDocumentAction::copy});
+
+    // Closed, no document is current: an action is not heard.
+    controller->closeSummary();
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("action")}, {QStringLiteral("actionId"), QStringLiteral("copy")}});
+    posted(QJsonObject{{QStringLiteral("type"), QStringLiteral("openURL")}, {QStringLiteral("url"), QStringLiteral("https://example.org")}});
+    EXPECT_EQ(actions.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // Qt's web engine module complains of its own types as it registers them for the first view.
 TEST_F(WorkspaceFixture, BuildingTheViewLeavesNoWebEngineTypeWarning)
 {
     showAndWait(QStringLiteral("Clean"));
-    for (const QString& message : qtMessages())
+    for (const QString& message : viewLines)
         EXPECT_FALSE(message.contains(QStringLiteral("is neither a QObject, nor default- and copy-constructible"))) << qPrintable(message);
 }
 
@@ -277,7 +334,7 @@ TEST_F(WorkspaceFixture, TheArchiveKeepsTheSixteenShownLastAndReopeningDoesNotRe
     EXPECT_EQ(controller->archivedCount(), 16);
     EXPECT_FALSE(controller->reopenDocument(ids[0]));
     EXPECT_TRUE(controller->reopenDocument(ids[1]));
-    EXPECT_EQ(controller->window()->title(), QStringLiteral("Doc 1"));
+    EXPECT_EQ(controller->windowTitle(), QStringLiteral("Doc 1"));
     // Reopened, the oldest still goes first when another document arrives.
     controller->showSummary(sampleDocument(QStringLiteral("Doc 17"), QStringLiteral("Body")), EditorDocumentExportPayload(QString(), QString()),
                             std::nullopt, {});
@@ -310,8 +367,7 @@ struct FailingPageFixture : WorkspaceFixture {
                      "page.applyPayload = function (doc) { if (doc.title === 'boom') throw new Error('boom'); apply(doc); }; })();\n");
         script.close();
         scope.transition(QUuid::createUuid());
-        controller = std::make_unique<SummaryWorkspaceWindowController>(
-            SummaryWorkspaceWindowController::Services{&scope, [this](const QUrl& url) { opened.append(url); }, folder.path()});
+        controller = std::make_unique<SummaryWorkspaceWindowController>(services(folder.path()));
     }
 };
 
@@ -337,13 +393,13 @@ TEST_F(FailingPageFixture, AFallbackPageThatFailsToLoadIsNotLoadedAgain)
     const int loads = controller->fallbackLoadCount();
     EXPECT_EQ(loads, 1);
     // The fallback page itself fails (as the view reports it): nothing loads it again.
-    QMetaObject::invokeMethod(controller->window(), "navigationFailed", Q_ARG(QUrl, QUrl(QStringLiteral("summary-workspace://app/.fallback"))),
-                              Q_ARG(QString, QStringLiteral("net::ERR_FAILED")));
+    viewReports({{QStringLiteral("ev"), QStringLiteral("navigationFailed")}, {QStringLiteral("url"), QStringLiteral("summary-workspace://app/.fallback")},
+                 {QStringLiteral("error"), QStringLiteral("net::ERR_FAILED")}});
     EXPECT_EQ(controller->fallbackLoadCount(), loads);
     EXPECT_TRUE(controller->showsFallback());
     // The workspace page failing is answered with the fallback page, once.
-    QMetaObject::invokeMethod(controller->window(), "navigationFailed", Q_ARG(QUrl, QUrl(QStringLiteral("summary-workspace://app/"))),
-                              Q_ARG(QString, QStringLiteral("net::ERR_FAILED")));
+    viewReports({{QStringLiteral("ev"), QStringLiteral("navigationFailed")}, {QStringLiteral("url"), QStringLiteral("summary-workspace://app/")},
+                 {QStringLiteral("error"), QStringLiteral("net::ERR_FAILED")}});
     EXPECT_EQ(controller->fallbackLoadCount(), loads + 1);
 }
 

@@ -481,7 +481,8 @@ QCoro::Task<void> LivePostTranscription::reactivatePreviousWorkApp()
         for (const RunningApplicationInfo& app : d_.workspace->runningApplications())
             previousRuns = previousRuns || app.processIdentifier == previous->processIdentifier;
     }
-    const bool ownInFront = front && front->processIdentifier == self;
+    // The application's windows include the summary workspace's, drawn by a process of its own.
+    const bool ownInFront = front && (front->processIdentifier == self || SelectionCapture::isPloxen(front->bundleIdentifier));
     const bool previousBehind = previousRuns && previous->processIdentifier != self
                                 && (!front || front->processIdentifier != previous->processIdentifier);
     if (!ownInFront && !previousBehind)

@@ -44,7 +44,9 @@ void PressTimeCapture::stop()
 
 bool PressTimeCapture::isExternal(const std::optional<RunningApplicationInfo>& app) const
 {
-    return app && app->processIdentifier != services_.ownProcessIdentifier
+    // A window under the application's own id is the application's, also when a helper process
+    // of its own draws it (the summary workspace's view).
+    return app && app->processIdentifier != services_.ownProcessIdentifier && !SelectionCapture::isPloxen(app->bundleIdentifier)
            && services_.isProcessRunning(app->processIdentifier);
 }
 

@@ -27,7 +27,8 @@ public:
         Workspace* workspace = nullptr;
         SelectionCapture* selectionCapture = nullptr;
         const Clock* clock = nullptr;
-        // This process's id; its own windows are never a delivery target.
+        // This process's id; its own windows, and those under the application's id, are never a
+        // delivery target.
         qint64 ownProcessIdentifier = 0;
         // Whether a process is still running.
         std::function<bool(qint64)> isProcessRunning;

@@ -1,39 +1,31 @@
 #include "ui/workspace/SummaryWorkspaceWindowController.h"
 
 #include "platform/Log.h"
-#include "research/SummaryWorkspaceAssetScheme.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
-#include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
+#include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 
-#include <QBuffer>
-#include <QCursor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QScreen>
+#include <QJsonValue>
+#include <QProcess>
 #include <QUrlQuery>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 #include <algorithm>
-
-#include <unistd.h>
+#include <cstdio>
 
 namespace ploxen {
 
 namespace {
 
+using SummaryWorkspaceViewProtocol::fallbackPath;
+
 const QString defaultTitle = QStringLiteral("Summary Workspace");
-const QString pageURL = QStringLiteral("summary-workspace://app/summary-workspace.html");
-// The fallback page is served from memory under the scheme: a page given as a string would fail
-// above 2 MB, and a failing fallback must not try to show itself again.
-const QString fallbackPath = QStringLiteral("/.fallback");
+// How long a view's process asked to quit may take before it is ended; when this object goes (the
+// application quitting), how long it waits for that.
+constexpr std::chrono::seconds viewQuitLimit(10);
+constexpr std::chrono::seconds viewQuitWait(3);
 
 LogLine workspaceLog(LogLevel level)
 {
@@ -50,150 +42,71 @@ QString escapeHtml(const QString& text)
     return escaped;
 }
 
-// Qt 6.4's web engine module warns, as its types are registered with the first view, that
-// "QWebEngineCertificateError is neither a QObject, nor default- and copy-constructible" (and so
-// for two more of its types): a fault of the module's own registration that nothing here uses or
-// can mend. The lines are dropped while the view is built; every other message passes on.
-class QuietWebEngineTypeWarnings {
-public:
-    QuietWebEngineTypeWarnings() { previous() = qInstallMessageHandler(&filter); }
-    ~QuietWebEngineTypeWarnings() { qInstallMessageHandler(previous()); }
-    QuietWebEngineTypeWarnings(const QuietWebEngineTypeWarnings&) = delete;
-    QuietWebEngineTypeWarnings& operator=(const QuietWebEngineTypeWarnings&) = delete;
+QJsonObject command(const char* op)
+{
+    return QJsonObject{{QStringLiteral("op"), QLatin1String(op)}};
+}
 
-private:
-    static QtMessageHandler& previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
+// Asks a view's process to quit, and ends it when it has not within the limit.
+void endViewProcess(QProcess* process)
+{
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
     }
-    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtWarningMsg && message.startsWith(QLatin1String("QWebEngine"))
-            && message.contains(QLatin1String("is neither a QObject, nor default- and copy-constructible")))
-            return;
-        if (QtMessageHandler next = previous())
-            next(type, context, message);
-    }
-};
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->write(SummaryWorkspaceViewProtocol::line(command("quit")));
+    process->closeWriteChannel();
+    QTimer::singleShot(viewQuitLimit, process, [process] { process->kill(); });
+}
 
 }  // namespace
 
-// Serves the page folder, and the fallback page the window last wrote, to the web engine.
-class SummaryWorkspaceSchemeAdapter final : public QWebEngineUrlSchemeHandler {
-public:
-    explicit SummaryWorkspaceSchemeAdapter(const QString& folder) : files_(folder) {}
-
-    QByteArray fallbackHtml;
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        if (job->requestUrl().path() == fallbackPath) {
-            reply(job, "text/html", fallbackHtml);
-            return;
-        }
-        const auto served = files_.serve(job->requestUrl());
-        if (const auto* asset = std::get_if<SummaryWorkspaceAsset>(&served)) {
-            reply(job, asset->mimeType, asset->bytes);
-            return;
-        }
-        const auto& error = std::get<SummaryWorkspaceAssetError>(served);
-        workspaceLog(LogLevel::Error).text(error.description);
-        job->fail(error.code == 2 ? QWebEngineUrlRequestJob::RequestDenied
-                  : error.code == 3 ? QWebEngineUrlRequestJob::UrlNotFound
-                                    : QWebEngineUrlRequestJob::RequestFailed);
-    }
-
-private:
-    static void reply(QWebEngineUrlRequestJob* job, const QByteArray& mimeType, const QByteArray& bytes)
-    {
-        auto* buffer = new QBuffer(job);
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(mimeType, buffer);
-    }
-
-    SummaryWorkspaceURLSchemeHandler files_;
-};
-
-void prepareSummaryWorkspaceWebEngine()
-{
-    // The web engine reads its schemes when it starts, with the first profile; a second
-    // registration would only warn.
-    if (QWebEngineUrlScheme::schemeByName("summary-workspace").name().isEmpty()) {
-        QWebEngineUrlScheme scheme("summary-workspace");
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
-    // Chromium refuses to start its sandbox as root; everyone else keeps it.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
 SummaryWorkspaceWindowController::SummaryWorkspaceWindowController(Services services)
-    : services_(std::move(services)),
-      scheme_(std::make_unique<SummaryWorkspaceSchemeAdapter>(services_.resourcesDirectory))
+    : services_(std::move(services)), title_(defaultTitle)
 {
-    prepareSummaryWorkspaceWebEngine();
     releaseTimer_.setSingleShot(true);
     releaseTimer_.setInterval(services_.releaseDelay);
     connect(&releaseTimer_, &QTimer::timeout, this, &SummaryWorkspaceWindowController::releaseView);
-    buildView();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
+        if (view_)
+            send(QJsonObject{{QStringLiteral("op"), QStringLiteral("look")}, {QStringLiteral("light"), Theme::shared().lightMode()}});
+    });
     accountObserver_ = services_.accountScope->notificationCenter().addObserver(
         AccountDataScope::kAccountDataDidChange, services_.accountScope, [this](const Notification&) { clearAccountContent(); }, this);
 }
 
 SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
 {
-    // Requests still on their way must not reach the scheme handler, which goes with this object.
-    if (window_)
-        QMetaObject::invokeMethod(window_, "stopLoading");
-    if (profile_)
-        profile_->removeAllUrlSchemeHandlers();
-    delete std::exchange(window_, nullptr);
-    delete std::exchange(profile_, nullptr);
+    discardView();
+    // Each view's process gets a moment to quit before it is killed.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(std::chrono::milliseconds(viewQuitWait).count())))
+            process->kill();
+    }
 }
 
-void SummaryWorkspaceWindowController::buildView()
+QString SummaryWorkspaceWindowController::defaultViewProgram()
 {
-    if (!engine_) {
-        engine_ = std::make_unique<QQmlEngine>();
-        PloxenQml::prepareEngine(*engine_);
-    }
-    profile_ = new QQuickWebEngineProfile();  // off the record: nothing survives the view
-    profile_->installUrlSchemeHandler("summary-workspace", scheme_.get());
-    bridge_ = new SummaryWorkspaceBridge(profile_);
-    connect(bridge_, &SummaryWorkspaceBridge::posted, this,
-            [this, from = bridge_](const QJsonValue& body) { handleMessage(from, body); });
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ploxen-workspace"));
+    if (QFileInfo::exists(beside))
+        return beside;
+#ifdef PLOXEN_WORKSPACE_VIEW_PROGRAM
+    return QStringLiteral(PLOXEN_WORKSPACE_VIEW_PROGRAM);
+#else
+    return beside;
+#endif
+}
 
-    QObject* made = nullptr;
-    QString error;
-    {
-        const QuietWebEngineTypeWarnings quiet;
-        QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qml/workspace/SummaryWorkspaceWindow.qml")),
-                                QQmlComponent::PreferSynchronous);
-        made = component.createWithInitialProperties({{QStringLiteral("profile"), QVariant::fromValue<QObject*>(profile_)},
-                                                      {QStringLiteral("bridge"), QVariant::fromValue<QObject*>(bridge_)}});
-        error = component.errorString().trimmed();
-    }
-    window_ = qobject_cast<QQuickWindow*>(made);
-    if (!window_) {
-        delete made;
-        workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace window could not be built")).kv(QStringLiteral("error"), error);
-        return;
-    }
-    window_->setTitle(defaultTitle);
-    connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (visible)
-            releaseTimer_.stop();
-        else
-            scheduleRelease();
-    });
-    connect(window_, SIGNAL(navigationFinished(QUrl)), this, SLOT(onNavigationFinished(QUrl)));
-    connect(window_, SIGNAL(navigationFailed(QUrl,QString)), this, SLOT(onNavigationFailed(QUrl,QString)));
-    connect(window_, SIGNAL(navigationRefused(QUrl)), this, SLOT(onNavigationRefused(QUrl)));
-    connect(window_, SIGNAL(scriptFinished(int,QVariant)), this, SLOT(onScriptFinished(int,QVariant)));
+bool SummaryWorkspaceWindowController::hasView() const
+{
+    return view_ != nullptr;
+}
+
+qint64 SummaryWorkspaceWindowController::viewProcessId() const
+{
+    return view_ ? view_->processId() : 0;
 }
 
 bool SummaryWorkspaceWindowController::passesOwnerCheck(const std::optional<AccountDataLease>& lease) const
@@ -203,46 +116,133 @@ bool SummaryWorkspaceWindowController::passesOwnerCheck(const std::optional<Acco
 
 void SummaryWorkspaceWindowController::ensureView()
 {
-    if (!window_)
-        buildView();
+    if (view_)
+        return;
+    const int generation = ++viewGeneration_;
+    ++viewStarts_;
+    auto* process = new QProcess(this);
+    process->setProgram(defaultViewProgram());
+    process->setArguments({services_.resourcesDirectory});
+    process->setProcessChannelMode(services_.viewDiagnostics ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    auto output = std::make_shared<QByteArray>();
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, generation, output] {
+        output->append(process->readAllStandardOutput());
+        if (generation != viewGeneration_ || view_ != process)
+            return;
+        for (const QJsonObject& event : SummaryWorkspaceViewProtocol::takeMessages(*output)) {
+            // A view let go of, or replaced while these lines were read, is no longer heard.
+            if (generation != viewGeneration_ || view_ != process)
+                return;
+            receiveFromView(event);
+        }
+    });
+    if (services_.viewDiagnostics) {
+        auto errors = std::make_shared<QByteArray>();
+        connect(process, &QProcess::readyReadStandardError, this, [this, process, errors] {
+            errors->append(process->readAllStandardError());
+            for (qsizetype end = errors->indexOf('\n'); end >= 0; end = errors->indexOf('\n')) {
+                services_.viewDiagnostics(errors->left(end));
+                errors->remove(0, end + 1);
+            }
+        });
+    }
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        if (view_ != process)
+            return;
+        workspaceLog(LogLevel::Warning)
+            .text(QStringLiteral("Summary workspace view ended"))
+            .kv(QStringLiteral("how"), status == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("exited"))
+            .kv(QStringLiteral("status"), exitCode);
+        viewEnded();
+    });
+    view_ = process;
+    process->start();
+    if (!process->waitForStarted()) {
+        workspaceLog(LogLevel::Error)
+            .text(QStringLiteral("Summary workspace view could not be started"))
+            .kv(QStringLiteral("program"), QFileInfo(process->program()).fileName())
+            .kv(QStringLiteral("error"), process->errorString());
+        viewEnded();
+        return;
+    }
+    send(QJsonObject{{QStringLiteral("op"), QStringLiteral("look")}, {QStringLiteral("light"), Theme::shared().lightMode()}});
+    send(QJsonObject{{QStringLiteral("op"), QStringLiteral("title")}, {QStringLiteral("text"), title_}});
+}
+
+void SummaryWorkspaceWindowController::send(const QJsonObject& message)
+{
+    if (view_)
+        view_->write(SummaryWorkspaceViewProtocol::line(message));
+}
+
+// The view's process is gone: what it held (the page, its scripts) is gone with it.
+void SummaryWorkspaceWindowController::viewEnded()
+{
+    if (QProcess* process = std::exchange(view_, nullptr))
+        process->deleteLater();
+    pendingScripts_.clear();
+    releaseTimer_.stop();
+    windowVisible_ = false;
+    bridgeReady_ = false;
+    hasLoadedPage_ = false;
+    loadingPage_ = false;
+    showsFallback_ = false;
 }
 
 void SummaryWorkspaceWindowController::scheduleRelease()
 {
-    if (window_ && !window_->isVisible())
+    if (view_ && !windowVisible_)
         releaseTimer_.start();
 }
 
 void SummaryWorkspaceWindowController::releaseView()
 {
-    if (!window_ || window_->isVisible())
-        return;
-    discardView();
-    // The engine keeps the compiled window and the web engine's types: made again with the view.
-    engine_.reset();
-    workspaceLog(LogLevel::Info).text(QStringLiteral("Summary workspace page let go at rest"));
+    if (view_ && !windowVisible_)
+        discardView();
 }
 
-// The view goes before its profile: left for later, a script result it still had coming could
-// arrive after the engine it reports to. The documents stay; the next show builds a view again.
+// The documents stay; the next show starts a view again.
 void SummaryWorkspaceWindowController::discardView()
 {
-    pendingScripts_.clear();
-    if (window_) {
-        window_->hide();
-        QMetaObject::invokeMethod(window_, "stopLoading");
-        delete std::exchange(window_, nullptr);
+    QProcess* process = std::exchange(view_, nullptr);
+    viewEnded();
+    if (process)
+        endViewProcess(process);
+}
+
+void SummaryWorkspaceWindowController::receiveFromView(const QJsonObject& event)
+{
+    const QString name = event.value(QStringLiteral("ev")).toString();
+    if (name == QLatin1String("posted")) {
+        handleMessage(event.value(QStringLiteral("body")));
+    } else if (name == QLatin1String("scriptFinished")) {
+        onScriptFinished(event.value(QStringLiteral("token")).toInt(), event.value(QStringLiteral("result")).toVariant());
+    } else if (name == QLatin1String("navigationFinished")) {
+        onNavigationFinished();
+    } else if (name == QLatin1String("navigationFailed")) {
+        onNavigationFailed(QUrl(event.value(QStringLiteral("url")).toString()), event.value(QStringLiteral("error")).toString());
+    } else if (name == QLatin1String("navigationRefused")) {
+        onNavigationRefused(QUrl(event.value(QStringLiteral("url")).toString()));
+    } else if (name == QLatin1String("visible")) {
+        windowVisible_ = event.value(QStringLiteral("visible")).toBool();
+        if (windowVisible_)
+            releaseTimer_.stop();
+        else
+            scheduleRelease();
+    } else if (name == QLatin1String("pageUnavailable")) {
+        if (event.value(QStringLiteral("what")).toString() == QLatin1String("folder")) {
+            workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace resources directory missing from app bundle"));
+            loadFallbackErrorPage(QStringLiteral("Summary workspace resources are missing from the app bundle."));
+        } else {
+            workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace HTML missing at ") + event.value(QStringLiteral("path")).toString());
+            loadFallbackErrorPage(QStringLiteral("summary-workspace.html was not found inside the app bundle."));
+        }
+    } else if (name == QLatin1String("viewFailed")) {
+        workspaceLog(LogLevel::Error)
+            .text(QStringLiteral("Summary workspace window could not be built"))
+            .kv(QStringLiteral("error"), event.value(QStringLiteral("error")).toString());
+        discardView();
     }
-    if (profile_) {
-        profile_->removeAllUrlSchemeHandlers();
-        delete std::exchange(profile_, nullptr);
-        bridge_ = nullptr;
-    }
-    releaseTimer_.stop();
-    bridgeReady_ = false;
-    hasLoadedPage_ = false;
-    loadingPage_ = false;
-    showsFallback_ = false;
 }
 
 void SummaryWorkspaceWindowController::prewarm()
@@ -255,24 +255,13 @@ void SummaryWorkspaceWindowController::prewarm()
 
 void SummaryWorkspaceWindowController::loadWorkspacePageIfNeeded()
 {
-    if (!window_ || hasLoadedPage_ || loadingPage_)
+    if (!view_ || hasLoadedPage_ || loadingPage_)
         return;
-    const QFileInfo folder(services_.resourcesDirectory);
-    if (!folder.exists()) {
-        workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace resources directory missing from app bundle"));
-        loadFallbackErrorPage(QStringLiteral("Summary workspace resources are missing from the app bundle."));
-        return;
-    }
-    const QString page = QDir(services_.resourcesDirectory).filePath(QStringLiteral("summary-workspace.html"));
-    if (!QFileInfo::exists(page)) {
-        workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace HTML missing at ") + page);
-        loadFallbackErrorPage(QStringLiteral("summary-workspace.html was not found inside the app bundle."));
-        return;
-    }
     bridgeReady_ = false;
     showsFallback_ = false;
     loadingPage_ = true;
-    QMetaObject::invokeMethod(window_, "loadUrl", Q_ARG(QVariant, QVariant(QUrl(pageURL))));
+    // The view checks the page's folder and file, and reports them missing.
+    send(command("loadPage"));
 }
 
 QUuid SummaryWorkspaceWindowController::showSummary(const SummaryWorkspaceDocument& document, const EditorDocumentExportPayload& fallbackExport,
@@ -295,15 +284,11 @@ QUuid SummaryWorkspaceWindowController::showSummary(const SummaryWorkspaceDocume
     currentOwner_ = lease;
     actionHandler_ = std::move(onAction);
     fallbackExportPayload_ = fallbackExport;
-    ensureView();
     setTitle(title);
-    if (alreadyShown && !showsFallback_ && hasLoadedPage_) {
-        centerWindowOnActiveScreen();
-        if (window_) {
-            window_->show();
-            window_->raise();
-            window_->requestActivate();
-        }
+    if (alreadyShown && !showsFallback_ && hasLoadedPage_ && view_) {
+        send(QJsonObject{{QStringLiteral("op"), QStringLiteral("show")}});
+        windowVisible_ = true;
+        releaseTimer_.stop();
     } else {
         // A new document gets the workspace page again even after a fallback page: the fallback
         // would otherwise keep the old body under the new title.
@@ -319,51 +304,24 @@ void SummaryWorkspaceWindowController::showWindow()
     if (!passesOwnerCheck(currentOwner_))
         return;
     ensureView();
-    if (!window_)
+    if (!view_)
         return;
     loadWorkspacePageIfNeeded();
     applyCurrentPresentationIfPossible();
-    centerWindowOnActiveScreen();
-    window_->show();
-    // Once shown, the window manager's frame is known: placed again, the title bar stays on screen.
-    centerWindowOnActiveScreen();
-    window_->raise();
-    window_->requestActivate();
-}
-
-void SummaryWorkspaceWindowController::centerWindowOnActiveScreen()
-{
-    if (!window_)
-        return;
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // The window is 800 x 900 where that fits. On a smaller screen it takes what there is and
-    // stays inside it, its title bar included: centred, a 900-high window would hang over the top
-    // edge of a 768- or 800-high screen, and the user could neither read its top nor move it.
-    const QRect area = screen->availableGeometry();
-    // Until the window manager has framed the window its frame is unknown: room for a title bar
-    // and a border is kept instead.
-    const QMargins frame = window_->frameMargins().isNull() ? QMargins(2, 32, 2, 2) : window_->frameMargins();
-    const QSize size(std::min(800, area.width() - frame.left() - frame.right()), std::min(900, area.height() - frame.top() - frame.bottom()));
-    window_->setMinimumSize(size);
-    window_->setMaximumSize(size);
-    window_->resize(size);
-    const int x = std::max(area.left() + frame.left(), area.center().x() - size.width() / 2);
-    const int y = std::max(area.top() + frame.top(), area.center().y() - size.height() / 2);
-    window_->setPosition(x, y);
+    // The view centres the window on the screen under the pointer, raises and activates it.
+    send(command("show"));
+    windowVisible_ = true;
+    releaseTimer_.stop();
 }
 
 void SummaryWorkspaceWindowController::applyCurrentPresentationIfPossible()
 {
     if (!passesOwnerCheck(currentOwner_) || !hasLoadedPage_ || !bridgeReady_ || !currentDocument_)
         return;
-    const QPointer<QQuickWindow> view = window_;
+    const int view = viewGeneration_;
     const std::optional<AccountDataLease> owner = currentOwner_;
-    run(presentationScript(*currentDocument_), [this, view, owner](const QVariant& result) {
-        if (view != window_ || currentOwner_ != owner || !passesOwnerCheck(currentOwner_))
+    script("run", presentationScript(*currentDocument_), [this, view, owner](const QVariant& result) {
+        if (view != viewGeneration_ || currentOwner_ != owner || !passesOwnerCheck(currentOwner_))
             return;
         const QVariantMap map = result.toMap();
         if (map.value(QStringLiteral("ok")).toBool()) {
@@ -375,37 +333,32 @@ void SummaryWorkspaceWindowController::applyCurrentPresentationIfPossible()
     });
 }
 
-void SummaryWorkspaceWindowController::run(const QString& script, std::function<void(const QVariant&)> done)
+void SummaryWorkspaceWindowController::script(const char* op, const QString& script, std::function<void(const QVariant&)> done)
 {
-    if (!window_)
+    if (!view_)
         return;
     const int token = ++nextScriptToken_;
     pendingScripts_.insert(token, std::move(done));
-    QMetaObject::invokeMethod(window_, "run", Q_ARG(QVariant, token), Q_ARG(QVariant, script));
+    send(QJsonObject{{QStringLiteral("op"), QLatin1String(op)}, {QStringLiteral("token"), token}, {QStringLiteral("script"), script}});
 }
 
 void SummaryWorkspaceWindowController::evaluate(const QString& script, std::function<void(const QVariant&)> done)
 {
-    if (!window_)
-        return;
-    const int token = ++nextScriptToken_;
-    pendingScripts_.insert(token, std::move(done));
-    QMetaObject::invokeMethod(window_, "evaluate", Q_ARG(QVariant, token), Q_ARG(QVariant, script));
+    this->script("evaluate", script, std::move(done));
 }
 
 void SummaryWorkspaceWindowController::onScriptFinished(int token, const QVariant& result)
 {
-    if (sender() != window_)
-        return;
     auto done = pendingScripts_.take(token);
     if (done)
-        done(result.canConvert<QJSValue>() ? result.value<QJSValue>().toVariant() : result);
+        done(result);
 }
 
-void SummaryWorkspaceWindowController::handleMessage(SummaryWorkspaceBridge* from, const QJsonValue& body)
+// What the page posts is read here, as it was when the page talked to this process directly: the
+// view passes it on unread, and a view that posted anything else could make this side do no more.
+void SummaryWorkspaceWindowController::handleMessage(const QJsonValue& body)
 {
-    // A replaced view's page, or a page other than ours, is not listened to.
-    if (from != bridge_ || showsFallback_)
+    if (showsFallback_)
         return;
     const std::optional<SummaryWorkspacePageMessage> message = parsePageMessage(body);
     if (!message)
@@ -495,18 +448,13 @@ void SummaryWorkspaceWindowController::loadFallbackErrorPage(const QString& mess
     ++fallbackLoads_;
     const bool withDocument = currentDocument_ && passesOwnerCheck(currentOwner_);
     const QString title = withDocument && !currentDocument_->title.isEmpty() ? currentDocument_->title : defaultTitle;
-    scheme_->fallbackHtml = fallbackPageHtml(message, title, withDocument ? currentDocument_->metaLine : QString(),
-                                             withDocument ? currentDocument_->markdown : QString())
-                                .toUtf8();
-    if (window_)
-        QMetaObject::invokeMethod(window_, "loadUrl", Q_ARG(QVariant, QVariant(QUrl(QStringLiteral("summary-workspace://app") + fallbackPath))));
+    send(QJsonObject{{QStringLiteral("op"), QStringLiteral("fallback")},
+                     {QStringLiteral("html"), fallbackPageHtml(message, title, withDocument ? currentDocument_->metaLine : QString(),
+                                                               withDocument ? currentDocument_->markdown : QString())}});
 }
 
-void SummaryWorkspaceWindowController::onNavigationFinished(const QUrl& url)
+void SummaryWorkspaceWindowController::onNavigationFinished()
 {
-    if (sender() != window_)
-        return;
-    Q_UNUSED(url);
     loadingPage_ = false;
     hasLoadedPage_ = true;
     applyCurrentPresentationIfPossible();
@@ -514,8 +462,6 @@ void SummaryWorkspaceWindowController::onNavigationFinished(const QUrl& url)
 
 void SummaryWorkspaceWindowController::onNavigationFailed(const QUrl& url, const QString& error)
 {
-    if (sender() != window_)
-        return;
     loadingPage_ = false;
     hasLoadedPage_ = false;
     bridgeReady_ = false;
@@ -528,8 +474,6 @@ void SummaryWorkspaceWindowController::onNavigationFailed(const QUrl& url, const
 
 void SummaryWorkspaceWindowController::onNavigationRefused(const QUrl& url)
 {
-    if (sender() != window_)
-        return;
     ++refusedNavigations_;
     // Only the scheme: the address may carry what the page was showing.
     workspaceLog(LogLevel::Warning).text(QStringLiteral("Summary workspace refused to leave its page")).kv(QStringLiteral("scheme"), url.scheme());
@@ -543,9 +487,10 @@ void SummaryWorkspaceWindowController::closeSummary()
     currentOwner_.reset();
     actionHandler_ = nullptr;
     fallbackExportPayload_.reset();
-    if (window_)
-        window_->hide();
+    send(command("hide"));
+    windowVisible_ = false;
     setTitle(defaultTitle);
+    scheduleRelease();
 }
 
 bool SummaryWorkspaceWindowController::reopenDocument(const QUuid& id)
@@ -570,15 +515,16 @@ void SummaryWorkspaceWindowController::clearAccountContent()
     fallbackExportPayload_.reset();
     archived_.clear();
     archivedOrder_.clear();
+    title_ = defaultTitle;
+    // The view, its profile and its bridge go with their process; the next show or prewarm
+    // starts a new one, and nothing the old page still posts is heard.
     discardView();
-    buildView();
-    scheduleRelease();
 }
 
 void SummaryWorkspaceWindowController::setTitle(const QString& title)
 {
-    if (window_)
-        window_->setTitle(title);
+    title_ = title;
+    send(QJsonObject{{QStringLiteral("op"), QStringLiteral("title")}, {QStringLiteral("text"), title}});
 }
 
 }  // namespace ploxen

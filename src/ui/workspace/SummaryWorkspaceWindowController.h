@@ -6,6 +6,14 @@
 // changes (the view, its off-the-record profile and its bridge are then made anew). Only the page
 // of the current view may talk to it; links open in the user's applications only when they are
 // http(s) with a host or mailto. Main thread only.
+//
+// The view itself runs in a process of its own, `ploxen-workspace` (ui/workspace/host), started
+// with the first document or prewarm and ended once the window has been hidden for the release
+// delay: the web engine cannot be shut down inside a process, and in this one it kept about 70 MB
+// after its last page had gone. This object keeps everything the application relies on (the
+// documents, their owners and handlers, the archive, the checks of what the page posts) and tells
+// the view what to show (SummaryWorkspaceViewProtocol.h). A view process that ends unasked is
+// started again by the next show.
 
 #include "platform/NotificationCenter.h"
 #include "records/EditorDocumentExportPayload.h"
@@ -17,7 +25,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,27 +34,9 @@
 #include <memory>
 #include <optional>
 
-class QQmlEngine;
-class QQuickWindow;
-class QQuickWebEngineProfile;
+class QProcess;
 
 namespace ploxen {
-
-class SummaryWorkspaceSchemeAdapter;
-
-// The page's only way in: it posts each message here through the web channel.
-class SummaryWorkspaceBridge final : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    Q_INVOKABLE void post(const QJsonValue& body) { Q_EMIT posted(body); }
-Q_SIGNALS:
-    void posted(const QJsonValue& body);
-};
-
-// The scheme and sandbox set-up the web engine reads when it starts: before the first profile,
-// with or without the application object. The window calls it itself; calling it again is harmless.
-void prepareSummaryWorkspaceWebEngine();
 
 class SummaryWorkspaceWindowController final : public QObject, public SummaryWorkspaceSurface {
     Q_OBJECT
@@ -60,9 +49,12 @@ public:
         std::function<void(const QUrl&)> openExternalURL;
         QString resourcesDirectory = QStringLiteral(":/SummaryWorkspace");
         // How long a hidden window keeps its page (after a close, or a load ahead of a show that
-        // did not come): then the page and its profile go, and the web engine's processes end
-        // with them. The next show builds them again.
+        // did not come): then the view's process ends, and the web engine's with it. The next
+        // show starts it again.
         std::chrono::milliseconds releaseDelay = std::chrono::seconds(20);
+        // Receives what the view's process writes to its standard error, a line at a time; unset,
+        // it goes to this process's standard error.
+        std::function<void(const QByteArray&)> viewDiagnostics;
     };
 
     static constexpr int archivedDocumentLimit = 16;
@@ -80,10 +72,22 @@ public:
     // to, cc, bcc, subject and body (other parameters can make mail clients attach local files).
     static std::optional<QUrl> validatedExternalURL(const QString& text);
     static QString fallbackPageHtml(const QString& message, const QString& title, const QString& metaLine, const QString& body);
+    // The view's program: `ploxen-workspace` beside the application's executable, else where the
+    // build put it.
+    static QString defaultViewProgram();
+
+    // What the view reports (SummaryWorkspaceViewProtocol.h): its process's lines arrive here, and
+    // a test may report as it would.
+    void receiveFromView(const QJsonObject& event);
 
     // Inspection.
-    // None while the page is let go at rest.
-    QQuickWindow* window() const { return window_; }
+    // The view's process runs (none while the page is let go at rest).
+    bool hasView() const;
+    qint64 viewProcessId() const;
+    // How many view processes were started so far.
+    int viewStarts() const { return viewStarts_; }
+    bool windowVisible() const { return windowVisible_; }
+    QString windowTitle() const { return title_; }
     bool bridgeReady() const { return bridgeReady_; }
     bool hasLoadedPage() const { return hasLoadedPage_; }
     bool showsFallback() const { return showsFallback_; }
@@ -93,12 +97,6 @@ public:
     std::optional<SummaryWorkspaceDocumentPayload> currentDocument() const { return currentDocument_; }
     // Runs a script in the current page and reports its result (tests look at the page this way).
     void evaluate(const QString& script, std::function<void(const QVariant&)> done);
-
-private Q_SLOTS:
-    void onNavigationFinished(const QUrl& url);
-    void onNavigationFailed(const QUrl& url, const QString& error);
-    void onNavigationRefused(const QUrl& url);
-    void onScriptFinished(int token, const QVariant& result);
 
 private:
     struct Archived {
@@ -110,29 +108,35 @@ private:
     };
 
     bool passesOwnerCheck(const std::optional<AccountDataLease>& lease) const;
-    void buildView();
     void ensureView();
+    void send(const QJsonObject& command);
+    void readViewOutput();
+    void viewEnded();
     void scheduleRelease();
     void releaseView();
     void discardView();
     void loadWorkspacePageIfNeeded();
     void showWindow();
-    void centerWindowOnActiveScreen();
     void applyCurrentPresentationIfPossible();
-    void handleMessage(SummaryWorkspaceBridge* from, const QJsonValue& body);
+    void handleMessage(const QJsonValue& body);
     void handleAction(const SummaryWorkspaceActionMessage& message);
     void handleOpenURL(const SummaryWorkspaceOpenURLMessage& message);
+    void onNavigationFinished();
+    void onNavigationFailed(const QUrl& url, const QString& error);
+    void onNavigationRefused(const QUrl& url);
+    void onScriptFinished(int token, const QVariant& result);
     void loadFallbackErrorPage(const QString& message);
     void clearAccountContent();
     void setTitle(const QString& title);
-    void run(const QString& script, std::function<void(const QVariant&)> done);
+    void script(const char* op, const QString& script, std::function<void(const QVariant&)> done);
 
     Services services_;
-    std::unique_ptr<SummaryWorkspaceSchemeAdapter> scheme_;
-    std::unique_ptr<QQmlEngine> engine_;
-    QQuickWindow* window_ = nullptr;
-    QQuickWebEngineProfile* profile_ = nullptr;
-    SummaryWorkspaceBridge* bridge_ = nullptr;
+    QProcess* view_ = nullptr;
+    // Counts the views: what a script's answer or a page's message comes back to.
+    int viewGeneration_ = 0;
+    int viewStarts_ = 0;
+    bool windowVisible_ = false;
+    QString title_;
     bool bridgeReady_ = false;
     bool hasLoadedPage_ = false;
     bool loadingPage_ = false;

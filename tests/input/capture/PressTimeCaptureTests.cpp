@@ -51,6 +51,20 @@ TEST_F(PressTimeCaptureTest, PressInThisApplicationFallsBackToTheLastExternalApp
     EXPECT_EQ(workspace.observerCount(), 0);
 }
 
+// The summary workspace's window is drawn by a process of the application's own, under the
+// application's id: it is one of the application's windows, never a delivery target.
+TEST_F(PressTimeCaptureTest, AWindowOfTheApplicationsOwnViewProcessIsNoDeliveryTarget)
+{
+    const RunningApplicationInfo view = test::app(SelectionCapture::ownApplicationId(), QStringLiteral("Ploxen"), 2);
+    workspace.addRunningApplication(view);
+    press.start();
+    workspace.userActivates(view);
+    EXPECT_EQ(press.lastKnownExternalApp(), editor);
+    press.savePreviousApp();
+    EXPECT_EQ(press.previousApp(), editor);
+    EXPECT_EQ(press.preferredExternalAppForInjection(), editor);
+}
+
 TEST_F(PressTimeCaptureTest, NoCandidateLeavesPreviousAppAlone)
 {
     workspace.setFrontmost(own);
