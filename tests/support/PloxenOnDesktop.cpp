@@ -144,10 +144,11 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
         return;
     }
 
-    // The worker program is found beside the executable.
+    // The helper programs (the worker, the file search's walk) are found beside the executable.
     binary_ = ploxenUnderOwnPath(work_.path());
-    if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))) {
-        fail(QStringLiteral("build the ploxen and ploxen-inference targets first"));
+    if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))
+        || !QFile::link(searchfsPath(), workPath(QStringLiteral("ploxen-searchfs")))) {
+        fail(QStringLiteral("build the ploxen, ploxen-inference and ploxen-searchfs targets first"));
         return;
     }
     environment_.insert(QStringLiteral("DISPLAY"), xvfb_->display());
