@@ -802,6 +802,11 @@ bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard)
     return sayWithChord(QStringLiteral("Alt_L"), heard);
 }
 
+bool PloxenOnDesktop::sayAsDictation(const QString& heard)
+{
+    return sayWithChord(QString(), heard);
+}
+
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
@@ -816,14 +821,15 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
     const qsizetype before = recordings();
     error_.clear();
-    if (!focusTarget() || !holdKey(modifier, true) || !triggerKey(true))
+    const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
+    if (!focusTarget() || !hold(true) || !triggerKey(true))
         return false;
     if (!waitUntil([&] { return recordings() > before; }, 15s)) {
         triggerKey(false);
-        holdKey(modifier, false);
+        hold(false);
         return fail(QStringLiteral("no recording started within 15 s of the chord"));
     }
-    return play(speech) && triggerKey(false) && holdKey(modifier, false);
+    return play(speech) && triggerKey(false) && hold(false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)
