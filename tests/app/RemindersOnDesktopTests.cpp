@@ -134,6 +134,16 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
     before = toasts();
     ASSERT_TRUE(say(QStringLiteral("stop the countdown"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("give me a 3 minute timer"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().first().startsWith(QStringLiteral("Countdown started: 03:00")); }, 10s))
+        << historyTexts().join(" | ").toStdString();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("kill the countdown please"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().first().startsWith(QStringLiteral("Countdown stopped")); }, 10s))
+        << historyTexts().join(" | ").toStdString();
 
     // Home's "Active reminders" tile opens the Reminders page, whose rows carry the words without
     // the time.

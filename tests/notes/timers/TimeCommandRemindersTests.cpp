@@ -131,14 +131,14 @@ TEST(TimeCommandReminders, TheSameReminderSaidAgainInOtherWordsIsAlreadySet)
         bool alreadySet;
     } cases[] = {
         {"remind me to call the bank at 5 pm", "Remind me at 5 pm to call the bank.", true},
-        {"remind me in 20 minutes to take the laundry out", "in twenty minutes remind me to take the laundry out", true},
+        {"remind me in 20 minutes to hang up the washing", "in twenty minutes remind me to hang up the washing", true},
         {"remind me tomorrow morning to pack my bag", "set a reminder for tomorrow at 9 am to pack my bag", true},
         {"remind me at half past six to leave", "remind me at 6:30 pm to leave", true},
         {"remind me on Friday at 10 to renew the permit", "Could you remind me on Friday at 10 am to renew the permit?", true},
         {"remind me in an hour to stretch", "remind me to stretch in 60 minutes", true},
         {"remind me at noon to eat lunch", "remind me to eat lunch at 12:00", true},
         {"remind me at quarter to five to start the call", "remind me at 4:45 pm to start the call", true},
-        {"remind me this evening to water the plants", "remind me at 7 pm to water the plants", true},
+        {"remind me this evening to water the roses", "remind me at 7 pm to water the roses", true},
         {"remind me in half an hour to move the car", "Remind me in thirty minutes to move the car!", true},
         {"remind me tonight at 8 to text Sam", "remind me at 8 pm to text Sam", true},
         {"set a reminder at midnight to lock the door", "remind me at midnight to lock the door", true},
@@ -146,7 +146,7 @@ TEST(TimeCommandReminders, TheSameReminderSaidAgainInOtherWordsIsAlreadySet)
         // Another time or another task is a new reminder.
         {"remind me to call the bank at 5 pm", "remind me to call the bank at 6 pm", false},
         {"remind me in an hour to stretch", "remind me in two hours to stretch", false},
-        {"remind me at 7 pm to water the plants", "remind me at 7 pm to water the garden", false},
+        {"remind me at 7 pm to water the roses", "remind me at 7 pm to water the garden", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " / " + c.again);
