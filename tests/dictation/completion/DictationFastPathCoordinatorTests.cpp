@@ -170,6 +170,8 @@ TEST(DictationFastPathCoordinator, LiveOperationsKeepWhatTheSpeakerSettledOn)
         {"it costs twenty dollars I mean thirty dollars", "It costs 30 dollars."},
         {"we need two rooms no wait three rooms", "We need 3 rooms."},
         {"I'll be there in ten minutes I mean fifteen minutes", "I'll be there in 15 minutes."},
+        // A bare "no" before the marker is part of it.
+        {"the call is at three no sorry four", "The call is at 4."},
         {"the deadline is monday sorry tuesday", "The deadline is tuesday."},
         {"first eggs second milk third bread", "First eggs second milk third bread."},
         {"send it to ada at example dot com", "Send it to ada at example dot com."},
