@@ -77,6 +77,9 @@ struct Tables {
                      + d + QStringLiteral(R"(\s*$)"),
                  QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
                  QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
+                 // "I need a 5 minute timer", "give me a ten minute countdown".
+                 QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d
+                     + QStringLiteral(R"(\s+(?:timer|countdown)(?:\s+please)?\s*$)"),
              })
             out.emplace_back(pattern, Regex::CaseInsensitive);
         return out;
@@ -84,8 +87,9 @@ struct Tables {
 
     // "stop my work timer", "pause the timer", "end the work timer", "resume the countdown".
     Regex namedTimer{QStringLiteral(
-                         R"(^\s*(?:please\s+)?(pause|hold|resume|continue|unpause|stop|end|finish|cancel|turn\s+off)\s+)"
-                         R"((?:(?:the|my|this|that|our)\s+)?(?:(?:work|kitchen)\s*timer|worktimer|timer|countdown|work\s*tracker|worktracker)\s*$)"),
+                         R"(^\s*(?:please\s+)?(pause|hold|resume|continue|unpause|stop|end|finish|cancel|kill|turn\s+off)\s+)"
+                         R"((?:(?:the|my|this|that|our)\s+)?(?:(?:work|kitchen)\s*timer|worktimer|timer|countdown|work\s*tracker|worktracker))"
+                         R"((?:\s+(?:now|please))?\s*$)"),
                      Regex::CaseInsensitive};
     Regex timeLeft{QStringLiteral(
                        R"(^\s*(?:how\s+much\s+time\s+(?:is\s+)?left|how\s+long\s+(?:is\s+)?left|what\s+is\s+left)\s+on\s+)"

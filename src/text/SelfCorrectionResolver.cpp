@@ -210,6 +210,12 @@ QString applyGenericChainToClause(const QString& clause)
                 break;
             }
         }
+        // A bare "no" right before the marker ("at 3 no sorry 4") opens the correction too.
+        static const Regex bareNo = makeConstantRegex(QStringLiteral("(?i)\\s+(?:no|nein)\\s*$"));
+        if (match.captured(2).trimmed().isEmpty()) {
+            if (const std::optional<RegexMatch> no = bareNo.firstMatch(rawOld); no && no->start() > 0)
+                rawOld = rawOld.left(no->start());
+        }
         const QString oldFragment = TextTools::trimmed(rawOld);
         const QString newFragment = TextTools::trimmed(match.captured(5));
         const QStringList tokens = correctionTokens(oldFragment);

@@ -256,7 +256,11 @@ DeterministicTextPipeline::Environment TextPolisher::makeFinalNormalizationEnvir
     env.applySelfCorrectionCleanup = [developerDictationModeEnabled](const QString& text) {
         if (developerDictationModeEnabled || !TextTools::hasAtLeastGraphemes(text, kMinimumSelfCorrectionGraphemes))
             return text;
-        return SelfCorrectionResolver::resolveSelfCorrections(text);
+        // A correction replaces only the value, so a word the speaker said again around it
+        // ("floor 2 sorry floor 3", "20 dollars I mean 30 dollars") stands twice; stage 0's
+        // repetition rule, which has run by now, collapses it here as it would there.
+        const QString resolved = SelfCorrectionResolver::resolveSelfCorrections(text);
+        return resolved == text ? resolved : collapseRepeatedWords(stageZeroRegexes().repetition, resolved);
     };
     env.applyQuibboStyleDictationRepairs = &TextPolisher::applyQuibboStyleDictationRepairs;
     env.repairGluedSentencePunctuation = &TextPolisher::repairGluedSentencePunctuation;

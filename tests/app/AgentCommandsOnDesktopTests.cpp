@@ -128,6 +128,31 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
     const QList<qint64> fresh = agentDesktopNodeChildren(desktop.ploxenProcessId());
     ASSERT_EQ(fresh.size(), 1) << log();
     EXPECT_NE(fresh.first(), runtimes.first());
+
+    // A new folder asked for in everyday words reaches the runtime as a change to make in
+    // Documents once the user confirms, never as a read-only look; nothing is made meanwhile.
+    const qsizetype turnsBefore = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size();
+    const QByteArray later = agentDesktopTurn({{QStringLiteral("answer"), QStringLiteral("I'll make Boat Papers once you confirm.")}});
+    desktop.backend().setChatReplies({later, later, later});
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("can you make me a folder called Boat Papers in my Documents")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto all = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+        for (qsizetype i = turnsBefore; i < all.size(); ++i)
+            if (all[i].body.contains("Boat Papers") && all[i].body.contains("FILE OPERATION CONTEXT"))
+                return true;
+        return false;
+    }, 90s)) << log();
+    const auto all = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    QString folderTurn;
+    for (qsizetype i = turnsBefore; i < all.size() && folderTurn.isEmpty(); ++i)
+        if (all[i].body.contains("Boat Papers") && all[i].body.contains("FILE OPERATION CONTEXT"))
+            folderTurn = QString::fromUtf8(all[i].body);
+    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Mode: execute"))) << folderTurn.toStdString();
+    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Requires confirmation before write: yes"))) << folderTurn.toStdString();
+    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Target root path: ") + home.filePath(QStringLiteral("Documents")))) << folderTurn.toStdString();
+    EXPECT_FALSE(folderTurn.contains(QStringLiteral("Read-only mode"))) << folderTurn.toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Documents/Boat Papers")));
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -357,6 +357,29 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
         EXPECT_TRUE(test::waitUntil([&] { return finished() > finishedBefore; }, 60s)) << log();
     }
 
+    // Short dictations in other words than the README's, on the ultra-fast road: a correction
+    // keeps what the speaker settled on, the words said around the value once; a spoken list and
+    // an address stay the words said.
+    const struct {
+        QString said;
+        QString typed;
+    } dictations[] = {
+        {QStringLiteral("see you at four no wait five"), QStringLiteral("See you at 5.")},
+        {QStringLiteral("the parcel weighs twelve kilos I mean fifteen kilos"), QStringLiteral("The parcel weighs 15 kilos.")},
+        {QStringLiteral("first call the plumber second pay the invoice"), QStringLiteral("First call the plumber second pay the invoice.")},
+        {QStringLiteral("write to ada at example dot com"), QStringLiteral("Write to ada at example dot com.")},
+    };
+    for (const auto& d : dictations) {
+        SCOPED_TRACE(d.said.toStdString());
+        ASSERT_TRUE(desktop.focusTarget() && desktop.clearField()) << desktop.error().toStdString();
+        const qsizetype fastRoutes = desktop.logText().count(QStringLiteral("postRouteDecision route=stage0_ultra_fast_path"));
+        const qsizetype finishedBefore = finished();
+        ASSERT_TRUE(desktop.sayAsDictation(d.said)) << desktop.error().toStdString() << log();
+        EXPECT_TRUE(fieldBecomes(d.typed)) << desktop.fieldText().toStdString() << log();
+        EXPECT_GT(desktop.logText().count(QStringLiteral("postRouteDecision route=stage0_ultra_fast_path")), fastRoutes) << log();
+        EXPECT_TRUE(test::waitUntil([&] { return finished() > finishedBefore; }, 60s)) << log();
+    }
+
     // Cancel: Escape while recording, and nothing is typed or kept.
     ASSERT_TRUE(desktop.focusTarget() && desktop.clearField()) << desktop.error().toStdString();
     const qsizetype historyBefore = desktop.historyEntries().size();

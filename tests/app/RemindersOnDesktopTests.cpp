@@ -107,15 +107,55 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
     ASSERT_TRUE(say(QStringLiteral("cancel the countdown"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Time command ran presentation=toast")) >= 4; }, 30s)) << log();
 
+    // More ways of saying them than the rules' own tables hold: a part of the day, a length before
+    // the cue, a weekday with its clock time, a quarter past, a clock time with "tonight".
+    ASSERT_TRUE(say(QStringLiteral("remind me this evening to water the plants"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for ") + dayOf(QTime(19, 0)) + QStringLiteral("7:00"))) << historyTexts().join(" | ").toStdString() << log();
+    ASSERT_TRUE(say(QStringLiteral("in twenty minutes remind me to take the laundry out"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for "), 4)) << historyTexts().join(" | ").toStdString() << log();
+    // The same reminder said again at once in other words is already set.
+    ASSERT_TRUE(say(QStringLiteral("Remind me to take the laundry out in 20 minutes."))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(waitForHistory(QStringLiteral("Reminder already set for "), 2)) << historyTexts().join(" | ").toStdString() << log();
+    ASSERT_TRUE(say(QStringLiteral("Remind me on Saturday at 10 am to pick up the dry cleaning."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for "), 5)) << historyTexts().join(" | ").toStdString() << log();
+    EXPECT_TRUE(historyTexts().first().contains(QStringLiteral("10:00"))) << historyTexts().first().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("set a reminder for quarter past 4 to call mum"))) << desktop.error().toStdString() << log();
+    // A bare hour is the next one still ahead, in the morning or the afternoon.
+    ASSERT_TRUE(waitForHistory(QStringLiteral("Reminder set for "), 6)) << historyTexts().join(" | ").toStdString() << log();
+    EXPECT_TRUE(historyTexts().first().contains(QStringLiteral(" at 4:15"))) << historyTexts().first().toStdString();
+    // A countdown and its controls said in other words.
+    const auto toasts = [&] { return desktop.logText().count(QStringLiteral("Time command ran presentation=toast")); };
+    qsizetype before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("start a 90 second countdown"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("how long is left on the countdown"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("stop the countdown"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("give me a 3 minute timer"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().first().startsWith(QStringLiteral("Countdown started: 03:00")); }, 10s))
+        << historyTexts().join(" | ").toStdString();
+    before = toasts();
+    ASSERT_TRUE(say(QStringLiteral("kill the countdown please"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts() > before; }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().first().startsWith(QStringLiteral("Countdown stopped")); }, 10s))
+        << historyTexts().join(" | ").toStdString();
+
     // Home's "Active reminders" tile opens the Reminders page, whose rows carry the words without
     // the time.
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Home")))
         << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Active reminders: 2"), 10s))
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Active reminders: 6"), 10s))
         << desktop.error().toStdString();
     const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("call the bank")).has_value(); }, 15s)) << log();
     EXPECT_TRUE(desktop.ownElementFrame(label, QStringLiteral("renew the parking permit")).has_value());
+    for (const char* title : {"water the plants", "take the laundry out", "pick up the dry cleaning", "call mum"})
+        EXPECT_TRUE(desktop.ownElementFrame(label, QString::fromUtf8(title)).has_value()) << title;
     EXPECT_FALSE(desktop.ownElementFrame(label, QStringLiteral("call the bank at 5 pm")).has_value());
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());

@@ -105,11 +105,20 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchResults"), 60s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
     EXPECT_TRUE(test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen translation")).isEmpty()) << "the answer went to the text panel";
+
+    // Asked again in other words, the subject is the same and the feeds are asked again.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Show me the latest solar power news"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/rss/search").size() == 2; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/rss/search")[1].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+              QStringLiteral("solar power news when:1d"));
+    EXPECT_TRUE(test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
+        << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// Quick answers as a user meets them, on one desktop: the clock asked the way people ask it, and
-// the weather while its forecast service is down.
+// Quick answers as a user meets them, on one desktop: the clock asked the way people ask it, the
+// weather while its forecast service is down, and currency conversions in everyday words.
 TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
 {
     test::PloxenOnDesktop desktop;
@@ -120,6 +129,8 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     test::ResearchFixtureRouter& research = desktop.research();
     research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
     research.fail("/v1/forecast", 503);
+    desktop.environment().insert(QStringLiteral("PLOXEN_MARKET_DATA_URL"), desktop.environment().value(QStringLiteral("PLOXEN_RESEARCH_URL")));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("usd-eur.json"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString panel = QStringLiteral("Ploxen research panel");
@@ -146,6 +157,19 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     EXPECT_FALSE(weather.contains(QStringLiteral("resolve the weather location"))) << weather.toStdString();
     EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();
     EXPECT_EQ(research.requestsTo("/v1/forecast").size(), 1) << log();
+
+    // Conversions said as people say them: the amount in the currency asked for, above the rate,
+    // the rates service asked in that direction.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("how many euros is 20 dollars"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("$20.00 = \u20AC17.20"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_EQ(research.requestsTo("/latest").size(), 1) << log();
+    EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=USD&to=EUR"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Change 40 pounds into euros."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("\u00A340.00 = \u20AC46.80"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_EQ(research.requestsTo("/latest").size(), 2) << log();
+    EXPECT_EQ(research.requestsTo("/latest")[1].rawQuery, QByteArray("from=GBP&to=EUR"));
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -75,6 +75,9 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
         ASSERT_TRUE(spokenFileWrite(downloads.filePath(QString::fromLatin1(name)), "%PDF-1.4 spoken"));
     ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("boat.jpg")), "jpeg bytes"));
     ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("notes.txt")), "keep"));
+    const QDir desk(home.filePath(QStringLiteral("Desktop")));
+    const QString screenshot = QStringLiteral("Screenshot from 2026-12-30 09-14-02.png");
+    ASSERT_TRUE(spokenFileWrite(desk.filePath(screenshot), "png bytes"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('|')); };
@@ -102,6 +105,23 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     ASSERT_TRUE(test::waitUntil([&] { return spokenFileNames(pictures) == QStringList{QStringLiteral("boat.jpg")}; }, 30s)) << log();
     EXPECT_TRUE(downloads.exists(QStringLiteral("boat.jpg")));
 
+    // The same in other words, from the desktop: the screenshot is copied, and stays where it was.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("copy the screenshots from my Desktop into Pictures")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts().contains(QStringLiteral("Copy %1 to Pictures?").arg(screenshot)); }, 60s))
+        << shownTexts().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kSpokenFileButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return spokenFileNames(pictures).contains(screenshot); }, 30s)) << log();
+    EXPECT_EQ(spokenFileNames(desk), QStringList{screenshot});
+
+    // A search said as a question finds the file by its spoken name and changes nothing.
+    const QString where = QStringLiteral("where's my tide table");
+    ASSERT_TRUE(desktop.sayAsAgentCommand(where)) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return spokenFileAnswers(home.path(), where).size() == 1; }, 30s)) << log();
+    EXPECT_TRUE(spokenFileAnswers(home.path(), where).value(0).startsWith(QStringLiteral("Found 1 file matching")))
+        << spokenFileAnswers(home.path(), where).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(documents.exists(QStringLiteral("tide-table.pdf")));
+
     // Nothing of the kind is there: the same words say the same thing twice, and nothing moves.
     const QString missing = QStringLiteral("shift the pdf files in my downloads to the desktop");
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -112,7 +132,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     }
     EXPECT_EQ(spokenFileAnswers(home.path(), missing),
               (QStringList{QStringLiteral("No PDF files in Downloads."), QStringLiteral("No PDF files in Downloads.")}));
-    EXPECT_TRUE(spokenFileNames(home.filePath(QStringLiteral("Desktop"))).isEmpty());
+    EXPECT_EQ(spokenFileNames(desk), QStringList{screenshot}) << "nothing was moved to the desktop";
     // The rules read every request: no model was asked what the words meant.
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
     ASSERT_TRUE(desktop.stopPloxen());

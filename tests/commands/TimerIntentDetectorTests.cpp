@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(SpokenForms, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"cancel the countdown", intent(TimerIntentAction::stop())},
     TimerIntentDetectorCase{"turn off the kitchen timer", intent(TimerIntentAction::stop())},
     TimerIntentDetectorCase{"How much time is left on my timer?", intent(TimerIntentAction::status())},
+    TimerIntentDetectorCase{"I need a 5 minute timer", countdown(300)},
+    TimerIntentDetectorCase{"give me a ten minute countdown please", countdown(600)},
+    TimerIntentDetectorCase{"Stop the work timer, please.", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"kill the timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"pause my countdown now", intent(TimerIntentAction::pause())},
     // Still nothing: a sentence about a timer, and a length of nothing.
     TimerIntentDetectorCase{"I stopped the timer yesterday", std::nullopt},
     TimerIntentDetectorCase{"set a 0 minute timer", std::nullopt}));

@@ -144,10 +144,11 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
         return;
     }
 
-    // The worker program is found beside the executable.
+    // The helper programs (the worker, the file search's walk) are found beside the executable.
     binary_ = ploxenUnderOwnPath(work_.path());
-    if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))) {
-        fail(QStringLiteral("build the ploxen and ploxen-inference targets first"));
+    if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))
+        || !QFile::link(searchfsPath(), workPath(QStringLiteral("ploxen-searchfs")))) {
+        fail(QStringLiteral("build the ploxen, ploxen-inference and ploxen-searchfs targets first"));
         return;
     }
     environment_.insert(QStringLiteral("DISPLAY"), xvfb_->display());
@@ -801,6 +802,11 @@ bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard)
     return sayWithChord(QStringLiteral("Alt_L"), heard);
 }
 
+bool PloxenOnDesktop::sayAsDictation(const QString& heard)
+{
+    return sayWithChord(QString(), heard);
+}
+
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
@@ -815,14 +821,15 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
     const qsizetype before = recordings();
     error_.clear();
-    if (!focusTarget() || !holdKey(modifier, true) || !triggerKey(true))
+    const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
+    if (!focusTarget() || !hold(true) || !triggerKey(true))
         return false;
     if (!waitUntil([&] { return recordings() > before; }, 15s)) {
         triggerKey(false);
-        holdKey(modifier, false);
+        hold(false);
         return fail(QStringLiteral("no recording started within 15 s of the chord"));
     }
-    return play(speech) && triggerKey(false) && holdKey(modifier, false);
+    return play(speech) && triggerKey(false) && hold(false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)

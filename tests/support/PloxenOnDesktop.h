@@ -196,8 +196,10 @@ public:
     bool sayAsAiCommand(const QString& heard);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
-    // The trigger key held with `modifier` ("Super_L": the translate chord) while speech plays,
-    // the cloud hearing `heard`.
+    // Says `heard` as a plain dictation: the trigger key alone held while the speech plays.
+    bool sayAsDictation(const QString& heard);
+    // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
+    // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.

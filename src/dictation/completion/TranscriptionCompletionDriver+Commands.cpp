@@ -236,7 +236,8 @@ void TranscriptionCompletionDriver::noteCommandRouting(TranscriptionCompletionRu
                                          {QStringLiteral("utilityMath"), trueFalseOfCommands(r.routesAsMath)}});
     }
 
-    // Research ownership: an AI command's research shows in the notch when the notch presents it.
+    // Research ownership: research said as an AI command stays on the pill alone; otherwise the
+    // notch owns the status while it presents the AI command (with the compact notch setting on).
     RecordingCyclePresentation* ui = cycle_->presentation();
     const bool overlayOnly = aiCommand && (r.hasResearchIntent || r.hasResearchFollowUpIntent);
     run.notchOwnsResearchStatus = ui && ui->currentNotchOwnsResearchStatus(overlayOnly, aiCommand);

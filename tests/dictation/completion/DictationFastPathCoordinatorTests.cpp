@@ -145,6 +145,46 @@ TEST(DictationFastPathCoordinator, LiveOperationsResolveASpokenSelfCorrection)
     }
 }
 
+// Short plain dictations as people say them, on the fast path with its live rules: a spoken
+// self-correction keeps only what the speaker settled on, whatever marker they used; a spoken
+// ordered list and a spoken e-mail address stay the words said, since those are laid out by the
+// model roads such dictations take (a list cue sends a dictation to the clean-up, never here).
+TEST(DictationFastPathCoordinator, LiveOperationsKeepWhatTheSpeakerSettledOn)
+{
+    const struct {
+        const char* said;
+        const char* typed;
+    } cases[] = {
+        {"meet at five no wait six", "Meet at 6."},
+        {"the budget is ten thousand I mean twelve thousand", "The budget is 12000."},
+        {"lets go on monday scratch that friday", "Lets go on friday."},
+        {"pick me up at seven sorry eight", "Pick me up at 8."},
+        {"we land at 6:40 sorry 6:50", "We land at 6:50."},
+        {"the meeting is at ten no wait eleven", "The meeting is at 11."},
+        {"invite twelve sorry fifteen people", "Invite 15 people."},
+        {"we open at nine scratch that ten", "We open at 10."},
+        {"the flight leaves at 7:15 no wait 7:45", "The flight leaves at 7:45."},
+        {"we need five sorry six chairs", "We need 6 chairs."},
+        // The words around the value said again with it.
+        {"the room is on floor two sorry floor three", "The room is on floor 3."},
+        {"it costs twenty dollars I mean thirty dollars", "It costs 30 dollars."},
+        {"we need two rooms no wait three rooms", "We need 3 rooms."},
+        {"I'll be there in ten minutes I mean fifteen minutes", "I'll be there in 15 minutes."},
+        // A bare "no" before the marker is part of it.
+        {"the call is at three no sorry four", "The call is at 4."},
+        {"the deadline is monday sorry tuesday", "The deadline is tuesday."},
+        {"first eggs second milk third bread", "First eggs second milk third bread."},
+        {"send it to ada at example dot com", "Send it to ada at example dot com."},
+    };
+    for (const auto& c : cases) {
+        DictationFastPathRequest request;
+        request.rawText = QString::fromUtf8(c.said);
+        request.dictionaryMode = DictionaryMode::preserveExactOnly;
+        request.allowSelfCorrectionCut = true;
+        EXPECT_EQ(DictationFastPathCoordinator().process(request).draft.finalText, QString::fromUtf8(c.typed)) << c.said;
+    }
+}
+
 TEST(DictationFastPathHistoryPolicy, ShowsTheGuardedTextUnlessItIsBlank)
 {
     const QString raw = QStringLiteral("um send it");

@@ -1,5 +1,7 @@
 #include "notes/timers/TimeCommandReminders.h"
 
+#include "commands/ReminderIntentDetector.h"
+
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
@@ -109,6 +111,61 @@ TEST(TimeCommandReminders, RepeatedRequestIsAnsweredAsAlreadySetAndLeavesOneNote
 
     EXPECT_EQ(store.reminders().size(), 1);
     EXPECT_EQ(store.notes().size(), 1);
+}
+
+// The same reminder said twice within a few seconds, the second time in other words, is answered
+// as already set and stored once; said with another time or another task it is a reminder of its own.
+TEST(TimeCommandReminders, TheSameReminderSaidAgainInOtherWordsIsAlreadySet)
+{
+    const QDateTime morning(QDate(2026, 3, 4), QTime(10, 0), Qt::UTC);  // a Wednesday
+    const auto detectorAt = [](const QDateTime& now) {
+        ReminderIntentDetector::Operations operations;
+        operations.now = [now] { return Date::fromDateTime(now); };
+        operations.currentLocale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+        operations.currentTimeZone = [] { return QTimeZone::utc(); };
+        return ReminderIntentDetector(operations);
+    };
+    const struct {
+        const char* first;
+        const char* again;
+        bool alreadySet;
+    } cases[] = {
+        {"remind me to call the bank at 5 pm", "Remind me at 5 pm to call the bank.", true},
+        {"remind me in 20 minutes to hang up the washing", "in twenty minutes remind me to hang up the washing", true},
+        {"remind me tomorrow morning to pack my bag", "set a reminder for tomorrow at 9 am to pack my bag", true},
+        {"remind me at half past six to leave", "remind me at 6:30 pm to leave", true},
+        {"remind me on Friday at 10 to renew the permit", "Could you remind me on Friday at 10 am to renew the permit?", true},
+        {"remind me in an hour to stretch", "remind me to stretch in 60 minutes", true},
+        {"remind me at noon to eat lunch", "remind me to eat lunch at 12:00", true},
+        {"remind me at quarter to five to start the call", "remind me at 4:45 pm to start the call", true},
+        {"remind me this evening to water the roses", "remind me at 7 pm to water the roses", true},
+        {"remind me in half an hour to move the car", "Remind me in thirty minutes to move the car!", true},
+        {"remind me tonight at 8 to text Sam", "remind me at 8 pm to text Sam", true},
+        {"set a reminder at midnight to lock the door", "remind me at midnight to lock the door", true},
+        {"remind me in an hour and a half to check the oven", "remind me in 90 minutes to check the oven", true},
+        // Another time or another task is a new reminder.
+        {"remind me to call the bank at 5 pm", "remind me to call the bank at 6 pm", false},
+        {"remind me in an hour to stretch", "remind me in two hours to stretch", false},
+        {"remind me at 7 pm to water the roses", "remind me at 7 pm to water the garden", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.again);
+        test::SignedIn t;
+        auto& store = t.make();
+        const auto first = detectorAt(morning).parse(QString::fromUtf8(c.first), Date::fromDateTime(morning));
+        // Said again eight seconds later.
+        const QDateTime later = morning.addSecs(8);
+        const auto again = detectorAt(later).parse(QString::fromUtf8(c.again), Date::fromDateTime(later));
+        ASSERT_TRUE(first && again);
+        ASSERT_FALSE(first->unreadTime || again->unreadTime);
+        const auto set = say(t.h, store, *first);
+        ASSERT_TRUE(set);
+        EXPECT_TRUE(set->finalText.startsWith("Reminder set for ")) << set->finalText.toStdString();
+        const auto answered = say(t.h, store, *again);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->finalText.startsWith("Reminder already set for "), c.alreadySet) << answered->finalText.toStdString();
+        EXPECT_EQ(store.reminders().size(), c.alreadySet ? 1 : 2);
+    }
 }
 
 // A reminder whose time did not read is said so, and nothing is stored at a guessed time.
