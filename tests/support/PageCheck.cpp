@@ -380,14 +380,18 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         std::optional<QPoint> target;
         std::optional<QPoint> previous;
         bool covered = false;
-        waitUntil(
-            [&] {
-                previous = target;
-                target.reset();
-                covered = false;
-                const auto snapshot = inspect();
-                if (!snapshot)
-                    return false;
+        // A page that opens with the click before (the settings sheet compiling its QML) can take
+        // several seconds on a loaded machine; a control that shows ends the wait at once. The
+        // moment between two looks at a control that shows is 100 ms, counted from the end of the
+        // first look; one that does not show yet is looked for again after as long as a look took.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            previous = target;
+            target.reset();
+            covered = false;
+            const auto lookStarted = std::chrono::steady_clock::now();
+            const auto snapshot = inspect();
+            if (snapshot) {
                 // The page's own window first, then any other (a window of its own).
                 QList<const UiWindow*> windows;
                 if (const UiWindow* own = snapshot->window(window))
@@ -403,18 +407,18 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                         const QPointF inWindow = w->visibleRect(*found.last()).center();
                         target = w->client.topLeft() + inWindow.toPoint();
                         covered = w->coveredAt(*found.last(), inWindow);
-                        if (target == previous && !covered)
-                            return true;
-                        pause(100ms);
-                        return false;
+                        break;
                     }
                 }
-                return false;
-            },
-            // A page that opens with the click before (the settings sheet compiling its QML) can
-            // take several seconds on a loaded machine; a control that shows ends the wait at once.
-            20s);
-        timed.emplace(ledger_.get(), QStringLiteral("step:xdotool-click"));
+            }
+            if (target && target == previous && !covered)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            const auto look = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lookStarted);
+            pause(target ? 100ms : std::clamp(look, std::chrono::milliseconds(10), std::chrono::milliseconds(200)));
+        }
+        timed.emplace(ledger_.get(), QStringLiteral("step:send"));
         if (!target) {
             error = QStringLiteral("nothing named \"%1\" shows to %2")
                         .arg(step.text, step.kind == PageStep::Kind::click ? QStringLiteral("click") : QStringLiteral("point at"));
