@@ -3,11 +3,13 @@
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/XTestKeys.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QRegion>
@@ -15,12 +17,48 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 using namespace std::chrono_literals;
 
 namespace ploxen::test {
 
+struct PageCheck::Ledger {
+    QElapsedTimer clock;
+    QList<std::pair<QString, qint64>> spent;  // phase → milliseconds, in first-seen order
+    QHash<QString, int> counts;
+    void add(const QString& phase, qint64 ms)
+    {
+        ++counts[phase];
+        for (auto& [name, total] : spent) {
+            if (name == phase) {
+                total += ms;
+                return;
+            }
+        }
+        spent.append({phase, ms});
+    }
+    QString text() const
+    {
+        QStringList parts;
+        for (const auto& [name, total] : spent)
+            parts << QStringLiteral("%1 %2 s (%3)").arg(name).arg(double(total) / 1000.0, 0, 'f', 1).arg(counts.value(name));
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
 namespace {
+
+// Adds the time until it goes out of scope to a phase of the ledger.
+class Timed {
+public:
+    Timed(PageCheck::Ledger* ledger, QString phase) : ledger_(ledger), phase_(std::move(phase)) { timer_.start(); }
+    ~Timed() { ledger_->add(phase_, timer_.elapsed()); }
+private:
+    PageCheck::Ledger* ledger_;
+    QString phase_;
+    QElapsedTimer timer_;
+};
 
 void pause(std::chrono::milliseconds duration)
 {
@@ -145,12 +183,23 @@ PageCheck::PageCheck(PageLook look)
 }
 
 PageCheck::PageCheck(PageLook look, const DesktopParts& parts)
-    : look_(look)
-    , desktop_(std::make_unique<PloxenOnDesktop>(look.screen, parts))
+    : ledger_(std::make_unique<Ledger>())
+    , look_(look)
 {
+    ledger_->clock.start();
+    Timed timed(ledger_.get(), QStringLiteral("desktop"));
+    desktop_ = std::make_unique<PloxenOnDesktop>(look.screen, parts);
 }
 
-PageCheck::~PageCheck() = default;
+PageCheck::~PageCheck()
+{
+    {
+        Timed timed(ledger_.get(), QStringLiteral("teardown"));
+        desktop_.reset();
+    }
+    std::cout << "[ page check ] " << pageLookLabel(look_).toStdString() << " took " << ledger_->clock.elapsed() / 1000.0 << " s: "
+              << ledger_->text().toStdString() << std::endl;
+}
 
 QString PageCheck::picturesFolder()
 {
@@ -169,22 +218,32 @@ QString PageCheck::picturesFolder()
 
 std::optional<UiSnapshot> PageCheck::inspect() const
 {
+    Timed timed(ledger_.get(), QStringLiteral("(describe)"));
     return UiSnapshot::describe(socket_);
 }
 
 std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono::milliseconds limit) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Still once every look for 200 ms has shown the same: looked at every 50 ms, so the wait
+    // ends soon after the moment has passed instead of up to a whole moment later.
+    constexpr auto kStill = 200ms;
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = began + limit;
     std::optional<UiSnapshot> last;
     QString previous;
+    std::chrono::steady_clock::time_point since = began;
     while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
         last = inspect();
         const UiWindow* shown = last ? last->window(window) : nullptr;
         const QString signature = shown ? shown->layoutSignature() : QString();
-        if (shown && signature == previous)
+        if (!shown || signature != previous) {
+            previous = signature;
+            since = now;
+        } else if (now - since >= kStill) {
             return last;
-        previous = signature;
-        pause(200ms);
+        }
+        pause(50ms);
     }
     return last;
 }
@@ -198,6 +257,7 @@ bool PageCheck::launch(QStringList& faults)
     };
     if (!desktop.available())
         return failed(QStringLiteral("the desktop could not be made"));
+    std::optional<Timed> timed(std::in_place, ledger_.get(), QStringLiteral("prepare"));
     socket_ = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket_);
@@ -221,8 +281,10 @@ bool PageCheck::launch(QStringList& faults)
         // processor-seconds on every core, 59.2 on one thread (10 seconds more on the clock).
         desktop.environment().insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("1"));
     }
+    timed.emplace(ledger_.get(), QStringLiteral("start"));
     if (!desktop.startTray() || !desktop.startPloxen())
         return failed(QStringLiteral("ploxen did not start on the desktop"));
+    timed.emplace(ledger_.get(), QStringLiteral("open"));
     if (!firstLaunch && !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
         return failed(QStringLiteral("the tray menu did not open the window"));
     // These waits need only which windows show, not what is in them.
@@ -245,6 +307,7 @@ bool PageCheck::launch(QStringList& faults)
     }
     // After the first-run setup a launch greets the user at the top of the screen for a few seconds,
     // and the greeting then gives the top back to the pill; a user reaches the pages after that.
+    timed.emplace(ledger_.get(), QStringLiteral("greeting"));
     if (desktop.logText().contains(QStringLiteral("introExpected=1"))) {
         // The log, not a look at the windows, tells whether it came: under load the greeting can
         // come and go before the main window shows.
@@ -283,6 +346,8 @@ bool PageCheck::launch(QStringList& faults)
 bool PageCheck::perform(const PageStep& step, const QString& window, QString& error)
 {
     PloxenOnDesktop& desktop = *desktop_;
+    static const char* const kStepNames[] = {"step:tray", "step:click", "step:point", "step:key", "step:type", "step:trigger", "step:meanwhile"};
+    std::optional<Timed> timed(std::in_place, ledger_.get(), QString::fromLatin1(kStepNames[int(step.kind)]));
     switch (step.kind) {
     case PageStep::Kind::trayMenu:
         if (desktop.chooseTrayMenuItem(step.text))
@@ -315,14 +380,18 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         std::optional<QPoint> target;
         std::optional<QPoint> previous;
         bool covered = false;
-        waitUntil(
-            [&] {
-                previous = target;
-                target.reset();
-                covered = false;
-                const auto snapshot = inspect();
-                if (!snapshot)
-                    return false;
+        // A page that opens with the click before (the settings sheet compiling its QML) can take
+        // several seconds on a loaded machine; a control that shows ends the wait at once. The
+        // moment between two looks at a control that shows is 100 ms, counted from the end of the
+        // first look; one that does not show yet is looked for again after as long as a look took.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            previous = target;
+            target.reset();
+            covered = false;
+            const auto lookStarted = std::chrono::steady_clock::now();
+            const auto snapshot = inspect();
+            if (snapshot) {
                 // The page's own window first, then any other (a window of its own).
                 QList<const UiWindow*> windows;
                 if (const UiWindow* own = snapshot->window(window))
@@ -338,17 +407,18 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                         const QPointF inWindow = w->visibleRect(*found.last()).center();
                         target = w->client.topLeft() + inWindow.toPoint();
                         covered = w->coveredAt(*found.last(), inWindow);
-                        if (target == previous && !covered)
-                            return true;
-                        pause(100ms);
-                        return false;
+                        break;
                     }
                 }
-                return false;
-            },
-            // A page that opens with the click before (the settings sheet compiling its QML) can
-            // take several seconds on a loaded machine; a control that shows ends the wait at once.
-            20s);
+            }
+            if (target && target == previous && !covered)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            const auto look = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lookStarted);
+            pause(target ? 100ms : std::clamp(look, std::chrono::milliseconds(10), std::chrono::milliseconds(200)));
+        }
+        timed.emplace(ledger_.get(), QStringLiteral("step:send"));
         if (!target) {
             error = QStringLiteral("nothing named \"%1\" shows to %2")
                         .arg(step.text, step.kind == PageStep::Kind::click ? QStringLiteral("click") : QStringLiteral("point at"));
@@ -358,6 +428,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
             error = QStringLiteral("\"%1\" stays under a popup layer that would take the click").arg(step.text);
             return false;
         }
+        // Sent from here: starting xdotool for each took about a tenth of a second.
+        const QString display = desktop.environment().value(QStringLiteral("DISPLAY"));
+        if (step.kind == PageStep::Kind::pointAt ? sendXTestPointer(display, *target, false) : sendXTestClick(display, *target, 1))
+            return true;
         if (step.kind == PageStep::Kind::pointAt ? desktop.movePointer(*target) : desktop.clickAt(*target))
             return true;
         break;
@@ -377,7 +451,9 @@ void PageCheck::checkNewLogLines(const QString& page, QStringList& faults)
 
 void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
 {
+    std::optional<Timed> timed(std::in_place, ledger_.get(), QStringLiteral("tab:settle"));
     const auto start = settled(page.window, 3s);
+    timed.reset();
     const UiWindow* window = start ? start->window(page.window) : nullptr;
     if (!window)
         return;
@@ -409,6 +485,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     };
     QString previousMark = focusMark();
     for (int press = 0; press < limit && !closed; ++press) {
+        timed.emplace(ledger_.get(), QStringLiteral("tab:focus-wait"));
         if (!desktop_->tapKey(QStringLiteral("Tab"))) {
             faults << page.name + QStringLiteral(": Tab could not be pressed: ") + desktop_->error();
             return;
@@ -419,19 +496,33 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
         // find it again) and as not showing. So the focus alone (a small look) is watched, a moment
         // apart, until it has moved and stands still in two looks in a row; only then is the whole
         // window described, once.
+        // Where one control alone takes Tab the focus should stay: that shows only as a wait in
+        // which it does not move, as long as several of the slowest moves seen (at least 300 ms).
         QString mark;
         QString lastMark;
-        const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+        const auto pressed = std::chrono::steady_clock::now();
+        const auto wait = candidates.size() == 1 ? std::clamp(slowestFocusMove_ * 8, std::chrono::milliseconds(300), std::chrono::milliseconds(1500))
+                                                  : std::chrono::milliseconds(1500);
+        const auto deadline = pressed + wait;
+        std::optional<std::chrono::steady_clock::time_point> moved;
         for (;;) {
             mark = focusMark();
+            if (!moved && !mark.isEmpty() && mark != previousMark)
+                moved = std::chrono::steady_clock::now();
             if (!mark.isEmpty() && mark == lastMark && mark != previousMark)
                 break;
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
             lastMark = mark;
-            pause(30ms);
+            // Each look is answered on a turn of the application's event loop of its own, and the
+            // page scrolls to the focus on the turn after the move: two looks in a row that agree
+            // have seen both.
+            pause(10ms);
         }
+        if (moved)
+            slowestFocusMove_ = std::max(slowestFocusMove_, std::chrono::duration_cast<std::chrono::milliseconds>(*moved - pressed));
         previousMark = mark;
+        timed.emplace(ledger_.get(), QStringLiteral("tab:look"));
         const std::optional<UiSnapshot> now = inspect();
         const UiWindow* seen = now ? now->window(page.window) : nullptr;
         const UiItem* focused = seen ? seen->focusItem() : nullptr;
@@ -457,6 +548,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
             return;
         }
         // A page scrolls the focused control into view on its next turn: give it that time.
+        timed.emplace(ledger_.get(), QStringLiteral("tab:scroll"));
         if (!seen->shows(*focused)) {
             const bool shown = waitUntil(
                 [&] {
@@ -471,6 +563,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
         }
         stops.append({key, pathOf(*seen, *focused), seen->describe(*focused), focused->accessibleName, focused->name});
     }
+    timed.reset();
     if (!closed) {
         faults << page.name + QStringLiteral(": Tab does not come back to the first control within %1 presses").arg(limit);
         return;
@@ -518,6 +611,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     }
 
     // Shift+Tab goes back the same way: from the first stop to the last.
+    timed.emplace(ledger_.get(), QStringLiteral("tab:back"));
     if (stops.size() >= 2) {
         desktop_->tapKey(QStringLiteral("shift+Tab"));
         QString back;
@@ -583,6 +677,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         }
     }
     // Arrived when its first mark shows; then the screen settles.
+    std::optional<Timed> timed(std::in_place, ledger_.get(), QStringLiteral("arrive"));
     if (!page.mustShow.isEmpty()) {
         waitUntil(
             [&] {
@@ -596,12 +691,15 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     // the pill) may be gone once the screen settles. Only their shapes then, all read from the X
     // server at one moment: a window still growing has laid its texts out for its new size before
     // its shape follows the frame it draws, so texts against shapes are judged once settled.
+    timed.emplace(ledger_.get(), QStringLiteral("arrival-shapes"));
     QStringList arrivalFaults;
     if (const auto arrived = inspect(); arrived && arrived->window(page.window))
         arrivalFaults = topSurfaceFaults(*arrived->window(page.window), false);
     if (!arrivalFaults.isEmpty())
         desktop_->screenshot().save(QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
+    timed.emplace(ledger_.get(), QStringLiteral("settle"));
     const auto snapshot = settled(page.window);
+    timed.emplace(ledger_.get(), QStringLiteral("picture"));
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
     const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
     // zlib's quickest level: a picture a third larger, written in a fraction of the time.
@@ -610,6 +708,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         faults << prefix + QStringLiteral("the window \"%1\" does not show").arg(page.window);
         return;
     }
+    timed.emplace(ledger_.get(), QStringLiteral("layout"));
     for (const QString& name : page.mustShow) {
         if (!showsMark(*window, name))
             faults << prefix + QStringLiteral("\"%1\" does not show").arg(name);
@@ -631,17 +730,20 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     // shows, once the window manager has given it (late on a busy machine). A key pressed before
     // that would reach the application behind and act there (the GTK field's dialog ends on
     // Escape), as the user's own key would; the keys then wait for it.
+    timed.emplace(ledger_.get(), QStringLiteral("keyboard"));
     const bool needsKeyboard = page.checkTab || (page.closesOnEscape && !page.mustShow.isEmpty());
     if (needsKeyboard && !waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s)) {
         faults << prefix + QStringLiteral("the keyboard does not come to it (it stays on \"%1\")").arg(desktop_->activeWindowTitle());
         checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
         return;
     }
+    timed.emplace(ledger_.get(), QStringLiteral("tab"));
     if (page.checkTab) {
         QStringList tabFaults;
         walkTab(PageSpec{page.name + QLatin1Char(' ') + label, {}, {}, {}, page.tabOrder, false, true, page.window}, tabFaults);
         faults << tabFaults;
     }
+    timed.emplace(ledger_.get(), QStringLiteral("escape"));
     if (page.closesOnEscape && !page.mustShow.isEmpty()) {
         desktop_->pressKey(QStringLiteral("Escape"));
         const bool closed = waitUntil(

@@ -119,6 +119,9 @@ public:
     std::optional<UiSnapshot> inspect() const;
     PloxenOnDesktop* desktop() const { return desktop_.get(); }
 
+    // Where a check's time goes, by phase (printed at the end of `run` and of the check).
+    struct Ledger;
+
 private:
     bool launch(QStringList& faults);
     bool perform(const PageStep& step, const QString& window, QString& error);
@@ -131,10 +134,14 @@ private:
     void walkTab(const PageSpec& page, QStringList& faults);
     void checkNewLogLines(const QString& page, QStringList& faults);
 
+    std::unique_ptr<Ledger> ledger_;
     PageLook look_;
     std::unique_ptr<PloxenOnDesktop> desktop_;
     QString socket_;
     qsizetype logChecked_ = 0;
+    // The longest the focus took to move after a Tab, so far: a Tab that should leave it where it
+    // is, is given several times as long to show it stays.
+    std::chrono::milliseconds slowestFocusMove_{0};
 };
 
 }  // namespace ploxen::test

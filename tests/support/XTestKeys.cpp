@@ -57,6 +57,22 @@ namespace {
 
 constexpr std::chrono::milliseconds kXTestHold{12};
 
+}  // namespace
+
+bool sendXTestClick(const QString& display, QPoint onScreen, int button)
+{
+    return sendThroughXTest(display, [&](Display* connection) {
+        if (!XTestFakeMotionEvent(connection, 0, onScreen.x(), onScreen.y(), CurrentTime)
+            || !XTestFakeButtonEvent(connection, unsigned(button), True, CurrentTime))
+            return false;
+        XSync(connection, False);
+        std::this_thread::sleep_for(kXTestHold);
+        return XTestFakeButtonEvent(connection, unsigned(button), False, CurrentTime) != 0;
+    });
+}
+
+namespace {
+
 struct XTestConnection {
     explicit XTestConnection(const QString& display)
         : connection(XOpenDisplay(display.toLocal8Bit().constData()))

@@ -16,6 +16,11 @@ bool sendXTestKey(const QString& display, unsigned keycode, bool down);
 // compiled after it in the same unit.
 bool sendXTestPointer(const QString& display, QPoint onScreen, bool click);
 
+// Moves the pointer to `onScreen` and clicks `button` there as xdotool's "mousemove ... click"
+// does (the button held for 12 ms), without a program to start for it; returns once the server
+// has the events.
+bool sendXTestClick(const QString& display, QPoint onScreen, int button);
+
 // A key or a chord named as xdotool names it ("Escape", "ctrl+f", "shift+Tab", "Super_L"), sent
 // through XTest from this process: with `press` each key goes down in order, with `release` they
 // come up in reverse. False when the display cannot be opened or a key is not on the keyboard as
