@@ -48,7 +48,7 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
         // The session is kept (in the desktop's keyring) from the first round on.
         if (round == 0)
             ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
-        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+        ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
 

@@ -33,7 +33,7 @@ TEST(TrayRecordingOnDesktop, RunsUntilStoppedFromTheMenuAndDeliversIntoTheField)
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
     ASSERT_TRUE(desktop.setClipboard(kTrayRecordingEarlierCopy)) << desktop.error().toStdString();
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);

@@ -449,6 +449,11 @@ bool PloxenOnDesktop::installTinyModel()
     return true;
 }
 
+bool PloxenOnDesktop::waitForOnDeviceModel(std::chrono::milliseconds limit)
+{
+    return waitForLog(QStringLiteral("Background local transcription preparation completed"), limit);
+}
+
 namespace {
 const QString kTinyLocalModelRepository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
 const QString kTinyLocalModelFile = QStringLiteral("tiny-q4_k_m.gguf");

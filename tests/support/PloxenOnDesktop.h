@@ -111,6 +111,10 @@ public:
     // The tiny test transducer where the speech stack looks for the on-device model, marked as a
     // verified download.
     bool installTinyModel();
+    // After a launch with that model: until the speech stack has loaded it, so that a dictation
+    // can begin. The runtime health line that also says so comes only at the next health check,
+    // seconds later.
+    bool waitForOnDeviceModel(std::chrono::milliseconds limit = std::chrono::seconds(120));
     // The tiny test language model on a loopback model hub, named for both local models by the
     // catalogue the application reads: the setup downloads it, checks its digest and loads it in
     // the real worker, as it does the published models.
