@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -560,6 +561,20 @@ void PloxenOnDesktop::enableAutomation()
     environment_.insert(kStatusFile, statusPath());
     environment_.insert(kCaptureOutputFile, capturePath());
     environment_.insert(QAAutomationHooks::kURLTokenFileVariable, automationTokenPath());
+}
+
+bool PloxenOnDesktop::sayReminder(const QString& what, int seconds)
+{
+    const QString confirmed = QStringLiteral("Time command ran presentation=reminder_preview");
+    const qsizetype before = logText().count(confirmed);
+    const QString words = QStringLiteral("remind me in %1 seconds to %2").arg(seconds).arg(what);
+    if (!sayAsAiCommand(words))
+        return false;
+    if (waitUntil([&] { return logText().count(confirmed) > before; }, 30s))
+        return true;
+    // What the commands said of it.
+    const QStringList said = logText().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Time command|[Rr]eminder|Cycle finished")));
+    return fail(QStringLiteral("the application never confirmed the reminder \"%1\":\n%2").arg(words, said.join(QLatin1Char('\n'))));
 }
 
 bool PloxenOnDesktop::startKeyring()

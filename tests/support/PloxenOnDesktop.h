@@ -141,6 +141,11 @@ public:
     bool setDesktopSetting(const QString& schema, const QString& key, const QString& value);
     // The automation switch with the status and capture files of `workPath`.
     void enableAutomation();
+    // The user says "remind me in <seconds> seconds to <what>" as an AI command (`sayAsAiCommand`:
+    // the field, cloud transcription and a signed-in account), which sets the reminder through the
+    // application's own reminder command: true once it is set. A due alert that must come while
+    // the application runs is set this way a few seconds ahead.
+    bool sayReminder(const QString& what, int seconds);
     QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }
     QString capturePath() const { return workPath(QStringLiteral("qa-capture.txt")); }
     // Where the running copy writes its automation token, which `openUrl` adds to automation URLs.
