@@ -60,6 +60,7 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    ASSERT_TRUE(desktop.logText().contains(QStringLiteral("Initialized with chunk duration: 10.0s"))) << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value(); }, 10s))
         << log();
     // The notch shows the meeting recording, with its running time.
@@ -147,6 +148,7 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    ASSERT_TRUE(desktop.logText().contains(QStringLiteral("Initialized with chunk duration: 15.0s"))) << log();
     ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
     ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
