@@ -39,7 +39,8 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-    wav.write(test::speechLikeWav(48000));
+    // A second and a bit of speech: enough for a dictation, and each of the fifty rounds plays it.
+    wav.write(test::speechLikeWav(48000, 1.2));
     wav.close();
 
     for (int round = 0; round < kKillRounds; ++round) {

@@ -64,11 +64,11 @@ bool desktopWrite(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-QByteArray speechLikeWav(int rate)
+QByteArray speechLikeWav(int rate, double seconds)
 {
     WavAudio audio;
     audio.sampleRate = rate;
-    const int frames = 2 * rate;
+    const int frames = int(seconds * rate);
     std::vector<float> samples(size_t(frames), 0.0f);
     for (int i = 0; i < frames; ++i) {
         const double t = double(i) / double(rate);

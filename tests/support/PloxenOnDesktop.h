@@ -313,8 +313,9 @@ private:
     QMetaObject::Connection logConnection_;
 };
 
-// Two seconds of a voiced-sounding signal (a 140 Hz buzz with formant-like partials, rising and
-// falling like syllables) at `rate` Hz, mono: what the recording screening accepts as speech.
-QByteArray speechLikeWav(int rate);
+// `seconds` (two unless told) of a voiced-sounding signal (a 140 Hz buzz with formant-like
+// partials, rising and falling like syllables) at `rate` Hz, mono: what the recording screening
+// accepts as speech.
+QByteArray speechLikeWav(int rate, double seconds = 2.0);
 
 }  // namespace ploxen::test
