@@ -825,8 +825,9 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
+        // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
         QFile wav(speech);
-        if (!wav.open(QIODevice::WriteOnly) || wav.write(speechLikeWav(48000)) < 0)
+        if (!wav.open(QIODevice::WriteOnly) || wav.write(speechLikeWav(48000, 1.2)) < 0)
             return fail(QStringLiteral("could not write the speech sound"));
     }
     const QJsonObject reply{{QStringLiteral("text"), heard},
