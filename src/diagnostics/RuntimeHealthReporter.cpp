@@ -50,7 +50,7 @@ void RuntimeHealthReporter::start(std::function<void()> periodic)
 void RuntimeHealthReporter::scheduleHeartbeat()
 {
     std::weak_ptr<bool> alive = alive_;
-    heartbeat_ = d_.scheduler.schedule(secondsToDuration(heartbeatIntervalSeconds), [this, alive] {
+    heartbeat_ = d_.scheduler.schedule(secondsToDuration(d_.heartbeatSeconds), [this, alive] {
         if (alive.expired())
             return;
         scheduleHeartbeat();

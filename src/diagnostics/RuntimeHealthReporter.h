@@ -48,6 +48,8 @@ public:
         std::function<QString(bool isQAAutorunHost)> fileLocation = [](bool host) { return defaultFileURL(host); };
         // Hands the write's outcome back to the main thread.
         std::function<void(std::function<void()>)> toMainThread;
+        // The heartbeat's period; shorter only where a test would otherwise wait it out.
+        double heartbeatSeconds = heartbeatIntervalSeconds;
     };
 
     explicit RuntimeHealthReporter(Dependencies dependencies);
@@ -57,7 +59,8 @@ public:
     static bool shouldWrite(const QString& trigger, const QString& signature, const std::optional<QString>& lastSignature, SteadyTime now,
                             std::optional<SteadyTime> lastWriteAt);
 
-    // Replaces a running heartbeat with one that calls `periodic` every 15 s, the first 15 s from now.
+    // Replaces a running heartbeat with one that calls `periodic` every 15 s (`heartbeatSeconds`),
+    // the first 15 s from now.
     void start(std::function<void()> periodic);
     void stop();
     bool isRunning() const { return heartbeat_.isValid(); }

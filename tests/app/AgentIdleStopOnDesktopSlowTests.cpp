@@ -1,8 +1,9 @@
 // The agent runtime's idle stop in the real `ploxen` on a real desktop (see
 // support/PloxenOnDesktop.h): a signed-in user with the agent switched on asks, with the agent
-// chord, for the files in Documents; the runtime starts and answers, and two minutes after that
-// command it is stopped: its `node` is gone. The application's clock is the real one here, so this
-// waits the two minutes; the timer itself is tried on virtual time in the manager's own tests.
+// chord, for the files in Documents; the runtime starts and answers, and the idle delay after that
+// command it is stopped: its `node` is gone. The desktop shortens the delay to a few seconds
+// (PLOXEN_AGENT_IDLE_STOP_SECONDS) rather than wait a user's two minutes on the real clock; the
+// two minutes themselves are tried on virtual time in the manager's own tests.
 
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -31,7 +32,7 @@ QByteArray agentIdleTurn(const QJsonObject& turn)
 
 }  // namespace
 
-TEST(AgentIdleStopOnDesktop, TheRuntimeStopsTwoMinutesAfterTheLastCommand)
+TEST(AgentIdleStopOnDesktop, TheRuntimeStopsTheIdleDelayAfterTheLastCommand)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -39,6 +40,8 @@ TEST(AgentIdleStopOnDesktop, TheRuntimeStopsTwoMinutesAfterTheLastCommand)
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    constexpr int kIdleStopSeconds = 10;
+    desktop.environment().insert(QStringLiteral("PLOXEN_AGENT_IDLE_STOP_SECONDS"), QString::number(kIdleStopSeconds));
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     ASSERT_TRUE(home.mkpath(QStringLiteral("Documents")));
@@ -62,9 +65,10 @@ TEST(AgentIdleStopOnDesktop, TheRuntimeStopsTwoMinutesAfterTheLastCommand)
     ASSERT_EQ(runtimes().size(), 1) << log();
 
     const QString stopped = QStringLiteral("idle timeout reached after user command; stopping managed runtime");
-    ASSERT_TRUE(desktop.waitForLog(stopped, 160s)) << log();
-    // Counted from the command's end, so never before the two minutes are up.
-    EXPECT_GE(sinceAnswer.elapsed(), 115'000) << log();
+    ASSERT_TRUE(desktop.waitForLog(stopped, std::chrono::seconds(kIdleStopSeconds) + 40s)) << log();
+    // Counted from the command's end, so never before the delay is up (the end is logged a moment
+    // after the stop is armed).
+    EXPECT_GE(sinceAnswer.elapsed(), (kIdleStopSeconds - 5) * 1000) << log();
     EXPECT_TRUE(test::waitUntil([&] { return runtimes().isEmpty(); }, 10s)) << "node still runs after the idle stop\n" << log();
     EXPECT_TRUE(desktop.ploxenRunning());
     ASSERT_TRUE(desktop.stopPloxen());

@@ -29,7 +29,7 @@ TEST(EscapeOnDesktop, EscapeInAnotherApplicationCancelsAHeldAndAHandsFreeRecordi
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Text editing key monitor setup"))) << log();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
 
     // Held: Escape while the trigger key is still down.
     ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();

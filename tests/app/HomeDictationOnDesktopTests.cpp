@@ -27,7 +27,7 @@ TEST(HomeDictationOnDesktop, TheOrbRecordsAndTheTextShowsInTheRecentCardAndHisto
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
 
     const QStringList button{QStringLiteral("push button")};

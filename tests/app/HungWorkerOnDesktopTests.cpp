@@ -52,7 +52,7 @@ TEST(HungWorkerOnDesktop, AWorkerStoppedWhileRecordingIsReplacedAndTheDictationR
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));

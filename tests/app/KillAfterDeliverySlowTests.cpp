@@ -39,7 +39,8 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-    wav.write(test::speechLikeWav(48000));
+    // A second and a bit of speech: enough for a dictation, and each of the fifty rounds plays it.
+    wav.write(test::speechLikeWav(48000, 1.2));
     wav.close();
 
     for (int round = 0; round < kKillRounds; ++round) {
@@ -48,7 +49,7 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
         // The session is kept (in the desktop's keyring) from the first round on.
         if (round == 0)
             ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
-        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+        ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
 

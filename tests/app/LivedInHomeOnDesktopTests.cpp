@@ -33,7 +33,7 @@ TEST(LivedInHomeOnDesktop, ATrayDictationHeadsTheRecentCardAndHistorysSearchFind
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(test::speechLikeWav(48000)) > 0);

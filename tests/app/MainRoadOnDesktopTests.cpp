@@ -157,7 +157,7 @@ TEST_F(MainRoadOnDesktop, HoldingTheTriggerKeyWhileSpeechPlaysTypesTheRecognised
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     // The model loads in the worker before a recording can start at once.
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
     const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
     QFile wav(speech);
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));

@@ -3,7 +3,8 @@
 // and records while speech plays into the null sink, the loopback backend's cloud transcription
 // hears the words, the notch shows the meeting while it records, and the chord again stops and
 // saves the meeting, with no chunk audio left behind; the screen shows the timed rows, and the
-// transcript exports to the Documents folder.
+// transcript exports to the Documents folder. The desktop shortens the meeting's chunks
+// (PLOXEN_MEETING_CHUNK_SECONDS) so that a meeting of several chunks lasts seconds, not minutes.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// About 22 seconds of speech from espeak-ng: `sentence` said three times at a slow pace, written
+// About 18 seconds of speech from espeak-ng: `sentence` said three times at a slow pace, written
 // to `path`. False when espeak-ng could not make it.
 bool writeMeetingSpeech(const QString& path, const QString& sentence)
 {
@@ -43,19 +44,23 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    // 10 s chunks under about 18 s of speech: two full chunks and a short last one, which the
+    // chord ends well before a fourth would begin.
+    desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("We agreed to ship the release on Friday.")},
                             {QStringLiteral("language"), QStringLiteral("en")}};
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 
-    // The speech is played three times: two full chunks and a short last one.
+    // The speech is played once: two full chunks and a short last one.
     const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
     if (!writeMeetingSpeech(speech, QStringLiteral("We agreed to ship the release on Friday and review the budget next week.")))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    ASSERT_TRUE(desktop.logText().contains(QStringLiteral("Initialized with chunk duration: 10.0s"))) << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value(); }, 10s))
         << log();
     // The notch shows the meeting recording, with its running time.
@@ -67,8 +72,7 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
         },
         10s))
         << log();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #1 completed: 1 segments"), 60s)) << log();
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
@@ -124,14 +128,15 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// Killed outright about 45 seconds into a meeting, after its first 30-second chunk was
-// transcribed: the next launch recovers what was transcribed into Recent, marked as interrupted,
-// and leaves no session folder behind.
+// Killed outright in the second chunk of a meeting, after its first chunk was transcribed (15 s
+// chunks under about 18 s of speech): the next launch recovers what was transcribed into Recent,
+// marked as interrupted, and leaves no session folder behind.
 TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLaunch)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("15"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("The budget review moves to Thursday.")},
@@ -143,8 +148,8 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.logText().contains(QStringLiteral("Initialized with chunk duration: 15.0s"))) << log();
+    ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
     ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
 

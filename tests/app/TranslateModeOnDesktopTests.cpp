@@ -36,7 +36,7 @@ protected:
     void speakInTranslateMode()
     {
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s)) << log();
+        ASSERT_TRUE(desktop.waitForOnDeviceModel()) << log();
         const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
         QFile wav(speech);
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly));

@@ -38,6 +38,7 @@ protected:
             RuntimeHealthReporter::Dependencies reporter{time.scheduler(), time.queue(QStringLiteral("health")),
                                                          [this](bool host) { return host ? hostPath : path; },
                                                          [](std::function<void()> work) { work(); }};
+            reporter.heartbeatSeconds = heartbeatSeconds;
             monitor_ = std::make_unique<RuntimeHealthMonitor>(RuntimeHealthMonitor::Dependencies{
                 reporter, time.clock(), [this](const QDateTime& now) {
                     RuntimeHealthPayload p = payload;
@@ -65,6 +66,7 @@ protected:
     QString path = folder.filePath(QStringLiteral("health.json"));
     QString hostPath = folder.filePath(QStringLiteral("tuskel-qa-health-4242.json"));
     bool autorun = false;
+    double heartbeatSeconds = RuntimeHealthReporter::heartbeatIntervalSeconds;
     test::VirtualTime time;
     test::LogCapture logs;
     RuntimeHealthPayload payload;
@@ -179,4 +181,20 @@ TEST_F(RuntimeHealthMonitorTest, AutorunHostsWriteTheirOwnFileAndTheHeartbeatRun
     monitor().stop();
     time.advance(60s);
     EXPECT_EQ(beats, 4);
+}
+
+// A desktop test shortens the heartbeat (the application reads it from its environment): the
+// periodic checks then come at that period, the first one period after the start.
+TEST_F(RuntimeHealthMonitorTest, AShortenedHeartbeatBeatsAtItsOwnPeriod)
+{
+    heartbeatSeconds = 3;
+    int beats = 0;
+    monitor().start([&] { ++beats; });
+    time.advance(2900ms);
+    EXPECT_EQ(beats, 0);
+    time.advance(100ms);
+    EXPECT_EQ(beats, 1);
+    time.advance(6s);
+    EXPECT_EQ(beats, 3);
+    monitor().stop();
 }

@@ -67,7 +67,11 @@ const QList<test::PageSpec> kPillCardPages{
 
 const QList<test::PageSpec> kCardOverDueAlertPages{
     {.name = QStringLiteral("due-alert-at-the-top"),
-     .reach = {test::meanwhile(QStringLiteral("a reminder falls due"), [](test::PloxenOnDesktop&) { return true; })},
+     // Set once the application runs: its card under the pill (four seconds) is gone by then.
+     .reach = {test::meanwhile(QStringLiteral("the user says \"remind me in 6 seconds to call the dentist back\" as an AI command, and it falls due"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   return desktop.sayReminder(QStringLiteral("call the dentist back"), 6);
+                               })},
      .mustShow = {QStringLiteral("reminderDueAlertCard"), QStringLiteral("reminderText")},
      .mayElide = {QStringLiteral("reminderText")},
      .checkTab = false,
@@ -96,7 +100,7 @@ TEST_P(PillCardPages, ANoteCardTakenWhileAReminderIsDueLooksRight)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
-        return desktop.startTarget() && test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5, .reminderDueInSeconds = 25})
+        return desktop.startTarget() && test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5})
                && test::prepareForCloudCommands(desktop);
     };
     const QStringList faults = check.run(kCardOverDueAlertPages);

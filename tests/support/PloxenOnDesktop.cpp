@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -63,11 +64,11 @@ bool desktopWrite(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-QByteArray speechLikeWav(int rate)
+QByteArray speechLikeWav(int rate, double seconds)
 {
     WavAudio audio;
     audio.sampleRate = rate;
-    const int frames = 2 * rate;
+    const int frames = int(seconds * rate);
     std::vector<float> samples(size_t(frames), 0.0f);
     for (int i = 0; i < frames; ++i) {
         const double t = double(i) / double(rate);
@@ -450,6 +451,11 @@ bool PloxenOnDesktop::installTinyModel()
     return true;
 }
 
+bool PloxenOnDesktop::waitForOnDeviceModel(std::chrono::milliseconds limit)
+{
+    return waitForLog(QStringLiteral("Background local transcription preparation completed"), limit);
+}
+
 namespace {
 const QString kTinyLocalModelRepository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
 const QString kTinyLocalModelFile = QStringLiteral("tiny-q4_k_m.gguf");
@@ -556,6 +562,20 @@ void PloxenOnDesktop::enableAutomation()
     environment_.insert(kStatusFile, statusPath());
     environment_.insert(kCaptureOutputFile, capturePath());
     environment_.insert(QAAutomationHooks::kURLTokenFileVariable, automationTokenPath());
+}
+
+bool PloxenOnDesktop::sayReminder(const QString& what, int seconds)
+{
+    const QString confirmed = QStringLiteral("Time command ran presentation=reminder_preview");
+    const qsizetype before = logText().count(confirmed);
+    const QString words = QStringLiteral("remind me in %1 seconds to %2").arg(seconds).arg(what);
+    if (!sayAsAiCommand(words))
+        return false;
+    if (waitUntil([&] { return logText().count(confirmed) > before; }, 30s))
+        return true;
+    // What the commands said of it.
+    const QStringList said = logText().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Time command|[Rr]eminder|Cycle finished")));
+    return fail(QStringLiteral("the application never confirmed the reminder \"%1\":\n%2").arg(words, said.join(QLatin1Char('\n'))));
 }
 
 bool PloxenOnDesktop::startKeyring()
@@ -811,8 +831,9 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
+        // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
         QFile wav(speech);
-        if (!wav.open(QIODevice::WriteOnly) || wav.write(speechLikeWav(48000)) < 0)
+        if (!wav.open(QIODevice::WriteOnly) || wav.write(speechLikeWav(48000, 1.2)) < 0)
             return fail(QStringLiteral("could not write the speech sound"));
     }
     const QJsonObject reply{{QStringLiteral("text"), heard},

@@ -111,6 +111,10 @@ public:
     // The tiny test transducer where the speech stack looks for the on-device model, marked as a
     // verified download.
     bool installTinyModel();
+    // After a launch with that model: until the speech stack has loaded it, so that a dictation
+    // can begin. The runtime health line that also says so comes only at the next health check,
+    // seconds later.
+    bool waitForOnDeviceModel(std::chrono::milliseconds limit = std::chrono::seconds(120));
     // The tiny test language model on a loopback model hub, named for both local models by the
     // catalogue the application reads: the setup downloads it, checks its digest and loads it in
     // the real worker, as it does the published models.
@@ -137,6 +141,11 @@ public:
     bool setDesktopSetting(const QString& schema, const QString& key, const QString& value);
     // The automation switch with the status and capture files of `workPath`.
     void enableAutomation();
+    // The user says "remind me in <seconds> seconds to <what>" as an AI command (`sayAsAiCommand`:
+    // the field, cloud transcription and a signed-in account), which sets the reminder through the
+    // application's own reminder command: true once it is set. A due alert that must come while
+    // the application runs is set this way a few seconds ahead.
+    bool sayReminder(const QString& what, int seconds);
     QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }
     QString capturePath() const { return workPath(QStringLiteral("qa-capture.txt")); }
     // Where the running copy writes its automation token, which `openUrl` adds to automation URLs.
@@ -306,8 +315,9 @@ private:
     QMetaObject::Connection logConnection_;
 };
 
-// Two seconds of a voiced-sounding signal (a 140 Hz buzz with formant-like partials, rising and
-// falling like syllables) at `rate` Hz, mono: what the recording screening accepts as speech.
-QByteArray speechLikeWav(int rate);
+// `seconds` (two unless told) of a voiced-sounding signal (a 140 Hz buzz with formant-like
+// partials, rising and falling like syllables) at `rate` Hz, mono: what the recording screening
+// accepts as speech.
+QByteArray speechLikeWav(int rate, double seconds = 2.0);
 
 }  // namespace ploxen::test

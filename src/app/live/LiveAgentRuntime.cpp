@@ -188,6 +188,9 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     }
     if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT")).toUShort())
         setup.localAPIPort = port;
+    // A desktop test sees the idle stop without waiting a user's two minutes: whole seconds.
+    if (const int seconds = environment.value(QStringLiteral("PLOXEN_AGENT_IDLE_STOP_SECONDS")).toInt(); seconds > 0)
+        setup.timing.idleStop = std::chrono::seconds(seconds);
     if (adjustSetup)
         adjustSetup(setup);
     LocalAgentProcessManager::Operations ops = LocalAgentProcessManager::httpOperations();

@@ -32,6 +32,18 @@
 
 namespace ploxen {
 
+namespace {
+
+// A meeting's chunks are 30 s long; a desktop test may shorten them (PLOXEN_MEETING_CHUNK_SECONDS,
+// whole seconds) so that a meeting of several chunks need not last minutes on the real clock.
+double meetingChunkSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("PLOXEN_MEETING_CHUNK_SECONDS");
+    return seconds > 0 ? double(seconds) : 30.0;
+}
+
+}  // namespace
+
 LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
@@ -68,7 +80,7 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
         [&providers, &scope, &scheduler, &models] {
             auto transcriber = std::make_unique<StreamingTranscriber>(
                 StreamingTranscriber::Operations::over(providers, TextPolisher::shared(), models), scope, scheduler);
-            return std::make_unique<MeetingRecordingSession>(DiskAudioRecorder::create(30.0), std::move(transcriber));
+            return std::make_unique<MeetingRecordingSession>(DiskAudioRecorder::create(meetingChunkSeconds()), std::move(transcriber));
         },
         [&providers](QString language) -> QCoro::Task<MeetingTranscriptionReadiness> {
             auto* cloud = dynamic_cast<GroqCloudProvider*>(providers.getProvider(STTProviderType::groqCloud));

@@ -90,9 +90,13 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
     const auto delegate = sources.delegate;
     const QProcessEnvironment environment = sources.environment;
 
+    RuntimeHealthReporter::Dependencies reporting{sources.scheduler, sources.queue, [](bool host) { return RuntimeHealthReporter::defaultFileURL(host); },
+                                                  [](std::function<void()> work) { postToMainThread(std::move(work)); }};
+    // A desktop test sees the periodic checks run without waiting their 15 s: whole seconds.
+    if (const int seconds = environment.value(QStringLiteral("PLOXEN_HEALTH_CHECK_SECONDS")).toInt(); seconds > 0)
+        reporting.heartbeatSeconds = seconds;
     RuntimeHealthMonitor::Dependencies d{
-        RuntimeHealthReporter::Dependencies{sources.scheduler, sources.queue, [](bool host) { return RuntimeHealthReporter::defaultFileURL(host); },
-                                            [](std::function<void()> work) { postToMainThread(std::move(work)); }},
+        reporting,
         clock, {}, [environment] {
             return QAAutomationAutorunPolicy::isRequested(environment);
         },
