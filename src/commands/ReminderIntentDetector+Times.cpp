@@ -111,6 +111,8 @@ std::optional<RegexMatch> take(const Regex& pattern, QString& body)
 }
 
 #define PLOXEN_MERIDIEM "(am|pm|a m|p m)"
+// "Friday's appointment", "tomorrow's agenda": a day with its possessive belongs to the wording.
+#define PLOXEN_NOT_POSSESSIVE "(?!\\s*['\u2019]s\\b)"
 
 // Reads and cuts out every time phrase of `body`; what is left is the wording.
 Found takeTimes(QString& body)
@@ -122,14 +124,14 @@ Found takeTimes(QString& body)
     // "set a reminder for 10 minutes": a length right after the cue.
     static const Regex relativeFor(QStringLiteral("^\\s*for\\s+(") + duration + QStringLiteral(")"));
 
-    static const Regex afterTomorrow(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:the\\s+)?day\\s+after\\s+tomorrow\\b"));
+    static const Regex afterTomorrow(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:the\\s+)?day\\s+after\\s+tomorrow\\b" PLOXEN_NOT_POSSESSIVE));
     static const Regex tomorrow(QStringLiteral(
-        "\\b(?:(?:for|on|by)\\s+)?tomorrow(?:\\s+(morning|afternoon|evening|night|noon|midday))?\\b"));
-    static const Regex tonight(QStringLiteral("\\b(?:(?:for|by)\\s+)?tonight\\b"));
+        "\\b(?:(?:for|on|by)\\s+)?tomorrow" PLOXEN_NOT_POSSESSIVE "(?:\\s+(morning|afternoon|evening|night|noon|midday))?\\b"));
+    static const Regex tonight(QStringLiteral("\\b(?:(?:for|by)\\s+)?tonight\\b" PLOXEN_NOT_POSSESSIVE));
     static const Regex weekday(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:(?:this|next|the\\s+coming|coming)\\s+)?(")
                                + weekdayAlternatives()
-                               + QStringLiteral(")(?:\\s+(morning|afternoon|evening|night))?\\b"));
-    static const Regex today(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:later\\s+)?today\\b"));
+                               + QStringLiteral(")" PLOXEN_NOT_POSSESSIVE "(?:\\s+(morning|afternoon|evening|night))?\\b"));
+    static const Regex today(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:later\\s+)?today\\b" PLOXEN_NOT_POSSESSIVE));
     static const Regex part(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:this|in\\s+the)\\s+(morning|afternoon|evening)\\b|\\bat\\s+(night)\\b"));
 
     static const Regex colonClock(QStringLiteral("\\b(?:(?:at|for|by|around)\\s+)?(\\d{1,2}):(\\d{2})(?:\\s*" PLOXEN_MERIDIEM ")?\\b"));
@@ -229,6 +231,7 @@ Found takeTimes(QString& body)
 }
 
 #undef PLOXEN_MERIDIEM
+#undef PLOXEN_NOT_POSSESSIVE
 
 // Time words left in a wording after every readable phrase was cut out: the sentence names a time
 // the stage cannot read.

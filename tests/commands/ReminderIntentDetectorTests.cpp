@@ -417,6 +417,10 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
         {"remind me to flip the steaks in twenty seconds", "flip the steaks", 20},
         // A word of the day inside the wording is no time.
         {"remind me to do my morning run", "do my morning run", 300},
+        // A day's possessive is part of the wording, not its time.
+        {"remind me in 5 minutes to ask about Friday’s appointment", "ask about friday’s appointment", 300},
+        {"remind me in 10 minutes to print tomorrow's agenda", "print tomorrow's agenda", 600},
+        {"remind me at 3 pm to send today's numbers", "send today's numbers", {}, 0, QTime(15, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phrase);
