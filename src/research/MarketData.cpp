@@ -19,6 +19,10 @@ namespace {
 
 icu::Locale marketDataIcuLocale(const QLocale& locale)
 {
+    // Under LANG=C (or C.UTF-8) Qt's locale is "C", which ICU does not know: it would take its own
+    // default, which changes when a library in the process sets one. Qt's C locale is English.
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US");
     return icu::Locale(locale.name().toLatin1().constData());
 }
 

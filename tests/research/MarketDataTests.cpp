@@ -16,6 +16,7 @@ using test::finishOnEventLoop;
 
 const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale german(QLocale::German, QLocale::Germany);
+const QLocale cLocale = QLocale::c();
 
 TEST(MarketDataFormat, CurrencyKeepsTwoDigitsAndUpToSixBelowOne)
 {
@@ -35,6 +36,8 @@ TEST(MarketDataFormat, CurrencyKeepsTwoDigitsAndUpToSixBelowOne)
         {1.005, "usd", usEnglish, QStringLiteral("$1.01")},
         {64250.5, "EUR", german, QString::fromUtf16(u"64.250,50\u00A0€")},
         {0.5, "EUR", german, QString::fromUtf16(u"0,50\u00A0€")},
+        // Under LANG=C the application's locale is Qt's C locale, which is English.
+        {20, "USD", cLocale, QStringLiteral("$20.00")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
