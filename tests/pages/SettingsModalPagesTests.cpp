@@ -53,6 +53,12 @@ const QList<test::PageSpec> kSettingsPages{
     {.name = QStringLiteral("settings-connections"), .reach = {test::click(QStringLiteral("settingsNav-5"))},
      .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect")},
      .checkTab = false},
+    // Connect says at once that the sign-in page went to the browser, and what to do when none shows.
+    {.name = QStringLiteral("settings-connections-connect"), .reach = {test::click(QStringLiteral("connectorPrimary-googleCalendar"))},
+     .mustShow = {QStringLiteral("Google Calendar sign-in opened in your browser. Finish it there and this card updates. If no page "
+                                 "opened, check your default web browser and press Connect again."),
+                  QStringLiteral("connectorMessage")},
+     .checkTab = false},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},
