@@ -289,8 +289,14 @@ QCoro::Task<ConnectorConnectResult> CloudConnectorManager::connectResult(Assista
         failed.code = QStringLiteral("CONNECTOR_SESSION_UNAVAILABLE");
         co_return failed;
     }
-    if (ops_.openInBrowser)
-        ops_.openInBrowser(link);
+    // A browser that would not start leaves nothing to finish: said as it is, with what to do.
+    if (!ops_.openInBrowser || !ops_.openInBrowser(link)) {
+        setUnavailable(provider, QStringLiteral("The browser could not be opened"), before);
+        co_return ConnectorConnectResult{false,
+                                         QStringLiteral("Tuskel could not open a web browser for the ") + name
+                                             + QStringLiteral(" sign-in. Set a default web browser in your desktop's settings, then press Connect again."),
+                                         QStringLiteral("CONNECTOR_BROWSER_UNAVAILABLE")};
+    }
     connecting.detail = QStringLiteral("Finish authorization in the browser");
     setState(provider, connecting);
     co_return ConnectorConnectResult{true, name + QStringLiteral(" opened in your browser."), std::nullopt};
@@ -317,7 +323,7 @@ QCoro::Task<bool> CloudConnectorManager::pollConnectionAfterBrowserAuth(Assistan
     co_return state(provider).isConnected();
 }
 
-QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider provider)
+QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider provider, Sentence opened)
 {
     const std::shared_ptr<bool> alive = alive_;
     const AccountDataLease lease = lease_;
@@ -327,6 +333,10 @@ QCoro::Task<QString> CloudConnectorManager::connect(AssistantConnectorProvider p
         co_return QString();
     if (!started.success)
         co_return started.message;
+    // The page is in the browser now; the checks below take seconds.
+    if (opened)
+        opened(name + QStringLiteral(" sign-in opened in your browser. Finish it there and this card updates. If no page opened, "
+                                     "check your default web browser and press Connect again."));
     const bool connected = co_await pollConnectionAfterBrowserAuth(provider);
     if (!*alive || !leaseHolds(lease))
         co_return QString();
@@ -414,14 +424,15 @@ QCoro::Task<QString> CloudConnectorManager::disconnect(AssistantConnectorProvide
     co_return name + QStringLiteral(" disconnected.");
 }
 
-void CloudConnectorManager::connectProvider(AssistantConnectorProvider provider, Sentence done)
+void CloudConnectorManager::connectProvider(AssistantConnectorProvider provider, Sentence done, Sentence opened)
 {
     startDetached(
-        [](CloudConnectorManager* self, AssistantConnectorProvider p, Sentence reply, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-            const QString sentence = co_await self->connect(p);
+        [](CloudConnectorManager* self, AssistantConnectorProvider p, Sentence reply, Sentence told,
+           std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+            const QString sentence = co_await self->connect(p, std::move(told));
             if (*alive && reply && !sentence.isEmpty())
                 reply(sentence);
-        }(this, provider, std::move(done), alive_),
+        }(this, provider, std::move(done), std::move(opened), alive_),
         QStringLiteral("connector_connect"));
 }
 

@@ -62,7 +62,7 @@ public:
 
     AssistantConnectorState state(AssistantConnectorProvider provider) const override;
     void refreshStatesFromStorage() override;
-    void connectProvider(AssistantConnectorProvider provider, Sentence done) override;
+    void connectProvider(AssistantConnectorProvider provider, Sentence done, Sentence opened = {}) override;
     void testConnection(AssistantConnectorProvider provider, Sentence done) override;
     void disconnectConfirmed(AssistantConnectorProvider provider, Sentence done) override;
 
@@ -73,7 +73,8 @@ public:
                                                               std::optional<QString> idempotencyKey, bool confirmed) override;
     QList<ConnectorKnowledgeEntry> knowledgeEntries() const override { return entries_; }
 
-    QCoro::Task<QString> connect(AssistantConnectorProvider provider);
+    // `opened` as for `connectProvider`.
+    QCoro::Task<QString> connect(AssistantConnectorProvider provider, Sentence opened = {});
     QCoro::Task<QString> disconnect(AssistantConnectorProvider provider);
 
     // A label that shows nothing technical of the backend; none otherwise.

@@ -643,7 +643,7 @@ void UnavailableConnectorManager::answer(AssistantConnectorProvider provider, Se
     QTimer::singleShot(0, this, [done = std::move(done), sentence] { done(sentence); });
 }
 
-void UnavailableConnectorManager::connectProvider(AssistantConnectorProvider provider, Sentence done)
+void UnavailableConnectorManager::connectProvider(AssistantConnectorProvider provider, Sentence done, Sentence)
 {
     answer(provider, std::move(done));
 }

@@ -127,7 +127,9 @@ public:
     virtual bool canConnect() const { return true; }
     // Reloads the stored states, then refreshes them from the backend in the background.
     virtual void refreshStatesFromStorage() = 0;
-    virtual void connectProvider(Provider provider, Sentence done) = 0;
+    // `opened`, when given, hears at once that the sign-in page went to the browser (and what to
+    // do when it does not show); `done` hears how the connection ended.
+    virtual void connectProvider(Provider provider, Sentence done, Sentence opened = {}) = 0;
     virtual void testConnection(Provider provider, Sentence done) = 0;
     virtual void disconnectConfirmed(Provider provider, Sentence done) = 0;
 
@@ -226,7 +228,7 @@ public:
     AssistantConnectorState state(AssistantConnectorProvider provider) const override;
     bool canConnect() const override { return false; }
     void refreshStatesFromStorage() override {}
-    void connectProvider(AssistantConnectorProvider provider, Sentence done) override;
+    void connectProvider(AssistantConnectorProvider provider, Sentence done, Sentence opened = {}) override;
     void testConnection(AssistantConnectorProvider provider, Sentence done) override;
     void disconnectConfirmed(AssistantConnectorProvider provider, Sentence done) override;
 

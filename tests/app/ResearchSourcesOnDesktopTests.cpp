@@ -173,4 +173,63 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A follow-up after the user closed the answer's panel, a click away and Escape as people close it:
+// the question the model gets still carries the exchanges before it.
+TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQuestion)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const QByteArray chat = "/functions/v1/research-chat";
+    // What the model was sent to answer `question`: the first request that asks it (the lookups
+    // for links to the answer come after).
+    const auto askedFor = [&](const QString& question) {
+        for (const test::RecordedRequest& request : desktop.backend().requestsTo(chat)) {
+            const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("messages")).toArray();
+            if (!messages.isEmpty() && messages.last().toObject().value(QStringLiteral("content")).toString() == question)
+                return QString::fromUtf8(QJsonDocument(messages).toJson());
+        }
+        return QString();
+    };
+    const auto ask = [&](const QString& question, const QString& answer) {
+        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
+        const qsizetype shownBefore = desktop.logText().count(QStringLiteral("Research panel shown (answer)"));
+        const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
+        if (!desktop.sayAsAiCommand(question))
+            return false;
+        return test::waitUntil([&] {
+            return desktop.logText().count(QStringLiteral("Research panel shown (answer)")) > shownBefore
+                   && desktop.backend().requestsTo(chat).size() > askedBefore && desktop.windowFrame(panel).has_value();
+        }, 60s);
+    };
+    const auto closed = [&] { return test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s); };
+
+    ASSERT_TRUE(ask(QStringLiteral("where is the Eiffel Tower"), QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
+    // Read, then a click on the work window, away from the panel, closes it.
+    test::pauseFor(2s);
+    const std::optional<QRect> panelFrame = desktop.windowFrame(panel);
+    ASSERT_TRUE(panelFrame.has_value());
+    ASSERT_TRUE(desktop.clickAt(QPoint(panelFrame->center().x(), panelFrame->bottom() + 40)));
+    ASSERT_TRUE(closed()) << log();
+
+    ASSERT_TRUE(ask(QStringLiteral("tell me more about how tall it is"), QStringLiteral("It is 330 metres tall."))) << desktop.error().toStdString() << log();
+    const QString tall = askedFor(QStringLiteral("tell me more about how tall it is"));
+    EXPECT_TRUE(tall.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << tall.toStdString();
+    EXPECT_TRUE(tall.contains(QStringLiteral("A1: The Eiffel Tower stands in Paris."))) << tall.toStdString();
+
+    // Escape closes it too; the next follow-up has both exchanges before it.
+    test::pauseFor(2s);
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(closed()) << log();
+    ASSERT_TRUE(ask(QStringLiteral("and when was it built?"), QStringLiteral("It was built from 1887 to 1889."))) << desktop.error().toStdString() << log();
+    const QString built = askedFor(QStringLiteral("and when was it built?"));
+    EXPECT_TRUE(built.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << built.toStdString();
+    EXPECT_TRUE(built.contains(QStringLiteral("Q2: tell me more about how tall it is"))) << built.toStdString();
+    EXPECT_TRUE(built.contains(QStringLiteral("A2: It is 330 metres tall."))) << built.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

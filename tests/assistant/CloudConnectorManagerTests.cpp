@@ -23,6 +23,7 @@ struct CloudConnectorFixture : ::testing::Test {
     QList<QList<ConnectorCloudState>> statuses;
     std::optional<QString> connectLink = QStringLiteral("https://connect.example.com/s/1");
     bool disconnectFails = false;
+    bool browserStarts = true;
     QList<QUrl> opened;
     QStringList calls;
     std::unique_ptr<CloudConnectorManager> manager;
@@ -51,7 +52,7 @@ struct CloudConnectorFixture : ::testing::Test {
         };
         ops.openInBrowser = [this](const QUrl& url) {
             opened.append(url);
-            return true;
+            return browserStarts;
         };
         ops.sleep = [](Duration) -> QCoro::Task<void> { co_return; };
         manager = std::make_unique<CloudConnectorManager>(ops, scope);
@@ -79,6 +80,33 @@ TEST_F(CloudConnectorFixture, ConnectingOpensTheHttpsLinkAndWaitsForTheBackend)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://connect.example.com/s/1"))});
     EXPECT_EQ(manager->state(AssistantConnectorProvider::googleCalendar).detail, QStringLiteral("Connected as anna@example.com"));
     EXPECT_EQ(calls.count(QStringLiteral("status user-token")), 3);
+}
+
+// The user hears at once that the sign-in page is in the browser (before the seconds of checks),
+// and what to do when none shows; a browser that would not start is said, not claimed opened.
+TEST_F(CloudConnectorFixture, TheSignInPageIsSaidOpenedAtOnceAndABrowserThatWouldNotStartIsSaid)
+{
+    statuses = {{cloud(QStringLiteral("googleCalendar"), QStringLiteral("pending"))}};
+    QStringList told;
+    qsizetype checksWhenTold = -1;
+    const QString ended = test::finishOn(time, manager->connect(AssistantConnectorProvider::googleCalendar, [&](const QString& sentence) {
+        told << sentence;
+        checksWhenTold = calls.count(QStringLiteral("status user-token"));
+    }));
+    EXPECT_EQ(told, QStringList{QStringLiteral("Google Calendar sign-in opened in your browser. Finish it there and this card updates. "
+                                               "If no page opened, check your default web browser and press Connect again.")});
+    EXPECT_EQ(checksWhenTold, 0);
+    EXPECT_EQ(ended, QStringLiteral("Google Calendar opened in your browser. Finish authorization in the browser. This card will update after it connects."));
+    EXPECT_EQ(manager->state(AssistantConnectorProvider::googleCalendar).status, Status::connecting);
+
+    browserStarts = false;
+    told.clear();
+    EXPECT_EQ(test::finishOn(time, manager->connect(AssistantConnectorProvider::notion, [&](const QString& sentence) { told << sentence; })),
+              QStringLiteral("Tuskel could not open a web browser for the Notion sign-in. Set a default web browser in your desktop's "
+                             "settings, then press Connect again."));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(manager->state(AssistantConnectorProvider::notion).status, Status::unavailable);
+    EXPECT_EQ(manager->state(AssistantConnectorProvider::notion).detail, QStringLiteral("The browser could not be opened"));
 }
 
 TEST_F(CloudConnectorFixture, ALinkThatIsNoHttpsIsNeverOpened)

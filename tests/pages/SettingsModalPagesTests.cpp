@@ -53,6 +53,12 @@ const QList<test::PageSpec> kSettingsPages{
     {.name = QStringLiteral("settings-connections"), .reach = {test::click(QStringLiteral("settingsNav-5"))},
      .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect")},
      .checkTab = false},
+    // Connect says at once that the sign-in page went to the browser, and what to do when none shows.
+    {.name = QStringLiteral("settings-connections-connect"), .reach = {test::click(QStringLiteral("connectorPrimary-googleCalendar"))},
+     .mustShow = {QStringLiteral("Google Calendar sign-in opened in your browser. Finish it there and this card updates. If no page "
+                                 "opened, check your default web browser and press Connect again."),
+                  QStringLiteral("connectorMessage")},
+     .checkTab = false},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},
@@ -114,6 +120,20 @@ const QList<test::PageSpec> kSettingsPages{
      .mustShow = {QStringLiteral("disclosure-Language")},
      .tabOrder = {QStringLiteral("Streaming preview"), QStringLiteral("Idle pill auto-hide"), QStringLiteral("Language")},
      .closesOnEscape = true},
+    // Other roads to the modal and through it that Escape must still close: the window closed
+    // with the modal up and brought back from the tray, and a picker chosen from the keyboard (its
+    // list takes the first Escape).
+    {.name = QStringLiteral("settings-back-from-the-tray"),
+     .reach = {test::click(QStringLiteral("footerSettings")), test::key(QStringLiteral("alt+F4")), test::trayMenu(QStringLiteral("Settings..."))},
+     .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
+     .closesOnEscape = true,
+     .checkTab = false},
+    {.name = QStringLiteral("settings-after-a-picker"),
+     .reach = {test::click(QStringLiteral("footerSettings")), test::click(QStringLiteral("settingsNav-1")), test::click(QStringLiteral("Push-to-talk")),
+               test::key(QStringLiteral("Escape"))},
+     .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("shortcut-push_to_talk")},
+     .closesOnEscape = true,
+     .checkTab = false},
     // Opened with a click and closed with Escape straight away, before any key moved the focus.
     {.name = QStringLiteral("settings-reopened"), .reach = {test::click(QStringLiteral("footerSettings"))},
      .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},

@@ -33,7 +33,7 @@ public:
     }
     bool canConnect() const override { return connectable; }
     void refreshStatesFromStorage() override {}
-    void connectProvider(WorkspaceProvider, Sentence done) override { done(QStringLiteral("Not connected.")); }
+    void connectProvider(WorkspaceProvider, Sentence done, Sentence) override { done(QStringLiteral("Not connected.")); }
     void testConnection(WorkspaceProvider, Sentence done) override { done(QString()); }
     void disconnectConfirmed(WorkspaceProvider, Sentence done) override { done(QString()); }
 };

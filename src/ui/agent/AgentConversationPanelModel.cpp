@@ -3,7 +3,6 @@
 #include "agent/AgentChatPayload.h"
 #include "platform/Async.h"
 #include "platform/Clipboard.h"
-#include "records/RecordSupport.h"
 #include "ui/agent/AgentConversationPanelText.h"
 #include "ui/agent/AgentFileActionPresentation.h"
 
@@ -31,8 +30,6 @@ QVariantMap proposalMap(const AssistantAgentPendingProposalPayload& proposal)
 AgentConversationPanelModel::AgentConversationPanelModel(Services services, QObject* parent)
     : QObject(parent), s_(std::move(services))
 {
-    if (!s_.now)
-        s_.now = [] { return records::now(); };
     connect(&s_.conversation, &AgentConversationManager::changed, this, [this] {
         rebuild();
         Q_EMIT streamingChanged();
@@ -132,7 +129,7 @@ QObject* AgentConversationPanelModel::contentModel(const AgentConversationTurn& 
     const AssistantAgentRenderPayload payload = rendered != rendered_.constEnd()
                                                     ? *rendered
                                                     : AgentResultParser::chatPayload(*turn.displayResult, std::nullopt);
-    auto* model = new AgentTurnContentModel(payload, AgentTurnContent::Presentation::panel, s_.onRetry, s_.fileActions, s_.now(), this);
+    auto* model = new AgentTurnContentModel(payload, AgentTurnContent::Presentation::panel, s_.onRetry, s_.fileActions, this);
     contents_.insert(turn.id, model);
     return model;
 }

@@ -43,7 +43,6 @@ public:
         AgentConversationManager& conversation;
         Clipboard* clipboard = nullptr;
         AgentTurnContentModel::FileActions fileActions{};
-        std::function<Date()> now{};
         // An answer's Retry with its query; none: errors offer no retry.
         std::function<void(const QString&)> onRetry{};
     };

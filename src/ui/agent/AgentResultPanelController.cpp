@@ -109,7 +109,7 @@ void AgentResultPanelController::present(std::function<void(const QString&)> onR
     ensureWindow();
     // Every show gives the panel a fresh view: nothing typed before carries over.
     AgentConversationPanelModel* previous = model_;
-    model_ = new AgentConversationPanelModel({s_.conversation, s_.clipboard, s_.fileActions, s_.now, std::move(onRetry)}, this);
+    model_ = new AgentConversationPanelModel({s_.conversation, s_.clipboard, s_.fileActions, std::move(onRetry)}, this);
     if (rendered && !s_.conversation.turns().isEmpty())
         model_->useRenderedPayload(s_.conversation.turns().constFirst().id, *rendered);
     if (content_)

@@ -33,7 +33,6 @@ public:
         AgentConversationManager& conversation;
         Clipboard* clipboard = nullptr;
         AgentTurnContentModel::FileActions fileActions{};
-        std::function<Date()> now{};
         // The free area of the main screen; none: the primary screen's.
         std::function<std::optional<QRect>()> screenArea{};
     };

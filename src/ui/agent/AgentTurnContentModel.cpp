@@ -6,6 +6,14 @@
 #include "ui/agent/AgentFileResultSections.h"
 #include "ui/agent/AgentOrchestrationStrip.h"
 #include "ui/agent/AgentToolTraceText.h"
+#include "ui/theme/SpringValue.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+
+#include <cmath>
 
 namespace ploxen {
 
@@ -42,19 +50,40 @@ QVariantMap fileMap(const QString& name, const QString& path, AssistantAgentFile
             {QStringLiteral("path"), path},
             {QStringLiteral("shownPath"), withControlCharactersShown(path)},
             {QStringLiteral("kind"), AgentFileCard::kindLabel(kind)},
-            {QStringLiteral("details"), AgentFileCard::detailTexts(size, modified, now).join(QStringLiteral("   "))}};
+            // A file changed since the tick the ages are counted from is as new as can be said.
+            {QStringLiteral("details"),
+             AgentFileCard::detailTexts(size, modified && *modified > now ? now : modified, now).join(QStringLiteral("   "))}};
+}
+
+// One ticker for every answer that shows dated files: ages are counted from its latest tick, the
+// wall clock's last half minute, and said again at the next. It stops when no such answer is left.
+struct AgeTicker {
+    Scheduler* scheduler = nullptr;
+    TimerHandle tick;
+    Date reference;
+    QList<QPointer<AgentTurnContentModel>> answers;
+};
+
+AgeTicker& ageTicker()
+{
+    static AgeTicker ticker;
+    return ticker;
+}
+
+Date latestTick(const Scheduler& scheduler)
+{
+    const double wall = Date::fromDateTime(scheduler.clock().wallNow()).unixSeconds();
+    return Date::fromUnixSeconds(std::floor(wall / AgentTurnContentModel::kAgeRefreshSeconds) * AgentTurnContentModel::kAgeRefreshSeconds);
 }
 
 }  // namespace
 
 AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& payload, AgentTurnContent::Presentation presentation,
-                                             std::function<void(const QString&)> onRetry, FileActions fileActions, Date now,
-                                             QObject* parent)
+                                             std::function<void(const QString&)> onRetry, FileActions fileActions, QObject* parent)
     : QObject(parent)
     , content_(payload, presentation)
     , onRetry_(std::move(onRetry))
     , fileActions_(std::move(fileActions))
-    , now_(now)
 {
     if (content_.showsOrchestrationStrip()) {
         const AgentOrchestrationStrip strip(payload);
@@ -83,41 +112,122 @@ AgentTurnContentModel::AgentTurnContentModel(const AssistantAgentRenderPayload& 
         groupPayloads_ = payload.fileGroups;
     else
         resultPayloads_ = payload.fileResults;
+    const bool dated = std::any_of(resultPayloads_.begin(), resultPayloads_.end(), [](const auto& r) { return r.modified.has_value(); })
+                       || std::any_of(groupPayloads_.begin(), groupPayloads_.end(), [](const AssistantAgentFileGroupPayload& g) {
+                              return std::any_of(g.items.begin(), g.items.end(), [](const auto& e) { return e.modified.has_value(); });
+                          });
+    if (!dated)
+        return;
+    AgeTicker& ticker = ageTicker();
+    const bool idle = std::none_of(ticker.answers.begin(), ticker.answers.end(), [](const auto& a) { return !a.isNull(); });
+    ticker.answers.append(QPointer<AgentTurnContentModel>(this));
+    // The first dated answer (again) starts the ticker, on the UI clock of the moment.
+    if (idle) {
+        ticker.tick.cancel();
+        ticker.scheduler = &uiFrameScheduler();
+        ticker.reference = latestTick(*ticker.scheduler);
+        scheduleAgeTick();
+    }
+}
+
+AgentTurnContentModel::~AgentTurnContentModel()
+{
+    AgeTicker& ticker = ageTicker();
+    ticker.answers.removeAll(QPointer<AgentTurnContentModel>(this));
+}
+
+void AgentTurnContentModel::scheduleAgeTick()
+{
+    AgeTicker& ticker = ageTicker();
+    const double wall = Date::fromDateTime(ticker.scheduler->clock().wallNow()).unixSeconds();
+    const double delay = kAgeRefreshSeconds - std::fmod(wall, kAgeRefreshSeconds) + 0.01;
+    ticker.tick = ticker.scheduler->schedule(secondsToDuration(delay), [] { tickAges(); });
+}
+
+Date AgentTurnContentModel::ageReference()
+{
+    return ageTicker().reference;
+}
+
+void AgentTurnContentModel::tickAges()
+{
+    AgeTicker& ticker = ageTicker();
+    ticker.reference = latestTick(*ticker.scheduler);
+    const QList<QPointer<AgentTurnContentModel>> answers = ticker.answers;
+    for (const QPointer<AgentTurnContentModel>& answer : answers) {
+        if (answer)
+            answer->refreshAges();
+    }
+    ticker.answers.removeAll(QPointer<AgentTurnContentModel>());
+    if (ticker.answers.isEmpty())
+        ticker.tick = {};
+    else
+        scheduleAgeTick();
+}
+
+void AgentTurnContentModel::refreshAges()
+{
+    bool changed = false;
+    // Only the lists a view has read: one never shown is dated when it first is.
+    if (files_) {
+        QVariantList fresh = buildFiles();
+        changed = changed || fresh != *files_;
+        files_ = std::move(fresh);
+    }
+    if (fileGroups_) {
+        QVariantList fresh = buildFileGroups();
+        changed = changed || fresh != *fileGroups_;
+        fileGroups_ = std::move(fresh);
+    }
+    if (changed)
+        Q_EMIT agesChanged();
 }
 
 QVariantList AgentTurnContentModel::files() const
 {
-    if (!files_) {
-        files_.emplace();
-        for (const AssistantAgentFileResultPayload& r : resultPayloads_)
-            files_->append(fileMap(r.name, r.path, r.kind, r.size, r.modified, now_));
-    }
+    if (!files_)
+        files_ = buildFiles();
     return *files_;
+}
+
+QVariantList AgentTurnContentModel::buildFiles() const
+{
+    QVariantList out;
+    const Date now = ageReference();
+    for (const AssistantAgentFileResultPayload& r : resultPayloads_)
+        out.append(fileMap(r.name, r.path, r.kind, r.size, r.modified, now));
+    return out;
 }
 
 QVariantList AgentTurnContentModel::fileGroups() const
 {
-    if (!fileGroups_) {
-        fileGroups_.emplace();
-        for (const AssistantAgentFileGroupPayload& group : groupPayloads_) {
-            const AgentFileResultSections::GroupHeader header = AgentFileResultSections::groupHeader(group);
-            QVariantList files;
-            QStringList paths;
-            for (const AssistantAgentFileEntryPayload& e : group.items) {
-                files.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now_));
-                paths.append(e.path);
-            }
-            fileGroups_->append(QVariantMap{{QStringLiteral("id"), group.id.toString(QUuid::WithoutBraces)},
-                                            {QStringLiteral("title"), group.title},
-                                            {QStringLiteral("count"), header.count},
-                                            {QStringLiteral("size"), header.size},
-                                            {QStringLiteral("subtitle"), header.subtitle},
-                                            {QStringLiteral("hiddenNote"), header.hiddenNote},
-                                            {QStringLiteral("files"), files},
-                                            {QStringLiteral("paths"), paths}});
-        }
-    }
+    if (!fileGroups_)
+        fileGroups_ = buildFileGroups();
     return *fileGroups_;
+}
+
+QVariantList AgentTurnContentModel::buildFileGroups() const
+{
+    QVariantList out;
+    const Date now = ageReference();
+    for (const AssistantAgentFileGroupPayload& group : groupPayloads_) {
+        const AgentFileResultSections::GroupHeader header = AgentFileResultSections::groupHeader(group);
+        QVariantList files;
+        QStringList paths;
+        for (const AssistantAgentFileEntryPayload& e : group.items) {
+            files.append(fileMap(e.name, e.path, e.kind, e.size, e.modified, now));
+            paths.append(e.path);
+        }
+        out.append(QVariantMap{{QStringLiteral("id"), group.id.toString(QUuid::WithoutBraces)},
+                               {QStringLiteral("title"), group.title},
+                               {QStringLiteral("count"), header.count},
+                               {QStringLiteral("size"), header.size},
+                               {QStringLiteral("subtitle"), header.subtitle},
+                               {QStringLiteral("hiddenNote"), header.hiddenNote},
+                               {QStringLiteral("files"), files},
+                               {QStringLiteral("paths"), paths}});
+    }
+    return out;
 }
 
 QVariantList AgentTurnContentModel::progressTraces() const

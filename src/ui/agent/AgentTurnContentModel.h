@@ -1,7 +1,9 @@
 #pragma once
 
 // One agent answer for its view: the sections to show and their texts, decided once from the
-// answer's render payload, and the row actions of its files.
+// answer's render payload, and the row actions of its files. The files' ages follow the clock: one
+// ticker on the UI clock counts them from its latest half-minute tick and has every answer with
+// dated files say them again at the next, so two views of one file always say the same age.
 
 #include "agent/AssistantAgentRenderPayload.h"
 #include "platform/Date.h"
@@ -28,8 +30,8 @@ class AgentTurnContentModel final : public QObject {
     Q_PROPERTY(QVariantList summaryCards READ summaryCards CONSTANT)
     Q_PROPERTY(bool showsFoundFiles READ showsFoundFiles CONSTANT)
     Q_PROPERTY(QString foundFilesHeader READ foundFilesHeader CONSTANT)
-    Q_PROPERTY(QVariantList files READ files CONSTANT)
-    Q_PROPERTY(QVariantList fileGroups READ fileGroups CONSTANT)
+    Q_PROPERTY(QVariantList files READ files NOTIFY agesChanged)
+    Q_PROPERTY(QVariantList fileGroups READ fileGroups NOTIFY agesChanged)
     Q_PROPERTY(bool showsReasoning READ showsReasoning CONSTANT)
     Q_PROPERTY(QString reasoningSnippet READ reasoningSnippet CONSTANT)
     Q_PROPERTY(QString reasoningText READ reasoningText CONSTANT)
@@ -45,11 +47,13 @@ public:
         std::function<void(const QString&)> copyText;
     };
 
-    // `onRetry` absent: errors show no retry button (the chat bubble passes none). `now` dates the
-    // files' ages.
+    // Between two ticks of the files' ages, on the wall clock.
+    static constexpr double kAgeRefreshSeconds = 30;
+
+    // `onRetry` absent: errors show no retry button (the chat bubble passes none).
     AgentTurnContentModel(const AssistantAgentRenderPayload& payload, AgentTurnContent::Presentation presentation,
-                          std::function<void(const QString&)> onRetry, FileActions fileActions, Date now,
-                          QObject* parent = nullptr);
+                          std::function<void(const QString&)> onRetry, FileActions fileActions, QObject* parent = nullptr);
+    ~AgentTurnContentModel() override;
 
     bool showsProgress() const { return content_.showsProgress(); }
     QString progressHeader() const { return content_.progressHeader(); }
@@ -83,7 +87,19 @@ public:
     Q_INVOKABLE void revealFile(const QString& path) const;
     Q_INVOKABLE void copyPath(const QString& path) const;
 
+Q_SIGNALS:
+    // The files' ages were said again and one of them reads differently.
+    void agesChanged();
+
 private:
+    // The moment the ages are counted from, the same for every answer.
+    static Date ageReference();
+    static void tickAges();
+    static void scheduleAgeTick();
+    QVariantList buildFiles() const;
+    QVariantList buildFileGroups() const;
+    void refreshAges();
+
     AgentTurnContent content_;
     std::function<void(const QString&)> onRetry_;
     FileActions fileActions_;
@@ -91,7 +107,6 @@ private:
     QVariantList summaryCards_;
     QList<AssistantAgentFileGroupPayload> groupPayloads_;
     QList<AssistantAgentFileResultPayload> resultPayloads_;
-    Date now_;
     mutable std::optional<QVariantList> files_;
     mutable std::optional<QVariantList> fileGroups_;
 };

@@ -576,8 +576,7 @@ QObject* AssistantChatViewModel::agentTurn(const QString& messageId)
         AssistantBubbleContent::kind(*message) != AssistantBubbleContent::Kind::agentAnswer)
         return nullptr;
     const AssistantAgentRenderPayload& payload = *message->agentPayload;
-    auto* model = new AgentTurnContentModel(payload, AgentTurnContent::Presentation::inlineResolved, {}, s_.fileActions,
-                                            s_.now ? s_.now() : records::now(), this);
+    auto* model = new AgentTurnContentModel(payload, AgentTurnContent::Presentation::inlineResolved, {}, s_.fileActions, this);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     agentAnswers_.insert(id, AgentAnswer{payload, model});
     return model;

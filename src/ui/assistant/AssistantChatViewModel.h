@@ -77,7 +77,7 @@ public:
         std::function<QString()> routeTag{};
         // The notes and reminders a reply's rows act on; none: the rows' actions do nothing.
         SettingsStore* settings = nullptr;
-        // What an agent answer's file rows do, and the time its files' ages are counted from.
+        // What an agent answer's file rows do; `now` dates what the composer writes.
         AgentTurnContentModel::FileActions fileActions{};
         std::function<Date()> now{};
         // Opens an agent answer in the agent panel; none: answers offer no "Open in panel".

@@ -498,6 +498,13 @@ void OverlayPillView::showToast(const QString& text, double duration)
     isHovered_ = false;
     hoverOpacity_ = 0;
     fitRestingPillToToast();
+    // Over a recording or processing look the notice may go with the dictation a moment later:
+    // the pill takes its room at once rather than easing out to it with the text cut at both ends.
+    if (!OverlayStates::isResting(state_) && state_ != OverlayState::loading) {
+        currentWidth_ = std::max(currentWidth_, targetWidth_);
+        currentHeight_ = std::max(currentHeight_, targetHeight_);
+        layoutWaveforms();
+    }
     syncWaveformVisibilityForState();
     syncProcessingBrandLogoVisibility();
     toastTimer_.cancel();

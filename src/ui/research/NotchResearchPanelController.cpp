@@ -215,7 +215,8 @@ void NotchResearchPanelController::close(bool animated)
             if (!self || self->generation_ != generation)
                 return;
             self->isAnimating_ = false;
-            self->finishClose(true);
+            // The user closed it (or a link or a cancel did): a follow-up may still come.
+            self->finishClose(false);
         });
     });
 }

@@ -89,7 +89,10 @@ public:
 
     // Nothing to show (no results, guide or answer): nothing changes.
     void show(Request request);
-    // Only while the panel is visible and not fading in or closing.
+    // Only while the panel is visible and not fading in or closing. The animated close (the
+    // user's own, an opened link, a cancelled research) keeps the research follow-up context, so
+    // a follow-up said after the panel went still knows what it follows; the immediate close (an
+    // account change, sleep) forgets it.
     void close(bool animated);
     // At once, keeping the research follow-up context.
     void dismissForNewCommand();

@@ -110,10 +110,11 @@ void ConnectionsSettingsModel::primary(const QString& id)
         return;
     }
     QPointer<ConnectionsSettingsModel> self(this);
-    connectors_.connectProvider(*provider, [self](const QString& sentence) {
+    const auto say = [self](const QString& sentence) {
         if (self)
             self->show(sentence);
-    });
+    };
+    connectors_.connectProvider(*provider, say, say);
 }
 
 void ConnectionsSettingsModel::test(const QString& id)

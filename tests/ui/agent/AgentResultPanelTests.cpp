@@ -64,7 +64,7 @@ protected:
         if (!controller_) {
             conversation_ = std::make_unique<AgentConversationManager>(operations(), time.clock());
             controller_ = std::make_unique<AgentResultPanelController>(AgentResultPanelController::Services{
-                *conversation_, &clipboard, {}, [] { return Date(800000000); }, [this] { return screen; }});
+                *conversation_, &clipboard, {}, [this] { return screen; }});
         }
         return *controller_;
     }

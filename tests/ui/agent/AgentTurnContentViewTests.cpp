@@ -4,6 +4,7 @@
 
 #include "ui/agent/AgentTurnContentModel.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 
 #include "support/EventLoop.h"
@@ -66,8 +67,7 @@ struct AgentTurnViewFixture {
         model = std::make_unique<AgentTurnContentModel>(
             payload, presentation, onRetry,
             AgentTurnContentModel::FileActions{[this](const QUrl& u) { opened << u; return true; },
-                                               [this](const QString& p) { revealed << p; }, [](const QString&) {}},
-            Date(800000000));
+                                               [this](const QString& p) { revealed << p; }, [](const QString&) {}});
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/agent/AgentTurnContentView.qml")));
         view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("turn"), QVariant::fromValue<QObject*>(model.get())}})));
         EXPECT_TRUE(view) << component.errorString().toStdString();
@@ -111,7 +111,7 @@ TEST(AgentTurnContentView, AFileNameWithAControlShowsItAsAnEscape)
     file.name = QStringLiteral("file \u202Etxt.exe");
     file.path = QStringLiteral("/home/u/Downloads/file \u202Etxt.exe");
     payload.fileResults = {file};
-    const AgentTurnContentModel model(payload, AgentTurnContent::Presentation::panel, {}, {}, Date(800000000));
+    const AgentTurnContentModel model(payload, AgentTurnContent::Presentation::panel, {}, {});
     ASSERT_EQ(model.files().size(), 1);
     const QVariantMap shown = model.files().constFirst().toMap();
     EXPECT_EQ(shown.value(QStringLiteral("name")).toString(), QStringLiteral("file \\u202Etxt.exe"));
@@ -260,4 +260,49 @@ TEST(AgentTurnContentView, FileGroupsShareOneSelectionAndAReceiptShowsItsLists)
     count(card);
     EXPECT_EQ(lists, 2);
     EXPECT_EQ(receipt.warnings, QStringList());
+}
+
+// One file shown by two views of the agent's answers made minutes apart (the panel when the
+// answer came, the chat later): both say the age it has now, and keep saying it as the clock moves.
+TEST(AgentTurnContentView, TwoViewsOfOneFileSayTheSameAgeAsTheClockMoves)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    const auto now = [&time] { return Date::fromDateTime(time.clock().wallNow()); };
+    AssistantAgentRenderPayload payload;
+    payload.query = QStringLiteral("what is in my documents");
+    AssistantAgentFileResultPayload file;
+    file.name = QStringLiteral("harbour-lease.pdf");
+    file.path = QStringLiteral("/home/u/Documents/harbour-lease.pdf");
+    file.modified = now().addingSeconds(-39 * 60);
+    payload.fileResults = {file};
+    AssistantAgentRenderPayload grouped = payload;
+    grouped.fileResults.clear();
+    AssistantAgentFileGroupPayload group;
+    group.title = QStringLiteral("Documents");
+    group.items = {AssistantAgentFileEntryPayload{}};
+    group.items[0].name = file.name;
+    group.items[0].path = file.path;
+    group.items[0].modified = file.modified;
+    grouped.fileGroups = {group};
+    const auto age = [](const AgentTurnContentModel& model) {
+        const QVariantList files = model.files().isEmpty()
+                                       ? model.fileGroups().value(0).toMap().value(QStringLiteral("files")).toList()
+                                       : model.files();
+        return files.value(0).toMap().value(QStringLiteral("details")).toString();
+    };
+
+    AgentTurnContentModel panel(payload, AgentTurnContent::Presentation::panel, {}, {});
+    EXPECT_EQ(age(panel), QStringLiteral("39 min. ago"));
+    int said = 0;
+    QObject::connect(&panel, &AgentTurnContentModel::agesChanged, [&said] { ++said; });
+    time.advance(std::chrono::minutes(6) + std::chrono::seconds(1));
+    AgentTurnContentModel chat(grouped, AgentTurnContent::Presentation::inlineResolved, {}, {});
+    EXPECT_EQ(age(chat), QStringLiteral("45 min. ago"));
+    EXPECT_EQ(age(panel), age(chat));
+    EXPECT_GE(said, 1);
+    time.advance(std::chrono::minutes(20));
+    EXPECT_EQ(age(panel), QStringLiteral("1 hr. ago"));
+    EXPECT_EQ(age(chat), age(panel));
+    setUiFrameSchedulerForTesting(nullptr);
 }

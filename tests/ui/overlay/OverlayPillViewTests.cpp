@@ -195,6 +195,31 @@ TEST_F(OverlayPillViewTest, AToastOnAnyLookGetsThePillsRoomForItsWholeTextUntilI
     }
 }
 
+// A notice over a recording or processing look may be gone a moment later (the dictation ends):
+// its whole text shows from its first frame, not once the pill has eased out to it.
+TEST_F(OverlayPillViewTest, ANoticeOverAnActiveLookShowsItsWholeTextFromItsFirstFrame)
+{
+    const QString notice = QStringLiteral("Virtual audio input detected. Checking for speech\u2026");
+    const QSizeF noticeSize(view.toastPillWidth(notice), view.toastPillHeight(notice));
+    for (const OverlayState state : {S::listening, S::locked, S::processing, S::success}) {
+        SCOPED_TRACE(toString(state).toStdString());
+        view.forceReset();
+        if (state == S::locked)
+            view.updateState(S::listening);
+        view.updateState(state);
+        advance(2);
+        ASSERT_LT(view.currentSize().width(), noticeSize.width());
+        view.showToast(notice, 2.2);
+        advance(1.0 / 60);
+        EXPECT_GE(view.currentSize().width() + 1e-6, noticeSize.width());
+        EXPECT_GE(view.currentSize().height() + 1e-6, noticeSize.height());
+        // The look moves on under the notice (the dictation's text is in): still whole.
+        view.updateState(S::success);
+        advance(1.0 / 60);
+        EXPECT_GE(view.currentSize().width() + 1e-6, noticeSize.width());
+    }
+}
+
 TEST_F(OverlayPillViewTest, ForceResetSnapsToACleanMiniAtOnce)
 {
     view.updateState(S::listening);

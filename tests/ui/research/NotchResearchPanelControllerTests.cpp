@@ -98,7 +98,8 @@ TEST_F(NotchResearchPanelControllerTest, OpensUnderTheNotchSizedForItsResultsAnd
     EXPECT_TRUE(panel->isVisible());
     advance(0.4);
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(calls, (QStringList{"didPresent", "close", "clearContext"}));
+    // Closed as the user closes it: the follow-up context stays for the next question.
+    EXPECT_EQ(calls, (QStringList{"didPresent", "close"}));
     EXPECT_FALSE(pointer.isActive());
 }
 
@@ -142,6 +143,8 @@ TEST_F(NotchResearchPanelControllerTest, APressOutsideOrEscapeClosesAPressInside
     Q_EMIT panel->window()->escapePressed();
     advance(1);
     EXPECT_FALSE(panel->isVisible());
+    // Neither close forgets what a follow-up would follow.
+    EXPECT_FALSE(calls.contains(QStringLiteral("clearContext"))) << calls.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(NotchResearchPanelControllerTest, DismissingForANewCommandKeepsTheContextAndAnEmptyShowChangesNothing)

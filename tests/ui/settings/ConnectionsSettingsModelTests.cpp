@@ -15,6 +15,7 @@ public:
     std::map<AssistantConnectorProvider, AssistantConnectorState> states;
     QStringList calls;
     std::map<QString, Sentence> pending;
+    std::map<QString, Sentence> opening;
 
     AssistantConnectorState state(AssistantConnectorProvider provider) const override
     {
@@ -22,7 +23,11 @@ public:
         return found != states.end() ? found->second : AssistantConnectorState{};
     }
     void refreshStatesFromStorage() override { calls << QStringLiteral("refresh"); }
-    void connectProvider(AssistantConnectorProvider p, Sentence done) override { record(QStringLiteral("connect"), p, std::move(done)); }
+    void connectProvider(AssistantConnectorProvider p, Sentence done, Sentence opened) override
+    {
+        record(QStringLiteral("connect"), p, std::move(done));
+        opening[AssistantConnectorProviders::id(p)] = std::move(opened);
+    }
     void testConnection(AssistantConnectorProvider p, Sentence done) override { record(QStringLiteral("test"), p, std::move(done)); }
     void disconnectConfirmed(AssistantConnectorProvider p, Sentence done) override { record(QStringLiteral("disconnect"), p, std::move(done)); }
 
@@ -137,6 +142,20 @@ TEST(ConnectionsSettingsModel, ADisconnectionWaitsForConfirmationAndTheLastFinis
     EXPECT_TRUE(connectors.calls.contains(QStringLiteral("disconnect slack")));
     connectors.pending.at(QStringLiteral("disconnect slack"))(QString());
     EXPECT_EQ(page.message(), QString());  // an empty sentence shows no line
+}
+
+// Connect says at once that the sign-in page went to the browser, long before the connection is
+// known; the way it ended replaces that when it comes.
+TEST(ConnectionsSettingsModel, ConnectSaysAtOnceThatTheSignInPageOpenedInTheBrowser)
+{
+    FakeConnectors connectors;
+    ConnectionsSettingsModel page(connectors);
+    page.primary(QStringLiteral("googleCalendar"));
+    ASSERT_TRUE(connectors.opening.at(QStringLiteral("googleCalendar")));
+    connectors.opening.at(QStringLiteral("googleCalendar"))(QStringLiteral("Google Calendar sign-in opened in your browser."));
+    EXPECT_EQ(page.message(), QStringLiteral("Google Calendar sign-in opened in your browser."));
+    connectors.pending.at(QStringLiteral("connect googleCalendar"))(QStringLiteral("Google Calendar connected."));
+    EXPECT_EQ(page.message(), QStringLiteral("Google Calendar connected."));
 }
 
 TEST(ConnectionsSettingsModel, ASentenceArrivingAfterThePageWentIsNotShownOnTheNextVisit)
