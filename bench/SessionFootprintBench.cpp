@@ -50,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -233,8 +234,6 @@ void BM_RestAfterASession(benchmark::State& state)
     };
     if (!desktop.available())
         return skip(QStringLiteral("desktop"));
-    const bool agent = !smoke && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-                       && !QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
@@ -263,15 +262,16 @@ void BM_RestAfterASession(benchmark::State& state)
             .count(QStringLiteral("application.process.id = \"%1\"").arg(pid));
     };
     const auto settle = [](std::chrono::milliseconds time) { test::waitUntil([] { return false; }, time); };
-    // After a step that used the microphone: until it has closed and the rest clean-up that
-    // follows has run.
-    const auto restAfterMicrophone = [&](qsizetype mark) {
+    // Until the microphone has closed and the application's rest clean-up has run after `mark`
+    // (the log's length after the step's last action), or a minute has passed without one; then
+    // a few seconds more.
+    const auto rest = [&](qsizetype mark) {
         if (smoke)
             return settle(1s);
-        test::waitUntil([&] { return ourStreams() == 0 && desktop.logText().mid(mark).contains(QStringLiteral("At rest: let go")); }, 120s);
+        test::waitUntil([&] { return ourStreams() == 0 && desktop.logText().mid(mark).contains(QStringLiteral("At rest: let go")); }, 60s);
         settle(3s);
     };
-    const auto restAfterWindows = [&] { settle(smoke ? 1s : 5s); };
+    const auto logSize = [&] { return desktop.logText().size(); };
     const auto toHome = [&] {
         return desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Home"), 20s);
     };
@@ -287,133 +287,178 @@ void BM_RestAfterASession(benchmark::State& state)
         std::fprintf(stderr, "SessionFootprintBench: %-16s rss %7.1f MB  pss %7.1f MB\n", qPrintable(phase), memory.rssMb, memory.pssMb);
     };
 
-    for (auto _ : state) {
-        // The dictation, then rest.
-        qsizetype mark = desktop.logText().size();
+    // A dictation into the field, then rest.
+    const auto dictate = [&](const QString& phase) {
+        const qsizetype mark = desktop.logText().size();
         desktop.backend().setTranscriptionReply(
             QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("The deployment finished without errors.")},
                                       {QStringLiteral("language"), QStringLiteral("en")}})
                 .toJson(QJsonDocument::Compact));
         const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
         if (QFile wav(speech); !wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
-            return skip(QStringLiteral("fixture"));
-        if (!desktop.triggerKey(true)
+            return false;
+        if (!desktop.focusTarget() || !desktop.clearField() || !desktop.triggerKey(true)
             || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Recording started")); }, 15s)
             || !desktop.play(speech) || !desktop.triggerKey(false)
             || !test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s))
-            return skip(QStringLiteral("dictation"));
-        restAfterMicrophone(mark);
-        measure(QStringLiteral("after_dictation"));
+            return false;
+        rest(mark);
+        measure(phase);
+        return true;
+    };
 
-        // The Notes page.
+    // The Notes page.
+    const auto notes = [&] {
         if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Notes"), 20s))
-            return skip(QStringLiteral("notes page"));
+            return false;
         settle(2s);
         if (!toHome())
-            return skip(QStringLiteral("home after notes"));
-        restAfterWindows();
+            return false;
+        rest(logSize());
         measure(QStringLiteral("notes"));
+        return true;
+    };
 
-        // A meeting: three chunks (a smoke run: one).
-        mark = desktop.logText().size();
+    // A meeting: three chunks (a smoke run: one).
+    const auto meeting = [&] {
+        const qsizetype mark = desktop.logText().size();
         desktop.backend().setTranscriptionReply(
             QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("We agreed to ship the release on Friday.")},
                                       {QStringLiteral("language"), QStringLiteral("en")}})
                 .toJson(QJsonDocument::Compact));
-        if (!desktop.meetingChord() || !desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s))
-            return skip(QStringLiteral("meeting start"));
+        if (!desktop.meetingChord()
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("[StreamingTranscriber] Starting session")); }, 30s))
+            return false;
         for (int i = 0; i < (smoke ? 1 : 3); ++i)
             if (!desktop.play(meetingSpeech))
-                return skip(QStringLiteral("meeting speech"));
-        if (!smoke && !desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #1 completed"), 60s))
-            return skip(QStringLiteral("meeting chunks"));
+                return false;
+        if (!smoke
+            && !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("[StreamingTranscriber] Chunk #1 completed")); }, 60s))
+            return false;
         if (!desktop.meetingChord()
-            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Meeting sessions saved to UserDefaults - Count: 1")); }, 60s))
-            return skip(QStringLiteral("meeting save"));
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Meeting sessions saved to UserDefaults")); }, 60s))
+            return false;
         settle(2s);
         if (!toHome())
-            return skip(QStringLiteral("home after meeting"));
-        restAfterMicrophone(mark);
+            return false;
+        rest(logSize());
         measure(QStringLiteral("meeting"));
+        return true;
+    };
 
-        // A research answer in its panel, closed with its close button.
-        const QString panel = QStringLiteral("Ploxen research panel");
-        mark = desktop.logText().size();
+    // A research answer in its panel, closed with its close button.
+    const QString panel = QStringLiteral("Ploxen research panel");
+    std::optional<QPoint> button;
+    const auto research = [&] {
+        const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("Any news about solar power?")))
-            return skip(QStringLiteral("research question"));
+            return false;
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
-            return skip(QStringLiteral("research answer"));
-        std::optional<QPoint> button;
+            return false;
         if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelClose"))).has_value(); }, 10s)
             || !desktop.clickAt(*button)
             || !test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 10s))
-            return skip(QStringLiteral("research panel close"));
-        restAfterMicrophone(mark);
-        restAfterWindows();
+            return false;
+        rest(mark);
         measure(QStringLiteral("research"));
+        return true;
+    };
 
-        // Another answer opened in the summary workspace from the panel, and the workspace closed
-        // (Alt+F4, as the window manager closes a window); its page goes after its release delay.
-        mark = desktop.logText().size();
+    // Another answer opened in the summary workspace from the panel, and the workspace closed
+    // (Alt+F4, as the window manager closes a window); its page goes after its release delay.
+    const auto workspace = [&] {
+        const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
-            return skip(QStringLiteral("second research question"));
+            return false;
         if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"))).has_value(); }, 60s)
             || !desktop.clickAt(*button))
-            return skip(QStringLiteral("Open in Workspace"));
+            return false;
         if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page shows the document")); }, 60s))
-            return skip(QStringLiteral("workspace shows"));
+            return false;
         settle(2s);
-        {
-            const ProcessMemory open = memoryOf(pid);
-            const Family engine = familyNamed(descendantsOf(pid), QStringLiteral("QtWebEngineProc"));
-            state.counters["workspace_open_rss_mb"] = open.rssMb;
-            state.counters["workspace_open_webengine_processes"] = engine.processes;
-            state.counters["workspace_open_webengine_rss_mb"] = engine.rssMb;
-            std::fprintf(stderr, "SessionFootprintBench: workspace open   rss %7.1f MB, %d web-engine processes %.1f MB\n", open.rssMb,
-                         engine.processes, engine.rssMb);
-        }
+        const ProcessMemory open = memoryOf(pid);
+        const Family engine = familyNamed(descendantsOf(pid), QStringLiteral("QtWebEngineProc"));
+        state.counters["workspace_open_rss_mb"] = open.rssMb;
+        state.counters["workspace_open_webengine_processes"] = engine.processes;
+        state.counters["workspace_open_webengine_rss_mb"] = engine.rssMb;
+        std::fprintf(stderr, "SessionFootprintBench: workspace open   rss %7.1f MB, %d web-engine processes %.1f MB\n", open.rssMb,
+                     engine.processes, engine.rssMb);
         const QString workspaceTitle = desktop.activeWindowTitle();
         if (!desktop.pressKey(QStringLiteral("alt+F4"))
             || !test::waitUntil([&] { return !desktop.windowFrame(workspaceTitle).has_value(); }, 10s))
-            return skip(QStringLiteral("workspace close"));
-        restAfterMicrophone(mark);
+            return false;
         // The workspace keeps its page 20 s after it closed.
         if (!smoke)
-            test::waitUntil([&] { return familyNamed(descendantsOf(pid), QStringLiteral("QtWebEngineProc")).processes == 0; }, 60s);
-        restAfterWindows();
+            test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page let go at rest")); }, 60s);
+        rest(mark);
         measure(QStringLiteral("workspace"));
+        return true;
+    };
 
-        // The Assistant page over the stored chat, until its newest answer shows.
+    // The Assistant page over the stored chat, until its newest answer shows.
+    const auto chat = [&] {
         if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Assistant"), 20s)
             || !test::waitUntil([&] { return anyWindowShows(socket, newestChat); }, 20s))
-            return skip(QStringLiteral("assistant page"));
+            return false;
         settle(2s);
         if (!toHome())
-            return skip(QStringLiteral("home after the chat"));
-        restAfterWindows();
+            return false;
+        rest(logSize());
         measure(QStringLiteral("chat"));
+        return true;
+    };
 
-        // An agent command: the runtime starts, answers, and stops two minutes later.
-        if (agent) {
-            mark = desktop.logText().size();
-            desktop.backend().setChatReplies(
-                {agentTurn({}),
-                 agentTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
-                            {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
-                 agentTurn({{QStringLiteral("answer"), QStringLiteral("Documents holds tide-tables.txt.")}})});
-            if (!desktop.sayAsAgentCommand(QStringLiteral("list the files in my Documents"))
-                || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Cycle finished outcome=")); }, 90s))
-                return skip(QStringLiteral("agent command"));
-            const Family running = familyNamed(descendantsOf(pid), QStringLiteral("node"));
-            state.counters["agent_running_node_processes"] = running.processes;
-            state.counters["agent_running_node_rss_mb"] = running.rssMb;
-            std::fprintf(stderr, "SessionFootprintBench: agent running   %d node processes %.1f MB\n", running.processes, running.rssMb);
-            if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("stopping managed runtime")); }, 180s))
-                return skip(QStringLiteral("agent idle stop"));
-            test::waitUntil([&] { return familyNamed(descendantsOf(pid), QStringLiteral("node")).processes == 0; }, 20s);
-            restAfterMicrophone(mark);
-            restAfterWindows();
-            measure(QStringLiteral("agent"));
+    // An agent command: the runtime starts, answers, and stops two minutes later.
+    const auto agent = [&] {
+        const qsizetype mark = desktop.logText().size();
+        desktop.backend().setChatReplies(
+            {agentTurn({}),
+             agentTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+                        {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
+             agentTurn({{QStringLiteral("answer"), QStringLiteral("Documents holds tide-tables.txt.")}})});
+        if (!desktop.sayAsAgentCommand(QStringLiteral("list the files in my Documents"))
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Cycle finished outcome=")); }, 90s))
+            return false;
+        const Family running = familyNamed(descendantsOf(pid), QStringLiteral("node"));
+        state.counters["agent_running_node_processes"] = running.processes;
+        state.counters["agent_running_node_rss_mb"] = running.rssMb;
+        std::fprintf(stderr, "SessionFootprintBench: agent running   %d node processes %.1f MB\n", running.processes, running.rssMb);
+        if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("stopping managed runtime")); }, 180s))
+            return false;
+        test::waitUntil([&] { return familyNamed(descendantsOf(pid), QStringLiteral("node")).processes == 0; }, 20s);
+        rest(mark);
+        measure(QStringLiteral("agent"));
+        return true;
+    };
+
+    // PLOXEN_SESSION_STEPS picks steps, in order, to measure one alone ("chat"), or one followed
+    // by a dictation's rest ("chat,dictation"): every step by default, the agent runtime only
+    // where node and npm are installed and not in a smoke run.
+    const bool runtimeHere = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+                             && !QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty();
+    QStringList steps = qEnvironmentVariable("PLOXEN_SESSION_STEPS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (steps.isEmpty()) {
+        steps = {QStringLiteral("notes"), QStringLiteral("meeting"), QStringLiteral("research"), QStringLiteral("workspace"), QStringLiteral("chat")};
+        if (runtimeHere && !smoke)
+            steps << QStringLiteral("agent");
+    }
+    const std::map<QString, std::function<bool()>> stepNamed{
+        {QStringLiteral("notes"), notes},
+        {QStringLiteral("meeting"), meeting},
+        {QStringLiteral("research"), research},
+        {QStringLiteral("workspace"), workspace},
+        {QStringLiteral("chat"), chat},
+        {QStringLiteral("agent"), agent},
+        {QStringLiteral("dictation"), [&] { return dictate(QStringLiteral("dictation")); }},
+    };
+
+    for (auto _ : state) {
+        if (!dictate(QStringLiteral("after_dictation")))
+            return skip(QStringLiteral("dictation"));
+        for (const QString& step : steps) {
+            const auto found = stepNamed.find(step);
+            if (found == stepNamed.end() || !found->second())
+                return skip(step);
         }
 
         // Rest.
