@@ -24,7 +24,7 @@
 // of one chunk and without the agent runtime (whose stop alone takes two minutes).
 //
 // Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
-// application's log there)
+// application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)
 
 #include "harness/BenchMain.h"
 
@@ -284,6 +284,13 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!phases.empty())
             state.counters[(phase + QStringLiteral("_delta_mb")).toStdString()] = memory.rssMb - phases.back().second.rssMb;
         phases.emplace_back(phase, memory);
+        // PLOXEN_BENCH_SMAPS=<folder> keeps the application's mappings at each figure there
+        // (<phase>.smaps), to tell what a step left behind.
+        if (const QString folder = qEnvironmentVariable("PLOXEN_BENCH_SMAPS"); !folder.isEmpty()) {
+            QFile out(QDir(folder).filePath(phase + QStringLiteral(".smaps")));
+            if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly))
+                out.write(sessionRead(QStringLiteral("/proc/%1/smaps").arg(pid)).toUtf8());
+        }
         std::fprintf(stderr, "SessionFootprintBench: %-16s rss %7.1f MB  pss %7.1f MB\n", qPrintable(phase), memory.rssMb, memory.pssMb);
     };
 
