@@ -409,11 +409,13 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             DictationTextPipelinePrewarmer::shared().rearm();
             return released;
         };
-    // And the pill's note card, whose window has a QML engine of its own, once it is hidden.
+    // And the pill's note card, whose window has a QML engine of its own, once it is hidden; and
+    // the closed research panel's window, with its picture.
     if (!memory.operations.releaseHiddenCards)
         memory.operations.releaseHiddenCards = [this] {
             OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr;
-            return pill ? pill->releaseHiddenCards() : 0;
+            const int cards = pill ? pill->releaseHiddenCards() : 0;
+            return cards + (researchPanel_ && researchPanel_->releaseWhileHidden() ? 1 : 0);
         };
     // And the QML engines' compiled views that nothing shows now (the sign-in form, the onboarding
     // pages once done) with the script objects no view holds.
