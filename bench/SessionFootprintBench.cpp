@@ -23,6 +23,28 @@
 // A smoke run (PLOXEN_BENCH_SMOKE=1) goes through the steps without the rest waits, with a meeting
 // of one chunk and without the agent runtime (whose stop alone takes two minutes).
 //
+// Measured (RelWithDebInfo, three cores each, load average 6 to 9 on 15 cores), first: after the
+// dictation 116.2 MB; the steps at their rest notes +5.1, meeting +4.8, research +64.2, workspace
+// +1.9, chat +5.5, agent -1.8; at rest 196.0 MB (+79.8 MB), two web-engine processes left (the
+// zygotes, 102.5 MB resident) and no node. Of what was over: the web engine, initialised in the
+// application when the first AI command loads the workspace's page ahead of a show that may
+// come (libQt6WebEngineCore alone 56.7 MB resident, its other libraries some 4 MB), which its
+// page's release does not undo, and the zygotes live as long as the process. Apart from it: the
+// application's rest clean-up (the compiled views nothing shows, the text rules' patterns, the
+// freed heap) ran only when the dictation microphone closed, never after a meeting (its recorder
+// is another) nor after the main window left a page; a left page's model (the chat's messages)
+// stayed until four more page or layer changes; the closed research panel kept its window, its
+// QML engine and its 1.2 MB picture. With the rest clean-up after a meeting and five to ten
+// seconds after the window left a page, a left page's model gone five seconds after it, and the
+// closed research panel's window let go at rest, in three runs: after the dictation 116.1, 115.6
+// and 115.7 MB; notes +2.2, +2.8, +2.7; meeting +3.5, +4.0, +3.7; research +64.8, +64.4, +65.2;
+// workspace +5.2, +5.2, +5.3 (open: 205 MB, three web-engine processes 190.8 MB); chat +1.2,
+// +1.1, +0.8; agent -1.8, -1.8, -2.0 (running: one node, 49.2 MB); at rest 191.3, 191.4 and
+// 191.5 MB (+75.1 to +75.8), two web-engine processes (102.5 MB), no node: over budget while the
+// web engine lives in the application. Without the research and workspace steps the session
+// leaves about 8 MB (notes, meeting and chat: heap the allocator cannot hand back and the QML
+// engine's script heap, which does not shrink).
+//
 // Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
 // application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)
 
