@@ -955,7 +955,9 @@ void LiveAppServices::relieveIfAtRest()
 {
     const bool recording = delegate_ && delegate_->state().isRecording;
     const bool processing = hotkeys_ && hotkeys_->engine().manager().isProcessing();
-    if (memory_ && !recording && !processing)
+    // A meeting's chunks go through the text rules too.
+    const bool meeting = meetings_ && (meetings_->viewModel().isRecording() || meetings_->viewModel().isBusy());
+    if (memory_ && !recording && !processing && !meeting)
         memory_->relieveAtRest();
 }
 

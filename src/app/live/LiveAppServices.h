@@ -233,8 +233,8 @@ private:
     // The research panel's map preview, shown by itself for automation runs that ask for it.
     void scheduleResearchMapPreviewQAIfRequested();
     TinyDictationEditorRuntime* wordEditor();
-    // The memory manager's rest clean-up, unless a dictation records or processes; scheduled, a
-    // later call replaces an earlier one still waiting.
+    // The memory manager's rest clean-up, unless a dictation or a meeting records or processes;
+    // scheduled, a later call replaces an earlier one still waiting.
     void relieveIfAtRest();
     void scheduleRestRelief(Duration delay);
 
