@@ -41,9 +41,10 @@
 // workspace +5.2, +5.2, +5.3 (open: 205 MB, three web-engine processes 190.8 MB); chat +1.2,
 // +1.1, +0.8; agent -1.8, -1.8, -2.0 (running: one node, 49.2 MB); at rest 191.3, 191.4 and
 // 191.5 MB (+75.1 to +75.8), two web-engine processes (102.5 MB), no node: over budget while the
-// web engine lives in the application. Without the research and workspace steps the session
-// leaves about 8 MB (notes, meeting and chat: heap the allocator cannot hand back and the QML
-// engine's script heap, which does not shrink).
+// web engine lives in the application. Without the research and workspace steps
+// (PLOXEN_SESSION_STEPS=notes,meeting,chat,agent) the session leaves 10.4 MB: 115.7 MB after the
+// dictation, 126.0 MB at rest, of it mostly heap the allocator cannot hand back and the QML
+// engines' script heap, which does not shrink.
 //
 // Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
 // application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)
