@@ -84,6 +84,7 @@
 #include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/OverlayWindow.h"
+#include "ui/window/MainWindowController.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/theme/SpringValue.h"
 #include "app/live/LiveAccountService.h"
@@ -1314,6 +1315,36 @@ TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWar
     EXPECT_EQ(logs.count({QStringLiteral("[DictationTextPipelinePrewarmer] Ready reason=recording_start")}), 1)
         << qPrintable(logs.texts().join(QLatin1Char('\n')));
     EXPECT_EQ(Regex::compileReleasedPatterns(), 0u) << "the warm-up compiled again every pattern let go";
+}
+
+// A page the main window has left (the chat, the notes) leaves its compiled view and freed heap
+// behind: once the window has stayed on one page a while, and the left page's model is gone, the
+// application comes to rest as after a dictation, once for changes that come together.
+TEST(LiveAppServices, LeavingAPageOfTheMainWindowBringsTheApplicationToRestAWhileLater)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    // The real main window, with its pages.
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.settingsWindowFactory = {}; };
+    h.settings.hasCompletedOnboarding = true;
+    h.start();
+    h.live->shell().openSettings();
+    MainWindowController* window = h.live->shell().windowCoordinator().mainWindowController();
+    ASSERT_NE(window, nullptr);
+    h.settingsHarness.time.advance(std::chrono::seconds(30));
+    const auto atRest = [&] { return logs.texts().filter(QStringLiteral("At rest: let go of the compiled text patterns")).size(); };
+    logs.clear();
+
+    window->selectView(PloxenViewType::notes);
+    h.settingsHarness.time.advance(std::chrono::seconds(2));
+    window->selectView(PloxenViewType::home);
+    const auto wait = MainWindowController::retiredModelLifetime + std::chrono::seconds(5);
+    h.settingsHarness.time.advance(wait - std::chrono::milliseconds(1));
+    EXPECT_EQ(atRest(), 0) << "at rest while the left page's model may still be read";
+    h.settingsHarness.time.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(atRest(), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    h.settingsHarness.time.advance(std::chrono::seconds(60));
+    EXPECT_EQ(atRest(), 1);
 }
 
 TEST(LiveAppServices, TheSpeechBenchmarkIsOneInstanceOverTheRunningRegistry)

@@ -28,6 +28,8 @@
 #include "ui/account/AccountPanels.h"
 #include "app/live/LiveManagedCloudTranscription.h"
 #include "app/live/LiveMeetings.h"
+#include "meetings/MeetingRecordingViewModel.h"
+#include "ui/window/MainWindowController.h"
 #include "llm/GroqChatClient.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "llm/ProxyClient.h"
@@ -407,11 +409,13 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             DictationTextPipelinePrewarmer::shared().rearm();
             return released;
         };
-    // And the pill's note card, whose window has a QML engine of its own, once it is hidden.
+    // And the pill's note card, whose window has a QML engine of its own, once it is hidden; and
+    // the closed research panel's window, with its picture.
     if (!memory.operations.releaseHiddenCards)
         memory.operations.releaseHiddenCards = [this] {
             OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr;
-            return pill ? pill->releaseHiddenCards() : 0;
+            const int cards = pill ? pill->releaseHiddenCards() : 0;
+            return cards + (researchPanel_ && researchPanel_->releaseWhileHidden() ? 1 : 0);
         };
     // And the QML engines' compiled views that nothing shows now (the sign-in form, the onboarding
     // pages once done) with the script objects no view holds.
@@ -419,12 +423,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         memory.operations.trimQmlEngineCaches = [] { return PloxenQml::trimEngineCaches(); };
     memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
-    audio.inputClosedAtRest = [this] {
-        const bool recording = delegate_ && delegate_->state().isRecording;
-        const bool processing = hotkeys_ && hotkeys_->engine().manager().isProcessing();
-        if (!recording && !processing)
-            memory_->relieveAtRest();
-    };
+    audio.inputClosedAtRest = [this] { relieveIfAtRest(); };
     audio.currentLatencyToken = [this] { return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt; };
     audio.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
         trace->log(mark, token, details);
@@ -857,6 +856,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         };
         MainWindowController* controller = LiveMainWindow::makeController(std::move(window), parent);
         LiveSettingsModal::registerLayer(*controller, *settingsPages_, settingsModal);
+        // A page left (the chat, the notes) leaves its compiled view and freed heap behind: once
+        // the window has stayed on one page a while (its left models gone), the application comes
+        // to rest as after a dictation.
+        QObject::connect(controller, &MainWindowController::pageChanged, controller, [this] {
+            scheduleRestRelief(MainWindowController::retiredModelLifetime + std::chrono::seconds(5));
+        });
         return controller;
     });
     // Meetings: the chord's toggle, the meeting window and its controller.
@@ -866,6 +871,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         *notchPresentation_, summaryWorkspace_->panel(), [account = account_.get()] { return account->manager().isSignedIn(); },
         &account_->manager()});
     meetings_->attach(shell->windowCoordinator());
+    // A meeting records through a recorder of its own, whose close the audio engine never sees:
+    // once a meeting has stopped and been saved, the application comes to rest as after a
+    // dictation (the meeting's text rules and pages let go), on the next turn of the loop.
+    QObject::connect(&meetings_->viewModel(), &MeetingRecordingViewModel::changed, meetings_.get(),
+                     [this, active = std::make_shared<bool>(false)] {
+                         const MeetingRecordingViewModel& meeting = meetings_->viewModel();
+                         const bool now = meeting.isRecording() || meeting.isBusy();
+                         if (std::exchange(*active, now) && !now)
+                             scheduleRestRelief(Duration::zero());
+                     });
     QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
@@ -928,6 +943,22 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     }
 
     buildRecordingCycle();
+}
+
+void LiveAppServices::scheduleRestRelief(Duration delay)
+{
+    restRelief_.cancel();
+    restRelief_ = d_.scheduler.schedule(delay, [this] { relieveIfAtRest(); });
+}
+
+void LiveAppServices::relieveIfAtRest()
+{
+    const bool recording = delegate_ && delegate_->state().isRecording;
+    const bool processing = hotkeys_ && hotkeys_->engine().manager().isProcessing();
+    // A meeting's chunks go through the text rules too.
+    const bool meeting = meetings_ && (meetings_->viewModel().isRecording() || meetings_->viewModel().isBusy());
+    if (memory_ && !recording && !processing && !meeting)
+        memory_->relieveAtRest();
 }
 
 TinyDictationEditorRuntime* LiveAppServices::wordEditor()
@@ -1141,6 +1172,7 @@ void LiveAppServices::buildRecordingCycle()
 
 LiveAppServices::~LiveAppServices()
 {
+    restRelief_.cancel();
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);

@@ -14,6 +14,7 @@
 #include "app/shell/MicrophonePermissionCoordinator.h"
 #include "research/ResearchUISession.h"
 #include "ui/overlay/PillStatusSequencer.h"
+#include "platform/Scheduler.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -232,6 +233,10 @@ private:
     // The research panel's map preview, shown by itself for automation runs that ask for it.
     void scheduleResearchMapPreviewQAIfRequested();
     TinyDictationEditorRuntime* wordEditor();
+    // The memory manager's rest clean-up, unless a dictation or a meeting records or processes;
+    // scheduled, a later call replaces an earlier one still waiting.
+    void relieveIfAtRest();
+    void scheduleRestRelief(Duration delay);
 
     Dependencies d_;
     LiveAppPlatform platform_;
@@ -255,6 +260,7 @@ private:
     std::unique_ptr<SerialQueue> janitorQueue_;
     std::unique_ptr<SavedRecordingsJanitor> janitor_;
     std::unique_ptr<MemoryManager> memory_;
+    TimerHandle restRelief_;
     std::unique_ptr<AudioEngine> audioEngine_;
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
     std::unique_ptr<LiveSpeechService> speech_;

@@ -74,6 +74,20 @@ bool NotchResearchPanelController::isVisible() const
     return panel_ && panel_->isVisible();
 }
 
+bool NotchResearchPanelController::releaseWhileHidden()
+{
+    if (!panel_ || panel_->isVisible() || isAnimating_ || closing_)
+        return false;
+    ++generation_;
+    if (model_) {
+        model_->deleteLater();
+        model_ = nullptr;
+    }
+    mapCard_.reset();
+    panel_.reset();
+    return true;
+}
+
 void NotchResearchPanelController::show(Request request)
 {
     if (request.results.isEmpty() && !request.howToGuide && !request.factualAnswer)

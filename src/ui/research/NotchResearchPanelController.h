@@ -98,6 +98,9 @@ public:
     void dismissForNewCommand();
     bool isVisible() const;
     bool isAnimating() const { return isAnimating_; }
+    // Lets go of the closed panel's window (its view and its picture, kept while hidden), which
+    // the next show builds again; true when there was one. Nothing while it shows or closes.
+    bool releaseWhileHidden();
 
     QRectF frame() const { return frame_; }
     NotchResearchPanelModel* model() const;

@@ -6,6 +6,8 @@
 
 #include <QVariantMap>
 
+#include <utility>
+
 namespace ploxen {
 
 namespace {
@@ -238,12 +240,22 @@ void MainWindowController::showSection(PloxenViewType view, const char* reason)
 
 void MainWindowController::retire(QPointer<QObject>& model)
 {
-    // A model outlives its view by one change: the view that still shows it (a leaving page, a
-    // closing layer) never reads a deleted object.
+    // A model outlives its view for a while: the view that still shows it (a leaving page, a
+    // closing layer) never reads a deleted object. Then the models go, with what they hold (a
+    // chat's messages, a page's rows), once no change has come for that while.
     if (model) {
         if (retired_.size() >= 4)
             delete retired_.takeFirst().data();
         retired_.append(model);
+        const quint64 generation = ++retireGeneration_;
+        scheduleNextTurn(
+            [generation](MainWindowController& window) {
+                if (generation != window.retireGeneration_)
+                    return;
+                for (const QPointer<QObject>& retired : std::exchange(window.retired_, {}))
+                    delete retired.data();
+            },
+            retiredModelLifetime);
     }
     model = nullptr;
 }

@@ -123,6 +123,10 @@ public:
     // compact walk-through the help offers.
     void registerLayer(Layer layer, Content content);
 
+    // How long the model of a page or layer that has gone outlives it: its view (a leaving page,
+    // a closing layer) may still read it until then.
+    static constexpr Duration retiredModelLifetime = std::chrono::seconds(5);
+
     PloxenViewType currentView() const { return currentView_; }
     QString currentViewId() const { return PloxenViewTypes::id(currentView_); }
     QVariantList sections() const;
@@ -252,7 +256,9 @@ private:
     quint64 statusGeneration_ = 0;
     bool sidebarCollapsed_ = false;
     bool windowVisible_ = false;
+    // Models whose page or layer has gone, kept while the leaving view may still read them.
     QList<QPointer<QObject>> retired_;
+    quint64 retireGeneration_ = 0;
 };
 
 }  // namespace ploxen

@@ -103,6 +103,35 @@ TEST_F(NotchResearchPanelControllerTest, OpensUnderTheNotchSizedForItsResultsAnd
     EXPECT_FALSE(pointer.isActive());
 }
 
+// At rest the closed panel lets go of its window (its engine, view and picture); a panel that
+// shows or is closing keeps it, and the next show builds it again with the new content.
+TEST_F(NotchResearchPanelControllerTest, AtRestAClosedPanelLetsGoOfItsWindowAndTheNextShowBuildsItAgain)
+{
+    EXPECT_FALSE(panel->releaseWhileHidden()) << "no window yet";
+    panel->show(results(1));
+    advance(2);
+    EXPECT_FALSE(panel->releaseWhileHidden());
+    panel->close(true);
+    advance(0.2);
+    EXPECT_FALSE(panel->releaseWhileHidden()) << "let go while closing";
+    advance(0.4);
+    ASSERT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->releaseWhileHidden());
+    EXPECT_EQ(panel->window(), nullptr);
+    EXPECT_FALSE(panel->releaseWhileHidden());
+
+    panel->show(results(2, "again"));
+    ASSERT_NE(panel->window(), nullptr);
+    ASSERT_NE(panel->window()->card(), nullptr) << panel->window()->buildError().toStdString();
+    advance(2);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(shown("researchPanelTopic"), QStringLiteral("protein folding"));
+    EXPECT_EQ(panel->window()->card()->property("model").value<QObject*>(), panel->model());
+    EXPECT_EQ(calls.count(QStringLiteral("didPresent")), 2);
+    panel->close(false);
+    EXPECT_TRUE(calls.contains(QStringLiteral("again")));
+}
+
 TEST_F(NotchResearchPanelControllerTest, AShowDuringAnAnimatedCloseOpensTheNewContentAgain)
 {
     // Overtaking the close at three moments: before the fade, during it, and just before its end.

@@ -361,6 +361,25 @@ TEST(MainWindowSections, ARowShowsOnceItsPageIsRegisteredInTheSidebarsOrder)
     EXPECT_EQ(w.controller->pageSource(), QUrl(QStringLiteral("qrc:/hi.qml")));
 }
 
+// A page's model (the chat's messages, a page's rows) goes a while after its page was left, not
+// several page changes later; while the leaving view may still read it, it stays.
+TEST(MainWindowSections, ALeftPagesModelGoesAWhileAfterThePageWasLeft)
+{
+    Window w;
+    w.controller->registerPage(PloxenViewType::assistant, {QUrl(QStringLiteral("qrc:/a.qml")), [](MainWindowController&, QObject* parent) {
+                                                              return new QObject(parent);
+                                                          }});
+    w.controller->selectView(QStringLiteral("assistant"));
+    QPointer<QObject> chat = w.controller->pageModel();
+    ASSERT_TRUE(chat);
+    w.controller->selectView(QStringLiteral("home"));
+    w.time.advance(MainWindowController::retiredModelLifetime - 1ms);
+    EXPECT_TRUE(chat) << "gone while the leaving page may still read it";
+    w.time.advance(1ms);
+    EXPECT_FALSE(chat) << "the chat's model is kept after its page was left";
+    EXPECT_EQ(w.controller->currentViewId(), QStringLiteral("home"));
+}
+
 TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)
 {
     EXPECT_EQ(PloxenViewTypes::fromRawValue(QStringLiteral("AI Research")), PloxenViewType::researchHistory);

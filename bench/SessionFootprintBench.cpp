@@ -1,0 +1,532 @@
+// What the real `ploxen` keeps at rest after a whole session, against what it keeps at rest after
+// one dictation, on the headless desktop of support/PloxenOnDesktop (cloud transcription on the
+// loopback backend, signed in, the main window shown as the sign-in leaves it). The session, as a
+// user goes through it: a dictation into the field (then rest: the after-dictation figure), the
+// Notes page, a meeting of a few chunks, a research answer in its panel, closed; a second one
+// opened in the summary workspace from the panel's "Open in Workspace" and the workspace closed;
+// the Assistant page over a chat of 50 stored messages; an agent command that starts the agent
+// runtime, which stops two minutes later; back to the Home page each time. Then rest: the
+// microphone closed and the application's own rest clean-up done, or the workspace's release
+// delay passed.
+//
+// Counters, from /proc/<pid>/smaps_rollup of the application: <phase>_rss_mb and <phase>_pss_mb
+// for after_dictation, then each step as it leaves the application at rest (notes, meeting,
+// research, workspace, chat, agent) and rest (the end; the last step's figure); <step>_delta_mb:
+// the step's resident change; workspace_open_*: while the workspace shows (so the descendant
+// count is seen to work); webengine_processes / webengine_rss_mb / node_processes /
+// node_rss_mb: the web engine's and the agent runtime's processes among the application's
+// descendants at rest (any depth, so a web engine in a helper process of its own counts too).
+//
+// Budget: at rest after the session within 15 MB resident of the after-dictation figure, and no
+// web-engine process left.
+//
+// A smoke run (PLOXEN_BENCH_SMOKE=1) goes through the steps without the rest waits, with a meeting
+// of one chunk and without the agent runtime (whose stop alone takes two minutes).
+//
+// Measured (RelWithDebInfo, three cores each, load average 6 to 9 on 15 cores), first: after the
+// dictation 116.2 MB; the steps at their rest notes +5.1, meeting +4.8, research +64.2, workspace
+// +1.9, chat +5.5, agent -1.8; at rest 196.0 MB (+79.8 MB), two web-engine processes left (the
+// zygotes, 102.5 MB resident) and no node. Of what was over: the web engine, initialised in the
+// application when the first AI command loads the workspace's page ahead of a show that may
+// come (libQt6WebEngineCore alone 56.7 MB resident, its other libraries some 4 MB), which its
+// page's release does not undo, and the zygotes live as long as the process. Apart from it: the
+// application's rest clean-up (the compiled views nothing shows, the text rules' patterns, the
+// freed heap) ran only when the dictation microphone closed, never after a meeting (its recorder
+// is another) nor after the main window left a page; a left page's model (the chat's messages)
+// stayed until four more page or layer changes; the closed research panel kept its window, its
+// QML engine and its 1.2 MB picture. With the rest clean-up after a meeting and five to ten
+// seconds after the window left a page, a left page's model gone five seconds after it, and the
+// closed research panel's window let go at rest, in three runs: after the dictation 116.1, 115.6
+// and 115.7 MB; notes +2.2, +2.8, +2.7; meeting +3.5, +4.0, +3.7; research +64.8, +64.4, +65.2;
+// workspace +5.2, +5.2, +5.3 (open: 205 MB, three web-engine processes 190.8 MB); chat +1.2,
+// +1.1, +0.8; agent -1.8, -1.8, -2.0 (running: one node, 49.2 MB); at rest 191.3, 191.4 and
+// 191.5 MB (+75.1 to +75.8), two web-engine processes (102.5 MB), no node: over budget while the
+// web engine lives in the application. Without the research and workspace steps
+// (PLOXEN_SESSION_STEPS=notes,meeting,chat,agent) the session leaves 10.4 MB: 115.7 MB after the
+// dictation, 126.0 MB at rest, of it mostly heap the allocator cannot hand back and the QML
+// engines' script heap, which does not shrink.
+//
+// Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
+// application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)
+
+#include "harness/BenchMain.h"
+
+#include "assistant/AssistantMemoryStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kBudgetMb = 15.0;
+constexpr int kChatMessages = 50;
+
+QString sessionRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+struct ProcessMemory {
+    double rssMb = 0;
+    double pssMb = 0;
+};
+
+ProcessMemory memoryOf(qint64 pid)
+{
+    std::map<QString, double> kb;
+    for (const QString& line : sessionRead(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)).split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.endsWith(QStringLiteral(" kB")))
+            kb[line.left(colon)] = line.mid(colon + 1).chopped(3).trimmed().toDouble();
+    }
+    return {kb[QStringLiteral("Rss")] / 1024.0, kb[QStringLiteral("Pss")] / 1024.0};
+}
+
+struct Descendant {
+    qint64 pid = 0;
+    QString program;  // the executable's file name (comm when it cannot be read)
+    ProcessMemory memory;
+};
+
+// Every process below `root`, at any depth.
+std::vector<Descendant> descendantsOf(qint64 root)
+{
+    std::multimap<qint64, qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString stat = sessionRead(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QStringList fields = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1)
+            children.emplace(fields[1].toLongLong(), pid);
+    }
+    std::vector<Descendant> found;
+    std::vector<qint64> pending{root};
+    while (!pending.empty()) {
+        const qint64 parent = pending.back();
+        pending.pop_back();
+        for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
+            const qint64 pid = it->second;
+            QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+            if (program.isEmpty())
+                program = sessionRead(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed();
+            found.push_back({pid, program, memoryOf(pid)});
+            pending.push_back(pid);
+        }
+    }
+    return found;
+}
+
+struct Family {
+    int processes = 0;
+    double rssMb = 0;
+    double pssMb = 0;
+};
+
+Family familyNamed(const std::vector<Descendant>& descendants, const QString& prefix)
+{
+    Family family;
+    for (const Descendant& d : descendants) {
+        if (d.program.startsWith(prefix)) {
+            ++family.processes;
+            family.rssMb += d.memory.rssMb;
+            family.pssMb += d.memory.pssMb;
+        }
+    }
+    return family;
+}
+
+// The account's chat as the store writes it: questions and answers taking turns, some answers
+// long (lists, code), one in four an agent's answer listing the files it found.
+bool writeChat(test::PloxenOnDesktop& desktop, const QUuid& user, QString* newest)
+{
+    const QString base = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    scope.transition(user);
+    test::VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("session-footprint-chat"));
+    AssistantMemoryStore store({.scope = scope, .baseFolder = base, .saveQueue = queue, .scheduler = time.scheduler()});
+    for (int i = 0; i < kChatMessages / 2; ++i) {
+        store.appendUserMessage(QStringLiteral("Question %1: how do I sum the amount column of sales-%1.csv in Python?").arg(i));
+        AssistantReply reply;
+        reply.content = QStringLiteral("Answer %1. Use the **csv** module:\n\n```python\nimport csv\ntotal = 0\nwith open(\"sales-%1.csv\") as f:\n"
+                                       "    for row in csv.DictReader(f):\n        total += float(row[\"amount\"])\nprint(total)\n```\n\n"
+                                       "- `DictReader` maps each row to the header names\n- for large files, pandas reads it in one line")
+                            .arg(i);
+        if (i % 4 == 3) {
+            AssistantAgentRenderPayload found;
+            found.query = QStringLiteral("Find my invoices %1").arg(i);
+            found.markdown = QStringLiteral("Answer %1. I found **3 invoices** in your Downloads folder.").arg(i);
+            AssistantAgentFileGroupPayload group;
+            group.title = QStringLiteral("Invoices");
+            group.subtitle = QStringLiteral("In Downloads");
+            group.totalCount = 3;
+            for (int f = 0; f < 3; ++f) {
+                AssistantAgentFileEntryPayload entry;
+                entry.name = QStringLiteral("invoice-%1-%2.pdf").arg(i).arg(f);
+                entry.path = QStringLiteral("/home/ada/Downloads/") + entry.name;
+                entry.size = 412'000;
+                group.items.append(entry);
+            }
+            found.fileGroups = {group};
+            reply.content = found.markdown;
+            reply.agentPayload = found;
+        }
+        store.appendAssistantMessage(reply);
+        *newest = QStringLiteral("Answer %1.").arg(i);
+    }
+    store.flush();
+    queue.runUntilIdle();
+    const std::optional<QString> folder = AccountDataScope::directory(base, scope.current());
+    return folder && QFileInfo::exists(QDir(*folder).filePath(AssistantMemoryStore::kFileName)) && store.messages().size() == kChatMessages;
+}
+
+// About 22 seconds of speech from espeak-ng.
+bool writeMeetingSpeech(const QString& path)
+{
+    const QString sentence = QStringLiteral("We agreed to ship the release on Friday and review the budget next week.");
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), path,
+                                               QStringList{sentence, sentence, sentence}.join(QLatin1Char(' '))});
+    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0;
+}
+
+QByteArray agentTurn(const QJsonObject& turn)
+{
+    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact)));
+}
+
+// The middle of a showing item of a window, on the screen.
+std::optional<QPoint> itemOnScreen(const QString& socket, const QString& window, const QString& name)
+{
+    const auto snapshot = test::UiSnapshot::describe(socket);
+    const test::UiWindow* found = snapshot ? snapshot->window(window) : nullptr;
+    const QList<const test::UiItem*> items = found ? found->showing(name) : QList<const test::UiItem*>{};
+    if (items.isEmpty())
+        return std::nullopt;
+    return found->client.topLeft() + items.first()->rect.center().toPoint();
+}
+
+bool anyWindowShows(const QString& socket, const QString& text)
+{
+    const auto snapshot = test::UiSnapshot::describe(socket);
+    if (!snapshot)
+        return false;
+    for (const test::UiWindow& window : snapshot->windows)
+        for (const test::UiItem& item : window.items)
+            if (item.text.contains(text) && window.shows(item))
+                return true;
+    return false;
+}
+
+void BM_RestAfterASession(benchmark::State& state)
+{
+    const bool smoke = ploxen::bench::isSmokeRun();
+    test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.microphonePeriod = std::chrono::milliseconds(10)});
+    const auto skip = [&](const QString& step) {
+        state.SkipWithError(qPrintable(step + QStringLiteral(": ") + desktop.error() + QStringLiteral("\n") + desktop.logText().right(4000)));
+    };
+    if (!desktop.available())
+        return skip(QStringLiteral("desktop"));
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    desktop.research().serve("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
+    desktop.research().serveGzipped("/api/query", QStringLiteral("arxiv"), QStringLiteral("protein-folding.xml"));
+    const QString meetingSpeech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    QString newestChat;
+    if (!desktop.startTarget() || !desktop.completeOnboarding()
+        || !desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+        || !desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
+        || !desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true) || !desktop.prepareSignIn())
+        return skip(QStringLiteral("set-up"));
+    const auto user = desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    if (!writeChat(desktop, user.id, &newestChat) || !writeMeetingSpeech(meetingSpeech))
+        return skip(QStringLiteral("fixtures"));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    home.mkpath(QStringLiteral("Documents"));
+    if (QFile file(home.filePath(QStringLiteral("Documents/tide-tables.txt"))); !file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+        return skip(QStringLiteral("fixtures"));
+    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
+        return skip(QStringLiteral("launch and sign-in"));
+    const qint64 pid = desktop.ploxenProcessId();
+
+    const auto ourStreams = [&] {
+        return desktop.pactl({QStringLiteral("list"), QStringLiteral("source-outputs")})
+            .count(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+    };
+    const auto settle = [](std::chrono::milliseconds time) { test::waitUntil([] { return false; }, time); };
+    // Until the microphone has closed and the application's rest clean-up has run after `mark`
+    // (the log's length after the step's last action), or a minute has passed without one; then
+    // a few seconds more.
+    const auto rest = [&](qsizetype mark) {
+        if (smoke)
+            return settle(1s);
+        test::waitUntil([&] { return ourStreams() == 0 && desktop.logText().mid(mark).contains(QStringLiteral("At rest: let go")); }, 60s);
+        settle(3s);
+    };
+    const auto logSize = [&] { return desktop.logText().size(); };
+    const auto toHome = [&] {
+        return desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Home"), 20s);
+    };
+
+    std::vector<std::pair<QString, ProcessMemory>> phases;
+    const auto measure = [&](const QString& phase) {
+        const ProcessMemory memory = memoryOf(pid);
+        state.counters[(phase + QStringLiteral("_rss_mb")).toStdString()] = memory.rssMb;
+        state.counters[(phase + QStringLiteral("_pss_mb")).toStdString()] = memory.pssMb;
+        if (!phases.empty())
+            state.counters[(phase + QStringLiteral("_delta_mb")).toStdString()] = memory.rssMb - phases.back().second.rssMb;
+        phases.emplace_back(phase, memory);
+        // PLOXEN_BENCH_SMAPS=<folder> keeps the application's mappings at each figure there
+        // (<phase>.smaps), to tell what a step left behind.
+        if (const QString folder = qEnvironmentVariable("PLOXEN_BENCH_SMAPS"); !folder.isEmpty()) {
+            QFile out(QDir(folder).filePath(phase + QStringLiteral(".smaps")));
+            if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly))
+                out.write(sessionRead(QStringLiteral("/proc/%1/smaps").arg(pid)).toUtf8());
+        }
+        std::fprintf(stderr, "SessionFootprintBench: %-16s rss %7.1f MB  pss %7.1f MB\n", qPrintable(phase), memory.rssMb, memory.pssMb);
+    };
+
+    // A dictation into the field, then rest.
+    const auto dictate = [&](const QString& phase) {
+        const qsizetype mark = desktop.logText().size();
+        desktop.backend().setTranscriptionReply(
+            QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("The deployment finished without errors.")},
+                                      {QStringLiteral("language"), QStringLiteral("en")}})
+                .toJson(QJsonDocument::Compact));
+        const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
+        if (QFile wav(speech); !wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
+            return false;
+        if (!desktop.focusTarget() || !desktop.clearField() || !desktop.triggerKey(true)
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Recording started")); }, 15s)
+            || !desktop.play(speech) || !desktop.triggerKey(false)
+            || !test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s))
+            return false;
+        rest(mark);
+        measure(phase);
+        return true;
+    };
+
+    // The Notes page.
+    const auto notes = [&] {
+        if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Notes"), 20s))
+            return false;
+        settle(2s);
+        if (!toHome())
+            return false;
+        rest(logSize());
+        measure(QStringLiteral("notes"));
+        return true;
+    };
+
+    // A meeting: three chunks (a smoke run: one).
+    const auto meeting = [&] {
+        const qsizetype mark = desktop.logText().size();
+        desktop.backend().setTranscriptionReply(
+            QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("We agreed to ship the release on Friday.")},
+                                      {QStringLiteral("language"), QStringLiteral("en")}})
+                .toJson(QJsonDocument::Compact));
+        if (!desktop.meetingChord()
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("[StreamingTranscriber] Starting session")); }, 30s))
+            return false;
+        for (int i = 0; i < (smoke ? 1 : 3); ++i)
+            if (!desktop.play(meetingSpeech))
+                return false;
+        if (!smoke
+            && !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("[StreamingTranscriber] Chunk #1 completed")); }, 60s))
+            return false;
+        if (!desktop.meetingChord()
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Meeting sessions saved to UserDefaults")); }, 60s))
+            return false;
+        settle(2s);
+        if (!toHome())
+            return false;
+        rest(logSize());
+        measure(QStringLiteral("meeting"));
+        return true;
+    };
+
+    // A research answer in its panel, closed with its close button.
+    const QString panel = QStringLiteral("Ploxen research panel");
+    std::optional<QPoint> button;
+    const auto research = [&] {
+        const qsizetype mark = desktop.logText().size();
+        if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("Any news about solar power?")))
+            return false;
+        if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
+            return false;
+        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelClose"))).has_value(); }, 10s)
+            || !desktop.clickAt(*button)
+            || !test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 10s))
+            return false;
+        rest(mark);
+        measure(QStringLiteral("research"));
+        return true;
+    };
+
+    // Another answer opened in the summary workspace from the panel, and the workspace closed
+    // (Alt+F4, as the window manager closes a window); its page goes after its release delay.
+    const auto workspace = [&] {
+        const qsizetype mark = desktop.logText().size();
+        if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
+            return false;
+        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"))).has_value(); }, 60s)
+            || !desktop.clickAt(*button))
+            return false;
+        if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page shows the document")); }, 60s))
+            return false;
+        settle(2s);
+        const ProcessMemory open = memoryOf(pid);
+        const Family engine = familyNamed(descendantsOf(pid), QStringLiteral("QtWebEngineProc"));
+        state.counters["workspace_open_rss_mb"] = open.rssMb;
+        state.counters["workspace_open_webengine_processes"] = engine.processes;
+        state.counters["workspace_open_webengine_rss_mb"] = engine.rssMb;
+        std::fprintf(stderr, "SessionFootprintBench: workspace open   rss %7.1f MB, %d web-engine processes %.1f MB\n", open.rssMb,
+                     engine.processes, engine.rssMb);
+        const QString workspaceTitle = desktop.activeWindowTitle();
+        if (!desktop.pressKey(QStringLiteral("alt+F4"))
+            || !test::waitUntil([&] { return !desktop.windowFrame(workspaceTitle).has_value(); }, 10s))
+            return false;
+        // The workspace keeps its page 20 s after it closed.
+        if (!smoke)
+            test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page let go at rest")); }, 60s);
+        rest(mark);
+        measure(QStringLiteral("workspace"));
+        return true;
+    };
+
+    // The Assistant page over the stored chat, until its newest answer shows.
+    const auto chat = [&] {
+        if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Assistant"), 20s)
+            || !test::waitUntil([&] { return anyWindowShows(socket, newestChat); }, 20s))
+            return false;
+        settle(2s);
+        if (!toHome())
+            return false;
+        rest(logSize());
+        measure(QStringLiteral("chat"));
+        return true;
+    };
+
+    // An agent command: the runtime starts, answers, and stops two minutes later.
+    const auto agent = [&] {
+        const qsizetype mark = desktop.logText().size();
+        desktop.backend().setChatReplies(
+            {agentTurn({}),
+             agentTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+                        {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
+             agentTurn({{QStringLiteral("answer"), QStringLiteral("Documents holds tide-tables.txt.")}})});
+        if (!desktop.sayAsAgentCommand(QStringLiteral("list the files in my Documents"))
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Cycle finished outcome=")); }, 90s))
+            return false;
+        const Family running = familyNamed(descendantsOf(pid), QStringLiteral("node"));
+        state.counters["agent_running_node_processes"] = running.processes;
+        state.counters["agent_running_node_rss_mb"] = running.rssMb;
+        std::fprintf(stderr, "SessionFootprintBench: agent running   %d node processes %.1f MB\n", running.processes, running.rssMb);
+        if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("stopping managed runtime")); }, 180s))
+            return false;
+        test::waitUntil([&] { return familyNamed(descendantsOf(pid), QStringLiteral("node")).processes == 0; }, 20s);
+        rest(mark);
+        measure(QStringLiteral("agent"));
+        return true;
+    };
+
+    // PLOXEN_SESSION_STEPS picks steps, in order, to measure one alone ("chat"), or one followed
+    // by a dictation's rest ("chat,dictation"): every step by default, the agent runtime only
+    // where node and npm are installed and not in a smoke run.
+    const bool runtimeHere = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+                             && !QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty();
+    QStringList steps = qEnvironmentVariable("PLOXEN_SESSION_STEPS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (steps.isEmpty()) {
+        steps = {QStringLiteral("notes"), QStringLiteral("meeting"), QStringLiteral("research"), QStringLiteral("workspace"), QStringLiteral("chat")};
+        if (runtimeHere && !smoke)
+            steps << QStringLiteral("agent");
+    }
+    const std::map<QString, std::function<bool()>> stepNamed{
+        {QStringLiteral("notes"), notes},
+        {QStringLiteral("meeting"), meeting},
+        {QStringLiteral("research"), research},
+        {QStringLiteral("workspace"), workspace},
+        {QStringLiteral("chat"), chat},
+        {QStringLiteral("agent"), agent},
+        {QStringLiteral("dictation"), [&] { return dictate(QStringLiteral("dictation")); }},
+    };
+
+    for (auto _ : state) {
+        if (!dictate(QStringLiteral("after_dictation")))
+            return skip(QStringLiteral("dictation"));
+        for (const QString& step : steps) {
+            const auto found = stepNamed.find(step);
+            if (found == stepNamed.end() || !found->second())
+                return skip(step);
+        }
+
+        // Rest.
+        settle(smoke ? 1s : 10s);
+        measure(QStringLiteral("rest"));
+        const std::vector<Descendant> descendants = descendantsOf(pid);
+        const Family engine = familyNamed(descendants, QStringLiteral("QtWebEngineProc"));
+        const Family node = familyNamed(descendants, QStringLiteral("node"));
+        state.counters["webengine_processes"] = engine.processes;
+        state.counters["webengine_rss_mb"] = engine.rssMb;
+        state.counters["node_processes"] = node.processes;
+        state.counters["node_rss_mb"] = node.rssMb;
+        for (const Descendant& d : descendants)
+            std::fprintf(stderr, "SessionFootprintBench: descendant %lld %s rss %.1f MB pss %.1f MB\n", d.pid, qPrintable(d.program),
+                         d.memory.rssMb, d.memory.pssMb);
+        const double over = phases.back().second.rssMb - phases.front().second.rssMb;
+        const bool held = over <= kBudgetMb && engine.processes == 0;
+        state.counters["rest_over_dictation_mb"] = over;
+        state.counters["budget_held"] = held ? 1 : 0;
+        std::fprintf(stderr,
+                     "SessionFootprintBench: at rest %.1f MB resident, %+.1f MB over the %.1f MB after the dictation (budget %.0f MB); "
+                     "%d web-engine processes (%.1f MB), %d node processes (%.1f MB): %s\n",
+                     phases.back().second.rssMb, over, phases.front().second.rssMb, kBudgetMb, engine.processes, engine.rssMb, node.processes,
+                     node.rssMb, held ? "within budget" : "OVER BUDGET");
+        if (qEnvironmentVariableIsSet("PLOXEN_BENCH_LOG")) {
+            QFile log(qEnvironmentVariable("PLOXEN_BENCH_LOG"));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(desktop.logText().toUtf8());
+        }
+        state.SetIterationTime(1);
+    }
+}
+
+BENCHMARK(BM_RestAfterASession)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return ploxen::bench::runBenchmarks(argc, argv);
+}
