@@ -52,19 +52,16 @@
 #include "harness/BenchMain.h"
 
 #include "assistant/AssistantMemoryStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
-#include "settings/AccountDataScope.h"
+#include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealHome.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -91,73 +88,21 @@ QString sessionRead(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-struct ProcessMemory {
-    double rssMb = 0;
-    double pssMb = 0;
-};
-
-ProcessMemory memoryOf(qint64 pid)
-{
-    std::map<QString, double> kb;
-    for (const QString& line : sessionRead(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)).split(QLatin1Char('\n'))) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon > 0 && line.endsWith(QStringLiteral(" kB")))
-            kb[line.left(colon)] = line.mid(colon + 1).chopped(3).trimmed().toDouble();
-    }
-    return {kb[QStringLiteral("Rss")] / 1024.0, kb[QStringLiteral("Pss")] / 1024.0};
-}
-
-struct Descendant {
-    qint64 pid = 0;
-    QString program;  // the executable's file name (comm when it cannot be read)
-    ProcessMemory memory;
-};
-
-// Every process below `root`, at any depth.
-std::vector<Descendant> descendantsOf(qint64 root)
-{
-    std::multimap<qint64, qint64> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const QString stat = sessionRead(QStringLiteral("/proc/%1/stat").arg(pid));
-        const QStringList fields = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.size() > 1)
-            children.emplace(fields[1].toLongLong(), pid);
-    }
-    std::vector<Descendant> found;
-    std::vector<qint64> pending{root};
-    while (!pending.empty()) {
-        const qint64 parent = pending.back();
-        pending.pop_back();
-        for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
-            const qint64 pid = it->second;
-            QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
-            if (program.isEmpty())
-                program = sessionRead(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed();
-            found.push_back({pid, program, memoryOf(pid)});
-            pending.push_back(pid);
-        }
-    }
-    return found;
-}
-
 struct Family {
     int processes = 0;
     double rssMb = 0;
     double pssMb = 0;
 };
 
-Family familyNamed(const std::vector<Descendant>& descendants, const QString& prefix)
+Family familyNamed(const std::vector<test::DescendantProcess>& descendants, const QString& prefix)
 {
     Family family;
-    for (const Descendant& d : descendants) {
-        if (d.program.startsWith(prefix)) {
+    for (const test::DescendantProcess& d : descendants) {
+        if (d.name.startsWith(prefix)) {
+            const test::ProcessMemory memory = test::processMemory(d.pid);
             ++family.processes;
-            family.rssMb += d.memory.rssMb;
-            family.pssMb += d.memory.pssMb;
+            family.rssMb += memory.rssMb;
+            family.pssMb += memory.pssMb;
         }
     }
     return family;
@@ -165,16 +110,8 @@ Family familyNamed(const std::vector<Descendant>& descendants, const QString& pr
 
 // The account's chat as the store writes it: questions and answers taking turns, some answers
 // long (lists, code), one in four an agent's answer listing the files it found.
-bool writeChat(test::PloxenOnDesktop& desktop, const QUuid& user, QString* newest)
+void writeChat(AssistantMemoryStore& store, QString* newest)
 {
-    const QString base = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope{domain, notifications};
-    scope.transition(user);
-    test::VirtualTime time;
-    ManualSerialQueue& queue = time.queue(QStringLiteral("session-footprint-chat"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = base, .saveQueue = queue, .scheduler = time.scheduler()});
     for (int i = 0; i < kChatMessages / 2; ++i) {
         store.appendUserMessage(QStringLiteral("Question %1: how do I sum the amount column of sales-%1.csv in Python?").arg(i));
         AssistantReply reply;
@@ -204,10 +141,6 @@ bool writeChat(test::PloxenOnDesktop& desktop, const QUuid& user, QString* newes
         store.appendAssistantMessage(reply);
         *newest = QStringLiteral("Answer %1.").arg(i);
     }
-    store.flush();
-    queue.runUntilIdle();
-    const std::optional<QString> folder = AccountDataScope::directory(base, scope.current());
-    return folder && QFileInfo::exists(QDir(*folder).filePath(AssistantMemoryStore::kFileName)) && store.messages().size() == kChatMessages;
 }
 
 // About 22 seconds of speech from espeak-ng.
@@ -270,7 +203,12 @@ void BM_RestAfterASession(benchmark::State& state)
         || !desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true) || !desktop.prepareSignIn())
         return skip(QStringLiteral("set-up"));
     const auto user = desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
-    if (!writeChat(desktop, user.id, &newestChat) || !writeMeetingSpeech(meetingSpeech))
+    qsizetype chatMessages = 0;
+    const bool chatWritten = test::writeAccountChat(desktop, user.id, [&](AssistantMemoryStore& store) {
+        writeChat(store, &newestChat);
+        chatMessages = store.messages().size();
+    });
+    if (!chatWritten || chatMessages != kChatMessages || !writeMeetingSpeech(meetingSpeech))
         return skip(QStringLiteral("fixtures"));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     home.mkpath(QStringLiteral("Documents"));
@@ -299,9 +237,9 @@ void BM_RestAfterASession(benchmark::State& state)
         return desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Home"), 20s);
     };
 
-    std::vector<std::pair<QString, ProcessMemory>> phases;
+    std::vector<std::pair<QString, test::ProcessMemory>> phases;
     const auto measure = [&](const QString& phase) {
-        const ProcessMemory memory = memoryOf(pid);
+        const test::ProcessMemory memory = test::processMemory(pid);
         state.counters[(phase + QStringLiteral("_rss_mb")).toStdString()] = memory.rssMb;
         state.counters[(phase + QStringLiteral("_pss_mb")).toStdString()] = memory.pssMb;
         if (!phases.empty())
@@ -315,6 +253,16 @@ void BM_RestAfterASession(benchmark::State& state)
                 out.write(sessionRead(QStringLiteral("/proc/%1/smaps").arg(pid)).toUtf8());
         }
         std::fprintf(stderr, "SessionFootprintBench: %-16s rss %7.1f MB  pss %7.1f MB\n", qPrintable(phase), memory.rssMb, memory.pssMb);
+    };
+
+    // The end of a step on a page: a moment on what it shows, back to the Home page, then rest.
+    const auto backHomeAndMeasure = [&](const QString& phase) {
+        settle(2s);
+        if (!toHome())
+            return false;
+        rest(logSize());
+        measure(phase);
+        return true;
     };
 
     // A dictation into the field, then rest.
@@ -339,14 +287,8 @@ void BM_RestAfterASession(benchmark::State& state)
 
     // The Notes page.
     const auto notes = [&] {
-        if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Notes"), 20s))
-            return false;
-        settle(2s);
-        if (!toHome())
-            return false;
-        rest(logSize());
-        measure(QStringLiteral("notes"));
-        return true;
+        return desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Notes"), 20s)
+               && backHomeAndMeasure(QStringLiteral("notes"));
     };
 
     // A meeting: three chunks (a smoke run: one).
@@ -368,12 +310,7 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!desktop.meetingChord()
             || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Meeting sessions saved to UserDefaults")); }, 60s))
             return false;
-        settle(2s);
-        if (!toHome())
-            return false;
-        rest(logSize());
-        measure(QStringLiteral("meeting"));
-        return true;
+        return backHomeAndMeasure(QStringLiteral("meeting"));
     };
 
     // A research answer in its panel, closed with its close button.
@@ -406,8 +343,8 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page shows the document")); }, 60s))
             return false;
         settle(2s);
-        const ProcessMemory open = memoryOf(pid);
-        const Family engine = familyNamed(descendantsOf(pid), QStringLiteral("QtWebEngineProc"));
+        const test::ProcessMemory open = test::processMemory(pid);
+        const Family engine = familyNamed(test::descendantProcesses(pid), QStringLiteral("QtWebEngineProc"));
         state.counters["workspace_open_rss_mb"] = open.rssMb;
         state.counters["workspace_open_webengine_processes"] = engine.processes;
         state.counters["workspace_open_webengine_rss_mb"] = engine.rssMb;
@@ -430,12 +367,7 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Assistant"), 20s)
             || !test::waitUntil([&] { return anyWindowShows(socket, newestChat); }, 20s))
             return false;
-        settle(2s);
-        if (!toHome())
-            return false;
-        rest(logSize());
-        measure(QStringLiteral("chat"));
-        return true;
+        return backHomeAndMeasure(QStringLiteral("chat"));
     };
 
     // An agent command: the runtime starts, answers, and stops two minutes later.
@@ -449,13 +381,13 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!desktop.sayAsAgentCommand(QStringLiteral("list the files in my Documents"))
             || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Cycle finished outcome=")); }, 90s))
             return false;
-        const Family running = familyNamed(descendantsOf(pid), QStringLiteral("node"));
+        const Family running = familyNamed(test::descendantProcesses(pid), QStringLiteral("node"));
         state.counters["agent_running_node_processes"] = running.processes;
         state.counters["agent_running_node_rss_mb"] = running.rssMb;
         std::fprintf(stderr, "SessionFootprintBench: agent running   %d node processes %.1f MB\n", running.processes, running.rssMb);
         if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("stopping managed runtime")); }, 180s))
             return false;
-        test::waitUntil([&] { return familyNamed(descendantsOf(pid), QStringLiteral("node")).processes == 0; }, 20s);
+        test::waitUntil([&] { return familyNamed(test::descendantProcesses(pid), QStringLiteral("node")).processes == 0; }, 20s);
         rest(mark);
         measure(QStringLiteral("agent"));
         return true;
@@ -494,16 +426,18 @@ void BM_RestAfterASession(benchmark::State& state)
         // Rest.
         settle(smoke ? 1s : 10s);
         measure(QStringLiteral("rest"));
-        const std::vector<Descendant> descendants = descendantsOf(pid);
+        const std::vector<test::DescendantProcess> descendants = test::descendantProcesses(pid);
         const Family engine = familyNamed(descendants, QStringLiteral("QtWebEngineProc"));
         const Family node = familyNamed(descendants, QStringLiteral("node"));
         state.counters["webengine_processes"] = engine.processes;
         state.counters["webengine_rss_mb"] = engine.rssMb;
         state.counters["node_processes"] = node.processes;
         state.counters["node_rss_mb"] = node.rssMb;
-        for (const Descendant& d : descendants)
-            std::fprintf(stderr, "SessionFootprintBench: descendant %lld %s rss %.1f MB pss %.1f MB\n", d.pid, qPrintable(d.program),
-                         d.memory.rssMb, d.memory.pssMb);
+        for (const test::DescendantProcess& d : descendants) {
+            const test::ProcessMemory memory = test::processMemory(d.pid);
+            std::fprintf(stderr, "SessionFootprintBench: descendant %lld %s rss %.1f MB pss %.1f MB\n", d.pid, qPrintable(d.name), memory.rssMb,
+                         memory.pssMb);
+        }
         const double over = phases.back().second.rssMb - phases.front().second.rssMb;
         const bool held = over <= kBudgetMb && engine.processes == 0;
         state.counters["rest_over_dictation_mb"] = over;

@@ -42,6 +42,7 @@
 // Run: build/bench/SummaryWorkspaceBench --benchmark_repetitions=5
 
 #include "harness/BenchMain.h"
+#include "support/DescendantProcesses.h"
 #include "support/DesktopScreen.h"
 #include "support/HelperServers.h"
 
@@ -49,10 +50,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/workspace/SummaryWorkspaceWindowController.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -140,59 +138,17 @@ SummaryWorkspaceDocument document(int round)
     return made;
 }
 
-// Resident and proportional memory in MB of a process, from its smaps_rollup.
-std::pair<double, double> residentAndProportional(pid_t pid)
-{
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    double rss = 0;
-    double pss = 0;
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "Rss:")
-                rss = parts[1].toDouble() / 1024;
-            else if (parts.size() >= 2 && parts[0] == "Pss:")
-                pss = parts[1].toDouble() / 1024;
-        }
-    }
-    return {rss, pss};
-}
-
 // The processes below this one that the workspace's view runs: its own and the web engine's
 // helpers (Chromium's zygotes and renderers are the view's children and grandchildren); how many,
 // and their proportional memory.
 std::pair<int, double> viewProcesses()
 {
-    QHash<pid_t, pid_t> parents;
-    QList<pid_t> view;
-    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString folder = entries.next();
-        bool number = false;
-        const pid_t pid = QFileInfo(folder).fileName().toInt(&number);
-        QFile stat(folder + QStringLiteral("/stat"));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields[0] == "Z")
-            continue;
-        parents.insert(pid, fields[1].toInt());
-        if (text.contains("(QtWebEngineProc") || text.contains("(ploxen-workspac"))
-            view.append(pid);
-    }
-    int count = 0;
+    const std::vector<test::DescendantProcess> view =
+        test::runningDescendantsNamed({QStringLiteral("QtWebEngineProc"), QStringLiteral("ploxen-workspace")});
     double pss = 0;
-    for (const pid_t pid : view) {
-        pid_t up = parents.value(pid);
-        for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
-            up = parents.value(up);
-        if (up == ::getpid()) {
-            ++count;
-            pss += residentAndProportional(pid).second;
-        }
-    }
-    return {count, pss};
+    for (const test::DescendantProcess& process : view)
+        pss += test::processMemory(process.pid).pssMb;
+    return {int(view.size()), pss};
 }
 
 // The process at rest: events handled, the allocator's free pages handed back.
@@ -213,7 +169,7 @@ void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
         SummaryWorkspaceWindowController::Services services{&workspace.scope, {}};
         services.releaseDelay = std::chrono::milliseconds(0);
         settle();
-        const auto [rssBefore, pssBefore] = residentAndProportional(::getpid());
+        const auto [rssBefore, pssBefore] = test::processMemory(::getpid());
         const auto [viewBefore, viewPssBefore] = viewProcesses();
         workspace.window = std::make_unique<SummaryWorkspaceWindowController>(services);
         const SummaryWorkspaceDocument shown = document(0);
@@ -229,7 +185,7 @@ void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
             return;
         }
         settle();
-        const auto [rssOpen, pssOpen] = residentAndProportional(::getpid());
+        const auto [rssOpen, pssOpen] = test::processMemory(::getpid());
         const auto [viewOpen, viewPssOpen] = viewProcesses();
         workspace.window->closeSummary();
         QElapsedTimer released;
@@ -238,7 +194,7 @@ void BM_SummaryWorkspaceFirstOpenOfTheProcess(benchmark::State& state)
         const bool allEnded = waitFor([] { return viewProcesses().first == 0; }, 60000);
         const double releaseSeconds = double(released.elapsed()) / 1000;
         settle();
-        const auto [rssAfter, pssAfter] = residentAndProportional(::getpid());
+        const auto [rssAfter, pssAfter] = test::processMemory(::getpid());
         const auto [viewAfter, viewPssAfter] = viewProcesses();
         state.counters["before_rss_mb"] = rssBefore;
         state.counters["before_pss_mb"] = pssBefore;

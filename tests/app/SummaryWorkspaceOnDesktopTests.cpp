@@ -6,16 +6,15 @@
 // else, and its link opens in the browser; closed, the window lets its web engine go. "summarize
 // this" over a selection puts the summary writer's summary in the selection's place.
 
+#include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/ProcessMaps.h"
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,36 +28,12 @@ namespace {
 // helpers.
 int viewProcessesBelow(qint64 pid)
 {
-    QHash<qint64, qint64> parents;
-    QList<qint64> view;
-    for (const QFileInfo& entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 process = entry.fileName().toLongLong(&number);
-        QFile stat(entry.filePath() + QStringLiteral("/stat"));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields[0] == "Z")
-            continue;
-        parents.insert(process, fields[1].toLongLong());
-        if (text.contains("(QtWebEngineProc") || text.contains("(ploxen-workspac"))
-            view.append(process);
-    }
-    int count = 0;
-    for (const qint64 process : view) {
-        qint64 up = parents.value(process);
-        for (int depth = 0; depth < 8 && up > 1 && up != pid; ++depth)
-            up = parents.value(up);
-        count += up == pid ? 1 : 0;
-    }
-    return count;
+    return int(test::runningDescendantsNamed({QStringLiteral("QtWebEngineProc"), QStringLiteral("ploxen-workspace")}, pid).size());
 }
 
 bool mapsTheWebEngine(qint64 pid)
 {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
+    return test::mapsFile(QStringLiteral("libQt6WebEngine"), pid);
 }
 
 QByteArray summaryChatReply(const QString& content)

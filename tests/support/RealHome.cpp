@@ -92,17 +92,9 @@ std::optional<QUuid> signIn(PloxenOnDesktop& desktop, const QString& email)
     return user.id;
 }
 
-// Written through the store itself, into the account's folder under the home's data folder.
-bool writeRealHomeChats(PloxenOnDesktop& desktop, const QUuid& user)
+// A conversation: questions, long replies with code, Chinese and emoji, an agent's found files.
+void writeRealHomeChats(AssistantMemoryStore& store)
 {
-    const QString base = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope{domain, notifications};
-    scope.transition(user);
-    VirtualTime time;
-    ManualSerialQueue& queue = time.queue(QStringLiteral("real-home-chats"));
-    AssistantMemoryStore store({.scope = scope, .baseFolder = base, .saveQueue = queue, .scheduler = time.scheduler()});
     store.appendUserMessage(QStringLiteral("How do I read a CSV file in Python and sum one column?"));
     store.appendAssistantMessage(AssistantReply{
         .content = QStringLiteral("Use the **csv** module from the standard library:\n\n```python\nimport csv\n\ntotal = 0\n"
@@ -141,13 +133,26 @@ bool writeRealHomeChats(PloxenOnDesktop& desktop, const QUuid& user)
                                   "- Note: the budget numbers changed on Tuesday\u2028"
                                   "- Set a reminder to take the handouts along in 45 minutes\u2028"
                                   "- Everyone gets the agenda by Thursday evening")});
+}
+
+}  // namespace
+
+bool writeAccountChat(PloxenOnDesktop& desktop, const QUuid& user, const std::function<void(AssistantMemoryStore&)>& write)
+{
+    const QString base = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    scope.transition(user);
+    VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("account-chat"));
+    AssistantMemoryStore store({.scope = scope, .baseFolder = base, .saveQueue = queue, .scheduler = time.scheduler()});
+    write(store);
     store.flush();
     queue.runUntilIdle();
     const std::optional<QString> folder = AccountDataScope::directory(base, scope.current());
     return folder && QFileInfo::exists(QDir(*folder).filePath(AssistantMemoryStore::kFileName));
 }
-
-}  // namespace
 
 QString realHomeDictation(int index)
 {
@@ -276,7 +281,7 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(QJsonDocument(stored).toJson()) <= 0)
         return false;
-    if (home.chats && !writeRealHomeChats(desktop, *user))
+    if (home.chats && !writeAccountChat(desktop, *user, writeRealHomeChats))
         return false;
     if (home.localAIDeferred) {
         // A device-wide preference, beside the account's data.

@@ -13,7 +13,12 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
+
+namespace ploxen {
+class AssistantMemoryStore;
+}
 
 namespace ploxen::test {
 
@@ -40,6 +45,11 @@ struct RealHome {
 
 // False with `desktop.error()` saying why.
 bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home = {});
+
+// Writes the assistant chat of `user` into the home of `desktop` through the store itself, in the
+// account's folder under the home's data folder: `write` adds the messages. Whether the store's
+// file is there then.
+bool writeAccountChat(PloxenOnDesktop& desktop, const QUuid& user, const std::function<void(AssistantMemoryStore&)>& write);
 
 // The dictation texts the home holds, in the order written (index 0 is the newest).
 QString realHomeDictation(int index);

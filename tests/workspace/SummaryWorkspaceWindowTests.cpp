@@ -2,7 +2,9 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
+#include "support/ProcessMaps.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -30,32 +32,7 @@ using test::waitUntil;
 // them, and Chromium's zygotes and renderers are its children and grandchildren.
 int webEngineProcesses()
 {
-    QHash<pid_t, pid_t> parents;
-    QList<pid_t> engine;
-    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString folder = entries.next();
-        bool number = false;
-        const pid_t pid = QFileInfo(folder).fileName().toInt(&number);
-        QFile stat(folder + QStringLiteral("/stat"));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields[0] == "Z")
-            continue;
-        parents.insert(pid, fields[1].toInt());
-        if (text.contains("(QtWebEngineProc"))
-            engine.append(pid);
-    }
-    int count = 0;
-    for (const pid_t pid : engine) {
-        pid_t up = parents.value(pid);
-        for (int depth = 0; depth < 8 && up > 1 && up != ::getpid(); ++depth)
-            up = parents.value(up);
-        count += up == ::getpid() ? 1 : 0;
-    }
-    return count;
+    return int(test::runningDescendantsNamed({QStringLiteral("QtWebEngineProc")}).size());
 }
 
 bool processRuns(qint64 pid)
@@ -65,12 +42,6 @@ bool processRuns(qint64 pid)
         return false;
     const QByteArray text = stat.readAll();
     return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
-}
-
-bool thisProcessMapsTheWebEngine()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
 }
 
 SummaryWorkspaceDocument sampleDocument(const QString& title, const QString& markdown)
@@ -225,7 +196,7 @@ TEST_F(WorkspaceFixture, AClosedWorkspaceLetsItsWebEngineGoAndTheNextShowBuildsI
     QUuid first;
     showAndWait(QStringLiteral("First"), &first);
     EXPECT_GT(webEngineProcesses(), 0);
-    EXPECT_FALSE(thisProcessMapsTheWebEngine());
+    EXPECT_FALSE(test::mapsFile(QStringLiteral("libQt6WebEngine")));
     const qint64 view = controller->viewProcessId();
 
     controller->closeSummary();
@@ -243,7 +214,7 @@ TEST_F(WorkspaceFixture, AClosedWorkspaceLetsItsWebEngineGoAndTheNextShowBuildsI
     EXPECT_TRUE(controller->reopenDocument(first));
     ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
     EXPECT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "First"; }, 10s));
-    EXPECT_FALSE(thisProcessMapsTheWebEngine());
+    EXPECT_FALSE(test::mapsFile(QStringLiteral("libQt6WebEngine")));
 }
 
 // A view's process that dies (killed, or crashed with the web engine) costs only its page: the

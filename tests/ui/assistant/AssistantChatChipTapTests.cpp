@@ -20,25 +20,42 @@
 namespace ploxen {
 namespace {
 
-TEST(AssistantChatChipTap, ATappedChipRunsItsCommandAndTheComposerKeepsItsText)
-{
+// A signed-in account's chat whose actions succeed, each recorded in `ran`.
+class AssistantChatChipTap : public ::testing::Test {
+protected:
+    // The account is signed in before its store opens.
+    static QUuid signIn(AccountDataScope& scope)
+    {
+        const QUuid user = QUuid::createUuid();
+        scope.transition(user);
+        return user;
+    }
+
+    static AssistantChatTurns::Operations recordingOperations(std::vector<AssistantActionRequest>& ran)
+    {
+        AssistantChatTurns::Operations ops;
+        ops.executeAction = [&ran](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+            ran.push_back(request);
+            co_return ActionResult::success(QStringLiteral("Task created."));
+        };
+        return ops;
+    }
+
     QTemporaryDir folder;
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
+    AccountDataScope scope{domain, notifications};
+    const QUuid user = signIn(scope);
     test::VirtualTime time;
     InMemoryClipboard clipboard;
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = time.queue(QStringLiteral("assistant-memory")),
-                                .scheduler = time.scheduler()});
+    AssistantMemoryStore store{{.scope = scope, .baseFolder = folder.path(), .saveQueue = time.queue(QStringLiteral("assistant-memory")),
+                                .scheduler = time.scheduler()}};
     std::vector<AssistantActionRequest> ran;
-    AssistantChatTurns::Operations ops;
-    ops.executeAction = [&ran](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
-        ran.push_back(request);
-        co_return ActionResult::success(QStringLiteral("Task created."));
-    };
-    AssistantChatTurns turns(store, scope, ops);
+    AssistantChatTurns turns{store, scope, recordingOperations(ran)};
+};
 
+TEST_F(AssistantChatChipTap, ATappedChipRunsItsCommandAndTheComposerKeepsItsText)
+{
     AssistantActionSuggestion task;
     task.type = AssistantActionSuggestionType::createTask;
     task.title = QStringLiteral("Create Task");
@@ -74,25 +91,8 @@ TEST(AssistantChatChipTap, ATappedChipRunsItsCommandAndTheComposerKeepsItsText)
 // A reply whose lines the parser reads as key points and steps (line separators keep it out of
 // Markdown): each row carries its badge, the text shown and the id of its action, and tapping a
 // pill applies that suggestion, a reminder going to the composer to be edited, never sent as is.
-TEST(AssistantChatChipTap, AKeyPointsPillAppliesItsSuggestionLikeAChip)
+TEST_F(AssistantChatChipTap, AKeyPointsPillAppliesItsSuggestionLikeAChip)
 {
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    test::VirtualTime time;
-    InMemoryClipboard clipboard;
-    AssistantMemoryStore store({.scope = scope, .baseFolder = folder.path(), .saveQueue = time.queue(QStringLiteral("assistant-memory")),
-                                .scheduler = time.scheduler()});
-    std::vector<AssistantActionRequest> ran;
-    AssistantChatTurns::Operations ops;
-    ops.executeAction = [&ran](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
-        ran.push_back(request);
-        co_return ActionResult::success(QStringLiteral("Task created."));
-    };
-    AssistantChatTurns turns(store, scope, ops);
-
     AssistantActionSuggestion task;
     task.type = AssistantActionSuggestionType::createTask;
     task.title = QStringLiteral("Create Task");

@@ -48,6 +48,16 @@ protected:
         model = std::make_unique<HistoryViewModel>(std::move(services));
         t.h.settle();
     }
+    // The page shown over the model in a window; its list, or null (a failure) when it does not show.
+    QQuickItem* showPage()
+    {
+        engine.rootContext()->setContextProperty(QStringLiteral("historyPage"), model.get());
+        const bool shown = showWindow("Loader { anchors.fill: parent;"
+                                      " Component.onCompleted: setSource('qrc:/qml/history/FullHistoryView.qml', { page: historyPage }) }",
+                                      1040, 780, QStringLiteral("qrc:/HistoryPageViewTest.qml"));
+        EXPECT_TRUE(shown);
+        return shown ? find("historyList") : nullptr;
+    }
     // The window goes before the model it shows.
     ~HistoryPageViewTest() override { window.reset(); }
 
@@ -59,11 +69,7 @@ protected:
 
 TEST_F(HistoryPageViewTest, EveryTabStartsWithTheTopPartWholeUnderTheHeader)
 {
-    engine.rootContext()->setContextProperty(QStringLiteral("historyPage"), model.get());
-    ASSERT_TRUE(showWindow("Loader { anchors.fill: parent;"
-                           " Component.onCompleted: setSource('qrc:/qml/history/FullHistoryView.qml', { page: historyPage }) }",
-                           1040, 780, QStringLiteral("qrc:/HistoryPageViewTest.qml")));
-    QQuickItem* list = find("historyList");
+    QQuickItem* list = showPage();
     ASSERT_NE(list, nullptr);
     for (const char* tab : {"Notes", "Meetings", "Dictations", "Meetings", "Translations", "Dictations"}) {
         // The tab is clicked in the list showing now.
@@ -88,11 +94,7 @@ TEST_F(HistoryPageViewTest, EveryTabStartsWithTheTopPartWholeUnderTheHeader)
 
 TEST_F(HistoryPageViewTest, EachDayIsAGroupUnderItsTitleClosingAtItsLastRow)
 {
-    engine.rootContext()->setContextProperty(QStringLiteral("historyPage"), model.get());
-    ASSERT_TRUE(showWindow("Loader { anchors.fill: parent;"
-                           " Component.onCompleted: setSource('qrc:/qml/history/FullHistoryView.qml', { page: historyPage }) }",
-                           1040, 780, QStringLiteral("qrc:/HistoryPageViewTest.qml")));
-    QQuickItem* list = find("historyList");
+    QQuickItem* list = showPage();
     ASSERT_NE(list, nullptr);
     // Rows an hour apart: the second day starts within the first 25 rows; show the rows around it.
     auto* rowsModel = list->property("model").value<QAbstractItemModel*>();
