@@ -35,8 +35,10 @@ bool RecordingCycle::setupEscKeyMonitor()
     // The application's own windows: an Escape that ends something is the application's and is
     // kept from the window; otherwise the window still gets it (its popups and dialogs close on
     // Escape) and the handling runs all the same.
+    // A window that answers Escape itself (a due alert) keeps its Escape: the user pressed it there
+    // to close that window, not to end what runs behind it.
     escKeyMonitor_ = monitor->addApplicationFilter([self](const MonitoredKeyEvent& event) {
-        if (!self || !isEscapeKeyDown(event))
+        if (!self || !isEscapeKeyDown(event) || event.windowKeepsEscape)
             return false;
         const bool consume = self->escapeTearsSomethingDown();
         self->queueEscAction();

@@ -26,7 +26,13 @@ struct MonitoredKeyEvent {
     std::optional<quint32> desktopTime;
     // Sent by a program (XTest, as input automation does), not typed on a keyboard.
     bool synthetic = false;
+    // Addressed to one of the application's own windows that answers Escape itself (a due alert):
+    // such an Escape is that window's alone.
+    bool windowKeepsEscape = false;
 };
+
+// The window property (a bool) by which an application window says it answers Escape itself.
+inline constexpr char kWindowKeepsEscapeProperty[] = "ploxenKeepsEscape";
 
 class KeyEventMonitor {
 public:

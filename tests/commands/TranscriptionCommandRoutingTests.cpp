@@ -158,6 +158,15 @@ TEST(TranscriptRouting, TheSnapshotNamesTheIntentsItFound)
 
     const RoutedTranscript unknown = routed(QStringLiteral("purple elephants dancing"), JobMode::aiCommand);
     EXPECT_FALSE(unknown.disposition.query.isEmpty());
+
+    // A reminder whose words hold a topic ("about ...") is the reminder's alone: no lookup starts
+    // beside it.
+    const RoutedTranscript reminder =
+        routed(QStringLiteral("remind me in 6 seconds to call the dentist back about Friday's appointment"), JobMode::aiCommand);
+    EXPECT_TRUE(reminder.snapshot.reminderIntent);
+    EXPECT_FALSE(reminder.snapshot.hasResearchIntent());
+    EXPECT_FALSE(reminder.snapshot.hasResearchFollowUpIntent());
+    EXPECT_EQ(reminder.disposition.kind, RouteKind::continueRouting);
 }
 
 TEST(TranscriptRouting, WithoutAPreflightPlainDictationIsRoutedInFull)

@@ -156,6 +156,26 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
     }
 }
 
+// A due alert answers Escape itself: pressed there, it closes the alert, even while an AI
+// command's presentation still counts as active, and it ends nothing behind it.
+TEST(RecordingCycleKeyMonitors, AnEscapeInAWindowThatKeepsItsEscapeIsThatWindowsAlone)
+{
+    RecordingCycleHarness h;
+    ASSERT_TRUE(h.c().setupEscKeyMonitor());
+    h.state.overlayCompletionState = OverlayCompletionState::finished;
+    h.state.aiCommandPresentationState = AICommandPresentationState::completed;
+    MonitoredKeyEvent inTheAlert = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
+    inTheAlert.windowKeepsEscape = true;
+    EXPECT_FALSE(h.keys.report(KeyScope::application, inTheAlert)) << "the alert gets its Escape";
+    h.settle();
+    EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::completed) << "nothing was torn down";
+
+    // The same Escape in another of the application's windows is the application's.
+    EXPECT_TRUE(h.keys.report(KeyScope::application, InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape)));
+    h.settle();
+    EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::idle);
+}
+
 TEST(RecordingCycleKeyMonitors, AnEscapeIsDroppedOnceTheMonitorsOrTheDelegateAreGone)
 {
     struct Row {

@@ -163,16 +163,21 @@ TEST_P(RemindersPages, LookRightAndWalkWithTheKeyboard)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-// The due alert of a reminder set earlier, over whatever shows when it falls due.
+// The due alert of a reminder the user said a few seconds earlier, over whatever shows when it
+// falls due; Escape closes it.
 TEST_P(ReminderPopupPages, LookRightAndCloseWithEscape)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
-        return test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5, .reminderDueInSeconds = 20});
+        return test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5}) && test::prepareForCloudCommands(desktop);
     };
     const QList<test::PageSpec> pages{
         {.name = QStringLiteral("reminder-popup"),
-         .reach = {test::meanwhile(QStringLiteral("the reminder falls due"), [](test::PloxenOnDesktop&) { return true; })},
+         .reach = {test::meanwhile(QStringLiteral("the user says \"remind me in 6 seconds to call the dentist back about Friday's appointment\" "
+                                                  "as an AI command, and it falls due"),
+                                   [](test::PloxenOnDesktop& desktop) {
+                                       return desktop.sayReminder(QStringLiteral("call the dentist back about Friday's appointment"), 6);
+                                   })},
          .mustShow = {QStringLiteral("reminderDueAlertCard"), QStringLiteral("Time Is Up"), QStringLiteral("reminderScheduled"),
                       QStringLiteral("reminderText"), QStringLiteral("reminderAlert_done")},
          .mayElide = {QStringLiteral("reminderText")},

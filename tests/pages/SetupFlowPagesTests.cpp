@@ -6,7 +6,6 @@
 // light and dark; Escape closes the setup. On a bare desktop the permissions step says what is
 // missing.
 
-#include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 
@@ -102,16 +101,9 @@ const QList<test::PageSpec> kBareDesktopPhases{
     {.name = QStringLiteral("setup-permissions-pending"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("Accessibility: Pending"), QStringLiteral("Hotkeys: Pending"), QStringLiteral("Microphone: Pending"),
                   QStringLiteral("Secure storage: Unavailable"), QStringLiteral("Grant Accessibility")}},
-    // The setup looks at the permissions again 0.4 and 1.2 s after the request; Escape pressed
-    // before the second look was lost on a quick run (the page closed on it when pressed later),
-    // so the page is checked once both have passed.
-    {.name = QStringLiteral("setup-permissions-accessibility-on"),
-     .reach = {test::click(QStringLiteral("Grant Accessibility")),
-               test::meanwhile(QStringLiteral("the setup looks at the permissions again"),
-                               [](test::PloxenOnDesktop&) {
-                                   test::pauseFor(std::chrono::milliseconds(1300));
-                                   return true;
-                               })},
+    // Escape at once after the request closes the setup, while it still looks at the permissions
+    // again.
+    {.name = QStringLiteral("setup-permissions-accessibility-on"), .reach = {test::click(QStringLiteral("Grant Accessibility"))},
      .mustShow = {QStringLiteral("Accessibility: Granted"), QStringLiteral("Hotkeys: Granted"), QStringLiteral("Microphone: Pending"),
                   QStringLiteral("Grant Microphone")},
      .closesOnEscape = true},

@@ -132,7 +132,8 @@ bool ApplicationKeyEventMonitor::eventFilter(QObject* watched, QEvent* event)
     // the window.
     if (event && qobject_cast<QWindow*>(watched)) {
         const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
-        if (const auto monitored = translate(*event, now)) {
+        if (auto monitored = translate(*event, now)) {
+            monitored->windowKeepsEscape = watched->property(kWindowKeepsEscapeProperty).toBool();
             const auto handlers = applicationHandlers_;
             for (const auto& [token, handler] : handlers)
                 handler(*monitored);

@@ -105,9 +105,11 @@ public:
     void setAIPresentationHidden(bool hidden) override;
     bool isAIPresentationHidden() const override { return aiPresentationHidden_; }
     bool isShowingRecoverableState() const override { return currentState_ == OverlayState::recoverable; }
+    // A hint that borrows the pill's look (a missing microphone's error) is no result: it ends by
+    // itself, and an Escape pressed meanwhile belongs to the window it was pressed in.
     bool isShowingTransientResultState() const override
     {
-        return currentState_ == OverlayState::success || currentState_ == OverlayState::error;
+        return (currentState_ == OverlayState::success || currentState_ == OverlayState::error) && !isHintPillShowing();
     }
     void dismissHintPill(bool animated) override;
     void resetTransientHintSurfaces(bool animated, bool clearModeBadge) override;

@@ -66,6 +66,8 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
         Q_UNUSED(registered);
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")), QStringLiteral("Reminder"), QSizeF(kWidth, kHeight), true});
+        // Escape in the alert closes the alert, whatever else the application has going on.
+        panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { hide(); });
         if (QQuickItem* card = panel_->card()) {
             connect(card, SIGNAL(doneClicked()), this, SLOT(cardDoneClicked()));

@@ -1,5 +1,6 @@
 #include "ui/timers/FloatingCardWindow.h"
 
+#include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
@@ -220,6 +221,11 @@ void FloatingCardWindow::setTakesClicks(bool takesClicks)
     // would not follow.
     if (regained)
         resetInputRegion(*window_);
+}
+
+void FloatingCardWindow::setKeepsEscape(bool keepsEscape)
+{
+    window_->setProperty(kWindowKeepsEscapeProperty, keepsEscape);
 }
 
 bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)

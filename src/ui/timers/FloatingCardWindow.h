@@ -74,6 +74,9 @@ public:
     bool isVisible() const;
     bool takesClicks() const { return takesClicks_; }
     void setTakesClicks(bool takesClicks);
+    // An Escape pressed in this card is the card's alone: the application's own Escape handling
+    // leaves it to the card (see MonitoredKeyEvent::windowKeepsEscape).
+    void setKeepsEscape(bool keepsEscape);
     // Whether a part of the card drawn half opaque blends with what lies beneath (a compositor
     // runs); else it shows darkened, a clear black body with its content faded out of it.
     bool blendsOpacity() const;

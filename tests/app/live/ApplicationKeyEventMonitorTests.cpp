@@ -73,5 +73,22 @@ TEST(ApplicationKeyEventMonitor, AFilterKeepsTheKeyFromTheWindowOnlyWhenItSaysSo
     EXPECT_EQ(window.keys, 2);
 }
 
+// A window that answers Escape itself says so on the events addressed to it.
+TEST(ApplicationKeyEventMonitor, AWindowThatKeepsItsEscapeIsNamedOnItsEvents)
+{
+    VirtualClock clock;
+    ApplicationKeyEventMonitor monitor(clock);
+    ApplicationKeyEventMonitorWindow alert;
+    alert.setProperty(kWindowKeepsEscapeProperty, true);
+    ApplicationKeyEventMonitorWindow other;
+    std::vector<bool> kept;
+    monitor.addMonitor(KeyEventMonitor::Scope::application, [&](const MonitoredKeyEvent& e) { kept.push_back(e.windowKeepsEscape); });
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&alert, &escape);
+    QCoreApplication::sendEvent(&other, &escape);
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
 }  // namespace ploxen

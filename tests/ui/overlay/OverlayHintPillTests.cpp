@@ -51,6 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                       HintCase{"failure", Style::failure, "Connect a microphone", S::error, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A hint in the result looks is no result to dismiss; the owner's result after it is.
+TEST(OverlayHintPill, AHintInTheResultLooksIsNoTransientResult)
+{
+    for (const Style style : {Style::failure, Style::success}) {
+        OverlayWindowHarness h;
+        h.window->showPermissionHint(PermissionIssueKind::microphoneMissing, QStringLiteral("Connect a microphone"));
+        if (style == Style::success)
+            h.window->showDetachedStatusPill(QStringLiteral("Saved"), style, 2.8);
+        h.settle();
+        EXPECT_TRUE(h.window->isHintPillShowing());
+        EXPECT_FALSE(h.window->isShowingTransientResultState()) << int(style);
+        h.window->setState(style == Style::failure ? S::success : S::error);
+        h.settle();
+        EXPECT_FALSE(h.window->isHintPillShowing());
+        EXPECT_TRUE(h.window->isShowingTransientResultState()) << int(style);
+    }
+}
+
 TEST(OverlayHintPill, TheOwnersStateDuringAHintStaysAfterIt)
 {
     OverlayWindowHarness h;
