@@ -185,8 +185,14 @@ void BM_RestAfterASession(benchmark::State& state)
 {
     const bool smoke = ploxen::bench::isSmokeRun();
     test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.microphonePeriod = std::chrono::milliseconds(10)});
+    // What a step saw go wrong, where the desktop itself reported nothing.
+    QString why;
+    const auto because = [&why](const QString& reason) {
+        why = reason;
+        return false;
+    };
     const auto skip = [&](const QString& step) {
-        state.SkipWithError(qPrintable(step + QStringLiteral(": ") + desktop.error() + QStringLiteral("\n") + desktop.logText().right(4000)));
+        state.SkipWithError(qPrintable(step + QStringLiteral(": ") + desktop.error() + why + QStringLiteral("\n") + desktop.logText().right(4000)));
     };
     if (!desktop.available())
         return skip(QStringLiteral("desktop"));
@@ -321,11 +327,12 @@ void BM_RestAfterASession(benchmark::State& state)
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("Any news about solar power?")))
             return false;
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
-            return false;
+            return because(QStringLiteral("the news answer never showed; the panel said: ") + test::UiSnapshot::windowText(socket, panel));
         if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelClose"))).has_value(); }, 10s)
-            || !desktop.clickAt(*button)
-            || !test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 10s))
-            return false;
+            || !desktop.clickAt(*button))
+            return because(QStringLiteral("the panel's close button could not be clicked"));
+        if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 20s))
+            return because(QStringLiteral("the panel stayed after its close button was clicked: ") + test::UiSnapshot::windowText(socket, panel));
         rest(mark);
         measure(QStringLiteral("research"));
         return true;
