@@ -248,6 +248,7 @@ ImprovedOnboardingModal* LiveOnboarding::makeCompactTour(std::function<void()> c
     s.recordCompleted = [settings] {
         settings->accountScope().defaultsDomain().standard()->setBool(QStringLiteral("onboarding_completed"), true);
     };
+    s.triggerKeyName = [] { return triggerKeyCaption(HotkeyType::fn); };
     return new ImprovedOnboardingModal(std::move(s), parent);
 }
 

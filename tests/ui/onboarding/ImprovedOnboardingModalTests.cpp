@@ -18,6 +18,7 @@ protected:
         services.scheduler = &scheduler;
         services.close = [this] { calls << QStringLiteral("close"); };
         services.recordCompleted = [this] { calls << QStringLiteral("onboarding_completed"); };
+        services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
         modal = std::make_unique<ImprovedOnboardingModal>(std::move(services));
         return *modal;
     }
@@ -54,14 +55,34 @@ TEST_F(ImprovedOnboardingModalTest, OpensOnTheFirstOfFifteenWithPreviousOffAndNo
     EXPECT_EQ(m.nextTitle(), QStringLiteral("Get Started"));
 }
 
+// The keys and places are this desktop's: the trigger key as the keyboard names it, Alt for the
+// Mac's Option, the tray for its menu bar.
+TEST_F(ImprovedOnboardingModalTest, TheTextsNameThisDesktopsKeysAndTray)
+{
+    ImprovedOnboardingModal& m = make();
+    m.appear();
+    goTo(OnboardingStep::triggerVerification);
+    EXPECT_EQ(m.demoSentence(), QStringLiteral("Press and release Right Ctrl once. If it feels shared, switch to Alt."));
+    EXPECT_EQ(m.bullets().first(), QStringLiteral("Starts with Right Ctrl by default"));
+    EXPECT_EQ(m.caption(), QStringLiteral("We only keep Right Ctrl if Tuskel can own it cleanly on your machine"));
+    goTo(OnboardingStep(OnboardingSteps::kCount - 1));
+    EXPECT_EQ(m.caption(), QStringLiteral("Launch Tuskel from the tray anytime"));
+    for (int raw = 0; raw < OnboardingSteps::kCount; ++raw) {
+        m.previous();
+        const QString all = m.bullets().join(QLatin1Char(' ')) + m.caption() + m.demoSentence();
+        for (const char* word : {"Fn", "Option", "menu bar", "Mac"})
+            EXPECT_FALSE(all.contains(QLatin1String(word))) << raw << " " << word;
+    }
+}
+
 TEST_F(ImprovedOnboardingModalTest, TheSentenceTypesOneCharacterPerFiftyMillisecondsAndTheCursorFadesAtTheEnd)
 {
     struct Case {
         OnboardingStep step;
         int characters;
     };
-    // 45 characters end at 2.2 s; 64 at 3.15 s.
-    for (const Case c : {Case{OnboardingStep::welcome, 45}, Case{OnboardingStep::triggerVerification, 64}}) {
+    // 45 characters end at 2.2 s; 69 at 3.4 s.
+    for (const Case c : {Case{OnboardingStep::welcome, 45}, Case{OnboardingStep::triggerVerification, 69}}) {
         ImprovedOnboardingModal& m = make();
         m.appear();
         goTo(c.step);

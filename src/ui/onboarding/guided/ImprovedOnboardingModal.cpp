@@ -56,6 +56,16 @@ const CompactStep& compact(OnboardingStep step)
     return kCompactSteps[int(step)];
 }
 
+// The texts name the Mac's keys and menu bar: Fn is the trigger key, Option the other key the
+// trigger can move to (Alt here), and the menu bar's item is the tray's icon here.
+QString inDesktopKeys(const char* text, const QString& triggerKey)
+{
+    return QString::fromUtf8(text)
+        .replace(QStringLiteral("Fn"), triggerKey)
+        .replace(QStringLiteral("Option"), QStringLiteral("Alt"))
+        .replace(QStringLiteral("menu bar"), QStringLiteral("the tray"));
+}
+
 // User-perceived characters: an emoji with its modifiers or a letter with its accents is one.
 QStringList graphemes(const QString& text)
 {
@@ -100,18 +110,18 @@ QStringList ImprovedOnboardingModal::bullets() const
 {
     QStringList out;
     for (const char* bullet : compact(step_).bullets)
-        out << QString::fromUtf8(bullet);
+        out << inDesktopKeys(bullet, s_.triggerKeyName());
     return out;
 }
 
 QString ImprovedOnboardingModal::demoSentence() const
 {
-    return QString::fromUtf8(compact(step_).sentence);
+    return inDesktopKeys(compact(step_).sentence, s_.triggerKeyName());
 }
 
 QString ImprovedOnboardingModal::caption() const
 {
-    return QString::fromUtf8(compact(step_).caption);
+    return inDesktopKeys(compact(step_).caption, s_.triggerKeyName());
 }
 
 QString ImprovedOnboardingModal::nextTitle() const

@@ -43,6 +43,8 @@ public:
         std::function<void()> close = [] {};
         // Stores true for "onboarding_completed" in the standard defaults.
         std::function<void()> recordCompleted = [] {};
+        // The trigger key as this keyboard names it ("Right Ctrl"): the texts' Fn.
+        std::function<QString()> triggerKeyName = [] { return QStringLiteral("Fn"); };
     };
 
     explicit ImprovedOnboardingModal(Services services, QObject* parent = nullptr);
