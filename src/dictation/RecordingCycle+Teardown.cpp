@@ -76,6 +76,8 @@ void RecordingCycle::handleEscAction()
         AppNotifications::post(*services_.notifications, AppNotifications::meetingEscapeAction);
         return;
     }
+    // Escape puts away what the pill shows, a notice with it.
+    ui().dismissToast();
     ui().resetPillToMini(false);
     postTranscriptionCompletedReset();
     ui().updateWakeWordListeningState(QStringLiteral("escDismissTransientResult"));
@@ -118,6 +120,7 @@ void RecordingCycle::cancelActiveAIResearch(const QString& reason)
     ui().setDetachedProcessingPillEnabled(false);
     ui().clearPartialText();
     ui().setAIPresentationHidden(false);
+    ui().dismissToast();
     ui().resetPillToMini(false);
     resetTransientAudioVisuals();
     postTranscriptionCompletedReset();
@@ -154,6 +157,8 @@ void RecordingCycle::cancelRecording()
     s().visibleAICommandFailureResetToken.reset();
     ui().resetTransientHintSurfaces(false, true);
     ui().setDetachedProcessingPillEnabled(false);
+    // A cancelled recording takes its notices with it.
+    ui().dismissToast();
     ui().resetPillToMini(false);
     if (services_.settings->enableNotchCompactPresentation()) {
         later(Duration::zero(), [this] {
@@ -242,6 +247,7 @@ void RecordingCycle::prepareForSystemSleep()
     s().visibleAICommandFailureResetToken.reset();
     ui().resetTransientHintSurfaces(false, true);
     ui().setDetachedProcessingPillEnabled(false);
+    ui().dismissToast();
     ui().resetPillToMini(false);
     resetTransientAudioVisuals();
     postRecordingStateChanged(false, false, true);
@@ -316,6 +322,8 @@ void RecordingCycle::handleAccountDataChanged()
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
+    // A notice of the other account's dictation does not stay on.
+    ui().dismissToast();
 }
 
 }  // namespace ploxen
