@@ -44,14 +44,18 @@ bool RecordingCycle::hasActiveAIPresentationState() const
     return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden() && ui().isNotchCompactVisible());
 }
 
-bool RecordingCycle::hasAIPresentationWork() const
+bool RecordingCycle::hasAIPresentationWork(bool countEndedCommand) const
 {
     if (!ready())
         return false;
     // A completion can be pending only for a cycle that was opened: before the first one nothing
     // is pending, and an Escape then belongs to the window it was pressed in.
     const bool completionPending = s().overlayCompletionState == OverlayCompletionState::pending && s().currentDictationCycleID;
-    return s().aiCommandPresentationState != AICommandPresentationState::idle || s().activeResearchSessionId
+    const AICommandPresentationState command = s().aiCommandPresentationState;
+    const bool commandCounts = countEndedCommand ? command != AICommandPresentationState::idle
+                                                 : command == AICommandPresentationState::running
+                                                       || command == AICommandPresentationState::presenting;
+    return commandCounts || s().activeResearchSessionId
            || s().currentResearchSessionId || services_.hotkeys->isProcessing() || completionPending
            || s().aiUIOwner == AIUIOwner::notch;
 }
