@@ -117,6 +117,11 @@ public:
         if (OverlaySurface* o = overlay())
             o->showToast(text, durationSeconds);
     }
+    void dismissToast() override
+    {
+        if (OverlaySurface* o = overlay())
+            o->dismissToast();
+    }
     void showTranslationTargetPicker(const QList<TranslationTargetLanguage>& targets, const QString& selectedCode,
                                      std::function<void(const QString&)> onSelect) override
     {

@@ -102,8 +102,11 @@ bool RecordingCycle::escapeTearsSomethingDown() const
         return false;
     // A pill whose AI presentation is merely hidden shows nothing to end: on a desktop without a
     // notch it stays hidden at idle, and counting it kept every Escape from the application's own
-    // popovers and dialogs. Escape still runs the teardown.
-    return s().isRecording || ui().isResearchPanelVisible() || hasAIPresentationWork() || ui().isShowingTransientResultState();
+    // popovers and dialogs. Nor does an AI command whose presentation has ended: its state stays
+    // "completed" until the next recording, and counting it took the first Escape after every AI
+    // command from the window it was pressed in (the settings modal stayed open). Escape still
+    // runs the teardown.
+    return s().isRecording || ui().isResearchPanelVisible() || hasAIPresentationWork(false) || ui().isShowingTransientResultState();
 }
 
 bool RecordingCycle::handleTextEditingKey(const MonitoredKeyEvent& event)

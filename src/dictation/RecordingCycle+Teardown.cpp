@@ -44,14 +44,18 @@ bool RecordingCycle::hasActiveAIPresentationState() const
     return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden() && ui().isNotchCompactVisible());
 }
 
-bool RecordingCycle::hasAIPresentationWork() const
+bool RecordingCycle::hasAIPresentationWork(bool countEndedCommand) const
 {
     if (!ready())
         return false;
     // A completion can be pending only for a cycle that was opened: before the first one nothing
     // is pending, and an Escape then belongs to the window it was pressed in.
     const bool completionPending = s().overlayCompletionState == OverlayCompletionState::pending && s().currentDictationCycleID;
-    return s().aiCommandPresentationState != AICommandPresentationState::idle || s().activeResearchSessionId
+    const AICommandPresentationState command = s().aiCommandPresentationState;
+    const bool commandCounts = countEndedCommand ? command != AICommandPresentationState::idle
+                                                 : command == AICommandPresentationState::running
+                                                       || command == AICommandPresentationState::presenting;
+    return commandCounts || s().activeResearchSessionId
            || s().currentResearchSessionId || services_.hotkeys->isProcessing() || completionPending
            || s().aiUIOwner == AIUIOwner::notch;
 }
@@ -76,6 +80,8 @@ void RecordingCycle::handleEscAction()
         AppNotifications::post(*services_.notifications, AppNotifications::meetingEscapeAction);
         return;
     }
+    // Escape puts away what the pill shows, a notice with it.
+    ui().dismissToast();
     ui().resetPillToMini(false);
     postTranscriptionCompletedReset();
     ui().updateWakeWordListeningState(QStringLiteral("escDismissTransientResult"));
@@ -118,6 +124,7 @@ void RecordingCycle::cancelActiveAIResearch(const QString& reason)
     ui().setDetachedProcessingPillEnabled(false);
     ui().clearPartialText();
     ui().setAIPresentationHidden(false);
+    ui().dismissToast();
     ui().resetPillToMini(false);
     resetTransientAudioVisuals();
     postTranscriptionCompletedReset();
@@ -154,6 +161,8 @@ void RecordingCycle::cancelRecording()
     s().visibleAICommandFailureResetToken.reset();
     ui().resetTransientHintSurfaces(false, true);
     ui().setDetachedProcessingPillEnabled(false);
+    // A cancelled recording takes its notices with it.
+    ui().dismissToast();
     ui().resetPillToMini(false);
     if (services_.settings->enableNotchCompactPresentation()) {
         later(Duration::zero(), [this] {
@@ -242,6 +251,7 @@ void RecordingCycle::prepareForSystemSleep()
     s().visibleAICommandFailureResetToken.reset();
     ui().resetTransientHintSurfaces(false, true);
     ui().setDetachedProcessingPillEnabled(false);
+    ui().dismissToast();
     ui().resetPillToMini(false);
     resetTransientAudioVisuals();
     postRecordingStateChanged(false, false, true);
@@ -316,6 +326,8 @@ void RecordingCycle::handleAccountDataChanged()
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
+    // A notice of the other account's dictation does not stay on.
+    ui().dismissToast();
 }
 
 }  // namespace ploxen

@@ -228,8 +228,9 @@ public:
     void handleEscAction();
     void cancelActiveAIResearch(const QString& reason);
     bool hasActiveAIPresentationState() const;
-    // The same without the pill's hidden AI presentation: something under way to end.
-    bool hasAIPresentationWork() const;
+    // The same without the pill's hidden AI presentation: something under way to end. Without
+    // `countEndedCommand`, an AI command whose presentation has completed or failed does not count.
+    bool hasAIPresentationWork(bool countEndedCommand = true) const;
     bool shouldPreserveNotchForActiveAICycle() const;
 
 private:

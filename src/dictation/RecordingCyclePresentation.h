@@ -48,6 +48,8 @@ public:
     virtual void resetTransientHintSurfaces(bool /*animated*/, bool /*clearModeBadge*/) {}
     virtual void setDetachedProcessingPillEnabled(bool /*enabled*/) {}
     virtual void showToast(const QString& /*text*/, double /*durationSeconds*/) {}
+    // A toast outlives the pill's reset to mini; a cancel puts it away with this.
+    virtual void dismissToast() {}
     virtual void showTranslationTargetPicker(const QList<TranslationTargetLanguage>& /*targets*/,
                                              const QString& /*selectedCode*/,
                                              std::function<void(const QString& code)> /*onSelect*/)

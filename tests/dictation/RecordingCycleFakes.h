@@ -189,6 +189,7 @@ struct PresentationFake : RecordingCyclePresentation {
     bool isAIPresentationHidden() const override { return aiPresentationHidden; }
     bool isShowingTransientResultState() const override { return transientResult; }
     void showToast(const QString& text, double seconds) override;
+    void dismissToast() override { j.add(QStringLiteral("Pill.dismissToast")); }
     void showTranslationTargetPicker(const QList<TranslationTargetLanguage>& targets, const QString& selected,
                                      std::function<void(const QString&)> onSelect) override;
     void clearTranslationTargetPicker() override { j.add(QStringLiteral("Pill.clearTranslationTargetPicker")); }

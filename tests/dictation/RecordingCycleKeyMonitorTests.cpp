@@ -141,6 +141,25 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
          },
          true, false},
         {"a dictation processing", [](RecordingCycleHarness& h) { h.hotkeys.processing = true; }, true, false},
+        // Its state stays until the next recording, with nothing left on screen; Escape still tears it down.
+        {"an AI command's presentation ended",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.state.aiCommandPresentationState = AICommandPresentationState::completed;
+         },
+         false, false},
+        {"an AI command failed",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.state.aiCommandPresentationState = AICommandPresentationState::failed;
+         },
+         false, false},
+        {"an AI command presenting",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.state.aiCommandPresentationState = AICommandPresentationState::presenting;
+         },
+         true, false},
     };
     for (const Row& row : rows) {
         RecordingCycleHarness h;
@@ -153,6 +172,7 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
             << row.name;
         h.settle();
         EXPECT_EQ(meetingEscape, row.meetingEscape) << row.name;
+        EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::idle) << row.name;
     }
 }
 
@@ -163,12 +183,12 @@ TEST(RecordingCycleKeyMonitors, AnEscapeInAWindowThatKeepsItsEscapeIsThatWindows
     RecordingCycleHarness h;
     ASSERT_TRUE(h.c().setupEscKeyMonitor());
     h.state.overlayCompletionState = OverlayCompletionState::finished;
-    h.state.aiCommandPresentationState = AICommandPresentationState::completed;
+    h.state.aiCommandPresentationState = AICommandPresentationState::presenting;
     MonitoredKeyEvent inTheAlert = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
     inTheAlert.windowKeepsEscape = true;
     EXPECT_FALSE(h.keys.report(KeyScope::application, inTheAlert)) << "the alert gets its Escape";
     h.settle();
-    EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::completed) << "nothing was torn down";
+    EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::presenting) << "nothing was torn down";
 
     // The same Escape in another of the application's windows is the application's.
     EXPECT_TRUE(h.keys.report(KeyScope::application, InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape)));

@@ -799,6 +799,56 @@ TEST(RecordingCycle, EscapeInEachState)
     }
 }
 
+// A notice on the pill keeps its time over the reset that ends its dictation (the pill puts it
+// away when its time is up); what the user cancels takes the notice away with the pill.
+TEST(RecordingCycle, ACancelPutsThePillsNoticeAwayTheEndOfADictationLeavesItItsTime)
+{
+    struct Row {
+        const char* name;
+        std::function<void(RecordingCycleHarness&)> act;
+        bool dismissed;
+    };
+    const std::vector<Row> rows = {
+        {"Escape while recording",
+         [](RecordingCycleHarness& h) {
+             h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+             h.advance(1s);
+             h.c().handleEscAction();
+         },
+         true},
+        {"Escape while a dictation processes",
+         [](RecordingCycleHarness& h) {
+             h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+             h.dictate(2.0);
+             h.c().handleEscAction();
+         },
+         true},
+        {"Escape on a result",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.transientResult = true;
+             h.c().handleEscAction();
+         },
+         true},
+        {"an account change", [](RecordingCycleHarness& h) { h.c().handleAccountDataChanged(); }, true},
+        {"sleep", [](RecordingCycleHarness& h) { h.c().prepareForSystemSleep(); }, true},
+        {"a dictation too short to keep",
+         [](RecordingCycleHarness& h) {
+             h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+             h.advance(300ms);
+             h.c().stopRecording();
+         },
+         false},
+        {"a dictation handed on", [](RecordingCycleHarness& h) { h.dictate(2.0); }, false},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        row.act(h);
+        h.settle();
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Pill.dismissToast")), row.dismissed) << row.name;
+    }
+}
+
 TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)
 {
     // A hands-free dictation running at sleep: its audio so far goes to the retry cache.

@@ -2,12 +2,15 @@
 // they look and how the keyboard moves through them (see support/PageCheck.h), on both screen
 // sizes, light and dark, in a home with two months of dictations and a signed-in account.
 
+#include "support/EventLoop.h"
 #include "support/PageCheck.h"
+#include "support/PloxenOnDesktop.h"
 #include "support/RealHome.h"
 
 #include <gtest/gtest.h>
 
 using namespace ploxen;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -141,6 +144,24 @@ const QList<test::PageSpec> kSettingsPages{
      .checkTab = false},
 };
 
+// An AI command that has run leaves its ended presentation behind until the next recording, with
+// nothing of it on screen: the first Escape in the settings modal after it must still close it.
+const QList<test::PageSpec> kSettingsAfterAnAICommand{
+    {.name = QStringLiteral("settings-after-an-ai-command"),
+     .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
+               test::meanwhile(QStringLiteral("the user says \"remind me in 10 minutes to stretch\" as an AI command, and it runs to its end"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   const QString ended = QStringLiteral("reason=completeOverlayWithoutInjection:success");
+                                   const qsizetype before = desktop.logText().count(ended);
+                                   return desktop.sayAsAiCommand(QStringLiteral("remind me in 10 minutes to stretch"))
+                                          && test::waitUntil([&] { return desktop.logText().count(ended) > before; }, 30s);
+                               }),
+               test::trayMenu(QStringLiteral("Settings...")), test::click(QStringLiteral("footerSettings"))},
+     .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
+     .closesOnEscape = true,
+     .checkTab = false},
+};
+
 class SettingsModalPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
@@ -152,6 +173,15 @@ TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
     for (test::PageSpec& page : pages)
         page.mayElide << QStringLiteral("recentRow*") << QStringLiteral("overviewMetricTitle") << QStringLiteral("quickActionSubtitle");
     const QStringList faults = check.run(pages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// One look: the road, not the look, is what this checks.
+TEST(SettingsModalAfterAnAICommand, EscapeClosesTheModal)
+{
+    test::PageCheck check(test::pageLooks().first());
+    check.prepare = test::prepareForCloudCommands;
+    const QStringList faults = check.run(kSettingsAfterAnAICommand);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -290,6 +290,7 @@ void OverlayPillView::forceReset()
     modeBadgeIcon_.reset();
     suppressModeBadgeWrites_ = false;
     toastText_.reset();
+    toastEndsAt_.reset();
     toastTimer_.cancel();
     toastTimer_ = {};
     quiesceAudioReactiveViews();
@@ -509,16 +510,48 @@ void OverlayPillView::showToast(const QString& text, double duration)
     syncProcessingBrandLogoVisibility();
     toastTimer_.cancel();
     toastTimer_ = {};
+    toastEndsAt_.reset();
     if (duration > 0) {
+        toastEndsAt_ = scheduler_.clock().now() + secondsToDuration(duration);
         toastTimer_ = after(duration, [this] {
             toastTimer_ = {};
-            toastText_.reset();
-            fitRestingPillToToast();
-            syncWaveformVisibilityForState();
-            syncProcessingBrandLogoVisibility();
-            markForDisplay();
+            dismissToast();
         });
     }
+    markForDisplay();
+}
+
+double OverlayPillView::toastRemainingSeconds() const
+{
+    if (!isToastActive() || !toastEndsAt_ || !toastTimer_.isValid())
+        return 0;
+    return std::max(0.0, -secondsSince(*toastEndsAt_));
+}
+
+void OverlayPillView::resumeToast(const QString& text, double seconds)
+{
+    if (seconds <= 0)
+        return;
+    showToast(text, seconds);
+    if (!isToastActive())
+        return;
+    currentWidth_ = targetWidth_;
+    currentHeight_ = targetHeight_;
+    layoutWaveforms();
+    markForDisplay();
+}
+
+void OverlayPillView::dismissToast()
+{
+    toastTimer_.cancel();
+    toastTimer_ = {};
+    toastEndsAt_.reset();
+    if (!toastText_)
+        return;
+    toastText_.reset();
+    fitRestingPillToToast();
+    syncWaveformVisibilityForState();
+    syncProcessingBrandLogoVisibility();
     markForDisplay();
 }
 

@@ -137,6 +137,14 @@ public:
     void setListeningHint(const QString& text);
     void showAutoLockHint();
     void showToast(const QString& text, double duration = defaultToastDuration);
+    // Seconds left of a timed toast now showing; 0 without one (or for one that lasts until
+    // replaced).
+    double toastRemainingSeconds() const;
+    // A toast carried over a reset of the pill for the time it has left: whole at once, without
+    // easing out from the mini size.
+    void resumeToast(const QString& text, double seconds);
+    // Puts the toast away before its time.
+    void dismissToast();
     void setModeBadge(const std::optional<QString>& text, const std::optional<QImage>& icon);
     void setModeBadgeSuppressed(bool suppressed, bool clearExisting = false);
     void configureTranslationTargetPicker(const QList<TranslationTargetLanguage>& targets,
@@ -286,6 +294,7 @@ private:
     std::function<void(const QString&)> onTranslationTargetSelect_;
     bool suppressModeBadgeWrites_ = false;
     std::optional<QString> toastText_;
+    std::optional<SteadyTime> toastEndsAt_;  // a timed toast's end
     std::optional<QRectF> stopButtonRect_;
     QSizeF elapsedTextSize_{26, 14};
 

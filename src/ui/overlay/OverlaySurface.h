@@ -62,6 +62,9 @@ public:
     virtual void showHotkeyPermissionMissingToast() {}
     // A toast for `durationSeconds`, or for the pill's default toast duration when none is given.
     virtual void showToast(const QString& /*text*/, std::optional<double> /*durationSeconds*/) {}
+    // A toast keeps its time over a reset to mini (a notice of the dictation that just ended); a
+    // cancel puts it away with this.
+    virtual void dismissToast() {}
     virtual void setTranslationTargetPicker(const QList<TranslationTargetLanguage>& /*targets*/,
                                             const QString& /*selectedCode*/,
                                             std::function<void(const QString& code)> /*onSelect*/)

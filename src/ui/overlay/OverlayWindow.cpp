@@ -416,7 +416,13 @@ void OverlayWindow::resetToMiniOnMain(bool preservingNodePreview)
     isHovered_ = false;
     stopShake();
     cancelStuckStateGuard();
+    // A notice outlives the reset that ends its dictation a moment later (the virtual-input notice
+    // comes with the release): it keeps its own time instead of flashing for a fraction of it.
+    const std::optional<QString> toast = view_->toastText();
+    const double toastLeft = view_->toastRemainingSeconds();
     view_->forceReset();
+    if (toast && toastLeft > 0)
+        view_->resumeToast(*toast, toastLeft);
     view_->clearTranslationTargetPicker();
     view_->setModeBadge(std::nullopt, std::nullopt);
     NodePreviewPanel* panel = services_.previewPanel.get();
@@ -578,6 +584,11 @@ void OverlayWindow::showToast(const QString& text, std::optional<double> duratio
         if (!aiPresentationHidden_)
             view_->showToast(text, duration);
     });
+}
+
+void OverlayWindow::dismissToast()
+{
+    enqueue([this] { view_->dismissToast(); });
 }
 
 void OverlayWindow::setModeBadge(const QString& text, const std::optional<QImage>& icon)

@@ -131,6 +131,7 @@ public:
     void showPermissionHint(PermissionIssueKind issue, const std::optional<QString>& detail) override;
     void showHotkeyPermissionMissingToast() override;
     void showToast(const QString& text, std::optional<double> durationSeconds) override;
+    void dismissToast() override;
     void setTranslationTargetPicker(const QList<TranslationTargetLanguage>& targets, const QString& selectedCode,
                                     std::function<void(const QString& code)> onSelect) override;
     void clearTranslationTargetPicker() override;

@@ -62,6 +62,47 @@ TEST(OverlayWindowStates, AToastOnARestingPillWidensItUntilTheToastEnds)
     EXPECT_NEAR(h.view().currentSize().width(), 108, 0.5);
 }
 
+// The virtual-input notice comes with the release, and the short dictation it belongs to ends
+// a quarter of a second later with the pill's reset to mini: the notice keeps its own time over
+// that reset, whole, and goes when its time is up. A cancel puts it away at once.
+TEST(OverlayWindowStates, ANoticeKeepsItsTimeOverTheResetThatEndsItsDictation)
+{
+    OverlayWindowHarness h;
+    const QString notice = QStringLiteral("Virtual audio input detected. Checking for speech\u2026");
+    const QSizeF whole(h.view().toastPillWidth(notice), h.view().toastPillHeight(notice));
+    h.window->setState(S::listening);
+    h.advance(1);
+    h.window->setState(S::processing);
+    h.window->showToast(notice, 2.2);
+    h.advance(0.25);
+    h.window->resetToMini(false);
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    for (int step = 0; step < 19; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(h.view().toastText(), notice);
+        EXPECT_GE(h.view().currentSize().width() + 1e-6, whole.width());
+        EXPECT_GE(h.view().currentSize().height() + 1e-6, whole.height());
+        h.advance(0.1);
+    }
+    h.advance(0.1);
+    EXPECT_FALSE(h.view().isToastActive());
+    h.advance(3);
+    EXPECT_NEAR(h.view().currentSize().width(), 40, 0.5);
+    EXPECT_NEAR(h.view().currentSize().height(), 14, 0.5);
+
+    h.window->showToast(notice, 2.2);
+    h.advance(0.25);
+    h.window->dismissToast();
+    h.window->resetToMini(false);
+    h.advance(0.05);
+    EXPECT_FALSE(h.view().isToastActive());
+    // A toast that lasts until it is replaced still goes with the reset.
+    h.window->showToast(notice, 0);
+    h.advance(0.25);
+    h.window->resetToMini(false);
+    EXPECT_FALSE(h.view().isToastActive());
+}
+
 TEST(OverlayWindowStates, ReleaseIntoProcessingWaitsForTheDissolveAndIsGuarded)
 {
     OverlayWindowHarness h;
