@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QList>
 #include <QScreen>
 
 #include <algorithm>
@@ -39,6 +40,22 @@ double pixelRatioAt(const QRect& area)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1;
+}
+
+// A top strut counts from the root window's top edge: on a screen with another above the strip's
+// columns it would take that screen's rows as well.
+bool anotherScreenAbove(const ScreenEdgeReservation::TopStrip& strip)
+{
+    if (!qGuiApp)
+        return false;
+    const QScreen* own = QGuiApplication::screenAt(strip.area.center());
+    if (!own)
+        return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* other) {
+        const QRect frame = other->geometry();
+        return other != own && frame.bottom() < own->geometry().top() && frame.right() >= strip.left && frame.left() <= strip.right;
+    });
 }
 
 void setAtoms(X11Connection& connection, Window window, const char* property, std::initializer_list<const char*> names)
@@ -118,6 +135,10 @@ void X11ScreenEdgeReservation::reserveTop(const TopStrip& strip)
         return;
     if (connection_->isBroken())
         return;
+    if (anotherScreenAbove(strip)) {
+        release();
+        return;
+    }
     strip_ = strip;
     const bool fresh = !window_;
     if (fresh)

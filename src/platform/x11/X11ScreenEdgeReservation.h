@@ -3,7 +3,8 @@
 // The top strip over X11: a window of its own, a dock that shows nothing and takes no input
 // (empty shapes), whose _NET_WM_STRUT_PARTIAL (and the older _NET_WM_STRUT) names the strip, on
 // every desktop. The window manager keeps the strip free while that window is mapped; releasing
-// destroys it. Other windows' edges are read from their struts in the manager's client list, all
+// destroys it. A strut counts from the top of the whole X screen, so on a screen with another
+// above it no strip is kept. Other windows' edges are read from their struts in the manager's client list, all
 // asked at once over an xcb connection of its own (the pill asks each time it is placed, a
 // request a window would cost milliseconds). Qt's device-independent points are turned into the
 // screen's pixels.
