@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+#include <unistd.h>
+
 // Xlib last: its macros clash with the Qt headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -200,6 +202,9 @@ void X11ScreenEdgeReservation::createWindow()
     const long everyDesktop = 0xFFFFFFFF;
     XChangeProperty(display, window, X11Properties::atom(*connection_, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
+    const long process = static_cast<long>(getpid());
+    XChangeProperty(display, window, X11Properties::atom(*connection_, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&process), 1);
 }
 
 void X11ScreenEdgeReservation::writeStrut(const TopStrip& strip)
