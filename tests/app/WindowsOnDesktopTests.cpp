@@ -1,7 +1,9 @@
 // The real `ploxen` on small screens under openbox (see support/PloxenOnDesktop.h): the main
 // window a new user gets at launch lies with its whole frame, title bar and close button
-// included, on the screen.
+// included, on the screen; maximised, it lies below the resting pill, whose strip the window
+// manager keeps free as it does a top panel's.
 
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -13,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreen)
+TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreenAndMaximisedBelowThePill)
 {
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 800)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
@@ -45,6 +47,28 @@ TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreen)
         EXPECT_GT(client->top(), frame->top()) << "no title bar above the client area";
         EXPECT_TRUE(QRect(QPoint(), screen).contains(*frame))
             << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+
+        // The resting pill shows once the launch greeting has gone, its window cut to the pill.
+        std::optional<QRegion> pill;
+        test::waitUntil([&] {
+            pill = desktop.windowShape(QStringLiteral("Ploxen recording pill"));
+            return pill && !pill->isEmpty() && pill->boundingRect().width() < 100;
+        }, 30s);
+        ASSERT_TRUE(pill && !pill->isEmpty() && pill->boundingRect().width() < 100) << "no resting pill";
+        const QRect pillRect = pill->boundingRect();
+        ASSERT_TRUE(desktop.maximizeWindow(QStringLiteral("Ploxen")));
+        std::optional<QRect> maximised;
+        test::waitUntil([&] {
+            maximised = desktop.windowFrame(QStringLiteral("Ploxen"));
+            return maximised && maximised->width() == screen.width();
+        }, 10s);
+        ASSERT_TRUE(maximised && maximised->width() == screen.width()) << "the main window was not maximised";
+        test::keepScreenshot(desktop.screenshot(), QStringLiteral("maximised-under-pill-%1").arg(screen.width()));
+        EXPECT_FALSE(maximised->intersects(pillRect))
+            << "frame top " << maximised->top() << ", pill " << pillRect.top() << ".." << pillRect.bottom();
+        EXPECT_EQ(maximised->bottom(), screen.height() - 1) << "the maximised window leaves the bottom free";
+        // The pill stayed where it was: its strip does not push it down.
+        EXPECT_EQ(desktop.windowShape(QStringLiteral("Ploxen recording pill"))->boundingRect(), pillRect);
     }
 }
 

@@ -243,6 +243,34 @@ std::optional<QRegion> shownRegion(const QString& displayName, const QString& ti
     return region.intersected(client);
 }
 
+bool maximizeWindow(const QString& displayName, const QString& title)
+{
+    const std::optional<FoundWindow> found = findWindow(displayName, title);
+    if (!found)
+        return false;
+    const ScreenConnection screen(displayName);
+    const auto root = screen.root();
+    if (!root)
+        return false;
+    xcb_connection_t* connection = screen.connection;
+    // As a title bar's maximise button asks it: _NET_WM_STATE add, both directions, from a pager.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = found->id;
+    message.type = atom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 2;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, *root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(connection, sent);
+    std::free(error);
+    return !error;
+}
+
 QString activeWindowTitle(const QString& displayName)
 {
     const ScreenConnection screen(displayName);

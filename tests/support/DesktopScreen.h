@@ -27,6 +27,10 @@ std::optional<ScreenWindow> findScreenWindow(const QString& display, const QStri
 // cut to its drawing), or its whole area when it has none; none when there is no such window.
 std::optional<QRegion> shownRegion(const QString& display, const QString& title);
 
+// Asks the window manager to maximise the window titled exactly `title`, as its title bar's button
+// does; false when there is no such window or the display cannot be reached.
+bool maximizeWindow(const QString& display, const QString& title);
+
 // The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
 // when none has it or the display cannot be reached.
 QString activeWindowTitle(const QString& display);

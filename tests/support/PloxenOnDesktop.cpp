@@ -987,6 +987,11 @@ std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) con
     return window ? std::optional<QRect>(window->client) : std::nullopt;
 }
 
+bool PloxenOnDesktop::maximizeWindow(const QString& title)
+{
+    return test::maximizeWindow(xvfb_->display(), title);
+}
+
 std::optional<QRegion> PloxenOnDesktop::windowShape(const QString& title) const
 {
     return shownRegion(xvfb_->display(), title);

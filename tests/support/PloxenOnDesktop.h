@@ -244,6 +244,8 @@ public:
     std::optional<QRect> windowClientArea(const QString& title) const;
     // What of that window the screen shows (its shape, see DesktopScreen.h).
     std::optional<QRegion> windowShape(const QString& title) const;
+    // Asks the window manager to maximise the window titled `title` (see DesktopScreen.h).
+    bool maximizeWindow(const QString& title);
     // The title of the window that has the keyboard focus (empty when none does).
     QString activeWindowTitle() const;
     QSize screenSize() const { return screenSize_; }

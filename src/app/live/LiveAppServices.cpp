@@ -99,9 +99,11 @@
 #include "platform/InMemoryWorkspace.h"
 #include "platform/InMemoryScreenImageCapture.h"
 #include "platform/InMemoryTextRecognizer.h"
+#include "platform/InMemoryScreenEdgeReservation.h"
 #include "platform/InMemoryWindowList.h"
 #include "platform/QtScreenImageCapture.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "platform/x11/X11ScreenEdgeReservation.h"
 #include "platform/x11/X11WindowList.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "agent/TuskelScreenTextCapture.h"
@@ -153,6 +155,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -243,6 +246,16 @@ LiveAppPlatform LiveAppPlatform::system()
                      [] { return std::make_unique<InMemoryAccessibility>(); });
     useRealOrStandIn(p.windowList, QStringLiteral("windowList"), [](QString* error) { return X11WindowList::create({}, error); },
                      [] { return std::make_unique<InMemoryWindowList>(); });
+    // A pill drawn offscreen takes no space on whatever desktop DISPLAY names.
+    useRealOrStandIn(p.pillStrip, QStringLiteral("pillStrip"),
+                     [](QString* error) -> std::unique_ptr<X11ScreenEdgeReservation> {
+                         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+                             *error = QStringLiteral("the application does not draw on an X display");
+                             return nullptr;
+                         }
+                         return X11ScreenEdgeReservation::create({}, error);
+                     },
+                     [] { return std::make_unique<InMemoryScreenEdgeReservation>(); });
     p.screenCapture = std::make_unique<QtScreenImageCapture>();
     p.textRecognizer = std::make_unique<TesseractTextRecognizer>(Scheduler::main());
 
@@ -739,8 +752,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     PillStatusSequencer* pillStatus = pillStatus_.get();
     // The consent alert a native tool action waits for.
     toolConfirmation_ = std::make_unique<QuickNativeToolConfirmation>();
+    // The surfaces at the top are placed as though the pill's strip were not there.
+    TopOfScreenLayout::shared().setPillStrip(platform_.pillStrip.get());
     pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus](OverlayWindow::Services& pill) {
         pill.scheduler = &d_.scheduler;
+        pill.topStrip = platform_.pillStrip.get();
         pill.idlePillAutoHideMinutes = [settings] { return settings->idlePillAutoHideMinutes(); };
         pill.currentLatencyToken = [this] {
             return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt;
@@ -1176,6 +1192,7 @@ LiveAppServices::~LiveAppServices()
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
+    TopOfScreenLayout::shared().setPillStrip(nullptr);
     LiveAssistantMemory::useDesktop({});
     LiveAssistantMemory::useSummaryWorkspace(nullptr, nullptr);
     LiveAssistantActions::use({});

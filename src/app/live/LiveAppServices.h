@@ -25,6 +25,7 @@
 namespace ploxen {
 
 class Accessibility;
+class ScreenEdgeReservation;
 class AssistantCheckInHeartbeat;
 class AppDelegate;
 class AppDelegateStandIns;
@@ -143,6 +144,9 @@ struct LiveAppPlatform {
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<ScreenImageCapture> screenCapture;
     std::unique_ptr<TextRecognizer> textRecognizer;
+    // The strip the recording pill keeps free of other windows at the top of its screen (null:
+    // it keeps none).
+    std::unique_ptr<ScreenEdgeReservation> pillStrip;
     std::shared_ptr<MediaPlayers> mediaPlayers;  // null: MPRIS on the session bus
     std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
     // Null: the memory manager's live environment (/proc and PSI on the main scheduler).

@@ -1,5 +1,7 @@
 #include "ui/notch/NotchGeometry.h"
 
+#include "ui/overlay/TopOfScreenLayout.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,7 +101,9 @@ Screens currentScreens()
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (int i = 0; i < all.size(); ++i) {
         const QScreen* screen = all.at(i);
-        screens.list.append(Screen{screen->name(), QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+        // The pill's own strip is no panel band: the notch hangs from the top the panels leave.
+        const QRect available = TopOfScreenLayout::shared().usableArea(screen->availableGeometry());
+        screens.list.append(Screen{screen->name(), QRectF(screen->geometry()), QRectF(available)});
         if (screen == primary)
             screens.primary = i;
     }

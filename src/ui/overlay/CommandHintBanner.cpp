@@ -119,7 +119,10 @@ void CommandHintBanner::show(const QString& text, double durationSeconds, const 
         content_->setProperty("actionTitle", actionTitle);
         fitting = QSizeF(content_->implicitWidth(), content_->implicitHeight());
     }
-    const QRect own = frameFor(fitting, commandHintBannerScreen());
+    std::optional<QRect> screen = commandHintBannerScreen();
+    if (screen && layout_)
+        screen = layout_->usableArea(*screen);
+    const QRect own = frameFor(fitting, screen);
     const QRect frame = layout_ ? layout_->place(TopOfScreenLayout::Surface::hintBanner, own).toRect() : own;
     window_->setGeometry(frame);
     if (content_) {

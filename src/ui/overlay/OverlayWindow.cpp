@@ -111,6 +111,8 @@ OverlayWindow::~OverlayWindow()
     stuckStateTimer_.cancel();
     if (services_.useSeparatePoofWindow)
         services_.host->destroyPoof();
+    if (services_.topStrip)
+        services_.topStrip->release();
 }
 
 // --- Scheduling helpers ------------------------------------------------------------------------
@@ -193,19 +195,65 @@ QRect OverlayWindow::poofFrame(const QRectF& pill, const QRect& screen)
     return QRect(qRound(x), qRound(y), poofSize.width(), poofSize.height());
 }
 
+ScreenEdgeReservation::TopStrip OverlayWindow::topStripFor(const QRect& available, QSize window)
+{
+    ScreenEdgeReservation::TopStrip strip;
+    strip.area = available;
+    const QPoint position = topCenterPosition(available, window);
+    // The pill is centred in its window.
+    const double foot = position.y() + (window.height() + OverlayPillView::lockedExpandedHeight) / 2.0;
+    strip.height = static_cast<int>(std::ceil(foot)) - available.y();
+    strip.left = position.x();
+    strip.right = position.x() + window.width() - 1;
+    return strip;
+}
+
 QRectF OverlayWindow::pillRectOnScreen() const
 {
     return view_->pillRect().translated(services_.host->frame().topLeft());
 }
 
+std::optional<QRect> OverlayWindow::placementArea() const
+{
+    const std::optional<QRect> screen = services_.host->screenAvailableGeometry();
+    // Placed by the area the desktop reports with the strip in it, the pill would move down
+    // under its own strip each time.
+    if (!screen || !services_.topStrip)
+        return screen;
+    return services_.topStrip->withoutOwnStrip(*screen);
+}
+
 void OverlayWindow::positionAtTopCenter()
 {
-    const auto screen = services_.host->screenAvailableGeometry();
-    if (!screen)
+    const std::optional<QRect> area = placementArea();
+    if (!area)
         return;
-    services_.host->setPosition(topCenterPosition(*screen));
+    services_.host->setPosition(topCenterPosition(*area));
+    syncTopStrip(area);
     syncIdleHitPolicy(QStringLiteral("position"));
     publishPillFrame();
+}
+
+void OverlayWindow::syncTopStrip(std::optional<QRect> area)
+{
+    ScreenEdgeReservation* strip = services_.topStrip;
+    if (!strip)
+        return;
+    // A pill that hid for inactivity gives the screen back whole, until it shows again.
+    if (closed_ || idleHiddenDueToInactivity_) {
+        strip->release();
+        return;
+    }
+    // Kept where it is while nothing placed the pill anew.
+    if (!area && strip->reserved())
+        return;
+    if (!area)
+        area = placementArea();
+    if (!area) {
+        strip->release();
+        return;
+    }
+    strip->reserveTop(topStripFor(*area));
 }
 
 // The layout of the top surfaces learns at once whether the pill shows: a pill shown again without a
@@ -213,12 +261,14 @@ void OverlayWindow::positionAtTopCenter()
 void OverlayWindow::orderHostFront()
 {
     services_.host->orderFront();
+    syncTopStrip();
     publishPillFrame();
 }
 
 void OverlayWindow::orderHostOut()
 {
     services_.host->orderOut();
+    syncTopStrip();
     publishPillFrame();
 }
 
@@ -522,6 +572,7 @@ void OverlayWindow::close()
     cancelStuckStateGuard();
     stopShake();
     view_->quiesceForHiddenPresentation();
+    closed_ = true;
     orderHostOut();
 }
 
@@ -927,8 +978,10 @@ void OverlayWindow::restoreFromIdleAutoHideIfNeeded(const QString& reason)
     if (!idleHiddenDueToInactivity_ || aiPresentationHidden_)
         return;
     idleHiddenDueToInactivity_ = false;
-    if (!OverlayStates::isResting(currentState_))
+    if (!OverlayStates::isResting(currentState_)) {
+        syncTopStrip();
         return;
+    }
     orderHostFront();
     syncIdleHitPolicy(QStringLiteral("idleAutoShow:") + reason);
     overlayLog(QStringLiteral("👁️")).text(QStringLiteral("Restored idle pill visibility (%1)").arg(reason));

@@ -11,7 +11,8 @@
 // it); a pill left loading or processing for 60 s returns to mini; an error shakes the window;
 // lock requests carry the reset count they saw; hints borrow the pill and give it back; a resting
 // pill hides after its idle minutes and follows text-field focus. Delayed work holds a token or a
-// count and does nothing once that moved on.
+// count and does nothing once that moved on. The strip along the screen's top that the pill sits
+// in is kept free of other windows, as a top panel's is, except while it hides for inactivity.
 //
 // Calls: `setState`, `resetToMini`, `setAIPresentationHidden` and the previews run at once on
 // the main thread (and hop to it from elsewhere); the text, status, toast, badge, hint, lock and
@@ -19,6 +20,7 @@
 // the same turn. Time runs on the injected scheduler.
 
 #include "platform/Scheduler.h"
+#include "platform/ScreenEdgeReservation.h"
 #include "ui/overlay/OverlayPillView.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/OverlayWindowHost.h"
@@ -48,6 +50,10 @@ public:
         // The owner of the places at the top of the screen: it learns what the pill covers and
         // places the card; none: the card keeps its own place.
         TopOfScreenLayout* topLayout = nullptr;
+        // The strip along the top of the screen the pill keeps free of other windows, as a top
+        // panel does, so that none is maximised or placed with its title bar under the pill; none:
+        // it keeps none. It is let go while the pill hides for inactivity and when it closes.
+        ScreenEdgeReservation* topStrip = nullptr;
         // The release poof plays in a window of its own (not on the newer design, and only where
         // a compositor shows transparent windows); otherwise inside the pill view.
         bool useSeparatePoofWindow = false;
@@ -87,6 +93,10 @@ public:
     // The window's top-left corner on a screen's available area (y grows downward): centred, its
     // top 23 points above the area's top, into the panel band; the pill sits well below it.
     static QPoint topCenterPosition(const QRect& available, QSize window = windowSize);
+    // The strip the pill keeps on a screen whose usable area (without that strip) is `available`:
+    // as wide as the window placed there and reaching down to the foot of the tallest recording
+    // pill (the locked one).
+    static ScreenEdgeReservation::TopStrip topStripFor(const QRect& available, QSize window = windowSize);
     // Inside the capsule (a rounded rectangle whose ends are half circles) of `rect`.
     static bool capsuleContains(QPointF point, const QRectF& rect);
     // The poof window's frame around a pill (global), kept 4 points inside the screen.
@@ -183,6 +193,11 @@ private:
     void shakeTick();
     void stopShake();
     void positionAtTopCenter();
+    // The usable area the pill is placed on: the screen's, without the pill's own strip.
+    std::optional<QRect> placementArea() const;
+    // Keeps the pill's strip where the pill is placed on `area` (none: where it was placed last),
+    // or lets it go while the pill hides for inactivity and once it closed.
+    void syncTopStrip(std::optional<QRect> area = std::nullopt);
     // The pill's window shown or hidden, and the layout of the top surfaces told.
     void orderHostFront();
     void orderHostOut();
@@ -253,6 +268,7 @@ private:
     TimerHandle nodePreviewHideWorkItem_;
     quint64 nodePreviewGeneration_ = 0;
     bool focusMonitoring_ = false;
+    bool closed_ = false;
 
     std::function<void()> onClicked_;
     std::function<void()> onCancelRecording_;

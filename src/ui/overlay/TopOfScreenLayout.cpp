@@ -1,5 +1,7 @@
 #include "ui/overlay/TopOfScreenLayout.h"
 
+#include "platform/ScreenEdgeReservation.h"
+
 #include <QList>
 
 namespace ploxen {
@@ -47,6 +49,11 @@ TopOfScreenLayout::Frames TopOfScreenLayout::stacked(const std::optional<QRectF>
         taken << frame;
     }
     return frames;
+}
+
+QRect TopOfScreenLayout::usableArea(const QRect& available) const
+{
+    return pillStrip_ ? pillStrip_->withoutOwnStrip(available) : available;
 }
 
 void TopOfScreenLayout::setPillFrame(const std::optional<QRectF>& frame)

@@ -10,12 +10,15 @@
 // thread only.
 
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 
 #include <array>
 #include <optional>
 
 namespace ploxen {
+
+class ScreenEdgeReservation;
 
 class TopOfScreenLayout final : public QObject {
     Q_OBJECT
@@ -38,6 +41,13 @@ public:
     using Frames = std::array<std::optional<QRectF>, surfaceCount>;
     static Frames stacked(const std::optional<QRectF>& pill, const Frames& ownPlaces);
 
+    // The strip the pill keeps free of other windows along the top of its screen (none: no strip).
+    void setPillStrip(const ScreenEdgeReservation* strip) { pillStrip_ = strip; }
+    // A screen's usable area (`available`, as the desktop reports it) without the pill's strip:
+    // what the surfaces at the top are placed by, so that they stay where they were, under the
+    // pill, rather than below a strip the desktop only keeps for the pill.
+    QRect usableArea(const QRect& available) const;
+
     // What the pill covers on the screen now (none while it does not show).
     void setPillFrame(const std::optional<QRectF>& frame);
     std::optional<QRectF> pillFrame() const { return pill_; }
@@ -55,6 +65,7 @@ Q_SIGNALS:
 private:
     void relayout(std::optional<Surface> placing);
 
+    const ScreenEdgeReservation* pillStrip_ = nullptr;
     std::optional<QRectF> pill_;
     Frames ownPlaces_{};
     Frames frames_{};

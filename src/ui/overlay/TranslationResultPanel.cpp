@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Log.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -40,7 +41,7 @@ std::optional<QRect> translationPanelScreenArea()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
-    return screen->availableGeometry();
+    return TopOfScreenLayout::shared().usableArea(screen->availableGeometry());
 }
 
 }  // namespace

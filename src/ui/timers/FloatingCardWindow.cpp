@@ -2,6 +2,7 @@
 
 #include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -31,11 +32,13 @@ constexpr double kFloatingCardFrameSeconds = 1.0 / 60.0;
 
 std::optional<QRectF> FloatingCardWindow::mainScreenAvailableArea()
 {
+    // Placed at the top like the pill: by the area without the pill's own strip.
+    const TopOfScreenLayout& layout = TopOfScreenLayout::shared();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return QRectF(screen->availableGeometry());
+        return QRectF(layout.usableArea(screen->availableGeometry()));
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (!screens.isEmpty())
-        return QRectF(screens.first()->availableGeometry());
+        return QRectF(layout.usableArea(screens.first()->availableGeometry()));
     return std::nullopt;
 }
 

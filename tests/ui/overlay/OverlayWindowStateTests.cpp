@@ -1,4 +1,5 @@
 #include "ui/overlay/OverlayWindowTestSupport.h"
+#include "platform/InMemoryScreenEdgeReservation.h"
 #include "ui/overlay/OverlayPillFonts.h"
 
 #include <QFontMetricsF>
@@ -19,6 +20,97 @@ TEST(OverlayWindowPlacement, TopEdgeSitsTwentyThreePointsAboveTheAvailableAreaCe
     EXPECT_EQ(h.host.frame.topLeft(), QPoint(556, 7));
     EXPECT_TRUE(h.host.visible);
     EXPECT_TRUE(h.log.contains(QStringLiteral("[OverlayWindow] Tuskel overlay initialized with mini state")));
+}
+
+TEST(OverlayWindowPlacement, TheStripKeptForThePillIsAsWideAsItsWindowAndReachesBelowItsTallestLook)
+{
+    struct Case {
+        QRect available;
+        QRect strip;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1280, 800), QRect(440, 0, 400, 38)},
+        {QRect(0, 30, 1512, 952), QRect(556, 30, 400, 38)},
+        {QRect(1920, 0, 1280, 1024), QRect(1920 + 440, 0, 400, 38)},
+    };
+    for (const Case& c : cases) {
+        const ScreenEdgeReservation::TopStrip strip = OverlayWindow::topStripFor(c.available);
+        EXPECT_EQ(strip.area, c.available);
+        EXPECT_EQ(strip.rect(), c.strip);
+    }
+    // Every look the pill takes at rest or while recording lies inside it.
+    OverlayWindowHarness h;
+    const QRect strip = OverlayWindow::topStripFor(*h.host.screen).rect();
+    for (const S state : {S::mini, S::idle, S::listening, S::locked}) {
+        h.window->setState(state);
+        h.view().setHovered(true);
+        h.settle();
+        h.advance(1);
+        const QRectF pill = h.window->pillRectOnScreen();
+        EXPECT_TRUE(QRectF(strip).contains(pill)) << toString(state).toStdString() << " " << pill.top() << ".." << pill.bottom();
+    }
+}
+
+// The desktop's usable area counts the pill's strip once the window manager took it in; placed by
+// that area, the pill would move down under its own strip, and the strip with it, each time.
+TEST(OverlayWindowPlacement, ThePillKeepsItsStripAndItsPlaceOnceTheDesktopCountsTheStrip)
+{
+    const QRect screen(0, 0, 1280, 800);
+    InMemoryScreenEdgeReservation edge;
+    OverlayWindowHarness h(true, true, false, 5, nullptr, &edge);
+    h.host.screen = screen;
+    h.window->resetToMini(false);
+    ASSERT_TRUE(edge.reserved());
+    EXPECT_EQ(edge.reserved()->rect(), QRect(440, 0, 400, 38));
+    const QPoint placed = h.host.frame.topLeft();
+    EXPECT_EQ(placed, QPoint(440, -23));
+    const int reservations = edge.reserveCount();
+
+    // The window manager now reports the area below the strip.
+    h.host.screen = edge.availableArea(screen);
+    ASSERT_EQ(h.host.screen->top(), 38);
+    for (const S state : {S::listening, S::processing, S::success, S::mini}) {
+        h.window->setState(state);
+        h.advance(1);
+    }
+    h.window->resetToMini(false);
+    EXPECT_EQ(h.host.frame.topLeft(), placed);
+    EXPECT_EQ(edge.reserved()->rect(), QRect(440, 0, 400, 38));
+    EXPECT_EQ(edge.reserveCount(), reservations);  // never moved meanwhile
+
+    // A top panel the desktop adds later, taller or shorter than the strip: the pill goes under it.
+    edge.addOthersTopEdge(24, 0, 1279);
+    h.host.screen = edge.availableArea(screen);
+    h.window->resetToMini(false);
+    EXPECT_EQ(h.host.frame.topLeft(), QPoint(440, 24 - 23));
+    EXPECT_EQ(edge.reserved()->rect(), QRect(440, 24, 400, 38));
+    h.host.screen = edge.availableArea(screen);
+    h.window->resetToMini(false);
+    EXPECT_EQ(h.host.frame.topLeft(), QPoint(440, 24 - 23));
+}
+
+TEST(OverlayWindowPlacement, ThePillGivesItsStripBackWhileItHidesForInactivityAndWhenItCloses)
+{
+    InMemoryScreenEdgeReservation edge;
+    OverlayWindowHarness h(true, true, false, 5, nullptr, &edge);
+    ASSERT_TRUE(edge.reserved());
+    h.advance(5 * 60 + 1);
+    ASSERT_TRUE(h.window->isIdleHiddenDueToInactivity());
+    EXPECT_FALSE(edge.reserved());
+    // The next recording shows it, and its strip, again.
+    h.window->setState(S::listening);
+    EXPECT_TRUE(h.host.visible);
+    ASSERT_TRUE(edge.reserved());
+    EXPECT_EQ(edge.reserved()->rect(), OverlayWindow::topStripFor(*h.host.screen).rect());
+    // The notch taking the screen for a moment keeps it: windows would jump each time.
+    h.window->setAIPresentationHidden(true);
+    EXPECT_TRUE(edge.reserved());
+    h.window->setAIPresentationHidden(false);
+    h.window->close();
+    EXPECT_FALSE(edge.reserved());
+    h.window->resetToMini(false);
+    EXPECT_FALSE(edge.reserved());
+    EXPECT_EQ(edge.releaseCount(), 2);
 }
 
 TEST(OverlayWindowStates, AFreshWindowRestsInMiniAndTheIdleLookApplies)

@@ -14,10 +14,12 @@ namespace ploxen::test {
 
 struct OverlayWindowHarness {
     explicit OverlayWindowHarness(bool separatePoof = true, bool suppressBoot = true, bool startHidden = false,
-                                  int idleMinutes = 5, TopOfScreenLayout* layout = nullptr)
+                                  int idleMinutes = 5, TopOfScreenLayout* layout = nullptr,
+                                  ScreenEdgeReservation* topStrip = nullptr)
     {
         OverlayWindow::Services services;
         services.topLayout = layout;
+        services.topStrip = topStrip;
         services.scheduler = &time.scheduler();
         services.host = std::make_unique<FakeOverlayWindowHost>(host);
         services.previewPanel = std::make_unique<FakeNodePreviewPanel>(panel);

@@ -1,5 +1,7 @@
 #include "ui/overlay/TopOfScreenLayout.h"
 
+#include "platform/InMemoryScreenEdgeReservation.h"
+
 #include <QList>
 #include <utility>
 
@@ -114,6 +116,22 @@ TEST(TopOfScreenLayout, ASurfaceThatComesOrGoesMovesTheOnesAfterIt)
     EXPECT_FALSE(layout.frame(Surface::previewCard).has_value());
     layout.release(Surface::previewCard);
     EXPECT_EQ(moves.size(), 1);
+}
+
+// The strip the pill keeps is no top panel: the notch, the banner and the cards are placed by the
+// area the desktop's panels leave, where they were before the strip.
+TEST(TopOfScreenLayout, TheSurfacesArePlacedByTheAreaWithoutThePillsStrip)
+{
+    TopOfScreenLayout layout;
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_EQ(layout.usableArea(QRect(0, 38, 1280, 762)), QRect(0, 38, 1280, 762));
+    InMemoryScreenEdgeReservation edge;
+    edge.addOthersTopEdge(24, 0, 1279);
+    layout.setPillStrip(&edge);
+    edge.reserveTop({QRect(0, 24, 1280, 776), 38, 440, 839});
+    EXPECT_EQ(layout.usableArea(edge.availableArea(screen)), QRect(0, 24, 1280, 776));
+    edge.release();
+    EXPECT_EQ(layout.usableArea(edge.availableArea(screen)), QRect(0, 24, 1280, 776));
 }
 
 }  // namespace
