@@ -56,11 +56,15 @@ TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreenAnd
         }, 30s);
         ASSERT_TRUE(pill && !pill->isEmpty() && pill->boundingRect().width() < 100) << "no resting pill";
         const QRect pillRect = pill->boundingRect();
+        // Placed at launch, the window already sits below the pill's strip.
+        EXPECT_FALSE(frame->intersects(pillRect))
+            << "launch frame top " << frame->top() << ", pill " << pillRect.top() << ".." << pillRect.bottom();
         ASSERT_TRUE(desktop.maximizeWindow(QStringLiteral("Ploxen")));
         std::optional<QRect> maximised;
+        // The frame takes the full width before the window manager has set its final height.
         test::waitUntil([&] {
             maximised = desktop.windowFrame(QStringLiteral("Ploxen"));
-            return maximised && maximised->width() == screen.width();
+            return maximised && maximised->width() == screen.width() && maximised->bottom() == screen.height() - 1;
         }, 10s);
         ASSERT_TRUE(maximised && maximised->width() == screen.width()) << "the main window was not maximised";
         test::keepScreenshot(desktop.screenshot(), QStringLiteral("maximised-under-pill-%1").arg(screen.width()));

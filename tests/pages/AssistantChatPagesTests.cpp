@@ -5,6 +5,7 @@
 // actions and their template, a checklist drafted in the composer, on both screen sizes, light
 // and dark.
 
+#include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/RealHome.h"
 
@@ -12,16 +13,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 using namespace ploxen;
 
 namespace {
+
+// The user turns the mouse wheel over the conversation: `notches` clicks up, or down when
+// negative. The chat opens at its newest message; how much of the one before shows depends on the
+// window's height, which is the screen's less what panels keep at its top.
+test::PageStep wheelOverChat(int notches, const QString& what)
+{
+    return test::meanwhile(what, [notches](test::PloxenOnDesktop& desktop) {
+        const std::optional<QRect> frame = desktop.windowFrame(QStringLiteral("Ploxen"));
+        if (!frame)
+            return false;
+        const QPoint overChat(frame->left() + frame->width() * 3 / 5, frame->top() + frame->height() * 2 / 5);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            if (!desktop.clickAt(overChat, notches > 0 ? 4 : 5))
+                return false;
+            test::pauseFor(std::chrono::milliseconds(60));
+        }
+        // The list's flick comes to rest.
+        test::pauseFor(std::chrono::milliseconds(700));
+        return true;
+    });
+}
 
 const QList<test::PageSpec> kAssistantChatPages{
     {.name = QStringLiteral("assistant"), .reach = {test::click(QStringLiteral("Assistant"))},
      .mustShow = {QStringLiteral("assistantChatTitle"), QStringLiteral("assistantComposerInput"), QStringLiteral("assistantChatSend")},
      .tabOrder = {QStringLiteral("assistantComposerInput")}},
     // An agent's answer in the chat opens in the agent panel, a window of its own.
-    {.name = QStringLiteral("assistant-agent-answer"), .reach = {},
+    {.name = QStringLiteral("assistant-agent-answer"), .reach = {wheelOverChat(2, QStringLiteral("the user scrolls up to the agent's answer"))},
      .mustShow = {QStringLiteral("assistantBubbleOpenInPanel"), QStringLiteral("agentFileGroup"), QStringLiteral("agentFileGroupHidden")},
      .checkTab = false},
     {.name = QStringLiteral("agent-panel"), .reach = {test::click(QStringLiteral("assistantBubbleOpenInPanel"))},
@@ -38,7 +63,9 @@ const QList<test::PageSpec> kAssistantChatPages{
                test::key(QStringLiteral("shift+Return")), test::typeText(QStringLiteral("anything else?"))},
      .mustShow = {QStringLiteral("assistantComposerInput"), QStringLiteral("Send")}, .checkTab = false},
     // A key point's pill puts its reminder into the composer, to be edited before it is sent.
-    {.name = QStringLiteral("assistant-key-point-action"), .reach = {test::click(QStringLiteral("assistantBulletAction"))},
+    {.name = QStringLiteral("assistant-key-point-action"),
+     .reach = {wheelOverChat(-6, QStringLiteral("the user scrolls back down to the newest answer")),
+               test::click(QStringLiteral("assistantBulletAction"))},
      .mustShow = {QStringLiteral("remind me to take the handouts along in 45 minutes")}, .checkTab = false},
     {.name = QStringLiteral("assistant-command"),
      .reach = {test::click(QStringLiteral("assistantComposerInput")), test::key(QStringLiteral("ctrl+a")), test::typeText(QStringLiteral("/undo")),
