@@ -64,12 +64,21 @@ TEST(LivedInHomeOnDesktop, ATrayDictationHeadsTheRecentCardAndHistorysSearchFind
         if (part.size() > word.size())
             word = part;
     ASSERT_FALSE(word.isEmpty()) << text.toStdString();
-    ASSERT_FALSE(test::realHomeDictation(0).contains(word, Qt::CaseInsensitive)) << word.toStdString();
+    // An older entry at the top of the list that the search must take out: the recognizer's words
+    // vary with how much of the sound it heard, and a short one may stand inside the newest
+    // entry's text ("ef" in "before"), but not in all three of the newest.
+    QString older;
+    for (int i = 0; i < 3 && older.isEmpty(); ++i)
+        if (!test::realHomeDictation(i).contains(word, Qt::CaseInsensitive))
+            older = test::realHomeDictation(i);
+    ASSERT_FALSE(older.isEmpty()) << word.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(row, older).has_value(); }, 10s))
+        << "History does not list \"" << older.toStdString() << "\"";
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Search history")))
         << desktop.error().toStdString();
     ASSERT_TRUE(desktop.typeText(word)) << desktop.error().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(row, test::realHomeDictation(0)).has_value(); }, 10s))
-        << "History's search for \"" << word.toStdString() << "\" still lists \"" << test::realHomeDictation(0).toStdString() << "\"";
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(row, older).has_value(); }, 10s))
+        << "History's search for \"" << word.toStdString() << "\" still lists \"" << older.toStdString() << "\"";
     EXPECT_TRUE(desktop.ownElementFrame(row, text).has_value())
         << "History's search for \"" << word.toStdString() << "\" does not list \"" << text.toStdString() << "\"";
 
