@@ -134,6 +134,7 @@
 
 #include "harness/BenchDesktop.h"
 #include "harness/BenchMain.h"
+#include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 
@@ -226,15 +227,10 @@ std::map<QString, qint64> threadTicks(qint64 pid)
 // The inference worker: the child of `parent` named after it.
 qint64 workerOf(qint64 parent)
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const QString stat = idleRead(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.contains(QStringLiteral("(ploxen-inferenc")) && statFields(stat).value(1).toLongLong() == parent)
-            return pid;
-    }
+    for (const ploxen::test::DescendantProcess& process :
+         ploxen::test::runningDescendantsNamed({QStringLiteral("ploxen-inferenc")}, parent))
+        if (process.parent == parent)
+            return process.pid;
     return 0;
 }
 
