@@ -32,6 +32,13 @@ struct ReminderIntent {
     // "next week"): the words that were not understood. `dueAt` then means nothing, and no reminder
     // may be set from it; the user is told instead.
     std::optional<QString> unreadTime {};
+    // Set when the text asks for a repeat that no reminder keeps ("every weekday", "every Monday
+    // and Wednesday", "every month"): the words. A reminder repeats at one fixed interval, so
+    // nothing may be set from it either; the user is told what can be said instead.
+    std::optional<QString> unkeptRepeat {};
+
+    // The text is plainly a reminder that cannot be set as it was said.
+    bool isRefused() const { return unreadTime.has_value() || unkeptRepeat.has_value(); }
 
     friend bool operator==(const ReminderIntent&, const ReminderIntent&) = default;
 };
