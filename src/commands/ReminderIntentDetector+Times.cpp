@@ -5,8 +5,11 @@
 
 #include "commands/ReminderIntentDetector.h"
 
+#include "commands/ReminderSpokenTimes.h"
+
 #include "commands/SpokenDuration.h"
 #include "platform/Regex.h"
+#include "text/DictationRepairMarkerPolicy.h"
 
 #include <QDateTime>
 
@@ -25,8 +28,8 @@ constexpr int kEveningHour = 19;
 constexpr int kNightHour = 21;
 // "today" without a clock time, as the other languages' "aujourd'hui" and "hoy".
 constexpr double kSpokenTodaySeconds = 5400;
-
-enum class PartOfDay { none, morning, afternoon, evening, night };
+// "tonight at 1", "at 12 at night": the small hours belong to the night that starts today.
+constexpr int kLastHourOfTheNight = 4;
 
 PartOfDay partNamed(const QString& word)
 {
@@ -53,28 +56,26 @@ int hourOf(PartOfDay part)
     return kMorningHour;
 }
 
-enum class Meridiem { none, am, pm };
-
-struct SpokenClock {
-    int hour = 0;
-    int minute = 0;
-    Meridiem meridiem = Meridiem::none;
-    // "noon" and "midnight" are one moment; a bare "at 9" could be morning or evening.
-    bool fixed = false;
-};
-
-enum class DayKind { none, today, tomorrow, afterTomorrow, weekday };
-
-struct Found {
-    std::optional<double> relativeSeconds;
-    DayKind day = DayKind::none;
-    int weekday = 0;  // 1 Monday ... 7 Sunday
-    bool tonight = false;
-    PartOfDay part = PartOfDay::none;
-    std::optional<SpokenClock> clock;
-    // A time phrase that was found but does not read ("at 25", "at 9:75").
-    std::optional<QString> unread;
-};
+int hourOnTheClock(const SpokenClock& clock, PartOfDay part)
+{
+    int hour = clock.hour;
+    const bool twelveHour = !clock.fixed && hour >= 1 && hour <= 12;
+    Meridiem meridiem = clock.meridiem;
+    if (meridiem == Meridiem::none && twelveHour) {
+        if (part == PartOfDay::night && (hour == 12 || hour <= kLastHourOfTheNight))
+            // "half past 12 at night" is 00:30, "tonight at 1" 01:00.
+            meridiem = Meridiem::am;
+        else if (part == PartOfDay::afternoon || part == PartOfDay::evening || part == PartOfDay::night)
+            meridiem = Meridiem::pm;
+        else if (part == PartOfDay::morning)
+            meridiem = Meridiem::am;
+    }
+    if (meridiem == Meridiem::pm && hour < 12)
+        hour += 12;
+    if (meridiem == Meridiem::am && hour == 12)
+        hour = 0;
+    return hour;
+}
 
 const QString& weekdayAlternatives()
 {
@@ -87,6 +88,8 @@ int weekdayNumber(const QString& word)
     static const QStringList days = weekdayAlternatives().split(u'|');
     return static_cast<int>(days.indexOf(word)) + 1;
 }
+
+namespace {
 
 Meridiem meridiemOf(const QString& word)
 {
@@ -110,11 +113,17 @@ std::optional<RegexMatch> take(const Regex& pattern, QString& body)
     return found;
 }
 
+QDateTime localAt(const QDate& day, int hour, int minute, const QTimeZone& zone)
+{
+    return QDateTime(day, QTime(hour, minute), zone);
+}
+
+}  // namespace
+
 #define PLOXEN_MERIDIEM "(am|pm|a m|p m)"
 // "Friday's appointment", "tomorrow's agenda": a day with its possessive belongs to the wording.
 #define PLOXEN_NOT_POSSESSIVE "(?!\\s*['\u2019]s\\b)"
 
-// Reads and cuts out every time phrase of `body`; what is left is the wording.
 Found takeTimes(QString& body)
 {
     Found found;
@@ -143,6 +152,9 @@ Found takeTimes(QString& body)
     static const Regex minutesPastOrTo(QStringLiteral(
         "\\b(?:at|by|around)\\s+(\\d{1,2})\\s+(?:minutes?\\s+)?(past|after|to|before|till)\\s+(\\d{1,2})(?:\\s*" PLOXEN_MERIDIEM ")?\\b"));
     static const Regex noon(QStringLiteral("\\b(?:(?:at|for|by|around)\\s+)?(noon|midday|midnight)\\b"));
+    // "at 12 noon", "12 o'clock midnight": the hour said with the word for it.
+    static const Regex twelveNoon(QStringLiteral(
+        "\\b(?:(?:at|for|by|around)\\s+)?12\\s+(?:o\\s?'?\\s?clock\\s+)?(noon|midday|midnight)\\b"));
     // "at 9", "at 12 30" (said "twelve thirty").
     static const Regex bareHour(QStringLiteral("\\b(?:at|by|around)\\s+(\\d{1,3})(?:\\s+([0-5]\\d))?\\b"));
 
@@ -190,6 +202,8 @@ Found takeTimes(QString& body)
     };
     if (found.clock) {
         // "tomorrow noon" named it already.
+    } else if (auto twelve = take(twelveNoon, body)) {
+        found.clock = SpokenClock{twelve->captured(1) == u"midnight" ? 0 : 12, 0, Meridiem::none, true};
     } else if (auto c = take(colonClock, body)) {
         clockAt(c->captured(1).toInt(), c->captured(2).toInt(), *c, 3);
     } else if (auto c2 = take(pastOrTo, body)) {
@@ -233,8 +247,6 @@ Found takeTimes(QString& body)
 #undef PLOXEN_MERIDIEM
 #undef PLOXEN_NOT_POSSESSIVE
 
-// Time words left in a wording after every readable phrase was cut out: the sentence names a time
-// the stage cannot read.
 std::optional<QString> leftoverTimeWords(const QString& wording)
 {
     static const Regex leftover(QStringLiteral(
@@ -267,17 +279,6 @@ QString cleanedWording(QString wording)
     return wording;
 }
 
-QDateTime localAt(const QDate& day, int hour, int minute, const QTimeZone& zone)
-{
-    return QDateTime(day, QTime(hour, minute), zone);
-}
-
-struct Cue {
-    QString wording;
-    // The time phrases said before the cue ("in 45 minutes remind me to check the bread").
-    QString before;
-};
-
 std::optional<Cue> englishCue(const QString& normalized)
 {
     static const Regex remindMe(QStringLiteral(
@@ -298,6 +299,115 @@ std::optional<Cue> englishCue(const QString& normalized)
 }
 
 }  // namespace reminderSpokenTimes
+
+namespace {
+
+// The self-correction markers people say between a time and the one they meant ("no", "sorry",
+// "actually", "i mean", "wait") with the words that carry the new value ("make that", "make it",
+// "change that to"), as one run of words. Between two time phrases even the weak markers ("no",
+// "actually") are corrections: the two phrases are the evidence.
+const QString& correctionRunPattern()
+{
+    static const QString pattern = [] {
+        QStringList words = DictationRepairMarkerPolicy::correctionMarkersByLanguage().front();
+        words << QStringLiteral("i meant") << QStringLiteral("make that") << QStringLiteral("make it")
+              << QStringLiteral("change that to") << QStringLiteral("change it to") << QStringLiteral("let's say")
+              << QStringLiteral("lets say") << QStringLiteral("nope") << QStringLiteral("oops") << QStringLiteral("oh");
+        std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        QStringList escaped;
+        for (const QString& word : words)
+            escaped << Regex::escapedPattern(word);
+        return QStringLiteral("(?:(?:or\\s+)?(?:") + escaped.join(u'|') + QStringLiteral(")\\s+)+");
+    }();
+    return pattern;
+}
+
+#define PLOXEN_CORRECTED_CLOCK                                                                                  \
+    "(?:(?:a\\s+)?(?:half|quarter)\\s+(?:past|after|to|before|till)\\s+\\d{1,2}(?:\\s*(?:am|pm|a m|p m))?"             \
+    "|\\d{1,2}\\s+(?:minutes?\\s+)?(?:past|after|to|before|till)\\s+\\d{1,2}(?:\\s*(?:am|pm|a m|p m))?"              \
+    "|(?:12\\s+)?(?:noon|midday|midnight)"                                                                       \
+    "|\\d{1,2}(?::\\d{2}|\\s+[0-5]\\d)?(?:\\s*(?:am|pm|a m|p m|o\\s?'?\\s?clock))?)"
+
+// A time phrase said again with its correction: the later one stands, with the am or pm of the
+// first when it names none ("at 5 pm, no, 6" is 18:00). Group 1 the preposition, 2 the first
+// clock, 3 the corrected one.
+QString withCorrectedClock(const QString& text)
+{
+    static const Regex corrected(QStringLiteral("\\b(at|for|by|around)\\s+(" PLOXEN_CORRECTED_CLOCK ")\\s+")
+                                 + correctionRunPattern()
+                                 + QStringLiteral("(?:(?:at|for|by|around)\\s+)?(" PLOXEN_CORRECTED_CLOCK ")(?![\\d:])\\b"));
+    static const Regex meridiem(QStringLiteral("\\b(am|pm|a m|p m)$"));
+    static const Regex namesItsHalf(QStringLiteral("\\b(?:am|pm|a m|p m|noon|midday|midnight|o\\s?'?\\s?clock)\\b"));
+    const std::optional<RegexMatch> m = corrected.firstMatch(text);
+    if (!m)
+        return text;
+    QString clock = m->captured(3);
+    if (const auto half = meridiem.firstMatch(m->captured(2)); half && !namesItsHalf.firstMatch(clock))
+        clock += QStringLiteral(" ") + half->captured(1);
+    return text.left(m->start()) + m->captured(1) + QStringLiteral(" ") + clock + text.mid(m->end());
+}
+
+// "in 10 minutes, no, 15 minutes", "in 10, sorry, 15 minutes", "in 10 minutes, make that 15":
+// the later length stands, with the unit of the other when it names none.
+QString withCorrectedLength(const QString& text)
+{
+    static const QString duration = QStringLiteral("(?:") + SpokenDuration::pattern() + QStringLiteral("|\\d+)");
+    static const Regex corrected(QStringLiteral("\\b(in|within|after)\\s+(") + duration + QStringLiteral(")\\s+")
+                                 + correctionRunPattern() + QStringLiteral("(?:(?:in|within|after)\\s+)?(") + duration
+                                 + QStringLiteral(")(?![\\d:])\\b"));
+    static const Regex bareNumber(QStringLiteral("^\\d+$"));
+    static const Regex unit(QStringLiteral("\\b(seconds?|secs?|minutes?|mins?|hours?|hrs?)$"));
+    const std::optional<RegexMatch> m = corrected.firstMatch(text);
+    if (!m)
+        return text;
+    QString length = m->captured(3);
+    if (bareNumber.matches(length)) {
+        const std::optional<RegexMatch> named = unit.firstMatch(m->captured(2));
+        if (!named)
+            return text;
+        length += QStringLiteral(" ") + named->captured(1);
+    } else if (bareNumber.matches(m->captured(2)) && !unit.firstMatch(length)) {
+        return text;
+    }
+    return text.left(m->start()) + m->captured(1) + QStringLiteral(" ") + length + text.mid(m->end());
+}
+
+// "tomorrow, no, Friday", "on Monday, sorry, Tuesday": the later day stands.
+QString withCorrectedDay(const QString& text)
+{
+    static const QString day = QStringLiteral("(?:(?:(?:this|next|the\\s+coming|coming)\\s+)?(?:")
+                               + reminderSpokenTimes::weekdayAlternatives()
+                               + QStringLiteral(")|tomorrow|today|tonight|(?:the\\s+)?day\\s+after\\s+tomorrow)"
+                                                "(?:\\s+(?:morning|afternoon|evening|night))?");
+    static const Regex corrected(QStringLiteral("\\b(?:(on|for|by)\\s+)?(") + day + QStringLiteral(")\\s+")
+                                 + correctionRunPattern() + QStringLiteral("(?:(on|for|by)\\s+)?(") + day
+                                 + QStringLiteral(")\\b(?!\\s*['\u2019]s\\b)"));
+    const std::optional<RegexMatch> m = corrected.firstMatch(text);
+    if (!m)
+        return text;
+    const QString preposition = m->hasGroup(3) ? m->captured(3) : m->hasGroup(1) ? m->captured(1) : QString();
+    const QString replacement = preposition.isEmpty() ? m->captured(4) : preposition + QStringLiteral(" ") + m->captured(4);
+    return text.left(m->start()) + replacement + text.mid(m->end());
+}
+
+#undef PLOXEN_CORRECTED_CLOCK
+
+}  // namespace
+
+QString ReminderIntentDetector::withCorrectedTimes(const QString& normalized)
+{
+    // A chain ("at 5, no, 6, sorry, 7") takes one correction per pass; a few passes are enough for
+    // anything said in one breath.
+    constexpr int kMostCorrections = 4;
+    QString text = normalized;
+    for (int pass = 0; pass < kMostCorrections; ++pass) {
+        const QString next = withCorrectedDay(withCorrectedLength(withCorrectedClock(text)));
+        if (next == text)
+            break;
+        text = next;
+    }
+    return text;
+}
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QString& normalized, Date now,
                                                                        const QTimeZone& givenZone)
@@ -363,31 +473,28 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
         return todayDate;
     };
 
-    // The hours a clock time may stand for, from the part of the day or its am/pm.
+    // The hours a clock time may stand for, from the part of the day or its am/pm. "tonight"
+    // with a clock time is the night: "tonight at 12" is midnight, not noon.
+    const PartOfDay clockPart = found.tonight ? PartOfDay::night : found.part;
     std::vector<int> hours;
     int minute = 0;
+    int daysLater = 0;
     if (found.clock) {
         const SpokenClock& clock = *found.clock;
         minute = clock.minute;
-        int hour = clock.hour;
-        const bool twelveHour = !clock.fixed && hour >= 1 && hour <= 12;
-        Meridiem meridiem = clock.meridiem;
-        if (meridiem == Meridiem::none && twelveHour) {
-            if (found.part == PartOfDay::afternoon || found.part == PartOfDay::evening || found.part == PartOfDay::night)
-                meridiem = Meridiem::pm;
-            else if (found.part == PartOfDay::morning)
-                meridiem = Meridiem::am;
-        }
-        if (meridiem == Meridiem::pm && hour < 12)
-            hour += 12;
-        if (meridiem == Meridiem::am && hour == 12)
-            hour = 0;
-        if (meridiem == Meridiem::none && twelveHour && (found.day == DayKind::none || found.day == DayKind::today)) {
+        const int hour = hourOnTheClock(clock, clockPart);
+        const bool twelveHour = !clock.fixed && clock.hour >= 1 && clock.hour <= 12;
+        if (twelveHour && clock.meridiem == Meridiem::none && clockPart == PartOfDay::none
+            && (found.day == DayKind::none || found.day == DayKind::today)) {
             // "at 5" said at 14:00 is the 17:00 still ahead.
             hours = {hour % 12, hour % 12 + 12};
         } else {
             hours = {hour};
         }
+        // The small hours of a named night come after its midnight: "tonight at 1", "Friday night
+        // at 12".
+        if (clockPart == PartOfDay::night && hour <= kLastHourOfTheNight && found.day != DayKind::none)
+            daysLater = 1;
     } else if (found.part != PartOfDay::none) {
         hours = {hourOf(found.part)};
     }
@@ -404,7 +511,7 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
 
     std::optional<QDateTime> best;
     for (const int hour : hours) {
-        QDateTime due = localAt(dateOfDay(), hour, minute, zone);
+        QDateTime due = localAt(dateOfDay().addDays(daysLater), hour, minute, zone);
         if (found.day == DayKind::none && due <= local)
             due = localAt(todayDate.addDays(1), hour, minute, zone);
         if (due > local && (!best || due < *best))
@@ -426,18 +533,8 @@ std::optional<ReminderIntentDetector::ClockInSeries> ReminderIntentDetector::clo
         return std::nullopt;
     if (found.relativeSeconds || found.day != DayKind::none || found.unread)
         return std::nullopt;
-    int hour = found.clock ? found.clock->hour : hourOf(found.part);
+    const int hour = found.clock ? hourOnTheClock(*found.clock, found.part) : hourOf(found.part);
     const int minute = found.clock ? found.clock->minute : 0;
-    if (found.clock) {
-        Meridiem meridiem = found.clock->meridiem;
-        const bool twelveHour = !found.clock->fixed && hour >= 1 && hour <= 12;
-        if (meridiem == Meridiem::none && twelveHour && found.part != PartOfDay::none)
-            meridiem = found.part == PartOfDay::morning ? Meridiem::am : Meridiem::pm;
-        if (meridiem == Meridiem::pm && hour < 12)
-            hour += 12;
-        if (meridiem == Meridiem::am && hour == 12)
-            hour = 0;
-    }
     const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
     const QDateTime local = now.toDateTime().toTimeZone(zone);
     QDateTime due = localAt(local.date(), hour, minute, zone);

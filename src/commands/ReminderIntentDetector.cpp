@@ -338,11 +338,15 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
 
 std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now, const QLocale& locale) const
 {
-    const QString normalized = normalize(text);
+    // "at 6, no, make that 7": every stage reads the time the speaker settled on.
+    const QString normalized = withCorrectedTimes(normalize(text));
     if (normalized.isEmpty())
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (operations_.parseRecurring) {
+        // "every Tuesday at 7 pm", "every morning": a series on the days said, at the time said.
+        if (std::optional<ReminderIntent> series = parseCalendarSeries(normalized, now, zone))
+            return series;
         // "every day at 9 am": a daily series that starts at the clock time said, which leaves the wording.
         if (const std::optional<ClockInSeries> series = clockTimeInSeries(normalized, now, zone)) {
             std::optional<ReminderIntent> daily = operations_.parseRecurring(series->textWithoutTime, now);

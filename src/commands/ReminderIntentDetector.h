@@ -60,6 +60,11 @@ public:
     // Trimmed, sentence punctuation turned into spaces (a colon between digits stays), single
     // spaces, lower case, and the number words one to ten of the four languages as digits.
     static QString normalize(const QString& text);
+    // A normalised text with each time the speaker corrected replaced by the correction: "at 6 no
+    // make that 7" gives "at 7", "at 5 pm sorry 6" "at 6 pm", "in 10 minutes no 15" "in 15 minutes",
+    // "tomorrow no friday" "friday". Only a time phrase followed by a correction marker and another
+    // time phrase of the same kind is touched.
+    static QString withCorrectedTimes(const QString& normalized);
     // Trims a cut-out phrase of surrounding white space, punctuation and hyphens.
     static QString cleanup(const QString& text);
     // The text of `group` as a base-10 signed 64-bit integer: nothing when the group does not
@@ -130,6 +135,16 @@ public:
         Date firstDue;
     };
     static std::optional<ClockInSeries> clockTimeInSeries(const QString& normalized, Date now, const QTimeZone& zone);
+
+    // MARK: Series on the calendar ("every Tuesday at 7 pm", "each Friday", "every morning at 7",
+    // "every other week", "weekly on Sunday")
+
+    // A reminder cue with a repeat that names weekdays, weeks or a part of every day: a series of
+    // whole weeks (or days) from the first moment it names, read in `zone` (today counts while
+    // that moment is still ahead). A repeat of several weekdays, of weekdays only, of months or
+    // years gives a result with `unkeptRepeat`: reminders repeat at one fixed interval. Nothing
+    // when the text holds no such repeat, or no wording.
+    static std::optional<ReminderIntent> parseCalendarSeries(const QString& normalized, Date now, const QTimeZone& zone);
 
 private:
     std::optional<ReminderIntent> parseOneShot(const QString& normalized, Date now, const QLocale& locale) const;

@@ -32,6 +32,25 @@ bool anyMatches(const std::vector<Regex>& patterns, const QString& text)
     return false;
 }
 
+// The verbs of a control of a running timer, as one alternation.
+QString controlVerbs()
+{
+    return QStringLiteral(R"(pause|hold|freeze|resume|continue|unpause|un\s*pause|stop|end|finish|cancel|kill|abort|scrap|ditch|)"
+                          R"(clear|dismiss|delete|drop|quit|turn\s+off|switch\s+off|shut\s+off|get\s+rid\s+of)");
+}
+
+// A timer as people name it, after an optional article: the work timer (its names in the timer
+// commands, "Arbeitstimer", and the "focus" timer or session people time their work with) in
+// group A, the countdown ("countdown", "kitchen timer", "the 10 minute timer") in group B, a plain
+// "timer" in group C, A to C being the first three groups of the pattern.
+QString timerNames()
+{
+    return QStringLiteral(R"((?:(?:the|my|this|that|our)\s+)?(?:(?:current|running|active)\s+)?)")
+           + QStringLiteral(R"((?:((?:work|focus)\s*timer|worktimer|work\s*tracker|worktracker|(?:work|focus)\s+session|arbeits?\s*timer))")
+           + QStringLiteral(R"(|(countdown|kitchen\s+timer|egg\s+timer|(?:)") + SpokenDuration::pattern()
+           + QStringLiteral(R"()[\s-]+(?:timer|countdown))|(timers?)))");
+}
+
 struct Tables {
     Regex punctuationRuns{QStringLiteral(R"([\.!,;:?]+)")};
     Regex whitespaceRuns{QStringLiteral(R"(\s+)")};
@@ -85,16 +104,35 @@ struct Tables {
         return out;
     }();
 
-    // "stop my work timer", "pause the timer", "end the work timer", "resume the countdown".
-    Regex namedTimer{QStringLiteral(
-                         R"(^\s*(?:please\s+)?(pause|hold|resume|continue|unpause|stop|end|finish|cancel|kill|turn\s+off)\s+)"
-                         R"((?:(?:the|my|this|that|our)\s+)?(?:(?:work|kitchen)\s*timer|worktimer|timer|countdown|work\s*tracker|worktracker))"
-                         R"((?:\s+(?:now|please))?\s*$)"),
+    // A control said with the timer's name or an article ("stop my work timer", "pause the timer",
+    // "cancel the countdown", "scrap my timer"): verb in group 1, the work timer's name in group 2,
+    // the countdown's in group 3, a bare "timer" in group 4.
+    Regex namedTimer{QStringLiteral(R"(^\s*(?:please\s+)?()") + controlVerbs() + QStringLiteral(R"()\s+)")
+                         + timerNames() + QStringLiteral(R"((?:\s+(?:now|please))?\s*$)"),
                      Regex::CaseInsensitive};
-    Regex timeLeft{QStringLiteral(
-                       R"(^\s*(?:how\s+much\s+time\s+(?:is\s+)?left|how\s+long\s+(?:is\s+)?left|what\s+is\s+left)\s+on\s+)"
-                       R"((?:the|my)\s+(?:work\s*)?(?:timer|countdown)\s*$)"),
-                   Regex::CaseInsensitive};
+    // "stop tracking my work", "stop tracking time": the work timer.
+    Regex stopTracking{QStringLiteral(R"(^\s*(?:stop|end|finish|pause)\s+tracking\s+(?:my\s+)?(?:work|time)\s*$)"),
+                       Regex::CaseInsensitive};
+    // Questions about a timer: "how much time is left on the countdown", "how long has my work timer
+    // been running", "what's the status of the timer", "check my focus timer"; the names in groups 1
+    // to 3 as above.
+    std::vector<Regex> timerQuestions = [] {
+        std::vector<Regex> out;
+        for (const QString& pattern : {
+                 QStringLiteral(R"(^\s*(?:how\s+much\s+(?:time\s+)?(?:is\s+)?left|how\s+long\s+(?:is\s+)?left|what\s+is\s+left|what'?s\s+left))"
+                                R"(\s+(?:on|in|of)\s+)") + timerNames() + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*how\s+long\s+has\s+)") + timerNames()
+                     + QStringLiteral(R"(\s+been\s+(?:running|going|on)\s*$)"),
+                 QStringLiteral(R"(^\s*(?:what\s+is|what'?s|check|show(?:\s+me)?)\s+(?:the\s+)?status\s+of\s+)") + timerNames()
+                     + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*(?:check|how\s+is|how'?s)\s+)") + timerNames()
+                     + QStringLiteral(R"((?:\s+(?:going|doing))?\s*$)"),
+             })
+            out.emplace_back(pattern, Regex::CaseInsensitive);
+        return out;
+    }();
+    Regex workingHowLong{QStringLiteral(R"(^\s*how\s+long\s+have\s+i\s+been\s+working(?:\s+(?:for|today))?\s*$)"),
+                         Regex::CaseInsensitive};
 
     std::vector<Regex> pause = compiled({
         uR"(^\s*(?:pause|hold)\s+timer\s*[.!?]*\s*$)",
@@ -171,8 +209,9 @@ QString normalized(const QString& text)
     out = t.whitespaceRuns.replace(out, QStringLiteral(" ")).trimmed();
     for (const auto& [word, digits] : t.numberWords)
         out = word.replace(out, digits);
-    // "twenty seconds", "forty-five minutes".
-    return SpokenDuration::withEnglishNumbers(out);
+    // "twenty seconds", "forty-five minutes"; "a 5-minute timer" as "a 5 minute timer".
+    static const Regex hyphenatedLength(QStringLiteral(R"((\d)-(?=(?:hours?|hrs?|minutes?|mins?|seconds?|secs?)\b))"));
+    return hyphenatedLength.replace(SpokenDuration::withEnglishNumbers(out), QStringLiteral("$1 "));
 }
 
 // A run of ASCII digits as a positive 64-bit amount; nothing for zero, other digits and overflow.
@@ -234,21 +273,39 @@ std::optional<double> countdownSeconds(const QString& text)
     return std::nullopt;
 }
 
-// A control of the running timer said with its article or name ("pause the work timer").
+TimerTarget targetNamed(const RegexMatch& match, int workGroup)
+{
+    if (match.hasGroup(workGroup))
+        return TimerTarget::workTimer;
+    if (match.hasGroup(workGroup + 1))
+        return TimerTarget::countdown;
+    return TimerTarget::running;
+}
+
+// A control of a timer said with its article or name ("pause the work timer", "cancel the
+// countdown"), and the questions about one.
 std::optional<TimerIntentAction> namedTimerControl(const QString& text)
 {
     const Tables& t = tables();
-    if (t.timeLeft.matches(text))
-        return TimerIntentAction::status();
+    for (const Regex& question : t.timerQuestions) {
+        if (const std::optional<RegexMatch> match = question.firstMatch(text))
+            return TimerIntentAction::status(targetNamed(*match, 1));
+    }
+    if (t.workingHowLong.matches(text))
+        return TimerIntentAction::status(TimerTarget::workTimer);
+    if (const std::optional<RegexMatch> tracking = t.stopTracking.firstMatch(text))
+        return tracking->captured(0).trimmed().startsWith(u"pause") ? TimerIntentAction::pause(TimerTarget::workTimer)
+                                                                     : TimerIntentAction::stop(TimerTarget::workTimer);
     const std::optional<RegexMatch> match = t.namedTimer.firstMatch(text);
     if (!match)
         return std::nullopt;
     const QString verb = match->captured(1);
-    if (verb == u"pause" || verb == u"hold")
-        return TimerIntentAction::pause();
-    if (verb == u"resume" || verb == u"continue" || verb == u"unpause")
-        return TimerIntentAction::resume();
-    return TimerIntentAction::stop();
+    const TimerTarget target = targetNamed(*match, 2);
+    if (verb == u"pause" || verb == u"hold" || verb == u"freeze")
+        return TimerIntentAction::pause(target);
+    if (verb == u"resume" || verb == u"continue" || verb.startsWith(u"un"))
+        return TimerIntentAction::resume(target);
+    return TimerIntentAction::stop(target);
 }
 
 std::optional<QString> cleanedTask(const QString& raw)

@@ -100,14 +100,7 @@ std::optional<QUuid> SettingsStore::insertNote(const QString& text, const std::o
         return std::nullopt;
     }
     NoteCaptureServices& services = noteCaptureServices();
-    QString body = trimmed;
-    if (!preserveCapturedBody) {
-        const QString normalized = NoteCommandNormalizer::normalizeForCapture(
-            trimmed, [&services](const QString& t) { return services.normalizeDictationOutput(t); });
-        // The user's words are kept when the clean-up leaves nothing of them.
-        if (!normalized.trimmed().isEmpty())
-            body = normalized;
-    }
+    const QString body = filedNoteText(trimmed, preserveCapturedBody);
 
     const QString locale = QLocale().name();
     const QDateTime now = scheduler().clock().wallNow().toLocalTime();
@@ -165,6 +158,18 @@ void SettingsStore::addReminderForFirstDatedTask(const NoteEntry& note)
     const auto dated = std::find_if(note.tasks.begin(), note.tasks.end(), [](const NoteTaskItem& t) { return t.dueAt.has_value(); });
     if (dated != note.tasks.end())
         addReminder(dated->text, *dated->dueAt, note.id, std::nullopt);
+}
+
+QString SettingsStore::filedNoteText(const QString& text, bool preserveCapturedBody) const
+{
+    const QString trimmed = NoteEntry::boundedText(text.trimmed());
+    if (preserveCapturedBody || trimmed.isEmpty())
+        return trimmed;
+    NoteCaptureServices& services = noteCaptureServices();
+    const QString normalized = NoteCommandNormalizer::normalizeForCapture(
+        trimmed, [&services](const QString& t) { return services.normalizeDictationOutput(t); });
+    // The user's words are kept when the clean-up leaves nothing of them.
+    return normalized.trimmed().isEmpty() ? trimmed : normalized;
 }
 
 // --- Changing --------------------------------------------------------------------------------------

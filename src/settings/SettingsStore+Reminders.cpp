@@ -76,6 +76,11 @@ QString SettingsStore::reminderTagLabel(Date dueAt)
     return QStringLiteral("Reminder ") + shortTimeText(dueAt);
 }
 
+QString SettingsStore::reminderNoteText(const QString& reminderText)
+{
+    return QStringLiteral("Reminder: ") + reminderText;
+}
+
 // --- Adding ----------------------------------------------------------------------------------------
 
 std::optional<QUuid> SettingsStore::addReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
@@ -226,9 +231,27 @@ void SettingsStore::updateReminderText(const QUuid& id, const QString& text)
         if (index < 0)
             return;
         // The note's reminder tag shows only the time, so it stays as it is.
+        const QString oldText = list[index].text;
+        const std::optional<QUuid> noteId = list[index].noteId;
         list[index].text = trimmed;
         reminders = std::move(list);
+        if (noteId)
+            keepReminderNoteInStep(*noteId, oldText, trimmed);
     });
+}
+
+void SettingsStore::keepReminderNoteInStep(const QUuid& noteId, const QString& oldText, const QString& newText)
+{
+    const QList<NoteEntry>& list = notes();
+    const auto note = std::find_if(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == noteId; });
+    // Only the note filed to carry the reminder follows it, and only while it still reads as it was
+    // filed: a note the user wrote or edited keeps the user's words.
+    if (note == list.end()
+        || (note->text != filedNoteText(reminderNoteText(oldText), false) && note->text != reminderNoteText(oldText)))
+        return;
+    const QString renamed = filedNoteText(reminderNoteText(newText), false);
+    if (renamed != note->text)
+        applyNoteUpdate(noteId, renamed);
 }
 
 void SettingsStore::advanceRecurringReminder(const QUuid& id, Date after)

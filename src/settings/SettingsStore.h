@@ -72,11 +72,15 @@ public:
     // Done on a repeating reminder moves it to its next due date instead.
     void setReminderDone(const QUuid& id, bool isDone);
     void snoozeReminder(const QUuid& id, qint64 minutes);
+    // A blank text leaves the reminder as it is. The note filed to carry the reminder (its text
+    // still what `reminderNoteText` of the old text was filed as) takes the new text too.
     void updateReminderText(const QUuid& id, const QString& text);
     void advanceRecurringReminder(const QUuid& id, Date after);
     void clearCompletedReminders();
     // "Reminder " and the due time of day in the user's locale: the label of a note's reminder tag.
     static QString reminderTagLabel(Date dueAt);
+    // "Reminder: " and the reminder's text: the note a spoken reminder is filed with.
+    static QString reminderNoteText(const QString& reminderText);
 
     void addNote(const QString& text);
     // The new note's id; none for a blank text or with nobody signed in.
@@ -105,6 +109,10 @@ private:
                                     std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
                                     bool preserveCapturedBody, const AccountDataLease& lease);
     void applyNoteUpdate(const QUuid& id, const QString& text);
+    // The text a new note of `text` is filed with: bounded, and cleaned up as a spoken note unless
+    // the caller keeps the captured body (or the clean-up would leave nothing).
+    QString filedNoteText(const QString& text, bool preserveCapturedBody) const;
+    void keepReminderNoteInStep(const QUuid& noteId, const QString& oldText, const QString& newText);
     void addReminderForFirstDatedTask(const NoteEntry& note);
     // Runs `operation` now on the main thread; from elsewhere queues it there, to run only while
     // the store exists and the account of the call is still current.

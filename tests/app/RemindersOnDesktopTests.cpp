@@ -4,10 +4,15 @@
 // is confirmed with its text on the recording pill, nothing is pasted, and when it falls due (not
 // before) the desktop shows it as a notification.
 
+#include "records/NoteEntry.h"
+#include "records/ReminderEntry.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTime>
 
 using namespace ploxen;
@@ -157,6 +163,117 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
     for (const char* title : {"water the plants", "take the laundry out", "pick up the dry cleaning", "call mum"})
         EXPECT_TRUE(desktop.ownElementFrame(label, QString::fromUtf8(title)).has_value()) << title;
     EXPECT_FALSE(desktop.ownElementFrame(label, QStringLiteral("call the bank at 5 pm")).has_value());
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Repeats, corrected times and twelve o'clock said on the AI chord, judged by what the account
+// stores and the Reminders page shows: a weekly and a daily series with their day and time, a
+// repeat no fixed interval keeps refused with nothing stored, and a reminder renamed on the page
+// with its note renamed too.
+TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    // The page's due lines are read from what the window draws (they are no accessible text).
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
+    // What the account keeps on disk under `key`, as stored.
+    const auto stored = [&](const QString& key) {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), key) : QList<QJsonObject>{};
+    };
+    const auto reminderTitled = [&](const QString& text) -> std::optional<ReminderEntry> {
+        for (const QJsonObject& entry : stored(QStringLiteral("reminders"))) {
+            if (auto reminder = ReminderEntry::fromJson(entry); reminder && reminder->text == text)
+                return reminder;
+        }
+        return std::nullopt;
+    };
+    const auto waitForReminder = [&](const QString& text) {
+        std::optional<ReminderEntry> found;
+        test::waitUntil([&] { return (found = reminderTitled(text)).has_value(); }, 30s);
+        return found;
+    };
+    const auto local = [](const ReminderEntry& reminder) { return reminder.dueAt.toDateTime().toLocalTime(); };
+    const QDateTime now = QDateTime::currentDateTime();
+
+    ASSERT_TRUE(say(QStringLiteral("Remind me every Thursday at 6:30 pm to put the recycling out"))) << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> weekly = waitForReminder(QStringLiteral("put the recycling out"));
+    ASSERT_TRUE(weekly) << log();
+    EXPECT_EQ(weekly->recurrence, ReminderRecurrence::make(7 * 1440));
+    EXPECT_EQ(local(*weekly).date().dayOfWeek(), Qt::Thursday);
+    EXPECT_EQ(local(*weekly).time(), QTime(18, 30));
+    EXPECT_TRUE(local(*weekly) > now && local(*weekly) <= now.addDays(7)) << local(*weekly).toString(Qt::ISODate).toStdString();
+
+    ASSERT_TRUE(say(QStringLiteral("remind me each morning at 8 to take my allergy pill"))) << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> daily = waitForReminder(QStringLiteral("take my allergy pill"));
+    ASSERT_TRUE(daily) << log();
+    EXPECT_EQ(daily->recurrence, ReminderRecurrence::make(1440));
+    EXPECT_EQ(local(*daily).time(), QTime(8, 0));
+    EXPECT_TRUE(local(*daily) > now && local(*daily) <= now.addDays(1)) << local(*daily).toString(Qt::ISODate).toStdString();
+
+    ASSERT_TRUE(say(QStringLiteral("remind me at 4 pm, no, make that half past 4 to pick up Leo"))) << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> corrected = waitForReminder(QStringLiteral("pick up leo"));
+    ASSERT_TRUE(corrected) << log();
+    EXPECT_EQ(local(*corrected).time(), QTime(16, 30));
+    EXPECT_EQ(corrected->recurrence, std::nullopt);
+
+    ASSERT_TRUE(say(QStringLiteral("Remind me at 12 noon to phone the school"))) << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> noon = waitForReminder(QStringLiteral("phone the school"));
+    ASSERT_TRUE(noon) << log();
+    EXPECT_EQ(local(*noon).time(), QTime(12, 0));
+
+    // A repeat no fixed interval keeps is said so, and nothing is stored for it.
+    ASSERT_TRUE(say(QStringLiteral("remind me every weekend to mow the lawn"))) << desktop.error().toStdString() << log();
+    const QString refusal = QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekend\u201D");
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return !history.isEmpty() && history.first().value(QStringLiteral("text")).toString().startsWith(refusal);
+    }, 30s)) << log();
+    EXPECT_EQ(stored(QStringLiteral("reminders")).size(), 4);
+    EXPECT_FALSE(reminderTitled(QStringLiteral("mow the lawn")));
+
+    // The Reminders page shows the series with its repeat.
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Reminders"), 20s))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("put the recycling out")).has_value(); }, 15s)) << log();
+    const auto page = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen")); };
+    EXPECT_TRUE(test::waitUntil([&] { return page().contains(QStringLiteral(" \u2022 every 7 days")) && page().contains(QStringLiteral(" \u2022 daily")); }, 10s))
+        << page().toStdString();
+    for (const char* title : {"take my allergy pill", "pick up leo", "phone the school"})
+        EXPECT_TRUE(desktop.ownElementFrame(label, QString::fromUtf8(title)).has_value()) << title;
+
+    // Renamed on the page: a double click on the title, the new words, Return. The reminder and
+    // the note it was filed with both read the new words.
+    const QString renamed = QStringLiteral("put the recycling and the glass out");
+    ASSERT_TRUE(desktop.doubleClickAt(desktop.ownElementFrame(label, QStringLiteral("put the recycling out"))->center()))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Reminder text")).has_value();
+    }, 10s)) << log();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a")) && desktop.typeText(renamed) && desktop.pressKey(QStringLiteral("Return")))
+        << desktop.error().toStdString();
+    const std::optional<ReminderEntry> after = waitForReminder(renamed);
+    ASSERT_TRUE(after) << log();
+    EXPECT_EQ(after->id, weekly->id);
+    EXPECT_EQ(after->recurrence, weekly->recurrence);
+    ASSERT_TRUE(after->noteId);
+    QString noteText;
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const QJsonObject& entry : stored(QStringLiteral("notes"))) {
+            if (auto note = NoteEntry::fromJson(entry); note && note->id == *after->noteId)
+                noteText = note->text;
+        }
+        return noteText.contains(renamed, Qt::CaseInsensitive);
+    }, 30s)) << noteText.toStdString();
+    EXPECT_FALSE(noteText.contains(QStringLiteral("recycling out"), Qt::CaseInsensitive)) << noteText.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, renamed).has_value(); }, 10s));
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -8,11 +8,14 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using namespace ploxen;
@@ -139,6 +142,65 @@ TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItA
     ASSERT_TRUE(say(QStringLiteral("stop timer")));
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("1 session")).has_value(); }, 30s)) << log();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s));
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A countdown and the work timer both running, each spoken on the AI chord: every command reaches
+// the timer it names, judged by the command's answer in history, the work sessions the account
+// stores, the work timer page and the countdown's pill, which stays while only the work timer stops.
+TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newestAnswer = [&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+    };
+    // Says `words` and waits for the answer that starts with `answer` to be the newest in history.
+    const auto sayAndHear = [&](const QString& words, const QString& answer) {
+        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
+    };
+    const auto storedSessions = [&] {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("workTimerSessions"))
+                                                                 : QList<QJsonObject>{};
+    };
+
+    ASSERT_TRUE(sayAndHear(QStringLiteral("start the work timer for the quarterly figures"), QStringLiteral("Timer started: the quarterly figures")))
+        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(sayAndHear(QStringLiteral("set a timer for 20 minutes"), QStringLiteral("Countdown started: 20:00")))
+        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
+
+    // Named, the work timer pauses and stops while the countdown runs on.
+    EXPECT_TRUE(sayAndHear(QStringLiteral("pause my work session"), QStringLiteral("Timer paused"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(sayAndHear(QStringLiteral("end my focus session"), QStringLiteral("Timer stopped: the quarterly figures")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return storedSessions().size() == 1; }, 15s)) << log();
+    if (const QList<QJsonObject> sessions = storedSessions(); !sessions.isEmpty())
+        EXPECT_EQ(sessions.first().value(QStringLiteral("taskName")).toString(), QStringLiteral("the quarterly figures"));
+    EXPECT_TRUE(desktop.windowFrame(kTimerPill).has_value()) << "the countdown still runs";
+    EXPECT_TRUE(sayAndHear(QStringLiteral("how much time is left on the countdown"), QStringLiteral("Countdown ")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_FALSE(newestAnswer().contains(QStringLiteral("stopped"))) << newestAnswer().toStdString();
+
+    // The work timer page counts the one session.
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Open Work Timer"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("1 session")).has_value(); }, 20s)) << log();
+
+    // Named, the countdown goes and takes its pill with it; with no work timer running, a work
+    // timer command says so instead of touching anything else.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    EXPECT_TRUE(sayAndHear(QStringLiteral("ditch the countdown"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
+    EXPECT_TRUE(sayAndHear(QStringLiteral("stop the focus timer"), QStringLiteral("No active timer"))) << newestAnswer().toStdString() << log();
+    EXPECT_EQ(storedSessions().size(), 1);
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

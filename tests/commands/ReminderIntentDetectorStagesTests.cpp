@@ -159,6 +159,109 @@ TEST(ReminderIntentDetectorStages, RepeatingStageLeavesWhatItCannotRead)
     EXPECT_EQ(oneShot->recurrence, std::nullopt);
 }
 
+// Series said as people say them, at 08:00 on Wednesday 10 June 2026 in Berlin: the reminder
+// repeats every week (or every two, or every day) from the first day and time the words name.
+TEST(ReminderIntentDetectorStages, ReadsSeriesOnWeekdaysWeeksAndPartsOfTheDay)
+{
+    const ReminderIntentDetector detector = detectorIn(kReminderIntentDetectorStagesBerlin);
+    const Date now = reminderIntentDetectorStagesAt(kMorning);
+    const QDate today = kMorning.date();
+    const struct {
+        const char* phrase;
+        const char* text;
+        qint64 intervalMinutes;
+        // The first occurrence: days after today and the clock time, or (no time) a whole number of
+        // intervals after now.
+        int day;
+        std::optional<QTime> at;
+    } cases[] = {
+        {"Remind me every Tuesday at 7 pm to take out the bins", "take out the bins", 10080, 6, QTime(19, 0)},
+        {"Every Wednesday at 9, remind me to water the ferns", "water the ferns", 10080, 0, QTime(9, 0)},
+        {"each Friday remind me to send my timesheet", "send my timesheet", 10080, 2, QTime(8, 0)},
+        {"remind me to call Grandma every Sunday evening", "call grandma", 10080, 4, QTime(19, 0)},
+        {"remind me on Mondays at 8:30 to plan the week", "plan the week", 10080, 5, QTime(8, 30)},
+        {"Remind me every other Thursday at 10 am to pay the cleaner", "pay the cleaner", 20160, 1, QTime(10, 0)},
+        {"set a reminder every week on Saturday at 11 to ring my sister", "ring my sister", 10080, 3, QTime(11, 0)},
+        {"remind me every 2 weeks on Friday to review the budget", "review the budget", 20160, 2, QTime(8, 0)},
+        {"Remind me fortnightly on Monday at 9 am to pay the rent", "pay the rent", 20160, 5, QTime(9, 0)},
+        // Wednesday at 8 is now: the first one is a week away.
+        {"remind me every Wednesday at 8 to weigh myself", "weigh myself", 10080, 7, QTime(8, 0)},
+        {"remind me every Tuesday night at 12 to put the bins out", "put the bins out", 10080, 7, QTime(0, 0)},
+        {"remind me weekly to back up my laptop", "back up my laptop", 10080, 7, std::nullopt},
+        {"Weekly reminder to check the tyre pressure", "check the tyre pressure", 10080, 7, std::nullopt},
+        {"remind me every other day to water the cactus", "water the cactus", 2880, 2, std::nullopt},
+        // Parts of every day, and a clock time of every day.
+        {"remind me every morning to take my vitamins", "take my vitamins", 1440, 0, QTime(9, 0)},
+        {"remind me every morning at 7 to stretch", "stretch", 1440, 1, QTime(7, 0)},
+        {"Remind me every evening at 10 to lock the back door", "lock the back door", 1440, 0, QTime(22, 0)},
+        {"remind me to charge my phone every night", "charge my phone", 1440, 0, QTime(21, 0)},
+        {"remind me every day at 8 to feed the cat", "feed the cat", 1440, 1, QTime(8, 0)},
+        {"remind me daily at 6 pm to walk the dog", "walk the dog", 1440, 0, QTime(18, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(text(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->text, text(c.text));
+        EXPECT_EQ(intent->recurrence, ReminderRecurrence::make(c.intervalMinutes));
+        EXPECT_FALSE(intent->isRefused());
+        const Date expected = c.at ? reminderIntentDetectorStagesAt(QDateTime(today.addDays(c.day), *c.at, kReminderIntentDetectorStagesBerlin))
+                                   : now.addingSeconds(c.day * 86400.0);
+        EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorStagesBerlin).toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A reminder repeats at one fixed interval: weekdays only, two weekdays, a run of days, months and
+// years are said to the user instead of set as a one-off reminder called "every ...". The same
+// words used as adjectives stay the wording.
+TEST(ReminderIntentDetectorStages, RepeatsNoFixedIntervalKeepsAreRefusedAndAdjectivesStayWording)
+{
+    const ReminderIntentDetector detector = detectorIn(kReminderIntentDetectorStagesBerlin);
+    const Date now = reminderIntentDetectorStagesAt(kMorning);
+    const struct {
+        const char* phrase;
+        const char* text;
+        const char* unkept;
+    } refused[] = {
+        {"remind me every weekday at 9 to stand up", "stand up", "every weekday"},
+        {"Remind me every Monday and Wednesday to go to the gym", "go to the gym", "every monday and wednesday"},
+        {"remind me on Tuesdays and Thursdays at 6 pm to go running", "go running", "on tuesdays and thursdays"},
+        {"remind me Monday to Friday at 7 to walk the dog", "walk the dog", "monday to friday"},
+        {"remind me on weekends to call Dad", "call dad", "on weekends"},
+        {"set a reminder every month to pay the rent", "pay the rent", "every month"},
+        {"remind me monthly to read the meter", "read the meter", "monthly"},
+        {"remind me every first Monday to file the report", "file the report", "every first monday"},
+        {"remind me twice a day to drink water", "drink water", "twice a day"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(text(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->text, text(c.text));
+        EXPECT_EQ(intent->unkeptRepeat, text(c.unkept));
+        EXPECT_EQ(intent->recurrence, std::nullopt);
+    }
+
+    const struct {
+        const char* phrase;
+        const char* text;
+        double delay;
+    } oneOff[] = {
+        {"remind me in 10 minutes to send the weekly report", "send the weekly report", 600},
+        {"remind me to pay the monthly rent in an hour", "pay the monthly rent", 3600},
+        {"remind me to fix the nightly build in 5 minutes", "fix the nightly build", 300},
+    };
+    for (const auto& c : oneOff) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(text(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->text, text(c.text));
+        EXPECT_FALSE(intent->isRefused());
+        EXPECT_EQ(intent->recurrence, std::nullopt);
+        EXPECT_EQ(intent->dueAt.secondsSince(now), c.delay);
+    }
+}
+
 TEST(ReminderIntentDetectorStages, FirstRecurrencePhraseIsTheEarliestThatFits)
 {
     const struct {

@@ -492,3 +492,86 @@ TEST(ReminderIntentDetector, APlainReminderWithATimeThatDoesNotReadSaysSo)
     // A sentence that asks for no reminder stays none, whatever time it names.
     EXPECT_EQ(detector.parse(QStringLiteral("what time is it at 5 pm in Tokyo"), now), std::nullopt);
 }
+
+// Twelve o'clock and the hours around it, at 09:00 on Wednesday 10 June 2026 in Berlin: "quarter
+// to 1" is 12:45 (the hour before one is twelve, not zero), "12 am" and "12 midnight" are the
+// midnight ahead, "12 noon" and "12 pm" noon, and the small hours of a night come after its midnight.
+TEST(ReminderIntentDetector, ReadsTwelveOClockAndTheHoursAroundIt)
+{
+    const QDateTime nine(QDate(2026, 6, 10), QTime(9, 0), kReminderIntentDetectorBerlin);
+    const Date now = reminderIntentDetectorAt(nine);
+    const ReminderIntentDetector detector(fixedOperations(kReminderIntentDetectorBerlin, now));
+    const struct {
+        const char* phrase;
+        const char* text;
+        int day;
+        QTime at;
+    } cases[] = {
+        {"remind me at quarter to 1 to call the vet", "call the vet", 0, QTime(12, 45)},
+        {"Remind me at ten to one to book the table", "book the table", 0, QTime(12, 50)},
+        {"remind me at quarter to 1 in the morning to check the oven", "check the oven", 1, QTime(0, 45)},
+        {"remind me at quarter to 12 to leave for lunch", "leave for lunch", 0, QTime(11, 45)},
+        {"remind me at quarter past 12 to eat", "eat", 0, QTime(12, 15)},
+        {"remind me at 12 am to take my pill", "take my pill", 1, QTime(0, 0)},
+        {"Remind me at 12:30 am to turn off the router", "turn off the router", 1, QTime(0, 30)},
+        {"remind me at half past 12 at night to check on the baby", "check on the baby", 1, QTime(0, 30)},
+        {"Remind me tonight at 12 to lock up", "lock up", 1, QTime(0, 0)},
+        {"remind me at 1 am to move the car", "move the car", 1, QTime(1, 0)},
+        {"remind me at 12 pm to call the office", "call the office", 0, QTime(12, 0)},
+        {"Remind me at 12 noon to water the tomatoes", "water the tomatoes", 0, QTime(12, 0)},
+        {"remind me tomorrow at twelve noon to pick up the keys", "pick up the keys", 1, QTime(12, 0)},
+        {"set a reminder at 12 midnight to start the download", "start the download", 1, QTime(0, 0)},
+        {"remind me at twelve o'clock midnight to wish Sam happy birthday", "wish sam happy birthday", 1, QTime(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_FALSE(intent->isRefused()) << intent->unreadTime.value_or(QString()).toStdString();
+        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+        const Date expected = reminderIntentDetectorAt(QDateTime(nine.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
+        EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A time the speaker corrected is the corrected one, with the am or pm of the first when the
+// correction names none, and the wording keeps neither the old time nor the marker.
+TEST(ReminderIntentDetector, ACorrectedTimeIsTheOneSet)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const Date now = reminderIntentDetectorAt(kNoon);
+    const struct {
+        const char* phrase;
+        const char* text;
+        std::optional<double> delay;
+        int day = 0;
+        QTime at {};
+    } cases[] = {
+        {"remind me to call Mom at 6, no, make that 7", "call mom", {}, 0, QTime(19, 0)},
+        {"Remind me at 2, sorry, half past 2 to call the bank", "call the bank", {}, 0, QTime(14, 30)},
+        {"remind me at 5 actually 6 to feed the cat", "feed the cat", {}, 0, QTime(18, 0)},
+        {"remind me at 5 pm, no, 6 to water the plants", "water the plants", {}, 0, QTime(18, 0)},
+        {"Remind me at 9 am, I mean 10, to ring the dentist", "ring the dentist", {}, 1, QTime(10, 0)},
+        {"remind me at 4, wait, 5 to leave for the station", "leave for the station", {}, 0, QTime(17, 0)},
+        {"set a reminder for 8, oops, 8:30 to take my tablets", "take my tablets", {}, 0, QTime(20, 30)},
+        {"remind me at 5, no, 6, no, 7 to lock up", "lock up", {}, 0, QTime(19, 0)},
+        {"remind me at 3 pm or rather quarter past 3 to join the call", "join the call", {}, 0, QTime(15, 15)},
+        {"remind me in 10 minutes, no, 15 to take the pizza out", "take the pizza out", 900},
+        {"remind me in twenty minutes, sorry, half an hour to move the car", "move the car", 1800},
+        {"remind me in 10, make it 20 minutes to check the rice", "check the rice", 1200},
+        {"remind me tomorrow, no, on Friday to pay the rent", "pay the rent", {}, 2, QTime(12, 0)},
+        {"Remind me on Monday, wait, Tuesday at 8 am to call the garage", "call the garage", {}, 6, QTime(8, 0)},
+        // A marker that corrects no time is the wording's.
+        {"remind me at 6 no matter what to call Dad", "no matter what to call dad", {}, 0, QTime(18, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+        ASSERT_TRUE(intent);
+        EXPECT_FALSE(intent->isRefused()) << intent->unreadTime.value_or(QString()).toStdString();
+        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+        const Date expected = c.delay ? now.addingSeconds(*c.delay)
+                                      : reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
+        EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
+    }
+}

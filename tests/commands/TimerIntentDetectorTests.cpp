@@ -13,7 +13,8 @@ void PrintTo(const TimerIntent& intent, std::ostream* os)
 {
     const TimerIntentAction& action = intent.action;
     *os << "kind " << static_cast<int>(action.kind()) << " task " << action.task().value_or(QStringLiteral("-")).toStdString()
-        << " seconds " << action.seconds() << " label " << action.label().value_or(QStringLiteral("-")).toStdString();
+        << " seconds " << action.seconds() << " label " << action.label().value_or(QStringLiteral("-")).toStdString()
+        << " target " << static_cast<int>(action.target());
 }
 }  // namespace ploxen
 
@@ -120,20 +121,52 @@ INSTANTIATE_TEST_SUITE_P(SpokenForms, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"set the timer for an hour and a half", countdown(5400)},
     TimerIntentDetectorCase{"put on a twelve minute timer", countdown(720)},
     TimerIntentDetectorCase{"30 second timer", countdown(30)},
-    TimerIntentDetectorCase{"Stop my work timer", intent(TimerIntentAction::stop())},
-    TimerIntentDetectorCase{"end the work timer.", intent(TimerIntentAction::stop())},
-    TimerIntentDetectorCase{"Pause the work timer", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"Set a 20-minute timer", countdown(1200)},
+    TimerIntentDetectorCase{"Stop my work timer", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"end the work timer.", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"Pause the work timer", intent(TimerIntentAction::pause(TimerTarget::workTimer))},
     TimerIntentDetectorCase{"resume my timer", intent(TimerIntentAction::resume())},
-    TimerIntentDetectorCase{"cancel the countdown", intent(TimerIntentAction::stop())},
-    TimerIntentDetectorCase{"turn off the kitchen timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"cancel the countdown", intent(TimerIntentAction::stop(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"turn off the kitchen timer", intent(TimerIntentAction::stop(TimerTarget::countdown))},
     TimerIntentDetectorCase{"How much time is left on my timer?", intent(TimerIntentAction::status())},
     TimerIntentDetectorCase{"I need a 5 minute timer", countdown(300)},
     TimerIntentDetectorCase{"give me a ten minute countdown please", countdown(600)},
-    TimerIntentDetectorCase{"Stop the work timer, please.", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Stop the work timer, please.", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
     TimerIntentDetectorCase{"kill the timer", intent(TimerIntentAction::stop())},
-    TimerIntentDetectorCase{"pause my countdown now", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"pause my countdown now", intent(TimerIntentAction::pause(TimerTarget::countdown))},
     // Still nothing: a sentence about a timer, and a length of nothing.
     TimerIntentDetectorCase{"I stopped the timer yesterday", std::nullopt},
     TimerIntentDetectorCase{"set a 0 minute timer", std::nullopt}));
+
+// Each control acts on the timer it names: the work timer by its names (and the "focus" timer
+// or session people time their work with), the countdown by its own (or its length); "the
+// timer" alone is whichever runs.
+INSTANTIATE_TEST_SUITE_P(NamedTimers, TimerIntentDetectorTest, testing::Values(
+    TimerIntentDetectorCase{"Stop the Work Timer", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"pause my focus timer", intent(TimerIntentAction::pause(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"Resume the work session", intent(TimerIntentAction::resume(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"finish my focus session", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"unpause the worktracker", intent(TimerIntentAction::resume(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"stop tracking my work", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"How long has my work timer been running?", intent(TimerIntentAction::status(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"how long have I been working", intent(TimerIntentAction::status(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"check the work timer", intent(TimerIntentAction::status(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"Cancel the count down", intent(TimerIntentAction::stop(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"scrap the countdown", intent(TimerIntentAction::stop(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"switch off my egg timer", intent(TimerIntentAction::stop(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"cancel the ten minute timer", intent(TimerIntentAction::stop(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"Hold the 5-minute countdown", intent(TimerIntentAction::pause(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"continue the countdown", intent(TimerIntentAction::resume(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"What's left on the countdown?", intent(TimerIntentAction::status(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"how much is left on my kitchen timer", intent(TimerIntentAction::status(TimerTarget::countdown))},
+    TimerIntentDetectorCase{"scrap my timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"get rid of the timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Dismiss the timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"freeze my timer", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"what's the status of my timer", intent(TimerIntentAction::status())},
+    TimerIntentDetectorCase{"Pause timer", intent(TimerIntentAction::pause())},
+    // A sentence about a timer is still no control of one.
+    TimerIntentDetectorCase{"I need to stop the work timer habit", std::nullopt},
+    TimerIntentDetectorCase{"scrap the timer idea", std::nullopt}));
 
 }  // namespace

@@ -463,3 +463,56 @@ TEST(SettingsStoreReminders, ChangesFromAnotherThreadAreQueuedAndDroppedAfterAnA
         EXPECT_EQ(only(s).isDone, !switchAccount);
     }
 }
+
+// The note a spoken reminder is filed with reads as the reminder does: renamed on the Reminders
+// page, the reminder's note takes the new words (saved, with its tag), again on a second rename.
+// A note the user has since edited, or a note of the user's own whose task the reminder is, keeps
+// its words.
+TEST(SettingsStoreReminders, RenamingAReminderRenamesTheNoteFiledToCarryIt)
+{
+    SignedIn t;
+    auto& s = t.make();
+    const auto noteOf = [&s](const QUuid& id) {
+        for (const NoteEntry& note : s.notes()) {
+            if (note.id == id)
+                return note;
+        }
+        return NoteEntry{};
+    };
+    const auto noteId = s.addNoteReturningId(SettingsStore::reminderNoteText(QStringLiteral("call the bank")));
+    ASSERT_TRUE(noteId);
+    const auto id = s.addReminder(QStringLiteral("call the bank"), settingsStoreRemindersAt(17, 0), noteId);
+    ASSERT_TRUE(id);
+    t.h.settle();
+    // Filed as a spoken note: the command word goes, the sentence is tidied.
+    ASSERT_EQ(noteOf(*noteId).text, QStringLiteral("Call the bank."));
+
+    s.updateReminderText(*id, QStringLiteral("  Ring the bank about the loan "));
+    t.h.settle();
+    NoteEntry renamed = noteOf(*noteId);
+    EXPECT_EQ(renamed.text, QStringLiteral("Ring the bank about the loan."));
+    ASSERT_EQ(renamed.tags.size(), 1);
+    EXPECT_EQ(renamed.tags.first().reminderId, id);
+    EXPECT_EQ(only(s).noteId, noteId);
+    const auto stored = NoteEntry::fromJsonList(test::storedJson(*t.suite(), QStringLiteral("notes")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, s.notes());
+
+    s.updateReminderText(*id, QStringLiteral("visit the branch"));
+    EXPECT_EQ(noteOf(*noteId).text, QStringLiteral("Visit the branch."));
+
+    // Edited by the user, the note is the user's.
+    s.updateNote(*noteId, QStringLiteral("Bank: bring the passport and two bills"));
+    s.updateReminderText(*id, QStringLiteral("see the bank manager"));
+    EXPECT_EQ(noteOf(*noteId).text, QStringLiteral("Bank: bring the passport and two bills"));
+    EXPECT_EQ(only(s).text, QStringLiteral("see the bank manager"));
+
+    // A reminder of a task in the user's own note leaves the note as the user wrote it.
+    const NoteEntry own = noteWithTags(QStringLiteral("Dentist on Friday, then the pharmacy"));
+    s.notes = {own};
+    const auto task = s.addReminder(QStringLiteral("Dentist on Friday"), settingsStoreRemindersAt(9, 0, 0, 2), own.id);
+    ASSERT_TRUE(task);
+    t.h.settle();
+    s.updateReminderText(*task, QStringLiteral("Dentist at 9"));
+    EXPECT_EQ(noteOf(own.id).text, own.text);
+}

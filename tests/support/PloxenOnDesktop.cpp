@@ -960,6 +960,14 @@ bool PloxenOnDesktop::clickAt(QPoint point, int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
+bool PloxenOnDesktop::doubleClickAt(QPoint point)
+{
+    // 80 ms apart: well inside any double-click interval a desktop sets.
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
 bool PloxenOnDesktop::movePointer(QPoint point)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});

@@ -234,6 +234,8 @@ public:
     QStringList ownElementNames(const QStringList& roles) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
+    // The same twice in quick succession, as a double click.
+    bool doubleClickAt(QPoint point);
     // Moves the pointer to `point` on the screen and leaves it there.
     bool movePointer(QPoint point);
     // Types `text` where the keyboard focus is, key by key through XTest.

@@ -100,7 +100,7 @@ AssistantActionRouter::RoutingServices routingServices()
     s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
         const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(text, now);
         // A time that did not read is no due moment to offer.
-        if (!found || found->unreadTime)
+        if (!found || found->isRefused())
             return std::nullopt;
         std::optional<qint64> every;
         if (found->recurrence)

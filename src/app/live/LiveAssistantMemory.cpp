@@ -317,7 +317,7 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     ops.reminderDue = [](const QString& prompt) -> std::optional<Date> {
         const std::optional<ReminderIntent> reminder =
             ReminderIntentDetector::shared().parse(prompt, Date::fromDateTime(QDateTime::currentDateTimeUtc()));
-        return reminder && !reminder->unreadTime ? std::optional<Date>(reminder->dueAt) : std::nullopt;
+        return reminder && !reminder->isRefused() ? std::optional<Date>(reminder->dueAt) : std::nullopt;
     };
     ops.createAssistantReport = &chatReportDraft;
     ops.storedContentSummary = &storedContentSummary;

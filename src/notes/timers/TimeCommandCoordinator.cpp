@@ -86,6 +86,12 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
         co_return toastOutcome(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + *intent.unreadTime
                                + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
     }
+    if (intent.unkeptRepeat) {
+        // A repeat no fixed interval keeps: say what can repeat rather than set a one-off.
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: repeat without a fixed interval"));
+        co_return toastOutcome(QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201C") + *intent.unkeptRepeat
+                               + QStringLiteral("\u201D. Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
+    }
     if (text.isEmpty())
         co_return std::nullopt;
 
@@ -125,7 +131,16 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
 TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction& action) const
 {
     using Kind = TimerIntentAction::Kind;
-    const auto countdownIdle = [this] { return operations_.countdownState() == CountdownTimerState::idle; };
+    // A timer the user named is the one the command acts on; "the timer" is the countdown while it
+    // runs or is paused, else the work timer.
+    const auto reachesCountdown = [this, &action] {
+        switch (action.target()) {
+        case TimerTarget::countdown: return true;
+        case TimerTarget::workTimer: return false;
+        case TimerTarget::running: break;
+        }
+        return operations_.countdownState() != CountdownTimerState::idle;
+    };
 
     switch (action.kind()) {
     case Kind::startWork:
@@ -138,15 +153,17 @@ TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction&
         return TimeCommandOutcome{message, false, TimeCommandPresentation::openTimerPanel(message)};
     }
     case Kind::pause:
-        return toastOutcome(countdownIdle() ? operations_.pauseWorkTimer() : operations_.pauseCountdown());
+        return toastOutcome(reachesCountdown() ? operations_.pauseCountdown() : operations_.pauseWorkTimer());
     case Kind::resume:
-        return toastOutcome(countdownIdle() ? operations_.resumeWorkTimer() : operations_.resumeCountdown());
+        return toastOutcome(reachesCountdown() ? operations_.resumeCountdown() : operations_.resumeWorkTimer());
     case Kind::stop:
-        // A ringing alarm stops whichever timer the command then reaches.
-        operations_.prepareForStop();
-        return toastOutcome(countdownIdle() ? operations_.stopWorkTimer() : operations_.stopCountdown());
+        // A ringing alarm stops whichever timer the command then reaches; a stop of the work timer
+        // by name leaves the countdown's alarm to the countdown.
+        if (action.target() != TimerTarget::workTimer)
+            operations_.prepareForStop();
+        return toastOutcome(reachesCountdown() ? operations_.stopCountdown() : operations_.stopWorkTimer());
     case Kind::status:
-        return toastOutcome(countdownIdle() ? operations_.workTimerStatus() : operations_.countdownStatus());
+        return toastOutcome(reachesCountdown() ? operations_.countdownStatus() : operations_.workTimerStatus());
     }
     return toastOutcome(operations_.workTimerStatus());
 }

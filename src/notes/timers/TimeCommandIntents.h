@@ -32,12 +32,25 @@ struct ReminderIntent {
     // "next week"): the words that were not understood. `dueAt` then means nothing, and no reminder
     // may be set from it; the user is told instead.
     std::optional<QString> unreadTime {};
+    // Set when the text asks for a repeat that no reminder keeps ("every weekday", "every Monday
+    // and Wednesday", "every month"): the words. A reminder repeats at one fixed interval, so
+    // nothing may be set from it either; the user is told what can be said instead.
+    std::optional<QString> unkeptRepeat {};
+
+    // The text is plainly a reminder that cannot be set as it was said.
+    bool isRefused() const { return unreadTime.has_value() || unkeptRepeat.has_value(); }
 
     friend bool operator==(const ReminderIntent&, const ReminderIntent&) = default;
 };
 
+// The timer a pause, resume, stop or status command is for: the one the user named ("stop the
+// work timer", "cancel the countdown"), or, named by neither ("pause the timer"), the countdown
+// while it runs or is paused and the work timer otherwise.
+enum class TimerTarget { running, countdown, workTimer };
+
 // What a timer command asks for. Build it with the named constructors:
-//   TimerIntentAction::startWork(QStringLiteral("Report")), TimerIntentAction::pause()
+//   TimerIntentAction::startWork(QStringLiteral("Report")), TimerIntentAction::pause(),
+//   TimerIntentAction::stop(TimerTarget::workTimer)
 class TimerIntentAction {
 public:
     enum class Kind { startWork, startCountdown, openPanel, pause, resume, stop, status };
@@ -56,12 +69,14 @@ public:
         return action;
     }
     static TimerIntentAction openPanel() { return TimerIntentAction(Kind::openPanel); }
-    static TimerIntentAction pause() { return TimerIntentAction(Kind::pause); }
-    static TimerIntentAction resume() { return TimerIntentAction(Kind::resume); }
-    static TimerIntentAction stop() { return TimerIntentAction(Kind::stop); }
-    static TimerIntentAction status() { return TimerIntentAction(Kind::status); }
+    static TimerIntentAction pause(TimerTarget target = TimerTarget::running) { return control(Kind::pause, target); }
+    static TimerIntentAction resume(TimerTarget target = TimerTarget::running) { return control(Kind::resume, target); }
+    static TimerIntentAction stop(TimerTarget target = TimerTarget::running) { return control(Kind::stop, target); }
+    static TimerIntentAction status(TimerTarget target = TimerTarget::running) { return control(Kind::status, target); }
 
     Kind kind() const { return kind_; }
+    // pause, resume, stop and status: the timer named.
+    TimerTarget target() const { return target_; }
     // startWork only: the task named, if any.
     const std::optional<QString>& task() const { return task_; }
     // startCountdown only.
@@ -72,8 +87,15 @@ public:
 
 private:
     explicit TimerIntentAction(Kind kind) : kind_(kind) {}
+    static TimerIntentAction control(Kind kind, TimerTarget target)
+    {
+        TimerIntentAction action(kind);
+        action.target_ = target;
+        return action;
+    }
 
     Kind kind_;
+    TimerTarget target_ = TimerTarget::running;
     std::optional<QString> task_ {};
     double seconds_ = 0;
     std::optional<QString> label_ {};

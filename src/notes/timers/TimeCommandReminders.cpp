@@ -32,7 +32,7 @@ Result<void, ReminderCreationFailure> create(SettingsStore& store, const Account
     if (!scope.current().accountID)
         return failure(ReminderCreationFailure::notSignedIn);
 
-    const std::optional<QUuid> noteId = store.addNoteReturningId(QStringLiteral("Reminder: ") + intent.text,
+    const std::optional<QUuid> noteId = store.addNoteReturningId(SettingsStore::reminderNoteText(intent.text),
                                                                  std::nullopt, std::nullopt, false, false);
     if (store.addReminder(intent.text, intent.dueAt, noteId, intent.recurrence))
         return {};

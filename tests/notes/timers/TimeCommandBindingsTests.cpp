@@ -1,5 +1,7 @@
 #include "notes/timers/TimeCommandBindings.h"
 
+#include "commands/TimerIntentDetector.h"
+
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -100,4 +102,42 @@ TEST(TimeCommandBindings, AnActiveCountdownTakesTheCommandsUntilItStopsThenTheWo
     EXPECT_EQ(c.say(TimerIntentAction::stop()), "Countdown stopped");
     EXPECT_EQ(c.say(TimerIntentAction::stop()), "Timer stopped: Untitled Task");
     EXPECT_EQ(c.say(TimerIntentAction::status()), "No active timer");
+}
+
+// With a countdown and the work timer both running, each spoken command reaches the timer it
+// names, read from the words as the detector reads them; "the timer" alone is the countdown
+// while it runs.
+TEST(TimeCommandBindings, EachSpokenCommandActsOnTheTimerItNames)
+{
+    BoundTimers c;
+    const auto said = [&c](const char* words) {
+        const std::optional<TimerIntent> intent = TimerIntentDetector::shared().parse(QString::fromUtf8(words));
+        return intent ? c.say(intent->action) : QStringLiteral("<not a timer command>");
+    };
+    ASSERT_EQ(said("start a work timer for the report"), "Timer started: the report");
+    ASSERT_EQ(said("set a timer for ten minutes"), "Countdown started: 10:00");
+    const struct {
+        const char* words;
+        const char* answer;
+        CountdownTimerState countdown;
+        WorkTimerState work;
+    } steps[] = {
+        {"Pause my focus timer", "Timer paused", CountdownTimerState::running, WorkTimerState::paused},
+        {"resume the work timer", "Timer resumed", CountdownTimerState::running, WorkTimerState::running},
+        {"hold the countdown", "Countdown paused", CountdownTimerState::paused, WorkTimerState::running},
+        {"continue the 10 minute timer", "Countdown resumed", CountdownTimerState::running, WorkTimerState::running},
+        {"stop the work timer", "Timer stopped: the report", CountdownTimerState::running, WorkTimerState::idle},
+        {"start work timer", "Timer started: Untitled Task", CountdownTimerState::running, WorkTimerState::running},
+        {"cancel the countdown", "Countdown stopped", CountdownTimerState::idle, WorkTimerState::running},
+        {"cancel the countdown", "No active countdown", CountdownTimerState::idle, WorkTimerState::running},
+        {"scrap my timer", "Timer stopped: Untitled Task", CountdownTimerState::idle, WorkTimerState::idle},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.words);
+        c.t.h.time.advance(5s);
+        EXPECT_EQ(said(step.words), QString::fromUtf8(step.answer));
+        EXPECT_EQ(c.engine.state(), step.countdown);
+        EXPECT_EQ(c.work.state(), step.work);
+    }
+    EXPECT_EQ(c.store.workTimerSessions().size(), 2);
 }

@@ -188,6 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
                         {"countdownState", "countdownStatus"}, toast("countdownStatus message")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A timer the command names is the one it acts on, whatever the other one does: the work timer
+// while a countdown runs, the countdown (which answers that none runs) while only the work timer
+// does. A stop of the work timer leaves a ringing countdown alarm alone.
+using T = TimerTarget;
+INSTANTIATE_TEST_SUITE_P(
+    NamedTimers, TimeCommandTimerActions,
+    ::testing::Values(
+        TimerActionCase{"StopTheWorkTimerWhileACountdownRuns", Action::stop(T::workTimer), S::running, {"stopWorkTimer"},
+                        toast("stopWorkTimer message")},
+        TimerActionCase{"PauseTheWorkTimerWhileACountdownRuns", Action::pause(T::workTimer), S::running, {"pauseWorkTimer"},
+                        toast("pauseWorkTimer message")},
+        TimerActionCase{"ResumeTheWorkTimerWhileACountdownIsPaused", Action::resume(T::workTimer), S::paused,
+                        {"resumeWorkTimer"}, toast("resumeWorkTimer message")},
+        TimerActionCase{"StatusOfTheWorkTimerWhileACountdownRuns", Action::status(T::workTimer), S::running,
+                        {"workTimerStatus"}, toast("workTimerStatus message")},
+        TimerActionCase{"CancelTheCountdownWithOnlyTheWorkTimerRunning", Action::stop(T::countdown), S::idle,
+                        {"prepareForStop", "stopCountdown"}, toast("stopCountdown message")},
+        TimerActionCase{"PauseTheCountdownWithOnlyTheWorkTimerRunning", Action::pause(T::countdown), S::idle,
+                        {"pauseCountdown"}, toast("pauseCountdown message")},
+        TimerActionCase{"StatusOfTheCountdown", Action::status(T::countdown), S::paused, {"countdownStatus"},
+                        toast("countdownStatus message")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Reminders
 
 // The application's locale for a test, then the previous one again.

@@ -185,6 +185,41 @@ TEST(TimeCommandReminders, AReminderWhoseTimeDidNotReadIsNotSet)
     EXPECT_TRUE(store.notes().isEmpty());
 }
 
+// A weekly series said in words is stored as a series with its first day and time; a repeat no
+// fixed interval keeps is said so, and nothing is stored.
+TEST(TimeCommandReminders, AWeeklySeriesIsStoredAndARepeatWithoutAFixedIntervalIsRefused)
+{
+    const QDateTime morning(QDate(2026, 3, 4), QTime(10, 0), Qt::UTC);  // a Wednesday
+    ReminderIntentDetector::Operations operations;
+    operations.now = [morning] { return Date::fromDateTime(morning); };
+    operations.currentLocale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+    operations.currentTimeZone = [] { return QTimeZone::utc(); };
+    operations.connectStages();
+    const ReminderIntentDetector detector(operations);
+
+    test::SignedIn t;
+    auto& store = t.make();
+    const auto weekly = detector.parse(QStringLiteral("Remind me every Tuesday at 7 pm to put the bins out"));
+    ASSERT_TRUE(weekly);
+    const auto set = say(t.h, store, *weekly);
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set->finalText.startsWith(QStringLiteral("Reminder set for "))) << set->finalText.toStdString();
+    ASSERT_EQ(store.reminders().size(), 1);
+    EXPECT_EQ(store.reminders().first().text, QStringLiteral("put the bins out"));
+    EXPECT_EQ(store.reminders().first().recurrence, ReminderRecurrence::make(7 * 1440));
+    EXPECT_EQ(store.reminders().first().dueAt, Date::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(19, 0), Qt::UTC)));
+
+    const auto weekdays = detector.parse(QStringLiteral("remind me every weekday at 9 to stand up"));
+    ASSERT_TRUE(weekdays);
+    const auto refused = say(t.h, store, *weekdays);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->finalText, QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekday\u201D. "
+                                                 "Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
+    EXPECT_EQ(refused->presentation, TimeCommandPresentation::toast(refused->finalText));
+    EXPECT_EQ(store.reminders().size(), 1);
+    EXPECT_EQ(store.notes().size(), 1);
+}
+
 TEST(TimeCommandReminders, RefusedReminderRemovesItsNote)
 {
     test::SignedIn t;

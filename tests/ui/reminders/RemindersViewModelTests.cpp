@@ -4,6 +4,8 @@
 
 #include "ui/reminders/RemindersViewModel.h"
 
+#include "notes/timers/TimeCommandReminders.h"
+
 #include "settings/ShortcutBindingsPolicy.h"
 #include "settings/ShortcutCaptions.h"
 #include "support/FakeSettingsServices.h"
@@ -165,6 +167,27 @@ TEST(RemindersPage, EditingCommitsThroughTheStoreAndEscapeOrAnotherRowDropsTheTe
     EXPECT_EQ(p.model.hoveredReminderId(), b);
     p.model.hoverExited(b);
     EXPECT_EQ(p.model.hoveredReminderId(), QString());
+}
+
+// A spoken reminder renamed on the page: its note, filed with it, reads the new words too.
+TEST(RemindersPage, RenamingASpokenReminderRenamesItsNote)
+{
+    Page p;
+    ASSERT_TRUE(TimeCommandReminders::create(p.store, p.t.h.scope, ReminderIntent{QStringLiteral("book the car service"), p.now().addingSeconds(3600)}));
+    p.t.h.settle();
+    ASSERT_EQ(p.store.notes().size(), 1);
+    ASSERT_EQ(p.store.notes().first().text, QStringLiteral("Book the car service."));
+
+    const QString id = p.upcomingRow(0).value(QStringLiteral("id")).toString();
+    p.model.startEditing(id);
+    p.model.setEditingText(QStringLiteral("Book the MOT and the car service"));
+    p.model.commitEdit(id);
+    p.t.h.settle();
+
+    EXPECT_EQ(p.texts(p.model.upcomingRows()), QStringList{QStringLiteral("Book the MOT and the car service")});
+    ASSERT_EQ(p.store.notes().size(), 1);
+    EXPECT_EQ(p.store.notes().first().text, QStringLiteral("Book the MOT and the car service."));
+    EXPECT_EQ(p.store.reminders().first().noteId, p.store.notes().first().id);
 }
 
 TEST(RemindersPage, CreationStoresTheTrimmedTextWithItsDelayAndRepeatRule)

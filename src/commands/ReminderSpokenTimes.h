@@ -1,0 +1,71 @@
+#pragma once
+
+// The English time phrases of the reminder parser, shared by its one-shot and its repeating
+// stages (ReminderIntentDetector+Times.cpp and +Series.cpp): what a sentence says of the clock,
+// the day and the part of the day, cut out of its wording. Internal to the reminder parser.
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen::reminderSpokenTimes {
+
+enum class PartOfDay { none, morning, afternoon, evening, night };
+
+// "morning" 9, "afternoon" 15, "evening" 19, "night" 21: a part of a day that names no clock time.
+int hourOf(PartOfDay part);
+PartOfDay partNamed(const QString& word);
+
+enum class Meridiem { none, am, pm };
+
+struct SpokenClock {
+    int hour = 0;
+    int minute = 0;
+    Meridiem meridiem = Meridiem::none;
+    // "noon" and "midnight" are one moment; a bare "at 9" could be morning or evening.
+    bool fixed = false;
+};
+
+enum class DayKind { none, today, tomorrow, afterTomorrow, weekday };
+
+struct Found {
+    std::optional<double> relativeSeconds;
+    DayKind day = DayKind::none;
+    int weekday = 0;  // 1 Monday ... 7 Sunday
+    bool tonight = false;
+    PartOfDay part = PartOfDay::none;
+    std::optional<SpokenClock> clock;
+    // A time phrase that was found but does not read ("at 25", "at 9:75").
+    std::optional<QString> unread;
+};
+
+// "monday|tuesday|...|sunday", for patterns.
+const QString& weekdayAlternatives();
+// 1 for "monday" ... 7 for "sunday"; 0 for any other word.
+int weekdayNumber(const QString& word);
+
+// Reads and cuts out every time phrase of `body`; what is left is the wording.
+Found takeTimes(QString& body);
+
+// The hour on a 24-hour clock of a clock time said with a part of the day or am/pm, when the two
+// settle it; a bare twelve-hour time ("at 7") stays as said.
+int hourOnTheClock(const SpokenClock& clock, PartOfDay part);
+
+// Time words left in a wording after every readable phrase was cut out: the sentence names a time
+// the stage cannot read.
+std::optional<QString> leftoverTimeWords(const QString& wording);
+
+// The wording without the connectors a cut-out time leaves at its edges ("to", "and", "at").
+QString cleanedWording(QString wording);
+
+struct Cue {
+    QString wording;
+    // The time phrases said before the cue ("in 45 minutes remind me to check the bread").
+    QString before;
+};
+
+// The English reminder cue of a normalised text ("remind me", "set a reminder", "reminder",
+// "remember to", or "remind me" inside the sentence) and what stands after it.
+std::optional<Cue> englishCue(const QString& normalized);
+
+}  // namespace ploxen::reminderSpokenTimes
