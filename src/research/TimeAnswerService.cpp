@@ -55,14 +55,15 @@ const std::vector<Regex>& timeAnswerServicePlacePatterns()
 }
 
 // The whole question must ask for the date: "what is the date of the meeting" asks no calendar.
+// The apostrophe may have gone with the rest of the punctuation ("what s today s date").
 const Regex& dateQuestionPattern()
 {
     static const Regex pattern(QStringLiteral(
         "(?i)^\\s*(?:(?:please\\s+)?(?:tell\\s+me|give\\s+me|show\\s+me|do\\s+you\\s+know)\\s+)?"
-        "(?:(?:what|which)(?:\\s+is|'s|’s|s)?\\s+(?:the\\s+|today(?:'s|’s)\\s+)?(?:date|day)(?:\\s+of\\s+the\\s+(?:week|month))?"
+        "(?:(?:what|which)(?:\\s+is|'s|’s|\\s?s)?\\s+(?:the\\s+|today(?:'s|’s|\\s+s)\\s+)?(?:date|day)(?:\\s+of\\s+the\\s+(?:week|month))?"
         "(?:\\s+(?:is\\s+it|it\\s+is|is\\s+today|today\\s+is))?"
-        "|what(?:\\s+is|'s|’s|s)\\s+today"
-        "|(?:the\\s+)?(?:today(?:'s|’s)|current)\\s+date"
+        "|what(?:\\s+is|'s|’s|\\s?s)\\s+today"
+        "|(?:the\\s+)?(?:today(?:'s|’s|\\s+s)|current)\\s+date"
         "|(?:the\\s+)?(?:date|day)\\s+today"
         "|the\\s+date)"
         "(?:\\s+(?:today|now|right\\s+now))?"

@@ -211,6 +211,7 @@ TEST(TimeAnswerService, ReadsQuestionsForTodaysDateWithTheirPlace)
         {"what day of the week is it", DateQuestion{}},
         {"tell me the date", DateQuestion{}},
         {"today's date", DateQuestion{}},
+        {"what s today s date", DateQuestion{}},
         {"what's the date right now in New York?", DateQuestion{QStringLiteral("new york")}},
         {"today's date in Lisbon", DateQuestion{QStringLiteral("lisbon")}},
         {"what is the date of the meeting", std::nullopt},
