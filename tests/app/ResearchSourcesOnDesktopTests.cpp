@@ -158,15 +158,15 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();
     EXPECT_EQ(research.requestsTo("/v1/forecast").size(), 1) << log();
 
-    // Conversions said as people say them: the amount in the currency asked for, above the rate,
-    // the rates service asked in that direction.
+    // Conversions said as people say them: the amount in the currency asked for, with the amount
+    // said and the rate beside it, the rates service asked in that direction.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("how many euros is 20 dollars"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(shows(QString::fromUtf8("$20.00 = \u20AC17.20"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("$20.00 \u2022 Rate 0.86\n\u20AC17.20"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
     ASSERT_EQ(research.requestsTo("/latest").size(), 1) << log();
     EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=USD&to=EUR"));
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Change 40 pounds into euros."))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(shows(QString::fromUtf8("\u00A340.00 = \u20AC46.80"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("\u00A340.00 \u2022 Rate 1.17\n\u20AC46.80"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
     ASSERT_EQ(research.requestsTo("/latest").size(), 2) << log();
     EXPECT_EQ(research.requestsTo("/latest")[1].rawQuery, QByteArray("from=GBP&to=EUR"));
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();

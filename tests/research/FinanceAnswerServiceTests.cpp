@@ -46,6 +46,13 @@ TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
         {"nasdaq trend", std::nullopt},
         {"nasdaq XYZ", stock("XYZ")},
         {"BMW.DE share price", stock("BMW.DE")},
+        // A listed company with a word of the market, and a ticker among the words of a question.
+        {"how's Nvidia doing today", stock("NVDA", QStringLiteral("nvidia"))},
+        {"is Tesla up today", stock("TSLA", QStringLiteral("tesla"))},
+        {"how is AMD stock doing", stock("AMD")},
+        {"what's AMD trading at", stock("AMD")},
+        {"how is the project doing", std::nullopt},
+        {"what are you doing today", std::nullopt},
         {"USD EUR quote", fx("USD", "EUR")},
         {"EUR to USD", fx("EUR", "USD")},
         // The asked direction, not the order of a word table.
