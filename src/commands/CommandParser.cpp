@@ -1,5 +1,7 @@
 #include "commands/CommandParser.h"
 
+#include "commands/SpokenEditCommands.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "platform/Regex.h"
 #include "settings/SettingsStore.h"
 #include "text/TextTools.h"
@@ -365,6 +367,46 @@ std::pair<bool, QString> parserStripPrefixIfPresent(const QString& text, const Q
     return {false, text};
 }
 
+// The normalised command text the spoken editing commands are read from: the routing's, without
+// the prefix the parser removed.
+QString parserSpokenCommandText(const CommandParser::ParseOptions& options, const QStringList& prefixes, const QString& commandText,
+                                bool usedPrefix)
+{
+    if (!options.normalizedCommandText)
+        return TranscriptionCommandRoutingCoordinator::normalizeCommandText(commandText);
+    const QString& whole = *options.normalizedCommandText;
+    if (!usedPrefix)
+        return whole;
+    for (const QString& prefix : prefixes) {
+        const QString key = TranscriptionCommandRoutingCoordinator::normalizeCommandText(prefix) + QLatin1Char(' ');
+        if (whole.startsWith(key))
+            return whole.mid(key.size());
+    }
+    return TranscriptionCommandRoutingCoordinator::normalizeCommandText(commandText);
+}
+
+RuleOutput parserSpokenEditOutput(const SpokenEdit& edit)
+{
+    static const struct {
+        EditCommand command;
+        const char* rule;
+    } rules[] = {
+        {EditCommand::deleteLastInsertion, "edit_delete_last_insertion"},
+        {EditCommand::deleteLastSentence, "edit_delete_last_sentence"},
+        {EditCommand::deleteLastWord, "edit_delete_last_word"},
+        {EditCommand::newLine, "edit_new_line"},
+        {EditCommand::newParagraph, "edit_new_paragraph"},
+    };
+    QString rule = QStringLiteral("edit_spoken");
+    for (const auto& row : rules) {
+        if (row.command == edit.command)
+            rule = QString::fromLatin1(row.rule);
+    }
+    const VoiceCommand command =
+        edit.command == EditCommand::deleteLastWord ? VoiceCommand::deleteLastWords(edit.count) : VoiceCommand::edit(edit.command);
+    return RuleOutput{rule, QStringLiteral("spoken_edit"), CommandCategory::edit, command};
+}
+
 CommandParser::ParseResult parserRejected(const QString& original, const QString& normalized, int wordCount, bool usedPrefix,
                                     const QString& reason)
 {
@@ -416,23 +458,27 @@ CommandParser::SettingsSnapshot::SettingsSnapshot(const SettingsStore& settings)
 
 // --- Parsing ---------------------------------------------------------------------------------------
 
-std::optional<std::pair<VoiceCommand, CommandParseMeta>> CommandParser::parse(const QString& text, const SettingsSnapshot& settings)
+std::optional<std::pair<VoiceCommand, CommandParseMeta>> CommandParser::parse(const QString& text, const SettingsSnapshot& settings,
+                                                                              const ParseOptions& options)
 {
-    ParseResult result = parseDetailed(text, settings);
+    ParseResult result = parseDetailed(text, settings, options);
     if (!result.command)
         return std::nullopt;
     return std::pair(std::move(*result.command), std::move(result.meta));
 }
 
-CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, const SettingsSnapshot& settings)
+CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, const SettingsSnapshot& settings, const ParseOptions& options)
 {
     const QString normalized = parserNormalizeSpaces(TextTools::trimmed(text));
     if (normalized.isEmpty())
         return parserRejected(text, normalized, 0, false, QStringLiteral("empty_input"));
 
     const int wordCount = int(normalized.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
-    const bool shortCandidate = parserIsShortCandidate(normalized, wordCount);
     const auto [usedPrefix, commandText] = parserStripPrefixIfPresent(normalized, settings.prefixes);
+    const std::optional<SpokenEdit> spokenEdit = options.readsSpokenEdits && settings.enabledCategories.contains(CommandCategory::edit)
+                                                     ? SpokenEditCommands::detect(parserSpokenCommandText(options, settings.prefixes, commandText, usedPrefix))
+                                                     : std::nullopt;
+    const bool shortCandidate = parserIsShortCandidate(normalized, wordCount) || (spokenEdit && !usedPrefix);
 
     const auto matched = [&](RuleOutput output, double confidence, const QString& reason) {
         CommandParseMeta meta;
@@ -469,6 +515,8 @@ CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, con
         if (onlyShortCategories && !parserUnprefixedShortAllowedCategories().contains(rule.category))
             continue;
         std::optional<RuleOutput> output = rule.matcher(commandText);
+        if (!output && rule.category == CommandCategory::edit && spokenEdit)
+            output = parserSpokenEditOutput(*spokenEdit);
         if (!output)
             continue;
         if (usedPrefix)

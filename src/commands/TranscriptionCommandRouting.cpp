@@ -3,6 +3,7 @@
 #include "assistant/AnswerRouter.h"
 #include "commands/MessageComposeRoutingPolicy.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/SpokenEditCommands.h"
 #include "commands/TextTransformRequestAssembly.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Regex.h"
@@ -201,7 +202,9 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
         snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value());
-    bool spokenCommand = request.commandModeWithoutPrefix;
+    // "New line" or "new paragraph" said as a whole dictation asks for the break itself, which a
+    // dictation of nothing else would lose to trimming.
+    bool spokenCommand = request.commandModeWithoutPrefix || SpokenEditCommands::isLayoutCommand(snapshot.normalizedCommandText);
     for (const QString& prefix : request.commandPrefixes)
         spokenCommand = spokenCommand || snapshot.normalizedCommandText.startsWith(prefix.toLower() + QLatin1Char(' '));
     snapshot.shouldRunCommandParser =

@@ -50,7 +50,10 @@ bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRu
     static VoiceCommandService absent;
     VoiceCommandService& commands = services_.voiceCommands ? *services_.voiceCommands : absent;
     const QString& text = run.snapshot.rawText;
-    const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text);
+    VoiceCommandService::ParseContext context;
+    context.normalizedCommandText = run.preflight.normalizedCommandText;
+    context.readsSpokenEdits = run.snapshot.inputMode != DictationJobInputMode::agentCommand;
+    const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text, context);
     if (!parsed)
         return false;
     if (parsed->command.kind() == VoiceCommand::Kind::note

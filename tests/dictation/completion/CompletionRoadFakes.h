@@ -201,8 +201,13 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     CommandExecutionResult result;
     Duration executionTakes = std::chrono::seconds(1);
     QStringList ran;
+    std::vector<ParseContext> contexts;
 
-    std::optional<Parsed> parse(const QString&) override { return parsed; }
+    std::optional<Parsed> parse(const QString&, const ParseContext& context) override
+    {
+        contexts.push_back(context);
+        return parsed;
+    }
     CommandExecutionResult execute(const VoiceCommand& command) override
     {
         ran << QStringLiteral("execute(%1)").arg(commandLabelOfCompletion(command));

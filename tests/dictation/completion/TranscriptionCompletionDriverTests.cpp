@@ -810,6 +810,22 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
     }
 }
 
+// The grammar reads the routing's normalised text, and on the agent's keys leaves "undo that"
+// and the other everyday editing words to the agent.
+TEST(CompletionRoad, TheGrammarIsToldTheRoutingsTextAndWhetherEverydayEditsAreItsOwn)
+{
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->normalizedCommandText = QStringLiteral("undo that");
+        road.dictate(QStringLiteral("Undo that."), 2.0, mode);
+        ASSERT_EQ(road.voiceCommands.contexts.size(), 1u);
+        EXPECT_EQ(road.voiceCommands.contexts[0].normalizedCommandText, QStringLiteral("undo that"));
+        EXPECT_EQ(road.voiceCommands.contexts[0].readsSpokenEdits, mode == InputMode::aiCommand);
+    }
+}
+
 // A general assistant answer gets the request routing chose, or the words as a question.
 TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
 {
