@@ -63,7 +63,8 @@ const QStringList& parserNotePhrases()
     static const QStringList phrases = {
         QStringLiteral("brain dump for"),     QStringLiteral("brain dump about"),   QStringLiteral("brain-dump"),
         QStringLiteral("braindump"),          QStringLiteral("brain dump"),         QStringLiteral("save a note to remember"),
-        QStringLiteral("save a note for"),    QStringLiteral("save a note"),        QStringLiteral("make a note"),
+        QStringLiteral("save a note for"),    QStringLiteral("save a note"),        QStringLiteral("make a note of"),
+        QStringLiteral("make a note"),
         QStringLiteral("take a not for"),     QStringLiteral("take a note for"),    QStringLiteral("save this as note"),
         QStringLiteral("save as note"),       QStringLiteral("take a note"),        QStringLiteral("write this down"),
         QStringLiteral("note to self"),       QStringLiteral("note to remember"),   QStringLiteral("save note"),
@@ -73,9 +74,43 @@ const QStringList& parserNotePhrases()
         QStringLiteral("mach eine notiz"),    QStringLiteral("notiz fur"),          QStringLiteral("notiz für"),
         QStringLiteral("speicher eine notiz"), QStringLiteral("notiere dir"),       QStringLiteral("merke dir"),
         QStringLiteral("notitz"),             QStringLiteral("notiz"),              QStringLiteral("note that"),
-        QStringLiteral("note dass"),          QStringLiteral("note"),
+        QStringLiteral("note dass"),
+        // Everyday English requests, read only where they open the text: "write down" or "add a
+        // note" a few words into a question is no request to take one.
+        QStringLiteral("take note of"),       QStringLiteral("take note"),          QStringLiteral("take a quick note"),
+        QStringLiteral("make a quick note"),  QStringLiteral("jot this down"),
+        QStringLiteral("jot that down"),      QStringLiteral("jot it down"),        QStringLiteral("jot down"),
+        QStringLiteral("write that down"),    QStringLiteral("write it down"),      QStringLiteral("write down"),
+        QStringLiteral("note down"),          QStringLiteral("put this in my notes"), QStringLiteral("put that in my notes"),
+        QStringLiteral("put it in my notes"), QStringLiteral("add this to my notes"), QStringLiteral("add that to my notes"),
+        QStringLiteral("add it to my notes"), QStringLiteral("add to my notes"),    QStringLiteral("add a note"),
+        QStringLiteral("new note"),           QStringLiteral("note"),
     };
     return phrases;
+}
+
+// The everyday phrases added to the table, tried at the start of the text only.
+bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
+{
+    static const QSet<QString> leading = [] {
+        const QStringList& all = parserNotePhrases();
+        return QSet<QString>(all.begin() + all.indexOf(QStringLiteral("note dass")) + 1, all.end());
+    }();
+    return leading.contains(phrase);
+}
+
+// English note phrases whose request goes on with "that": "make a note that the boiler is due"
+// notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
+bool parserDropsThatAfter(const QString& phrase)
+{
+    static const QSet<QString> phrases = {
+        QStringLiteral("save a note"),  QStringLiteral("make a note"),      QStringLiteral("take a note"),
+        QStringLiteral("note to self"), QStringLiteral("save note"),        QStringLiteral("take note"),
+        QStringLiteral("take a quick note"), QStringLiteral("make a quick note"), QStringLiteral("jot down"),
+        QStringLiteral("write down"),   QStringLiteral("note down"),        QStringLiteral("add a note"),
+        QStringLiteral("new note"),
+    };
+    return phrases.contains(phrase);
 }
 
 const Regex& parserNoteExpression()
@@ -595,17 +630,19 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         if (lowered.size() != phrase.size() && !parserIsBoundaryCharacter(lowered.at(phrase.size())))
             continue;
         QString body = parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, phrase.size()));
+        const QString loweredBody = body.toLower();
         if (phrase == QLatin1String("note")) {
-            const QString loweredBody = body.toLower();
             if (loweredBody.startsWith(QLatin1String("that ")) || loweredBody.startsWith(QLatin1String("dass ")))
                 body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
+        } else if (parserDropsThatAfter(phrase) && loweredBody.startsWith(QLatin1String("that "))) {
+            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
         }
         return finished(body);
     }
 
     // Stage 2: a note phrase near the start, its first occurrence only.
     for (const QString& phrase : parserNotePhrases()) {
-        if (phrase == QLatin1String("note"))
+        if (phrase == QLatin1String("note") || parserIsLeadingOnlyNotePhrase(phrase))
             continue;
         const qsizetype at = lowered.indexOf(phrase);
         if (at < 0)

@@ -1,6 +1,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 
 #include "assistant/AnswerRouter.h"
+#include "commands/CommandParser.h"
 #include "commands/MessageComposeRoutingPolicy.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/SpokenEditCommands.h"
@@ -200,8 +201,13 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
             request.rawText, request.explicitSelectionCaptureDirective, true);
     snapshot.normalizedCommandText = normalizeCommandText(request.rawText);
     const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
+    // A note said with words of its own over selected text is that note ("save note: dentist on
+    // Friday"); "save this as a note" keeps the selection.
+    const std::optional<QString> noteBody =
+        snapshot.selectionCaptureDirectiveCandidate ? CommandParser::extractNoteIntentBody(request.rawText) : std::nullopt;
+    const bool ownWordsNote = noteBody && DictationProcessingPolicy::noteCarriesItsOwnWords(*noteBody);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
-        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value());
+        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value() && !ownWordsNote);
     // "New line" or "new paragraph" said as a whole dictation asks for the break itself, which a
     // dictation of nothing else would lose to trimming.
     bool spokenCommand = request.commandModeWithoutPrefix || SpokenEditCommands::isLayoutCommand(snapshot.normalizedCommandText);

@@ -149,7 +149,12 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         externalSelections.push_back(externalSelectionAtPress);
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
-    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&, bool) override { return routing; }
+    std::vector<CommandPreflight> routedPreflights;
+    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight& preflight, bool) override
+    {
+        routedPreflights.push_back(preflight);
+        return routing;
+    }
     // Agent commands are taken and kept when `takesAgentCommands`.
     bool takesAgentCommands = false;
     std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
