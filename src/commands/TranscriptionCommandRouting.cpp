@@ -1,8 +1,10 @@
 #include "commands/TranscriptionCommandRouting.h"
 
 #include "assistant/AnswerRouter.h"
+#include "commands/CommandParser.h"
 #include "commands/MessageComposeRoutingPolicy.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/SpokenEditCommands.h"
 #include "commands/TextTransformRequestAssembly.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Regex.h"
@@ -199,9 +201,16 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
             request.rawText, request.explicitSelectionCaptureDirective, true);
     snapshot.normalizedCommandText = normalizeCommandText(request.rawText);
     const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
+    // A note said with words of its own over selected text is that note ("save note: dentist on
+    // Friday"); "save this as a note" keeps the selection.
+    const std::optional<QString> noteBody =
+        snapshot.selectionCaptureDirectiveCandidate ? CommandParser::extractNoteIntentBody(request.rawText) : std::nullopt;
+    const bool ownWordsNote = noteBody && DictationProcessingPolicy::noteCarriesItsOwnWords(*noteBody);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
-        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value());
-    bool spokenCommand = request.commandModeWithoutPrefix;
+        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value() && !ownWordsNote);
+    // "New line" or "new paragraph" said as a whole dictation asks for the break itself, which a
+    // dictation of nothing else would lose to trimming.
+    bool spokenCommand = request.commandModeWithoutPrefix || SpokenEditCommands::isLayoutCommand(snapshot.normalizedCommandText);
     for (const QString& prefix : request.commandPrefixes)
         spokenCommand = spokenCommand || snapshot.normalizedCommandText.startsWith(prefix.toLower() + QLatin1Char(' '));
     snapshot.shouldRunCommandParser =

@@ -84,6 +84,7 @@ QByteArray speechLikeWav(int rate, double seconds)
 
 PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     : screenSize_(screen)
+    , multiLineField_(parts.multiLineField)
     , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     for (const char* program : {"zenity", "xdotool", "xclip", "paplay"}) {
@@ -238,8 +239,10 @@ bool PloxenOnDesktop::startTarget()
 {
     field_.reset();
     target_.setProcessEnvironment(desktopEnvironment());
-    target_.start(QStringLiteral("zenity"),
-                  {QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle, QStringLiteral("--text=Message")});
+    target_.start(QStringLiteral("zenity"), multiLineField_ ? QStringList{QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                                                          QStringLiteral("--title=") + kDesktopTargetTitle}
+                                                            : QStringList{QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle,
+                                                                          QStringLiteral("--text=Message")});
     if (!target_.waitForStarted(10000))
         return fail(QStringLiteral("zenity did not start"));
     if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))

@@ -57,6 +57,9 @@ struct DesktopParts {
     // card's 10 ms where the time to the first audio or the microphone's own cost is measured (the
     // benchmarks), 50 ms for the tests, which measure neither.
     std::chrono::milliseconds microphonePeriod = std::chrono::milliseconds(50);
+    // The field is a text area of many lines (zenity's editable text view) instead of a one-line
+    // entry.
+    bool multiLineField = false;
 };
 
 class PloxenOnDesktop {
@@ -289,6 +292,7 @@ private:
     bool available_ = false;
     QString error_;
     QSize screenSize_;
+    bool multiLineField_ = false;
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<OpenboxWindowManager> windowManager_;
     std::unique_ptr<SystemTray> tray_;

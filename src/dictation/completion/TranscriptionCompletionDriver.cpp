@@ -313,6 +313,8 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     if (!atPress && operations_.capturedSelectionAtPress)
         atPress = operations_.capturedSelectionAtPress();
     run.externalSelectionAtPress = atPress && atPress->hasUsableText() && !atPress->isPloxenOwned;
+    if (run.externalSelectionAtPress)
+        run.externalSelectionText = atPress->normalizedText();
     run.preflight = handOffs.commandPreflight(text, mode, run.externalSelectionAtPress, run.thoughtAware.isActive());
 
     if (run.preflight.shouldRunCommandParser) {

@@ -149,7 +149,12 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         externalSelections.push_back(externalSelectionAtPress);
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
-    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&, bool) override { return routing; }
+    std::vector<CommandPreflight> routedPreflights;
+    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight& preflight, bool) override
+    {
+        routedPreflights.push_back(preflight);
+        return routing;
+    }
     // Agent commands are taken and kept when `takesAgentCommands`.
     bool takesAgentCommands = false;
     std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
@@ -201,8 +206,13 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     CommandExecutionResult result;
     Duration executionTakes = std::chrono::seconds(1);
     QStringList ran;
+    std::vector<ParseContext> contexts;
 
-    std::optional<Parsed> parse(const QString&) override { return parsed; }
+    std::optional<Parsed> parse(const QString&, const ParseContext& context) override
+    {
+        contexts.push_back(context);
+        return parsed;
+    }
     CommandExecutionResult execute(const VoiceCommand& command) override
     {
         ran << QStringLiteral("execute(%1)").arg(commandLabelOfCompletion(command));

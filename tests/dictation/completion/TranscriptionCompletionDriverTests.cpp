@@ -810,6 +810,51 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
     }
 }
 
+// Over selected text a note with words of its own is that note; one that points at the
+// selection ("note this") notes the selected text when no capture of the selection takes it.
+// Neither is typed over the selection.
+TEST(CompletionRoad, ANoteOverASelectionIsItsOwnWordsOrTheSelectionNeverTypedOverIt)
+{
+    const CapturedTextSnapshot selected(QStringLiteral("quarterly numbers"), QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"),
+                                        CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, false);
+    for (const InputMode mode : {InputMode::dictation, InputMode::aiCommand}) {
+        for (const bool ownWords : {true, false}) {
+            const QString body = ownWords ? QStringLiteral("call the plumber") : QStringLiteral("this");
+            CompletionRoad road;
+            road.selectionAtPress = selected;
+            road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+            road.handOffs.preflight->shouldRunCommandParser = true;
+            road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::note(body), commandMetaOfCompletion(QStringLiteral("note"), false, 4)};
+            road.voiceCommands.result = CommandExecutionResult{true, QStringLiteral("Note saved"), std::nullopt, std::nullopt};
+            road.dictate(QStringLiteral("take a note ") + body, 2.0, mode);
+            road.h.advance(road.voiceCommands.executionTakes);
+            const std::string name = std::string(mode == InputMode::dictation ? "dictation " : "ai command ") + body.toStdString();
+            EXPECT_TRUE(road.log.texts().filter(QStringLiteral("Bypassing generic note shortcut")).isEmpty()) << name;
+            EXPECT_EQ(road.voiceCommands.ran,
+                      QStringList{QStringLiteral("executeAsync(%1)").arg(ownWords ? body : QStringLiteral("quarterly numbers"))})
+                << name;
+            EXPECT_TRUE(road.handOffs.routedPreflights.empty()) << name;
+            EXPECT_TRUE(road.history().isEmpty()) << name;
+        }
+    }
+}
+
+// The grammar reads the routing's normalised text, and on the agent's keys leaves "undo that"
+// and the other everyday editing words to the agent.
+TEST(CompletionRoad, TheGrammarIsToldTheRoutingsTextAndWhetherEverydayEditsAreItsOwn)
+{
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->normalizedCommandText = QStringLiteral("undo that");
+        road.dictate(QStringLiteral("Undo that."), 2.0, mode);
+        ASSERT_EQ(road.voiceCommands.contexts.size(), 1u);
+        EXPECT_EQ(road.voiceCommands.contexts[0].normalizedCommandText, QStringLiteral("undo that"));
+        EXPECT_EQ(road.voiceCommands.contexts[0].readsSpokenEdits, mode == InputMode::aiCommand);
+    }
+}
+
 // A general assistant answer gets the request routing chose, or the words as a question.
 TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
 {
