@@ -32,6 +32,9 @@ public:
     struct CommandPreflight {
         bool isPlainFnDictation = false;
         QString normalizedCommandText;
+        // The command as the command readers take it: without the fillers, politeness and
+        // preamble said around it. Empty when the words are plain dictation.
+        QString intentCommandText;
         bool mentionsVisibleContent = false;
         // The save-as directive inferred for a command recording; none for plain dictation.
         std::optional<SelectionCaptureDirective> selectionCaptureDirectiveCandidate;
@@ -121,6 +124,8 @@ public:
         CommandPreflight preflight;
         preflight.isPlainFnDictation = mode == DictationJobInputMode::dictation;
         preflight.normalizedCommandText = text;
+        if (!preflight.isPlainFnDictation)
+            preflight.intentCommandText = text;
         return preflight;
     }
     // `hasSelection`: text was selected in the target application when the recording began.

@@ -49,7 +49,8 @@ bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRu
     // The absent subsystem's answers; it outlives any task that could be started from it.
     static VoiceCommandService absent;
     VoiceCommandService& commands = services_.voiceCommands ? *services_.voiceCommands : absent;
-    const QString& text = run.snapshot.rawText;
+    // The grammar reads the command without the padding said around it.
+    const QString& text = run.preflight.intentCommandText.isEmpty() ? run.snapshot.rawText : run.preflight.intentCommandText;
     const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text);
     if (!parsed)
         return false;

@@ -201,8 +201,14 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     CommandExecutionResult result;
     Duration executionTakes = std::chrono::seconds(1);
     QStringList ran;
+    // The texts the parser was asked about.
+    QStringList asked;
 
-    std::optional<Parsed> parse(const QString&) override { return parsed; }
+    std::optional<Parsed> parse(const QString& text) override
+    {
+        asked << text;
+        return parsed;
+    }
     CommandExecutionResult execute(const VoiceCommand& command) override
     {
         ran << QStringLiteral("execute(%1)").arg(commandLabelOfCompletion(command));
