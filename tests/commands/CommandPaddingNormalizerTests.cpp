@@ -221,6 +221,10 @@ const SaidCommand kSaidCommands[] = {
      "reminder: send the invoice at 08:20 (in 1200 s)"},
     {"listing_keeps_its_comma", "take a note buy milk, uh, eggs, and bread", DictationJobInputMode::aiCommand,
      "note: buy milk, eggs, and bread"},
+    {"corrected_wording", "remind me in 20 minutes to buy milk, actually make that oat milk", DictationJobInputMode::aiCommand,
+     "reminder: buy oat milk at 08:20 (in 1200 s)"},
+    {"corrected_name", "take a note call Anna, sorry, I mean Ben about the keys", DictationJobInputMode::aiCommand,
+     "note: call Ben about the keys"},
     {"corrected_length", "set a timer for 5, no, 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
     // Words that are the command's own.
     {"write_is_no_right", "remind me in 10 minutes to write to the landlord", DictationJobInputMode::aiCommand,
