@@ -190,6 +190,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.reminderIntent = s.reminderIntent;
     r.timerIntent = s.timerIntent;
     r.normalizedCommandText = s.normalizedCommandText;
+    r.intentCommandText = s.intentCommandText;
     r.promptEnhanceConfidence = s.promptEnhanceMatch.confidence;
     r.promptEnhanceBody = s.promptEnhanceMatch.extractedBody;
     r.messageRecipient = s.resolvedMessageIntent.recipient;

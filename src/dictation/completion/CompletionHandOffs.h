@@ -103,6 +103,9 @@ public:
         std::optional<TimerIntent> timerIntent;
         // What the composing branches hand the prompt enhancer and the message composer.
         QString normalizedCommandText;
+        // The command without the padding said around it, as the detectors read it; the spoken
+        // brief of a text transform is cut from it. Empty: the words as said.
+        QString intentCommandText;
         double promptEnhanceConfidence = 0;
         std::optional<QString> promptEnhanceBody;
         std::optional<QString> messageRecipient;
