@@ -202,7 +202,7 @@ const std::vector<PaddingRule>& paddingLeadingRules()
                                    paddingPattern(uR"re(\s*[,.;:!\x{2026}-])re"))));
         // Fillers, greetings and politeness words; "right" only as a filler ("right, ...", "right so").
         out.push_back(rule(opening(paddingPattern(
-                                       uR"re(hey|hi|hello|hiya|yo|ok|okay|okey|oh|ah+|uh+|uhm+|umm+|erm+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|yeah|yea|yep|yes|yup|ja|jup|jo|well|alright|all\s+right|so|anyway|anyways|and|also|just|please|pls|kindly|bitte|tuskel|ploxen|buddy|bro|good\s+(?:morning|afternoon|evening)|excuse\s+me|right(?=\s*[,.]|\s+(?:so|then|ok|okay|um|uh)\b))re"),
+                                       uR"re(hey|hi|hello|hiya|yo|ok|okay|okey|oh|ah+|uh+|uhm+|umm+|erm+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|yeah|yea|yep|yes|yup|ja|jup|jo|well|alright|all\s+right|so|anyway|anyways|also|just|please|pls|kindly|bitte|tuskel|ploxen|buddy|bro|good\s+(?:morning|afternoon|evening)|excuse\s+me|right(?=\s*[,.]|\s+(?:so|then|ok|okay|um|uh)\b))re"),
                                    separatorOrEnd)));
         // Polite openings that end in the command's own verb.
         out.push_back(rule(opening(paddingPattern(

@@ -261,9 +261,11 @@ TEST_P(SaidCommandTest, IsReadAsTheCommandItSays)
 INSTANTIATE_TEST_SUITE_P(Wordings, SaidCommandTest, ::testing::ValuesIn(kSaidCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the preamble named is kept when the command points back at it, and a German "um" is "at".
+// What the preamble named is kept when the command points back at it, a follow-up question keeps
+// the "and" that ties it to the one before, and a German "um" is "at".
 TEST(CommandPadding, KeepsWhatTheCommandNeeds)
 {
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("and when was it built?")), QStringLiteral("and when was it built?"));
     EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("I'm flying to Oslo tomorrow, so what's the weather like there?")),
               QStringLiteral("I'm flying to Oslo tomorrow, so what's the weather like there?"));
     EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("erinnere mich um 15 Uhr an den Zahnarzt")),
