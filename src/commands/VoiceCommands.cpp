@@ -11,7 +11,9 @@ VoiceCommands::VoiceCommands(std::function<CommandParser::SettingsSnapshot()> se
 std::optional<VoiceCommandService::Parsed> VoiceCommands::parse(const QString& text, const ParseContext& context)
 {
     CommandParser::ParseOptions options;
-    options.normalizedCommandText = context.normalizedCommandText;
+    // Without the routing's text the parser normalises the words it is given.
+    if (!context.normalizedCommandText.isEmpty())
+        options.normalizedCommandText = context.normalizedCommandText;
     options.readsSpokenEdits = context.readsSpokenEdits;
     auto parsed = CommandParser::parse(text, settings_(), options);
     if (!parsed)

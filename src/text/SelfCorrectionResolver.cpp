@@ -319,10 +319,26 @@ QString applyNearCorrectionMarkers(const QString& text, const std::function<QStr
     return result;
 }
 
+const QString& markerRunTail()
+{
+    // Markers said one after another ("sorry, I mean", "no, wait") make one correction, and the
+    // words that restate it ("actually, make that ...") are the marker's too: a rule that takes the
+    // correction takes all of them, or none.
+    static const QString tail = [] {
+        const QString one =
+            DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern());
+        return QStringLiteral("(?:\\s*,?\\s*(?:") + one
+               + QStringLiteral("))*(?:\\s*,?\\s*(?:make\\s+(?:that|it)|change\\s+(?:that|it)\\s+to|(?:it|that)\\s+should\\s+be)\\b)?");
+    }();
+    return tail;
+}
+
 const QString& canonicalMarkerPattern()
 {
     static const QString pattern =
-        DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern());
+        QStringLiteral("(?:")
+        + DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern())
+        + QStringLiteral(")") + markerRunTail();
     return pattern;
 }
 

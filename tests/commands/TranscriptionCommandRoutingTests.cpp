@@ -64,7 +64,11 @@ void PrintTo(const RoutingFacts& f, std::ostream* os)
 
 RoutingFacts factsOf(const RoutedTranscript& r)
 {
-    const bool nothingFound = r.snapshot == Routing::plainDictationSnapshot(r.preflight.normalizedCommandText);
+    // Every detector's answer that of plain dictation; the command text the detectors read is
+    // there only when they ran.
+    TranscriptionCommandRoutingSnapshot answers = r.snapshot;
+    answers.intentCommandText.clear();
+    const bool nothingFound = answers == Routing::plainDictationSnapshot(r.preflight.normalizedCommandText);
     return RoutingFacts{nothingFound, r.preflight.shouldRunCommandParser, r.snapshot.allowAICommandRouting,
                         r.snapshot.initialProcessingStatusText(), r.snapshot.hasAnyUtilityIntent(), r.disposition.kind};
 }

@@ -46,6 +46,26 @@ TEST(SelfCorrectionResolver, ATwoWordMarkerLeavesNoWordBehind)
     });
 }
 
+// Markers said one after another ("sorry, I mean", "no wait, sorry") and a restatement after
+// them ("actually, make that") are one correction: the old value and every word of the correction
+// go, and only the new value stays; a correction no rule takes leaves every word as said.
+TEST(SelfCorrectionResolver, ACorrectionIsAppliedWholeOrNotAtAll)
+{
+    expectTextCases(resolved, {
+        {"meet on Monday, sorry, I mean Friday", "meet on Friday"},
+        {"Send it to Anna, no, sorry, to Ben.", "Send it to Ben."},
+        {"Call me at 3 pm, no wait, sorry, 4 pm.", "Call me at 4 pm."},
+        {"The budget is 40, sorry, I mean 50 dollars.", "The budget is 50 dollars."},
+        {"buy milk, actually make that oat milk", "buy oat milk"},
+        {"Book the room for Tuesday, no, actually, make it Thursday.", "Book the room for Thursday."},
+        {"The call is at 10, sorry, change that to 11.", "The call is at 11."},
+        // The repeated "um" is stage 0's to collapse, as with one marker.
+        {"Ich komme um 3 Uhr, nein, ich meine, um 4 Uhr.", "Ich komme um um 4 Uhr."},
+        {"We went through every slide of the quarterly budget review in detail today, sorry, I mean the whole marketing plan",
+         "We went through every slide of the quarterly budget review in detail today, sorry, I mean the whole marketing plan"},
+    });
+}
+
 TEST(SelfCorrectionResolver, GermanCorrections)
 {
     expectTextCases(resolved, {

@@ -109,8 +109,9 @@ TranscriptionCommandRoutingRequest routingRequestOf(const QString& text, Dictati
     request.hasSelection = hasSelection;
     request.selectionCaptureDirective = preflight.selectionCaptureDirectiveCandidate;
     if (!settings || settings->enableWorkTimer()) {
-        request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(text);
-        request.preflightTimerIntent = TimerIntentDetector::shared().parse(text);
+        const QString& command = preflight.intentCommandText.isEmpty() ? text : preflight.intentCommandText;
+        request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+        request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
     }
     if (settings) {
         request.savedTranslationTargetLanguage = settings->activeTranslationTargetLanguage().name;
@@ -189,6 +190,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.reminderIntent = s.reminderIntent;
     r.timerIntent = s.timerIntent;
     r.normalizedCommandText = s.normalizedCommandText;
+    r.intentCommandText = s.intentCommandText;
     r.promptEnhanceConfidence = s.promptEnhanceMatch.confidence;
     r.promptEnhanceBody = s.promptEnhanceMatch.extractedBody;
     r.messageRecipient = s.resolvedMessageIntent.recipient;
@@ -215,6 +217,7 @@ CompletionHandOffs::CommandPreflight LiveCompletionHandOffs::commandPreflight(co
     CommandPreflight preflight;
     preflight.isPlainFnDictation = snapshot.isPlainFnDictation;
     preflight.normalizedCommandText = snapshot.normalizedCommandText;
+    preflight.intentCommandText = snapshot.intentCommandText;
     preflight.mentionsVisibleContent = snapshot.mentionsVisibleContent;
     preflight.selectionCaptureDirectiveCandidate = snapshot.selectionCaptureDirectiveCandidate;
     preflight.hasExplicitDictationUtilityTrigger = snapshot.hasExplicitDictationUtilityTrigger;
@@ -231,6 +234,7 @@ CompletionHandOffs::CommandRouting LiveCompletionHandOffs::routeCommand(const QS
     TranscriptionCommandPreflightSnapshot snapshot;
     snapshot.isPlainFnDictation = preflight.isPlainFnDictation;
     snapshot.normalizedCommandText = preflight.normalizedCommandText;
+    snapshot.intentCommandText = preflight.intentCommandText;
     snapshot.mentionsVisibleContent = preflight.mentionsVisibleContent;
     snapshot.selectionCaptureDirectiveCandidate = preflight.selectionCaptureDirectiveCandidate;
     snapshot.hasExplicitDictationUtilityTrigger = preflight.hasExplicitDictationUtilityTrigger;

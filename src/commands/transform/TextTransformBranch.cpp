@@ -61,8 +61,9 @@ std::optional<PendingTextTransform> resolvedTransform(const TextTransformBranch:
 {
     const CompletionHandOffs::CommandRouting& routing = request.routing;
     const TextTransformKind kind = TextTransformCommand::kind(intent, routing.hasMessageIntent);
+    const QString& said = routing.intentCommandText.isEmpty() ? request.text : routing.intentCommandText;
     const std::optional<TextTransformCommand::SpokenSource> spoken =
-        TextTransformCommand::spokenSource(request.text, intent, routing.messageRecipient, routing.messageBody);
+        TextTransformCommand::spokenSource(said, intent, routing.messageRecipient, routing.messageBody);
     const bool strongSelectionEvidence = sources.selection && sources.selection->hasUsableText();
     TextTransformCommand::ResolutionInput input;
     input.selectionSnapshot = sources.selection;

@@ -49,9 +49,13 @@ bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRu
     // The absent subsystem's answers; it outlives any task that could be started from it.
     static VoiceCommandService absent;
     VoiceCommandService& commands = services_.voiceCommands ? *services_.voiceCommands : absent;
-    const QString& text = run.snapshot.rawText;
+    // The grammar reads the command without the padding said around it; the editing commands
+    // then read that text's normalised form (the routing's is of the words as said).
+    const bool padded = !run.preflight.intentCommandText.isEmpty();
+    const QString& text = padded ? run.preflight.intentCommandText : run.snapshot.rawText;
     VoiceCommandService::ParseContext context;
-    context.normalizedCommandText = run.preflight.normalizedCommandText;
+    if (!padded)
+        context.normalizedCommandText = run.preflight.normalizedCommandText;
     context.readsSpokenEdits = run.snapshot.inputMode != DictationJobInputMode::agentCommand;
     const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text, context);
     if (!parsed)

@@ -350,6 +350,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         logCompletionDriver(QStringLiteral("🤖"), QStringLiteral("Agent command mode - running foreground coordinator"));
         AgentCommandRequest request;
         request.query = text;
+        request.commandText = run.preflight.intentCommandText;
         request.hasFinderSelection = handOffs.hasFileManagerSelection(text);
         request.frontmostApplicationName = handOffs.frontmostApplicationName();
         request.useAssistant2Canary = services_.settings->enableAssistant2Canary();

@@ -262,6 +262,19 @@ TEST(TextTransformBranch, OurOwnWindowsSelectionIsNoEvidenceOfASelectionToReplac
     EXPECT_EQ(f.selectionEvidence, QList<bool>{false});
 }
 
+// The spoken brief is cut from the command as routing read it, without the padding said around it.
+TEST(TextTransformBranch, TheSpokenBriefLeavesThePaddingOut)
+{
+    BranchFixture f;
+    PostTranscriptionTaskRequest request =
+        BranchFixture::request(QStringLiteral("Um, could you translate into German: good morning, thanks"), translateIntent());
+    request.routing.intentCommandText = QStringLiteral("translate into German: good morning");
+    f.run(request);
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_EQ(f.job->pending.source, TextTransformSource::spokenBrief);
+    EXPECT_EQ(f.job->pending.sourceText, QStringLiteral("good morning"));
+}
+
 TEST(TextTransformBranch, WithoutASelectionAtThePressTheSelectionIsReadAgain)
 {
     BranchFixture f;

@@ -207,10 +207,13 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     Duration executionTakes = std::chrono::seconds(1);
     QStringList ran;
     std::vector<ParseContext> contexts;
+    // The texts the parser was asked about.
+    QStringList asked;
 
-    std::optional<Parsed> parse(const QString&, const ParseContext& context) override
+    std::optional<Parsed> parse(const QString& text, const ParseContext& context) override
     {
         contexts.push_back(context);
+        asked << text;
         return parsed;
     }
     CommandExecutionResult execute(const VoiceCommand& command) override

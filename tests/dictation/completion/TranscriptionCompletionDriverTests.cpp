@@ -775,6 +775,38 @@ TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRout
     }
 }
 
+// The voice-command grammar and the agent read the command as the preflight hands it on, without
+// the padding said around it; the agent's request keeps the words as said for the conversation.
+TEST(CompletionRoad, TheCommandReadersTakeTheCommandWithoutItsPadding)
+{
+    const QString said = QStringLiteral("Um, could you please open my downloads, thanks");
+    const QString command = QStringLiteral("open my downloads");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        CompletionRoad road;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->intentCommandText = command;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::openApp(QStringLiteral("Files")),
+                                                                commandMetaOfCompletion(QStringLiteral("scripted_rule"), false, 3)};
+        if (mode == InputMode::agentCommand)
+            road.voiceCommands.parsed.reset();
+        road.h.registry.transcriptions = {test::ScriptedRegistry::says(said)};
+        road.h.c().startRecording(false, mode, RecordingTriggerSource::hotkey);
+        road.h.advance(std::chrono::seconds(2));
+        road.h.c().stopRecording();
+        road.h.c().recordingCompleted(test::wavOfSeconds(2.0), test::speechEvidence());
+        road.h.advance(std::chrono::seconds(3));
+
+        EXPECT_EQ(road.voiceCommands.asked, QStringList{command}) << int(mode);
+        if (mode == InputMode::agentCommand) {
+            ASSERT_EQ(road.handOffs.agentCommands.size(), 1u);
+            EXPECT_EQ(road.handOffs.agentCommands[0].first.query, said);
+            EXPECT_EQ(road.handOffs.agentCommands[0].first.commandText, command);
+        }
+    }
+}
+
 // The selection at the key press counts for command detection when it is usable text of another
 // application, whether the cycle kept it or only the press capture has it.
 TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapture)
