@@ -197,6 +197,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         case PromptEnhanceCoordinatorOutcome::Kind::enhanced:
             enhancement.kind = Enhancement::Kind::enhanced;
             enhancement.text = outcome.result->text;
+            enhancement.madeFromSelection = outcome.madeFromSelection;
             enhancement.backend = outcome.result->metadata.backend;
             enhancement.provider = outcome.result->metadata.provider;
             enhancement.model = outcome.result->metadata.model;
