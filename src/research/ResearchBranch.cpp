@@ -178,6 +178,7 @@ QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations 
         asked.selectedText = request.capturedSelection;
     asked.languageHint = request.result.language;
     asked.autoInject = request.autoInject;
+    asked.instantSelectedTextRewriteEnabled = request.instantSelectedTextRewriteEnabled;
     asked.hasResearchCloudAccess = ops.hasResearchCloudAccess();
     auto onResearchingContext = [ops, token = request.token] {
         if (!token.isCancelled())

@@ -117,6 +117,9 @@ struct ResearchFollowUpCoordinatorRequest {
     std::optional<QString> selectedText;
     std::optional<QString> languageHint;
     bool autoInject = true;
+    // The user lets a command's result replace the selected text at once; otherwise a result made
+    // from the selection is shown for them to read and take, and the selection stays.
+    bool instantSelectedTextRewriteEnabled = false;
     bool hasResearchCloudAccess = false;
 
     friend bool operator==(const ResearchFollowUpCoordinatorRequest&, const ResearchFollowUpCoordinatorRequest&) = default;

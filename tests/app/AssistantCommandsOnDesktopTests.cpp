@@ -4,7 +4,7 @@
 // to generate something is answered over the text lanes of the loopback backend and typed into the
 // field; a research command, which this build has no research service for, pastes nothing and says
 // so in the log. A summary of the screen is written by the vision model from the picture of the
-// work application's window.
+// work application's window, or of the window beneath Ploxen's own when that is in front.
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -120,6 +122,66 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// "summarize my screen" said with Ploxen's own main window in front, the application the user
+// typed in closed meanwhile: the application's own window is passed over and the window beneath
+// it, another application's message, is summarised and the summary shown. With nothing of the
+// user's beneath, a panel says why nothing could be summarised. Nothing is typed either way.
+TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarisesTheWindowBeneathOrSaysWhyNot)
+{
+    for (const bool noticeBeneath : {true, false}) {
+        SCOPED_TRACE(noticeBeneath ? "a notice beneath" : "nothing beneath");
+        test::PloxenOnDesktop desktop;
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+        const QString summary = QStringLiteral("The budget review now happens on Thursday.");
+        desktop.backend().setChatReplies({assistantChatReply(summary), assistantChatReply(summary)});
+        const auto log = [&] { return desktop.logText().toStdString(); };
+        if (noticeBeneath)
+            ASSERT_TRUE(desktop.showNotice(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << desktop.error().toStdString();
+        // The user opens Ploxen's main window from the tray; it takes the front. The application
+        // they typed in quits: none of theirs is known to Ploxen since the launch.
+        const QString mainWindow = QStringLiteral("Ploxen");
+        ASSERT_TRUE(desktop.clickTrayIcon(1)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == mainWindow; }, 30s))
+            << desktop.activeWindowTitle().toStdString() << "\n" << log();
+        ::kill(pid_t(desktop.targetProcessId()), SIGTERM);
+        ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(QStringLiteral("Target")).has_value(); }, 10s));
+
+        // The chord held where the focus is, in the main window, while the speech plays.
+        const QString speech = desktop.workPath(QStringLiteral("screen-speech.wav"));
+        QFile wav(speech);
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(test::speechLikeWav(48000, 1.2)) > 0);
+        wav.close();
+        desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("summarize my screen")}})
+                                                    .toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recording started"), 15s)) << log();
+        ASSERT_TRUE(desktop.play(speech) && desktop.triggerKey(false) && desktop.holdKey(QStringLiteral("Control_L"), false))
+            << desktop.error().toStdString();
+
+        const QString shown = noticeBeneath ? QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-summary)")
+                                            : QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-capture-unavailable)");
+        ASSERT_TRUE(desktop.waitForLog(shown, 90s)) << log();
+        EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"), 30s)) << log();
+        if (noticeBeneath) {
+            EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Text transform has no source"))) << log();
+            EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Captured current window screenshot app=Zenity"))) << log();
+            ASSERT_TRUE(desktop.waitForLog(QStringLiteral("source=fnctrl_text_transform"), 30s)) << log();
+            const QStringList path = desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("source=fnctrl_text_transform"));
+            ASSERT_EQ(path.size(), 1) << log();
+            EXPECT_TRUE(path.first().contains(QStringLiteral("delivery=panel")) && path.first().trimmed().endsWith(QStringLiteral("result=success")))
+                << path.first().toStdString();
+        } else {
+            EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+        }
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
+        ASSERT_TRUE(desktop.stopPloxen());
+    }
 }
 
 }  // namespace

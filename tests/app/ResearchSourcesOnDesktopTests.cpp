@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 using namespace ploxen;
@@ -229,6 +230,51 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     EXPECT_TRUE(built.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << built.toStdString();
     EXPECT_TRUE(built.contains(QStringLiteral("Q2: tell me more about how tall it is"))) << built.toStdString();
     EXPECT_TRUE(built.contains(QStringLiteral("A2: It is 330 metres tall."))) << built.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The same question asked again at a user's pace, after the answer's panel was closed: the
+// repeat, 20 to 30 s after the first, is a new recording, and the model's answer to it shows again.
+TEST(ResearchSourcesOnDesktop, TheSameQuestionAskedAgainAfterThePanelWasClosedIsShownAgain)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const QByteArray chat = "/functions/v1/research-chat";
+    const QString question = QStringLiteral("where is the Eiffel Tower");
+    // Asks `question` on the chord, the model answering `answer`: true once the model was asked
+    // and the panel shows the answer.
+    const auto ask = [&](const QString& answer) {
+        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
+        const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
+        if (!desktop.sayAsAiCommand(question))
+            return false;
+        return test::waitUntil([&] {
+            return desktop.backend().requestsTo(chat).size() > askedBefore
+                   && test::UiSnapshot::windowText(socket, panel).contains(answer);
+        }, 60s);
+    };
+
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_TRUE(ask(QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
+    // Read, then closed with Escape.
+    test::pauseFor(3s);
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s)) << log();
+
+    // The user asks the same words again, 22 s after the first time.
+    test::pauseFor(std::chrono::milliseconds(std::max<qint64>(0, 22'000 - sinceFirst.elapsed())));
+    ASSERT_TRUE(ask(QStringLiteral("It stands in Paris, on the Champ de Mars.")))
+        << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    EXPECT_GE(sinceFirst.elapsed(), 20'000);
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("suppress duplicate AI command presentation"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("presentation_drop"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -406,6 +406,7 @@ TEST_F(ResearchBranchTest, AFollowUpRunsInsteadOfTheResearchWithTheSelectionItWa
     PostTranscriptionTaskRequest request = harness.request();
     request.capturedSelection = QStringLiteral("Grinders compared");
     request.autoInject = false;
+    request.instantSelectedTextRewriteEnabled = true;
     const auto handOver = run(request, followUp(ResearchFollowUpAction::summarizeResult(2)));
 
     EXPECT_TRUE(harness.primaryRequests.empty());
@@ -415,6 +416,7 @@ TEST_F(ResearchBranchTest, AFollowUpRunsInsteadOfTheResearchWithTheSelectionItWa
     EXPECT_EQ(asked.selectedText, QStringLiteral("Grinders compared"));
     EXPECT_EQ(asked.languageHint, QStringLiteral("en"));
     EXPECT_FALSE(asked.autoInject);
+    EXPECT_TRUE(asked.instantSelectedTextRewriteEnabled);
     EXPECT_TRUE(asked.hasResearchCloudAccess);
     // A document that does not replace the selection never asks about the focused element.
     EXPECT_EQ(harness.journal, (QStringList{QStringLiteral("follow-up"), QStringLiteral("researching-context"),

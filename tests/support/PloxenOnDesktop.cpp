@@ -172,7 +172,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         signalProcess(frozenHolder_.processId(), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &keyring_, &frozenHolder_}) {
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -248,6 +248,32 @@ bool PloxenOnDesktop::startTarget()
     if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
         return fail(QStringLiteral("the GTK field never got the focus"));
     return true;
+}
+
+bool PloxenOnDesktop::startSlowAccessibleField(const QString& text, std::chrono::milliseconds delay)
+{
+    const QStringList arguments{QStringLiteral("--answer-accessibility-after=%1").arg(delay.count()), text, QStringLiteral("0"),
+                                QString::number(text.size())};
+    if (!startAtspiLineEditHelper(slowField_, *xvfb_, *bus_, arguments))
+        return fail(QStringLiteral("the slow accessibility helper did not start: ") + QString::fromUtf8(slowField_.readAllStandardError()));
+    const QString title = QStringLiteral("Accessibility helper");
+    return waitUntil([&] { return activeWindowTitle() == title; }, 20s) || fail(QStringLiteral("the slow field did not come to the front"));
+}
+
+QString PloxenOnDesktop::slowFieldText()
+{
+    if (slowField_.state() != QProcess::Running)
+        return QString();
+    slowField_.readAllStandardOutput();
+    slowField_.write("dump\n");
+    QByteArray answer;
+    waitUntil([&] {
+        answer += slowField_.readAllStandardOutput();
+        return answer.contains('\n');
+    }, 10s);
+    const qsizetype start = answer.indexOf("text=");
+    const qsizetype end = answer.indexOf("|password=");
+    return start >= 0 && end > start ? QString::fromUtf8(answer.mid(start + 5, end - start - 5)) : QString();
 }
 
 bool PloxenOnDesktop::showNotice(const QString& text)

@@ -97,6 +97,13 @@ public:
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
 
+    // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
+    // holding `text`, all of it selected, in an application that answers every request of the
+    // accessibility bus `delay` late, as some applications do. `slowFieldText()` asks the
+    // application itself, not the bus.
+    bool startSlowAccessibleField(const QString& text, std::chrono::milliseconds delay);
+    QString slowFieldText();
+
     // A message window (zenity's info dialog, titled "Notice") showing `text` in large type, in the
     // lower left corner clear of the field; true once it shows. The field keeps the focus.
     bool showNotice(const QString& text);
@@ -317,6 +324,7 @@ private:
     QProcess target_;
     QProcess terminal_;
     QProcess notice_;
+    QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
     QByteArray log_;

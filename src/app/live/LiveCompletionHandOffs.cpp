@@ -390,7 +390,7 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     };
     ops.isDuplicatePresentation = [delegate](const QString& topic) {
         return delegate
-               && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("factual_answer_workspace"), std::nullopt, false);
+               && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("factual_answer_workspace"), std::nullopt);
     };
     ops.deliverAnswer = [delivery, present = ops.presentAnswer](const QString& answer, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);

@@ -399,7 +399,7 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     // Asked only while the account holds: a presentation dropped for an account change is not
     // remembered as shown.
     ops.repeatsRecentPresentation = [delegate, stillCurrent](const QString& topic, const QString& source) {
-        return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt, true);
+        return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt);
     };
     ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString&, const ResearchSummaryDocument& document,
                                                                                    const QList<PaperResult>&) {

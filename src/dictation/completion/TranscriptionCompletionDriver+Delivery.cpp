@@ -357,6 +357,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.outputMode = services_.settings->outputMode();
         request.allowsTranscriptPersistence = run.recordHistory && run.historyEntryId.has_value();
         request.autoInject = run.autoInject;
+        request.instantSelectedTextRewriteEnabled = services_.settings->instantSelectedTextRewriteEnabled();
         request.routing = run.routing;
         request.isThoughtAwareSmartDictation = run.thoughtAwareSmart;
         request.shouldPreferSmartStructuredDictation = run.smartFormatting;

@@ -322,6 +322,11 @@ TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)
          "No readable text was found on the screen.", "info:No readable text was found on the screen.:2.6"},
         {"nothing read", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(QString(), std::nullopt)),
          "No readable on-screen content was captured. Please bring the target window to front and try again.", ""},
+        // Our own window was in front with none of the user's beneath it: what was read is ours.
+        {"only our own windows", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot(
+                                     QStringLiteral("Home Assistant History Notes Reminders"), QStringLiteral("Ploxen"), QStringLiteral("ploxen"),
+                                     CapturedTextPath::ocrFallback, CapturedTextMethod::screenOCR, true)),
+         "No readable on-screen content was captured. Please bring the target window to front and try again.", ""},
     };
     for (const auto& c : cases) {
         BranchFixture f;

@@ -166,6 +166,17 @@ TEST_F(CompletionRoadTest, AModelRouteIsHandedOverAfterItsHistoryEntryExists)
 
 }
 
+TEST(CompletionRoad, TheTaskHearsWhetherAResultMayReplaceTheSelectionAtOnce)
+{
+    for (const bool instant : {false, true}) {
+        CompletionRoad road;
+        road.h.settings.instantSelectedTextRewriteEnabled = instant;
+        road.dictate(longDictationOfCompletion());
+        ASSERT_EQ(road.postTask.started.size(), 1u) << instant;
+        EXPECT_EQ(road.postTask.started[0].instantSelectedTextRewriteEnabled, instant);
+    }
+}
+
 TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
 {
     const QString words = longDictationOfCompletion();
