@@ -671,6 +671,42 @@ TEST_F(HotkeyEngineTest, VerificationTimeoutsForFnCountAsConflictsAndTheSecondSt
     EXPECT_TRUE(manager().shouldKeepOutputInsideTuskelForCurrentSession());
 }
 
+// The application was busy while the user pressed the trigger: the screen's 4 s ran out before the
+// press was read. A press that went down in time still verifies the key (and starts nothing); one
+// that went down after the check ran out, or a check left meanwhile, does not.
+struct LateVerificationPress {
+    const char* name;
+    double downAt;
+    bool checkLeft;
+    HotkeyOnboardingVerificationState expected;
+};
+
+class HotkeyEngineLateVerificationPress : public HotkeyEngineTest, public ::testing::WithParamInterface<LateVerificationPress> {};
+
+TEST_P(HotkeyEngineLateVerificationPress, CountsWhenItWentDownBeforeTheCheckRanOut)
+{
+    const LateVerificationPress& c = GetParam();
+    tap().start();
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    advanceTo(4.0);
+    manager().failOnboardingTriggerVerificationIfPending();
+    ASSERT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::failedConflict);
+    if (c.checkLeft)
+        manager().resetOnboardingTriggerVerification();
+    play({lateCopy(hotkeyEngineFnDown(c.downAt), 5.0), lateCopy(hotkeyEngineFnUp(c.downAt + 0.1), 5.0)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), c.expected);
+    if (c.expected == HotkeyOnboardingVerificationState::verified) {
+        EXPECT_TRUE(effects.isEmpty()) << effects.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(manager().fnConflictSignalCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HotkeyEngine, HotkeyEngineLateVerificationPress,
+                         ::testing::Values(LateVerificationPress{"InTime", 3.0, false, HotkeyOnboardingVerificationState::verified},
+                                           LateVerificationPress{"AfterItRanOut", 4.5, false, HotkeyOnboardingVerificationState::failedConflict},
+                                           LateVerificationPress{"CheckLeft", 3.0, true, HotkeyOnboardingVerificationState::idle}),
+                         [](const ::testing::TestParamInfo<LateVerificationPress>& info) { return std::string(info.param.name); });
+
 TEST_F(HotkeyEngineTest, VerificationWithAnotherKeyIsVerifiedDespiteAnFnConflict)
 {
     tap().start();
