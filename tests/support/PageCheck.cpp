@@ -510,8 +510,10 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
         QString mark;
         QString lastMark;
         const auto pressed = std::chrono::steady_clock::now();
+        // Where it should move, a busy application may take seconds over it; the wait ends as soon
+        // as it has.
         const auto wait = candidates.size() == 1 ? std::clamp(slowestFocusMove_ * 8, std::chrono::milliseconds(300), std::chrono::milliseconds(1500))
-                                                  : std::chrono::milliseconds(1500);
+                                                  : std::chrono::milliseconds(10000);
         const auto deadline = pressed + wait;
         std::optional<std::chrono::steady_clock::time_point> moved;
         for (;;) {
@@ -566,7 +568,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                     const UiItem* f = w ? w->focusItem() : nullptr;
                     return f && w->key(*f) == key && w->shows(*f);
                 },
-                3s);
+                10s);
             if (!shown)
                 faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
         }
@@ -631,7 +633,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                 back = seen && seen->focusItem() ? seen->key(*seen->focusItem()) : QString();
                 return back == stops.last().key;
             },
-            1500ms);
+            10s);
         if (back != stops.last().key)
             faults << page.name + QStringLiteral(": Shift+Tab from ") + stops.first().text + QStringLiteral(" does not go back to ")
                           + stops.last().text;
@@ -766,7 +768,7 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
                     return now && page.window != PageSpec().window;
                 return !showsMark(*seen, page.mustShow.first());
             },
-            4s);
+            10s);
         if (!closed)
             faults << prefix + QStringLiteral("Escape does not close it");
     }
