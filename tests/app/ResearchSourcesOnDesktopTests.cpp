@@ -195,24 +195,25 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
         }
         return QString();
     };
+    // Asked, and answered once the panel has faded in: the panel takes no close before that.
     const auto ask = [&](const QString& question, const QString& answer) {
         desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
-        const qsizetype shownBefore = desktop.logText().count(QStringLiteral("Research panel shown (answer)"));
+        const auto presented = [&] { return desktop.logText().count(QStringLiteral("phase=answer_panel_presented")); };
+        const qsizetype presentedBefore = presented();
         const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
         if (!desktop.sayAsAiCommand(question))
             return false;
         return test::waitUntil([&] {
-            return desktop.logText().count(QStringLiteral("Research panel shown (answer)")) > shownBefore
-                   && desktop.backend().requestsTo(chat).size() > askedBefore && desktop.windowFrame(panel).has_value();
+            return presented() > presentedBefore && desktop.backend().requestsTo(chat).size() > askedBefore && desktop.windowFrame(panel).has_value();
         }, 60s);
     };
     const auto closed = [&] { return test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s); };
 
     ASSERT_TRUE(ask(QStringLiteral("where is the Eiffel Tower"), QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
-    // Read, then a click on the work window, away from the panel, closes it.
-    test::pauseFor(2s);
-    const std::optional<QRect> panelFrame = desktop.windowFrame(panel);
-    ASSERT_TRUE(panelFrame.has_value());
+    // Read once it has grown to its answer, then a click on the work window, away from the panel,
+    // closes it.
+    const std::optional<QRect> panelFrame = desktop.settledWindowFrame(panel);
+    ASSERT_TRUE(panelFrame.has_value()) << log();
     ASSERT_TRUE(desktop.clickAt(QPoint(panelFrame->center().x(), panelFrame->bottom() + 40)));
     ASSERT_TRUE(closed()) << log();
 
@@ -221,8 +222,10 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     EXPECT_TRUE(tall.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << tall.toStdString();
     EXPECT_TRUE(tall.contains(QStringLiteral("A1: The Eiffel Tower stands in Paris."))) << tall.toStdString();
 
-    // Escape closes it too; the next follow-up has both exchanges before it.
-    test::pauseFor(2s);
+    // Escape closes it too, pressed once the panel holds the keyboard (before that it would reach
+    // the field, whose dialog ends on Escape); the next follow-up has both exchanges before it.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == panel; }, 20s))
+        << "the panel did not take the keyboard: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(closed()) << log();
     ASSERT_TRUE(ask(QStringLiteral("and when was it built?"), QStringLiteral("It was built from 1887 to 1889."))) << desktop.error().toStdString() << log();

@@ -82,11 +82,11 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
 
     // The pill opens the timer card under it: on every desktop, and the field keeps the focus.
     // The capsule grows into its place over 0.3 s after it appears, and stands lower while the
-    // recording pill above it shows the command's result (0.35 s); a user's click comes later,
-    // where the pill is then.
-    test::waitUntil([] { return false; }, 800ms);
-    ASSERT_TRUE(shows(kTimerPill)) << log();
-    const QRect pill = *desktop.windowFrame(kTimerPill);
+    // recording pill above it shows the command's result (0.35 s); a user's click comes once it
+    // stands still, where it is then.
+    const std::optional<QRect> settledPill = desktop.settledWindowFrame(kTimerPill);
+    ASSERT_TRUE(settledPill) << "the timer pill did not come to rest\n" << log();
+    const QRect pill = *settledPill;
     EXPECT_LT(pill.top(), 60) << "the pill hangs at the top of the screen";
     EXPECT_NEAR(pill.center().x(), desktop.screenSize().width() / 2, 2);
     ASSERT_TRUE(desktop.clickAt(pill.center()));

@@ -703,7 +703,12 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
         ploxen_.start(binary_, arguments);
     if (!ploxen_.waitForStarted(10000))
         return fail(QStringLiteral("ploxen did not start"));
-    return waitForLog(QStringLiteral("Started successfully!"), 60s);
+    if (waitForLog(QStringLiteral("Started successfully!"), 60s))
+        return true;
+    // Where the start stood: the end of what it said.
+    const QStringList lines = logText().split(QLatin1Char('\n'));
+    return fail(error_ + QStringLiteral("; the end of its log:\n")
+                + lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
 }
 
 QString PloxenOnDesktop::ploxenEnding() const
@@ -788,11 +793,17 @@ bool PloxenOnDesktop::killPloxen()
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
     // The log's bytes are searched as they are: decoding the whole log at every look costs more
-    // than the wait.
+    // than the wait. An application that has ended says nothing more: the wait ends with it
+    // rather than at its limit, with what it left unread.
     const QByteArray wanted = text.toUtf8();
-    if (waitUntil([&] { return log_.contains(wanted); }, limit))
+    waitUntil([&] { return log_.contains(wanted) || ploxen_.state() == QProcess::NotRunning; }, limit);
+    if (ploxen_.state() == QProcess::NotRunning)
+        log_ += ploxen_.readAllStandardError();
+    if (log_.contains(wanted))
         return true;
-    return fail(QStringLiteral("the log never said \"") + text + QStringLiteral("\""));
+    if (ploxen_.state() == QProcess::NotRunning)
+        return fail(QStringLiteral("ploxen %1 before the log said \"%2\"").arg(ploxenEnding(), text));
+    return fail(QStringLiteral("the log never said \"%1\" within %2 s").arg(text).arg(double(limit.count()) / 1000.0));
 }
 
 bool PloxenOnDesktop::waitForLaunchGreetingToGo(std::chrono::milliseconds limit)
@@ -1016,6 +1027,25 @@ std::optional<QRect> PloxenOnDesktop::windowFrame(const QString& title) const
 {
     const auto window = findScreenWindow(xvfb_->display(), title);
     return window ? std::optional<QRect>(window->frame) : std::nullopt;
+}
+
+std::optional<QRect> PloxenOnDesktop::settledWindowFrame(const QString& title, std::chrono::milliseconds still,
+                                                         std::chrono::milliseconds limit) const
+{
+    std::optional<QRect> frame;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    const bool settled = waitUntil(
+        [&] {
+            const std::optional<QRect> now = windowFrame(title);
+            if (now != frame) {
+                frame = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return frame && std::chrono::steady_clock::now() - since >= still;
+        },
+        limit);
+    return settled ? frame : std::nullopt;
 }
 
 std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) const

@@ -253,6 +253,11 @@ public:
     // The screen as shown, and a window of it with its window-manager frame, by exact title.
     QImage screenshot() const;
     std::optional<QRect> windowFrame(const QString& title) const;
+    // That frame once it has stood still for `still` (its animation over, the window manager's
+    // last placement made), as a user's click finds it; none when the window did not show or
+    // kept moving for all of `limit`.
+    std::optional<QRect> settledWindowFrame(const QString& title, std::chrono::milliseconds still = std::chrono::milliseconds(400),
+                                            std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     std::optional<QRect> windowClientArea(const QString& title) const;
     // What of that window the screen shows (its shape, see DesktopScreen.h).
     std::optional<QRegion> windowShape(const QString& title) const;
