@@ -885,7 +885,8 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
     // its place) and empty; an undo that only made a folder does nothing when it no longer is.
     const auto removable = [this](const QString& folder) {
         const QFileInfo info(folder);
-        return info.isDir() && !info.isSymLink() && accessiblePath(info.absolutePath()) && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return info.isDir() && !info.isSymLink() && accessiblePath(info.absolutePath())
+               && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     };
     if (undo.sourcePaths.isEmpty()) {
         for (const QString& folder : undo.createdFolders)
@@ -919,24 +920,21 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
     store.markUndoConsumed(prior->id);
     state.advance(TaskLifecycle::done);
     tell(delegate, TrustStateLanguage::done);
-    const auto named = [](const QStringList& names) {
-        return names.size() == 1 ? names.first() : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
-    };
     QString sentence = undo.sourcePaths.isEmpty() ? QString() : Say::undoCompleted(int(undo.sourcePaths.size()));
     if (!removed.isEmpty())
         sentence += (sentence.isEmpty() ? QString() : QStringLiteral(" "))
                     + (removed.size() == 1 ? QStringLiteral("Removed the folder %1.") : QStringLiteral("Removed the folders %1."))
-                          .arg(named(removed));
+                          .arg(joinedNames(removed));
     if (!kept.isEmpty())
         sentence += (sentence.isEmpty() ? QString() : QStringLiteral(" "))
                     + (kept.size() == 1 ? QStringLiteral("Kept the folder %1: it holds other files.")
                                         : QStringLiteral("Kept the folders %1: they hold other files."))
-                          .arg(named(kept));
+                          .arg(joinedNames(kept));
     if (sentence.isEmpty()) {
         QStringList gone;
         for (const QString& folder : undo.createdFolders)
             gone.append(fileName(folder));
-        return QStringLiteral("Nothing to undo: %1 is already gone.").arg(named(gone));
+        return QStringLiteral("Nothing to undo: %1 is already gone.").arg(joinedNames(gone));
     }
     return sentence;
 }
