@@ -17,6 +17,9 @@ namespace ploxen::AgentVoiceControlPlanner {
 
 namespace {
 
+// The first words of a request that carry no meaning of their own taken off (defined below).
+QString withoutLeadingCourtesy(const QString& n);
+
 struct TaxonomyRule {
     QString intent;
     QStringList capabilities;
@@ -580,8 +583,8 @@ std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& untrimmed)
         plan.operation = operationFor(n, rule.intent);
         // "tidy my downloads and move the pdfs to Documents" is a tidy that sends one kind
         // elsewhere, not a move: the request opens with what it is.
-        static const Regex tidyFirst(QStringLiteral(R"(^(?:(?:please|hey|ok|okay|so|can you|could you|would you|go ahead and)\s+)*(?:organi[sz]e|sort|tidy|clean up)\b)"));
-        if (rule.intent == QLatin1String("organizeDesktop") && tidyFirst.matches(n)
+        static const Regex tidyFirst(QStringLiteral(R"(^(?:organi[sz]e|sort|tidy|clean up)\b)"));
+        if (rule.intent == QLatin1String("organizeDesktop") && tidyFirst.matches(withoutLeadingCourtesy(n))
             && !TuskelFolderResolver::kindDestinations(command).isEmpty())
             plan.operation = QStringLiteral("organize_folder");
         return plan;

@@ -205,7 +205,7 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
     EXPECT_EQ(fileRequestTree(documents), documentsTidied);
 
     // Its undo puts every file back and takes away the folders the tidy made, and only those.
-    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("undo that"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("hmm, send all of it back please"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
         << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
     EXPECT_EQ(fileRequestTree(documents), documentsBefore);
