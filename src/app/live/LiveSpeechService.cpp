@@ -10,9 +10,12 @@
 #include "speech/WakeWordManager.h"
 #include "text/CodeSwitchingDetector.h"
 #include "text/PunctuationRecognizer.h"
+#include "text/SpokenStructureFormatting.h"
 
 #include <QLocale>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ploxen {
 
@@ -51,11 +54,27 @@ QCoro::Task<void> recognizeWakeFollowUp(QPointer<ProviderManager> registry, QByt
     done(std::nullopt);
 }
 
+// A dictated transcript in the transcription language the user set: German and automatic
+// recognition keep their English words first, then spoken punctuation and layout commands become
+// what they name. Paragraph commands are rendered as the final normalisation renders them (the
+// next paragraph starts with a capital, a comma said after the command goes). A dictation of
+// nothing but such commands ("new line") is left as said: it asks for the break itself, which the
+// dictation's own road types.
+QString finishedDictatedTranscript(const QString& text, const QString& language)
+{
+    QString out = text;
+    if (language == QStringLiteral("de") || language == QStringLiteral("auto"))
+        out = CodeSwitchingDetector::preserveCodeSwitching(out, language);
+    out = PunctuationRecognizer::replacePunctuation(SpokenStructureFormatting::applySpokenParagraphBreaks(out), language);
+    return std::any_of(out.begin(), out.end(), [](QChar c) { return c.isLetterOrNumber(); }) ? out : text;
+}
+
 }  // namespace
 
 LiveSpeechService::LiveSpeechService(SystemAudioInputMonitor& microphoneNames, SettingsStore& settings, AccountDataScope& accountScope,
                                      Scheduler& scheduler, QProcessEnvironment environment, Hooks hooks)
-    : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); })
+    : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); },
+                               [this](const QString& text) { return finishedDictatedTranscript(text, settings_.language()); })
     , microphoneNames_(microphoneNames)
     , settings_(settings)
     , accountScope_(accountScope)
