@@ -118,9 +118,13 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
         if (s.reminderIntent->unreadTime)
             return QStringLiteral("reminder: %1, time unread").arg(s.reminderIntent->text);
         const double in = s.reminderIntent->dueAt.secondsSinceReferenceDate() - kPaddingNow.secondsSinceReferenceDate();
-        return QStringLiteral("reminder: %1 at %2 (in %3 s)")
-            .arg(s.reminderIntent->text, s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))
-            .arg(in);
+        const QString reading = QStringLiteral("reminder: %1 at %2 (in %3 s)")
+                                    .arg(s.reminderIntent->text,
+                                         s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))
+                                    .arg(in);
+        if (s.reminderIntent->recurrence)
+            return reading + QStringLiteral(" every %1 min").arg(s.reminderIntent->recurrence->intervalMinutes());
+        return reading;
     }
     if (const std::optional<ResearchIntent>& answer = s.effectiveResearchIntent())
         return quickAnswerReading(*answer);
@@ -159,6 +163,12 @@ const FamilyCommand kFamilyCommands[] = {
     {"currency_question", "how many euros is | 20 dollars", DictationJobInputMode::aiCommand, "answer: fx 20 USD to EUR"},
     {"translation", "translate this into | German", DictationJobInputMode::aiCommand, "translate: German"},
     {"translation_spanish", "translate this | to Spanish", DictationJobInputMode::aiCommand, "translate: Spanish"},
+    {"note_make_a_note", "make a note that | the boiler was serviced", DictationJobInputMode::aiCommand, "note: the boiler was serviced"},
+    {"note_jot_down", "jot down | buy stamps and envelopes", DictationJobInputMode::aiCommand, "note: buy stamps and envelopes"},
+    {"reminder_weekly", "remind me every Tuesday at 7 pm to | take the bins out", DictationJobInputMode::aiCommand,
+     "reminder: take the bins out at 19:00 (in 558000 s) every 10080 min"},
+    {"reminder_at_noon", "remind me at 12 noon to | phone the school", DictationJobInputMode::aiCommand,
+     "reminder: phone the school at 12:00 (in 14400 s)"},
     {"voice_edit_scratch", "scratch | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
     {"voice_edit_words", "delete the last | three words", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word x3"},
     {"voice_edit_paragraph", "new | paragraph", DictationJobInputMode::aiCommand, "voice command: edit_new_paragraph"},
