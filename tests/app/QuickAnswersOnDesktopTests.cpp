@@ -97,8 +97,9 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// The same questions with the padding people say around them, and a follow-up after a weather
-// answer: each reaches its service with its own figure, symbol or place.
+// The same questions with the padding people say around them, a conversion from a currency sign
+// and a follow-up after a weather answer: each reaches its service with its own figure, symbol,
+// currencies or place.
 TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
 {
     test::PloxenOnDesktop desktop;
@@ -110,6 +111,7 @@ TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
     research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
     research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
     research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
     const auto log = [&] { return desktop.logText().toStdString(); };
@@ -144,6 +146,11 @@ TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Okay so how is Nvidia doing today?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("NVDA"));
+
+    // An amount in euros asked about in dollars is converted from euros.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Er, how much is €50 in dollars?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/latest").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=EUR&to=USD"));
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Right, will it rain in Madrid tomorrow?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 1; }, 60s)) << geocoded().join(',').toStdString() << log();
