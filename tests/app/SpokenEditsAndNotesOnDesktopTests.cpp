@@ -118,6 +118,11 @@ TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Uh, scratch that, thanks."), true)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n"); }, 10s))
         << field() << "\n" << log();
+
+    // A paragraph said inside a dictation starts with a capital, and the dictation ends with its stop.
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("see you soon new paragraph love from Kim"), false)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("\n\nSee you soon\n\nLove from Kim.")); }, 10s))
+        << field() << "\n" << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
