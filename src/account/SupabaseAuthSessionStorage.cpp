@@ -40,8 +40,7 @@ bool SupabaseAuthSessionStorage::store(const QString& key, const QByteArray& val
             defaults_->remove(defaultsKey(namespace_, key));
         return true;
     }
-    // An older copy in the defaults stays: it is not this value, and removing it loses nothing the
-    // keyring took.
+    // An older copy in the defaults stays as it was: only a value the keyring took replaces it.
     LogLine("[SupabaseAuthSessionStorage]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Keychain write failed for %1; keeping session in memory only").arg(key));
     return false;

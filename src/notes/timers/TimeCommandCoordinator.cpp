@@ -90,13 +90,13 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
         // Plainly a reminder, at a time that did not read: say so rather than guess one.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: unreadable time"));
         co_return refusalOutcome(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + *intent.unreadTime
-                               + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
+                                 + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
     }
     if (intent.unkeptRepeat) {
         // A repeat no fixed interval keeps: say what can repeat rather than set a one-off.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: repeat without a fixed interval"));
         co_return refusalOutcome(QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201C") + *intent.unkeptRepeat
-                               + QStringLiteral("\u201D. Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
+                                 + QStringLiteral("\u201D. Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
     }
     if (text.isEmpty())
         co_return std::nullopt;
