@@ -235,9 +235,9 @@ TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnO
 }
 
 // Questions the model answers on the AI chord are on the History page as every other answer is,
-// "Answer: " and the words, whether the answer showed in a panel or was typed; the trace of a
-// clock answer names no model, since none ran.
-TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndAClockAnswersTraceNamesNoModel)
+// "Answer: " and the words, whether the answer showed in a panel or was typed; the traces of a
+// clock answer, a reminder and a timer name no model, since none ran.
+TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndTracesNameAModelOnlyWhereOneRan)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -263,16 +263,27 @@ TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndAClockAnswe
     ASSERT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: compare tea and coffee"); }, 20s))
         << newestText().toStdString() << "\n" << log();
 
-    // The clock answers on the device: the trace names neither the local nor the cloud model.
-    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("what time is it in Tokyo"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return newestText().startsWith(QStringLiteral("Answer: ")) && newestText().contains(QStringLiteral("Tokyo")); }, 60s))
-        << newestText().toStdString() << "\n" << log();
-    const auto clockTrace = [&] { return newest().value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("trace")).toObject(); };
-    // The trace is written with the entry and stripped once the answer is in.
-    EXPECT_TRUE(test::waitUntil([&] {
-        const QJsonObject trace = clockTrace();
-        return !trace.isEmpty() && !trace.contains(QStringLiteral("cloudModelID")) && !trace.contains(QStringLiteral("selectedLocalModelID"));
-    }, 20s)) << QJsonDocument(clockTrace()).toJson().toStdString();
+    // The clock, a reminder and a timer are answered by no model: their traces name neither the
+    // local nor the cloud model (written with the entry, and taken out once the answer is in).
+    const struct {
+        const char* said;
+        const char* answer;  // how the entry's text begins
+    } unmodelled[] = {
+        {"what time is it in Tokyo", "Answer: "},
+        {"remind me to water the plants at 9 pm", "Reminder set for "},
+        {"set a timer for 10 minutes", "Countdown started"},
+    };
+    const auto newestTrace = [&] { return newest().value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("trace")).toObject(); };
+    for (const auto& c : unmodelled) {
+        ASSERT_TRUE(desktop.sayAsAiCommand(QString::fromUtf8(c.said))) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return newest().value(QStringLiteral("rawText")).toString() == QString::fromUtf8(c.said)
+                                                 && newestText().startsWith(QString::fromUtf8(c.answer)); }, 60s))
+            << c.said << ": " << newestText().toStdString() << "\n" << log();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QJsonObject trace = newestTrace();
+            return !trace.isEmpty() && !trace.contains(QStringLiteral("cloudModelID")) && !trace.contains(QStringLiteral("selectedLocalModelID"));
+        }, 20s)) << c.said << ": " << QJsonDocument(newestTrace()).toJson().toStdString();
+    }
 
     // The History page lists both answers.
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
