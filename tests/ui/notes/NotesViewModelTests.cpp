@@ -13,6 +13,7 @@
 #include "ui/notes/NoteEditorModel.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ using namespace ploxen;
 namespace {
 
 struct Board {
+    explicit Board(QLocale pageLocale = QLocale(QLocale::English, QLocale::UnitedStates)) : locale(std::move(pageLocale)) {}
+
+    QLocale locale;
     test::SignedIn t;
     SettingsStore& store = t.make();
     InMemoryClipboard clipboard;
@@ -33,7 +37,7 @@ struct Board {
         s.pendingDeepLink = [this] { return pending; };
         s.clearPendingDeepLink = [this] { pending.reset(); };
         s.frontmostApplicationId = [] { return std::optional<QString>(QStringLiteral("org.example.Editor")); };
-        s.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        s.locale = locale;
         s.zone = QTimeZone::utc();
         s.openUrl = [this](const QUrl& url) { opened << url; };
         return s;
@@ -154,40 +158,62 @@ TEST(NotesBoard, TheCountFollowsTheFilterAndAnEmptyResultSaysSo)
     EXPECT_TRUE(b.model.emptyResultText().isEmpty());
 }
 
-// A reminder chip follows its reminder: a snooze moves its time, and a reminder due tomorrow says so.
-TEST(NotesBoard, AReminderChipFollowsItsReminder)
+// A reminder chip follows its reminder: a snooze moves its time, a reminder due tomorrow says so,
+// and a completed one keeps the time it was last due. Every chip has the one clock of the tags'
+// short time style, also in a session under LANG=C, whose own short format is "22:40:22".
+TEST(NotesBoard, AReminderChipFollowsItsReminderInOneClock)
 {
-    Board b;
-    b.fill(1, [](int) { return NoteEntry{.text = QStringLiteral("Reminder: call the bank")}; });
-    b.model.pageAppeared();
-    const QUuid note = b.store.notes()[0].id;
-    const Date now = Date::fromDateTime(b.t.h.time.clock().wallNow());
-    const QUuid reminder = *b.store.addReminder(QStringLiteral("call the bank"), now.addingSeconds(60), note);
-    b.advance(0.01);
-    const auto chip = [&b]() -> QString {
-        const QVariantList columns = b.model.columns();
-        for (const QVariant& column : columns) {
-            for (const QVariant& card : column.toList()) {
-                for (const QVariant& tag : card.toMap().value(QStringLiteral("tags")).toList()) {
-                    if (tag.toMap().value(QStringLiteral("type")).toString() == QStringLiteral("reminder"))
-                        return tag.toMap().value(QStringLiteral("label")).toString();
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        Board b(locale);
+        b.fill(1, [](int) { return NoteEntry{.text = QStringLiteral("Reminder: call the bank")}; });
+        b.model.pageAppeared();
+        const QUuid note = b.store.notes()[0].id;
+        const Date now = Date::fromDateTime(b.t.h.time.clock().wallNow());
+        const QUuid reminder = *b.store.addReminder(QStringLiteral("call the bank"), now.addingSeconds(60), note);
+        b.advance(0.01);
+        const auto chip = [&b]() -> QString {
+            const QVariantList columns = b.model.columns();
+            for (const QVariant& column : columns) {
+                for (const QVariant& card : column.toList()) {
+                    for (const QVariant& tag : card.toMap().value(QStringLiteral("tags")).toList()) {
+                        if (tag.toMap().value(QStringLiteral("type")).toString() == QStringLiteral("reminder"))
+                            return tag.toMap().value(QStringLiteral("label")).toString();
+                    }
                 }
             }
-        }
-        return {};
-    };
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const auto clock = [&en](Date at) { return en.toString(at.toDateTime().toTimeZone(QTimeZone::utc()).time(), QLocale::ShortFormat); };
-    const QDate today = now.toDateTime().toTimeZone(QTimeZone::utc()).date();
-    ASSERT_EQ(now.addingSeconds(60).toDateTime().toTimeZone(QTimeZone::utc()).date(), today) << "the test needs a minute left today";
-    EXPECT_EQ(chip(), QStringLiteral("Reminder ") + clock(now.addingSeconds(60)));
+            return {};
+        };
+        // "Reminder 3:05 PM": hours and minutes, the day period, no seconds.
+        const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2})[ \u202F]([AP]M)$"));
+        const auto clockOf = [](Date at) {
+            const QTime t = at.toDateTime().toTimeZone(QTimeZone::utc()).time();
+            return QStringLiteral("%1:%2").arg((t.hour() + 11) % 12 + 1).arg(t.minute(), 2, 10, QLatin1Char('0'))
+                 + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        };
+        const auto shown = [&](const QString& prefix) {
+            const QString text = chip();
+            if (!text.startsWith(prefix))
+                return QString();
+            const QRegularExpressionMatch m = clock.match(text.mid(prefix.size()));
+            return m.hasMatch() ? m.captured(1) + QLatin1Char(':') + m.captured(2) + m.captured(3) : QString();
+        };
+        const QDate today = now.toDateTime().toTimeZone(QTimeZone::utc()).date();
+        ASSERT_EQ(now.addingSeconds(60).toDateTime().toTimeZone(QTimeZone::utc()).date(), today) << "the test needs a minute left today";
+        EXPECT_EQ(shown(QStringLiteral("Reminder ")), clockOf(now.addingSeconds(60))) << chip().toStdString();
 
-    // Snoozed for a day, it is due tomorrow, and the chip says so with the new time.
-    b.advance(5);
-    b.store.snoozeReminder(reminder, 24 * 60);
-    b.settle();
-    const Date snoozed = b.store.reminders().first().dueAt;
-    EXPECT_EQ(chip(), QStringLiteral("Reminder tomorrow ") + clock(snoozed));
+        // Snoozed for a day, it is due tomorrow, and the chip says so with the new time.
+        b.advance(5);
+        b.store.snoozeReminder(reminder, 24 * 60);
+        b.settle();
+        const Date snoozed = b.store.reminders().first().dueAt;
+        EXPECT_EQ(shown(QStringLiteral("Reminder tomorrow ")), clockOf(snoozed)) << chip().toStdString();
+
+        // Done, it keeps the time it was last due, not the one it was first set for.
+        b.store.setReminderDone(reminder, true);
+        b.settle();
+        EXPECT_EQ(shown(QStringLiteral("Reminder tomorrow ")), clockOf(snoozed)) << chip().toStdString();
+    }
 }
 
 TEST(NotesBoard, CategoryFilterColumnsAndTheDisplayCache)
