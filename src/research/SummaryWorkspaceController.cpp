@@ -43,6 +43,14 @@ QString workspaceResultDetail(const PaperResult& result)
 
 QString workspaceURLText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
+// "3 sources • Answer", "1 source • Answer", and the kind alone when nothing was found.
+QString sourcesMetaLine(qsizetype count, const QString& kind)
+{
+    if (count <= 0)
+        return kind;
+    return QString::number(count) + (count == 1 ? QStringLiteral(" source • ") : QStringLiteral(" sources • ")) + kind;
+}
+
 const QString previewMarkdown = QStringLiteral(
     "## Overview\n\n"
     "The summary workspace is the shared reader and export surface for long-form summaries, reports, meetings and research "
@@ -146,7 +154,7 @@ std::optional<QUuid> SummaryWorkspaceController::showArticle(const QString& topi
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::article;
     shown.title = title;
-    shown.metaLine = QString::number(sources.size()) + QStringLiteral(" sources • Research article");
+    shown.metaLine = sourcesMetaLine(sources.size(), QStringLiteral("Research article"));
     shown.markdown = body;
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
@@ -160,7 +168,7 @@ std::optional<QUuid> SummaryWorkspaceController::showResearchResults(const QStri
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::researchResults;
     shown.title = QStringLiteral("Research Results - ") + topic;
-    shown.metaLine = QString::number(results.size()) + QStringLiteral(" sources • Research results");
+    shown.metaLine = sourcesMetaLine(results.size(), QStringLiteral("Research results"));
     shown.markdown = researchResultsMarkdown(topic, results);
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
@@ -188,12 +196,25 @@ std::optional<QUuid> SummaryWorkspaceController::showFactualAnswer(const QString
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::factualAnswer;
     shown.title = answer.question.trimmed().isEmpty() ? topic : answer.question;
-    shown.metaLine = QString::number(answer.sources.size()) + QStringLiteral(" sources • Answer");
+    shown.metaLine = sourcesMetaLine(answer.sources.size(), QStringLiteral("Answer"));
     shown.markdown = factualAnswerMarkdown(answer);
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
     shown.sources = paperSources(answer.sources);
     return showWorkspaceDocument(std::move(shown), QStringLiteral("Answer"), owner);
+}
+
+std::optional<QUuid> SummaryWorkspaceController::showTransformedSelection(const QString& topic, const QString& text, const QString& kind,
+                                                                          std::optional<AccountDataLease> owner)
+{
+    SummaryWorkspaceDocument shown;
+    shown.kind = SummaryWorkspaceDocumentKind::factualAnswer;
+    shown.title = topic;
+    shown.metaLine = kind + QStringLiteral(" of the selected text");
+    shown.markdown = text;
+    shown.primaryAction = rawValue(EditorDocumentAction::copy);
+    shown.actions = standardActions();
+    return showWorkspaceDocument(std::move(shown), kind, owner);
 }
 
 std::optional<QUuid> SummaryWorkspaceController::showMeetingDocument(SummaryWorkspaceDocumentKind kind, const QString& label, const QString& title,
