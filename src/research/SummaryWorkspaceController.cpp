@@ -470,9 +470,33 @@ QList<SummaryWorkspaceSource> SummaryWorkspaceController::howToSources(const How
     return sources.mid(0, 6);
 }
 
+namespace {
+
+// The answer's own line breaks kept in Markdown, where a single one would join the lines ("Result:
+// 42" over "Expression: 12 + 30"): each line followed by another ends in a hard break. Code
+// fences keep their lines as written.
+QString withKeptLineBreaks(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool inFence = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~"))) {
+            inFence = !inFence;
+            continue;
+        }
+        const bool nextIsText = i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty();
+        if (!inFence && !trimmed.isEmpty() && nextIsText && !lines[i].endsWith(QLatin1String("  ")))
+            lines[i] += QStringLiteral("  ");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString SummaryWorkspaceController::factualAnswerMarkdown(const FactualAnswer& answer)
 {
-    const QString text = answer.answer.trimmed();
+    const QString text = withKeptLineBreaks(answer.answer.trimmed());
     QString markdown = QStringLiteral("## Answer\n\n") + (text.isEmpty() ? QStringLiteral("No answer text was available.") : text);
     if (!answer.sources.isEmpty()) {
         QStringList lines;

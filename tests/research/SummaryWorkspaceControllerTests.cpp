@@ -161,6 +161,22 @@ TEST(SummaryWorkspaceBuilders, GuidesAndResultListsKeepSixSourcesAndSixBlocks)
     EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(FactualAnswer{}), QStringLiteral("## Answer\n\nNo answer text was available."));
 }
 
+// An answer's lines stay lines in the workspace's Markdown (a single line break there would join
+// them); paragraphs and code keep theirs as they are.
+TEST(SummaryWorkspaceBuilders, AnAnswersLineBreaksAreKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Result: 42\nExpression: 12 + 30", "Result: 42  \nExpression: 12 + 30"},
+        {"One.\n\nTwo.", "One.\n\nTwo."},
+        {"Run:\n```\na = 1\nb = 2\n```", "Run:  \n```\na = 1\nb = 2\n```"},
+    };
+    for (const auto& [text, body] : cases) {
+        FactualAnswer answer;
+        answer.answer = QString::fromUtf8(text);
+        EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(answer), QStringLiteral("## Answer\n\n") + QString::fromUtf8(body)) << text;
+    }
+}
+
 TEST(SummaryWorkspaceBuilders, AMeetingsMetaLineNamesItsLengthWithoutZeroUnits)
 {
     const struct {
