@@ -784,6 +784,9 @@ QVariantMap NotesViewModel::ghost() const
             {QStringLiteral("width"), at.width},
             {QStringLiteral("scale"), at.scale},
             {QStringLiteral("opacity"), at.opacity},
+            {QStringLiteral("shadowOpacity"), at.shadowOpacity},
+            {QStringLiteral("shadowRadius"), at.shadowRadius},
+            {QStringLiteral("shadowY"), at.shadowY},
             {QStringLiteral("text"), summary},
             {QStringLiteral("categoryName"), note ? note->categoryName() : QString()},
             {QStringLiteral("categoryIcon"), note ? note->categoryIcon() : QString()}};

@@ -10,9 +10,19 @@
 #include "records/AppNotifications.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "support/EventLoop.h"
 #include "ui/notes/NoteEditorModel.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLineF>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -517,6 +527,70 @@ TEST(NotesBoard, WithReducedMotionTheDropClearsSooner)
         EXPECT_EQ(b.model.dragState(), QStringLiteral("idle"));
         setDesktopReduceMotionForTesting(nullptr);
     }
+}
+
+}  // namespace
+
+// The page's QML lives in the library: without a call from here the linker drops it.
+static void initNotesPageResources()
+{
+    Q_INIT_RESOURCE(NotesPage);
+}
+
+namespace {
+
+// The ghost on the page as drawn (the software renderer, offscreen, the light look where a shadow
+// shows best): it casts a shadow below it while dragged, and on a drop it flies into the chip
+// instead of jumping there.
+TEST(NotesBoardGhost, TheGhostCastsAShadowAndFliesIntoTheChip)
+{
+    initNotesPageResources();
+    const bool wasLight = Theme::shared().lightMode();
+    Theme::shared().setLightMode(true);
+    const auto restore = qScopeGuard([wasLight] { Theme::shared().setLightMode(wasLight); });
+    Board b;
+    b.fill(2);
+    b.model.pageAppeared();
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")));
+    QQuickWindow window;
+    window.resize(1000, 700);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(&b.model)}}));
+    auto* page = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1000, 700));
+    window.show();
+    b.model.setDragContainerSize(1000, 700);
+    b.model.setChipFrame(QStringLiteral("Work"), 600, 40, 60, 30);
+    auto* ghost = page->findChild<QQuickItem*>(QStringLiteral("dragGhost"));
+    ASSERT_TRUE(ghost);
+    const QString note = Board::idText(b.store.notes()[0].id);
+
+    // Free: the card 16 right of and below the pointer, a shadow under its lower edge.
+    b.model.handleNoteDragChanged(note, 100, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return ghost->isVisible() && ghost->opacity() > 0.9; }, std::chrono::seconds(5)));
+    const QImage shown = window.grabWindow();
+    const QRectF card = ghost->mapRectToScene(QRectF(0, 0, ghost->width(), ghost->height()));
+    const QColor below = shown.pixelColor(card.center().toPoint().x(), int(card.bottom()) + 6);
+    const QColor away = shown.pixelColor(int(card.right()) + 80, int(card.bottom()) + 60);
+    EXPECT_LT(below.lightnessF() + 0.05, away.lightnessF()) << "no shadow under the ghost: " << below.name().toStdString() << " beside "
+                                                             << away.name().toStdString();
+
+    // Over the chip, then dropped: it glides into the chip's centre rather than jumping there.
+    b.model.handleNoteDragChanged(note, 630, 55);
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(ghost->scale() - 0.2) < 1e-3; }, std::chrono::seconds(5)));
+    const QPointF overChip = ghost->position();
+    b.model.handleNoteDragEnded(note, 630, 55);
+    ASSERT_EQ(b.model.dragState(), QStringLiteral("dropping"));
+    const QPointF into(630 - ghost->width() * 0.04 / 2, 55 - 188 * 0.04 / 2);
+    const double before = QLineF(overChip, into).length();
+    ASSERT_GT(before, 5);
+    EXPECT_GT(QLineF(ghost->position(), into).length(), before / 2) << "the ghost jumped into the chip";
+    EXPECT_TRUE(test::waitUntil([&] { return QLineF(ghost->position(), into).length() < 0.5 && ghost->scale() < 0.05; },
+                                std::chrono::seconds(5)))
+        << ghost->x() << "," << ghost->y() << " scale " << ghost->scale();
 }
 
 }  // namespace
