@@ -8,8 +8,9 @@ import Ploxen.Visuals
 // glides when the state changes: shrinking beside the pointer over a chip, growing back off it,
 // flying into the chip on a drop. `page` is a NotesViewModel.
 //
-// The shadow is drawn, not a shader effect, so the software renderer shows it too: a few rounded
-// layers of black, each a little wider, add up to a soft edge.
+// The shadow is drawn, not a shader effect, so the software renderer shows it too: rounded layers
+// of black, each a little wider, add up to an edge that fades out over the shadow's radius, at
+// half its opacity where the card ends, as a blurred one does.
 Rectangle {
     id: ghost
     objectName: "dragGhost"
@@ -85,19 +86,19 @@ Rectangle {
 
     Repeater {
         objectName: "dragGhostShadow"
-        model: 6
+        model: 12
         Rectangle {
             required property int index
             // In the ghost's own units: its scale would otherwise shrink the shadow with it.
             readonly property real unit: 1 / Math.max(ghost.scale, 0.04)
-            readonly property real spread: ghost.shadowRadius * unit * (index + 1) / 6
+            readonly property real spread: ghost.shadowRadius * unit * (index + 1) / 12
             z: -1
             x: -spread
             y: -spread + ghost.shadowY * unit
             width: ghost.width + 2 * spread
             height: ghost.height + 2 * spread
             radius: ghost.radius + spread
-            color: Qt.rgba(0, 0, 0, ghost.shadowOpacity / 6)
+            color: Qt.rgba(0, 0, 0, ghost.shadowOpacity / 24)
         }
     }
 
