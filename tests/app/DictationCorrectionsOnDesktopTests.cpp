@@ -32,11 +32,16 @@ TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
         {"Uh, the report is almost done.", "The report is almost done."},
         {"Erm, could you bring the charger back tomorrow?", "Could you bring the charger back tomorrow?"},
     };
+    // The next press waits for the cycle to end, as the text landing comes before the paste is
+    // settled and a press in between is refused as "Still processing...".
+    const auto finishedCycles = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
     for (const auto& dictation : dictations) {
         ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
+        const qsizetype before = finishedCycles();
         ASSERT_TRUE(desktop.sayAsDictation(QString::fromUtf8(dictation.said))) << desktop.error().toStdString() << log();
         EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QString::fromUtf8(dictation.typed); }, 30s))
             << "said: " << dictation.said << "\ntyped: " << desktop.fieldText().toStdString() << "\n" << log();
+        ASSERT_TRUE(test::waitUntil([&] { return finishedCycles() > before; }, 60s)) << log();
     }
     ASSERT_TRUE(desktop.stopPloxen());
 }
