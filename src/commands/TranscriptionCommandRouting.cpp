@@ -314,10 +314,18 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     research.suppressResearchForCompose = s.suppressResearchForCompose;
     research.hasPromptEnhanceIntent = s.hasPromptEnhanceIntent;
     research.hasActiveResearchSession = request.hasActiveResearchSession;
-    s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
+    // On an AI-command chord a translation may be asked for without the verb ("put this into
+    // Spanish", "what's the French for ..."); it is that, not a question to look up. Dictated,
+    // those words are the user's text.
+    const TranslateIntent directTranslation = TranslateIntentDetector::shared().parse(command, request.savedTranslationTargetLanguage);
+    const TranslateIntent everydayTranslation = aiMode && !directTranslation.isTranslate
+                                                    ? TranslateIntentDetector::shared().parseEverydayRequest(command)
+                                                    : TranslateIntent::none();
+    if (!everydayTranslation.isTranslate)
+        s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
 
     if (s.allowAICommandRouting) {
-        s.translateIntent = TranslateIntentDetector::shared().parse(command, request.savedTranslationTargetLanguage);
+        s.translateIntent = directTranslation.isTranslate ? directTranslation : everydayTranslation;
         s.rephraseIntent = RephraseIntentDetector::shared().parse(command);
         s.hasRephraseIntent = s.rephraseIntent.isRephrase && !composed.wantsGrammarCorrect;
     } else {

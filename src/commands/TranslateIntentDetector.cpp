@@ -2,6 +2,10 @@
 
 #include "platform/Regex.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ploxen {
@@ -88,6 +92,72 @@ bool isTranslation(const QString& lower)
     return false;
 }
 
+QString targetOfSpokenName(const QString& spokenName)
+{
+    const QString lower = spokenName.normalized(QString::NormalizationForm_C).toLower();
+    for (const TranslateIntentDetector::TargetMapping& mapping : TranslateIntentDetector::targetMappings()) {
+        if (mapping.spokenName == lower)
+            return mapping.targetLanguage;
+    }
+    return {};
+}
+
+// The everyday forms; group `language` names the target and group `words` (0: none) holds the
+// words to translate. Each opens the command: its padding is already gone, and a form inside a
+// longer sentence is more likely about translating than a request for one.
+struct EverydayForm {
+    Regex pattern;
+    int language;
+    int words;
+};
+
+const std::vector<EverydayForm>& everydayForms()
+{
+    static const std::vector<EverydayForm> forms = [] {
+        const QString language = QStringLiteral("(") + TranslateIntentDetector::spokenLanguagePattern() + QStringLiteral(")");
+        const QString end = QStringLiteral(R"(\s*[.!?]*\s*$)");
+        // "how do you say", "how would I say", "how to say", "how you say".
+        const QString howToSay = QStringLiteral(
+            R"(^\s*(?:(?:tell|show)\s+me\s+)?how\s+(?:to|(?:(?:do|would|should|could|can|does|might)\s+)?(?:you|i|we|one|someone|people)(?:\s+(?:would|should|could|can|might))?)\s+say\s+)");
+        const auto form = [](const QString& pattern, int languageGroup, int wordsGroup) {
+            return EverydayForm{Regex(pattern, Regex::CaseInsensitive), languageGroup, wordsGroup};
+        };
+        return std::vector<EverydayForm>{
+            // "put this into Spanish", "turn that into French: ...", "change the text to German".
+            form(QStringLiteral(R"(^\s*(?:put|turn|change|convert|switch|render)\s+(?:this|that|it|these|those|the\s+(?:text|sentence|message|selection|paragraph|words)|(?:this|that)\s+(?:text|sentence|message|bit|line|paragraph|selection))\s+(?:in|into|to)\s+)")
+                     + language + QStringLiteral(R"(\b\s*[:,-]?\s*(.*?))") + end,
+                 1, 2),
+            form(howToSay + QStringLiteral(R"((.+?)\s+(?:in|into)\s+)") + language + end, 2, 1),
+            form(QStringLiteral(R"(^\s*how\s+is\s+(.+?)\s+said\s+in\s+)") + language + end, 2, 1),
+            // "what's the French for thank you", "what is the German word for hangover".
+            form(QStringLiteral(R"(^\s*what(?:['’]?s|\s+is)\s+the\s+)") + language
+                     + QStringLiteral(R"(\s+(?:(?:word|phrase|term|expression)\s+)?for\s+(.+?))") + end,
+                 1, 2),
+            form(QStringLiteral(R"(^\s*what(?:['’]?s|\s+is)\s+the\s+)") + language + QStringLiteral(R"(\s+way\s+to\s+say\s+(.+?))") + end,
+                 1, 2),
+            form(QStringLiteral(R"(^\s*say\s+(.+?)\s+in\s+)") + language + end, 2, 1),
+        };
+    }();
+    return forms;
+}
+
+// A request in everyday words is one short sentence; a longer text is dictated prose.
+constexpr qsizetype kEverydayRequestLongest = 300;
+
+std::optional<RegexMatch> everydayMatch(const QString& command, const EverydayForm** matched)
+{
+    if (command.size() > kEverydayRequestLongest)
+        return std::nullopt;
+    const QString text = command.normalized(QString::NormalizationForm_C);
+    for (const EverydayForm& form : everydayForms()) {
+        if (std::optional<RegexMatch> match = form.pattern.firstMatch(text)) {
+            *matched = &form;
+            return match;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString errorDescription(TranslationServiceError error)
@@ -159,6 +229,44 @@ const QList<TranslateIntentDetector::TargetMapping>& TranslateIntentDetector::ta
         return out;
     }();
     return mappings;
+}
+
+const QString& TranslateIntentDetector::spokenLanguagePattern()
+{
+    static const QString pattern = [] {
+        QStringList names;
+        for (const TargetMapping& mapping : targetMappings())
+            names << mapping.spokenName;
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return QStringLiteral("(?:") + names.join(QLatin1Char('|')) + QStringLiteral(")");
+    }();
+    return pattern;
+}
+
+TranslateIntent TranslateIntentDetector::parseEverydayRequest(const QString& command) const
+{
+    const EverydayForm* form = nullptr;
+    const std::optional<RegexMatch> match = everydayMatch(command, &form);
+    if (!match)
+        return TranslateIntent::none();
+    const QString target = targetOfSpokenName(match->captured(form->language));
+    if (target.isEmpty())
+        return TranslateIntent::none();
+    return TranslateIntent{true, target, command};
+}
+
+QString TranslateIntentDetector::everydayRequestText(const QString& command)
+{
+    const EverydayForm* form = nullptr;
+    const std::optional<RegexMatch> match = everydayMatch(command, &form);
+    if (!match || form->words == 0 || !match->hasGroup(form->words))
+        return {};
+    // "how do you say "good night" in Italian": the quotation marks only mark the words.
+    static const Regex quoted(QString::fromUtf16(uR"(^\s*["“„«'‘]+\s*(.*?)\s*["”“»'’]+\s*$)"));
+    const QString words = match->captured(form->words).trimmed();
+    if (const std::optional<RegexMatch> inQuotes = quoted.firstMatch(words); inQuotes && !inQuotes->captured(1).isEmpty())
+        return inQuotes->captured(1);
+    return words;
 }
 
 TranslateIntent TranslateIntentDetector::parse(const QString& command, const QString& defaultTargetLanguage) const

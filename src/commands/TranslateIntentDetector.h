@@ -43,6 +43,20 @@ public:
 
     // Never fails: text that asks for no translation gives `TranslateIntent::none()`.
     TranslateIntent parse(const QString& command, const QString& defaultTargetLanguage) const;
+
+    // A request for a translation in everyday words that name the language but not the verb:
+    // "put this into Spanish", "how do you say good night in Italian", "what's the French for
+    // thank you", "say see you soon in German". `command` is the command without its padding; the
+    // target is the language it names. Read for the AI-command chords only: dictated on the plain
+    // key, such a sentence is the user's own text.
+    TranslateIntent parseEverydayRequest(const QString& command) const;
+
+    // The words to translate that such a request carries ("good night"); empty when it carries
+    // none ("put this into Spanish" asks for the selection), or when `command` is no such request.
+    static QString everydayRequestText(const QString& command);
+
+    // Every spoken name of `targetMappings` as one alternation for a pattern, longest first.
+    static const QString& spokenLanguagePattern();
 };
 
 }  // namespace ploxen

@@ -116,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {false, false, true, QStringLiteral("Rephrasing selection..."), true}},
         RoutingCase{"translate_command", JobMode::aiCommand, QStringLiteral("Translate this into German"),
                     {false, true, true, QStringLiteral("Translating to German..."), true}},
+        // A translation asked for in everyday words, on the AI chord; dictated, the words are text.
+        RoutingCase{"put_it_into_a_language", JobMode::aiCommand, QStringLiteral("Could you put this into Portuguese for me?"),
+                    {false, true, true, QStringLiteral("Translating to Portuguese..."), true}},
+        RoutingCase{"how_to_say", JobMode::aiCommand, QStringLiteral("Okay, how would you say see you soon in French"),
+                    {false, true, true, QStringLiteral("Translating to French..."), true}},
+        // A translation, not a question to look up.
+        RoutingCase{"the_word_in_a_language", JobMode::aiCommand, QStringLiteral("what is the Spanish word for toothbrush?"),
+                    {false, true, true, QStringLiteral("Translating to Spanish..."), true}},
+        RoutingCase{"how_to_say_dictated", JobMode::dictation, QStringLiteral("How would you say see you soon in French?"),
+                    {true, false, false, processing, false}},
         RoutingCase{"policy_is_no_tone", JobMode::aiCommand, QStringLiteral("rewrite this policy"),
                     {false, true, true, QStringLiteral("Rephrasing selection..."), true}},
         RoutingCase{"standalone_draft", JobMode::aiCommand, QStringLiteral("write a linkedin post with hashtags"),

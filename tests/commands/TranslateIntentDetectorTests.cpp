@@ -71,6 +71,57 @@ INSTANTIATE_TEST_SUITE_P(Commands, TranslateIntentDetectorTest, testing::Values(
     TranslateIntentDetectorCase{"Transformers translated nothing", "German", ""},
     TranslateIntentDetectorCase{"", "German", ""}));
 
+// A request in everyday words: the target it names and the words it carries to be translated.
+struct EverydayTranslationCase {
+    const char* command;
+    // Empty when the command asks for no translation.
+    const char* target;
+    const char* words;
+};
+
+void PrintTo(const EverydayTranslationCase& c, std::ostream* os)
+{
+    *os << '"' << c.command << '"';
+}
+
+class EverydayTranslationRequestTest : public testing::TestWithParam<EverydayTranslationCase> {};
+
+TEST_P(EverydayTranslationRequestTest, ReadsTheTargetAndTheWords)
+{
+    const EverydayTranslationCase& c = GetParam();
+    const QString command = QString::fromUtf8(c.command);
+    const QString target = QString::fromUtf8(c.target);
+    const TranslateIntent expected = target.isEmpty() ? TranslateIntent::none() : TranslateIntent{true, target, command};
+    EXPECT_EQ(TranslateIntentDetector::shared().parseEverydayRequest(command), expected);
+    EXPECT_EQ(TranslateIntentDetector::everydayRequestText(command), QString::fromUtf8(c.words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wordings, EverydayTranslationRequestTest, testing::Values(
+    // The selection (or nothing) is what is to be translated.
+    EverydayTranslationCase{"put this in French", "French", ""},
+    EverydayTranslationCase{"Change the text to Portuguese.", "Portuguese", ""},
+    EverydayTranslationCase{"turn that into German: the shop opens at nine", "German", "the shop opens at nine"},
+    // The words are said with the request.
+    EverydayTranslationCase{"How would I say thank you very much in German?", "German", "thank you very much"},
+    EverydayTranslationCase{"how to say where is the station in spanish", "Spanish", "where is the station"},
+    EverydayTranslationCase{"tell me how you say cheers in Italian", "Italian", "cheers"},
+    EverydayTranslationCase{"how do you say \"I'm lost\" in Français", "French", "I'm lost"},
+    EverydayTranslationCase{"How is happy birthday said in Portuguese?", "Portuguese", "happy birthday"},
+    EverydayTranslationCase{"what's the German word for hangover", "German", "hangover"},
+    EverydayTranslationCase{"What is the Spanish for excuse me?", "Spanish", "excuse me"},
+    EverydayTranslationCase{"say welcome home in English", "English", "welcome home"},
+    // No language of the table, no language at all, or the words mean something else.
+    EverydayTranslationCase{"how do you say good night in Japanese", "", ""},
+    EverydayTranslationCase{"how do you say no to your boss", "", ""},
+    EverydayTranslationCase{"put this in my notes", "", ""},
+    EverydayTranslationCase{"put this into perspective", "", ""},
+    EverydayTranslationCase{"what's the German economy like", "", ""},
+    EverydayTranslationCase{"convert 200 dollars to yen", "", ""},
+    EverydayTranslationCase{"say hello to Anna in the morning", "", ""},
+    EverydayTranslationCase{"in English please", "", ""},
+    // Inside a longer sentence it tells of a translation rather than asking for one.
+    EverydayTranslationCase{"I asked him how you say cheers in Italian", "", ""}));
+
 TEST(TranslationServiceErrorTest, DescriptionsTellTheUserWhatWentWrong)
 {
     EXPECT_EQ(errorDescription(TranslationServiceError::unavailable),

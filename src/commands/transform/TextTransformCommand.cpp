@@ -1,5 +1,6 @@
 #include "commands/transform/TextTransformCommand.h"
 
+#include "commands/TranslateIntentDetector.h"
 #include "commands/compose/MessageTemplates.h"
 #include "commands/transform/TextTransformPrompt.h"
 #include "platform/ControlCharacters.h"
@@ -7,6 +8,8 @@
 #include "text/TextTools.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ploxen::TextTransformCommand {
 
@@ -119,6 +122,34 @@ const QStringList kEmailPhrases{
     QStringLiteral(R"((?i)^\s*(?:escribe|redacta|crea)\s+(?:me\s+)?(?:un\s+)?(?:(?:detallado|profesional|formal|amable|breve|corto)\s+){0,3}(?:correo|e[\-]?mail|mensaje)\s*(?:sobre|a)?\s*[:,-]?\s*)"),
 };
 
+// What is left of a translation's brief once its command phrase is gone may still open with a
+// courtesy or the target ("translate to German please: see you on Monday", "translate this for
+// me into French: ...") or close with the target ("translate good morning everyone into French").
+// A target closes the brief only when the command phrase named none: "translate to German: I only
+// speak in English" is all to be translated.
+QString translationBriefWithoutTarget(const QString& utterance, const QString& brief)
+{
+    const QString& language = TranslateIntentDetector::spokenLanguagePattern();
+    static const QString target = QStringLiteral(R"((?:to|two|into|in)\s+)") + language + QStringLiteral(R"(\b)");
+    static const Regex leading(QStringLiteral(R"(^\s*(?:(?:please|pls|bitte|for\s+me)\b\s*(?:[:,;-]\s*|(?=)") + target
+                                   + QStringLiteral(R"())|)") + target + QStringLiteral(R"(\s*[:,;-]\s*))"),
+                               Regex::CaseInsensitive);
+    static const Regex trailing(QStringLiteral(R"(\s*,?\s+)") + target + QStringLiteral(R"(\s*[.!?]*\s*$)"), Regex::CaseInsensitive);
+    static const Regex namesLanguage(QStringLiteral(R"(\b)") + language + QStringLiteral(R"(\b)"), Regex::CaseInsensitive);
+    QString out = brief;
+    for (int pass = 0; pass < 4; ++pass) {
+        const QString next = TextTools::trimmed(leading.replaceFirst(out, QString()));
+        if (next == out || next.isEmpty())
+            break;
+        out = next;
+    }
+    const QString commandPhrase = utterance.left(std::max<qsizetype>(0, utterance.size() - brief.size()));
+    if (namesLanguage.matches(commandPhrase + QLatin1Char(' ') + brief.left(brief.size() - out.size())))
+        return out;
+    const QString shorter = TextTools::trimmed(trailing.replaceFirst(out, QString()));
+    return shorter.isEmpty() ? out : shorter;
+}
+
 QString stripLeadingCommandPhrase(const QString& text, const QStringList& patterns)
 {
     for (const QString& source : patterns) {
@@ -148,6 +179,10 @@ std::optional<SpokenSource> spokenSource(const QString& utterance, const Compose
     QString brief;
     if (intent.wantsTranslate) {
         brief = stripLeadingCommandPhrase(utterance, kTranslatePhrases);
+        if (!brief.isEmpty())
+            brief = translationBriefWithoutTarget(utterance, brief);
+        else
+            brief = TranslateIntentDetector::everydayRequestText(utterance);
     } else if (intent.wantsContentDraft) {
         // A draft's tone is part of its brief ("write a friendly LinkedIn post about our launch"):
         // only a leading greeting goes.

@@ -1,6 +1,7 @@
 #include "commands/transform/TranslateMode.h"
 
 #include "platform/Log.h"
+#include "text/TextPolisher.h"
 #include "text/TextTools.h"
 
 namespace ploxen {
@@ -12,6 +13,12 @@ const QString kNoTranslation = QStringLiteral("No translation returned");
 }  // namespace
 
 TranslateMode::TranslateMode(Operations operations) : ops_(std::move(operations)) {}
+
+QString TranslateMode::spokenText(const QString& transcript)
+{
+    const QString cleaned = TextTools::trimmed(TextPolisher::shared().applyDeterministicCleanup(transcript, true, false));
+    return cleaned.isEmpty() ? TextTools::trimmed(transcript) : cleaned;
+}
 
 QString TranslateMode::processingStatus(const QString& targetName)
 {
@@ -51,7 +58,7 @@ QCoro::Task<TranslateMode::Outcome> TranslateMode::handle(QString transcript, st
     if (ops_.showProcessing)
         ops_.showProcessing(processingStatus(target.name));
 
-    const TextCommandOutcome outcome = co_await ops_.translate(transcript, target.name, sourceLanguageHint);
+    const TextCommandOutcome outcome = co_await ops_.translate(spokenText(transcript), target.name, sourceLanguageHint);
     QString translation;
     QString error;
     if (outcome.ok()) {

@@ -5,8 +5,9 @@
 // active target) and then delivered like dictation.
 //
 // `handle` runs on the main thread. It does nothing when the cycle may no longer show effects;
-// otherwise it shows "Translating to {name}..." on the pill, runs the translation through the
-// text command runner (at least 3200 ms for the cloud lanes) and applies one cycle-guarded effect:
+// otherwise it shows "Translating to {name}..." on the pill, runs the translation of what was said
+// (`spokenText`) through the text command runner (at least 3200 ms for the cloud lanes) and
+// applies one cycle-guarded effect:
 //  - success: the translation becomes the last transcript and is delivered. Text that landed ends
 //    the pill at once; a tracked delivery to another application ends the cycle itself when its
 //    paste is known; a panel shows text that could not be inserted (copied, success), and a failed
@@ -59,6 +60,10 @@ public:
     explicit TranslateMode(Operations operations);
 
     QCoro::Task<Outcome> handle(QString transcript, std::optional<QString> sourceLanguageHint);
+
+    // What is translated: the transcript as dictation would type it, without its fillers ("um,",
+    // "uh") and with a spoken self-correction resolved, so that neither reaches the translation.
+    static QString spokenText(const QString& transcript);
 
     static QString processingStatus(const QString& targetName);
     static QString failureMessage(const QString& targetName);

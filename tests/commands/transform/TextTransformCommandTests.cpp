@@ -242,6 +242,17 @@ TEST(TextTransformCommand, TheSpokenBrief)
         {QStringLiteral("translate to German: Guten Morgen allerseits"), translate, Source{QStringLiteral("Guten Morgen allerseits"), std::nullopt}},
         {QStringLiteral("translate this to French"), translate, std::nullopt},
         {QStringLiteral("hello world"), translate, std::nullopt},
+        // A courtesy or the target between the command and its words, or the target after them.
+        {QStringLiteral("translate to Spanish please: where is the museum"), translate, Source{QStringLiteral("where is the museum"), std::nullopt}},
+        {QStringLiteral("translate this for me into German: the train is late"), translate, Source{QStringLiteral("the train is late"), std::nullopt}},
+        {QStringLiteral("translate the bill is on the table into Italian."), translate, Source{QStringLiteral("the bill is on the table"), std::nullopt}},
+        // Words of the user's own that look like them stay.
+        {QStringLiteral("translate to French: we usually talk in English"), translate,
+         Source{QStringLiteral("we usually talk in English"), std::nullopt}},
+        {QStringLiteral("translate please come in"), translate, Source{QStringLiteral("please come in"), std::nullopt}},
+        // A request in everyday words carries its words, or asks for the selection.
+        {QStringLiteral("how do you say good luck in French?"), translate, Source{QStringLiteral("good luck"), std::nullopt}},
+        {QStringLiteral("put this into German"), translate, std::nullopt},
         {QStringLiteral("hey write a LinkedIn post about our launch"), friendlyDraft,
          Source{QStringLiteral("write a LinkedIn post about our launch"), std::nullopt}},
         // A draft with a tone keeps its brief instead of looking for rewrite words.

@@ -35,6 +35,7 @@ struct Recorder {
     Disposition disposition = Disposition::injectedIntoExternalApp;
     QStringList calls;
     QString requestedTarget;
+    QString requestedText;
     std::optional<QString> lastTranscript;
 
     TranslateMode mode()
@@ -48,7 +49,8 @@ struct Recorder {
         };
         ops.activeTarget = [] { return TranslationTargetLanguage{QStringLiteral("en"), QStringLiteral("English")}; };
         ops.showProcessing = [this](const QString& status) { calls << QStringLiteral("status:") + status; };
-        ops.translate = [this](QString, QString target, std::optional<QString>) {
+        ops.translate = [this](QString text, QString target, std::optional<QString>) {
+            requestedText = text;
             requestedTarget = target;
             return ploxen::answer(answer);
         };
@@ -72,10 +74,10 @@ struct Recorder {
         return TranslateMode(std::move(ops));
     }
 
-    TranslateOutcome run()
+    TranslateOutcome run(const QString& transcript = QStringLiteral("Guten Morgen, wie geht es dir"))
     {
         test::VirtualTime time;
-        return test::finishOn(time, mode().handle(QStringLiteral("Guten Morgen, wie geht es dir"), QStringLiteral("de")));
+        return test::finishOn(time, mode().handle(transcript, QStringLiteral("de")));
     }
 };
 
@@ -142,6 +144,24 @@ TEST(TranslateMode, TheTargetOfTheRecordingWinsOnceAndALateCycleDoesNothing)
     EXPECT_EQ(late.run(), TranslateOutcome::skipped);
     EXPECT_TRUE(late.calls.isEmpty());
     EXPECT_TRUE(late.requestedTarget.isEmpty());
+}
+
+// What is sent to be translated is what dictation would have typed of the same words.
+TEST(TranslateMode, TheFillersAndTakenBackWordsOfTheRecordingAreNotTranslated)
+{
+    const struct {
+        const char* said;
+        const char* translated;
+    } cases[] = {
+        {"Uh, is the kitchen still open?", "Is the kitchen still open?"},
+        {"Erm, two coffees, uh, and a tea", "2 coffees, and a tea."},
+        {"the table for four, sorry, I mean five, please", "The table for 5, please."},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        EXPECT_EQ(recorder.run(QString::fromUtf8(c.said)), TranslateOutcome::delivered) << c.said;
+        EXPECT_EQ(recorder.requestedText, QString::fromUtf8(c.translated)) << c.said;
+    }
 }
 
 }  // namespace
