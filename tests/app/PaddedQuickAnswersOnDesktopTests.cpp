@@ -8,8 +8,7 @@
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
-#include "support/UiSnapshot.h"
-#include "ui/inspect/UiInspectionServer.h"
+#include "support/ResearchPanelOnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +22,31 @@ TEST(PaddedQuickAnswersOnDesktop, AQuoteAndConversionsSaidWithPaddingShowTheirFi
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
     research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     // Were the model asked, it would say this.
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const QString panel = QStringLiteral("Ploxen research panel");
-    const auto panelText = [&] { return test::UiSnapshot::windowText(socket, panel); };
-    // The large figure of the panel's value card, as it shows.
-    const auto figure = [&]() -> QString {
-        const auto snapshot = test::UiSnapshot::describe(socket);
-        const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
-        const QList<const test::UiItem*> shown = window ? window->showing(QStringLiteral("researchPrimaryValueText")) : QList<const test::UiItem*>{};
-        return shown.isEmpty() ? QString() : shown.first()->text;
-    };
-    const auto figureIs = [&](const QString& value) { return test::waitUntil([&] { return figure() == value; }, 60s); };
 
     // A share price behind a greeting, asked in the user's own words.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("hey, what's Apple trading at right now"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("AAPL"));
-    EXPECT_TRUE(test::waitUntil([&] { return panelText().contains(QStringLiteral("$189.50")); }, 60s)) << panelText().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.shows(QStringLiteral("$189.50"))) << panel.text().toStdString() << "\n" << log();
 
     // A conversion asked as a favour, with a thank-you word after it: the amount it comes to.
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("usd-jpy.json"));
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("could you convert 200 dollars to yen please"))) << desktop.error().toStdString() << log();
-    EXPECT_TRUE(figureIs(QString::fromUtf8("\u00A530,480.00"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.figureIs(QString::fromUtf8("\u00A530,480.00"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
     EXPECT_EQ(research.requestsTo("/latest").value(0).rawQuery, QByteArray("from=USD&to=JPY"));
 
     // One after a lead-in filler.
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("eur-gbp.json"));
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("okay so how much is 50 euros in pounds"))) << desktop.error().toStdString() << log();
-    EXPECT_TRUE(figureIs(QString::fromUtf8("\u00A342.50"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
-    EXPECT_TRUE(panelText().contains(QString::fromUtf8("\u20AC50.00 \u2022 Rate 0.85"))) << panelText().toStdString();
+    EXPECT_TRUE(panel.figureIs(QString::fromUtf8("\u00A342.50"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.text().contains(QString::fromUtf8("\u20AC50.00 \u2022 Rate 0.85"))) << panel.text().toStdString();
     EXPECT_EQ(research.requestsTo("/latest").value(1).rawQuery, QByteArray("from=EUR&to=GBP"));
 
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();

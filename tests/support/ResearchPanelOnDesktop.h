@@ -1,0 +1,55 @@
+#pragma once
+
+// The research panel of a `ploxen` run by a desktop test, read through the application's UI
+// inspection socket: what it shows, and the large figure of its value card.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace ploxen::test {
+
+class ResearchPanelOnDesktop {
+public:
+    // Before the application starts: it is given the socket to describe its windows on.
+    explicit ResearchPanelOnDesktop(PloxenOnDesktop& desktop) : socket_(desktop.workPath(QStringLiteral("ui.sock")))
+    {
+        desktop.environment().insert(kUiInspectionSocketVariable, socket_);
+    }
+
+    const QString& socket() const { return socket_; }
+
+    // Every text the panel shows; empty while it does not show.
+    QString text() const { return UiSnapshot::windowText(socket_, title()); }
+
+    // The value card's large figure as it shows; empty without one.
+    QString figure() const
+    {
+        const auto snapshot = UiSnapshot::describe(socket_);
+        const UiWindow* window = snapshot ? snapshot->window(title()) : nullptr;
+        const QList<const UiItem*> shown = window ? window->showing(QStringLiteral("researchPrimaryValueText")) : QList<const UiItem*>{};
+        return shown.isEmpty() ? QString() : shown.first()->text;
+    }
+
+    bool shows(const QString& wanted, std::chrono::milliseconds limit = std::chrono::seconds(60)) const
+    {
+        return waitUntil([&] { return text().contains(wanted); }, limit);
+    }
+
+    bool figureIs(const QString& value, std::chrono::milliseconds limit = std::chrono::seconds(60)) const
+    {
+        return waitUntil([&] { return figure() == value; }, limit);
+    }
+
+    static QString title() { return QStringLiteral("Ploxen research panel"); }
+
+private:
+    QString socket_;
+};
+
+}  // namespace ploxen::test
