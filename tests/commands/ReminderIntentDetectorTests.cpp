@@ -56,6 +56,30 @@ void expectReminder(const ReminderIntentDetector& detector, const ReminderCase& 
             << intent->dueAt.toDateTime().toString(Qt::ISODate).toStdString();
 }
 
+// A one-off reminder said at `now`: its wording, and either a delay after `now` in seconds or a day
+// after `now`'s in Berlin (0: the same day) and the clock time there.
+struct OneOffCase {
+    const char* phrase;
+    const char* text;
+    std::optional<double> delay;
+    int day = 0;
+    QTime at {};
+};
+
+void expectOneOff(const ReminderIntentDetector& detector, Date now, const OneOffCase& c)
+{
+    SCOPED_TRACE(c.phrase);
+    const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+    ASSERT_TRUE(intent);
+    EXPECT_FALSE(intent->isRefused()) << intent->unreadTime.value_or(QString()).toStdString();
+    EXPECT_FALSE(intent->recurrence);
+    EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+    const QDate today = now.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).date();
+    const Date expected = c.delay ? now.addingSeconds(*c.delay)
+                                  : reminderIntentDetectorAt(QDateTime(today.addDays(c.day), c.at, kReminderIntentDetectorBerlin));
+    EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
+}
+
 RegexMatch matchOf(const QString& text)
 {
     // Group 1 is the whole text, group 2 never takes part.
@@ -376,14 +400,7 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
 {
     const ReminderIntentDetector detector(fixedOperations());
     const Date now = reminderIntentDetectorAt(kNoon);
-    const struct {
-        const char* phrase;
-        const char* text;
-        // Either a delay after `now`, or a day after today (0 today) and its clock time in Berlin.
-        std::optional<double> delay;
-        int day = 0;
-        QTime at {};
-    } cases[] = {
+    const OneOffCase cases[] = {
         {"remind me to call the bank at 5 pm", "call the bank", {}, 0, QTime(17, 0)},
         {"Remind me at 11:45 am to call the bank.", "call the bank", {}, 1, QTime(11, 45)},
         {"remind me at 17:30 to pick up the kids", "pick up the kids", {}, 0, QTime(17, 30)},
@@ -422,20 +439,8 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
         {"remind me in 10 minutes to print tomorrow's agenda", "print tomorrow's agenda", 600},
         {"remind me at 3 pm to send today's numbers", "send today's numbers", {}, 0, QTime(15, 0)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phrase);
-        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
-        ASSERT_TRUE(intent);
-        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
-        EXPECT_FALSE(intent->recurrence);
-        EXPECT_FALSE(intent->unreadTime) << intent->unreadTime->toStdString();
-        if (c.delay) {
-            EXPECT_EQ(intent->dueAt.secondsSince(now), *c.delay);
-        } else {
-            const Date expected = reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
-            EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expectOneOff(detector, now, c);
 }
 
 TEST(ReminderIntentDetector, ADailySeriesAtAClockTimeStartsAtThatTime)
@@ -501,37 +506,25 @@ TEST(ReminderIntentDetector, ReadsTwelveOClockAndTheHoursAroundIt)
     const QDateTime nine(QDate(2026, 6, 10), QTime(9, 0), kReminderIntentDetectorBerlin);
     const Date now = reminderIntentDetectorAt(nine);
     const ReminderIntentDetector detector(fixedOperations(kReminderIntentDetectorBerlin, now));
-    const struct {
-        const char* phrase;
-        const char* text;
-        int day;
-        QTime at;
-    } cases[] = {
-        {"remind me at quarter to 1 to call the vet", "call the vet", 0, QTime(12, 45)},
-        {"Remind me at ten to one to book the table", "book the table", 0, QTime(12, 50)},
-        {"remind me at quarter to 1 in the morning to check the oven", "check the oven", 1, QTime(0, 45)},
-        {"remind me at quarter to 12 to leave for lunch", "leave for lunch", 0, QTime(11, 45)},
-        {"remind me at quarter past 12 to eat", "eat", 0, QTime(12, 15)},
-        {"remind me at 12 am to take my pill", "take my pill", 1, QTime(0, 0)},
-        {"Remind me at 12:30 am to turn off the router", "turn off the router", 1, QTime(0, 30)},
-        {"remind me at half past 12 at night to check on the baby", "check on the baby", 1, QTime(0, 30)},
-        {"Remind me tonight at 12 to lock up", "lock up", 1, QTime(0, 0)},
-        {"remind me at 1 am to move the car", "move the car", 1, QTime(1, 0)},
-        {"remind me at 12 pm to call the office", "call the office", 0, QTime(12, 0)},
-        {"Remind me at 12 noon to water the tomatoes", "water the tomatoes", 0, QTime(12, 0)},
-        {"remind me tomorrow at twelve noon to pick up the keys", "pick up the keys", 1, QTime(12, 0)},
-        {"set a reminder at 12 midnight to start the download", "start the download", 1, QTime(0, 0)},
-        {"remind me at twelve o'clock midnight to wish Sam happy birthday", "wish sam happy birthday", 1, QTime(0, 0)},
+    const OneOffCase cases[] = {
+        {"remind me at quarter to 1 to call the vet", "call the vet", {}, 0, QTime(12, 45)},
+        {"Remind me at ten to one to book the table", "book the table", {}, 0, QTime(12, 50)},
+        {"remind me at quarter to 1 in the morning to check the oven", "check the oven", {}, 1, QTime(0, 45)},
+        {"remind me at quarter to 12 to leave for lunch", "leave for lunch", {}, 0, QTime(11, 45)},
+        {"remind me at quarter past 12 to eat", "eat", {}, 0, QTime(12, 15)},
+        {"remind me at 12 am to take my pill", "take my pill", {}, 1, QTime(0, 0)},
+        {"Remind me at 12:30 am to turn off the router", "turn off the router", {}, 1, QTime(0, 30)},
+        {"remind me at half past 12 at night to check on the baby", "check on the baby", {}, 1, QTime(0, 30)},
+        {"Remind me tonight at 12 to lock up", "lock up", {}, 1, QTime(0, 0)},
+        {"remind me at 1 am to move the car", "move the car", {}, 1, QTime(1, 0)},
+        {"remind me at 12 pm to call the office", "call the office", {}, 0, QTime(12, 0)},
+        {"Remind me at 12 noon to water the tomatoes", "water the tomatoes", {}, 0, QTime(12, 0)},
+        {"remind me tomorrow at twelve noon to pick up the keys", "pick up the keys", {}, 1, QTime(12, 0)},
+        {"set a reminder at 12 midnight to start the download", "start the download", {}, 1, QTime(0, 0)},
+        {"remind me at twelve o'clock midnight to wish Sam happy birthday", "wish sam happy birthday", {}, 1, QTime(0, 0)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phrase);
-        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
-        ASSERT_TRUE(intent);
-        EXPECT_FALSE(intent->isRefused()) << intent->unreadTime.value_or(QString()).toStdString();
-        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
-        const Date expected = reminderIntentDetectorAt(QDateTime(nine.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
-        EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
-    }
+    for (const auto& c : cases)
+        expectOneOff(detector, now, c);
 }
 
 // A time the speaker corrected is the corrected one, with the am or pm of the first when the
@@ -540,13 +533,7 @@ TEST(ReminderIntentDetector, ACorrectedTimeIsTheOneSet)
 {
     const ReminderIntentDetector detector(fixedOperations());
     const Date now = reminderIntentDetectorAt(kNoon);
-    const struct {
-        const char* phrase;
-        const char* text;
-        std::optional<double> delay;
-        int day = 0;
-        QTime at {};
-    } cases[] = {
+    const OneOffCase cases[] = {
         {"remind me to call Mom at 6, no, make that 7", "call mom", {}, 0, QTime(19, 0)},
         {"Remind me at 2, sorry, half past 2 to call the bank", "call the bank", {}, 0, QTime(14, 30)},
         {"remind me at 5 actually 6 to feed the cat", "feed the cat", {}, 0, QTime(18, 0)},
@@ -564,14 +551,6 @@ TEST(ReminderIntentDetector, ACorrectedTimeIsTheOneSet)
         // A marker that corrects no time is the wording's.
         {"remind me at 6 no matter what to call Dad", "no matter what to call dad", {}, 0, QTime(18, 0)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phrase);
-        const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
-        ASSERT_TRUE(intent);
-        EXPECT_FALSE(intent->isRefused()) << intent->unreadTime.value_or(QString()).toStdString();
-        EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
-        const Date expected = c.delay ? now.addingSeconds(*c.delay)
-                                      : reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(c.day), c.at, kReminderIntentDetectorBerlin));
-        EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toTimeZone(kReminderIntentDetectorBerlin).toString(Qt::ISODate).toStdString();
-    }
+    for (const auto& c : cases)
+        expectOneOff(detector, now, c);
 }
