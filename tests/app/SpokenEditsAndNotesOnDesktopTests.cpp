@@ -33,6 +33,17 @@ bool sayAndFinish(test::PloxenOnDesktop& desktop, const QString& words, bool cho
     return test::waitUntil([&] { return finishedCycles(desktop) > before; }, 60s);
 }
 
+// Says `words` as `sayAndFinish` does and waits until the field holds `expected`.
+::testing::AssertionResult sayAndSee(test::PloxenOnDesktop& desktop, const QString& words, bool chord, const QString& expected)
+{
+    if (!sayAndFinish(desktop, words, chord))
+        return ::testing::AssertionFailure() << "\"" << words.toStdString() << "\" did not finish\n" << desktop.logText().toStdString();
+    if (!test::waitUntil([&] { return desktop.fieldText() == expected; }, std::chrono::seconds(10)))
+        return ::testing::AssertionFailure() << "after \"" << words.toStdString() << "\" the field holds \"" << desktop.fieldText().toStdString()
+                                             << "\"\n" << desktop.logText().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 QStringList storedNoteTexts(test::PloxenOnDesktop& desktop)
 {
     QTemporaryDir copy;
@@ -57,29 +68,19 @@ TEST(SpokenEditsOnDesktop, EverydayEditsActOnTheLastDictationInATextArea)
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto field = [&] { return desktop.fieldText().toStdString(); };
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("We met at the station. Then we walked home together."), false)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("We met at the station. Then we walked home together."); }, 10s))
-        << field();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("We met at the station. Then we walked home together."), false, QStringLiteral("We met at the station. Then we walked home together.")));
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Kill the last two words."), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("We met at the station. Then we walked"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Kill the last two words."), true, QStringLiteral("We met at the station. Then we walked")));
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Begin a fresh paragraph."), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("We met at the station. Then we walked\n\n"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Begin a fresh paragraph."), true, QStringLiteral("We met at the station. Then we walked\n\n")));
 
     // Said as a dictation of its own, a line break is the break, not its words.
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Insert an empty line."), false)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("We met at the station. Then we walked\n\n\n\n"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Insert an empty line."), false, QStringLiteral("We met at the station. Then we walked\n\n\n\n")));
 
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("It was late."), false)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("It was late.")); }, 10s)) << field();
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Trash what I just dictated."), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("We met at the station. Then we walked\n\n\n\n"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Trash what I just dictated."), true, QStringLiteral("We met at the station. Then we walked\n\n\n\n")));
 
     // That dictation is gone whole: there is nothing of Ploxen's left to erase.
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Drop that bit."), true)) << log();
@@ -105,19 +106,13 @@ TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
     const QString letter = QStringLiteral("Dear Sam\nthank you for the lovely flowers and the card");
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().startsWith(letter); }, 10s)) << field() << "\n" << log();
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Could you please erase the last three words for me?"), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Could you please erase the last three words for me?"), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers")));
 
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Okay, new paragraph please."), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Okay, new paragraph please."), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n")));
 
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("See you on Sunday."), false)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("See you on Sunday.")); }, 10s)) << field();
-    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Uh, scratch that, thanks."), true)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n"); }, 10s))
-        << field() << "\n" << log();
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Uh, scratch that, thanks."), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n")));
 
     // A paragraph said inside a dictation starts with a capital, and the dictation ends with its stop.
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("see you soon new paragraph love from Kim"), false)) << log();
