@@ -25,6 +25,13 @@ QString AgentProcessManager::headline(RuntimeIssue issue)
     return {};
 }
 
+QString AgentProcessManager::issueText(RuntimeIssue issue, const std::optional<QString>& lastError)
+{
+    if (issue == RuntimeIssue::launchFailed && lastError && !lastError->trimmed().isEmpty())
+        return *lastError;
+    return headline(issue);
+}
+
 QString AgentProcessManager::recoveryHint(RuntimeIssue issue)
 {
     switch (issue) {
