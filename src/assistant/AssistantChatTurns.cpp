@@ -756,7 +756,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
         co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true};
     const AssistantAgentExecutionOutcome& outcome = *ran;
 
-    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, std::nullopt};
+    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, outcome.recoverySuggestion};
     if (outcome.wasCancelled)
         result.userMessage = kCancelledMarker;
     AssistantReply reply;
@@ -765,6 +765,10 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     AssistantAgentRenderPayload payload = outcome.renderPayload;
     if (ops_.chatPayload)
         payload = ops_.chatPayload(AgentResultParser::parse(query, streamed->steps, reply.content), request.fileOperation);
+    // The card of a failed file run shows its answer cut to one line: what the user can do about
+    // it ("It starts again with your next request...") stays under that line.
+    if (result.status != AssistantActionResultStatus::success && result.recoverySuggestion && payload.hasRenderableContent())
+        payload.markdown = AssistantResponseSanitizer::mergeFailureMessage(payload.markdown, result.recoverySuggestion);
     if (outcome.pendingProposal) {
         store_.registerPendingProposal(*outcome.pendingProposal, pendingId);
     } else if (auto card = AssistantWorkflowProposals::build(request, payload, pendingId, Date::fromDateTime(QDateTime::currentDateTimeUtc()))) {

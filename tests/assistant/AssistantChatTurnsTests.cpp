@@ -631,6 +631,24 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
 }
 
+// A run that failed is told with what the user can do about it, as the run's result said it.
+TEST_F(ChatTurnsFixture, AFailedAgentRunsReplySaysHowToGoOn)
+{
+    explicitRequest = AssistantActionRequest{};
+    explicitRequest->intent = AssistantActionIntent::agentWorkflow;
+    explicitRequest->executionMode = AssistantActionExecutionMode::direct;
+    agentAnswer.finalMessage = QStringLiteral("The agent stopped before it could finish this.");
+    agentAnswer.actionStatus = AssistantActionResultStatus::failed;
+    agentAnswer.recoverySuggestion = QStringLiteral("It starts again with your next request: ask again to retry.");
+    // The card of a file run shows the answer cut to one line.
+    agentAnswer.renderPayload.markdown = QStringLiteral("The agent stopped before it could finish this.");
+    const QString told = QStringLiteral("The agent stopped before it could finish this.\n\nIt starts again with your next request: ask again to retry.");
+    EXPECT_EQ(turn(QStringLiteral("list the files in my Documents")), told);
+    EXPECT_EQ(store->messages().last().content, told);
+    ASSERT_TRUE(store->messages().last().agentPayload.has_value());
+    EXPECT_EQ(store->messages().last().agentPayload->markdown, told);
+}
+
 TEST_F(ChatTurnsFixture, AnAgentThatIsNotReadyRunsNothingAndAnAccountSwitchMeanwhileLeavesTheCardWaiting)
 {
     const AssistantActionProposal card = chatTurnsAgentCard();
