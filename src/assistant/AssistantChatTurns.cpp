@@ -95,9 +95,9 @@ QString agentProgressText(const AssistantActionRequest& request)
     const bool files = request.payloadFlagIsSet(QStringLiteral("requiresFilesystemTools"));
     const bool fetch = request.payloadFlagIsSet(QStringLiteral("requiresFetchTools"));
     if (files && fetch)
-        return QStringLiteral("Searching your Mac and the web…");
+        return QStringLiteral("Searching your computer and the web…");
     if (files)
-        return QStringLiteral("Searching your Mac…");
+        return QStringLiteral("Searching your computer…");
     if (fetch)
         return QStringLiteral("Searching the web…");
     return QStringLiteral("Working on it…");

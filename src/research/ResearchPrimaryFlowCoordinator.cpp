@@ -2,10 +2,16 @@
 
 #include "research/ResearchCommandCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <memory>
 
 namespace ploxen {
+
+QString ResearchPrimaryFlowCoordinator::handoffFinalText()
+{
+    return QStringLiteral("Use %1 for agent workflow").arg(ShortcutCaptions::action(ShortcutAction::agentMode));
+}
 
 namespace {
 
@@ -179,7 +185,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
         co_return co_await failurePath(ops, request, primary.error(), onProgress);
     const ResearchPrimaryAnswerOutcome& answer = primary.value();
     co_return answered(intent, answer.answer,
-                       answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff ? Flow::kHandoffFinalText : answerFinalText(intent));
+                       answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff ? Flow::handoffFinalText() : answerFinalText(intent));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Async.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/DesktopWords.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -738,6 +739,32 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     agentAnswer.actionStatus = AssistantActionResultStatus::failed;
     EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(second.id)), QStringLiteral("Done moving nothing."));
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
+}
+
+// The progress bubble of an agent turn says what is searched in this desktop's words.
+TEST_F(ChatTurnsFixture, TheProgressOfAnAgentTurnNamesThisComputer)
+{
+    const QStringList expected{QStringLiteral("Searching your computer…"), QStringLiteral("Searching your computer and the web…"),
+                               QStringLiteral("Searching the web…")};
+    const QList<QMap<QString, QString>> flags{{{QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")}},
+                                              {{QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")},
+                                               {QStringLiteral("requiresFetchTools"), QStringLiteral("true")}},
+                                              {{QStringLiteral("requiresFetchTools"), QStringLiteral("true")}}};
+    agentSteps = {AgentStep::make(AgentStepKind::thinking)};
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        explicitRequest = AssistantActionRequest{};
+        explicitRequest->intent = AssistantActionIntent::agentWorkflow;
+        explicitRequest->executionMode = AssistantActionExecutionMode::direct;
+        explicitRequest->payload = flags[i];
+        std::optional<QString> answer;
+        auto running = test::storeResult(turns->processUserInput(QStringLiteral("look through my files")), &answer);
+        ASSERT_TRUE(store->messages().last().pending());
+        const QString progress = store->messages().last().pendingProgressText.value_or(QString());
+        EXPECT_EQ(progress, expected[i]);
+        EXPECT_EQ(test::otherDesktopWord(progress), std::nullopt) << progress.toStdString();
+        time.advance(2s);
+        EXPECT_TRUE(answer.has_value());
+    }
 }
 
 // A run that failed is told with what the user can do about it, as the run's result said it.
