@@ -90,8 +90,11 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
     const Operations& ops = context->ops;
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
+    // Every reading of the request takes it without its padding; the words as recognised are
+    // what the workflow records as asked.
+    const QString command = request.commandText.isEmpty() ? request.query : request.commandText;
 
-    if (std::optional<AssistantActionRequest> capabilities = ops.routeCapabilities(request.query)) {
+    if (std::optional<AssistantActionRequest> capabilities = ops.routeCapabilities(command)) {
         context->report(AgentCommandProgress::answering());
         const ActionResult result = co_await ops.executeAction(std::move(*capabilities));
         if (!context->isCurrent())
@@ -103,26 +106,26 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
     std::shared_ptr<TrustStateDelegate> bridge =
         std::make_shared<AgentCommandTrustStateBridge>(context->callbacks.setTrustState);
 
-    if (std::optional<AgentVoiceControlPlan> plan = ops.nativeVoicePlan(request.query)) {
-        co_return co_await dispatchNative(context, request.query, std::move(*plan), bridge,
+    if (std::optional<AgentVoiceControlPlan> plan = ops.nativeVoicePlan(command)) {
+        co_return co_await dispatchNative(context, command, std::move(*plan), bridge,
                                           AgentCommandOutcome::nativeDoneReason());
     }
 
-    if (ops.isUnsupportedDestructiveCommand(request.query))
+    if (ops.isUnsupportedDestructiveCommand(command))
         co_return finished(AgentCommandOutcome::unsupported(AgentCommandCoordinator::unsupportedDestructiveMessage()));
 
     std::optional<AgentVoiceControlPlan> classified =
-        co_await ops.classify(request.query, request.hasFinderSelection, request.frontmostApplicationName);
+        co_await ops.classify(command, request.hasFinderSelection, request.frontmostApplicationName);
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
     if (classified) {
         classified->classifiedByModel = true;
-        co_return co_await dispatchNative(context, request.query, std::move(*classified), bridge,
+        co_return co_await dispatchNative(context, command, std::move(*classified), bridge,
                                           AgentCommandOutcome::nativeUnderstoodReason());
     }
 
     context->report(AgentCommandProgress::starting());
-    AssistantActionRequest workflowRequest = ops.makeWorkflowRequest(request.query, request.useAssistant2Canary);
+    AssistantActionRequest workflowRequest = ops.makeWorkflowRequest(command, request.useAssistant2Canary);
     const UserCommandReadiness readiness = co_await ops.ensureReady(requiresModelProvider(workflowRequest));
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());

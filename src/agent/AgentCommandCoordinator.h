@@ -37,6 +37,9 @@ struct AgentCommandRequest {
     bool hasFinderSelection = false;                 // items selected in the file manager
     std::optional<QString> frontmostApplicationName;
     bool useAssistant2Canary = false;                // for the workflow request builder only
+    // The request without the padding said around it ("could you please ..."), as the routing
+    // of the command reads it; empty reads `query`.
+    QString commandText;
 };
 
 class AgentCommandProgress {

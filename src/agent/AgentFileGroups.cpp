@@ -5,6 +5,8 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -87,6 +89,18 @@ struct FileGroupsToolRun {
     const AgentStep* call = nullptr;
     const AgentStep* result = nullptr;
 };
+
+// A result that only proposes the change and waits for the user's confirmation ("status":
+// "confirmation_required"): nothing was done yet.
+bool fileGroupsOnlyProposes(const AgentStep& result)
+{
+    if (!result.toolResultContent)
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(result.toolResultContent->toUtf8()).object();
+    return object.value(QStringLiteral("requiresConfirmation")).toBool(false)
+           || object.value(QStringLiteral("confirmationRequired")).toBool(false)
+           || object.value(QStringLiteral("status")).toString().compare(QLatin1String("confirmation_required"), Qt::CaseInsensitive) == 0;
+}
 
 QString fileGroupsStepText(const AgentStep& step)
 {
@@ -181,9 +195,8 @@ QString AgentResultParser::topicalGroup(const AssistantAgentFileResultPayload& r
         return QStringLiteral("Travel");
     if (fileGroupsContainsAny(name, {"wedding", "family", "personal"}))
         return QStringLiteral("Personal");
-    // Not "Documents": a heading that reads like the folder would say a file in Downloads lies there.
     if (fileGroupsIsOneOf(extension, {"pdf", "doc", "docx", "txt", "rtf"}))
-        return QStringLiteral("Text documents");
+        return QStringLiteral("Documents");
     return QStringLiteral("Other");
 }
 
@@ -362,7 +375,7 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
         }
         // A change counts once per call, and only when its result reports no error: a call
         // without a result, or a failed one, changed nothing that can be shown as done.
-        if (!run.result || run.result->toolResultIsError.value_or(false))
+        if (!run.result || run.result->toolResultIsError.value_or(false) || fileGroupsOnlyProposes(*run.result))
             continue;
         const AgentStep& named = run.call ? *run.call : *run.result;
         const QString name = named.toolName.value_or(run.result->toolName.value_or(QString())).toLower();

@@ -273,6 +273,11 @@ std::optional<AgentFoundFiles> AgentResultParser::decodeDirectoryListing(const s
     return listing;
 }
 
+bool AgentResultParser::isDirectoryListingToolName(const QString& toolName)
+{
+    return isDirectoryListingTool(toolName.toLower());
+}
+
 std::optional<QStringList> AgentResultParser::pathOnlyFindFileResultPaths(const QList<AgentStep>& steps, const QString& finalText)
 {
     bool pathOnly = false;
@@ -432,6 +437,9 @@ QList<AgentResultItem> AgentResultParser::extractFileResults(const QList<AgentSt
             }
         if (isDirectoryListingTool(tool))
             if (const std::optional<AgentFoundFiles> listing = decodeDirectoryListing(step.toolResultContent)) {
+                // The folder listed is where the results are, not one of them: named in the
+                // output, it would show as its own sub-folder and count as one more item.
+                excluded.insert(listing->root);
                 knownFolders.insert(listing->root);
                 addFound(listing->items);
             }

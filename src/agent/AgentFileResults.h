@@ -53,6 +53,8 @@ QList<AgentResultItem> extractFileResults(const QList<AgentStep>& steps, const Q
 std::optional<QStringList> pathOnlyFindFileResultPaths(const QList<AgentStep>& steps, const QString& finalText);
 std::optional<AgentFoundFiles> decodeFindFilesResult(const std::optional<QString>& content);
 std::optional<AgentFoundFiles> decodeDirectoryListing(const std::optional<QString>& content);
+// A tool of the directory-listing family ("list_directory" and its kin), any case.
+bool isDirectoryListingToolName(const QString& toolName);
 // Absolute paths (and "~/…") in `text`, in order, duplicates kept.
 QStringList extractPaths(const QString& text);
 QSet<QString> directoryHints(const QList<AgentStep>& steps, const QString& finalText);

@@ -438,7 +438,13 @@ bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& fi
                                 bool requiresOpenTopLocalFileMatchProof)
 {
     Q_UNUSED(finalText)
-    if (requiresLocalFileSearch
+    // A folder the agent listed is searched as well: its listing of what is in Documents answers
+    // "what files are in my Documents" as a search would, and is no failure to reach the files.
+    const bool listedAFolder = std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) {
+        return isSuccessfulResult(step) && AgentResultParser::isDirectoryListingToolName(step.toolName.value_or(QString()))
+               && AgentResultParser::decodeDirectoryListing(step.toolResultContent).has_value();
+    });
+    if (requiresLocalFileSearch && !listedAFolder
         && !hasToolCall(steps, [](const QString& n) { return isLocalFileSearchToolCall(n); }))
         return false;
     if (requiresOpenTopLocalFileMatchProof)

@@ -17,6 +17,9 @@ namespace ploxen::AgentVoiceControlPlanner {
 
 namespace {
 
+// The first words of a request that carry no meaning of their own taken off (defined below).
+QString withoutLeadingCourtesy(const QString& n);
+
 struct TaxonomyRule {
     QString intent;
     QStringList capabilities;
@@ -578,6 +581,12 @@ std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& untrimmed)
         plan.fileTypes = fileTypeHints(n);
         plan.nameHints = plan.entities + nameHints(cleanedPassiveLocalFileSearchQuery(command));
         plan.operation = operationFor(n, rule.intent);
+        // "tidy my downloads and move the pdfs to Documents" is a tidy that sends one kind
+        // elsewhere, not a move: the request opens with what it is.
+        static const Regex tidyFirst(QStringLiteral(R"(^(?:organi[sz]e|sort|tidy|clean up)\b)"));
+        if (rule.intent == QLatin1String("organizeDesktop") && tidyFirst.matches(withoutLeadingCourtesy(n))
+            && !TuskelFolderResolver::kindDestinations(command).isEmpty())
+            plan.operation = QStringLiteral("organize_folder");
         return plan;
     }
     return std::nullopt;
@@ -725,7 +734,13 @@ std::optional<AgentVoiceControlPlan> undoPlan(const QString& command)
     // The German word is also read as the normalisation leaves it ("rückgängig" loses its umlauts).
     static const Regex undo(QStringLiteral(
         R"(\b(undo|undo\s+(that|it|this|last|previous|the\s+(move|rename|file action|file operation|change))|rueckgaengig|rückgängig|ruckgangig)\b)"));
-    if (!undo.matches(normalized(command)))
+    // Said right after a move: "move them back", "put it all back", "return it to where it was",
+    // "put everything back where it came from". Back with what was just moved, wherever it came
+    // from: that is the last file action undone.
+    static const Regex back(QStringLiteral(
+        R"(\b(?:move|put|bring|send|take|get|return|drag|shift)\s+(?:(?:it|them|that|this|those|these|everything|it all|them all|all of them|all of it|things)(?:\s+(?:files?|pdfs?|photos?|pictures?|images?|documents?|ones|items))?|(?:the|my)\s+(?:files?|pdfs?|photos?|pictures?|images?|documents?))\s+(?:all\s+)?back\b|\breturn\s+(?:it|them|that|this|those|these|everything|the files?)\s+to\s+(?:where|its|their|the original|the previous|the old)\b|\b(?:put|move|return)\s+(?:it|them|that|this|those|these|everything|things)\s+(?:back\s+)?where\s+(?:it|they|things|everything)\s+(?:was|were|came from|belongs?)\b)"));
+    const QString n = normalized(command);
+    if (!undo.matches(n) && !back.matches(n))
         return std::nullopt;
     return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Undo the previous reversible file action."),
                      {"Load the newest unconsumed undo metadata.", "Move verified target paths back to their original source paths.",
@@ -1058,8 +1073,12 @@ bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTra
     if (!fileTypeHints(subject).isEmpty()
         || hasAnyWord(subject, {"file", "files", "folder", "folders", "document", "documents", "pdf", "pdfs", "everything", "invoice",
                                 "invoices", "receipt", "receipts", "report", "reports", "download", "downloads", "desktop", "pictures",
-                                "spreadsheet", "spreadsheets"}))
+                                "spreadsheet", "spreadsheets", "txt", "text"}))
         return true;
+    // A file named by its own name and extension ("packing-list.txt").
+    for (const QString& name : TuskelFolderResolver::spokenFileNames(transfer.subject))
+        if (!TuskelFolderResolver::pathExtension(name).isEmpty())
+            return true;
     return transfer.source && wellKnownRoot(*transfer.source);
 }
 
@@ -1071,12 +1090,15 @@ std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
     const bool copies = startsWithWordOf(n, {"copy", "duplicate"});
     const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick", "relocate",
                                             "file"});
-    if (!copies && !moves)
+    // "get the receipt out of Downloads and into Documents": a verb that only moves when it says
+    // both where from and where to ("get me the weather" does neither).
+    const bool fetches = startsWithWordOf(n, {"get", "take", "grab", "pull", "bring", "carry", "pop"});
+    if (!copies && !moves && !fetches)
         return std::nullopt;
     if (containsAny(n, {"clipboard", "zwischenablage"}))
         return std::nullopt;
     const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
-    if (!transfer.destination || !namesFilesOrFolders(n, transfer))
+    if (!transfer.destination || !namesFilesOrFolders(n, transfer) || (fetches && !transfer.source))
         return std::nullopt;
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
@@ -1094,31 +1116,92 @@ std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
     plan.targetRoots = {wellKnownRoot(*transfer.destination).value_or(*transfer.destination)};
     plan.entities = {*transfer.destination};
     plan.fileTypes = fileTypeHints(n);
+    // The files by their own names, when the request names them ("the invoice pdf"): only those go.
+    plan.nameHints = TuskelFolderResolver::spokenFileNames(transfer.subject);
     plan.constraints = {kConfirmationRequired};
     plan.operation = copies ? QStringLiteral("copy_to_folder") : QStringLiteral("move");
     return plan;
 }
 
+namespace {
+
+// The name of a new folder and the folder it goes in, as said: "create a folder called Boat
+// Papers in Documents", "make a new folder in my documents called boat papers", "make a Receipts
+// folder on the desktop", "new folder Taxes under Downloads". Either may be empty.
+struct SpokenNewFolder {
+    QString name;
+    QString parent;
+};
+
+SpokenNewFolder spokenNewFolder(const QString& command)
+{
+    const QStringList words = command.split(u' ', Qt::SkipEmptyParts);
+    QStringList keys;
+    for (const QString& word : words)
+        keys << trimmedSpaceAndPunctuation(word).toLower();
+    static const QSet<QString> places{"in", "on", "inside", "under", "within", "at", "to", "into", "onto"};
+    static const QSet<QString> markers{"called", "named", "titled"};
+    static const QSet<QString> folderWords{"folder", "directory", "subfolder"};
+    const auto joined = [&words](qsizetype from, qsizetype to) {
+        return trimmedSpaceAndPunctuation(words.mid(from, to - from).join(u' '));
+    };
+    const auto phraseEnd = [&](qsizetype from, const QSet<QString>& stops) {
+        qsizetype end = from;
+        while (end < keys.size() && !stops.contains(keys.at(end)))
+            ++end;
+        return end;
+    };
+    QSet<QString> placeOrMarker = places;
+    placeOrMarker.unite(markers);
+    SpokenNewFolder found;
+    qsizetype folder = -1;
+    for (qsizetype i = 0; i < keys.size() && folder < 0; ++i)
+        if (folderWords.contains(keys.at(i)))
+            folder = i;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (markers.contains(keys.at(i)) && found.name.isEmpty())
+            found.name = joined(i + 1, phraseEnd(i + 1, places));
+        else if (places.contains(keys.at(i)) && found.parent.isEmpty() && i > folder)
+            found.parent = TuskelFolderResolver::spokenFolderName(joined(i + 1, phraseEnd(i + 1, placeOrMarker)));
+    }
+    if (found.name.isEmpty() && folder >= 0) {
+        // "a Receipts folder": the words between the article (or "new") and the folder word.
+        static const QSet<QString> leading{"make", "create", "add", "set", "up", "start", "me", "a", "an", "new", "empty", "another",
+                                           "please", "can", "could", "you", "would", "will", "just"};
+        qsizetype from = 0;
+        while (from < folder && leading.contains(keys.at(from)))
+            ++from;
+        found.name = joined(from, folder);
+        // "a folder Receipts in Downloads", "a folder for the taxes".
+        if (found.name.isEmpty()) {
+            qsizetype after = folder + 1;
+            if (after < keys.size() && (keys.at(after) == QLatin1String("for") || keys.at(after) == QLatin1String("with")))
+                ++after;
+            found.name = joined(after, phraseEnd(after, placeOrMarker));
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
     static const Regex asks(QStringLiteral(
-        R"(^(?:make|create|add|set up|start)\s+(?:me\s+)?(?:a\s+|an\s+)?(?:new\s+)?(?:empty\s+)?(?:folder|directory|subfolder)\b|^new\s+(?:folder|directory|subfolder)\b)"));
+        R"(^(?:make|create|add|set up|start)\s+(?:me\s+)?(?:(?:a|an|another)\s+)?(?:new\s+)?(?:empty\s+)?(?:(?!(?:in|on|inside|under|to|into|at|called|named)\b)\S+\s+){0,3}?(?:folder|directory|subfolder)\b|^new\s+(?:folder|directory|subfolder)\b)"));
     if (!asks.matches(n))
         return std::nullopt;
-    // The name: quoted, else after "called"/"named", else the words right after the folder word
-    // up to the place it goes.
+    // The name: quoted, else as said around the folder word.
+    const SpokenNewFolder said = spokenNewFolder(command.left(kPatternTextLimit));
     QString name;
     const QStringList quoted = extractedQuotedEntities(command);
     if (!quoted.isEmpty())
         name = trimmedSpaceAndPunctuation(quoted.first());
-    if (name.isEmpty()) {
-        static const Regex named(QStringLiteral(
-            R"((?i)\b(?:folder|directory|subfolder)\s+(?:called|named|with the name|for)?\s*(.+?)(?:\s+(?:on|in|inside|under|to|at)\s+(?:my\s+|the\s+)?\S+(?:\s+folder)?)?\s*[.!?]*$)"));
-        if (const std::optional<RegexMatch> match = named.firstMatch(command.left(kPatternTextLimit)))
-            name = trimmedSpaceAndPunctuation(match->captured(1));
-    }
-    static const QSet<QString> notNames{QStringLiteral("please"), QStringLiteral("here"), QStringLiteral("for me")};
+    if (name.isEmpty())
+        name = said.name;
+    static const QSet<QString> notNames{QStringLiteral("please"), QStringLiteral("here"), QStringLiteral("for me"), QStringLiteral("new"),
+                                        QStringLiteral("me")};
     if (notNames.contains(name.toLower()))
         name.clear();
     AgentVoiceControlPlan plan;
@@ -1130,10 +1213,8 @@ std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command)
     plan.safetyChecks = {QStringLiteral("Confirm before creating the folder."), QStringLiteral("Never replace an existing item.")};
     plan.exampleUtterances = {QStringLiteral("Make a folder named Receipts on the Desktop."),
                               QStringLiteral("Create a new folder called Taxes in Documents.")};
-    const TuskelFolderResolver::SpokenTransfer place = TuskelFolderResolver::spokenTransfer(command);
-    const std::optional<QString> parent = place.destination ? place.destination : place.source;
-    if (parent)
-        plan.targetRoots = {wellKnownRoot(*parent).value_or(*parent)};
+    if (!said.parent.isEmpty())
+        plan.targetRoots = {wellKnownRoot(said.parent).value_or(said.parent)};
     plan.paths = plan.targetRoots;
     plan.constraints = {kConfirmationRequired};
     plan.operation = QStringLiteral("create_folder");
@@ -1147,9 +1228,16 @@ std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command)
 std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
+    // "where did I put the …" and "I can't find the …" speak of something the user keeps: a file,
+    // on the agent's chord, unless it is a thing in the world (below).
+    static const Regex placed(QStringLiteral(
+        R"(^(?:where did i|where have i|where d i)\s+(?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved)\s+(.+)$|^(?:i can t find|i cant find|i cannot find|i can not find|i m looking for|im looking for|i am looking for|i need to find|help me find|have you seen|do you know where|track down|dig up)\s+(.+)$)"));
     static const Regex asks(QStringLiteral(
-        R"(^(?:find|locate|look for|search for|search|where is|where s|wheres|where are|where did i (?:put|save|leave)|show me where)\s+(.+)$)"));
-    const std::optional<RegexMatch> match = asks.firstMatch(n.left(kPatternTextLimit));
+        R"(^(?:find|locate|look for|look up|search for|search|where is|where s|wheres|where are|show me where)\s+(.+)$)"));
+    std::optional<RegexMatch> match = placed.firstMatch(n.left(kPatternTextLimit));
+    const bool keptByTheUser = match.has_value();
+    if (!match)
+        match = asks.firstMatch(n.left(kPatternTextLimit));
     if (!match || hasAnyWord(n, {"open", "oeffne", "offne"}))
         return std::nullopt;
     // Web and world questions are not a search of the user's files: only what is theirs ("my
@@ -1157,13 +1245,20 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
     if (mentionsAnyOf(n, {"web", "online", "internet", "news", "latest", "google", "website", "price", "prices", "pricing",
                           "weather", "restaurant", "restaurants", "flight", "flights", "hotel", "hotels", "near me", "nearby"}))
         return std::nullopt;
-    const QString target = match->captured(1);
-    const bool theirs = startsWithAny(target, {"my ", "all my ", "our "});
+    const QString target = match->hasGroup(1) ? match->captured(1) : match->captured(2);
+    const bool theirs = keptByTheUser || startsWithAny(target, {"my ", "all my ", "our "});
     // Kind words as whole words: the hint table's substrings would read "keys" as a Keynote file.
-    const bool fileKind = !TuskelFolderResolver::inferFileExtensions(n).isEmpty()
-                          || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "note", "notes", "pdf", "pdfs",
-                                            "spreadsheet", "spreadsheets", "report", "invoice", "invoices", "receipt", "receipts",
-                                            "contract", "lease", "letter", "scan", "scans", "download", "downloads", "desktop"});
+    // The papers people keep as files count as well ("find the tax return").
+    const bool fileKind =
+        !TuskelFolderResolver::inferFileExtensions(n).isEmpty()
+        || hasAnyWord(n, {"file", "files", "folder", "folders", "document", "documents", "note", "notes", "pdf", "pdfs", "spreadsheet",
+                          "spreadsheets", "report", "reports", "invoice", "invoices", "receipt", "receipts", "contract", "contracts", "lease",
+                          "letter", "letters", "scan", "scans", "download", "downloads", "desktop", "statement", "statements", "payslip",
+                          "payslips", "certificate", "certificates", "passport", "cv", "resume", "ticket", "tickets", "booking",
+                          "itinerary", "manual", "presentation", "slides", "deck", "photo", "photos", "picture", "pictures",
+                          "screenshot", "screenshots", "draft", "drafts", "essay", "thesis", "minutes", "agenda", "budget", "quote",
+                          "estimate", "bill", "bills", "form", "forms", "recording", "recordings", "backup", "backups", "zip"})
+        || mentionsAnyOf(n, {"tax return", "tax returns", "bank statement", "pay slip", "boarding pass"});
     if (!theirs && !fileKind)
         return std::nullopt;
     // The assistant's own records and things in the world are not files either ("where is my next
@@ -1175,7 +1270,11 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
         return std::nullopt;
     static const QList<Regex> fillers = compiled({
         R"((?i)^\s*(?:please|hey|ok|okay|can you|could you|would you|help me)\b)", R"((?i)\b(?:find|locate|look for|search for|search)\b)",
-        R"((?i)\bwhere did i (?:put|save|leave)\b)", R"((?i)\bwhere(?:\s+is|\s+are|'s|s)?\b)", R"((?i)\bshow me\b)",
+        R"((?i)\bwhere (?:did|have|d) i (?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved)\b)",
+        R"((?i)\bi(?: can'?t| cannot| can not|'?m looking for| am looking for| need to find)(?: find)?\b)", R"((?i)\bhelp me find\b)",
+        R"((?i)\bhave you seen\b)", R"((?i)\bdo you know where\b)", R"((?i)\b(?:track down|dig up|look up)\b)",
+        R"((?i)\b(?:is|are)\s*[?.!]*$)",
+        R"((?i)\bwhere(?:\s+is|\s+are|'s|s)?\b)", R"((?i)\bshow me\b)",
         R"((?i)\b(?:all\s+)?my\b)", R"((?i)\bthe\b)", R"((?i)\bour\b)", R"((?i)\bfor me\b)", R"((?i)\bplease\b)", R"((?i)\bfiles?\b)",
         R"((?i)\b(?:on|in|from)\s+(?:my\s+|the\s+)?(?:desktop|downloads|documents|computer|laptop|mac)(?:\s+folder)?\b)",
     });

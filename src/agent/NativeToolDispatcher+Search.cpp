@@ -3,6 +3,7 @@
 
 #include "agent/NativeToolDispatcher.h"
 
+#include "agent/AssistantActionRouter.h"
 #include "agent/AssistantResponseFormatter.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolSteps.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QtConcurrent/QtConcurrent>
 
 #include <array>
@@ -84,6 +86,47 @@ QString freeNameIn(const QString& folder, const QString& name)
     return candidate;
 }
 
+// What a search found, by name and folder: "tax-return-2025.pdf in Documents", "a.pdf and b.pdf
+// in Downloads", "a.pdf in Documents and b.pdf in Downloads", "… and 4 more". `inFolder`: the
+// query names the one folder already, so only the names.
+QString foundFiles(const QStringList& paths, const QString& home, bool inFolder)
+{
+    constexpr qsizetype kNamed = 3;
+    const QStringList shown = paths.mid(0, kNamed);
+    QStringList parts;
+    if (inFolder) {
+        QStringList names;
+        for (const QString& path : shown)
+            names.append(QFileInfo(path).fileName());
+        parts.append(joinedNames(names));
+    } else {
+        QStringList folders;
+        QMap<QString, QStringList> byFolder;
+        for (const QString& path : shown) {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!byFolder.contains(folder))
+                folders.append(folder);
+            byFolder[folder].append(QFileInfo(path).fileName());
+        }
+        for (const QString& folder : folders)
+            parts.append(joinedNames(byFolder.value(folder)) + QStringLiteral(" in ") + folderLabel(folder, home));
+    }
+    QString text = parts.size() > 1 && paths.size() <= kNamed ? joinedNames(parts) : parts.join(QStringLiteral(", "));
+    if (paths.size() > kNamed)
+        text += QStringLiteral(" and %1 more").arg(paths.size() - kNamed);
+    return text;
+}
+
+// The search sentence with what was found after it, so that the answer names the files.
+QString searchAnswer(const QStringList& paths, const QString& query, const QString& home, bool inFolder)
+{
+    QString sentence = Say::searchResult(int(paths.size()), query);
+    if (paths.isEmpty())
+        return sentence;
+    sentence.chop(1);
+    return sentence + QStringLiteral(": ") + foundFiles(paths, home, inFolder) + QLatin1Char('.');
+}
+
 }  // namespace
 
 QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceControlPlan& plan, TaskState& state,
@@ -105,9 +148,12 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
         state.advance(TaskLifecycle::done);
         tell(delegate, TrustStateLanguage::done);
         const QString kind = extensions.isEmpty() ? QStringLiteral("file") : extensions.first();
-        co_return Say::searchResult(int(files.size()), kind + QStringLiteral(" in ") + fileName(*folder));
+        co_return searchAnswer(files, kind + QStringLiteral(" in ") + fileName(*folder), environment_.home, true);
     }
     const QString query = searchQueryOf(plan);
+    // The sentence repeats what the user looked for, not the search's own form of it ("Find tax
+    // return in ~/").
+    const QString asked = AssistantActionRouter::fileSearchHint(query).value_or(query);
     const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 12);
     switch (response.status) {
     case LocalFileSearchStatus::unsupportedContentSearch:
@@ -124,7 +170,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
                              QStringLiteral("search results could not be verified."));
         state.advance(TaskLifecycle::done);
         tell(delegate, TrustStateLanguage::done);
-        co_return Say::searchResult(int(paths.size()), query);
+        co_return searchAnswer(paths, asked, environment_.home, false);
     }
     case LocalFileSearchStatus::noMatches:
         break;
@@ -134,7 +180,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
                          QStringLiteral("zero-result search verification failed."));
     state.advance(TaskLifecycle::done);
     tell(delegate, TrustStateLanguage::done);
-    co_return Say::searchResult(0, query);
+    co_return Say::searchResult(0, asked);
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleFindAndOpen(const AgentVoiceControlPlan& plan, TaskState& state,
@@ -201,30 +247,85 @@ QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoic
         co_return refuse(state, delegate, tool, QStringLiteral("Could not read folder: ") + target,
                          QStringLiteral("folder could not be read."));
     QStringList files;
-    for (const QFileInfo& child : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QFileInfo& child : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         if (!child.isDir())
             files.append(child.absoluteFilePath());
     if (files.isEmpty())
         co_return refuse(state, delegate, tool, QStringLiteral("No files to organize."), QStringLiteral("no files found to organize."));
-    const QString prompt = QStringLiteral("Organize %1 %2 in %3?")
+    // Where each file goes: the folder the words send its kind to ("put the pdfs with the other
+    // documents": the Documents folder), else the sub-folder of its kind. A folder named but not
+    // found becomes a sub-folder of that name.
+    struct Sent {
+        QStringList extensions;
+        QString folder;
+    };
+    QList<Sent> sent;
+    for (const TuskelFolderResolver::KindDestination& kind : TuskelFolderResolver::kindDestinations(state.utterance)) {
+        std::optional<QString> folder = TuskelFolderResolver::resolve(kind.destination, std::nullopt, home);
+        const QString spoken = TuskelFolderResolver::spokenFolderName(kind.destination);
+        if (!folder && !spoken.contains(QLatin1Char('/')) && !spoken.startsWith(QLatin1Char('.')))
+            folder = target + QLatin1Char('/') + spoken;
+        if (folder && accessiblePath(QFileInfo(*folder).absolutePath()))
+            sent.append(Sent{kind.extensions, QDir::cleanPath(*folder)});
+    }
+    const auto folderFor = [&](const QString& file) {
+        const QString extension = TuskelFolderResolver::pathExtension(fileName(file)).toLower();
+        for (const Sent& kind : sent)
+            if (kind.extensions.contains(extension))
+                return kind.folder;
+        return target + QLatin1Char('/') + organizeCategory(fileName(file));
+    };
+    // A kind sent to the folder being organised stays where it is.
+    files.erase(std::remove_if(files.begin(), files.end(), [&](const QString& file) { return folderFor(file) == target; }), files.end());
+    if (files.isEmpty())
+        co_return refuse(state, delegate, tool, QStringLiteral("No files to organize."), QStringLiteral("no files found to organize."));
+    // The question names what goes where: "Organize 5 files in Downloads? Move a.pdf and b.pdf to
+    // Documents, c.png to Downloads/Images and notes.txt to Downloads/Documents."
+    QStringList folders;
+    QMap<QString, QStringList> byFolder;
+    for (const QString& file : files) {
+        const QString folder = folderFor(file);
+        if (!byFolder.contains(folder))
+            folders.append(folder);
+        byFolder[folder].append(fileName(file));
+    }
+    QStringList moves;
+    for (const QString& folder : folders) {
+        const QStringList names = byFolder.value(folder);
+        const QString shown = names.size() <= 3 ? joinedNames(names)
+                                                : names.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(names.size() - 3);
+        moves.append(shown + QStringLiteral(" to ") + folderLabel(folder, home));
+    }
+    const QString prompt = QStringLiteral("Organize %1 %2 in %3? Move %4.")
                                .arg(files.size())
-                               .arg(files.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(target));
+                               .arg(files.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), fileName(target),
+                                    joinedNames(moves));
     if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Organize this folder?"), confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
     state.advance(TaskLifecycle::acting);
     // Each destination is picked when its file moves, not while planning: two files that would
     // share a name get distinct ones, and a move onto an existing item fails rather than replace.
+    // The folders this makes are remembered, so that undo can take them away again.
     QStringList movedFrom;
     QStringList movedTo;
+    QStringList made;
     int moveFailures = 0;
     for (const QString& source : files) {
-        const QString categoryFolder = target + QLatin1Char('/') + organizeCategory(fileName(source));
-        if (!QDir().mkpath(categoryFolder)) {
+        const QString destinationFolder = folderFor(source);
+        if (!QFileInfo::exists(destinationFolder)) {
+            if (!QDir().mkpath(destinationFolder)) {
+                ++moveFailures;
+                continue;
+            }
+            made.append(destinationFolder);
+        }
+        // Right before the move: the folder must still be ours (no link out of the home put there).
+        if (!accessiblePath(destinationFolder)) {
             ++moveFailures;
             continue;
         }
-        const QString destination = freeNameIn(categoryFolder, fileName(source));
+        const QString destination = freeNameIn(destinationFolder, fileName(source));
         if (FileOps::move(source, destination)) {
             movedFrom.append(source);
             movedTo.append(destination);
@@ -257,7 +358,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoic
                                                            : QStringLiteral("Verified %1, failed %2.").arg(verified).arg(failures)});
     // The moves that were made can be put back with undo, also after a partial run.
     if (verified > 0)
-        state.recordUndoAction(tool, verifiedFrom, verifiedTo);
+        state.recordUndoAction(tool, verifiedFrom, verifiedTo, QDateTime::currentDateTimeUtc(), made);
     if (failures == 0) {
         state.advance(TaskLifecycle::done);
         co_return QStringLiteral("Organized %1 %2.").arg(verified).arg(verified == 1 ? QStringLiteral("file") : QStringLiteral("files"));

@@ -35,7 +35,7 @@ namespace Say = AssistantResponseFormatter;
 using namespace NativeToolSteps;
 
 enum class NativeHandler { fileSearch, findAndOpen, openFolder, openApp, openURL, move, rename, undo, organize, reminder, note,
-                           shortcut, summarizeToFile, copy, copyToFolder, edit, research, none };
+                           shortcut, summarizeToFile, copy, copyToFolder, createFolder, edit, research, none };
 
 struct NativeOperation {
     QString toolName;
@@ -44,7 +44,7 @@ struct NativeOperation {
 
 NativeOperation nativeOperation(const QString& operation)
 {
-    static const std::array<std::tuple<const char*, const char*, NativeHandler>, 18> kRows{{
+    static const std::array<std::tuple<const char*, const char*, NativeHandler>, 19> kRows{{
         {"find find_files", "find_files", NativeHandler::fileSearch},
         {"find_open open_file", "open_file", NativeHandler::findAndOpen},
         {"reveal open_folder", "open_folder", NativeHandler::openFolder},
@@ -61,6 +61,7 @@ NativeOperation nativeOperation(const QString& operation)
         {"transform_file", "summarize_to_file", NativeHandler::none},
         {"copy copy_file duplicate", "copy_file", NativeHandler::copy},
         {"copy_to_folder", "copy_file", NativeHandler::copyToFolder},
+        {"create_folder", "create_folder", NativeHandler::createFolder},
         {"edit edit_file", "edit_file", NativeHandler::edit},
         {"research research_to_file", "research_to_file", NativeHandler::research},
     }};
@@ -198,6 +199,9 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     case NativeHandler::copyToFolder:
         response = co_await handleCopyToFolder(plan, state, store, trust, confirm);
         break;
+    case NativeHandler::createFolder:
+        response = co_await handleCreateFolder(plan, state, trust, confirm);
+        break;
     case NativeHandler::undo:
         response = handleUndo(state, store, trust);
         break;
@@ -259,25 +263,54 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
     };
     const QString& home = environment_.home;
     const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
+    const QStringList extensions = TuskelFolderResolver::inferFileExtensions(said.subject.isEmpty() ? state.utterance : said.subject);
+    // The files the words name ("the invoice pdf", "packing-list.txt"): only those go.
+    const QStringList names = TuskelFolderResolver::spokenFileNames(said.subject);
+    const auto named = [&names](const QStringList& paths) {
+        QStringList kept;
+        for (const QString& path : paths)
+            if (TuskelFolderResolver::fileNameMatches(QFileInfo(path).fileName(), names))
+                kept.append(path);
+        return kept;
+    };
+    // Say what was looked for and where, in the user's words.
+    const auto lookedFor = [&]() {
+        const QString kind = TuskelFolderResolver::fileKindLabel(said.subject.isEmpty() ? state.utterance : said.subject);
+        if (names.size() == 1 && !TuskelFolderResolver::pathExtension(names.first()).isEmpty())
+            return names.first();
+        return names.isEmpty() ? kind : QStringLiteral("%1 named \"%2\"").arg(kind, names.join(u' '));
+    };
     if (state.resolvedPaths.isEmpty()) {
         const std::optional<QString> sourceFolder =
             said.source ? TuskelFolderResolver::resolve(*said.source, std::nullopt, home) : std::nullopt;
         if (sourceFolder) {
-            state.resolvedPaths =
-                TuskelFolderResolver::listFiles(*sourceFolder, TuskelFolderResolver::inferFileExtensions(state.utterance));
+            state.resolvedPaths = named(TuskelFolderResolver::listFiles(*sourceFolder, extensions));
             if (state.resolvedPaths.isEmpty()) {
-                // Say what was looked for and where, in the user's words.
-                const QString kind = TuskelFolderResolver::fileKindLabel(state.utterance);
                 state.advance(TaskLifecycle::failed);
-                state.errorMessage = QStringLiteral("No %1 in %2.").arg(kind, fileName(*sourceFolder));
-                return refused(QStringLiteral("No %1 in %2.").arg(kind, fileName(*sourceFolder)));
+                state.errorMessage = QStringLiteral("No %1 in %2.").arg(lookedFor(), fileName(*sourceFolder));
+                return refused(QStringLiteral("No %1 in %2.").arg(lookedFor(), fileName(*sourceFolder)));
             }
         } else if (said.source) {
             state.advance(TaskLifecycle::failed);
             state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(*said.source);
             return refused(QStringLiteral("I couldn't find a folder named %1, so nothing was %2.").arg(*said.source, done));
+        } else if (!names.isEmpty()) {
+            // A file named without its folder is looked for where people keep files, one level
+            // down, never taken from an earlier request.
+            for (const QString& root : TuskelFolderResolver::standardRoots(home))
+                state.resolvedPaths.append(named(TuskelFolderResolver::listFiles(root, extensions)));
+            if (state.resolvedPaths.isEmpty()) {
+                state.advance(TaskLifecycle::failed);
+                state.errorMessage = QStringLiteral("No %1 in Desktop, Documents, Downloads or the home folder.").arg(lookedFor());
+                return refused(
+                    QStringLiteral("I couldn't find %1 in Desktop, Documents, Downloads or your home folder, so nothing was %2.")
+                        .arg(lookedFor(), done));
+            }
         } else if (const QStringList last = store.lastResolvedPaths(); !last.isEmpty()) {
-            state.resolvedPaths = last;
+            // "move them to Archive" after a search: the files just found, of the kind named.
+            for (const QString& path : last)
+                if (extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower()))
+                    state.resolvedPaths.append(path);
         }
     }
     if (state.resolvedPaths.isEmpty()) {
@@ -304,6 +337,20 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         }
         state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(*destinationName);
         return refused(QStringLiteral("I couldn't find a folder named %1, so nothing was %2.").arg(*destinationName, done));
+    }
+    // A file found by its name that already lies in the destination stays out of the question.
+    if (!names.isEmpty() && !said.source) {
+        const QString into = QDir::cleanPath(*destination);
+        QStringList elsewhere;
+        for (const QString& path : std::as_const(state.resolvedPaths))
+            if (QDir::cleanPath(QFileInfo(path).absolutePath()) != into)
+                elsewhere.append(path);
+        if (elsewhere.isEmpty()) {
+            state.advance(TaskLifecycle::failed);
+            state.errorMessage = QStringLiteral("The %1 is already in %2.").arg(lookedFor(), fileName(into));
+            return refused(QStringLiteral("That is already in %1, so nothing was %2.").arg(fileName(into), done));
+        }
+        state.resolvedPaths = elsewhere;
     }
     return destination;
 }
@@ -539,6 +586,63 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceCo
         .arg(state.successCount)
         .arg(sources.size())
         .arg(fileName(folder));
+}
+
+QCoro::Task<QString> NativeToolDispatcher::handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state,
+                                                              TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+{
+    const QString tool = QStringLiteral("create_folder");
+    const QString& home = environment_.home;
+    const QString name = plan.entities.isEmpty() ? QString() : plan.entities.first().trimmed();
+    if (name.isEmpty()) {
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("No folder name was given.");
+        tell(delegate, TrustStateLanguage::error);
+        co_return plan.clarification.value_or(QStringLiteral("What should the new folder be called?"));
+    }
+    // One folder of that name, visible, inside the parent: no path, no dot folder, no control text.
+    const bool plainName = !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.'))
+                           && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (!plainName)
+        co_return refuse(state, delegate, tool, QStringLiteral("Invalid folder name: %1").arg(name),
+                         QStringLiteral("the folder name is not one a folder can have."));
+    // Where it goes: the folder the words name, the Desktop when they name none.
+    const QString said = plan.targetRoots.isEmpty() ? QStringLiteral("~/Desktop") : plan.targetRoots.first();
+    std::optional<QString> parent;
+    if (said == QLatin1String("~") || said.startsWith(QLatin1String("~/")) || said.startsWith(QLatin1Char('/')))
+        parent = QFileInfo(expandedHome(said, home)).isDir() ? std::optional<QString>(QDir::cleanPath(expandedHome(said, home)))
+                                                              : std::nullopt;
+    else
+        parent = TuskelFolderResolver::resolve(said, std::nullopt, home);
+    if (!parent)
+        co_return refuse(state, delegate, tool, QStringLiteral("Couldn't find a folder named %1.").arg(said),
+                         QStringLiteral("couldn't find a folder named %1.").arg(TuskelFolderResolver::spokenFolderName(said)));
+    const std::optional<QString> inside = accessiblePath(*parent);
+    if (!inside)
+        co_return refuse(state, delegate, tool, QStringLiteral("The folder %1 is outside accessible folders.").arg(*parent),
+                         QStringLiteral("that folder is not one I may change."));
+    const QString where = folderLabel(*inside, home);
+    const QString target = *inside + QLatin1Char('/') + name;
+    if (FileOps::exists(target))
+        co_return refuse(state, delegate, tool, QStringLiteral("%1 already exists.").arg(target),
+                         QStringLiteral("%1 already has something named %2.").arg(where, name));
+    if (!co_await confirmIfAsked(state, tool, QStringLiteral("Create the folder \"%1\" in %2?").arg(name, where),
+                                 QStringLiteral("Create this folder?"), confirm))
+        co_return Say::cancelled();
+    tell(delegate, TrustStateLanguage::acting);
+    state.advance(TaskLifecycle::acting);
+    // The user may take a while to answer: the parent must still be the folder asked about, and
+    // nothing may have taken the name meanwhile (mkdir never replaces).
+    if (accessiblePath(*inside) != inside || !QDir(*inside).mkdir(name))
+        co_return refuse(state, delegate, tool, QStringLiteral("The folder %1 could not be made.").arg(target),
+                         QStringLiteral("the folder could not be made."));
+    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::outputFileExists, {}, {target}, 1) || !QFileInfo(target).isDir())
+        co_return refuse(state, delegate, tool, QStringLiteral("The new folder could not be verified."),
+                         QStringLiteral("the new folder could not be verified."));
+    state.resolvedPaths = {target};
+    state.recordUndoAction(tool, {}, {}, QDateTime::currentDateTimeUtc(), {target});
+    succeed(state, delegate);
+    co_return QStringLiteral("Created the folder %1 in %2.").arg(name, where);
 }
 
 bool NativeToolDispatcher::mayOpenFile(const QString& path)
@@ -777,22 +881,62 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
             return refuse(state, delegate, tool, QStringLiteral("Original folder is missing: ") + folder,
                           QStringLiteral("original folder is missing."));
     }
+    // A folder the action made is taken away only while it is still that folder (no link put in
+    // its place) and empty; an undo that only made a folder does nothing when it no longer is.
+    const auto removable = [this](const QString& folder) {
+        const QFileInfo info(folder);
+        return info.isDir() && !info.isSymLink() && accessiblePath(info.absolutePath())
+               && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    if (undo.sourcePaths.isEmpty()) {
+        for (const QString& folder : undo.createdFolders)
+            if (QFileInfo::exists(folder) && !removable(folder))
+                return refuse(state, delegate, tool, QStringLiteral("The folder %1 is no longer empty.").arg(folder),
+                              QStringLiteral("the folder %1 is no longer empty, so it stays.").arg(fileName(folder)));
+    }
     tell(delegate, TrustStateLanguage::acting);
     state.advance(TaskLifecycle::acting);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i)
         if (const auto moved = FileOps::move(undo.targetPaths.at(i), undo.sourcePaths.at(i)); !moved)
             return refuse(state, delegate, tool, QStringLiteral("Undo failed: ") + moved.error(),
                           QStringLiteral("undo could not be completed."));
-    if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::sourceDestinationPairVerified, undo.targetPaths,
-                    undo.sourcePaths, int(undo.sourcePaths.size())))
+    if (!undo.sourcePaths.isEmpty()
+        && !verifyStep(state, delegate, verifier(), ToolVerificationMethod::sourceDestinationPairVerified, undo.targetPaths,
+                       undo.sourcePaths, int(undo.sourcePaths.size())))
         return refuse(state, delegate, tool, QStringLiteral("Undo could not be verified."),
                       QStringLiteral("undo could not be verified."));
+    QStringList removed;
+    QStringList kept;
+    for (auto folder = undo.createdFolders.crbegin(); folder != undo.createdFolders.crend(); ++folder) {
+        if (!QFileInfo::exists(*folder))
+            continue;
+        if (removable(*folder) && QDir().rmdir(*folder))
+            removed.prepend(fileName(*folder));
+        else
+            kept.prepend(fileName(*folder));
+    }
     state.resolvedPaths = undo.sourcePaths;
-    state.successCount = int(undo.sourcePaths.size());
+    state.successCount = std::max(int(undo.sourcePaths.size()), int(removed.size()));
     store.markUndoConsumed(prior->id);
     state.advance(TaskLifecycle::done);
     tell(delegate, TrustStateLanguage::done);
-    return Say::undoCompleted(state.successCount);
+    QString sentence = undo.sourcePaths.isEmpty() ? QString() : Say::undoCompleted(int(undo.sourcePaths.size()));
+    if (!removed.isEmpty())
+        sentence += (sentence.isEmpty() ? QString() : QStringLiteral(" "))
+                    + (removed.size() == 1 ? QStringLiteral("Removed the folder %1.") : QStringLiteral("Removed the folders %1."))
+                          .arg(joinedNames(removed));
+    if (!kept.isEmpty())
+        sentence += (sentence.isEmpty() ? QString() : QStringLiteral(" "))
+                    + (kept.size() == 1 ? QStringLiteral("Kept the folder %1: it holds other files.")
+                                        : QStringLiteral("Kept the folders %1: they hold other files."))
+                          .arg(joinedNames(kept));
+    if (sentence.isEmpty()) {
+        QStringList gone;
+        for (const QString& folder : undo.createdFolders)
+            gone.append(fileName(folder));
+        return QStringLiteral("Nothing to undo: %1 is already gone.").arg(joinedNames(gone));
+    }
+    return sentence;
 }
 
 }  // namespace ploxen

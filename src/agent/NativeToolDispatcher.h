@@ -118,6 +118,8 @@ private:
                                                bool copying, QString& refusal) const;
     QCoro::Task<QString> handleCopyToFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
                                             TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
+                                            const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
                                      const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;

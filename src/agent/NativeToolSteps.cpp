@@ -3,6 +3,7 @@
 #include "agent/AssistantResponseFormatter.h"
 #include "agent/ToolRegistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ploxen::NativeToolSteps {
@@ -24,6 +25,24 @@ QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& to
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+QString folderLabel(const QString& folder, const QString& home)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const QString root = QDir::cleanPath(home);
+    if (clean == root)
+        return QStringLiteral("your home folder");
+    if (clean.startsWith(root + QLatin1Char('/')))
+        return clean.mid(root.size() + 1);
+    return clean;
+}
+
+QString joinedNames(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
 }
 
 QString expandedHome(const QString& path, const QString& home)

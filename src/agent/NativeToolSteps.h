@@ -24,6 +24,11 @@ void tell(TrustStateDelegate* delegate, TrustStateLanguage state);
 QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason);
 QString fileName(const QString& path);
 QString expandedHome(const QString& path, const QString& home);
+// A folder as the user knows it: "Documents", "Downloads/Invoices", "your home folder"; one
+// outside the home by its path.
+QString folderLabel(const QString& folder, const QString& home);
+// "a", "a and b", "a, b and c".
+QString joinedNames(const QStringList& names);
 
 // The delegate and the record move to verifying, the verifier answers and the answer is kept in
 // the record.

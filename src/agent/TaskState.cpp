@@ -108,9 +108,9 @@ void TaskState::recordVerification(ToolVerificationMethod method, const ToolVeri
 }
 
 void TaskState::recordUndoAction(const QString& toolName, const QStringList& sourcePaths, const QStringList& targetPaths,
-                                 const QDateTime& now)
+                                 const QDateTime& now, const QStringList& createdFolders)
 {
-    undoAction = TaskUndoAction{toolName, sourcePaths, targetPaths};
+    undoAction = TaskUndoAction{toolName, sourcePaths, targetPaths, {}, createdFolders};
     // What stands at each target now is what undo may move back; a target with nothing there
     // leaves the record without stamps, and its undo is refused.
     for (const QString& path : targetPaths) {
@@ -225,6 +225,8 @@ QJsonObject TaskState::toJson() const
                 stamps.append(stamp.toJson());
             undo.insert("targetStamps", stamps);
         }
+        if (!undoAction->createdFolders.isEmpty())
+            undo.insert("createdFolders", taskStrings(undoAction->createdFolders));
         object.insert("undoAction", undo);
     }
     if (undoConsumedAt)
@@ -294,7 +296,8 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
                                 }
                                 stamps.append(*stamp);
                             }
-                            return TaskUndoAction{*tool, *sources, *targets, stamps};
+                            const auto created = json::stringList(undo.value("createdFolders"));
+                            return TaskUndoAction{*tool, *sources, *targets, stamps, created.value_or(QStringList())};
                         })
         && readOptional(object, "undoConsumedAt", state.undoConsumedAt, taskTime);
     if (!optionalsRead)

@@ -52,8 +52,14 @@ struct TaskUndoAction {
     QStringList targetPaths;
     // Pairwise with `targetPaths` when recorded (records of earlier versions have none).
     QList<TaskUndoItemStamp> targetStamps;
+    // Folders the action made (a new folder, the sub-folders an organising made), deepest last:
+    // undo takes each away again once it is empty, and only then.
+    QStringList createdFolders;
 
-    bool isValid() const { return !toolName.isEmpty() && !sourcePaths.isEmpty() && sourcePaths.size() == targetPaths.size(); }
+    bool isValid() const
+    {
+        return !toolName.isEmpty() && sourcePaths.size() == targetPaths.size() && (!sourcePaths.isEmpty() || !createdFolders.isEmpty());
+    }
     friend bool operator==(const TaskUndoAction&, const TaskUndoAction&) = default;
 };
 
@@ -94,7 +100,7 @@ struct TaskState {
     void recordVerification(ToolVerificationMethod method, const ToolVerificationResult& result);
     // Also stamps what stands at each target path now (`TaskUndoItemStamp`).
     void recordUndoAction(const QString& toolName, const QStringList& sourcePaths, const QStringList& targetPaths,
-                          const QDateTime& now = QDateTime::currentDateTimeUtc());
+                          const QDateTime& now = QDateTime::currentDateTimeUtc(), const QStringList& createdFolders = {});
     void markUndoConsumed(const QDateTime& at);
 
     // The stored form: time stamps as seconds since 2001-01-01 UTC, the id in upper case.

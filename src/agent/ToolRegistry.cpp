@@ -94,6 +94,10 @@ QList<ToolDefinition> declaredTools()
              RegistryPermission::fileSystemWrite, RegistryCheck::outputFileExists,
              {"File could not be read as text.", "The model returned empty output.", "Edited file failed verification."},
              "Edit this file in place (a backup is kept)?"),
+        // "create a folder called Taxes in Documents": asked first, verified on disk, undone while empty.
+        tool("create_folder", "Create a new folder after confirmation and verify it exists.", medium, false, true, d,
+             RegistryPermission::fileSystemWrite, RegistryCheck::outputFileExists,
+             {"Folder name was empty.", "Parent folder not found.", "An item with that name already exists."}, "Create folder?"),
         tool("research_to_file", "Research a topic from web sources, write a document, and save it to a folder.", medium, false,
              false, d, RegistryPermission::fileSystemWrite, RegistryCheck::outputFileExists,
              {"No research topic could be extracted.", "No web sources were found.", "The model returned empty output.",

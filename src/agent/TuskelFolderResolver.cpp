@@ -163,36 +163,102 @@ QString spokenFolderName(const QString& named)
     return (words.isEmpty() ? said : words).join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The words a request moves or copies with; what follows the last of them before the first place
+// word is what it acts on.
+bool isTransferVerb(const QString& key)
+{
+    static const QSet<QString> verbs{
+        QStringLiteral("move"),  QStringLiteral("put"),   QStringLiteral("send"),    QStringLiteral("drag"),     QStringLiteral("drop"),
+        QStringLiteral("transfer"), QStringLiteral("shift"), QStringLiteral("place"), QStringLiteral("stick"),    QStringLiteral("relocate"),
+        QStringLiteral("file"),  QStringLiteral("copy"),  QStringLiteral("duplicate"), QStringLiteral("get"),    QStringLiteral("take"),
+        QStringLiteral("grab"),  QStringLiteral("pull"),  QStringLiteral("bring"),   QStringLiteral("carry"),    QStringLiteral("pop"),
+        QStringLiteral("save"),  QStringLiteral("keep"),  QStringLiteral("store")};
+    return verbs.contains(key);
+}
+
+// Folders people name by what they hold: "with the other documents", "with my pictures".
+bool isWellKnownFolderWord(const QString& key)
+{
+    static const QSet<QString> words{QStringLiteral("documents"), QStringLiteral("downloads"), QStringLiteral("desktop"),
+                                     QStringLiteral("pictures"),  QStringLiteral("photos"),    QStringLiteral("music"),
+                                     QStringLiteral("videos"),    QStringLiteral("home")};
+    return words.contains(key);
+}
+
+}  // namespace
+
 SpokenTransfer spokenTransfer(const QString& utterance)
 {
     const QStringList words = spokenWords(utterance);
     QStringList keys;
     for (const QString& word : words)
         keys.append(trimmedPunctuation(word).toLower());
-    const auto isTo = [](const QString& key) {
-        return key == QLatin1String("to") || key == QLatin1String("into") || key == QLatin1String("onto");
+    const auto keyAt = [&keys](qsizetype i) { return i >= 0 && i < keys.size() ? keys.at(i) : QString(); };
+    // "with the other documents", "in with my pictures", "with the rest of the invoices": a
+    // destination named by what it holds. Other "with"s describe the files ("the pdfs with
+    // invoice in the name") and are no place word.
+    const auto isWithPlace = [&](qsizetype i) {
+        if (keyAt(i) != QLatin1String("with"))
+            return false;
+        qsizetype j = i + 1;
+        while (keyAt(j) == QLatin1String("the") || keyAt(j) == QLatin1String("my") || keyAt(j) == QLatin1String("all"))
+            ++j;
+        return keyAt(j) == QLatin1String("other") || keyAt(j) == QLatin1String("rest") || isWellKnownFolderWord(keyAt(j));
     };
-    const auto isFrom = [](const QString& key) {
-        return key == QLatin1String("from") || key == QLatin1String("in") || key == QLatin1String("on")
-               || key == QLatin1String("inside");
+    const auto isTo = [&](qsizetype i) {
+        const QString& key = keys.at(i);
+        return key == QLatin1String("to") || key == QLatin1String("into") || key == QLatin1String("onto") || isWithPlace(i);
     };
-    const auto isKey = [&](const QString& key) { return isTo(key) || isFrom(key); };
-    // The words after `at`, up to the next place word.
+    // "out of Downloads", "off the desktop": the source.
+    const auto isFrom = [&](qsizetype i) {
+        const QString& key = keys.at(i);
+        return key == QLatin1String("from") || key == QLatin1String("in") || key == QLatin1String("on") || key == QLatin1String("inside")
+               || key == QLatin1String("off") || (key == QLatin1String("of") && keyAt(i - 1) == QLatin1String("out"));
+    };
+    const auto isKey = [&](qsizetype i) { return isTo(i) || isFrom(i) || (keys.at(i) == QLatin1String("out") && keyAt(i + 1) == QLatin1String("of")); };
+    // The words after `at`, up to the next place word; "and" starts another clause ("out of my
+    // Desktop and put it into Documents").
     const auto phraseAfter = [&](qsizetype at) -> std::optional<QString> {
         qsizetype end = at + 1;
-        while (end < words.size() && !isKey(keys.at(end)))
+        while (end < words.size() && !isKey(end) && keys.at(end) != QLatin1String("and"))
             ++end;
-        const QString name = spokenFolderName(words.mid(at + 1, end - at - 1).join(QLatin1Char(' ')));
+        QStringList phrase = words.mid(at + 1, end - at - 1);
+        if (keys.at(at) == QLatin1String("with")) {
+            static const QSet<QString> describing{QStringLiteral("the"), QStringLiteral("my"), QStringLiteral("all"),
+                                                  QStringLiteral("other"), QStringLiteral("rest"), QStringLiteral("of")};
+            while (!phrase.isEmpty() && describing.contains(trimmedPunctuation(phrase.first()).toLower()))
+                phrase.removeFirst();
+        }
+        const QString name = spokenFolderName(phrase.join(QLatin1Char(' ')));
         return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     };
     SpokenTransfer transfer;
+    qsizetype firstKey = keys.size();
+    for (qsizetype i = 0; i < keys.size() && firstKey == keys.size(); ++i)
+        if (isKey(i))
+            firstKey = i;
+    qsizetype verb = -1;
+    for (qsizetype i = 0; i < firstKey; ++i)
+        if (isTransferVerb(keys.at(i)))
+            verb = i;
+    QStringList subject = words.mid(verb + 1, firstKey - verb - 1);
+    for (qsizetype i = 0; i < subject.size(); ++i) {
+        const QString key = trimmedPunctuation(subject.at(i)).toLower();
+        if (i > 0 && (key == QLatin1String("that") || key == QLatin1String("which") || key == QLatin1String("who"))) {
+            subject = subject.mid(0, i);
+            break;
+        }
+    }
+    transfer.subject = subject.join(QLatin1Char(' '));
     qsizetype to = -1;
     for (qsizetype i = keys.size() - 1; i >= 0 && to < 0; --i)
-        if (isTo(keys.at(i)))
+        if (isTo(i))
             to = i;
     QList<qsizetype> places;
     for (qsizetype i = 0; i < keys.size(); ++i)
-        if (isFrom(keys.at(i)))
+        if (isFrom(i))
             places.append(i);
     if (to >= 0) {
         transfer.destination = phraseAfter(to);
@@ -215,6 +281,88 @@ SpokenTransfer spokenTransfer(const QString& utterance)
     const bool placing = !keys.isEmpty() && placingVerbs.contains(keys.first()) && keys.at(places.first()) != QLatin1String("from");
     (placing ? transfer.destination : transfer.source) = phraseAfter(places.first());
     return transfer;
+}
+
+namespace {
+
+// Words of a request's subject that name no file: articles, pronouns, amounts and kind words.
+bool namesNoFile(const QString& key)
+{
+    static const QSet<QString> words{
+        "the",   "a",      "an",       "my",      "your",    "our",     "his",      "her",     "their",   "this",    "that",
+        "these", "those",  "all",      "every",   "each",    "both",    "any",      "some",    "of",      "one",     "ones",
+        "it",    "them",   "everything", "stuff", "thing",   "things",  "file",     "files",   "document", "documents", "doc",
+        "docs",  "docx",   "pdf",      "pdfs",    "image",   "images",  "photo",    "photos",  "picture", "pictures", "pic",
+        "pics",  "screenshot", "screenshots", "jpg", "jpgs", "jpeg",   "jpegs",    "png",     "pngs",    "text",    "txt",
+        "markdown", "md",  "csv",      "json",    "spreadsheet", "spreadsheets", "word", "new",    "latest",  "newest",  "recent",
+        "last",  "over",   "back",     "here",    "there",   "please",  "just",     "also",    "again",   "up",      "out",
+        "away",  "for",    "me",       "now",     "other",   "same",    "whole",    "folder",  "folders", "and",     "too"};
+    return words.contains(key);
+}
+
+QString foldedFileName(const QString& name)
+{
+    QString folded = name.toLower();
+    for (QChar& c : folded)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char(' ');
+    return folded.remove(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QStringList spokenFileNames(const QString& subject)
+{
+    QStringList names;
+    for (const QString& word : spokenWords(subject)) {
+        const QString bare = trimmedPunctuation(word);
+        if (bare.isEmpty())
+            continue;
+        if (!pathExtension(bare).isEmpty() && !bare.contains(QLatin1Char('/'))) {
+            names.append(bare);
+            continue;
+        }
+        if (!namesNoFile(bare.toLower()))
+            names.append(bare);
+    }
+    return names;
+}
+
+bool refersBack(const QString& subject)
+{
+    for (const QString& word : spokenWords(subject)) {
+        const QString key = trimmedPunctuation(word).toLower();
+        if (key == QLatin1String("them") || key == QLatin1String("those") || key == QLatin1String("these") || key == QLatin1String("it")
+            || key == QLatin1String("same"))
+            return true;
+    }
+    return false;
+}
+
+bool fileNameMatches(const QString& fileName, const QStringList& spokenNames)
+{
+    const QString folded = foldedFileName(withoutPathExtension(fileName));
+    for (const QString& name : spokenNames) {
+        if (!pathExtension(name).isEmpty()) {
+            if (fileName.compare(name, Qt::CaseInsensitive) != 0)
+                return false;
+            continue;
+        }
+        // A word of the name, or its singular, anywhere in the file's name ("TaxReturn2025").
+        const QString word = foldedFileName(name);
+        if (word.isEmpty())
+            continue;
+        QStringList forms{word};
+        if (word.size() > 3 && word.endsWith(QLatin1Char('s')))
+            forms.append(word.chopped(1));
+        if (word.size() > 4 && word.endsWith(QLatin1String("es")))
+            forms.append(word.chopped(2));
+        const bool found =
+            std::any_of(forms.cbegin(), forms.cend(), [&folded](const QString& form) { return folded.contains(form); });
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -251,6 +399,31 @@ const FileTypeWord* firstFileTypeWord(const QString& utterance)
 }
 
 }  // namespace
+
+QList<KindDestination> kindDestinations(const QString& utterance)
+{
+    // The clauses of the request: "tidy my downloads, put the pdfs with the other documents and
+    // the photos in Pictures".
+    QString text = utterance;
+    for (QChar& c : text)
+        if (c == QLatin1Char(',') || c == QLatin1Char(';'))
+            c = QLatin1Char('\n');
+    static const QRegularExpression joiners(QStringLiteral("\\s+(?:and then|then|and|also)\\s+(?=(?:put|move|send|file|stick|place|drop)\\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    text.replace(joiners, QStringLiteral("\n"));
+    QList<KindDestination> found;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString clause = line.trimmed();
+        const QString first = trimmedPunctuation(clause.section(QLatin1Char(' '), 0, 0)).toLower();
+        if (!isTransferVerb(first) || first == QLatin1String("copy") || first == QLatin1String("duplicate"))
+            continue;
+        const SpokenTransfer transfer = spokenTransfer(clause);
+        const QStringList extensions = inferFileExtensions(transfer.subject);
+        if (transfer.destination && !extensions.isEmpty())
+            found.append(KindDestination{extensions, *transfer.destination});
+    }
+    return found;
+}
 
 QStringList inferFileExtensions(const QString& utterance)
 {

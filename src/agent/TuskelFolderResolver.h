@@ -36,12 +36,35 @@ std::optional<QString> extractSourceName(const QString& utterance);
 // Documents", "put the images from Downloads in Pictures", "send the screenshots on my desktop
 // into the Pictures folder", "drag my photos onto the Desktop". The names as said (see
 // `spokenFolderName`); either may be absent.
+// "get the receipt out of Downloads and into Documents" names its source with "out of"; "put
+// the pdfs with the other documents" its destination with "with the other …". `subject` is what
+// the request acts on, as said: the words after its verb up to the first place word, without a
+// clause that describes them ("my PDFs that are sitting in Downloads": "my PDFs").
 struct SpokenTransfer {
     std::optional<QString> source;
     std::optional<QString> destination;
+    QString subject;
     bool operator==(const SpokenTransfer&) const = default;
 };
 SpokenTransfer spokenTransfer(const QString& utterance);
+// The names a request's subject gives its files, in its own spelling: a file name with its
+// extension ("packing-list.txt") or the words that are neither kind words, articles nor
+// pronouns ("the invoice pdf": "invoice"; "my photos": none).
+QStringList spokenFileNames(const QString& subject);
+// Whether the subject points back at files already named ("them", "those", "it", "these files").
+bool refersBack(const QString& subject);
+// Whether a file's name holds every spoken name: a name with an extension is the file's own name
+// (any case); a word stands anywhere in it, in the singular as well ("invoices" finds
+// "Invoice-March.pdf").
+bool fileNameMatches(const QString& fileName, const QStringList& spokenNames);
+// "tidy my downloads, put the pdfs with the other documents": the kinds a request sends somewhere
+// of their own, each with its extensions and the destination as said ("documents").
+struct KindDestination {
+    QStringList extensions;
+    QString destination;
+    bool operator==(const KindDestination&) const = default;
+};
+QList<KindDestination> kindDestinations(const QString& utterance);
 // What the first file-type word of the utterance names, for a sentence: "PDF files",
 // "screenshots", "images"; "files" when it names none.
 QString fileKindLabel(const QString& utterance);

@@ -26,22 +26,24 @@ namespace ploxen {
 // --- AI-command presentation guard -----------------------------------------------------------
 
 bool AppDelegate::shouldSuppressDuplicateAICommandPresentation(const QString& topic, const QString& source,
-                                                               const std::optional<QUuid>& token, bool claimWithoutActiveContext)
+                                                               const std::optional<QUuid>& token)
 {
     const QDateTime now = scheduler_.clock().wallNow();
-    const std::optional<QUuid> effectiveToken = token ? token : state_.aiInteractionToken;
-    const bool aiContextActive = effectiveToken || state_.currentInputMode == InputMode::aiCommand
-                                 || state_.aiCommandPresentationState != AICommandPresentationState::idle
-                                 || state_.activeResearchSessionId || state_.currentResearchSessionId;
+    std::optional<QUuid> effectiveToken = token;
+    if (!effectiveToken) {
+        if (const std::optional<DictationCycleID> cycle = DictationCycleTaskContext::cycleID())
+            effectiveToken = cycle->rawValue();
+    }
+    if (!effectiveToken)
+        effectiveToken = state_.aiInteractionToken;
     AICommandPresentationDeduper& deduper = state_.aiCommandPresentationDeduper;
-    const bool similarRecent = deduper.hasRecentSimilarTopic(topic, now);
-    if (!claimWithoutActiveContext && !aiContextActive && !similarRecent) {
+    if (!effectiveToken) {
         deduper.prune(now);
         return false;
     }
-    if (!deduper.shouldSuppress(topic, effectiveToken, now))
+    if (!deduper.shouldSuppress(topic, *effectiveToken, source, now))
         return false;
-    const QString tokenText = effectiveToken ? effectiveToken->toString(QUuid::WithoutBraces).left(8) : QStringLiteral("none");
+    const QString tokenText = effectiveToken->toString(QUuid::WithoutBraces).left(8);
     LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"))
         .text(QStringLiteral("suppress duplicate AI command presentation source=%1 token=%2 topicChars=%3")
                   .arg(source, tokenText)

@@ -221,12 +221,13 @@ public:
     void cancelProcessingWatchdog();
     // An overlay toast, kept longer when it says a note was saved.
     void showContextualToast(const QString& message);
-    // Whether an AI command's result about `topic` repeats one presented within the last 45 s and
-    // must not be presented again (logged, and traced as a dropped presentation). Inside an AI
-    // context (or when the caller claims it) a presentation that is let through is remembered;
-    // outside one, only a recent similar topic is looked for. `source` names the surface.
-    bool shouldSuppressDuplicateAICommandPresentation(const QString& topic, const QString& source, const std::optional<QUuid>& token,
-                                                      bool claimWithoutActiveContext);
+    // Whether an AI command's result about `topic` is a second presentation, on the surface
+    // `source` names, by the recording that already presented it within the last 45 s, and must
+    // not be presented again (logged, and traced as a dropped presentation). The recording is the
+    // interaction `token` names, else the dictation cycle the caller runs for, else the AI command
+    // of the moment; a presentation of none of them is never dropped. A new press is a new
+    // recording: the same question asked again is presented again.
+    bool shouldSuppressDuplicateAICommandPresentation(const QString& topic, const QString& source, const std::optional<QUuid>& token);
     // Posts the own-input text injection with its user information.
     void postPloxenTextInjection(const QString& text, PloxenTextInputTarget target, PloxenTextInjectionMode mode,
                                  const std::optional<QString>& previousPreviewText);

@@ -116,7 +116,10 @@ QCoro::Task<std::optional<QString>> AssistantChatTextTransforms::replyIfNeeded(Q
         co_return failedMessage(wish->kind);
     }
     // Each awaited call is made first: GCC 12 destroys an argument temporary of an awaited call twice.
-    QCoro::Task<Result<QString, QString>> transforming = ops_.transform(*wish, selected, capture->isEditableExternalSelection);
+    // The user's selection is replaced only when they chose that; otherwise the chat shows the
+    // result and the field keeps its text.
+    const bool replaces = capture->isEditableExternalSelection && ops_.replacesSelectionAtOnce && ops_.replacesSelectionAtOnce();
+    QCoro::Task<Result<QString, QString>> transforming = ops_.transform(*wish, selected, replaces);
     const Result<QString, QString> result = co_await std::move(transforming);
     if (!result) {
         // The chat text stays out of the log: only what failed and why.
@@ -131,7 +134,7 @@ QCoro::Task<std::optional<QString>> AssistantChatTextTransforms::replyIfNeeded(Q
     const QString output = result.value().trimmed();
     if (output.isEmpty())
         co_return result.value();
-    if (!capture->isEditableExternalSelection || !capture->targetApp || !ops_.paste)
+    if (!replaces || !capture->targetApp || !ops_.paste)
         co_return output;
     QCoro::Task<bool> pasting = ops_.paste(output, *capture->targetApp);
     const bool pasted = co_await std::move(pasting);

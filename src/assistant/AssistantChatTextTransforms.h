@@ -4,7 +4,7 @@
 // application ("translate this to French", "make it more friendly"): the selection is fetched
 // (switching briefly to the application the user came from when the chat is in front), the
 // transform runs, and the result replaces the selection when it sits in an editable field that is
-// no terminal, else it becomes the chat reply. The confirmation that the text was replaced is
+// no terminal and the user chose instant rewrites of selected text, else it becomes the chat reply. The confirmation that the text was replaced is
 // given only once the paste went through; a failed paste shows the text in the chat instead. The
 // chat text itself is never written to the log. Main thread.
 
@@ -52,6 +52,9 @@ public:
         std::function<bool(const RunningApplicationInfo& app)> isTerminal;
         // The transformed text (when `replacesSelection`, it is meant for the field), or why not.
         std::function<QCoro::Task<Result<QString, QString>>(Wish wish, QString text, bool replacesSelection)> transform;
+        // Whether the user chose to have selected text replaced at once (instant selected-text
+        // rewrites); unbound, the result is shown in the chat and the selection stays.
+        std::function<bool()> replacesSelectionAtOnce;
         // Pastes `text` over the selection in `target`; whether it went in.
         std::function<QCoro::Task<bool>(QString text, RunningApplicationInfo target)> paste;
         // Waits the 120 ms the other application needs to come to the front.

@@ -77,7 +77,7 @@ public:
             chatPayload;
         // The short line a step shows in the progress bubble; none keeps the current line.
         std::function<std::optional<QString>(const AgentStep& step)> progressLabel;
-        // Where a file card's "Use Finder" opens its folders.
+        // Where a file card's "Use Files" opens its folders.
         AssistantFileWorkflowInstructions::Desktop desktop;
         // The account's notes as a move reads them: the custom categories (after the built-in
         // sections they are the drawers a request may name), whether a note exists, the first one.
@@ -135,7 +135,7 @@ public:
     // user's word), a "Create Report" chip drafts a report of the research answer it was offered
     // under, an "Open Report" chip reopens its document. The text to show for the tap.
     QCoro::Task<QString> applyActionSuggestion(AssistantActionSuggestion suggestion);
-    // A file card's manual roads ("Use Finder", "Show Terminal Commands"): steps or commands
+    // A file card's manual roads ("Use Files", "Show Terminal Commands"): steps or commands
     // posted in the chat; no file changes and the card keeps waiting.
     QString presentFinderInstructions(const QUuid& id);
     QString presentTerminalCommands(const QUuid& id);

@@ -238,7 +238,7 @@ QList<AssistantAgentStructuredNextActionPayload> defaultNextActions(const QStrin
     QList<AssistantAgentStructuredNextActionPayload> actions;
     if (!inspects)
         actions.append(nextAction("automatic", "Do It Automatically", Kind::automatic, Style::primary, "Do it automatically.", payload));
-    actions.append(nextAction("finder", "Use Finder", Kind::finder, inspects ? Style::primary : Style::secondary, "Use Finder.", payload));
+    actions.append(nextAction("finder", "Use Files", Kind::finder, inspects ? Style::primary : Style::secondary, "Use Files.", payload));
     actions.append(nextAction("terminal", "Show Terminal Commands", Kind::terminal, Style::secondary, "Show terminal commands.", payload));
     return actions;
 }

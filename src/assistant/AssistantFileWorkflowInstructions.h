@@ -24,7 +24,7 @@ namespace AssistantFileWorkflowInstructions {
 
 // "query" (unchanged), then the operation's target folder, strategy and requested sort when set.
 QMap<QString, QString> inferredActionPayload(const QString& query, const AssistantFileOperationContext& fileOperation);
-// Use Finder and Show Terminal Commands for an inspection; Do It Automatically before them
+// Use Files and Show Terminal Commands for an inspection; Do It Automatically before them
 // otherwise. All carry the inferred payload of the operation's folder (else "file workflow").
 QList<AssistantAgentStructuredNextActionPayload> defaultNextActions(const QString& query, const AssistantFileOperationContext& fileOperation);
 

@@ -86,8 +86,8 @@ bool AICommandPresentationDeduper::hasRecentSimilarTopic(const QString& topic, c
     });
 }
 
-bool AICommandPresentationDeduper::shouldSuppress(const QString& topic, const std::optional<QUuid>& token, const QDateTime& now,
-                                                  double window)
+bool AICommandPresentationDeduper::shouldSuppress(const QString& topic, const QUuid& recording, const QString& surface,
+                                                  const QDateTime& now, double window)
 {
     prune(now, window);
     const QString key = normalizedTopicKey(topic);
@@ -95,14 +95,13 @@ bool AICommandPresentationDeduper::shouldSuppress(const QString& topic, const st
         return false;
     const QSet<QString> tokens = topicTokenSet(topic);
     for (const PresentationRecord& record : records_) {
-        // What the same interaction presented before is no repeat: one command may show its answer
-        // in the panel and then in the workspace, or ask twice on its way to the screen.
-        if (token && record.token && *token == *record.token)
-            continue;
-        if (isSimilar(key, tokens, record))
+        // Only the same recording showing it again where it showed it repeats it: the same
+        // question asked again is a new recording, and one recording may show its answer in the
+        // panel and then in the workspace.
+        if (record.recording == recording && record.surface == surface && isSimilar(key, tokens, record))
             return true;
     }
-    records_.push_back(PresentationRecord{key, tokens, token, now});
+    records_.push_back(PresentationRecord{key, tokens, recording, surface, now});
     return false;
 }
 

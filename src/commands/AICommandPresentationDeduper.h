@@ -1,10 +1,12 @@
 #pragma once
 
-// Keeps the same or a similar AI-command result from being presented twice within a short window:
-// a presentation repeats an earlier one of another interaction (another token, or either without
-// one) when their topics are equal or similar after normalisation (case, accents, punctuation and
-// filler words ignored). An interaction never repeats itself. A plain value; its holder keeps it
-// between calls on one thread.
+// Keeps one recording from presenting the same or a similar AI-command result twice on one
+// surface within a short window: an answer a recording already showed in the panel is not shown
+// there again when a second road of the same recording reaches it. Topics count as the same when
+// they are equal or similar after normalisation (case, accents, punctuation and filler words
+// ignored). Another recording never repeats one before it: a user who asks again, after closing
+// or missing the answer, gets it again. A plain value; its holder keeps it between calls on one
+// thread.
 
 #include <QDateTime>
 #include <QSet>
@@ -23,9 +25,10 @@ public:
     void prune(const QDateTime& now = QDateTime::currentDateTimeUtc(), double window = defaultWindowSeconds);
     bool hasRecentSimilarTopic(const QString& topic, const QDateTime& now = QDateTime::currentDateTimeUtc(),
                                double window = defaultWindowSeconds) const;
-    // True when the presentation repeats a recent one of another interaction; otherwise it is recorded.
-    bool shouldSuppress(const QString& topic, const std::optional<QUuid>& token, const QDateTime& now = QDateTime::currentDateTimeUtc(),
-                        double window = defaultWindowSeconds);
+    // True when `recording` already presented a similar topic on `surface` within the window;
+    // otherwise the presentation is recorded.
+    bool shouldSuppress(const QString& topic, const QUuid& recording, const QString& surface,
+                        const QDateTime& now = QDateTime::currentDateTimeUtc(), double window = defaultWindowSeconds);
 
     static QString normalizedTopicKey(const QString& topic);
     static QSet<QString> topicTokenSet(const QString& topic);
@@ -34,7 +37,8 @@ private:
     struct PresentationRecord {
         QString topicKey;
         QSet<QString> topicTokens;
-        std::optional<QUuid> token;
+        QUuid recording;
+        QString surface;
         QDateTime timestamp;
     };
 

@@ -136,7 +136,7 @@ ExecutionResult CommandExecutor::execute(const VoiceCommand& command) const
     case VoiceCommand::Kind::askAIAuto: return browserHandOff(command.text(), kChatGPTPage);
     case VoiceCommand::Kind::markdown:
         return executorSucceeded(QStringLiteral("Inserting..."), renderMarkdown(*command.markdownCommand()));
-    case VoiceCommand::Kind::edit: return runEdit(command.editCommand());
+    case VoiceCommand::Kind::edit: return runEdit(command.editCommand(), command.editCount());
     case VoiceCommand::Kind::replaceLastSentence: return replaceLastSentence(command.text());
     case VoiceCommand::Kind::note:
         executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("A note is saved only where its write can be awaited"), LogLevel::Warning);
@@ -173,7 +173,7 @@ ExecutionResult CommandExecutor::browserHandOff(const QString& query, const QUrl
 
 // --- Editing -------------------------------------------------------------------------------------------
 
-ExecutionResult CommandExecutor::runEdit(EditCommand command) const
+ExecutionResult CommandExecutor::runEdit(EditCommand command, int words) const
 {
     ops_.activatePreviousApp();
     if (!ops_.isAccessibilityTrusted()) {
@@ -196,6 +196,16 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command) const
     case EditCommand::copy:
     case EditCommand::paste:
     case EditCommand::cut: sent = ops_.sendEditShortcut(command); break;
+    case EditCommand::newLine:
+    case EditCommand::newParagraph:
+        // Return in a one-line field confirms a dialog or sends a form: nothing is pressed there.
+        if (ops_.targetFocusTakesLineBreaks && !ops_.targetFocusTakesLineBreaks()) {
+            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("One-line field focused - line break not sent"), LogLevel::Warning);
+            return executorFailed(QStringLiteral("This field holds a single line. No line break was added."),
+                                  CommandExecutionError::unsupported);
+        }
+        sent = ops_.sendEditShortcut(command);
+        break;
     case EditCommand::deleteLastInsertion:
     case EditCommand::deleteLastSentence:
     case EditCommand::deleteLastWord: {
@@ -203,7 +213,7 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command) const
             return executorFailed(*refusal, CommandExecutionError::unsupported);
         const int count = executorClampedDeletions(command == EditCommand::deleteLastInsertion ? ops_.deletionCountForLastInsertion()
                                                    : command == EditCommand::deleteLastSentence ? ops_.deletionCountForLastSentence()
-                                                                                               : ops_.deletionCountForLastWord());
+                                                                                               : ops_.deletionCountForLastWord(words));
         sent = eraseFromLastInsertion(count);
         break;
     }

@@ -67,13 +67,18 @@ public:
         std::function<bool()> isAccessibilityTrusted;
         // Whether the focused element of the application dictated into takes typed text.
         std::function<bool()> targetFocusIsEditable;
+        // The keys of an edit (a line break is Shift+Return: Return alone sends a chat message).
         std::function<bool(EditCommand command)> sendEditShortcut;
+        // Whether the focused field takes a line break (false for a one-line entry). Unset: it
+        // does.
+        std::function<bool()> targetFocusTakesLineBreaks;
         // `count` backspaces; false for a count below 1 or when a key could not be sent.
         std::function<bool(int count)> sendBackspaces;
         // What the last dictation insertion left to delete, in characters.
         std::function<int()> deletionCountForLastInsertion;
         std::function<int()> deletionCountForLastSentence;
-        std::function<int()> deletionCountForLastWord;
+        // The last `words` words of it, never more than the whole of it.
+        std::function<int(int words)> deletionCountForLastWord;
         // Why backspaces counted from the last insertion may not go out now (the user's text):
         // the focused field is not the one it went into, is a password field, or its text before
         // the cursor no longer ends with it. None when they may; unset: they never do.
@@ -141,7 +146,7 @@ private:
     ExecutionResult openApplication(const QString& name) const;
     ExecutionResult closeApplication(const QString& name) const;
     std::optional<InstalledApplication> findInstalledApplication(const QStringList& nameCandidates) const;
-    ExecutionResult runEdit(EditCommand command) const;
+    ExecutionResult runEdit(EditCommand command, int words) const;
     ExecutionResult replaceLastSentence(const QString& text) const;
     // The refusal of backspaces counted from the last insertion, logged; none when they may go.
     std::optional<QString> deletionRefusal() const;

@@ -1,5 +1,7 @@
 #include "commands/CommandParser.h"
 
+#include "commands/SpokenEditCommands.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "platform/Regex.h"
 #include "settings/SettingsStore.h"
 #include "text/TextTools.h"
@@ -61,7 +63,8 @@ const QStringList& parserNotePhrases()
     static const QStringList phrases = {
         QStringLiteral("brain dump for"),     QStringLiteral("brain dump about"),   QStringLiteral("brain-dump"),
         QStringLiteral("braindump"),          QStringLiteral("brain dump"),         QStringLiteral("save a note to remember"),
-        QStringLiteral("save a note for"),    QStringLiteral("save a note"),        QStringLiteral("make a note"),
+        QStringLiteral("save a note for"),    QStringLiteral("save a note"),        QStringLiteral("make a note of"),
+        QStringLiteral("make a note"),
         QStringLiteral("take a not for"),     QStringLiteral("take a note for"),    QStringLiteral("save this as note"),
         QStringLiteral("save as note"),       QStringLiteral("take a note"),        QStringLiteral("write this down"),
         QStringLiteral("note to self"),       QStringLiteral("note to remember"),   QStringLiteral("save note"),
@@ -71,9 +74,43 @@ const QStringList& parserNotePhrases()
         QStringLiteral("mach eine notiz"),    QStringLiteral("notiz fur"),          QStringLiteral("notiz für"),
         QStringLiteral("speicher eine notiz"), QStringLiteral("notiere dir"),       QStringLiteral("merke dir"),
         QStringLiteral("notitz"),             QStringLiteral("notiz"),              QStringLiteral("note that"),
-        QStringLiteral("note dass"),          QStringLiteral("note"),
+        QStringLiteral("note dass"),
+        // Everyday English requests, read only where they open the text: "write down" or "add a
+        // note" a few words into a question is no request to take one.
+        QStringLiteral("take note of"),       QStringLiteral("take note"),          QStringLiteral("take a quick note"),
+        QStringLiteral("make a quick note"),  QStringLiteral("jot this down"),
+        QStringLiteral("jot that down"),      QStringLiteral("jot it down"),        QStringLiteral("jot down"),
+        QStringLiteral("write that down"),    QStringLiteral("write it down"),      QStringLiteral("write down"),
+        QStringLiteral("note down"),          QStringLiteral("put this in my notes"), QStringLiteral("put that in my notes"),
+        QStringLiteral("put it in my notes"), QStringLiteral("add this to my notes"), QStringLiteral("add that to my notes"),
+        QStringLiteral("add it to my notes"), QStringLiteral("add to my notes"),    QStringLiteral("add a note"),
+        QStringLiteral("new note"),           QStringLiteral("note"),
     };
     return phrases;
+}
+
+// The everyday phrases added to the table, tried at the start of the text only.
+bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
+{
+    static const QSet<QString> leading = [] {
+        const QStringList& all = parserNotePhrases();
+        return QSet<QString>(all.begin() + all.indexOf(QStringLiteral("note dass")) + 1, all.end());
+    }();
+    return leading.contains(phrase);
+}
+
+// English note phrases whose request goes on with "that": "make a note that the boiler is due"
+// notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
+bool parserDropsThatAfter(const QString& phrase)
+{
+    static const QSet<QString> phrases = {
+        QStringLiteral("save a note"),  QStringLiteral("make a note"),      QStringLiteral("take a note"),
+        QStringLiteral("note to self"), QStringLiteral("save note"),        QStringLiteral("take note"),
+        QStringLiteral("take a quick note"), QStringLiteral("make a quick note"), QStringLiteral("jot down"),
+        QStringLiteral("write down"),   QStringLiteral("note down"),        QStringLiteral("add a note"),
+        QStringLiteral("new note"),
+    };
+    return phrases.contains(phrase);
 }
 
 const Regex& parserNoteExpression()
@@ -365,6 +402,46 @@ std::pair<bool, QString> parserStripPrefixIfPresent(const QString& text, const Q
     return {false, text};
 }
 
+// The normalised command text the spoken editing commands are read from: the routing's, without
+// the prefix the parser removed.
+QString parserSpokenCommandText(const CommandParser::ParseOptions& options, const QStringList& prefixes, const QString& commandText,
+                                bool usedPrefix)
+{
+    if (!options.normalizedCommandText)
+        return TranscriptionCommandRoutingCoordinator::normalizeCommandText(commandText);
+    const QString& whole = *options.normalizedCommandText;
+    if (!usedPrefix)
+        return whole;
+    for (const QString& prefix : prefixes) {
+        const QString key = TranscriptionCommandRoutingCoordinator::normalizeCommandText(prefix) + QLatin1Char(' ');
+        if (whole.startsWith(key))
+            return whole.mid(key.size());
+    }
+    return TranscriptionCommandRoutingCoordinator::normalizeCommandText(commandText);
+}
+
+RuleOutput parserSpokenEditOutput(const SpokenEdit& edit)
+{
+    static const struct {
+        EditCommand command;
+        const char* rule;
+    } rules[] = {
+        {EditCommand::deleteLastInsertion, "edit_delete_last_insertion"},
+        {EditCommand::deleteLastSentence, "edit_delete_last_sentence"},
+        {EditCommand::deleteLastWord, "edit_delete_last_word"},
+        {EditCommand::newLine, "edit_new_line"},
+        {EditCommand::newParagraph, "edit_new_paragraph"},
+    };
+    QString rule = QStringLiteral("edit_spoken");
+    for (const auto& row : rules) {
+        if (row.command == edit.command)
+            rule = QString::fromLatin1(row.rule);
+    }
+    const VoiceCommand command =
+        edit.command == EditCommand::deleteLastWord ? VoiceCommand::deleteLastWords(edit.count) : VoiceCommand::edit(edit.command);
+    return RuleOutput{rule, QStringLiteral("spoken_edit"), CommandCategory::edit, command};
+}
+
 CommandParser::ParseResult parserRejected(const QString& original, const QString& normalized, int wordCount, bool usedPrefix,
                                     const QString& reason)
 {
@@ -416,23 +493,27 @@ CommandParser::SettingsSnapshot::SettingsSnapshot(const SettingsStore& settings)
 
 // --- Parsing ---------------------------------------------------------------------------------------
 
-std::optional<std::pair<VoiceCommand, CommandParseMeta>> CommandParser::parse(const QString& text, const SettingsSnapshot& settings)
+std::optional<std::pair<VoiceCommand, CommandParseMeta>> CommandParser::parse(const QString& text, const SettingsSnapshot& settings,
+                                                                              const ParseOptions& options)
 {
-    ParseResult result = parseDetailed(text, settings);
+    ParseResult result = parseDetailed(text, settings, options);
     if (!result.command)
         return std::nullopt;
     return std::pair(std::move(*result.command), std::move(result.meta));
 }
 
-CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, const SettingsSnapshot& settings)
+CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, const SettingsSnapshot& settings, const ParseOptions& options)
 {
     const QString normalized = parserNormalizeSpaces(TextTools::trimmed(text));
     if (normalized.isEmpty())
         return parserRejected(text, normalized, 0, false, QStringLiteral("empty_input"));
 
     const int wordCount = int(normalized.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
-    const bool shortCandidate = parserIsShortCandidate(normalized, wordCount);
     const auto [usedPrefix, commandText] = parserStripPrefixIfPresent(normalized, settings.prefixes);
+    const std::optional<SpokenEdit> spokenEdit = options.readsSpokenEdits && settings.enabledCategories.contains(CommandCategory::edit)
+                                                     ? SpokenEditCommands::detect(parserSpokenCommandText(options, settings.prefixes, commandText, usedPrefix))
+                                                     : std::nullopt;
+    const bool shortCandidate = parserIsShortCandidate(normalized, wordCount) || (spokenEdit && !usedPrefix);
 
     const auto matched = [&](RuleOutput output, double confidence, const QString& reason) {
         CommandParseMeta meta;
@@ -469,6 +550,8 @@ CommandParser::ParseResult CommandParser::parseDetailed(const QString& text, con
         if (onlyShortCategories && !parserUnprefixedShortAllowedCategories().contains(rule.category))
             continue;
         std::optional<RuleOutput> output = rule.matcher(commandText);
+        if (!output && rule.category == CommandCategory::edit && spokenEdit)
+            output = parserSpokenEditOutput(*spokenEdit);
         if (!output)
             continue;
         if (usedPrefix)
@@ -547,17 +630,19 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         if (lowered.size() != phrase.size() && !parserIsBoundaryCharacter(lowered.at(phrase.size())))
             continue;
         QString body = parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, phrase.size()));
+        const QString loweredBody = body.toLower();
         if (phrase == QLatin1String("note")) {
-            const QString loweredBody = body.toLower();
             if (loweredBody.startsWith(QLatin1String("that ")) || loweredBody.startsWith(QLatin1String("dass ")))
                 body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
+        } else if (parserDropsThatAfter(phrase) && loweredBody.startsWith(QLatin1String("that "))) {
+            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
         }
         return finished(body);
     }
 
     // Stage 2: a note phrase near the start, its first occurrence only.
     for (const QString& phrase : parserNotePhrases()) {
-        if (phrase == QLatin1String("note"))
+        if (phrase == QLatin1String("note") || parserIsLeadingOnlyNotePhrase(phrase))
             continue;
         const qsizetype at = lowered.indexOf(phrase);
         if (at < 0)

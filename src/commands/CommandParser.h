@@ -5,7 +5,8 @@
 // gate that follows the user's command settings, and an ordered table of eighteen rules tried in
 // priority order. Note capture ("take a note ...", "merke dir ...") and list splitting serve the
 // note and Markdown list rules. Deterministic and stateless: static functions over constant,
-// once-compiled patterns, callable from any thread.
+// once-compiled patterns, callable from any thread. Editing commands said in everyday words
+// (`SpokenEditCommands`) count as short commands beside the exact editing words.
 
 #include "dictation/completion/VoiceCommand.h"
 
@@ -20,6 +21,16 @@
 namespace ploxen {
 
 class SettingsStore;
+
+// What the caller of the grammar knows of the transcript besides its text.
+struct CommandParseOptions {
+    // The routing's normalised command text of the same transcript, prefix included, which the
+    // spoken editing commands are read from; none: the text normalised the routing's way here.
+    std::optional<QString> normalizedCommandText;
+    // Editing commands in everyday words ("scratch that", "delete the last two words") next to the
+    // exact editing words. Off on the agent's keys, where "undo that" puts files back.
+    bool readsSpokenEdits = true;
+};
 
 class CommandParser {
 public:
@@ -45,9 +56,12 @@ public:
         friend bool operator==(const ParseResult&, const ParseResult&) = default;
     };
 
-    static std::optional<std::pair<VoiceCommand, CommandParseMeta>> parse(const QString& text, const SettingsSnapshot& settings);
+    using ParseOptions = CommandParseOptions;
+
+    static std::optional<std::pair<VoiceCommand, CommandParseMeta>> parse(const QString& text, const SettingsSnapshot& settings,
+                                                                          const ParseOptions& options = {});
     // Always a result, also for rejected text.
-    static ParseResult parseDetailed(const QString& text, const SettingsSnapshot& settings);
+    static ParseResult parseDetailed(const QString& text, const SettingsSnapshot& settings, const ParseOptions& options = {});
 
     // The body of a spoken note request, or nothing when the text asks for no note (or for an
     // empty one).

@@ -1,8 +1,11 @@
 #include "commands/TranscriptionCommandRouting.h"
 
 #include "assistant/AnswerRouter.h"
+#include "commands/CommandPaddingNormalizer.h"
+#include "commands/CommandParser.h"
 #include "commands/MessageComposeRoutingPolicy.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/SpokenEditCommands.h"
 #include "commands/TextTransformRequestAssembly.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Regex.h"
@@ -188,10 +191,15 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
 {
     TranscriptionCommandPreflightSnapshot snapshot;
     snapshot.isPlainFnDictation = request.inputMode == DictationJobInputMode::dictation;
-    snapshot.mentionsVisibleContent = TextTransformRequestAssembly::mentionsVisibleContent(request.rawText);
+    // A command recording is read as the command said bare; plain dictation keeps its words, and
+    // only the triggers of the voice-command grammar are looked for in them.
+    if (!snapshot.isPlainFnDictation)
+        snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
+    const QString& commandText = snapshot.isPlainFnDictation ? request.rawText : snapshot.intentCommandText;
+    snapshot.mentionsVisibleContent = TextTransformRequestAssembly::mentionsVisibleContent(commandText);
     if (!snapshot.isPlainFnDictation)
         snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
-            request.rawText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);
+            commandText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);
     else if (request.hasExternalSelectionAtPress && isShortCommand(request.rawText))
         // "Save this as a note" said over selected text asks to keep the selection; typed, it
         // would replace it. A longer dictation is the user's words.
@@ -199,15 +207,25 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
             request.rawText, request.explicitSelectionCaptureDirective, true);
     snapshot.normalizedCommandText = normalizeCommandText(request.rawText);
     const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
+    // A note said with words of its own over selected text is that note ("save note: dentist on
+    // Friday"); "save this as a note" keeps the selection.
+    const std::optional<QString> noteBody =
+        snapshot.selectionCaptureDirectiveCandidate ? CommandParser::extractNoteIntentBody(request.rawText) : std::nullopt;
+    const bool ownWordsNote = noteBody && DictationProcessingPolicy::noteCarriesItsOwnWords(*noteBody);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
-        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value());
-    bool spokenCommand = request.commandModeWithoutPrefix;
+        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value() && !ownWordsNote);
+    // "New line" or "new paragraph" said as a whole dictation asks for the break itself, which a
+    // dictation of nothing else would lose to trimming.
+    bool spokenCommand = request.commandModeWithoutPrefix || SpokenEditCommands::isLayoutCommand(snapshot.normalizedCommandText);
     for (const QString& prefix : request.commandPrefixes)
         spokenCommand = spokenCommand || snapshot.normalizedCommandText.startsWith(prefix.toLower() + QLatin1Char(' '));
     snapshot.shouldRunCommandParser =
         (DictationProcessingPolicy::shouldRunPlainFnCommandParser(snapshot.isPlainFnDictation, snapshot.hasExplicitDictationUtilityTrigger)
          || spokenCommand)
         && !request.isThoughtAwareAnalysisActive;
+    // Plain dictation offered to the grammar is read as a command from here on.
+    if (snapshot.isPlainFnDictation && snapshot.shouldRunCommandParser)
+        snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
     snapshot.shouldPreferSelectionCaptureRouting =
         snapshot.selectionCaptureDirectiveCandidate.has_value() || (snapshot.mentionsVisibleContent && !snapshot.isPlainFnDictation);
     return snapshot;
@@ -227,26 +245,45 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
 {
     const QString& raw = request.rawText;
     const QString normalized = preflight ? preflight->normalizedCommandText : normalizeCommandText(raw);
-    const bool explicitCompose = MessageComposeRoutingPolicy::hasExplicitComposePrefix(raw);
-    ComposedTextCommandIntent composed = IntentRouter::shared().detectComposedTextCommand(raw, request.savedTranslationTargetLanguage);
     const bool dictationMode = request.inputMode == DictationJobInputMode::dictation;
-    // In plain dictation a tone word alone ("what kind of day") asks for nothing: only an explicit
-    // rewrite, translation or correction makes a dictation a command.
-    ComposedTextCommandIntent exitCandidate = composed;
-    if (dictationMode && composed.tonality && !RephraseIntentDetector::shared().parse(raw).isRephrase) {
-        exitCandidate.tonality.reset();
-        exitCandidate.wantsRephrase = false;
+    // Plain dictation may leave at once; what it is tested on for that is the words as said.
+    const bool mayTakePlainExit = preflight && preflight->isPlainFnDictation && !preflight->hasExplicitDictationUtilityTrigger
+                                  && !preflight->shouldRunCommandParser && dictationMode && !request.hasSelection
+                                  && !request.selectionCaptureDirective && !request.preflightCountdownIntent
+                                  && !request.preflightTimerIntent && !request.mentionsVisibleContent;
+    const auto commandTextOf = [&] {
+        return preflight && !preflight->intentCommandText.isEmpty() ? preflight->intentCommandText
+                                                                    : CommandPaddingNormalizer::commandText(raw);
+    };
+    QString command = mayTakePlainExit ? raw : commandTextOf();
+    bool explicitCompose = false;
+    ComposedTextCommandIntent composed;
+    ComposedTextCommandIntent exitCandidate;
+    const auto detectComposed = [&] {
+        explicitCompose = MessageComposeRoutingPolicy::hasExplicitComposePrefix(command);
+        composed = IntentRouter::shared().detectComposedTextCommand(command, request.savedTranslationTargetLanguage);
+        // In plain dictation a tone word alone ("what kind of day") asks for nothing: only an
+        // explicit rewrite, translation or correction makes a dictation a command.
+        exitCandidate = composed;
+        if (dictationMode && composed.tonality && !RephraseIntentDetector::shared().parse(command).isRephrase) {
+            exitCandidate.tonality.reset();
+            exitCandidate.wantsRephrase = false;
+        }
+    };
+    detectComposed();
+    if (mayTakePlainExit) {
+        if (!explicitCompose && !hasComposedUtility(exitCandidate))
+            return plainDictationSnapshot(normalized);
+        command = commandTextOf();
+        if (command != raw)
+            detectComposed();
     }
-
-    if (preflight && preflight->isPlainFnDictation && !preflight->hasExplicitDictationUtilityTrigger && !preflight->shouldRunCommandParser
-        && dictationMode && !request.hasSelection && !request.selectionCaptureDirective && !request.preflightCountdownIntent
-        && !request.preflightTimerIntent && !request.mentionsVisibleContent && !explicitCompose && !hasComposedUtility(exitCandidate))
-        return plainDictationSnapshot(normalized);
 
     TranscriptionCommandRoutingSnapshot s;
     s.normalizedCommandText = normalized;
-    s.detectedIntent = detectors.detectIntent(raw);
-    s.suppressResearchForCompose = MessageComposeRoutingPolicy::shouldSuppressResearchRoutingForCompose(raw);
+    s.intentCommandText = command;
+    s.detectedIntent = detectors.detectIntent(command);
+    s.suppressResearchForCompose = MessageComposeRoutingPolicy::shouldSuppressResearchRoutingForCompose(command);
     bool textTransform = exitCandidate.wantsTranslate || exitCandidate.wantsGrammarCorrect || exitCandidate.wantsRephrase
                          || exitCandidate.tonality.has_value();
     if (request.mentionsVisibleContent)
@@ -260,7 +297,7 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     s.allowResearchHotkeyRouting = aiMode;
 
     static const Regex greeting(QStringLiteral(R"(^(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"), Regex::CaseInsensitive);
-    s.normalizedIntentCommandText = TextTools::trimmed(greeting.replaceFirst(normalized, QString()));
+    s.normalizedIntentCommandText = TextTools::trimmed(greeting.replaceFirst(normalizeCommandText(command), QString()));
     const PromptEnhanceIntentMatch rawMatch = detectors.detectPromptEnhance(raw);
     s.promptEnhanceMatch = rawMatch.isMatch ? rawMatch : detectors.detectPromptEnhance(s.normalizedIntentCommandText);
     s.hasPromptEnhanceKeyword = s.promptEnhanceMatch.isMatch;
@@ -268,7 +305,7 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         s.hasPromptEnhanceKeyword || (s.detectedIntent.category == IntentCategory::promptEnhance && s.detectedIntent.isConfident());
 
     ResearchCommandRoutingRequest research;
-    research.rawText = raw;
+    research.rawText = command;
     research.normalizedCommandText = s.normalizedIntentCommandText;
     research.commandModeSplitEnabled = request.commandModeSplitEnabled;
     research.isAICommandMode = request.inputMode == DictationJobInputMode::aiCommand;
@@ -280,27 +317,27 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
 
     if (s.allowAICommandRouting) {
-        s.translateIntent = TranslateIntentDetector::shared().parse(raw, request.savedTranslationTargetLanguage);
-        s.rephraseIntent = RephraseIntentDetector::shared().parse(raw);
+        s.translateIntent = TranslateIntentDetector::shared().parse(command, request.savedTranslationTargetLanguage);
+        s.rephraseIntent = RephraseIntentDetector::shared().parse(command);
         s.hasRephraseIntent = s.rephraseIntent.isRephrase && !composed.wantsGrammarCorrect;
     } else {
         composed = ComposedTextCommandIntent{};
     }
     s.composedTextCommandIntent = CommandRoutingPolicy::resolvedComposedTextCommandIntent(
         composed, s.translateIntent, s.hasRephraseIntent ? s.rephraseIntent : RephraseIntent::none(), s.allowAICommandRouting);
-    s.resolvedMessageIntent = MessageComposeRoutingPolicy::resolvedIntent(raw, s.detectedIntent, s.allowAICommandRouting, dictationMode);
+    s.resolvedMessageIntent = MessageComposeRoutingPolicy::resolvedIntent(command, s.detectedIntent, s.allowAICommandRouting, dictationMode);
 
     if (s.allowAICommandRouting) {
         s.countdownIntent = request.preflightCountdownIntent;
         if (!s.countdownIntent) {
             s.timerIntent = request.preflightTimerIntent;
             if (!request.selectionCaptureDirective)
-                s.reminderIntent = detectors.parseReminder(raw);
+                s.reminderIntent = detectors.parseReminder(command);
         }
         s.hasCodingIntent = s.detectedIntent.category == IntentCategory::coding && s.detectedIntent.isConfident();
-        s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(raw);
+        s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(command);
     }
-    s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(raw);
+    s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(command);
     s.isLikelyAICommandPhrase = CommandRoutingPolicy::isLikelyAICommandPhrase(s.normalizedIntentCommandText, s.hasPromptEnhanceKeyword);
     s.selectionCaptureDirective = request.selectionCaptureDirective;
     return s;

@@ -44,6 +44,9 @@ struct TranscriptionCommandPreflightRequest {
 struct TranscriptionCommandPreflightSnapshot {
     bool isPlainFnDictation = false;
     QString normalizedCommandText;
+    // The command as every detector reads it (`CommandPaddingNormalizer::commandText`); empty for
+    // plain dictation that no command parser is to see, whose words are not read as a command.
+    QString intentCommandText;
     bool mentionsVisibleContent = false;
     std::optional<SelectionCaptureDirective> selectionCaptureDirectiveCandidate;
     bool hasExplicitDictationUtilityTrigger = false;
@@ -68,6 +71,10 @@ struct TranscriptionCommandRoutingRequest {
 struct TranscriptionCommandRoutingSnapshot {
     DetectedIntent detectedIntent;
     QString normalizedCommandText;
+    // The transcript without the padding around the command, its case and punctuation kept: the
+    // text every detector reads. Empty in the snapshot of plain dictation.
+    QString intentCommandText;
+    // `intentCommandText` normalised as `normalizedCommandText` is, without a leading greeting.
     QString normalizedIntentCommandText;
     std::optional<SelectionCaptureDirective> selectionCaptureDirective;
     bool allowAICommandRouting = false;

@@ -8,9 +8,14 @@ VoiceCommands::VoiceCommands(std::function<CommandParser::SettingsSnapshot()> se
 {
 }
 
-std::optional<VoiceCommandService::Parsed> VoiceCommands::parse(const QString& text)
+std::optional<VoiceCommandService::Parsed> VoiceCommands::parse(const QString& text, const ParseContext& context)
 {
-    auto parsed = CommandParser::parse(text, settings_());
+    CommandParser::ParseOptions options;
+    // Without the routing's text the parser normalises the words it is given.
+    if (!context.normalizedCommandText.isEmpty())
+        options.normalizedCommandText = context.normalizedCommandText;
+    options.readsSpokenEdits = context.readsSpokenEdits;
+    auto parsed = CommandParser::parse(text, settings_(), options);
     if (!parsed)
         return std::nullopt;
     return Parsed{std::move(parsed->first), std::move(parsed->second)};

@@ -15,7 +15,7 @@ class VoiceCommands final : public VoiceCommandService {
 public:
     VoiceCommands(std::function<CommandParser::SettingsSnapshot()> settings, CommandExecutor executor);
 
-    std::optional<Parsed> parse(const QString& text) override;
+    std::optional<Parsed> parse(const QString& text, const ParseContext& context) override;
     CommandExecutionResult execute(const VoiceCommand& command) override;
     QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command, CancellationToken token) override;
 

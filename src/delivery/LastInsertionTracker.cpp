@@ -80,24 +80,28 @@ int LastInsertionTracker::deletionCountForLastInsertion() const
     return capped(lastInsertionCharacters(*lastText_).size());
 }
 
-int LastInsertionTracker::deletionCountForLastWord() const
+int LastInsertionTracker::deletionCountForLastWord() const { return deletionCountForLastWords(1); }
+
+int LastInsertionTracker::deletionCountForLastWords(int words) const
 {
     if (!lastText_ || lastText_->isEmpty())
         return 0;
     const std::vector<QString> characters = lastInsertionCharacters(*lastText_);
-    const std::size_t total = characters.size();
-    std::size_t trailing = 0;
-    while (trailing < total && isLastInsertionSpace(characters[total - 1 - trailing]))
-        ++trailing;
-    if (trailing == total)
-        return capped(total);
-    std::size_t word = 0;
-    while (trailing + word < total && !isLastInsertionSpace(characters[total - 1 - trailing - word]))
-        ++word;
-    if (trailing + word == total)
-        return capped(total);
-    // Exactly one of the spaces in front of the word goes with it.
-    return capped(trailing + word + 1);
+    // Each word is taken as the last word of what the words after it left, so a repeated
+    // "delete the last word" and one "delete the last three words" erase the same.
+    std::size_t left = characters.size();
+    for (int i = 0; i < std::max(words, 1) && left > 0; ++i) {
+        std::size_t trailing = 0;
+        while (trailing < left && isLastInsertionSpace(characters[left - 1 - trailing]))
+            ++trailing;
+        std::size_t word = 0;
+        while (trailing + word < left && !isLastInsertionSpace(characters[left - 1 - trailing - word]))
+            ++word;
+        // A word at the start, or only white space: the rest goes; otherwise exactly one of the
+        // spaces in front of the word goes with it.
+        left = trailing + word >= left ? 0 : left - (trailing + word + 1);
+    }
+    return capped(characters.size() - left);
 }
 
 int LastInsertionTracker::deletionCountForLastSentence() const

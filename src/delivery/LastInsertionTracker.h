@@ -37,6 +37,9 @@ public:
 
     int deletionCountForLastInsertion() const;
     int deletionCountForLastWord() const;
+    // The last `words` words (one at least), each with one space in front as the last word has;
+    // the whole insertion when it has no more.
+    int deletionCountForLastWords(int words) const;
     int deletionCountForLastSentence() const;
 
     std::optional<QString> lastText() const { return lastText_; }

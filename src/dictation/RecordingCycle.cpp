@@ -262,7 +262,19 @@ void RecordingCycle::schedulePostVisualRecordingHydration(InputMode mode, const 
         } else if (operations_.consumeCapturedSelectionSnapshot) {
             snapshot = operations_.consumeCapturedSelectionSnapshot();
         }
-        applyCapturedSelectionSnapshot(snapshot, traceToken);
+        // The selection is still being read: the recording takes it when the answer comes, while
+        // it still runs.
+        const bool settlesLater = !snapshot && operations_.whenPressSelectionSettles
+                                  && operations_.whenPressSelectionSettles([this, recordingStartedAt, traceToken] {
+                                         if (!s().isRecording || s().recordingStartTime != recordingStartedAt)
+                                             return;
+                                         applyCapturedSelectionSnapshot(operations_.consumeCapturedSelectionSnapshot
+                                                                            ? operations_.consumeCapturedSelectionSnapshot()
+                                                                            : std::nullopt,
+                                                                        traceToken);
+                                     });
+        if (!settlesLater)
+            applyCapturedSelectionSnapshot(snapshot, traceToken);
         s().capturedHadEditableFocusAtRecordingStart = s().capturedExternalDeliveryTarget.has_value();
         s().qaAutomationPreferredExternalAppOverride.reset();
         std::optional<RunningApplicationInfo> front = s().capturedPreferredExternalAppForInjection;

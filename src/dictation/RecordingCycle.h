@@ -107,6 +107,9 @@ public:
         std::function<std::optional<CapturedTextSnapshot>()> consumeCapturedSelectionSnapshot;
         std::function<std::optional<CapturedTextSnapshot>(const QString& chord, const std::optional<QUuid>& token)>
             captureDeferredSelectionAtPress;
+        // Calls `then` once the press's selection, still being read, has an answer; false (and
+        // `then` is never called) when no read is under way.
+        std::function<bool(std::function<void()> then)> whenPressSelectionSettles;
         std::function<std::optional<ExactTextReplacementTarget>(const std::optional<RunningApplicationInfo>& preferredApp)>
             captureExactEditableTarget;
         std::function<std::optional<RunningApplicationInfo>()> frontmostApplication;

@@ -267,7 +267,8 @@ void HotkeyIntentDispatcher::handlePlainFnTogglePath(double eventAt, double hand
     if (m.currentHotkey() != HotkeyType::fn)
         return;
 
-    if (m.onboardingVerificationState()() == HotkeyOnboardingVerificationState::pending) {
+    if (m.onboardingVerificationState()() == HotkeyOnboardingVerificationState::pending
+        || (isPushPressed && !m.isHotkeyDown() && m.onboardingVerificationTakesPressAt(eventAt))) {
         // The key only completes the verification and starts nothing.
         if (isPushPressed) {
             if (!m.isHotkeyDown()) {

@@ -426,8 +426,7 @@ void HotkeyManager::handleClassicPath(const EventFacts& facts)
         hotkeyManagerFlagHandlingLog(QStringLiteral("⏱️ Starting auto-lock timer..."));
         services_.intentDispatch->startAutoLockTimer();
         lastHotkeyDelegateDispatchAt_ = now;
-        onboardingVerificationPressDispatched_ =
-            onboardingVerificationState_() == HotkeyOnboardingVerificationState::pending;
+        onboardingVerificationPressDispatched_ = onboardingVerificationTakesPressAt(facts.eventTime);
         clearFnConflictAfterDispatchIfNeeded();
         dispatchToDelegate(&HotkeyManagerDelegate::hotkeyPressed);
         return;

@@ -8,6 +8,12 @@
 
 namespace ploxen {
 
+namespace {
+
+const QString kHotkeyManagerOnboardingTag = QStringLiteral("[HotkeyManager]");
+
+}  // namespace
+
 QString HotkeyManager::fnEngineStateDescription() const
 {
     const FnActivationState& state = fnActivationEngine_.state;
@@ -34,6 +40,7 @@ void HotkeyManager::beginOnboardingTriggerVerification(HotkeyType preferredHotke
     if (currentHotkey_ != preferredHotkey)
         setHotkey(preferredHotkey);
     onboardingVerificationKeyFromProgram_ = false;
+    onboardingVerificationRanOutAt_.reset();
     onboardingVerificationState_ = HotkeyOnboardingVerificationState::pending;
     onboardingVerificationPressDispatched_ = false;
     // Each verification of Fn starts with a clean conflict record.
@@ -46,6 +53,7 @@ void HotkeyManager::resetOnboardingTriggerVerification()
     if (onboardingVerificationPressDispatched_ && currentHotkey_ == HotkeyType::fn)
         isKeyDown_ = false;
     onboardingVerificationKeyFromProgram_ = false;
+    onboardingVerificationRanOutAt_.reset();
     onboardingVerificationState_ = HotkeyOnboardingVerificationState::idle;
     onboardingVerificationPressDispatched_ = false;
 }
@@ -58,9 +66,26 @@ void HotkeyManager::failOnboardingTriggerVerificationIfPending()
         isKeyDown_ = false;
     onboardingVerificationState_ = HotkeyOnboardingVerificationState::failedConflict;
     onboardingVerificationPressDispatched_ = false;
+    onboardingVerificationRanOutAt_ = uptimeSeconds();
     // For Fn a press that never arrived means something else owns the key.
     if (currentHotkey_ == HotkeyType::fn)
         recordFnConflictSignal(QStringLiteral("onboarding_timeout"));
+}
+
+bool HotkeyManager::onboardingVerificationTakesPressAt(double pressedAt)
+{
+    if (onboardingVerificationState_() == HotkeyOnboardingVerificationState::pending)
+        return true;
+    if (onboardingVerificationState_() != HotkeyOnboardingVerificationState::failedConflict || !onboardingVerificationRanOutAt_
+        || pressedAt > *onboardingVerificationRanOutAt_)
+        return false;
+    // The press came in time: the time-out's conflict signal was wrong.
+    LogLine(kHotkeyManagerOnboardingTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding trigger press from before the check ran out read late; it counts"));
+    onboardingVerificationRanOutAt_.reset();
+    if (currentHotkey_ == HotkeyType::fn)
+        clearFnConflictRecord();
+    onboardingVerificationState_ = HotkeyOnboardingVerificationState::pending;
+    return true;
 }
 
 void HotkeyManager::switchToRecommendedFallbackHotkey()

@@ -83,6 +83,11 @@ public:
     void resetOnboardingTriggerVerification();
     // The onboarding screen's timer ran out.
     void failOnboardingTriggerVerificationIfPending();
+    // Whether a press of the trigger that went down at `pressedAt` (the event's own time) takes
+    // part in the check: while it is pending, and also once it has run out for lack of a press
+    // when this one went down before that and is read only now (the application was busy); the
+    // check is then pending again, for this press.
+    bool onboardingVerificationTakesPressAt(double pressedAt);
     // Option, when Fn is taken by the system.
     void switchToRecommendedFallbackHotkey();
     // The release rule: a pending verification with its press outstanding is settled.
@@ -300,6 +305,8 @@ private:
     // onboarding
     bool onboardingVerificationPressDispatched_ = false;
     bool onboardingVerificationKeyFromProgram_ = false;
+    // When the running check ran out for lack of a press, on the key events' clock.
+    std::optional<double> onboardingVerificationRanOutAt_;
     int fnConflictSignalCount_ = 0;
 
     // published

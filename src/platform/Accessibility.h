@@ -6,6 +6,8 @@
 // Every text position and length here is in UTF-16 code units (QString indices); a layer whose
 // platform counts otherwise converts. A read that fails gives nullopt, never a default.
 
+#include "platform/Clock.h"
+
 #include <QList>
 #include <QString>
 
@@ -130,6 +132,11 @@ public:
         return 0;
     }
     virtual void removeObserver(Token token) = 0;
+
+    // Reads asked after `deadline` on the steady clock answer nothing at once, so a walk over a
+    // slow application ends by then (a call already under way finishes first); none: no limit.
+    // For a reader of its own on a worker thread.
+    virtual void setReadDeadline(std::optional<SteadyTime> /*deadline*/) {}
 };
 
 }  // namespace ploxen

@@ -97,7 +97,7 @@ int toUtf16(const QString& text, int codePointOffset)
 }  // namespace AtspiTextOffsets
 
 std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnection& sessionBus, QString* error,
-                                                               const Clock& clock)
+                                                               const Clock& clock, bool followFocus)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -119,7 +119,8 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnec
     if (!bus.isConnected())
         return fail(QStringLiteral("cannot connect to the accessibility bus: ") + bus.lastError().message());
     std::unique_ptr<AtspiAccessibility> accessibility(new AtspiAccessibility(sessionBus, bus, clock));
-    accessibility->listenForFocus();
+    if (followFocus)
+        accessibility->listenForFocus();
     return accessibility;
 }
 
@@ -138,7 +139,7 @@ AtspiAccessibility::~AtspiAccessibility()
 std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement& element, const QString& interface,
                                                         const QString& method, const QList<QVariant>& arguments) const
 {
-    if (isUnresponsive(element))
+    if (isUnresponsive(element) || (readDeadline_ && clock_.now() >= *readDeadline_))
         return std::nullopt;
     QDBusMessage message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
     message.setArguments(arguments);

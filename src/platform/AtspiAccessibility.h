@@ -35,8 +35,10 @@ class AtspiAccessibility final : public QObject, public Accessibility {
 public:
     // Connects to the accessibility bus named by `sessionBus`; null with `error` set when there
     // is none.
+    // `followFocus` off: no focus events are asked for, for an instance on a thread without an
+    // event loop, which could never take them.
     static std::unique_ptr<AtspiAccessibility> create(const QDBusConnection& sessionBus, QString* error,
-                                                      const Clock& clock = Clock::system());
+                                                      const Clock& clock = Clock::system(), bool followFocus = true);
 
     // An application that let a call time out is not asked again for this long: a hung
     // application must not cost the main thread a timeout per attribute.
@@ -64,6 +66,7 @@ public:
     Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
     Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
+    void setReadDeadline(std::optional<SteadyTime> deadline) override { readDeadline_ = deadline; }
 
     // The applications the registry lists, as their root elements.
     QList<AccessibleElement> applications() const;
@@ -98,6 +101,7 @@ private:
     QDBusConnection sessionBus_;
     QDBusConnection bus_;
     const Clock& clock_;
+    std::optional<SteadyTime> readDeadline_;
     mutable QHash<QString, SteadyTime> unresponsiveUntil_;
     mutable QHash<QString, qint64> processIdentifiers_;
     mutable QHash<QString, bool> countsUtf16_;

@@ -1,5 +1,7 @@
 #include "platform/InMemoryAccessibility.h"
 
+#include <thread>
+
 #include <QStringList>
 
 namespace ploxen {
@@ -95,8 +97,19 @@ int InMemoryAccessibility::totalReads() const
     return total;
 }
 
+bool InMemoryAccessibility::answers() const
+{
+    if (readDeadline_ && std::chrono::steady_clock::now() >= *readDeadline_)
+        return false;
+    if (answerDelay_.count() > 0)
+        std::this_thread::sleep_for(answerDelay_);
+    return true;
+}
+
 const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const AccessibleElement& element) const
 {
+    if (!answers())
+        return nullptr;
     const auto it = nodes_.find(element.path);
     if (element.service != kInMemoryAccessibilityService || it == nodes_.end())
         return nullptr;
@@ -106,6 +119,8 @@ const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const Accessi
 
 std::optional<AccessibleElement> InMemoryAccessibility::focusedElement(std::optional<qint64> processIdentifier) const
 {
+    if (!answers())
+        return std::nullopt;
     const std::optional<qint64> pid = processIdentifier ? processIdentifier : desktopFocusProcess_;
     if (!pid || !focusedElements_.contains(*pid))
         return std::nullopt;
@@ -114,7 +129,7 @@ std::optional<AccessibleElement> InMemoryAccessibility::focusedElement(std::opti
 
 std::optional<AccessibleElement> InMemoryAccessibility::focusedWindow(qint64 processIdentifier) const
 {
-    if (!focusedWindows_.contains(processIdentifier))
+    if (!answers() || !focusedWindows_.contains(processIdentifier))
         return std::nullopt;
     return focusedWindows_.value(processIdentifier);
 }

@@ -40,6 +40,9 @@ public:
     InMemoryAccessibility() = default;
 
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    // Every read is answered `delay` late, blocking the caller, as an application busy with
+    // something else answers the accessibility bus.
+    void setAnswerDelay(std::chrono::milliseconds delay) { answerDelay_ = delay; }
 
     // An application and its top-level window; returns the window.
     AccessibleElement addApplicationWindow(qint64 processIdentifier, const QString& windowTitle);
@@ -86,6 +89,7 @@ public:
     Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
     Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
+    void setReadDeadline(std::optional<SteadyTime> deadline) override { readDeadline_ = deadline; }
 
     // The ranges given to setSelection, in order, and the texts read through `text`.
     QList<AccessibleTextRange> selectionsSet;
@@ -94,7 +98,12 @@ public:
 private:
     const Node* readable(const AccessibleElement& element) const;
 
+    // Waits out the answer delay; false once the read deadline has passed.
+    bool answers() const;
+
     bool trusted_ = true;
+    std::chrono::milliseconds answerDelay_{0};
+    std::optional<SteadyTime> readDeadline_;
     int nextId_ = 1;
     std::map<QString, Node> nodes_;
     QHash<qint64, AccessibleElement> focusedWindows_;

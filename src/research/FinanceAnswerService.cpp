@@ -47,10 +47,31 @@ const std::array<std::pair<const char*, const char*>, 13> kCompanies = {{
     {"coinbase", "COIN"},
 }};
 
-const std::array<const char*, 24> kTickerStopWords = {
+// The words of a question around a ticker, which are no tickers themselves: without them "how is
+// AMD stock doing" would ask for "HOW" and "what's AMD trading at" for "S".
+const std::array<const char*, 52> kTickerStopWords = {
     "stock", "stocks", "quote", "price", "share", "shares", "aktie", "aktien", "kurs",  "what",   "is",      "the",
     "of",    "for",    "von",   "der",   "die",   "das",    "bitte", "current", "latest", "today", "jetzt", "aktuell",
+    "how",   "where",  "s",     "at",    "are",   "was",    "a",     "an",      "on",     "in",    "me",    "tell",
+    "show",  "check",  "give",  "much",  "does",  "do",     "doing", "trade",   "trades", "right", "now",   "up",
+    "down",  "like",   "it",    "my",
 };
+
+// Words of the market that make a question about a listed company a quote question without a
+// quote keyword: "how's Nvidia doing today", "what's Microsoft trading at", "how is Tesla stock".
+const Regex& stockMarketWords()
+{
+    static const Regex pattern(QStringLiteral(
+        "(?i)\\b(?:trading|trades|traded|trade\\s+at|doing|performing|stocks?|shares?|up\\s+or\\s+down|up\\s+today|down\\s+today)\\b"));
+    return pattern;
+}
+
+// A price asked with "trading at": the name may be a ticker of its own ("what's AMD trading at").
+const Regex& stockTradingAt()
+{
+    static const Regex pattern(QStringLiteral("(?i)\\b(?:trading|trades|traded|trade)\\s+(?:at|for|around)\\b"));
+    return pattern;
+}
 
 const std::array<const char*, 7> kCurrencyCodes = {"USD", "EUR", "GBP", "CHF", "JPY", "CAD", "AUD"};
 
@@ -201,7 +222,9 @@ std::optional<ParsedQuery> currencyPair(const QString& question, const QString& 
     }
     if (mentions.size() < 2 || mentions[0].code == mentions[1].code)
         return std::nullopt;
-    static const Regex askedIn(QStringLiteral("\\bhow\\s+(?:many|much)\\s+(?:\\S+\\s+)?$"));
+    // "how many euros is 20 dollars" asks in the first; "how much is €50 in dollars" does not.
+    static const Regex askedIn(
+        QStringLiteral("\\bhow\\s+(?:many|much)\\s+(?:(?!(?:is|are|was|were|would|will|does|do)\\s)\\S+\\s+)?$"));
     CurrencyMention from = mentions[0];
     CurrencyMention to = mentions[1];
     if (askedIn.matches(normalized.left(mentions[0].start)))
@@ -278,16 +301,11 @@ QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url, st
     return loader_->loadData(std::move(url), std::move(cancellation));
 }
 
-std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& query, const QString& normalized)
-{
-    const bool keyword = financeAnswerServiceContainsAny(normalized, kStockKeywords);
-    if (!keyword) {
-        const bool exchange = financeAnswerServiceContainsAny(normalized, kExchangeWords);
-        const bool analysis = financeAnswerServiceContainsAny(normalized, kAnalysisWords);
-        if (!exchange || analysis)
-            return std::nullopt;
-    }
+namespace {
 
+// The company of the company table that `normalized` names, as a word of its own.
+std::optional<StockQuery> stockNamedCompany(const QString& normalized)
+{
     static const QList<Regex> companyPatterns = [] {
         QList<Regex> built;
         for (const auto& [word, ticker] : kCompanies)
@@ -299,7 +317,12 @@ std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& qu
         if (companyPatterns[static_cast<qsizetype>(row)].matches(normalized))
             return StockQuery{QString::fromLatin1(kCompanies[row].second), QString::fromLatin1(kCompanies[row].first)};
     }
+    return std::nullopt;
+}
 
+// The first word of `query` that can be a ticker.
+std::optional<StockQuery> stockTickerIn(const QString& query)
+{
     // The market suffix stays with the ticker: "BMW.DE" is asked as bmw.de, never as bmw.us.
     static const Regex tickerPattern(QStringLiteral("(?i)\\b([a-z]{1,5})(\\.[a-z]{1,2})?\\b"));
     for (const RegexMatch& match : tickerPattern.allMatches(query)) {
@@ -313,6 +336,33 @@ std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& qu
             return StockQuery{(token + suffix).toUpper(), std::nullopt};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<StockQuery> FinanceQuoteService::parseCompanyMarketQuestion(const QString& normalized)
+{
+    if (!stockMarketWords().matches(normalized))
+        return std::nullopt;
+    if (std::optional<StockQuery> company = stockNamedCompany(normalized))
+        return company;
+    if (stockTradingAt().matches(normalized))
+        return stockTickerIn(normalized);
+    return std::nullopt;
+}
+
+std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& query, const QString& normalized)
+{
+    const bool keyword = financeAnswerServiceContainsAny(normalized, kStockKeywords);
+    if (!keyword) {
+        const bool exchange = financeAnswerServiceContainsAny(normalized, kExchangeWords);
+        const bool analysis = financeAnswerServiceContainsAny(normalized, kAnalysisWords);
+        if (!exchange || analysis)
+            return parseCompanyMarketQuestion(normalized);
+    }
+    if (std::optional<StockQuery> company = stockNamedCompany(normalized))
+        return company;
+    return stockTickerIn(query);
 }
 
 std::optional<ParsedQuery> FinanceQuoteService::parseQuery(const QString& question)

@@ -111,6 +111,10 @@ public:
     static std::optional<ParsedQuery> parseQuery(const QString& question);
     // `query` exactly as received, `normalized` its lower-cased form.
     static std::optional<StockQuery> parseStockQuery(const QString& query, const QString& normalized);
+    // A question about a company of the company table with a word of the market ("how's Nvidia
+    // doing", "what's Microsoft trading at", "how is Tesla stock"), or about a ticker "trading at"
+    // a price; `normalized` is lower-cased.
+    static std::optional<StockQuery> parseCompanyMarketQuestion(const QString& normalized);
     // The substitute answer when every source failed.
     FactualAnswer fallbackUnavailableAnswer(const QString& question, const ParsedQuery& parsed) const;
 

@@ -28,6 +28,8 @@ const QStringList& mathKeywords()
         QStringLiteral("wurzel"),        QStringLiteral("square root"), QStringLiteral("hoch"),
         QStringLiteral("power"),         QStringLiteral("percent"),    QStringLiteral("prozent"),
         QStringLiteral("of"),            QStringLiteral("von"),
+        // The British spelling of "percent".
+        QStringLiteral("per cent"),
     };
     return keywords;
 }
@@ -51,6 +53,7 @@ const std::vector<Rewrite>& operatorWordRewrites()
         {Regex(QStringLiteral("(?i)\\btimes\\b")), QStringLiteral(" * ")},
         {Regex(QStringLiteral("(?i)\\bhoch\\b")), QStringLiteral(" ^ ")},
         {Regex(QStringLiteral("(?i)\\bpower\\b")), QStringLiteral(" ^ ")},
+        {Regex(QStringLiteral("(?i)\\bper\\s+cent\\b")), QStringLiteral(" % ")},
         {Regex(QStringLiteral("(?i)\\bpercent\\b")), QStringLiteral(" % ")},
         {Regex(QStringLiteral("(?i)\\bprozent\\b")), QStringLiteral(" % ")},
         {Regex(QStringLiteral("(?i)\\bmal\\b")), QStringLiteral(" * ")},
@@ -58,6 +61,60 @@ const std::vector<Rewrite>& operatorWordRewrites()
         {Regex(QStringLiteral("(?i)\\bdurch\\b")), QStringLiteral(" / ")},
         {Regex(QStringLiteral("×")), QStringLiteral(" * ")},
     };
+    return rewrites;
+}
+
+// Percentages as people say them, on the normalised text (spelled numbers are digits, "%" a
+// token of its own), rewritten into the forms the expression step reads: "N % of M", "M + N %"
+// and "M - N %", or the ratio itself. "a 15 % tip on 60" asks for the tip, "30 % off 80" for
+// the price that is left, "add 10 % to 200" for the raised amount.
+const std::vector<Rewrite>& percentagePhraseRewrites()
+{
+    static const std::vector<Rewrite> rewrites = [] {
+        const QString number = QStringLiteral(R"(([0-9][0-9.,]*))");
+        const QString article = QStringLiteral(R"((?:(?:a|an|the|my|our|this|that|einen|eine|ein)\s+)?)");
+        const QString levy = QStringLiteral(
+            R"((?:tip|tax|sales\s+tax|vat|gratuity|service(?:\s+charge)?|commission|interest|markup|mark\s+up|deposit|trinkgeld|steuer|mwst|zinsen))");
+        const QString percentWord = QStringLiteral(R"((?:%|percentage))");
+        const struct {
+            const char* pattern;
+            const char* replacement;
+        } rows[] = {
+            // The ratio: "what percent of 200 is 50", "50 is what percent of 200", "50 as a percentage of 200".
+            {R"((?:what|which)\s+<PCT>\s+of\s+<N>\s+(?:is|are|makes|would\s+be)\s+<N>)", " ( $2 / $1 * 100 ) "},
+            {R"(<N>\s+(?:is|are)\s+(?:what|which)\s+<PCT>\s+of\s+<N>)", " ( $1 / $2 * 100 ) "},
+            {R"(<N>\s+(?:as\s+a|in)\s+<PCT>\s+of\s+<N>)", " ( $1 / $2 * 100 ) "},
+            {R"(<N>\s+out\s+of\s+<N>\s+(?:as\s+a\s+<PCT>|in\s+%|as\s+%))", " ( $1 / $2 * 100 ) "},
+            // A levy on an amount is that share of it.
+            {R"(<N>\s*%\s+<LEVY>\s+(?:on|of|for|from|auf|von|für)\s+<AN>)", " $1 % of $2 "},
+            {R"(<LEVY>\s+of\s+<N>\s*%\s+(?:on|for)\s+<AN>)", " $1 % of $2 "},
+            {R"(<LEVY>\s+(?:on|for)\s+<AN>(?:\s+\p{L}+){0,2}?\s+(?:at|of|with)\s+<N>\s*%)", " $2 % of $1 "},
+            // Taken off: the amount that is left.
+            {R"((?:subtract|take|deduct|remove|knock)\s+<N>\s*%\s+(?:off\s+of|off|away\s+from|from)\s+<AN>)", " $2 - $1 % "},
+            {R"(<N>\s*%\s+(?:off\s+of|off|discount\s+(?:on|off|of|from|to)|rabatt\s+auf)\s+<AN>)", " $2 - $1 % "},
+            {R"(<N>\s+(?:with|after|at|mit)\s+(?:a\s+|an\s+)?<N>\s*%\s+(?:off|discount|rabatt))", " $1 - $2 % "},
+            {R"(<N>\s+(?:less|abzüglich)\s+<N>\s*%)", " $1 - $2 % "},
+            {R"((?:decrease|reduce|lower|cut|drop|discount|shrink|reduziere|senke)\s+<AN>\s+(?:by|um)\s+<N>\s*%)", " $1 - $2 % "},
+            {R"(<N>\s+(?:decreased|reduced|lowered|cut|dropped|discounted)\s+by\s+<N>\s*%)", " $1 - $2 % "},
+            {R"(<N>\s*%\s+(?:less\s+than|below|under|weniger\s+als)\s+<N>)", " $2 - $1 % "},
+            // Added on: the raised amount.
+            {R"((?:add|put)\s+<N>\s*%\s+(?:on\s+top\s+of|on\s+to|onto|to|on)\s+<AN>)", " $2 + $1 % "},
+            {R"((?:increase|raise|grow|boost|mark\s+up|erhöhe|erhoehe)\s+<AN>\s+(?:by|um)\s+<N>\s*%)", " $1 + $2 % "},
+            {R"(<N>\s+(?:increased|raised|grown|boosted|marked\s+up)\s+by\s+<N>\s*%)", " $1 + $2 % "},
+            {R"(<N>\s*%\s+(?:more\s+than|on\s+top\s+of|above|over|mehr\s+als)\s+<N>)", " $2 + $1 % "},
+            {R"(<N>\s+with\s+(?:a\s+|an\s+)?<N>\s*%\s+(?:<LEVY>|added|on\s+top|increase|raise))", " $1 + $2 % "},
+        };
+        std::vector<Rewrite> out;
+        for (const auto& row : rows) {
+            QString pattern = QString::fromUtf8(row.pattern);
+            pattern.replace(QStringLiteral("<AN>"), article + number);
+            pattern.replace(QStringLiteral("<N>"), number);
+            pattern.replace(QStringLiteral("<LEVY>"), levy);
+            pattern.replace(QStringLiteral("<PCT>"), percentWord);
+            out.push_back({Regex(QStringLiteral("(?i)") + pattern), QString::fromUtf8(row.replacement)});
+        }
+        return out;
+    }();
     return rewrites;
 }
 
@@ -210,7 +267,9 @@ QString MathAnswerService::normalizeMathQueryText(const QString& text) const
 
     // A rewrite that runs out of time would leave operator words in place and change the
     // expression found, so the text then counts as holding none.
-    std::optional<QString> normalized = text.toLower();
+    // "$60" and "60€": the sign is no part of the number.
+    static const Regex currencySign(QStringLiteral("[$€£¥](?=\\s*\\d)|(?<=\\d)\\s*[$€£¥]"));
+    std::optional<QString> normalized = replacedAll(currencySign, text.toLower(), QStringLiteral(" "));
     for (const Rewrite& rewrite : operatorWordRewrites())
         normalized = replacedAll(rewrite.pattern, normalized, rewrite.replacement);
     normalized = replacedAll(xBetweenDigits, normalized, QStringLiteral(" * "));
@@ -224,6 +283,9 @@ QString MathAnswerService::normalizeMathQueryText(const QString& text) const
     if (!normalized)
         return {};
     normalized = replacedAll(operatorCharacter, replaceSpelledNumbers(normalized->simplified()), QStringLiteral(" $1 "));
+    for (const Rewrite& rewrite : percentagePhraseRewrites())
+        normalized = replacedAll(rewrite.pattern, normalized ? std::optional<QString>(normalized->simplified()) : std::nullopt,
+                                 rewrite.replacement);
     return normalized ? normalized->simplified() : QString();
 }
 

@@ -110,6 +110,13 @@ QCoro::Task<FollowUpOutcome> resultListSummary(std::shared_ptr<const FollowUpOps
                                                              QStringLiteral("Summary copied")});
 }
 
+// A result made from the selection takes its place only where the user asked for instant
+// rewrites; otherwise it opens for reading and the selection stays as the user left it.
+bool replacesTheSelection(const ResearchFollowUpCoordinatorRequest& request)
+{
+    return request.autoInject && request.instantSelectedTextRewriteEnabled;
+}
+
 QString howToGuideClipboardText(const HowToGuide& guide)
 {
     QStringList lines{guide.title};
@@ -137,7 +144,7 @@ QCoro::Task<FollowUpOutcome> summarizeSelectedText(std::shared_ptr<const FollowU
         output.clipboardText = selection;
     }
     output.finalText = QStringLiteral("Selection summary generated");
-    output.shouldReplaceSelection = request.autoInject;
+    output.shouldReplaceSelection = replacesTheSelection(request);
     output.injectionSource = QStringLiteral("summarize-selection");
     output.insertedToast = QStringLiteral("Summary inserted");
     output.copiedToast = QStringLiteral("Summary copied");
@@ -189,7 +196,7 @@ QCoro::Task<FollowUpOutcome> augmentSelectedText(std::shared_ptr<const FollowUpO
     }
     const QString combined = selection + QStringLiteral("\n\n### Extra Context\n") + extra;
     co_return followUpDocument(ResearchFollowUpDocumentOutput{plainSummaryDocument(QStringLiteral("Selection + Context"), combined, int(results.size())),
-                                                             combined, QStringLiteral("Selection research appended"), request.autoInject,
+                                                             combined, QStringLiteral("Selection research appended"), replacesTheSelection(request),
                                                              QStringLiteral("research-append-selection"),
                                                              QStringLiteral("Added context to selection"), QStringLiteral("Context copied")});
 }

@@ -1,6 +1,8 @@
 #include "research/ResearchIntentDetector.h"
 
+#include "research/ResearchConversationContext.h"
 #include "research/UtilityIntentRouter.h"
+#include "research/WeatherAnswerService.h"
 
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
@@ -172,9 +174,17 @@ std::optional<int> parseFirstNumber(const QString& text)
 ResearchIntentDetector::Operations ResearchIntentDetector::Operations::live()
 {
     Operations operations;
-    // The research conversation context does not exist in this build yet: no remembered exchange,
-    // so no text counts as a follow-up question.
+    // A research request is carried out before a reminder, a timer or a note of the same words, so
+    // an open follow-up rung would take "and remind me to call Sam at five" said within five minutes
+    // of an answer for a question. Only a place said after a place-bound quick answer is read
+    // against the last exchange (parsePlaceFollowUp); a general follow-up question goes to the
+    // general answer, whose prompt carries the recent exchanges.
     operations.hasConversationContext = [] { return false; };
+    operations.latestQuestion = []() -> std::optional<QString> {
+        if (const auto latest = ResearchConversationContext::shared().get())
+            return latest->first;
+        return std::nullopt;
+    };
     operations.parseUtilityRequest = [](const QString& text) { return UtilityIntentRouter::shared().parse(text); };
     operations.userFullName = [] { return systemUserFullName(); };
     return operations;
@@ -274,8 +284,70 @@ std::optional<ResearchIntent> ResearchIntentDetector::parse(const QString& text,
 
 // MARK: - Rungs
 
+std::optional<ResearchIntent> ResearchIntentDetector::parsePlaceFollowUp(const QString& text) const
+{
+    if (!operations_.latestQuestion || !operations_.parseUtilityRequest)
+        return std::nullopt;
+    static const Regex followUp(QStringLiteral(
+        R"((?i)^\s*(?:(?:and|also|so|okay|ok|then|now)\s*,?\s+)?(?:(?:what|how)\s+about|and|also|und|was\s+ist\s+mit|y|et)\s+(.+?)\s*[?.!]*\s*$)"));
+    const std::optional<RegexMatch> match = followUp.firstMatch(text);
+    if (!match || !match->hasGroup(1))
+        return std::nullopt;
+    const std::optional<QString> latest = operations_.latestQuestion();
+    if (!latest)
+        return std::nullopt;
+    // What the last answer was about, read the way the question was read then.
+    const std::optional<ResearchIntent> before = operations_.parseUtilityRequest(*latest).intent;
+    if (!before)
+        return std::nullopt;
+    const QString lastTopic = before->topic.toLower();
+    QString lead;
+    if (lastTopic.startsWith(QLatin1String("weather ")))
+        lead = QStringLiteral("weather in ");
+    else if (lastTopic.startsWith(QLatin1String("current time in ")) || lastTopic == QLatin1String("current local time"))
+        lead = QStringLiteral("what time is it in ");
+    else if (lastTopic.startsWith(QLatin1String("today's date")))
+        lead = QStringLiteral("what is the date in ");
+    else
+        return std::nullopt;
+
+    static const Regex askedAgain(QStringLiteral(R"((?i)^(?:the\s+)?(?:weather|forecast|time|date)\s+)"));
+    static const Regex preposition(QStringLiteral(R"((?i)^(?:over\s+)?(?:in|for|at)\s+)"));
+    static const Regex trailingWords(QStringLiteral(R"((?i)\s+(?:then|too|as\s+well|instead|there|now|right\s+now|today)$)"));
+    static const Regex placeText(QStringLiteral(R"(^[\p{L}][\p{L}'’.\-]*(?:,?\s+[\p{L}][\p{L}'’.\-]*){0,3}$)"));
+    QString place = askedAgain.replace(match->captured(1).trimmed(), QString());
+    place = preposition.replace(place, QString());
+    place = trailingWords.replace(place, QString());
+    place = collapsedWhitespace(WeatherAnswerService::withoutForecastTimes(place)).trimmed();
+    if (place.isEmpty() || !placeText.matches(place))
+        return std::nullopt;
+    // Only a name: "what about the news", "and remind me" name no place.
+    static const QStringList notPlaces = {
+        QStringLiteral("it"),    QStringLiteral("that"),  QStringLiteral("this"),   QStringLiteral("those"), QStringLiteral("these"),
+        QStringLiteral("there"), QStringLiteral("here"),  QStringLiteral("them"),   QStringLiteral("him"),   QStringLiteral("her"),
+        QStringLiteral("me"),    QStringLiteral("you"),   QStringLiteral("us"),     QStringLiteral("now"),   QStringLiteral("then"),
+        QStringLiteral("the"),   QStringLiteral("a"),     QStringLiteral("an"),     QStringLiteral("my"),    QStringLiteral("your"),
+        QStringLiteral("our"),   QStringLiteral("their"), QStringLiteral("what"),   QStringLiteral("which"), QStringLiteral("who"),
+        QStringLiteral("why"),   QStringLiteral("how"),   QStringLiteral("when"),   QStringLiteral("news"),  QStringLiteral("please"),
+        QStringLiteral("thanks"), QStringLiteral("else"), QStringLiteral("more"),   QStringLiteral("all"),   QStringLiteral("everything"),
+        QStringLiteral("something"), QStringLiteral("anything"), QStringLiteral("remind"), QStringLiteral("set"), QStringLiteral("make"),
+        QStringLiteral("take"),  QStringLiteral("add"),   QStringLiteral("send"),   QStringLiteral("open"),  QStringLiteral("save"),
+    };
+    for (const QString& word : place.toLower().replace(QLatin1Char(','), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (notPlaces.contains(word))
+            return std::nullopt;
+    }
+    std::optional<ResearchIntent> intent = operations_.parseUtilityRequest(lead + place).intent;
+    if (!intent)
+        return std::nullopt;
+    LogLine(kTag, QStringLiteral("💬")).text(QStringLiteral("Detected follow-up question")).kv(QStringLiteral("chars"), topicChars(text.trimmed()));
+    return intent;
+}
+
 std::optional<ResearchIntent> ResearchIntentDetector::parseFollowUpQuestion(const QString& text) const
 {
+    if (std::optional<ResearchIntent> place = parsePlaceFollowUp(text))
+        return place;
     if (!operations_.hasConversationContext || !operations_.hasConversationContext())
         return std::nullopt;
     if (!anyMatches(patterns().followUpQuestionPatterns, text))

@@ -38,6 +38,8 @@ public:
     struct Operations {
         // Whether the research conversation context holds a valid exchange for the current account.
         std::function<bool()> hasConversationContext;
+        // The question of the newest valid exchange of that context, if any.
+        std::function<std::optional<QString>()> latestQuestion;
         // The utility request parser: no intent when the text is no utility request.
         std::function<UtilityIntentRouterResult(const QString& text)> parseUtilityRequest;
         // The full name of the logged-in user, empty when the system has none.
@@ -91,6 +93,9 @@ public:
 
     // The rungs, each on normalised text.
     std::optional<ResearchIntent> parseFollowUpQuestion(const QString& text) const;
+    // "what about in Rome", "and Paris?" after a weather, time or date answer: the same question
+    // for the place now named. Nothing for any other text, or after any other answer.
+    std::optional<ResearchIntent> parsePlaceFollowUp(const QString& text) const;
     std::optional<ResearchIntent> parseArticle(const QString& text) const;
     std::optional<ResearchIntent> parseHowTo(const QString& text) const;
     std::optional<ResearchIntent> parseExplicitWebSearch(const QString& text) const;

@@ -66,6 +66,9 @@ struct ResearchPrimaryFlowOutcome {
     ResearchLookupPresentation presentation = ResearchLookupPresentation::panel;
     ResearchAnswerRecoveryRoute route = ResearchAnswerRecoveryRoute::direct;
     ResearchFailurePolicy::Reason reason = ResearchFailurePolicy::Reason::noAnswers;
+    // No language model wrote what is shown: a utility answer (the clock, a sum, a quote, the
+    // weather), a fixed text or the warning without cloud access.
+    bool answeredWithoutModel = false;
 
     friend bool operator==(const ResearchPrimaryFlowOutcome&, const ResearchPrimaryFlowOutcome&) = default;
 };
@@ -117,6 +120,9 @@ struct ResearchFollowUpCoordinatorRequest {
     std::optional<QString> selectedText;
     std::optional<QString> languageHint;
     bool autoInject = true;
+    // The user lets a command's result replace the selected text at once; otherwise a result made
+    // from the selection is shown for them to read and take, and the selection stays.
+    bool instantSelectedTextRewriteEnabled = false;
     bool hasResearchCloudAccess = false;
 
     friend bool operator==(const ResearchFollowUpCoordinatorRequest&, const ResearchFollowUpCoordinatorRequest&) = default;

@@ -54,6 +54,23 @@ const std::vector<Regex>& timeAnswerServicePlacePatterns()
     return patterns;
 }
 
+// The whole question must ask for the date: "what is the date of the meeting" asks no calendar.
+// The apostrophe may have gone with the rest of the punctuation ("what s today s date").
+const Regex& dateQuestionPattern()
+{
+    static const Regex pattern(QStringLiteral(
+        "(?i)^\\s*(?:(?:please\\s+)?(?:tell\\s+me|give\\s+me|show\\s+me|do\\s+you\\s+know)\\s+)?"
+        "(?:(?:what|which)(?:\\s+is|'s|’s|\\s?s)?\\s+(?:the\\s+|today(?:'s|’s|\\s+s)\\s+)?(?:date|day)(?:\\s+of\\s+the\\s+(?:week|month))?"
+        "(?:\\s+(?:is\\s+it|it\\s+is|is\\s+today|today\\s+is))?"
+        "|what(?:\\s+is|'s|’s|\\s?s)\\s+today"
+        "|(?:the\\s+)?(?:today(?:'s|’s|\\s+s)|current)\\s+date"
+        "|(?:the\\s+)?(?:date|day)\\s+today"
+        "|the\\s+date)"
+        "(?:\\s+(?:today|now|right\\s+now))?"
+        "(?:\\s+(?:in|at)\\s+([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\\-\\s,\\.]+?))?\\s*[?.!]*\\s*$"));
+    return pattern;
+}
+
 // A question mark or exclamation mark at the end would keep every place pattern (anchored at the
 // end, without those marks in their place class) from matching, so they go first.
 const Regex& trailingQuestionMarks()
@@ -259,28 +276,46 @@ TimeAnswerService& TimeAnswerService::shared()
     return instance;
 }
 
+std::optional<TimeAnswerService::DateQuestion> TimeAnswerService::parseDateQuestion(const QString& text)
+{
+    const std::optional<RegexMatch> match = dateQuestionPattern().firstMatch(text.trimmed());
+    if (!match)
+        return std::nullopt;
+    DateQuestion question;
+    if (match->hasGroup(1)) {
+        const QString place = cleanedPlace(match->captured(1).toLower());
+        if (!place.isEmpty())
+            question.place = place;
+    }
+    return question;
+}
+
 std::optional<FactualAnswer> TimeAnswerService::answer(const QString& question, std::optional<Date> now) const
 {
-    if (!looksTimeQuery(question))
+    const std::optional<DateQuestion> dateQuestion = parseDateQuestion(question);
+    if (!dateQuestion && !looksTimeQuery(question))
         return std::nullopt;
     // A time that cannot be formatted (not finite) counts as none given.
     const Date at = now && now->isFinite() ? *now : environment_.currentTime();
 
-    const std::optional<QString> place = extractLocation(question);
+    const std::optional<QString> place = dateQuestion ? dateQuestion->place : extractLocation(question);
     const std::optional<ResolvedZone> resolved = resolveTimeZone(place);
     const QTimeZone deviceZone = environment_.deviceTimeZone();
     const QTimeZone zone = resolved ? resolved->timeZone : deviceZone;
     const QString name = resolved ? resolved->displayName : QStringLiteral("Local");
 
-    const QString title = place ? QStringLiteral("Current time in ") + name : QStringLiteral("Current local time");
     const int offset = zone.offsetFromUtc(dateTimeIn(at, zone));
-    const QString text = QStringList{
-        title,
-        QStringLiteral("Time: ") + formatTime(at, zone),
-        QStringLiteral("Date: ") + formatDate(at, zone),
-        QStringLiteral("Timezone: ") + offsetText(offset),
-        QStringLiteral("As of: ") + asOfText(at, environment_.userLocale(), deviceZone),
-    }.join(QLatin1Char('\n'));
+    const QString timeLine = QStringLiteral("Time: ") + formatTime(at, zone);
+    const QString dateLine = QStringLiteral("Date: ") + formatDate(at, zone);
+    QStringList lines;
+    if (dateQuestion) {
+        // Asked for the date, the answer leads with it.
+        lines << (place ? QStringLiteral("Today's date in ") + name : QStringLiteral("Today's date")) << dateLine << timeLine;
+    } else {
+        lines << (place ? QStringLiteral("Current time in ") + name : QStringLiteral("Current local time")) << timeLine << dateLine;
+    }
+    lines << QStringLiteral("Timezone: ") + offsetText(offset) << QStringLiteral("As of: ") + asOfText(at, environment_.userLocale(), deviceZone);
+    const QString text = lines.join(QLatin1Char('\n'));
 
     QUrl article;
     article.setScheme(QStringLiteral("https"));

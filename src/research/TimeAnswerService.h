@@ -1,7 +1,8 @@
 #pragma once
 
-// Answers "what time is it (in some place)" on the device, from the time-zone database: no network,
-// no cache. An empty result means the text is no time question and the caller goes on.
+// Answers "what time is it (in some place)" and "what's the date" on the device, from the time-zone
+// database: no network, no cache. An empty result means the text is no time question and the
+// caller goes on.
 
 #include "research/ResearchRecords.h"
 
@@ -47,6 +48,14 @@ public:
     // Nothing when `question` is no time question. `now` defaults to the environment's current time.
     // Runs on any thread.
     std::optional<FactualAnswer> answer(const QString& question, std::optional<Date> now = std::nullopt) const;
+
+    // A question for today's date ("what's the date", "what day is it today", "today's date in
+    // Tokyo"), with the place it names, if any. Nothing for any other text.
+    struct DateQuestion {
+        std::optional<QString> place;
+        friend bool operator==(const DateQuestion&, const DateQuestion&) = default;
+    };
+    static std::optional<DateQuestion> parseDateQuestion(const QString& text);
 
     // The steps of an answer, open for the callers that reuse them and for tests.
     static bool looksTimeQuery(const QString& text);

@@ -1,6 +1,9 @@
 #include "research/UtilityIntentRouter.h"
 
+#include "research/FinanceAnswerService.h"
 #include "research/MathAnswerService.h"
+#include "research/TimeAnswerService.h"
+#include "research/WeatherAnswerService.h"
 #include "platform/Regex.h"
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
@@ -81,6 +84,11 @@ struct UtilityPatterns {
     std::vector<Regex> weather = utilityPatterns({
         uR"((?i)^\s*(?:weather|wetter|clima|meteo|météo|tempo|tiempo)(?:\s+data)?(?:\s+(?:in|for|für|en|à|de|em|su)\s+(.+?))?\s*$)",
         uR"((?i)^\s*(?:weather|wetterdaten|wetter|forecast|prognose|temperature|temperatur)\s*(?:(?:in|for|für|en|a|à|de|em|su)(?![\p{L}\p{N}]))?\s*(.+?)?\s*$)",
+        // The weather asked about in other words, with or without a place: "is it going to rain in
+        // Madrid tomorrow", "what will the weather be like in Oslo", "will it be sunny this
+        // weekend", "how hot will it be in Cairo", "do I need an umbrella in London". Tried before
+        // the bare "what is the weather", which would keep "going to be like" with the place.
+        uR"((?i)^\s*(?:(?:and\s+|so\s+)?(?:what|how)\s+about\s+the\s+(?:weather|forecast)|what\s+will\s+the\s+weather\s+be(?:\s+like)?|what\s+is\s+the\s+(?:weather|forecast)\s+(?:going\s+to|gonna)\s+be(?:\s+like)?|what\s+is\s+the\s+(?:forecast|temperature)(?:\s+like)?|how\s+is\s+the\s+weather(?:\s+(?:looking|going\s+to\s+be))?|what\s+is\s+it\s+like\s+outside|how\s+(?:warm|cold|hot|windy)\s+(?:is\s+it|will\s+it\s+be|is\s+it\s+going\s+to\s+be)|(?:is|will)\s+it\s+(?:going\s+to\s+|gonna\s+)?(?:be\s+)?(?:rain(?:ing|y)?|snow(?:ing|y)?|sunny|cloudy|windy|stormy|foggy|freezing|hot|cold|warm)|(?:do|will|should)\s+i\s+need\s+(?:an?\s+)?(?:umbrella|raincoat|coat|jacket)|(?:is\s+there\s+(?:a|any)\s+|any\s+)?chance\s+of\s+(?:rain|snow))\s*(?:(?:in|for|at|over)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?.!]*\s*$)",
         uR"((?i)^\s*(?:wie\s+ist\s+das\s+wetter|what\s+is\s+the\s+weather\s+like|what\s+is\s+the\s+weather|como\s+esta\s+el\s+tiempo|comment\s+est\s+la\s+meteo|com'è\s+il\s+meteo)\s*(?:(?:in|for|für|en|a|à|de|em|su)(?![\p{L}\p{N}]))?\s*(.+?)?\s*$)",
         uR"((?i)^\s*(?:how\s+(?:warm|cold|hot)\s+is\s+it|is\s+it\s+raining|will\s+it\s+rain)\s*(?:in|for)\s+(.+?)\s*$)",
     });
@@ -110,7 +118,10 @@ struct UtilityPatterns {
     Regex numberWord{QStringLiteral(
         R"((?i)\b(one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|thousand|null|eins|ein|eine|zwei|drei|vier|fünf|funf|sechs|sieben|acht|neun|zehn|elf|zwölf|zwoelf|dreizehn|vierzehn|fünfzehn|funfzehn|sechzehn|siebzehn|achtzehn|neunzehn|zwanzig|dreißig|dreissig|vierzig|fünfzig|funfzig|sechzig|siebzig|achtzig|neunzig|hundert|tausend)\b)")};
     Regex twoOperands{QStringLiteral(R"((?i)\d+(?:[.,]\d+)?\s*[\+\-\*x×/\^]\s*\d+(?:[.,]\d+)?)")};
-    Regex percentage{QStringLiteral(R"((?i)\d+(?:[.,]\d+)?\s*%)")};
+    // A percentage written or said ("20%", "20 percent", "20 per cent"), or asked for ("what
+    // percent of 80 is 20", "20 as a percentage of 80").
+    Regex percentage{QStringLiteral(
+        R"((?i)\d+(?:[.,]\d+)?\s*(?:%|percent\b|per\s+cent\b|prozent\b)|\b(?:what|which)\s+(?:percent(?:age)?|%)\s+of\s+\d|\bas\s+a\s+percentage\s+of\s+\d)")};
     Regex powerOrRoot{QStringLiteral(R"((?i)(\^|sqrt|wurzel|hoch|power))")};
     Regex operatorWord{QStringLiteral(
         R"((?i)\b(plus|minus|times|multiplied by|divided by|geteilt durch|durch|mal|x|hoch|power|sqrt|wurzel|percent|prozent|of|von)\b)")};
@@ -282,10 +293,14 @@ std::optional<ResearchIntent> utilityWeather(const QString& text)
         const auto match = regex.firstMatch(text);
         if (!match)
             continue;
-        QString location = utilitySanitizedLocation(utilityGroup(*match, 1), p.weatherNow, p.weatherPrepositions, true);
+        // "tomorrow", "this weekend", "in March": the time of the forecast, never the place.
+        QString location = utilitySanitizedLocation(WeatherAnswerService::withoutForecastTimes(utilityGroup(*match, 1)), p.weatherNow,
+                                                    p.weatherPrepositions, true);
         static const QStringList empties = {QStringLiteral("data"),        QStringLiteral("daten"),      QStringLiteral("forecast"),
                                             QStringLiteral("prognose"),    QStringLiteral("temperature"), QStringLiteral("temperatur"),
-                                            QStringLiteral("rain"),        QStringLiteral("raining")};
+                                            QStringLiteral("rain"),        QStringLiteral("raining"),    QStringLiteral("like"),
+                                            QStringLiteral("here"),        QStringLiteral("there"),      QStringLiteral("outside"),
+                                            QStringLiteral("out")};
         location = empties.contains(location) ? QString() : utilityNormalizedLocation(location);
         return utilityIntent(location.isEmpty() ? QStringLiteral("weather today") : QStringLiteral("weather in ") + location, 5,
                              ResearchSource::web, ResearchIntentKind::answer);
@@ -296,6 +311,12 @@ std::optional<ResearchIntent> utilityWeather(const QString& text)
 std::optional<ResearchIntent> utilityTime(const QString& text)
 {
     const UtilityPatterns& p = utilityPatternTable();
+    // Today's date is the clock's answer too: "what's the date", "what day is it".
+    if (const std::optional<TimeAnswerService::DateQuestion> date = TimeAnswerService::parseDateQuestion(text)) {
+        const QString location = date->place ? utilityNormalizedLocation(*date->place) : QString();
+        return utilityIntent(location.isEmpty() ? QStringLiteral("today's date") : QStringLiteral("today's date in ") + location, 5,
+                             ResearchSource::web, ResearchIntentKind::answer);
+    }
     for (const Regex& regex : p.time) {
         const auto match = regex.firstMatch(text);
         if (!match)
@@ -337,7 +358,8 @@ std::optional<ResearchIntent> utilityMath(const QString& text, const UtilityInte
     const bool numberWord = p.numberWord.matches(expression);
     const bool arithmetic = p.twoOperands.matches(expression) || p.percentage.matches(expression) || p.powerOrRoot.matches(expression);
     bool isMath = false;
-    if (p.operatorWord.matches(text)) {
+    // A percentage is an operation of its own: "take 10% off 250" needs no other operator word.
+    if (p.operatorWord.matches(text) || p.percentage.matches(text)) {
         isMath = routes && (arithmetic || numberWord);
     } else {
         const QString compact = p.spaces.replace(expression, QString());
@@ -358,6 +380,9 @@ std::optional<ResearchIntent> utilityFinance(const QString& text)
                                       "aktie kurs", "kurs"})
         || (quoteWord && utilityContainsWord(text, {"bitcoin", "btc", "ethereum", "eth", "solana", "sol"}))
         || utilityAnyMatches(utilityPatternTable().finance, text)
+        // A listed company with a word of the market: "how's Nvidia doing", "what's Microsoft
+        // trading at", "how is Tesla stock".
+        || FinanceQuoteService::parseCompanyMarketQuestion(text).has_value()
         || (utilityContainsWord(text, {"stock", "stocks", "aktie", "aktien", "börse", "boerse", "market", "markets", "crypto", "bitcoin",
                                        "ethereum", "price", "kurs", "trend", "trends", "valuation", "earnings", "finance", "finanzen",
                                        "analytics", "analyse", "analytik"})
@@ -425,13 +450,14 @@ ResearchIntent withWordingAsWritten(ResearchIntent intent, const QString& input,
 {
     if (expression)
         return intent;
-    for (const QString& lead : {QStringLiteral("weather in "), QStringLiteral("current time in ")}) {
+    for (const QString& lead : {QStringLiteral("weather in "), QStringLiteral("current time in "), QStringLiteral("today's date in ")}) {
         if (intent.topic.startsWith(lead)) {
             intent.topic = lead + placeAsWritten(intent.topic.mid(lead.size()), input);
             return intent;
         }
     }
-    if (intent.topic == QLatin1String("weather today") || intent.topic == QLatin1String("current local time"))
+    if (intent.topic == QLatin1String("weather today") || intent.topic == QLatin1String("current local time")
+        || intent.topic == QLatin1String("today's date"))
         return intent;
     intent.topic = placeAsWritten(intent.topic, input);
     return intent;

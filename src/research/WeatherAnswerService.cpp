@@ -31,15 +31,41 @@ const std::array<QString, 11>& weatherWords()
     return words;
 }
 
-const std::array<Regex, 4>& weatherPhrases()
+const std::array<Regex, 9>& weatherPhrases()
 {
-    static const std::array<Regex, 4> patterns{
+    static const std::array<Regex, 9> patterns{
         Regex(QStringLiteral("(?i)\\bhow\\s+(?:warm|cold|hot)\\s+is\\s+it\\b")),
         Regex(QStringLiteral("(?i)\\bis\\s+it\\s+raining\\b")),
         Regex(QStringLiteral("(?i)\\bwill\\s+it\\s+rain\\b")),
         Regex(QStringLiteral("(?i)\\bdegrees?\\s+in\\b")),
+        // The sky asked about in other words: "is it going to rain", "will it be sunny", "is it
+        // snowing", "how hot will it be", "do I need an umbrella", "any chance of rain".
+        Regex(QStringLiteral("(?i)\\b(?:is|will)\\s+it\\s+(?:going\\s+to\\s+|gonna\\s+)?(?:be\\s+)?"
+                             "(?:rain(?:ing|y)?|snow(?:ing|y)?|sunny|cloudy|windy|stormy|foggy|freezing)\\b")),
+        Regex(QStringLiteral("(?i)\\b(?:going\\s+to|gonna)\\s+(?:rain|snow|pour)\\b")),
+        Regex(QStringLiteral("(?i)\\b(?:will\\s+it|is\\s+it\\s+going\\s+to|is\\s+it\\s+gonna)\\s+be\\s+(?:hot|cold|warm|nice)\\b"
+                             "|\\bhow\\s+(?:warm|cold|hot)\\s+will\\s+it\\s+be\\b")),
+        Regex(QStringLiteral("(?i)\\bneed\\s+(?:an?\\s+)?(?:umbrella|raincoat)\\b")),
+        Regex(QStringLiteral("(?i)\\bchance\\s+of\\s+(?:rain|snow)\\b")),
     };
     return patterns;
+}
+
+// A forecast's time said with the place ("in Madrid tomorrow", "in Rome this weekend", "on
+// Friday"), and a month or a day said where a place would stand ("the weather in March"): no part
+// of a place.
+const Regex& forecastTimeWords()
+{
+    static const Regex pattern(QStringLiteral(
+        "(?i)\\b(?:(?:on|for|by|until|till|during|over|at|in)\\s+)?(?:(?:the\\s+)?day\\s+after\\s+tomorrow"
+        "|tomorrow(?:\\s+(?:morning|afternoon|evening|night))?"
+        "|tonight|overnight|later(?:\\s+(?:today|on|tonight))?"
+        "|(?:this|next|coming|the)\\s+(?:morning|afternoon|evening|night|weekend|week|month|few\\s+days)"
+        "|(?:this|next|coming)\\s+(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday)"
+        "|weekend|monday|tuesday|wednesday|thursday|friday|saturday|sunday"
+        "|january|february|march|april|may|june|july|august|september|october|november|december"
+        "|morgen|übermorgen|wochenende|heute\\s+abend|mañana|demain)\\b"));
+    return pattern;
 }
 
 const std::array<Regex, 2>& weatherAnswerServicePlacePatterns()
@@ -164,9 +190,16 @@ std::optional<QString> WeatherAnswerService::extractExplicitLocation(const QStri
     return std::nullopt;
 }
 
+QString WeatherAnswerService::withoutForecastTimes(const QString& place)
+{
+    return forecastTimeWords().replace(place, QStringLiteral(" "));
+}
+
 QString WeatherAnswerService::normalizeWeatherLocationCandidate(const QString& place)
 {
-    QString text = place;
+    // The time words go first: "the weekend" would otherwise lose its "the" to nothing and leave
+    // "weekend" behind as a place.
+    QString text = withoutForecastTimes(place);
     for (const Regex& pattern : cleanupWords())
         text = pattern.replace(text, QStringLiteral(" "));
     static const Regex edgePunctuation(QStringLiteral("^[\\.,:;!?\\-\\s]+|[\\.,:;!?\\-\\s]+$"));

@@ -76,6 +76,9 @@ public:
     static bool looksWeatherQuery(const QString& text);
     static std::optional<QString> extractExplicitLocation(const QString& question);
     static QString normalizeWeatherLocationCandidate(const QString& place);
+    // `place` without the words of a forecast's time ("tomorrow", "this weekend", "on Friday", a
+    // month or a weekday), each replaced by a space.
+    static QString withoutForecastTimes(const QString& place);
     QCoro::Task<Result<LocationResolution, WeatherLookupError>> resolveLocation(QString question);
     static QString weatherDescription(int code);
     // Rounded to one decimal, halves away from zero, with at least one fraction digit ("7.3", "21.0").

@@ -62,7 +62,7 @@ QString setOffMarkerSeparator(const QString& markerPattern)
         const QString weak = DictationRepairMarkerPolicy::markerBoundaryPattern(
             DictationRepairMarkerPolicy::weakSelfCorrectionMarkerAlternationPattern());
         return QStringLiteral("\\s*(?:[,;]\\s*") + strong + QStringLiteral("\\s*,?|") + strong
-            + QStringLiteral("\\s*[,;]|[,;]\\s*") + weak + QStringLiteral("\\s*[,;])\\s*");
+            + QStringLiteral("\\s*[,;]|[,;]\\s*") + weak + QStringLiteral("\\s*[,;])") + markerRunTail() + QStringLiteral("\\s*");
     }
     return QStringLiteral("\\s*(?:[,;]\\s*") + markerPattern + QStringLiteral("\\s*,?|") + markerPattern
         + QStringLiteral("\\s*[,;])\\s*");

@@ -28,8 +28,11 @@ QString resolveImplicitFalseStartRestart(const QString& text);
 // The marker layer alone; a text without a marker comes back unchanged.
 QString resolveDictationCorrectionChains(const QString& text);
 
-// Every self-correction marker of every language as a whole word or phrase (pattern text).
+// Every self-correction marker of every language as a whole word or phrase, with the markers and
+// the restatement ("make that") said right after it (pattern text).
 const QString& canonicalMarkerPattern();
+// What may follow a marker as part of the same correction: more markers, then a restatement.
+const QString& markerRunTail();
 
 // Slot repairs around a marker, with the marker pattern given (the canonical tables are cached;
 // another pattern builds its table for the call).

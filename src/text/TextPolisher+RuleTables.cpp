@@ -383,9 +383,8 @@ const PolisherTables& polisherTables()
 
 const QString& TextPolisher::lastChanceMarkerPattern()
 {
-    static const QString pattern =
-        DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern());
-    return pattern;
+    // The resolver's own: its cached slot tables serve the last-chance repairs.
+    return SelfCorrectionResolver::canonicalMarkerPattern();
 }
 
 bool TextPolisher::looksLikeGermanWorkDictation(const QString& text)

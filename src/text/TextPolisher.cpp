@@ -50,7 +50,10 @@ const StageZeroRegexes& stageZeroRegexes()
                 uR"re(sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|)re"
                 uR"re(thousand|null|eins|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn|elf|zwölf|zwanzig|dreißig|)re"
                 uR"re(vierzig|fünfzig|sechzig|siebzig|achtzig|neunzig|hundert|tausend)\b)([a-zäöüß]\w*)\s+\1\b)re")),
-            makeConstantRegex(QString::fromUtf16(u"\\b(ähm|äh|uhm|uh|hmm|mhm|öhm|ehm)\\b"), Regex::CaseInsensitive),
+            // Besides these, the English "um" goes where a comma sets it off ("Um, I think"): the
+            // German "um" ("um 5 Uhr") never has one after it. "umm" and "erm" are no words at all.
+            makeConstantRegex(QString::fromUtf16(u"\\b(ähm|äh|uhm|uh|hmm|mhm|öhm|ehm)\\b|\\b(?-i:[Uu]mm+|[Ee]rm+)\\b|\\bum\\b(?=\\s*,(?!\\s*(?:äh|ähm|öhm|ehm)\\b))"),
+                              Regex::CaseInsensitive),
             makeConstantRegex(QStringLiteral("([,;])\\s*(?:[,;]\\s*)+")),
             makeConstantRegex(QStringLiteral("(^|\\n)\\s*[,;]\\s*")),
             makeConstantRegex(QStringLiteral("Einkommensliste|Einkommens Liste"), Regex::CaseInsensitive),
@@ -306,7 +309,7 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
     }
     result = convertSpokenSymbols(result);
     static const QStringList fillerWords{QStringLiteral("äh"), QStringLiteral("uh"), QStringLiteral("hm"), QStringLiteral("öhm"),
-                                         QStringLiteral("ehm")};
+                                         QStringLiteral("ehm"), QStringLiteral("um"), QStringLiteral("erm")};
     if (mayContainAnyOf(result, fillerWords))
         result = r.filler.replace(result, QString());
     result = r.separatorRuns.replace(result, QStringLiteral("$1 "));

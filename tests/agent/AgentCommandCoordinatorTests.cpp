@@ -309,6 +309,23 @@ TEST_F(AgentCommandCoordinatorTest, EachCommandTakesTheFirstRouteThatAppliesAndO
     }
 }
 
+// Every route reads the request without the padding said around it; the workflow is handed the
+// words as recognised, which the conversation records as asked.
+TEST_F(AgentCommandCoordinatorTest, EveryRouteReadsTheCommandWithoutItsPadding)
+{
+    const QString said = QStringLiteral("Um, could you please open my downloads, thanks");
+    const QString command = QStringLiteral("open my downloads");
+    AgentCommandRequest request{said, false, std::nullopt, false};
+    request.commandText = command;
+    run(std::move(request));
+    EXPECT_EQ(script.calls, (QStringList{QStringLiteral("routeCapabilities ") + command, QStringLiteral("nativeVoicePlan ") + command,
+                                         QStringLiteral("isUnsupportedDestructiveCommand ") + command,
+                                         QStringLiteral("classify ") + command + QStringLiteral(" selection=false front=-"),
+                                         QStringLiteral("makeWorkflowRequest ") + command + QStringLiteral(" canary=false"),
+                                         QStringLiteral("ensureReady requiresModelProvider=true"),
+                                         QStringLiteral("executeWorkflow Agent ") + said}));
+}
+
 TEST_F(AgentCommandCoordinatorTest, CapabilitiesAnswerIsSanitisedThenTrimmed)
 {
     // Drops a leading reasoning block, as the assistant's sanitizer does with model scaffolding.

@@ -50,7 +50,7 @@ TEST(AgentFileGroups, TopicsComeFromExtensionsThenNames)
         const char* topic;
     };
     for (const Row& row : {Row{"/t/tax-2024.pdf", "Finance"}, Row{"/t/tax-notes.md", "Code"}, Row{"/t/Trip.PNG", "Media"},
-                           Row{"/t/family.txt", "Personal"}, Row{"/t/report.pdf", "Text documents"}, Row{"/t/.bashrc", "Other"},
+                           Row{"/t/family.txt", "Personal"}, Row{"/t/report.pdf", "Documents"}, Row{"/t/.bashrc", "Other"},
                            Row{"/t/hotel", "Travel"}})
         EXPECT_EQ(AgentResultParser::topicalGroup(groupsFile(QString::fromUtf8(row.path))), QString::fromUtf8(row.topic)) << row.path;
 }

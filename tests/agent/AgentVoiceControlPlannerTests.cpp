@@ -522,5 +522,71 @@ TEST(AgentVoiceControlPlanner, ReadsEverydayMovesCopiesNewFoldersAndSearches)
     }
 }
 
+// Requests that name their file, where it comes from and where it goes, a new folder, a search
+// and the way back, in the many ways people word them: capitals, "my", plurals, other verbs.
+TEST(AgentVoiceControlPlanner, ReadsTheFilesFoldersSearchesAndWayBackARequestNames)
+{
+    struct NamedFileCase {
+        const char* said;
+        const char* operation;
+        QStringList from;   // `paths`
+        QStringList to;     // `targetRoots`
+        QStringList named;  // create_folder: `entities`; a move or copy: `nameHints`; a search: its query
+    };
+    const std::vector<NamedFileCase> cases{
+        {"copy the invoice pdf from downloads to my desktop", "copy_to_folder", {"~/Downloads"}, {"~/Desktop"}, {"invoice"}},
+        {"Copy my Ferry Ticket PDF from the Downloads folder onto the Desktop", "copy_to_folder", {"~/Downloads"}, {"~/Desktop"},
+         {"Ferry", "Ticket"}},
+        {"get the receipt out of Downloads and into Documents", "move", {"~/Downloads"}, {"~/Documents"}, {"receipt"}},
+        {"Take the boat receipts out of my downloads and into my documents folder", "move", {"~/Downloads"}, {"~/Documents"},
+         {"boat", "receipts"}},
+        {"grab the lease off my desktop and put it into Documents", "move", {"~/Desktop"}, {"~/Documents"}, {"lease"}},
+        {"move packing-list.txt to documents", "move", {}, {"~/Documents"}, {"packing-list.txt"}},
+        {"Please put all my PDFs that are sitting in Downloads into the Documents folder", "move", {"~/Downloads"}, {"~/Documents"}, {}},
+        {"put the pdfs with the other documents", "move", {}, {"~/Documents"}, {}},
+        {"Move my photos in with the other pictures", "move", {}, {"~/Pictures"}, {}},
+        {"make a new folder in my documents called boat papers", "create_folder", {"~/Documents"}, {"~/Documents"}, {"boat papers"}},
+        {"Make a Receipts folder on the Desktop", "create_folder", {"~/Desktop"}, {"~/Desktop"}, {"Receipts"}},
+        {"create a folder Invoices 2026 inside Downloads", "create_folder", {"~/Downloads"}, {"~/Downloads"}, {"Invoices 2026"}},
+        {"could you create a new directory named Taxes under my home folder", "create_folder", {"~/"}, {"~/"}, {"Taxes"}},
+        {"where did I put the tax return", "find", {"~/"}, {"~/"}, {"Find tax return in ~/"}},
+        {"Where did I save the boarding pass?", "find", {"~/"}, {"~/"}, {"Find boarding pass in ~/"}},
+        {"could you look for my Tax Return", "find", {"~/"}, {"~/"}, {"Find Tax Return in ~/"}},
+        {"find the tax return", "find", {"~/"}, {"~/"}, {"Find tax return in ~/"}},
+        {"I can't find the payslips from March", "find", {"~/"}, {"~/"}, {"Find payslips from March in ~/"}},
+        {"do you know where my passport scan is", "find", {"~/"}, {"~/"}, {"Find passport scan in ~/"}},
+        {"tidy my downloads, put the pdfs with the other documents", "organize_folder", {}, {"~/Downloads"}, {}},
+    };
+    for (const NamedFileCase& c : cases) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(c.said));
+        ASSERT_TRUE(plan) << c.said;
+        EXPECT_EQ(plan->operation, QString::fromUtf8(c.operation)) << c.said;
+        EXPECT_EQ(plan->paths, c.from) << c.said;
+        EXPECT_EQ(plan->targetRoots, c.to) << c.said;
+        if (plan->operation == QLatin1String("create_folder"))
+            EXPECT_EQ(plan->entities, c.named) << c.said;
+        else if (plan->operation == QLatin1String("find"))
+            EXPECT_EQ(plan->fileSearchQuery, c.named.value(0)) << c.said;
+        else if (plan->operation != QLatin1String("organize_folder"))
+            EXPECT_EQ(plan->nameHints, c.named) << c.said;
+    }
+    // Right after a move, the way back is the undo.
+    for (const char* back : {"move them back", "Put it all back", "return it to where it was", "put everything back where it came from",
+                             "Move those files back please", "bring them back", "return them to their original folder"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(back));
+        ASSERT_TRUE(plan) << back;
+        EXPECT_EQ(plan->operation, QStringLiteral("undo_last_action")) << back;
+    }
+    // Not a file request: these stay with the assistant or the agent.
+    for (const char* other : {"move the meeting back an hour", "get me the weather from Oslo to Bergen", "take a note to buy milk",
+                              "where is the train station", "find the best pizza near me", "bring up my calendar",
+                              "relocate my harbour notes to the Desktop"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(other));
+        EXPECT_FALSE(plan && plan->operation
+                     && QStringList({"move", "copy_to_folder", "create_folder", "find", "undo_last_action"}).contains(*plan->operation))
+            << other << " read as " << qPrintable(plan->operation.value_or(QString()));
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -96,7 +96,8 @@ TEST(NativeToolRiskGate, AsksOnlyForToolsThatChangeThings)
          })
         EXPECT_EQ(RiskGate::evaluate(QString::fromLatin1(row.tool), row.override), row.expected) << row.tool;
     const ToolRegistry& registry = ToolRegistry::shared();
-    EXPECT_EQ(registry.allToolNames().size(), 17);
+    EXPECT_EQ(registry.allToolNames().size(), 18);
+    EXPECT_EQ(RiskGate::evaluate(QStringLiteral("create_folder"), std::nullopt), (RiskGateDecision{true, true, QStringLiteral("Create folder?")}));
     EXPECT_FALSE(registry.isNativeTool(std::nullopt));
     EXPECT_FALSE(registry.isNativeTool(QStringLiteral("  ")));
     EXPECT_EQ(registry.riskLevel(QString()), RiskLevel::medium);
@@ -319,6 +320,129 @@ TEST(NativeToolDispatcher, CopiesFilesIntoAFolderAfterConfirmationNeverOverAnyth
     QFile::remove(h.home + "/Pictures/two.jpg");
     QFile::remove(h.home + "/Pictures/one.png");
     EXPECT_EQ(h.say(said, *plan).response, QStringLiteral("Copied one.png and two.jpg to Pictures."));
+}
+
+// The file a request names is the one that moves or is copied, wherever the words put its name,
+// and an earlier request's files never stand in for it.
+TEST(NativeToolDispatcher, MovesAndCopiesOnlyTheFilesTheRequestNames)
+{
+    struct NamedTransferCase {
+        const char* said;
+        const char* prompt;
+        QStringList arrived;  // relative to the home, once confirmed
+        QStringList stayed;
+    };
+    const std::vector<NamedTransferCase> cases{
+        {"copy the invoice pdf from downloads to my desktop", "Copy invoice-march.pdf to Desktop?", {"Desktop/invoice-march.pdf"},
+         {"Downloads/invoice-march.pdf", "Downloads/brochure.pdf"}},
+        {"Copy my Ferry Ticket PDF from the Downloads folder onto the Desktop", "Copy Ferry-Ticket.pdf to Desktop?",
+         {"Desktop/Ferry-Ticket.pdf"}, {"Downloads/Ferry-Ticket.pdf", "Downloads/invoice-march.pdf"}},
+        {"get the receipt out of Downloads and into Documents", "Move receipt-ferry.jpg to Documents?", {"Documents/receipt-ferry.jpg"},
+         {"Downloads/brochure.pdf"}},
+        {"Take the Receipts out of my downloads and into my documents folder", "Move receipt-ferry.jpg to Documents?",
+         {"Documents/receipt-ferry.jpg"}, {"Downloads/invoice-march.pdf"}},
+        {"move packing-list.txt to documents", "Move packing-list.txt to Documents?", {"Documents/packing-list.txt"},
+         {"Downloads/brochure.pdf", "Downloads/invoice-march.pdf"}},
+        {"put the brochure in the Desktop folder", "Move brochure.pdf to Desktop?", {"Desktop/brochure.pdf"}, {"Downloads/invoice-march.pdf"}},
+    };
+    for (const NamedTransferCase& c : cases) {
+        NativeToolHome h;
+        for (const char* name : {"invoice-march.pdf", "brochure.pdf", "Ferry-Ticket.pdf", "receipt-ferry.jpg", "packing-list.txt"})
+            nativeToolWrite(h.home + "/Downloads/" + name, name);
+        // An earlier search found the PDFs: a request that names its own file does not take them.
+        AgentVoiceControlPlan found;
+        found.operation = QStringLiteral("find");
+        h.say(QStringLiteral("find the pdfs in downloads"), found);
+        const QString said = QString::fromUtf8(c.said);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+        ASSERT_TRUE(plan) << c.said;
+        h.say(said, *plan);
+        EXPECT_EQ(h.prompts, QStringList{QString::fromUtf8(c.prompt)}) << c.said;
+        for (const QString& path : c.arrived)
+            EXPECT_TRUE(QFileInfo::exists(h.home + "/" + path)) << c.said << ": " << qPrintable(path);
+        for (const QString& path : c.stayed)
+            EXPECT_TRUE(QFileInfo::exists(h.home + "/" + path)) << c.said << ": " << qPrintable(path);
+    }
+    NativeToolHome h;
+    nativeToolWrite(h.home + "/Downloads/brochure.pdf");
+    const auto answer = [&h](const char* text) {
+        const QString utterance = QString::fromUtf8(text);
+        return h.say(utterance, AgentVoiceControlPlanner::plan(utterance).value_or(AgentVoiceControlPlan{})).response;
+    };
+    EXPECT_EQ(answer("copy the contract pdf from downloads to the desktop"), QStringLiteral("No PDF files named \"contract\" in Downloads."));
+    EXPECT_EQ(answer("move notes.txt to documents"),
+              QStringLiteral("I couldn't find notes.txt in Desktop, Documents, Downloads or your home folder, so nothing was moved."));
+    EXPECT_TRUE(h.prompts.isEmpty());
+}
+
+// "create a folder called … in …" asks, then makes exactly that folder; undo takes it away while
+// it is still empty, and never once something is in it.
+TEST(NativeToolDispatcher, CreatesTheNamedFolderAfterTheUsersAnswerAndUndoRemovesItWhileEmpty)
+{
+    struct NewFolderCase {
+        const char* said;
+        const char* prompt;
+        const char* made;  // relative to the home
+    };
+    const std::vector<NewFolderCase> cases{
+        {"create a folder called Boat Papers in Documents", "Create the folder \"Boat Papers\" in Documents?", "Documents/Boat Papers"},
+        {"Make a new folder in my downloads called Receipts 2026", "Create the folder \"Receipts 2026\" in Downloads?",
+         "Downloads/Receipts 2026"},
+        {"make a Taxes folder inside the Harbour folder", "Create the folder \"Taxes\" in Documents/Harbour?", "Documents/Harbour/Taxes"},
+        {"new folder named Sketches", "Create the folder \"Sketches\" in Desktop?", "Desktop/Sketches"},
+    };
+    for (const NewFolderCase& c : cases) {
+        NativeToolHome h;
+        QDir().mkpath(h.home + "/Documents/Harbour");
+        const QString said = QString::fromUtf8(c.said);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+        ASSERT_TRUE(plan) << c.said;
+        h.answer = false;
+        EXPECT_EQ(h.say(said, *plan).response, QStringLiteral("Cancelled.")) << c.said;
+        EXPECT_FALSE(QFileInfo::exists(h.home + "/" + c.made)) << c.said;
+        h.answer = true;
+        const auto made = h.say(said, *plan);
+        EXPECT_EQ(h.prompts.value(h.prompts.size() - 1), QString::fromUtf8(c.prompt)) << c.said;
+        EXPECT_TRUE(QFileInfo(h.home + "/" + c.made).isDir()) << c.said;
+        EXPECT_EQ(made.task.lifecycle, TaskLifecycle::done) << c.said;
+    }
+    NativeToolHome h;
+    const QString said = QStringLiteral("create a folder called Boat Papers in Documents");
+    const AgentVoiceControlPlan plan = *AgentVoiceControlPlanner::plan(said);
+    EXPECT_EQ(h.say(said, plan).response, QStringLiteral("Created the folder Boat Papers in Documents."));
+    EXPECT_EQ(h.say(said, plan).response, QStringLiteral("create_folder failed: Documents already has something named Boat Papers."));
+    EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response, QStringLiteral("Removed the folder Boat Papers."));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Boat Papers"));
+    h.say(said, plan);
+    nativeToolWrite(h.home + "/Documents/Boat Papers/mooring.pdf");
+    EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response,
+              QStringLiteral("undo_last_action failed: the folder Boat Papers is no longer empty, so it stays."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Boat Papers/mooring.pdf"));
+    for (const char* name : {"../Escape", ".hidden"}) {
+        AgentVoiceControlPlan odd = plan;
+        odd.entities = {QString::fromLatin1(name)};
+        EXPECT_EQ(h.say(said, odd).response, QStringLiteral("create_folder failed: the folder name is not one a folder can have.")) << name;
+    }
+}
+
+// Said right after a move, "move them back" and its kin put the files where they were.
+TEST(NativeToolDispatcher, TheWayBackRightAfterAMoveIsItsUndo)
+{
+    for (const char* back : {"move them back", "Put them all back where they came from", "return it to where it was",
+                             "could you bring those files back", "put everything back"}) {
+        NativeToolHome h;
+        nativeToolWrite(h.home + "/Downloads/a.pdf", "a");
+        nativeToolWrite(h.home + "/Downloads/b.pdf", "b");
+        const QString moveSaid = QStringLiteral("move the pdfs from my downloads to documents");
+        h.say(moveSaid, *AgentVoiceControlPlanner::plan(moveSaid));
+        ASSERT_TRUE(QFileInfo::exists(h.home + "/Documents/a.pdf")) << back;
+        const QString said = QString::fromUtf8(back);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+        ASSERT_TRUE(plan) << back;
+        EXPECT_EQ(h.say(said, *plan).response, QStringLiteral("Undid last file action for 2 files.")) << back;
+        EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf") && QFileInfo::exists(h.home + "/Downloads/b.pdf")) << back;
+        EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/a.pdf")) << back;
+    }
 }
 
 TEST(NativeToolDispatcher, AMoveNeverReplacesAFileAndADeclinedOneTouchesNothing)

@@ -1,6 +1,7 @@
 // The native tools that make documents, reminders and searches, and sort folders, on real files
 // in temporary folders; models, research and notifications are scripted.
 
+#include "agent/AgentVoiceControlPlanner.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TuskelFileContent.h"
@@ -292,7 +293,8 @@ TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack
     nativeFilesWrite(desktop + "/.hidden.png");
     QDir().mkpath(desktop + "/folder");
     const auto organized = h.say(QStringLiteral("clean up my desktop"), "organize");
-    EXPECT_EQ(h.prompts.last(), QStringLiteral("Organize 5 files in Desktop?"));
+    EXPECT_EQ(h.prompts.last(), QStringLiteral("Organize 5 files in Desktop? Move a.png to Desktop/Images, b.PDF to Desktop/PDFs, "
+                                               "backup.tar.gz to Desktop/Archives, notes.txt to Desktop/Documents and tool to Desktop/Other."));
     EXPECT_EQ(organized.response, QStringLiteral("Organized 5 files."));
     EXPECT_EQ(organized.task.verificationSummary, QStringLiteral("Verified 5 organized paths."));
     for (const char* moved : {"Images/a 2.png", "PDFs/b.PDF", "Documents/notes.txt", "Other/tool", "Archives/backup.tar.gz"})
@@ -300,7 +302,10 @@ TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack
     EXPECT_EQ(nativeFilesRead(desktop + "/Images/a.png"), "older");
     EXPECT_TRUE(QFileInfo::exists(desktop + "/.hidden.png"));
 
-    EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response, QStringLiteral("Undid last file action for 5 files."));
+    // The folders the organising made go with the undo; Images was there before and stays.
+    EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response,
+              QStringLiteral("Undid last file action for 5 files. Removed the folders PDFs, Archives, Documents and Other."));
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"folder", "Images"}));
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.png"));
     EXPECT_EQ(nativeFilesRead(desktop + "/Images/a.png"), "older");
 
@@ -323,6 +328,51 @@ TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack
     QDir().mkpath(h.home + "/.config");
     nativeFilesWrite(h.home + "/.config/x.json");
     EXPECT_EQ(h.say(QStringLiteral("organize it"), hidden).response, QStringLiteral("organize_folder failed: folder not accessible."));
+}
+
+// A tidy that sends a kind somewhere of its own ("put the pdfs with the other documents"): the
+// question names what goes where, the kind goes there, and undo takes away what the tidy made.
+TEST(NativeToolOrganize, SendsAKindWhereTheWordsSayAndUndoTakesAwayTheFoldersItMade)
+{
+    for (const char* said : {"tidy my downloads, put the pdfs with the other documents",
+                             "Sort out my Downloads and put the PDFs into my Documents folder",
+                             "organize the downloads folder; move the pdf files to Documents"}) {
+        NativeFilesHome h;
+        const QString downloads = h.home + "/Downloads";
+        for (const char* name : {"lease.pdf", "Tide-Table.PDF", "boat.jpg", "packing.txt", "song.mp3"})
+            nativeFilesWrite(downloads + "/" + name, name);
+        nativeFilesWrite(h.home + "/Documents/old-lease.pdf", "old");
+        const QString utterance = QString::fromUtf8(said);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(utterance);
+        ASSERT_TRUE(plan) << said;
+        ASSERT_EQ(plan->operation, QStringLiteral("organize_folder")) << said;
+        EXPECT_EQ(h.say(utterance, *plan).response, QStringLiteral("Organized 5 files.")) << said;
+        EXPECT_EQ(h.prompts.value(h.prompts.size() - 1), QStringLiteral("Organize 5 files in Downloads? Move boat.jpg to Downloads/Images, lease.pdf and "
+                                                   "Tide-Table.PDF to Documents, packing.txt to Downloads/Documents and song.mp3 to "
+                                                   "Downloads/Audio."))
+            << said;
+        EXPECT_EQ(nativeFilesRead(h.home + "/Documents/lease.pdf"), "lease.pdf") << said;
+        EXPECT_EQ(nativeFilesRead(h.home + "/Documents/Tide-Table.PDF"), "Tide-Table.PDF") << said;
+        EXPECT_FALSE(QFileInfo::exists(downloads + "/PDFs")) << said;
+
+        EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response,
+                  QStringLiteral("Undid last file action for 5 files. Removed the folders Images, Documents and Audio."))
+            << said;
+        EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+                  (QStringList{"boat.jpg", "lease.pdf", "packing.txt", "song.mp3", "Tide-Table.PDF"}))
+            << said;
+        // The Documents folder was the user's own: it stays, with what was in it.
+        EXPECT_EQ(QDir(h.home + "/Documents").entryList(QDir::Files), QStringList{"old-lease.pdf"}) << said;
+    }
+    // A folder the tidy made that holds something new is kept, and the answer says so.
+    NativeFilesHome h;
+    nativeFilesWrite(h.home + "/Downloads/boat.jpg");
+    nativeFilesWrite(h.home + "/Downloads/lease.pdf");
+    h.say(QStringLiteral("tidy up my downloads"), *AgentVoiceControlPlanner::plan(QStringLiteral("tidy up my downloads")));
+    nativeFilesWrite(h.home + "/Downloads/Images/new.png");
+    EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
+              QStringLiteral("Undid last file action for 2 files. Removed the folder PDFs. Kept the folder Images: it holds other files."));
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/Images/new.png"));
 }
 
 TEST(NativeToolFileSearch, ReadsTheQuery)
@@ -408,6 +458,33 @@ TEST(NativeToolFileSearch, FindsFilesInTheRootsWithTheHelper)
     EXPECT_EQ(missing.search(QStringLiteral("find invoice"), 3).message, QStringLiteral("The bundled local file search helper is missing."));
 }
 
+// A search says what it found, by name and folder, in the words the user looked for.
+TEST(NativeToolFileSearch, TheAnswerNamesWhatWasFound)
+{
+    NativeFilesHome h;
+    nativeFilesWrite(h.home + "/Documents/tax-return-2025.pdf", "%PDF-1.4");
+    nativeFilesWrite(h.home + "/Downloads/ferry-ticket.pdf", "%PDF-1.4");
+    nativeFilesWrite(h.home + "/Desktop/Ferry Ticket copy.pdf", "%PDF-1.4");
+    const LocalFileSearchService service(h.home, [] { return std::optional<QString>(test::searchfsPath()); });
+    h.environment.fileSearch = &service;
+    struct FoundCase {
+        const char* said;
+        const char* answer;
+    };
+    for (const FoundCase& c : {
+             FoundCase{"where did I put the tax return", "Found 1 file matching \"tax return\": tax-return-2025.pdf in Documents."},
+             FoundCase{"Could you look for my Tax Return?", "Found 1 file matching \"Tax Return\": tax-return-2025.pdf in Documents."},
+             FoundCase{"find the ferry ticket", "Found 2 files matching \"ferry ticket\": Ferry Ticket copy.pdf in Desktop and "
+                                                "ferry-ticket.pdf in Downloads."},
+             FoundCase{"where's my boarding pass", "No files found matching \"boarding pass\"."},
+         }) {
+        const QString said = QString::fromUtf8(c.said);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(said);
+        ASSERT_TRUE(plan) << c.said;
+        EXPECT_EQ(h.say(said, *plan).response, QString::fromUtf8(c.answer)) << c.said;
+    }
+}
+
 TEST(NativeToolFileSearch, SearchAndFindAndOpenAnswer)
 {
     NativeFilesHome h;
@@ -420,7 +497,7 @@ TEST(NativeToolFileSearch, SearchAndFindAndOpenAnswer)
     h.environment.fileSearch = &service;
     h.environment.applications = &applications;
     const auto listed = h.say(QStringLiteral("find the pdfs in downloads"), "find");
-    EXPECT_EQ(listed.response, QStringLiteral("Found 2 files matching \"pdf in Downloads\"."));
+    EXPECT_EQ(listed.response, QStringLiteral("Found 2 files matching \"pdf in Downloads\": a.pdf and b.pdf."));
     EXPECT_EQ(listed.task.resolvedPaths, (QStringList{h.home + "/Downloads/a.pdf", h.home + "/Downloads/b.pdf"}));
     AgentVoiceControlPlan plan;
     plan.operation = QStringLiteral("find_open");

@@ -4,7 +4,7 @@
 // Documents: the application provisions and starts its runtime, the runtime's loop asks the
 // loopback backend's model (scripted: a list tool call, then the answer), really lists the folder
 // and the user reads the answer. A runtime killed outright costs nothing more: the next command
-// starts a fresh one.
+// starts a fresh one. A new folder asked for is the application's own to make, after its alert.
 
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -129,30 +129,21 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
     ASSERT_EQ(fresh.size(), 1) << log();
     EXPECT_NE(fresh.first(), runtimes.first());
 
-    // A new folder asked for in everyday words reaches the runtime as a change to make in
-    // Documents once the user confirms, never as a read-only look; nothing is made meanwhile.
+    // A new folder asked for in everyday words is the application's own to make: its alert asks,
+    // the runtime gets no turn for it, and nothing is made while the user has not confirmed.
     const qsizetype turnsBefore = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size();
-    const QByteArray later = agentDesktopTurn({{QStringLiteral("answer"), QStringLiteral("I'll make Boat Papers once you confirm.")}});
-    desktop.backend().setChatReplies({later, later, later});
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("can you make me a folder called Boat Papers in my Documents")))
         << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto all = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
-        for (qsizetype i = turnsBefore; i < all.size(); ++i)
-            if (all[i].body.contains("Boat Papers") && all[i].body.contains("FILE OPERATION CONTEXT"))
-                return true;
-        return false;
-    }, 90s)) << log();
-    const auto all = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
-    QString folderTurn;
-    for (qsizetype i = turnsBefore; i < all.size() && folderTurn.isEmpty(); ++i)
-        if (all[i].body.contains("Boat Papers") && all[i].body.contains("FILE OPERATION CONTEXT"))
-            folderTurn = QString::fromUtf8(all[i].body);
-    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Mode: execute"))) << folderTurn.toStdString();
-    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Requires confirmation before write: yes"))) << folderTurn.toStdString();
-    EXPECT_TRUE(folderTurn.contains(QStringLiteral("Target root path: ") + home.filePath(QStringLiteral("Documents")))) << folderTurn.toStdString();
-    EXPECT_FALSE(folderTurn.contains(QStringLiteral("Read-only mode"))) << folderTurn.toStdString();
+    const QStringList buttons{QStringLiteral("push button")};
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(buttons, QStringLiteral("Cancel")).has_value(); }, 60s)) << log();
+    EXPECT_TRUE(desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("alert"), QStringLiteral("dialog")})
+                    .contains(QStringLiteral("Create the folder \"Boat Papers\" in Documents?")))
+        << desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("alert"), QStringLiteral("dialog")}).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Documents/Boat Papers")));
+    ASSERT_TRUE(desktop.clickOwnElement(buttons, QStringLiteral("Cancel"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Native tool action declined")) >= 1; }, 20s)) << log();
+    EXPECT_FALSE(home.exists(QStringLiteral("Documents/Boat Papers")));
+    EXPECT_EQ(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size(), turnsBefore);
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

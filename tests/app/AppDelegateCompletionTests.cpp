@@ -180,31 +180,27 @@ TEST(AppDelegateCompletion, CycleBoundEffectsSettingsRequestsAndPanels)
                            QStringLiteral("Delivery.presentGeneratedTextPanel(Draft,en,compose)")}));
 }
 
-TEST(AppDelegateCompletion, ARepeatedAICommandPresentationIsDroppedOnlyInsideAnAIContextAndForFortyFiveSeconds)
+TEST(AppDelegateCompletion, OnlyASecondPresentationOfTheSameRecordingIsDropped)
 {
     LogCapture logs;
     AppDelegateHarness h;
     AppDelegate& delegate = h.launched();
     const QString topic = QStringLiteral("the capital of France");
-    const auto repeated = [&](const QString& source) {
-        return delegate.shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt, false);
-    };
+    const auto repeated = [&](const QString& source) { return delegate.shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt); };
 
-    // No AI command running: shown every time, and nothing is remembered.
+    // Outside any recording: shown every time, and nothing is remembered.
     EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
-    h.advance(3s);
     EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
 
-    // During AI commands the next command's presentation of the topic (any case or punctuation)
-    // is dropped, logged and traced; another topic is not. The command that showed it asking
-    // again (its answer panel after its own workspace guard) is no repeat.
+    // An AI command presents its answer; a second road of the same recording reaching the same
+    // surface with the topic (any case or punctuation) is dropped, logged and traced, while the
+    // same recording's other surface is not.
     delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
-    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
     EXPECT_FALSE(repeated(QStringLiteral("answer_panel")));
-    h.advance(30s);
-    delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
+    h.advance(1s);
     EXPECT_TRUE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("The Capital of France!"), QStringLiteral("answer_panel"),
-                                                                      std::nullopt, false));
+                                                                      std::nullopt));
+    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
     // (The log's redaction masks token values.)
     EXPECT_EQ(logs.count({QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("suppress duplicate AI command presentation source=answer_panel"),
                           QStringLiteral("topicChars=22")}),
@@ -212,18 +208,20 @@ TEST(AppDelegateCompletion, ARepeatedAICommandPresentationIsDroppedOnlyInsideAnA
     EXPECT_EQ(logs.count({QStringLiteral("event=presentation_drop"), QStringLiteral("reason=duplicate"), QStringLiteral("source=answer_panel"),
                           QStringLiteral("topicChars=22")}),
               1);
-    // Another interaction's topic is shown (and remembered).
-    const QUuid other = QUuid::createUuid();
-    EXPECT_FALSE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("the weather in Oslo"), QStringLiteral("answer_panel"),
-                                                                       other, false));
 
-    // The window counts from the first presentation: 46 s after it the topic shows again. Once
-    // the AI command ended, a topic remembered within the window is still dropped.
-    h.advance(16s);
-    delegate.mutableStateForTesting().aiInteractionToken.reset();
-    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
-    EXPECT_TRUE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("Weather in Oslo"), QStringLiteral("factual_answer_workspace"),
-                                                                      std::nullopt, false));
+    // The user closes the panel and asks the same words again 25 s later: a new press, a new
+    // recording, and its answer shows, named by its token or by the dictation cycle it runs for.
+    h.advance(25s);
+    delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
+    EXPECT_FALSE(repeated(QStringLiteral("answer_panel")));
+    EXPECT_FALSE(delegate.shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), QUuid::createUuid()));
+    const DictationCycleID cycle;
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
+        EXPECT_TRUE(repeated(QStringLiteral("factual_answer_workspace"))) << "that cycle's own second presentation";
+    }
+    EXPECT_EQ(logs.count({QStringLiteral("suppress duplicate AI command presentation")}), 2);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // to generate something is answered over the text lanes of the loopback backend and typed into the
 // field; a research command, which this build has no research service for, pastes nothing and says
 // so in the log. A summary of the screen is written by the vision model from the picture of the
-// work application's window.
+// work application's window, or of the window beneath Ploxen's own when that is in front.
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -120,6 +122,66 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// "summarize my screen" said with Ploxen's own main window in front, the application the user
+// typed in closed meanwhile: the application's own window is passed over and the window beneath
+// it, another application's message, is summarised and the summary shown. With nothing of the
+// user's beneath, a panel says why nothing could be summarised. Nothing is typed either way.
+TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarisesTheWindowBeneathOrSaysWhyNot)
+{
+    for (const bool noticeBeneath : {true, false}) {
+        SCOPED_TRACE(noticeBeneath ? "a notice beneath" : "nothing beneath");
+        test::PloxenOnDesktop desktop;
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+        const QString summary = QStringLiteral("The budget review now happens on Thursday.");
+        desktop.backend().setChatReplies({assistantChatReply(summary), assistantChatReply(summary)});
+        const auto log = [&] { return desktop.logText().toStdString(); };
+        if (noticeBeneath)
+            ASSERT_TRUE(desktop.showNotice(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << desktop.error().toStdString();
+        // The user opens Ploxen's main window from the tray; it takes the front. The application
+        // they typed in quits: none of theirs is known to Ploxen since the launch.
+        const QString mainWindow = QStringLiteral("Ploxen");
+        ASSERT_TRUE(desktop.clickTrayIcon(1)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == mainWindow; }, 30s))
+            << desktop.activeWindowTitle().toStdString() << "\n" << log();
+        ::kill(pid_t(desktop.targetProcessId()), SIGTERM);
+        ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(QStringLiteral("Target")).has_value(); }, 10s));
+
+        // The chord held where the focus is, in the main window, while the speech plays.
+        const QString speech = desktop.workPath(QStringLiteral("screen-speech.wav"));
+        QFile wav(speech);
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(test::speechLikeWav(48000, 1.2)) > 0);
+        wav.close();
+        desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("summarize my screen")}})
+                                                    .toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recording started"), 15s)) << log();
+        ASSERT_TRUE(desktop.play(speech) && desktop.triggerKey(false) && desktop.holdKey(QStringLiteral("Control_L"), false))
+            << desktop.error().toStdString();
+
+        const QString shown = noticeBeneath ? QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-summary)")
+                                            : QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-capture-unavailable)");
+        ASSERT_TRUE(desktop.waitForLog(shown, 90s)) << log();
+        EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"), 30s)) << log();
+        if (noticeBeneath) {
+            EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Text transform has no source"))) << log();
+            EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Captured current window screenshot app=Zenity"))) << log();
+            ASSERT_TRUE(desktop.waitForLog(QStringLiteral("source=fnctrl_text_transform"), 30s)) << log();
+            const QStringList path = desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("source=fnctrl_text_transform"));
+            ASSERT_EQ(path.size(), 1) << log();
+            EXPECT_TRUE(path.first().contains(QStringLiteral("delivery=panel")) && path.first().trimmed().endsWith(QStringLiteral("result=success")))
+                << path.first().toStdString();
+        } else {
+            EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+        }
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
+        ASSERT_TRUE(desktop.stopPloxen());
+    }
 }
 
 }  // namespace
@@ -231,5 +293,67 @@ TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnO
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize the selected text"))) << desktop.error().toStdString() << log();
     const QString oneLine = QStringLiteral("Harbour report — Executive Overview — The pier reopens in May. Ferries run twice a day.");
     EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == oneLine; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Questions the model answers on the AI chord are on the History page as every other answer is,
+// "Answer: " and the words, whether the answer showed in a panel or was typed; the traces of a
+// clock answer, a reminder and a timer name no model, since none ran.
+TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndTracesNameAModelOnlyWhereOneRan)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newest = [&] { return desktop.historyEntries().value(0); };
+    const auto newestText = [&] { return newest().value(QStringLiteral("text")).toString(); };
+
+    // Answered in the panel (no command of its own, so the model answers it).
+    desktop.backend().setChatReplies({assistantChatReply(QStringLiteral("Sunlight scatters off the air, blue most of all."))});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("why is the sky blue"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: why is the sky blue"); }, 60s))
+        << newestText().toStdString() << "\n" << log();
+    EXPECT_EQ(newest().value(QStringLiteral("rawText")).toString(), QStringLiteral("why is the sky blue"));
+
+    // Answered and typed into the field.
+    const QString comparison = QStringLiteral("Tea has less caffeine than coffee.");
+    desktop.backend().setChatReplies({assistantChatReply(comparison)});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("compare tea and coffee"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == comparison; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: compare tea and coffee"); }, 20s))
+        << newestText().toStdString() << "\n" << log();
+
+    // The clock, a reminder and a timer are answered by no model: their traces name neither the
+    // local nor the cloud model (written with the entry, and taken out once the answer is in).
+    const struct {
+        const char* said;
+        const char* answer;  // how the entry's text begins
+    } unmodelled[] = {
+        {"what time is it in Tokyo", "Answer: "},
+        {"remind me to water the plants at 9 pm", "Reminder set for "},
+        {"set a timer for 10 minutes", "Countdown started"},
+    };
+    const auto newestTrace = [&] { return newest().value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("trace")).toObject(); };
+    for (const auto& c : unmodelled) {
+        ASSERT_TRUE(desktop.sayAsAiCommand(QString::fromUtf8(c.said))) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return newest().value(QStringLiteral("rawText")).toString() == QString::fromUtf8(c.said)
+                                                 && newestText().startsWith(QString::fromUtf8(c.answer)); }, 60s))
+            << c.said << ": " << newestText().toStdString() << "\n" << log();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QJsonObject trace = newestTrace();
+            return !trace.isEmpty() && !trace.contains(QStringLiteral("cloudModelID")) && !trace.contains(QStringLiteral("selectedLocalModelID"));
+        }, 20s)) << c.said << ": " << QJsonDocument(newestTrace()).toJson().toStdString();
+    }
+
+    // The History page lists both answers.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
+        << desktop.error().toStdString();
+    const QStringList row{QStringLiteral("list item")};
+    for (const QString& answer : {QStringLiteral("Answer: why is the sky blue"), QStringLiteral("Answer: compare tea and coffee")})
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(row, answer).has_value(); }, 15s))
+            << "History does not list \"" << answer.toStdString() << "\"";
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 using namespace ploxen;
@@ -158,15 +159,15 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();
     EXPECT_EQ(research.requestsTo("/v1/forecast").size(), 1) << log();
 
-    // Conversions said as people say them: the amount in the currency asked for, above the rate,
-    // the rates service asked in that direction.
+    // Conversions said as people say them: the amount in the currency asked for, with the amount
+    // said and the rate beside it, the rates service asked in that direction.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("how many euros is 20 dollars"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(shows(QString::fromUtf8("$20.00 = \u20AC17.20"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("$20.00 \u2022 Rate 0.86\n\u20AC17.20"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
     ASSERT_EQ(research.requestsTo("/latest").size(), 1) << log();
     EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=USD&to=EUR"));
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Change 40 pounds into euros."))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(shows(QString::fromUtf8("\u00A340.00 = \u20AC46.80"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    ASSERT_TRUE(shows(QString::fromUtf8("\u00A340.00 \u2022 Rate 1.17\n\u20AC46.80"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
     ASSERT_EQ(research.requestsTo("/latest").size(), 2) << log();
     EXPECT_EQ(research.requestsTo("/latest")[1].rawQuery, QByteArray("from=GBP&to=EUR"));
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
@@ -194,24 +195,25 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
         }
         return QString();
     };
+    // Asked, and answered once the panel has faded in: the panel takes no close before that.
     const auto ask = [&](const QString& question, const QString& answer) {
         desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
-        const qsizetype shownBefore = desktop.logText().count(QStringLiteral("Research panel shown (answer)"));
+        const auto presented = [&] { return desktop.logText().count(QStringLiteral("phase=answer_panel_presented")); };
+        const qsizetype presentedBefore = presented();
         const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
         if (!desktop.sayAsAiCommand(question))
             return false;
         return test::waitUntil([&] {
-            return desktop.logText().count(QStringLiteral("Research panel shown (answer)")) > shownBefore
-                   && desktop.backend().requestsTo(chat).size() > askedBefore && desktop.windowFrame(panel).has_value();
+            return presented() > presentedBefore && desktop.backend().requestsTo(chat).size() > askedBefore && desktop.windowFrame(panel).has_value();
         }, 60s);
     };
     const auto closed = [&] { return test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s); };
 
     ASSERT_TRUE(ask(QStringLiteral("where is the Eiffel Tower"), QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
-    // Read, then a click on the work window, away from the panel, closes it.
-    test::pauseFor(2s);
-    const std::optional<QRect> panelFrame = desktop.windowFrame(panel);
-    ASSERT_TRUE(panelFrame.has_value());
+    // Read once it has grown to its answer, then a click on the work window, away from the panel,
+    // closes it.
+    const std::optional<QRect> panelFrame = desktop.settledWindowFrame(panel);
+    ASSERT_TRUE(panelFrame.has_value()) << log();
     ASSERT_TRUE(desktop.clickAt(QPoint(panelFrame->center().x(), panelFrame->bottom() + 40)));
     ASSERT_TRUE(closed()) << log();
 
@@ -220,8 +222,10 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     EXPECT_TRUE(tall.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << tall.toStdString();
     EXPECT_TRUE(tall.contains(QStringLiteral("A1: The Eiffel Tower stands in Paris."))) << tall.toStdString();
 
-    // Escape closes it too; the next follow-up has both exchanges before it.
-    test::pauseFor(2s);
+    // Escape closes it too, pressed once the panel holds the keyboard (before that it would reach
+    // the field, whose dialog ends on Escape); the next follow-up has both exchanges before it.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == panel; }, 20s))
+        << "the panel did not take the keyboard: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(closed()) << log();
     ASSERT_TRUE(ask(QStringLiteral("and when was it built?"), QStringLiteral("It was built from 1887 to 1889."))) << desktop.error().toStdString() << log();
@@ -229,6 +233,51 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     EXPECT_TRUE(built.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << built.toStdString();
     EXPECT_TRUE(built.contains(QStringLiteral("Q2: tell me more about how tall it is"))) << built.toStdString();
     EXPECT_TRUE(built.contains(QStringLiteral("A2: It is 330 metres tall."))) << built.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The same question asked again at a user's pace, after the answer's panel was closed: the
+// repeat, 20 to 30 s after the first, is a new recording, and the model's answer to it shows again.
+TEST(ResearchSourcesOnDesktop, TheSameQuestionAskedAgainAfterThePanelWasClosedIsShownAgain)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const QByteArray chat = "/functions/v1/research-chat";
+    const QString question = QStringLiteral("where is the Eiffel Tower");
+    // Asks `question` on the chord, the model answering `answer`: true once the model was asked
+    // and the panel shows the answer.
+    const auto ask = [&](const QString& answer) {
+        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
+        const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
+        if (!desktop.sayAsAiCommand(question))
+            return false;
+        return test::waitUntil([&] {
+            return desktop.backend().requestsTo(chat).size() > askedBefore
+                   && test::UiSnapshot::windowText(socket, panel).contains(answer);
+        }, 60s);
+    };
+
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_TRUE(ask(QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
+    // Read, then closed with Escape.
+    test::pauseFor(3s);
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s)) << log();
+
+    // The user asks the same words again, 22 s after the first time.
+    test::pauseFor(std::chrono::milliseconds(std::max<qint64>(0, 22'000 - sinceFirst.elapsed())));
+    ASSERT_TRUE(ask(QStringLiteral("It stands in Paris, on the Champ de Mars.")))
+        << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+    EXPECT_GE(sinceFirst.elapsed(), 20'000);
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("suppress duplicate AI command presentation"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("presentation_drop"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

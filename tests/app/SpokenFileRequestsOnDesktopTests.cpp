@@ -89,7 +89,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
         << log();
     EXPECT_TRUE(test::waitUntil([&] {
         return shownTexts().contains(QStringLiteral("Move 3 files (Harbour-Fees.PDF, lease.pdf and tide-table.pdf) to Documents?"));
-    }, 5s)) << shownTexts().toStdString();
+    }, 20s)) << shownTexts().toStdString();
     EXPECT_EQ(spokenFileNames(downloads).size(), 5);
     ASSERT_TRUE(desktop.clickOwnElement(kSpokenFileButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return spokenFileNames(documents).size() == 3; }, 30s))

@@ -4,7 +4,8 @@
 // the managed backend of the loopback fake translates it, and the workspace window shows the
 // result. Its Copy button puts the result back on the clipboard after the user copied something
 // else, and its link opens in the browser; closed, the window lets its web engine go. "summarize
-// this" over a selection puts the summary writer's summary in the selection's place.
+// this" over a selection opens the summary writer's summary in the workspace and leaves the
+// selection as it was.
 
 #include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
@@ -68,7 +69,8 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     EXPECT_EQ(desktop.windowClientArea(title).value_or(QRect()).width(), 800);
     EXPECT_TRUE(QRect(QPoint(0, 0), desktop.screenSize()).contains(desktop.windowFrame(title).value_or(QRect())))
         << desktop.windowFrame(title).value_or(QRect()).y();
-    EXPECT_EQ(desktop.fieldText(), paragraph);
+    EXPECT_EQ(desktop.fieldText(), paragraph) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 20s)) << desktop.activeWindowTitle().toStdString();
     // The page has drawn the text, in the application's look.
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows"), 20s)) << log();
@@ -84,8 +86,9 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Die Kosten stiegen")); }, 20s))
         << desktop.clipboard().toStdString() << "\n" << log();
 
-    // The link in the text opens in the browser.
-    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(341, 267)));
+    // The link in the text opens in the browser (the text stands right under the buttons: a
+    // translation has no heading of its own).
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(341, 209)));
     const auto openedURL = [&] {
         QFile file(desktop.workPath(QStringLiteral("opened-url.txt")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
@@ -126,9 +129,10 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// "summarize this" over a selection: the summary writer's model summary of the selection takes the
-// selection's place in the field.
-TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionIsTheSummaryWritersOwn)
+// "summarize this" over a selection, instant rewrites off as a new user has them: the summary
+// writer's model summary opens in the workspace, on the clipboard for the user to take, and the
+// field keeps the paragraph the user selected.
+TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAndTheFieldKeepsItsText)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -144,8 +148,18 @@ TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionIsTheSummaryWritersOwn
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize this"))) << desktop.error().toStdString() << log();
 
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("Costs rose in every region.")); }, 60s))
-        << desktop.fieldText().toStdString() << "\n" << log();
+    // The summary shows in a workspace window of its own, and nothing is typed: the user's
+    // paragraph is still in the field, as typed.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchSummary"), 90s))
+        << "the field holds: " << desktop.fieldText().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome="), 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Costs rose in every region.")); }, 20s))
+        << desktop.clipboard().toStdString() << "\n" << log();
+    const QString shown = desktop.activeWindowTitle();
+    EXPECT_TRUE(!shown.isEmpty() && shown != QStringLiteral("Target") && desktop.windowFrame(shown).has_value()) << shown.toStdString();
+    EXPECT_EQ(desktop.fieldText(), paragraph) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("summarize-selection"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Selection summaries unavailable")));
     ASSERT_TRUE(desktop.stopPloxen());
 }

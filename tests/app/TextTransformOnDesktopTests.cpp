@@ -78,8 +78,8 @@ TEST_F(TextTransformOnDesktop, TheSelectionIsReplacedByItsRewrite)
 {
     const QString formal = QStringLiteral("Thank you very much for your help.");
     desktop.backend().setChatReplies({transformChatReply(formal)});
-    startSignedIn();
-    selectInField(QStringLiteral("thanks for the help guys"));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    ASSERT_NO_FATAL_FAILURE(selectInField(QStringLiteral("thanks for the help guys")));
     ASSERT_TRUE(say(QStringLiteral("make this more formal")));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == formal; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=selection delivery=inject backend=groq_managed result=success"), 10s)) << log();
@@ -97,8 +97,8 @@ TEST_F(TextTransformOnDesktop, TheSelectionIsReplacedByItsRewrite)
 TEST_F(TextTransformOnDesktop, WhenNoLaneAnswersTheFieldKeepsItsText)
 {
     desktop.backend().setChatReplies({QByteArray(R"({"choices":[]})")});
-    startSignedIn();
-    selectInField(QStringLiteral("thanks for the help guys"));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    ASSERT_NO_FATAL_FAILURE(selectInField(QStringLiteral("thanks for the help guys")));
     ASSERT_TRUE(say(QStringLiteral("make this more formal")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Fn+Control transform failed: "), 60s)) << log();
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("result=fail"), 10s)) << log();
@@ -115,7 +115,7 @@ TEST_F(TextTransformOnDesktop, ASpokenPromptIsEnhancedIntoABriefAndTyped)
         sections << QStringLiteral("## %1\n- Dark mode for the settings page.").arg(QString::fromLatin1(heading));
     const QString brief = sections.join(QStringLiteral("\n\n"));
     desktop.backend().setChatReplies({transformChatReply(QStringLiteral("Sure, here it is:\n\n") + brief)});
-    startSignedIn();
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("prompt enhance add dark mode to the settings page")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("source=prompt_enhancer backend=managed_cloud_fallback"), 60s)) << log();
@@ -139,7 +139,7 @@ TEST_F(TextTransformOnDesktop, ADictatedEmailCommandIsDraftedAndTyped)
         "Hi Anna,\n\nI wanted to let you know that I am running late today.\nI expect to arrive about twenty minutes after our "
         "planned start.\nPlease go ahead without me, and I will catch up as soon as I arrive.\n\nBest regards,\nSam");
     desktop.backend().setChatReplies({transformChatReply(email)});
-    startSignedIn();
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("write an email to Anna that I am running late")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=spoken_brief delivery=inject backend=groq_managed result=success"), 60s)) << log();
@@ -156,7 +156,7 @@ TEST_F(TextTransformOnDesktop, ADictatedMessageIsComposedAndTyped)
         "Hi Anna,\n\nI wanted to let you know that I am running late today.\nI will be there in about twenty minutes, so please "
         "start without me.\nI will catch up on anything I miss as soon as I arrive.");
     desktop.backend().setChatReplies({transformChatReply(message)});
-    startSignedIn();
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("send a message to Anna that I am running late")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("MESSAGE COMPOSER: using composed output"), 60s)) << log();
@@ -179,7 +179,7 @@ TEST_F(TextTransformOnDesktop, LiveDataInADictatedMessageIsTheResearchAnswer)
         {test::FakeSupabaseBackend::chatReply(weather), test::FakeSupabaseBackend::chatReply(weather), transformChatReply(message)});
     desktop.backend().setWebSearchReply(R"json({"results":[
         {"title":"Berlin weather","url":"https://weather.example.org/berlin","snippet":"18 degrees, sunny."}],"total":1})json");
-    startSignedIn();
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("send a message to Anna that I am running late and insert the weather in Berlin here")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("MESSAGE COMPOSER: using composed output"), 60s)) << log();
@@ -211,7 +211,7 @@ TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNo
         });
     };
     desktop.backend().setChatReplies({transformChatReply(hostile), transformChatReply(hostile)});
-    startSignedIn();
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("write an email to Anna that I am running late")));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("Loaf")); }, 60s))

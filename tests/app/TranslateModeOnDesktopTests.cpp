@@ -68,7 +68,7 @@ TEST_F(TranslateModeOnDesktop, TheTranslationOfWhatWasSaidIsPasted)
     desktop.backend().setChatReplies({chatReply(QStringLiteral("Good morning, how are you?"))});
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
-    speakInTranslateMode();
+    ASSERT_NO_FATAL_FAILURE(speakInTranslateMode());
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 120s)) << log();
     EXPECT_EQ(desktop.fieldText(), QStringLiteral("Good morning, how are you?")) << log();
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Translate mode ended: "), 10s)) << log();
@@ -86,7 +86,7 @@ TEST_F(TranslateModeOnDesktop, WhenNoLaneAnswersTheFailureShowsAndNothingIsPaste
     desktop.backend().setChatReplies({QByteArray(R"({"choices":[]})")});
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
-    speakInTranslateMode();
+    ASSERT_NO_FATAL_FAILURE(speakInTranslateMode());
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Translate mode ended: translation_failed"), 120s)) << log();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Translate mode failed target=English"))) << log();
     EXPECT_FALSE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();

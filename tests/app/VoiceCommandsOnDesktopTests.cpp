@@ -86,15 +86,12 @@ TEST_F(VoiceCommandsOnDesktop, TheFourExamplesACloseAndAnEditCommand)
     ASSERT_GT(terminal, 0);
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Voice command detected: open_app (prefix: true, words: 3)"), 10s)) << log();
 
-    // "command close xterm" asks its window to close and xterm ends by itself; until its window
-    // is on the desktop there is nothing to close, so the user says it again.
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            say(QStringLiteral("command close xterm"));
-            return test::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(terminal)); }, 5s);
-        },
-        40s))
-        << log();
+    // "command close xterm", said once its window is on the desktop (before that there is nothing
+    // to close), asks the window to close and xterm ends by itself.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Voice command terminal")).has_value(); }, 30s))
+        << "the terminal's window never showed\n" << log();
+    ASSERT_TRUE(say(QStringLiteral("command close xterm")));
+    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(terminal)); }, 30s)) << log();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Voice command detected: close_app"))) << log();
 
     // "take a note call the plumber" saves a note for the signed-in account.

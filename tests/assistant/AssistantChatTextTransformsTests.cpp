@@ -32,6 +32,8 @@ struct ChatTextTransformsFixture : ::testing::Test {
     std::optional<RunningApplicationInfo> previous;
     bool editable = true;
     bool pasteWorks = true;
+    // Instant selected-text rewrites: on here, so that a replacement can be watched.
+    bool instantRewrites = true;
     Result<QString, QString> answer = QStringLiteral("  Bonjour tout le monde  ");
     bool accountStays = true;
     // What happened.
@@ -80,6 +82,7 @@ struct ChatTextTransformsFixture : ::testing::Test {
             co_await sleepFor(time.scheduler(), 1s);
             co_return Result<QString, QString>(answer);
         };
+        ops.replacesSelectionAtOnce = [this] { return instantRewrites; };
         ops.paste = [this](QString text, RunningApplicationInfo target) -> QCoro::Task<bool> {
             pasted.emplace_back(text, target.localizedName);
             co_return pasteWorks;
@@ -112,6 +115,19 @@ TEST_F(ChatTextTransformsFixture, AnEditableFieldGetsTheTextAndOnlyAPastedOneIsR
 
     pasteWorks = false;
     EXPECT_EQ(reply(QStringLiteral("translate this to French")), QStringLiteral("Bonjour tout le monde"));
+}
+
+TEST_F(ChatTextTransformsFixture, WithoutInstantRewritesTheResultIsTheReplyAndTheSelectionStays)
+{
+    selection = textTransformSelection(QStringLiteral("Hello everyone"));
+    instantRewrites = false;
+    for (const QString& request : {QStringLiteral("translate this to French"), QStringLiteral("make it friendly")}) {
+        transformed.clear();
+        EXPECT_EQ(reply(request), QStringLiteral("Bonjour tout le monde")) << request.toStdString();
+        ASSERT_EQ(transformed.size(), 1u);
+        EXPECT_FALSE(transformed[0].second) << "the transform was told its text goes into the field";
+    }
+    EXPECT_TRUE(pasted.empty());
 }
 
 TEST_F(ChatTextTransformsFixture, AReadOnlyViewOrATerminalGetsNothingTyped)

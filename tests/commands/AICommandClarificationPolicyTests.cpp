@@ -59,31 +59,34 @@ TEST(AICommandClarificationPolicy, SuggestionsFollowTheTopicAndItsDefaults)
     EXPECT_EQ(Policy::topic(QStringLiteral("hey what is the weather"), QString()), QStringLiteral("this topic"));
 }
 
-TEST(AICommandPresentationDeduper, TopicsTokensAndTheWindow)
+TEST(AICommandPresentationDeduper, OnlyTheSameRecordingRepeatsItselfOnOneSurfaceWithinTheWindow)
 {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    const QUuid token = QUuid::createUuid();
+    const QUuid recording = QUuid::createUuid();
+    const QString panel = QStringLiteral("answer_panel");
     AICommandPresentationDeduper deduper;
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), token, start)) << "an empty key is never kept";
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), token, start));
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("Über Zürich!"), token, start));
-    // The interaction that showed it asks again on its way to the screen: no repeat of itself.
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), token, start)) << "same token, same topic";
-    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("uber zurich"), std::nullopt, start.addSecs(30)));
-    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("Uber Zurich?"), QUuid::createUuid(), start.addSecs(30))) << "another interaction";
-    EXPECT_FALSE(deduper.hasRecentSimilarTopic(QStringLiteral("something else entirely"), start.addSecs(10)));
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("something else entirely"), token, start.addSecs(10))) << "same token";
-    EXPECT_TRUE(deduper.hasRecentSimilarTopic(QStringLiteral("something else entirely"), start.addSecs(10))) << "recorded";
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), recording, panel, start)) << "an empty key is never kept";
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("please write the article"), recording, panel, start));
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("Über Zürich!"), recording, panel, start));
+    // A second road of the same recording reaching the same panel with the same topic.
+    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("uber zurich"), recording, panel, start.addSecs(1))) << "same recording, same surface";
+    // The same recording's workspace, and the user asking again (a new recording), are shown.
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), recording, QStringLiteral("factual_answer_workspace"), start.addSecs(2)));
+    const QUuid askedAgain = QUuid::createUuid();
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("Uber Zurich?"), askedAgain, panel, start.addSecs(25))) << "asked again";
+    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("Uber Zurich?"), askedAgain, panel, start.addSecs(26))) << "that recording's own repeat";
     EXPECT_TRUE(deduper.hasRecentSimilarTopic(QStringLiteral("zurich"), start.addSecs(45)));
-    EXPECT_FALSE(deduper.hasRecentSimilarTopic(QStringLiteral("zurich"), start.addMSecs(45'001)));
-    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), std::nullopt, start.addSecs(50))) << "recorded anew";
+    EXPECT_FALSE(deduper.hasRecentSimilarTopic(QStringLiteral("something else entirely"), start.addSecs(10)));
+    // The window counts from the first presentation.
+    EXPECT_FALSE(deduper.shouldSuppress(QStringLiteral("uber zurich"), recording, panel, start.addMSecs(45'001))) << "recorded anew";
+    EXPECT_TRUE(deduper.shouldSuppress(QStringLiteral("uber zurich"), recording, panel, start.addSecs(50)));
 
     AICommandPresentationDeduper similar;
-    similar.shouldSuppress(QStringLiteral("constitutional amendments"), std::nullopt, start);
+    similar.shouldSuppress(QStringLiteral("constitutional amendments"), recording, panel, start);
     EXPECT_TRUE(similar.hasRecentSimilarTopic(QStringLiteral("constitutional amendments explained"), start));
-    similar.shouldSuppress(QStringLiteral("photosynthesis in algae"), std::nullopt, start);
+    similar.shouldSuppress(QStringLiteral("photosynthesis in algae"), recording, panel, start);
     EXPECT_FALSE(similar.hasRecentSimilarTopic(QStringLiteral("photosynthesis in algae explained"), start));
-    similar.shouldSuppress(QStringLiteral("alpha bravo charlie delta echo foxtrot golf"), std::nullopt, start);
+    similar.shouldSuppress(QStringLiteral("alpha bravo charlie delta echo foxtrot golf"), recording, panel, start);
     EXPECT_FALSE(similar.hasRecentSimilarTopic(QStringLiteral("alpha bravo charlie delta hotel india juliet"), start)) << "4 of 7";
     EXPECT_TRUE(similar.hasRecentSimilarTopic(QStringLiteral("alpha bravo charlie delta hotel india"), start)) << "4 of 6";
 }

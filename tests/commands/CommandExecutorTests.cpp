@@ -24,6 +24,7 @@ struct ExecutorDesktop {
     bool copies = true;
     bool trusted = true;
     bool editable = true;
+    bool multiLine = true;
     bool keysSent = true;
     int insertionCount = 12;
     int sentenceCount = 5000;
@@ -55,6 +56,7 @@ struct ExecutorDesktop {
         ops.activatePreviousApp = [this] { journal << QStringLiteral("activatePrevious"); };
         ops.isAccessibilityTrusted = [this] { return trusted; };
         ops.targetFocusIsEditable = [this] { return editable; };
+        ops.targetFocusTakesLineBreaks = [this] { return multiLine; };
         ops.sendEditShortcut = [this](EditCommand command) {
             journal << QStringLiteral("keys(%1)").arg(toString(command));
             return keysSent;
@@ -65,7 +67,10 @@ struct ExecutorDesktop {
         };
         ops.deletionCountForLastInsertion = [this] { return insertionCount; };
         ops.deletionCountForLastSentence = [this] { return sentenceCount; };
-        ops.deletionCountForLastWord = [this] { return wordCount; };
+        ops.deletionCountForLastWord = [this](int words) {
+            journal << QStringLiteral("lastWords(%1)").arg(words);
+            return wordCount;
+        };
         ops.lastInsertionDeletionRefusal = [this] { return deletionRefusal; };
         ops.noteLastInsertionErased = [this](int count) { journal << QStringLiteral("erased(%1)").arg(count); };
         ops.setCommandModeEnabled = [this](bool on) { journal << QStringLiteral("commandMode(%1)").arg(on ? "true" : "false"); };
@@ -189,7 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("activatePrevious")}},
         ExecuteCase{"negative_word_count_posts_nothing", nothing, VoiceCommand::edit(EditCommand::deleteLastWord),
                     result(false, "Couldn't run command", std::nullopt, E::unsupported),
-                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(0)")}},
+                    {QStringLiteral("activatePrevious"), QStringLiteral("lastWords(1)"), QStringLiteral("backspaces(0)")}},
+        ExecuteCase{"three_words_counted_from_the_last_insertion", [](ExecutorDesktop& d) { d.wordCount = 17; },
+                    VoiceCommand::deleteLastWords(3), result(true, "Done"),
+                    {QStringLiteral("activatePrevious"), QStringLiteral("lastWords(3)"), QStringLiteral("backspaces(17)"),
+                     QStringLiteral("erased(17)")}},
+        ExecuteCase{"words_where_nothing_was_dictated",
+                    [](ExecutorDesktop& d) { d.deletionRefusal = QStringLiteral("Nothing dictated to delete"); },
+                    VoiceCommand::deleteLastWords(2),
+                    result(false, "Nothing dictated to delete", std::nullopt, E::unsupported), {QStringLiteral("activatePrevious")}},
+        ExecuteCase{"new_paragraph", nothing, VoiceCommand::edit(EditCommand::newParagraph), result(true, "Done"),
+                    {QStringLiteral("activatePrevious"), QStringLiteral("keys(newParagraph)")}},
+        ExecuteCase{"new_line_in_a_one_line_field", [](ExecutorDesktop& d) { d.multiLine = false; },
+                    VoiceCommand::edit(EditCommand::newLine),
+                    result(false, "This field holds a single line. No line break was added.", std::nullopt, E::unsupported),
+                    {QStringLiteral("activatePrevious")}},
         ExecuteCase{"replacement_blank", nothing, VoiceCommand::replaceLastSentence(QStringLiteral("   ")),
                     result(false, "Replacement was empty", std::nullopt, E::unsupported), {}},
         ExecuteCase{"replacement_without_trust", [](ExecutorDesktop& d) { d.trusted = false; },

@@ -64,7 +64,11 @@ void PrintTo(const RoutingFacts& f, std::ostream* os)
 
 RoutingFacts factsOf(const RoutedTranscript& r)
 {
-    const bool nothingFound = r.snapshot == Routing::plainDictationSnapshot(r.preflight.normalizedCommandText);
+    // Every detector's answer that of plain dictation; the command text the detectors read is
+    // there only when they ran.
+    TranscriptionCommandRoutingSnapshot answers = r.snapshot;
+    answers.intentCommandText.clear();
+    const bool nothingFound = answers == Routing::plainDictationSnapshot(r.preflight.normalizedCommandText);
     return RoutingFacts{nothingFound, r.preflight.shouldRunCommandParser, r.snapshot.allowAICommandRouting,
                         r.snapshot.initialProcessingStatusText(), r.snapshot.hasAnyUtilityIntent(), r.disposition.kind};
 }
@@ -101,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The spoken prefix offers plain dictation to the voice-command grammar.
         RoutingCase{"spoken_prefix", JobMode::dictation, QStringLiteral("command open terminal"), {true, true, false, processing, false}},
         RoutingCase{"note_trigger", JobMode::dictation, QStringLiteral("take a note call the plumber"), {true, true, false, processing, false}},
+        // A line or paragraph break said as the whole dictation is the break itself; inside a
+        // sentence the words are dictated.
+        RoutingCase{"paragraph_break_alone", JobMode::dictation, QStringLiteral("Start a new paragraph."), {true, true, false, processing, false}},
+        RoutingCase{"line_break_inside_a_sentence", JobMode::dictation, QStringLiteral("The new line of bikes is out"),
+                    {true, false, false, processing, false}},
         RoutingCase{"countdown_in_dictation", JobMode::dictation, QStringLiteral("set a timer for two minutes"),
                     {false, false, true, QStringLiteral("Starting timer..."), true}},
         RoutingCase{"explicit_rewrite_in_dictation", JobMode::dictation, QStringLiteral("make it more professional"),

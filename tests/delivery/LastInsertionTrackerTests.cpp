@@ -39,11 +39,42 @@ TEST(LastInsertionTracker, CountsPerCommand)
     }
 }
 
+// Several words at once erase what as many single-word commands would, and never more than the
+// insertion: the user's text before it stays.
+TEST(LastInsertionTracker, SeveralWordsCountAsTheSameNumberOfLastWords)
+{
+    const struct {
+        const char* text;
+        int words;
+        int count;
+    } cases[] = {
+        {"We met at the station. Then we walked home", 3, 15},
+        {"We met at the station. Then we walked home ", 2, 13},
+        {"one  two three", 2, 10},
+        {"one two", 5, 7},
+        {"ok 👍🏽 fine", 2, 7},
+        {"   ", 2, 3},
+    };
+    for (const auto& c : cases) {
+        LastInsertionTracker tracker;
+        tracker.recordInsertion(QString::fromUtf8(c.text));
+        EXPECT_EQ(tracker.deletionCountForLastWords(c.words), c.count) << c.text << " / " << c.words;
+        int repeated = 0;
+        for (int i = 0; i < c.words; ++i) {
+            const int one = tracker.deletionCountForLastWord();
+            repeated += one;
+            tracker.noteErased(one);
+        }
+        EXPECT_EQ(repeated, c.count) << c.text;
+    }
+}
+
 TEST(LastInsertionTracker, NothingRecordedGivesNothingAndEmptyTextChangesNothing)
 {
     LastInsertionTracker tracker;
     EXPECT_EQ(tracker.deletionCountForLastInsertion(), 0);
     EXPECT_EQ(tracker.deletionCountForLastWord(), 0);
+    EXPECT_EQ(tracker.deletionCountForLastWords(3), 0);
     EXPECT_EQ(tracker.deletionCountForLastSentence(), 0);
     tracker.recordInsertion(QString());
     EXPECT_EQ(tracker.lastText(), std::nullopt);

@@ -1016,6 +1016,44 @@ TEST(RecordingCycle, ABusyPipelineRefusesAStartWithAThrottledHint)
     EXPECT_EQ(h.state.currentDictationCycleID, cycle);
 }
 
+// The press's selection still being read when the pill shows: the recording takes it when the
+// answer comes, while it runs; an answer after the recording ended is not this recording's.
+TEST(RecordingCycle, ASelectionStillBeingReadWhenThePillShowsIsTakenWhenItComes)
+{
+    struct Read {
+        std::optional<CapturedTextSnapshot> answer;
+        std::vector<std::function<void()>> waiting;
+    };
+    auto read = std::make_shared<Read>();
+    const auto operations = [read] {
+        RecordingCycle::Operations ops;
+        ops.consumeCapturedSelectionSnapshot = [read] { return std::exchange(read->answer, std::nullopt); };
+        ops.whenPressSelectionSettles = [read](std::function<void()> then) {
+            read->waiting.push_back(std::move(then));
+            return true;
+        };
+        return ops;
+    };
+    const auto answer = [read](const QString& text) {
+        read->answer = CapturedTextSnapshot(text, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), CapturedTextPath::selection,
+                                            CapturedTextMethod::accessibilitySelection, false);
+        for (const std::function<void()>& then : std::exchange(read->waiting, {}))
+            then();
+    };
+    for (const bool endedFirst : {false, true}) {
+        RecordingCycleHarness h(operations());
+        h.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+        h.advance(15ms);
+        EXPECT_FALSE(h.state.capturedSelection) << endedFirst;
+        ASSERT_EQ(read->waiting.size(), 1u) << endedFirst;
+        h.advance(300ms);
+        if (endedFirst)
+            h.c().stopRecording();
+        answer(QStringLiteral("the selected words"));
+        EXPECT_EQ(h.state.capturedSelection, endedFirst ? std::nullopt : std::optional(QStringLiteral("the selected words"))) << endedFirst;
+    }
+}
+
 TEST(RecordingCycle, TheDeliveryTargetIsTakenAtTheStartAndTheSelectionOnceThePillShows)
 {
     const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};

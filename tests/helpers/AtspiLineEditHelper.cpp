@@ -9,9 +9,15 @@
 // one: whenever another client takes the clipboard, it copies every format and offers the same
 // contents again as the new owner. It prints "ready" once it watches, and "reoffered" after each
 // take-over.
+//
+// "--answer-accessibility-after=<ms>" before the other arguments makes it an application that
+// answers the accessibility bus slowly, as some do: every request to its accessible objects is
+// answered that many milliseconds late (the application is busy meanwhile).
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDBusVirtualObject>
+#include <QThread>
 #include <QClipboard>
 #include <QMimeData>
 #include <QLineEdit>
@@ -21,6 +27,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -52,12 +59,35 @@ int runClipboardManager(QApplication& app)
     return app.exec();
 }
 
+// Holds up every call the accessibility bus delivers to the application's accessible objects,
+// which Qt hands to its bridge as queued calls on the main thread.
+class SlowAccessibility final : public QObject {
+public:
+    explicit SlowAccessibility(int delayMs) : delayMs_(delayMs) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && qobject_cast<QDBusVirtualObject*>(watched))
+            QThread::msleep(ulong(delayMs_));
+        return false;
+    }
+
+private:
+    int delayMs_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const QString slowSwitch = QStringLiteral("--answer-accessibility-after=");
+    std::unique_ptr<SlowAccessibility> slow;
+    if (args.size() > 1 && args.at(1).startsWith(slowSwitch)) {
+        slow = std::make_unique<SlowAccessibility>(args.takeAt(1).mid(slowSwitch.size()).toInt());
+        app.installEventFilter(slow.get());
+    }
     if (args.value(1) == QLatin1String("--clipboard-manager"))
         return runClipboardManager(app);
     QWidget window;

@@ -671,6 +671,52 @@ TEST_F(HotkeyEngineTest, VerificationTimeoutsForFnCountAsConflictsAndTheSecondSt
     EXPECT_TRUE(manager().shouldKeepOutputInsideTuskelForCurrentSession());
 }
 
+// The application was busy while the user pressed the trigger: the screen's 4 s ran out before the
+// press was read. A press that went down in time still verifies the key (Fn's starts nothing); one
+// that went down after the check ran out, or a check left meanwhile, does not. Fn goes through its
+// own path, another key through the classic one.
+struct LateVerificationPress {
+    const char* name;
+    HotkeyType key;
+    double downAt;
+    bool checkLeft;
+    HotkeyOnboardingVerificationState expected;
+};
+
+class HotkeyEngineLateVerificationPress : public HotkeyEngineTest, public ::testing::WithParamInterface<LateVerificationPress> {};
+
+TEST_P(HotkeyEngineLateVerificationPress, CountsWhenItWentDownBeforeTheCheckRanOut)
+{
+    const LateVerificationPress& c = GetParam();
+    tap().start();
+    manager().beginOnboardingTriggerVerification(c.key);
+    advanceTo(4.0);
+    manager().failOnboardingTriggerVerificationIfPending();
+    ASSERT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::failedConflict);
+    if (c.checkLeft)
+        manager().resetOnboardingTriggerVerification();
+    if (c.key == HotkeyType::fn)
+        play({lateCopy(hotkeyEngineFnDown(c.downAt), 5.0), lateCopy(hotkeyEngineFnUp(c.downAt + 0.1), 5.0)});
+    else
+        play({lateCopy(hotkeyEngineModifier(c.downAt, kControl, kControlCode), 5.0),
+              lateCopy(hotkeyEngineModifier(c.downAt + 0.1, 0, kControlCode), 5.0)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), c.expected);
+    if (c.expected == HotkeyOnboardingVerificationState::verified)
+        EXPECT_EQ(manager().fnConflictSignalCount(), 0);
+    if (c.expected == HotkeyOnboardingVerificationState::verified && c.key == HotkeyType::fn)
+        EXPECT_TRUE(effects.isEmpty()) << effects.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HotkeyEngine, HotkeyEngineLateVerificationPress,
+    ::testing::Values(LateVerificationPress{"FnInTime", HotkeyType::fn, 3.0, false, HotkeyOnboardingVerificationState::verified},
+                      LateVerificationPress{"FnAfterItRanOut", HotkeyType::fn, 4.5, false, HotkeyOnboardingVerificationState::failedConflict},
+                      LateVerificationPress{"FnCheckLeft", HotkeyType::fn, 3.0, true, HotkeyOnboardingVerificationState::idle},
+                      LateVerificationPress{"ControlInTime", HotkeyType::control, 3.0, false, HotkeyOnboardingVerificationState::verified},
+                      LateVerificationPress{"ControlAfterItRanOut", HotkeyType::control, 4.5, false,
+                                            HotkeyOnboardingVerificationState::failedConflict}),
+    [](const ::testing::TestParamInfo<LateVerificationPress>& info) { return std::string(info.param.name); });
+
 TEST_F(HotkeyEngineTest, VerificationWithAnotherKeyIsVerifiedDespiteAnFnConflict)
 {
     tap().start();

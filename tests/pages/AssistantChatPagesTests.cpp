@@ -35,8 +35,8 @@ test::PageStep wheelOverChat(int notches, const QString& what)
                 return false;
             test::pauseFor(std::chrono::milliseconds(60));
         }
-        // The list's flick comes to rest.
-        test::pauseFor(std::chrono::milliseconds(700));
+        // The page is looked at once the list's flick has come to rest (the check waits for the
+        // screen to settle).
         return true;
     });
 }

@@ -45,7 +45,8 @@ const QList<test::PageSpec> kGuidedSteps{
                   QStringLiteral("Continue unlocks once the selected trigger verifies cleanly."), QStringLiteral("howToTag")}},
     {.name = QStringLiteral("guided-how-to"), .reach = {test::click(QStringLiteral("howToTag"))}, .mustShow = {QStringLiteral("howToSteps")},
      .closesOnEscape = true, .checkTab = false},
-    // By now the 4 s the step gives have passed: "Retry Test", then the key.
+    // "Retry Test" starts a fresh check (the one begun on arrival may have run out while the
+    // how-to showed), the key passes it, and Continue is clicked once the check has let it go.
     {.name = QStringLiteral("guided-notes"), .reach = {test::click(QStringLiteral("retryTest")), test::triggerKeyPress(), next()},
      .mustShow = {QStringLiteral("noteCard"), QStringLiteral("notesRemindersDemoView"), QStringLiteral("Buy groceries tomorrow")}},
     // Each feature step's own demo, pictured as it plays: the first mark is one its script brings,

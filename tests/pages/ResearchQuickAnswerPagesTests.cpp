@@ -1,10 +1,12 @@
 // The research panel's quick answers as a user reaches them: signed in with cloud transcription,
-// the user asks as AI commands for a falling share price, for news on a subject and for the
-// weather while the forecast service is down; the public services answer from the loopback
-// router. The market card keeps the minus sign and the range dash and the share as the user named
-// it, the news is listed from the feed with its snippet as plain text, and the outage says the service could not be reached, with no empty map box. Checked for
-// how they look (see support/PageCheck.h), on both screen sizes, light and dark (the panel stays
-// dark in both).
+// the user asks as AI commands for a falling share price, for news on a subject, for a conversion,
+// for the date and for the weather while the forecast service is down; the public services answer
+// from the loopback router. The market card keeps the minus sign and the range dash and the share
+// as the user named it, the news is listed from the feed with its snippet as plain text, a
+// conversion shows the amount it comes to large with the rate beside it, the date shows large, and
+// the outage says the service could not be reached, with no empty map box. Checked for how they
+// look (see support/PageCheck.h), on both screen sizes, light and dark (the panel stays dark in
+// both).
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -40,6 +42,34 @@ const QList<test::PageSpec> kQuickAnswerPages{
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
+    {.name = QStringLiteral("research-panel-conversion"),
+     .reach = {ask("how much is 40 pounds in euros")},
+     .mustShow = {QStringLiteral("researchPrimaryValue"), QString::fromUtf8("\u20AC46.80"), QString::fromUtf8("\u00A340.00 \u2022 Rate 1.17")},
+     .mayElide = {QStringLiteral("researchPanelTopic")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
+    // The rate service down: the panel says the feed is unavailable as a note in the answer text,
+    // not in the large value font.
+    {.name = QStringLiteral("research-panel-rate-outage"),
+     .reach = {test::meanwhile(QStringLiteral("the rate service stops answering"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   desktop.research().fail("/latest", 503);
+                                   return true;
+                               }),
+               ask("what is the euro dollar exchange rate")},
+     .mustShow = {QStringLiteral("researchAnswerText")},
+     .mayElide = {QStringLiteral("researchPanelTopic")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
+    {.name = QStringLiteral("research-panel-date"),
+     .reach = {ask("what's today's date")},
+     .mustShow = {QStringLiteral("researchPrimaryValue"), QStringLiteral("DATE")},
+     .mayElide = {QStringLiteral("researchPanelTopic")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
     {.name = QStringLiteral("research-panel-weather-outage"),
      .reach = {ask("Weather in Berlin")},
      .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("weather in Berlin")},
@@ -58,6 +88,7 @@ TEST_P(ResearchQuickAnswerPages, TheQuickAnswersLookRight)
         test::ResearchFixtureRouter& research = desktop.research();
         research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
         research.serve("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
+        research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
         research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
         research.fail("/v1/forecast", 503);
         return desktop.startTarget()

@@ -46,6 +46,13 @@ TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
         {"nasdaq trend", std::nullopt},
         {"nasdaq XYZ", stock("XYZ")},
         {"BMW.DE share price", stock("BMW.DE")},
+        // A listed company with a word of the market, and a ticker among the words of a question.
+        {"how's Nvidia doing today", stock("NVDA", QStringLiteral("nvidia"))},
+        {"is Tesla up today", stock("TSLA", QStringLiteral("tesla"))},
+        {"how is AMD stock doing", stock("AMD")},
+        {"what's AMD trading at", stock("AMD")},
+        {"how is the project doing", std::nullopt},
+        {"what are you doing today", std::nullopt},
         {"USD EUR quote", fx("USD", "EUR")},
         {"EUR to USD", fx("EUR", "USD")},
         // The asked direction, not the order of a word table.
@@ -229,6 +236,9 @@ TEST(FinanceQuoteParsing, ReadsTheAmountAndTheDirectionOfAConversion)
         {"what is the dollar to yen rate", fx("USD", "JPY")},
         {"pounds in euros", fx("GBP", "EUR")},
         {"$40 to €", fx("USD", "EUR", 40)},
+        // A symbol right after "how much is" is the amount asked about, not the currency asked in.
+        {"how much is €50 in dollars", fx("EUR", "USD", 50)},
+        {"how much is £20 in euros?", fx("GBP", "EUR", 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

@@ -107,6 +107,44 @@ TEST_F(MathAnswerServiceTest, ResolvesQuestionsToAnswersWebRetriesOrNothing)
     }
 }
 
+// Percentages as people say them become the arithmetic they ask for: a levy on an amount is its
+// share, an amount with a share taken off or added is what is left or raised, and "what percent"
+// asks for the ratio.
+TEST_F(MathAnswerServiceTest, PercentagesSaidInWordsBecomeTheArithmeticTheyAskFor)
+{
+    const struct {
+        const char* question;
+        const char* expression;
+        const char* shownResult;
+    } cases[] = {
+        {"a 15 percent tip on 60 dollars", "((15 / 100) * 60)", "9"},
+        {"the tip for a $40 meal at 20%", "((20 / 100) * 40)", "8"},
+        {"sales tax of 8 percent on 250", "((8 / 100) * 250)", "20"},
+        {"30% off of 90", "(90 - (90 * (30 / 100)))", "63"},
+        {"a 10 percent discount on 350 euros", "(350 - (350 * (10 / 100)))", "315"},
+        {"reduce 80 by 25 percent", "(80 - (80 * (25 / 100)))", "60"},
+        {"20 percent less than 50", "(50 - (50 * (20 / 100)))", "40"},
+        {"subtract 5% from 400", "(400 - (400 * (5 / 100)))", "380"},
+        {"10 percent more than 70", "(70 + (70 * (10 / 100)))", "77"},
+        {"put 12 percent on top of 50", "(50 + (50 * (12 / 100)))", "56"},
+        {"150 with a 10 percent tip", "(150 + (150 * (10 / 100)))", "165"},
+        {"raise the 2,000 by 3 per cent", "(2000 + (2000 * (3 / 100)))", "2,060"},
+        {"30 is what percentage of 120", "( 30 / 120 * 100 )", "25"},
+        {"45 out of 60 as a percentage", "( 45 / 60 * 100 )", "75"},
+        {"zwanzig prozent rabatt auf 50", "(50 - (50 * (20 / 100)))", "40"},
+        // Without an amount to take it of, a percentage stays the fraction it is.
+        {"15 percent", "(15 / 100)", "0.15"},
+    };
+    const MathAnswerService service = makeService();
+    for (const auto& c : cases) {
+        const MathAnswerResolution resolution = service.resolution(QString::fromUtf8(c.question));
+        ASSERT_EQ(resolution.kind(), MathAnswerResolution::Kind::solved) << c.question;
+        EXPECT_EQ(resolution.expression(), QString::fromUtf8(c.expression)) << c.question;
+        EXPECT_TRUE(resolution.answer()->answer.startsWith(QStringLiteral("Result: %1\n").arg(QString::fromUtf8(c.shownResult))))
+            << c.question << ": " << resolution.answer()->answer.toStdString();
+    }
+}
+
 TEST_F(MathAnswerServiceTest, AnswerCarriesTheQuestionAndOneLocalSourceWithAFreshIdentifier)
 {
     const MathAnswerService service = makeService();

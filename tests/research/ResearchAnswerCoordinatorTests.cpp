@@ -1,8 +1,14 @@
 #include "research/ResearchAnswerCoordinator.h"
 
+#include "WeatherServiceFixture.h"
 #include "platform/Async.h"
+#include "research/FinanceAnswerService.h"
+#include "research/MathAnswerService.h"
 #include "research/ResearchFailurePolicy.h"
+#include "research/ResearchIntentDetector.h"
 #include "research/ResearchRetryHandler.h"
+#include "research/TimeAnswerService.h"
+#include "research/UtilityIntentRouter.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -474,6 +480,226 @@ TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDevice)
     // (A routed retry goes on to the research service's model and web answers, which ask the
     // public services; their behaviour is pinned by the research service's own tests.)
     EXPECT_EQ(finish(live.resolveUtilityAnswer(QStringLiteral("Who wrote Faust?"))), std::nullopt);
+}
+
+// ---- quick answers reached in the user's own words ----
+
+// What a spoken quick answer asks of its service: the question read by the research ladder, its
+// topic answered by the real time, arithmetic, quote and weather services, the public services on
+// a loopback server. Each row says what the user gets or what the service was asked.
+class QuickAnswerWordings : public ::testing::Test {
+protected:
+    enum class Asked { result, date, geocoder, ipLocation, quote };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+        server.route("GET", "/v1/search", [](const test::RecordedRequest& request) {
+            const QString name = request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+            return test::FakeHttpServer::Response::json(200, test::geocodingHit(name, QJsonValue(), QJsonValue(), 41.9, 12.5));
+        });
+        server.route("GET", "/v1/forecast", test::FakeHttpServer::Response::json(200, test::forecastBody(18.4, 17.9, 9.2, 61)));
+        server.route("GET", "/", test::FakeHttpServer::Response::json(
+                                     200, QByteArrayLiteral(R"({"success":true,"city":"Here","country":"Homeland","latitude":1,"longitude":2})")));
+        server.route("GET", "/v7/finance/quote", test::FakeHttpServer::Response::json(
+                                                     200, QByteArrayLiteral(R"({"quoteResponse":{"result":[{"regularMarketPrice":101.5,"currency":"USD"}]}})")));
+    }
+
+    // The ladder with the real utility router; the last exchange, when given, as the
+    // conversation context would hold it.
+    ResearchIntentDetector detector(std::optional<QString> latestQuestion = std::nullopt) const
+    {
+        ResearchIntentDetector::Operations ops;
+        ops.hasConversationContext = [] { return false; };
+        ops.latestQuestion = [latestQuestion] { return latestQuestion; };
+        ops.parseUtilityRequest = [](const QString& text) { return UtilityIntentRouter::shared().parse(text); };
+        ops.userFullName = [] { return QString(); };
+        return ResearchIntentDetector(ops);
+    }
+
+    // The answer to `said`, from services made afresh, so that no answer comes from memory.
+    std::optional<FactualAnswer> answer(const QString& said, std::optional<QString> latestQuestion = std::nullopt)
+    {
+        server.clearRequests();
+        const std::optional<ResearchIntent> intent = detector(std::move(latestQuestion)).parse(said);
+        if (!intent || intent->intentKind != ResearchIntentKind::answer)
+            return std::nullopt;
+        WeatherAnswerService::Configuration weatherHosts;
+        weatherHosts.geocodingBase = weatherHosts.forecastBase = weatherHosts.ipLocationBase = server.baseUrl();
+        weatherHosts.forecastHomePage = QUrl(QStringLiteral("https://open-meteo.com/"));
+        auto weather = std::make_shared<WeatherAnswerService>(weatherHosts, clock);
+        FinanceQuoteService::Configuration marketHosts;
+        marketHosts.yahooFinanceAPI = marketHosts.stooqAPI = marketHosts.frankfurterAPI = marketHosts.coinGeckoAPI = server.baseUrl();
+        FinanceQuoteService::Environment market;
+        market.currentTime = [] { return december15(); };
+        market.userLocale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
+        market.userTimeZone = [] { return QTimeZone("UTC"); };
+        auto finance = std::make_shared<FinanceQuoteService>(marketHosts, market);
+        TimeAnswerService::Environment device;
+        device.currentTime = [] { return december15(); };
+        device.deviceTimeZone = [] { return QTimeZone("UTC"); };
+        device.userLocale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
+        auto clockAnswers = std::make_shared<TimeAnswerService>(device);
+        auto math = std::make_shared<MathAnswerService>(MathAnswerService::Operations{
+            .now = [] { return december15(); },
+            .newIdentifier = [] { return QStringLiteral("ID"); },
+            .currentLocale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); },
+        });
+
+        ResearchAnswerCoordinator::Operations ops = ResearchAnswerCoordinator::Operations::unavailable();
+        ops.timeAnswer = [clockAnswers](const QString& q) { return clockAnswers->answer(q); };
+        ops.mathResolution = [math](const QString& q) { return math->resolution(q); };
+        ops.financeAnswer = [finance](QString q) -> ResearchTask<std::optional<FactualAnswer>> {
+            co_return Result<std::optional<FactualAnswer>, ResearchError>(co_await finance->answer(std::move(q)));
+        };
+        ops.weatherAnswer = [weather](QString q) -> ResearchTask<std::optional<FactualAnswer>> {
+            co_return Result<std::optional<FactualAnswer>, ResearchError>(co_await weather->answer(std::move(q)));
+        };
+        return test::finishOnEventLoop(ResearchAnswerCoordinator(ops).resolveUtilityAnswer(intent->topic));
+    }
+
+    static Date december15() { return Date::fromDateTime(QDateTime(QDate(2026, 12, 15), QTime(6, 7), Qt::UTC)); }
+
+    QStringList asked(const QByteArray& path, const QString& key) const
+    {
+        QStringList values;
+        for (const test::RecordedRequest& request : server.requests()) {
+            if (request.path == path)
+                values << (key.isEmpty() ? QStringLiteral("asked") : request.query.queryItemValue(key, QUrl::FullyDecoded));
+        }
+        return values;
+    }
+
+    struct Row {
+        const char* said;
+        Asked asked;
+        const char* value;  // the result, the date line, the geocoder's name or the quote symbol
+    };
+
+    void expectAnswered(const Row& row, const std::optional<QString>& latestQuestion = std::nullopt)
+    {
+        const QString said = QString::fromUtf8(row.said);
+        SCOPED_TRACE(row.said);
+        const std::optional<FactualAnswer> got = answer(said, latestQuestion);
+        ASSERT_TRUE(got.has_value()) << "no quick answer";
+        const QString value = QString::fromUtf8(row.value);
+        const QStringList geocoded = asked("/v1/search", QStringLiteral("name"));
+        switch (row.asked) {
+        case Asked::result:
+            EXPECT_TRUE(got->answer.startsWith(QStringLiteral("Result: ") + value + QLatin1Char('\n'))) << got->answer.toStdString();
+            break;
+        case Asked::date:
+            EXPECT_TRUE(got->answer.startsWith(QStringLiteral("Today's date")) && got->answer.contains(QStringLiteral("Date: ") + value))
+                << got->answer.toStdString();
+            break;
+        case Asked::geocoder:
+            EXPECT_EQ(geocoded.value(0), value) << got->answer.toStdString();
+            EXPECT_TRUE(got->answer.startsWith(QStringLiteral("Current weather in "))) << got->answer.toStdString();
+            break;
+        case Asked::ipLocation:
+            EXPECT_EQ(geocoded, QStringList()) << "a time or a month is no place";
+            EXPECT_EQ(asked("/", {}).size(), 1);
+            EXPECT_TRUE(got->answer.startsWith(QStringLiteral("Current weather in Here, Homeland"))) << got->answer.toStdString();
+            break;
+        case Asked::quote:
+            EXPECT_EQ(asked("/v7/finance/quote", QStringLiteral("symbols")), QStringList{value});
+            EXPECT_TRUE(got->answer.startsWith(QStringLiteral("Current stock price\nSymbol: ") + value)) << got->answer.toStdString();
+            break;
+        }
+        if (row.asked == Asked::result || row.asked == Asked::date)
+            EXPECT_TRUE(server.requests().isEmpty()) << "answered on the device";
+    }
+
+    test::FakeHttpServer server;
+    VirtualClock clock{QDateTime(QDate(2026, 12, 15), QTime(6, 7), Qt::UTC)};
+};
+
+TEST_F(QuickAnswerWordings, PercentagesAreWorkedOutNotReadAsAFraction)
+{
+    const Row rows[] = {
+        {"What's a 20 percent tip on 45 dollars?", Asked::result, "9"},
+        {"how much is an 18% tip on a $50 bill", Asked::result, "9"},
+        {"calculate the tip on 80 euros at 15 percent", Asked::result, "12"},
+        {"what's 25 percent off 60 pounds", Asked::result, "45"},
+        {"take 10% off 250", Asked::result, "225"},
+        {"add 15 percent to 80", Asked::result, "92"},
+        {"increase 1,200 by 5 percent", Asked::result, "1,260"},
+        {"What is 7 percent of 300?", Asked::result, "21"},
+        {"how much is 2.5 per cent of 40", Asked::result, "1"},
+        {"what percent of 80 is 20", Asked::result, "25"},
+        {"fifteen percent of two hundred", Asked::result, "30"},
+    };
+    for (const Row& row : rows)
+        expectAnswered(row);
+}
+
+TEST_F(QuickAnswerWordings, StockQuestionsAskTheQuoteServiceForTheCompanysSymbol)
+{
+    const Row rows[] = {
+        {"How's Amazon doing today?", Asked::quote, "AMZN"},
+        {"what is Google trading at right now", Asked::quote, "GOOGL"},
+        {"How are Netflix shares doing", Asked::quote, "NFLX"},
+        {"Palantir share price right now", Asked::quote, "PLTR"},
+        {"how is Meta stock", Asked::quote, "META"},
+        {"what's AMD trading at", Asked::quote, "AMD"},
+    };
+    for (const Row& row : rows)
+        expectAnswered(row);
+}
+
+TEST_F(QuickAnswerWordings, TodaysDateIsAnsweredOnTheDevice)
+{
+    const Row rows[] = {
+        {"What's the date?", Asked::date, "Tuesday, December 15, 2026"},
+        {"which day is it today", Asked::date, "Tuesday, December 15, 2026"},
+        {"tell me today's date", Asked::date, "Tuesday, December 15, 2026"},
+        {"What day of the week is it?", Asked::date, "Tuesday, December 15, 2026"},
+        {"what is the date in Sydney", Asked::date, "Tuesday, December 15, 2026"},
+    };
+    for (const Row& row : rows)
+        expectAnswered(row);
+}
+
+TEST_F(QuickAnswerWordings, TheWeatherServiceIsAskedForThePlaceAlone)
+{
+    const Row rows[] = {
+        {"Is it going to snow in Denver tonight?", Asked::geocoder, "denver"},
+        {"will it be windy in Chicago on Friday", Asked::geocoder, "chicago"},
+        {"how cold will it be in Helsinki tomorrow morning", Asked::geocoder, "helsinki"},
+        {"Do I need an umbrella in London today?", Asked::geocoder, "london"},
+        {"what's the weather going to be like in Lisbon next week", Asked::geocoder, "lisbon"},
+        {"is there any chance of rain in Seattle this weekend", Asked::geocoder, "seattle"},
+        {"What's the weather like in April?", Asked::ipLocation, ""},
+        {"will it be sunny on Saturday", Asked::ipLocation, ""},
+        {"what's the forecast for the weekend", Asked::ipLocation, ""},
+    };
+    for (const Row& row : rows)
+        expectAnswered(row);
+}
+
+TEST_F(QuickAnswerWordings, APlaceSaidAfterAWeatherOrClockAnswerAsksTheSameForThatPlace)
+{
+    const struct {
+        const char* before;
+        Row row;
+    } rows[] = {
+        {"weather in Berlin", {"what about in Rome?", Asked::geocoder, "rome"}},
+        {"weather in Berlin", {"And Madrid?", Asked::geocoder, "madrid"}},
+        {"weather today", {"how about over in Dublin then", Asked::geocoder, "dublin"}},
+        {"weather in Berlin", {"and what about the weather in Vienna tomorrow", Asked::geocoder, "vienna"}},
+    };
+    for (const auto& r : rows)
+        expectAnswered(r.row, QString::fromUtf8(r.before));
+
+    // After the clock, the clock is asked for the new place.
+    const std::optional<FactualAnswer> tokyo = answer(QStringLiteral("and in Tokyo?"), QStringLiteral("current time in London"));
+    ASSERT_TRUE(tokyo.has_value());
+    EXPECT_TRUE(tokyo->answer.startsWith(QStringLiteral("Current time in Tokyo\n"))) << tokyo->answer.toStdString();
+    // A follow-up that names no place, or one after another kind of answer, is no quick answer.
+    EXPECT_EQ(answer(QStringLiteral("what about the news?"), QStringLiteral("weather in Berlin")), std::nullopt);
+    EXPECT_EQ(answer(QStringLiteral("and remind me to call Sam"), QStringLiteral("weather in Berlin")), std::nullopt);
+    EXPECT_EQ(answer(QStringLiteral("what about Rome"), QStringLiteral("Apple stock price")), std::nullopt);
+    EXPECT_EQ(answer(QStringLiteral("what about Rome")), std::nullopt);
 }
 
 // ---- the answer of a spoken AI command ----

@@ -216,6 +216,17 @@ protected:
 
 // --- Primary research -------------------------------------------------------------------------
 
+// An answer no model wrote is handed on as such, for the trace of its history entry.
+TEST_F(ResearchBranchTest, AnAnswerNoModelWroteIsHandedOnAsSuch)
+{
+    for (const bool withoutModel : {true, false}) {
+        harness.primaryOutcome.answeredWithoutModel = withoutModel;
+        const auto handOver = run(harness.request(), research());
+        ASSERT_TRUE(handOver);
+        EXPECT_EQ(handOver->answeredWithoutModel, withoutModel);
+    }
+}
+
 TEST_F(ResearchBranchTest, AnAnswerIsPresentedAndItsFinalTextHandedOn)
 {
     const auto handOver = run(harness.request(), research());
@@ -406,6 +417,7 @@ TEST_F(ResearchBranchTest, AFollowUpRunsInsteadOfTheResearchWithTheSelectionItWa
     PostTranscriptionTaskRequest request = harness.request();
     request.capturedSelection = QStringLiteral("Grinders compared");
     request.autoInject = false;
+    request.instantSelectedTextRewriteEnabled = true;
     const auto handOver = run(request, followUp(ResearchFollowUpAction::summarizeResult(2)));
 
     EXPECT_TRUE(harness.primaryRequests.empty());
@@ -415,6 +427,7 @@ TEST_F(ResearchBranchTest, AFollowUpRunsInsteadOfTheResearchWithTheSelectionItWa
     EXPECT_EQ(asked.selectedText, QStringLiteral("Grinders compared"));
     EXPECT_EQ(asked.languageHint, QStringLiteral("en"));
     EXPECT_FALSE(asked.autoInject);
+    EXPECT_TRUE(asked.instantSelectedTextRewriteEnabled);
     EXPECT_TRUE(asked.hasResearchCloudAccess);
     // A document that does not replace the selection never asks about the focused element.
     EXPECT_EQ(harness.journal, (QStringList{QStringLiteral("follow-up"), QStringLiteral("researching-context"),

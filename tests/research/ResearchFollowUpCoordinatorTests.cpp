@@ -91,12 +91,14 @@ struct FollowUpHarness {
         return ResearchFollowUpCoordinator(std::move(ops), clock);
     }
 
-    FollowUpOutcomeValue run(FollowUpAction action, std::optional<QString> selection = std::nullopt, bool cloud = true, bool autoInject = true)
+    FollowUpOutcomeValue run(FollowUpAction action, std::optional<QString> selection = std::nullopt, bool cloud = true, bool autoInject = true,
+                             bool instantRewrites = false)
     {
         ResearchFollowUpCoordinatorRequest request;
         request.intent = ResearchFollowUpIntent{action};
         request.selectedText = std::move(selection);
         request.autoInject = autoInject;
+        request.instantSelectedTextRewriteEnabled = instantRewrites;
         request.hasResearchCloudAccess = cloud;
         const ResearchFollowUpCoordinator follower = coordinator();
         return finishOn(time, follower.execute(request, [this](ResearchFollowUpProgress) { ++progressReports; },
@@ -236,7 +238,7 @@ TEST(FollowUpCoordinator, ASelectionSummaryFallsBackToTheSelectionItself)
     FollowUpHarness failing;
     failing.captured = QStringLiteral(" captured ");
     failing.selectionSummary = FollowUpSummary(failure(ResearchError::other(QStringLiteral("offline"))));
-    outcome = failing.run(FollowUpAction::summarizeSelection(), QStringLiteral(" "));
+    outcome = failing.run(FollowUpAction::summarizeSelection(), QStringLiteral(" "), true, true, true);
     ASSERT_EQ(outcome.kind, FollowUpOutcomeValue::Kind::document);
     EXPECT_EQ(outcome.output->document, followUpDocument(QStringLiteral("Selection Summary"), QStringLiteral("captured"), 1));
     EXPECT_EQ(outcome.output->clipboardText, QStringLiteral("captured"));

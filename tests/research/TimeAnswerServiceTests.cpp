@@ -177,6 +177,14 @@ TEST(TimeAnswerService, AnswersWithTheTimeDateAndOffsetOfThePlace)
          "UTC", QLocale(QLocale::English, QLocale::UnitedStates),
          "Current time in Sydney\nTime: 7:00 AM\nDate: Friday, January 1, 2027\nTimezone: UTC+11:00\n"
          "As of: Dec 31, 2026, 8:00\u202fPM"},
+        // Asked for the date, the answer leads with it: the device's, or the place's.
+        {"What's the date today?", december, "America/Sao_Paulo", QLocale(QLocale::English, QLocale::UnitedStates),
+         "Today's date\nDate: Tuesday, December 15, 2026\nTime: 3:07 AM\nTimezone: UTC-03:00\n"
+         "As of: Dec 15, 2026, 3:07\u202fAM"},
+        {"what day is it in Sydney", Date::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC)), "UTC",
+         QLocale(QLocale::English, QLocale::UnitedStates),
+         "Today's date in Sydney\nDate: Friday, January 1, 2027\nTime: 7:00 AM\nTimezone: UTC+11:00\n"
+         "As of: Dec 31, 2026, 8:00\u202fPM"},
     };
     for (const auto& c : cases) {
         const TimeAnswerService service(pinned(c.deviceZone, c.locale));
@@ -186,6 +194,33 @@ TEST(TimeAnswerService, AnswersWithTheTimeDateAndOffsetOfThePlace)
         EXPECT_EQ(answer->answer, QString::fromUtf8(c.expected)) << c.question;
         EXPECT_EQ(answer->style, FactualAnswer::Style::standard);
     }
+}
+
+// Only a whole question for the date is one: a date asked of something else is no clock question.
+TEST(TimeAnswerService, ReadsQuestionsForTodaysDateWithTheirPlace)
+{
+    using DateQuestion = TimeAnswerService::DateQuestion;
+    const struct {
+        const char* text;
+        std::optional<DateQuestion> question;
+    } cases[] = {
+        {"what's the date", DateQuestion{}},
+        {"What is today's date?", DateQuestion{}},
+        {"what day is it", DateQuestion{}},
+        {"which day is today", DateQuestion{}},
+        {"what day of the week is it", DateQuestion{}},
+        {"tell me the date", DateQuestion{}},
+        {"today's date", DateQuestion{}},
+        {"what s today s date", DateQuestion{}},
+        {"what's the date right now in New York?", DateQuestion{QStringLiteral("new york")}},
+        {"today's date in Lisbon", DateQuestion{QStringLiteral("lisbon")}},
+        {"what is the date of the meeting", std::nullopt},
+        {"what day is the concert", std::nullopt},
+        {"pick a date", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeAnswerService::parseDateQuestion(QString::fromUtf8(c.text)), c.question) << c.text;
+    EXPECT_EQ(TimeAnswerService(pinned()).answer(QStringLiteral("what is the date of the meeting")), std::nullopt);
 }
 
 TEST(TimeAnswerService, WritesOffsetsWithSignHoursAndMinutes)

@@ -96,6 +96,53 @@ TEST(UtilityIntentRouter, ReadsTheTimeAsPeopleAskForIt)
     }
 }
 
+// Today's date, the sky in other words, a percentage and a listed company's shares, each as people
+// say them, reach their quick answer with the topic it is answered from.
+TEST(UtilityIntentRouter, ReadsDatesWeatherPercentagesAndSharesSaidInOtherWords)
+{
+    const UtilityIntentRouter router;
+    const struct {
+        const char* text;
+        const char* topic;  // nullptr: no quick answer of these kinds
+    } cases[] = {
+        {"What's the date?", "today's date"},
+        {"what day is it today", "today's date"},
+        {"Which day is it?", "today's date"},
+        {"do you know what day it is", "today's date"},
+        {"the current date", "today's date"},
+        {"what is the date in Tokyo", "today's date in Tokyo"},
+        {"what's the date of the meeting", nullptr},
+        {"what day is Christmas", nullptr},
+        {"is it going to snow in Denver tonight?", "weather in Denver"},
+        {"Will it be windy in Chicago on Friday", "weather in Chicago"},
+        {"how cold will it be in Helsinki tomorrow morning", "weather in Helsinki"},
+        {"do I need an umbrella in London today", "weather in London"},
+        {"what's the weather going to be like this weekend", "weather today"},
+        {"what's the weather like in April", "weather today"},
+        {"forecast for the weekend", "weather today"},
+        {"is it cold in here", "weather today"},
+        {"and what about the weather in Lisbon", "weather in Lisbon"},
+        {"what's 15 percent of 80", "what is 15 percent of 80"},
+        {"take 10% off 250", "take 10% off 250"},
+        {"what percent of 80 is 20", "what percent of 80 is 20"},
+        {"how's Amazon doing", "how's Amazon doing"},
+        {"what is Google trading at right now", "what is Google trading at right now"},
+        {"how are Meta shares doing today", "how are Meta shares doing today"},
+        {"how is my mom doing today", nullptr},
+        {"what are you doing", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ResearchIntent> intent = router.parse(QString::fromUtf8(c.text)).intent;
+        if (!c.topic) {
+            EXPECT_FALSE(intent && intent->intentKind == ResearchIntentKind::answer) << c.text << " -> " << intent->topic.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(intent.has_value()) << c.text;
+        EXPECT_EQ(intent->topic, QString::fromUtf8(c.topic)) << c.text;
+        EXPECT_EQ(intent->intentKind, ResearchIntentKind::answer) << c.text;
+    }
+}
+
 // Every topic keeps the user's wording, not only a place: the panel's subtitle shows it as said.
 TEST(UtilityIntentRouter, ATopicKeepsTheUsersWording)
 {

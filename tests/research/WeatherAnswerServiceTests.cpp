@@ -30,7 +30,16 @@ TEST(WeatherAnswerService, RecognisesWeatherWordsAnywhereAndWeatherPhrases)
         {"is it raining", true},
         {"will it rain tomorrow", true},
         {"25 degrees in Madrid", true},
+        {"is it going to rain in Madrid tomorrow", true},
+        {"will it be sunny this weekend", true},
+        {"Is it snowing in Denver?", true},
+        {"how hot will it be tomorrow", true},
+        {"do I need an umbrella", true},
+        {"any chance of rain tonight", true},
         {"what time is it", false},
+        {"it is going to be a long day", false},
+        {"will it be ready by Friday", false},
+        {"singing in the rain", false},
         {"it is cold", false},
         {"how cold was it", false},
         {"", false},
@@ -49,7 +58,15 @@ TEST(WeatherAnswerService, TakesThePlaceOutOfTheQuestion)
         {"Wetter Berlin", "berlin"},
         {"What's the weather in New York today?", "new york"},
         {"wetter deutschland berlin", "berlin, deutschland"},
-        {"weather forecast for tomorrow in paris", "tomorrow paris"},
+        // The time of a forecast is no part of its place, and a month or a day stands for none.
+        {"weather forecast for tomorrow in paris", "paris"},
+        {"is it going to rain in Madrid tomorrow", "madrid"},
+        {"will it be sunny in Rome this weekend?", "rome"},
+        {"Wetter in Wien morgen", "wien"},
+        {"weather in oslo on the day after tomorrow", "oslo"},
+        {"what's the weather in March", std::nullopt},
+        {"what's the weather like on Friday?", std::nullopt},
+        {"forecast for the weekend", std::nullopt},
         {"Wetter in München heute", "münchen"},
         {"weather in   Rio de Janeiro  ,brazil right now", "rio janeiro, brazil"},
         {"Temperature in L'Aquila", "l'aquila"},
@@ -210,9 +227,9 @@ TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
         Response forecast;
         QString text;
     } cases[] = {
-        {"unknown named place", "weather forecast for tomorrow in paris", Response::json(200, QByteArrayLiteral("{}")),
+        {"unknown named place", "weather forecast for tomorrow in atlantis", Response::json(200, QByteArrayLiteral("{}")),
          Response::json(500, QByteArray()), Response::json(200, forecastBody(1, 1, 1, 1)),
-         QStringLiteral("I couldn't resolve weather for \"tomorrow paris\" yet. Try a clearer city/country format, e.g. "
+         QStringLiteral("I couldn't resolve weather for \"atlantis\" yet. Try a clearer city/country format, e.g. "
                         "weather in Vilnius, Lithuania.")},
         {"forecast down after geocoding", "weather in berlin",
          Response::json(200, geocodingHit("Berlin", "", "Germany", 52.52, 13.41)), Response::json(500, QByteArray()),

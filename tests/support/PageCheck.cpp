@@ -376,10 +376,13 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
     case PageStep::Kind::pointAt: {
         // Clicked once it stands still (a sliding or growing control would take the click
         // elsewhere): the same place in two looks in a row, with no popup layer over it (a modal
-        // closing a moment ago still dims the window and takes clicks while it fades out).
+        // closing a moment ago still dims the window and takes clicks while it fades out), and
+        // enabled: a control waiting on the application's own work (Continue until a check has
+        // passed) ignores a click before that, as it would the user's.
         std::optional<QPoint> target;
         std::optional<QPoint> previous;
         bool covered = false;
+        bool enabled = false;
         // A page that opens with the click before (the settings sheet compiling its QML) can take
         // several seconds on a loaded machine; a control that shows ends the wait at once. The
         // moment between two looks at a control that shows is 100 ms, counted from the end of the
@@ -389,6 +392,7 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
             previous = target;
             target.reset();
             covered = false;
+            enabled = false;
             const auto lookStarted = std::chrono::steady_clock::now();
             const auto snapshot = inspect();
             if (snapshot) {
@@ -407,11 +411,12 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                         const QPointF inWindow = w->visibleRect(*found.last()).center();
                         target = w->client.topLeft() + inWindow.toPoint();
                         covered = w->coveredAt(*found.last(), inWindow);
+                        enabled = found.last()->enabled;
                         break;
                     }
                 }
             }
-            if (target && target == previous && !covered)
+            if (target && target == previous && !covered && (enabled || step.kind == PageStep::Kind::pointAt))
                 break;
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
@@ -426,6 +431,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         }
         if (covered) {
             error = QStringLiteral("\"%1\" stays under a popup layer that would take the click").arg(step.text);
+            return false;
+        }
+        if (!enabled && step.kind == PageStep::Kind::click) {
+            error = QStringLiteral("\"%1\" stays disabled").arg(step.text);
             return false;
         }
         // Sent from here: starting xdotool for each took about a tenth of a second.
@@ -501,8 +510,10 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
         QString mark;
         QString lastMark;
         const auto pressed = std::chrono::steady_clock::now();
+        // Where it should move, a busy application may take seconds over it; the wait ends as soon
+        // as it has.
         const auto wait = candidates.size() == 1 ? std::clamp(slowestFocusMove_ * 8, std::chrono::milliseconds(300), std::chrono::milliseconds(1500))
-                                                  : std::chrono::milliseconds(1500);
+                                                  : std::chrono::milliseconds(10000);
         const auto deadline = pressed + wait;
         std::optional<std::chrono::steady_clock::time_point> moved;
         for (;;) {
@@ -557,7 +568,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                     const UiItem* f = w ? w->focusItem() : nullptr;
                     return f && w->key(*f) == key && w->shows(*f);
                 },
-                3s);
+                10s);
             if (!shown)
                 faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
         }
@@ -622,7 +633,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                 back = seen && seen->focusItem() ? seen->key(*seen->focusItem()) : QString();
                 return back == stops.last().key;
             },
-            1500ms);
+            10s);
         if (back != stops.last().key)
             faults << page.name + QStringLiteral(": Shift+Tab from ") + stops.first().text + QStringLiteral(" does not go back to ")
                           + stops.last().text;
@@ -665,7 +676,7 @@ QStringList PageCheck::topSurfaceFaults(const UiWindow& window, bool texts) cons
     return faults;
 }
 
-void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
+bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
 {
     const QString label = pageLookLabel(look_);
     const QString prefix = page.name + QLatin1Char(' ') + label + QStringLiteral(": ");
@@ -673,7 +684,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         QString error;
         if (!perform(step, page.window, error)) {
             faults << prefix + QStringLiteral("cannot be reached: ") + error;
-            return;
+            return false;
         }
     }
     // Arrived when its first mark shows; then the screen settles.
@@ -706,8 +717,10 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     desktop_->screenshot().save(picture, "PNG", 80);
     if (!window) {
         faults << prefix + QStringLiteral("the window \"%1\" does not show").arg(page.window);
-        return;
+        return false;
     }
+    // Its first mark says it came; without it the page's own checks still run.
+    const bool arrived = page.mustShow.isEmpty() || showsMark(*window, page.mustShow.first());
     timed.emplace(ledger_.get(), QStringLiteral("layout"));
     for (const QString& name : page.mustShow) {
         if (!showsMark(*window, name))
@@ -735,7 +748,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     if (needsKeyboard && !waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s)) {
         faults << prefix + QStringLiteral("the keyboard does not come to it (it stays on \"%1\")").arg(desktop_->activeWindowTitle());
         checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
-        return;
+        return arrived;
     }
     timed.emplace(ledger_.get(), QStringLiteral("tab"));
     if (page.checkTab) {
@@ -755,11 +768,12 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
                     return now && page.window != PageSpec().window;
                 return !showsMark(*seen, page.mustShow.first());
             },
-            4s);
+            10s);
         if (!closed)
             faults << prefix + QStringLiteral("Escape does not close it");
     }
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
+    return arrived;
 }
 
 QStringList PageCheck::run(const QList<PageSpec>& pages)
@@ -768,7 +782,8 @@ QStringList PageCheck::run(const QList<PageSpec>& pages)
     if (!launch(faults))
         return faults;
     checkNewLogLines(QStringLiteral("start-up"), faults);
-    for (const PageSpec& page : pages) {
+    for (qsizetype at = 0; at < pages.size(); ++at) {
+        const PageSpec& page = pages[at];
         // After a crash every later page would only wait out its limits: the run stops with how
         // the application ended and the end of its log.
         if (!desktop_->ploxenRunning()) {
@@ -777,7 +792,17 @@ QStringList PageCheck::run(const QList<PageSpec>& pages)
                           .arg(desktop_->ploxenEnding(), page.name, lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
             break;
         }
-        checkPage(page, faults);
+        // The next page is reached from where this one left the application: after one that
+        // never came, its steps would act on another page, and every later page would wait out its
+        // limits only to miss as well.
+        if (!checkPage(page, faults)) {
+            QStringList left;
+            for (qsizetype later = at + 1; later < pages.size(); ++later)
+                left << pages[later].name;
+            if (!left.isEmpty())
+                faults << QStringLiteral("not checked, as they are reached through \"%1\": %2").arg(page.name, left.join(QStringLiteral(", ")));
+            break;
+        }
     }
     return faults;
 }

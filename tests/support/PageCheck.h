@@ -108,7 +108,8 @@ public:
     bool firstLaunch = false;
 
     // Launches, opens the main window from the tray and checks each page in order; every fault
-    // found, one readable line each, prefixed with the page's name; empty when all look right.
+    // found, one readable line each, prefixed with the page's name; empty when all look right. A
+    // page that cannot be reached or never comes ends the run: the later ones are reached from it.
     QStringList run(const QList<PageSpec>& pages);
 
     // Where the pictures go: $PLOXEN_TEST_SCREENSHOTS when set, else a folder under the system's
@@ -127,7 +128,8 @@ private:
     bool perform(const PageStep& step, const QString& window, QString& error);
     // The screen once nothing has moved for a moment (animations ended), or the last seen.
     std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6)) const;
-    void checkPage(const PageSpec& page, QStringList& faults);
+    // False when the page could not be reached or never came (its first mark did not show).
+    bool checkPage(const PageSpec& page, QStringList& faults);
     // The surfaces at the top of the screen that cover one another, and, with `texts`, the texts of
     // `window`, when it is one of them, that another covers or its own shape cuts.
     QStringList topSurfaceFaults(const UiWindow& window, bool texts) const;

@@ -84,6 +84,7 @@ QByteArray speechLikeWav(int rate, double seconds)
 
 PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     : screenSize_(screen)
+    , multiLineField_(parts.multiLineField)
     , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     for (const char* program : {"zenity", "xdotool", "xclip", "paplay"}) {
@@ -171,7 +172,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         signalProcess(frozenHolder_.processId(), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &keyring_, &frozenHolder_}) {
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -238,13 +239,41 @@ bool PloxenOnDesktop::startTarget()
 {
     field_.reset();
     target_.setProcessEnvironment(desktopEnvironment());
-    target_.start(QStringLiteral("zenity"),
-                  {QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle, QStringLiteral("--text=Message")});
+    target_.start(QStringLiteral("zenity"), multiLineField_ ? QStringList{QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                                                          QStringLiteral("--title=") + kDesktopTargetTitle}
+                                                            : QStringList{QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle,
+                                                                          QStringLiteral("--text=Message")});
     if (!target_.waitForStarted(10000))
         return fail(QStringLiteral("zenity did not start"));
     if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
         return fail(QStringLiteral("the GTK field never got the focus"));
     return true;
+}
+
+bool PloxenOnDesktop::startSlowAccessibleField(const QString& text, std::chrono::milliseconds delay)
+{
+    const QStringList arguments{QStringLiteral("--answer-accessibility-after=%1").arg(delay.count()), text, QStringLiteral("0"),
+                                QString::number(text.size())};
+    if (!startAtspiLineEditHelper(slowField_, *xvfb_, *bus_, arguments))
+        return fail(QStringLiteral("the slow accessibility helper did not start: ") + QString::fromUtf8(slowField_.readAllStandardError()));
+    const QString title = QStringLiteral("Accessibility helper");
+    return waitUntil([&] { return activeWindowTitle() == title; }, 20s) || fail(QStringLiteral("the slow field did not come to the front"));
+}
+
+QString PloxenOnDesktop::slowFieldText()
+{
+    if (slowField_.state() != QProcess::Running)
+        return QString();
+    slowField_.readAllStandardOutput();
+    slowField_.write("dump\n");
+    QByteArray answer;
+    waitUntil([&] {
+        answer += slowField_.readAllStandardOutput();
+        return answer.contains('\n');
+    }, 10s);
+    const qsizetype start = answer.indexOf("text=");
+    const qsizetype end = answer.indexOf("|password=");
+    return start >= 0 && end > start ? QString::fromUtf8(answer.mid(start + 5, end - start - 5)) : QString();
 }
 
 bool PloxenOnDesktop::showNotice(const QString& text)
@@ -597,13 +626,13 @@ bool PloxenOnDesktop::startKeyring()
     return true;
 }
 
-bool PloxenOnDesktop::prepareSignIn()
+bool PloxenOnDesktop::prepareSignIn(bool keyring)
 {
     if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
         return fail(reason);
     if (!backend_.start())
         return fail(backend_.errorString());
-    if (!startKeyring())
+    if (keyring && !startKeyring())
         return false;
 
     const QString certificates = workPath(QStringLiteral("backend-ca.pem"));
@@ -674,7 +703,12 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
         ploxen_.start(binary_, arguments);
     if (!ploxen_.waitForStarted(10000))
         return fail(QStringLiteral("ploxen did not start"));
-    return waitForLog(QStringLiteral("Started successfully!"), 60s);
+    if (waitForLog(QStringLiteral("Started successfully!"), 60s))
+        return true;
+    // Where the start stood: the end of what it said.
+    const QStringList lines = logText().split(QLatin1Char('\n'));
+    return fail(error_ + QStringLiteral("; the end of its log:\n")
+                + lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
 }
 
 QString PloxenOnDesktop::ploxenEnding() const
@@ -759,11 +793,17 @@ bool PloxenOnDesktop::killPloxen()
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
     // The log's bytes are searched as they are: decoding the whole log at every look costs more
-    // than the wait.
+    // than the wait. An application that has ended says nothing more: the wait ends with it
+    // rather than at its limit, with what it left unread.
     const QByteArray wanted = text.toUtf8();
-    if (waitUntil([&] { return log_.contains(wanted); }, limit))
+    waitUntil([&] { return log_.contains(wanted) || ploxen_.state() == QProcess::NotRunning; }, limit);
+    if (ploxen_.state() == QProcess::NotRunning)
+        log_ += ploxen_.readAllStandardError();
+    if (log_.contains(wanted))
         return true;
-    return fail(QStringLiteral("the log never said \"") + text + QStringLiteral("\""));
+    if (ploxen_.state() == QProcess::NotRunning)
+        return fail(QStringLiteral("ploxen %1 before the log said \"%2\"").arg(ploxenEnding(), text));
+    return fail(QStringLiteral("the log never said \"%1\" within %2 s").arg(text).arg(double(limit.count()) / 1000.0));
 }
 
 bool PloxenOnDesktop::waitForLaunchGreetingToGo(std::chrono::milliseconds limit)
@@ -989,6 +1029,25 @@ std::optional<QRect> PloxenOnDesktop::windowFrame(const QString& title) const
     return window ? std::optional<QRect>(window->frame) : std::nullopt;
 }
 
+std::optional<QRect> PloxenOnDesktop::settledWindowFrame(const QString& title, std::chrono::milliseconds still,
+                                                         std::chrono::milliseconds limit) const
+{
+    std::optional<QRect> frame;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    const bool settled = waitUntil(
+        [&] {
+            const std::optional<QRect> now = windowFrame(title);
+            if (now != frame) {
+                frame = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return frame && std::chrono::steady_clock::now() - since >= still;
+        },
+        limit);
+    return settled ? frame : std::nullopt;
+}
+
 std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) const
 {
     const auto window = findScreenWindow(xvfb_->display(), title);
@@ -1123,6 +1182,14 @@ bool PloxenOnDesktop::openAccountPopover()
 
 bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& password)
 {
+    if (!typePasswordSignIn(email, password))
+        return false;
+    return waitUntil([&] { return !windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+        || fail(QStringLiteral("the account popover stayed open after signing in"));
+}
+
+bool PloxenOnDesktop::typePasswordSignIn(const QString& email, const QString& password)
+{
     const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
     const QStringList button{QStringLiteral("push button")};
     const QString title = QStringLiteral("Ploxen Account");
@@ -1137,10 +1204,7 @@ bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& pa
         || !pressKey(QStringLiteral("Tab")) || !typeText(password)
         || !clickOwnElement(button, QStringLiteral("Sign In")))
         return false;
-    if (!waitForLog(QStringLiteral("Sign in successful"), 30s))
-        return false;
-    return waitUntil([&] { return !windowClientArea(title).has_value(); }, 10s)
-        || fail(QStringLiteral("the account popover stayed open after signing in"));
+    return waitForLog(QStringLiteral("Sign in successful"), 30s);
 }
 
 namespace {

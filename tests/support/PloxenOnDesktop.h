@@ -57,6 +57,9 @@ struct DesktopParts {
     // card's 10 ms where the time to the first audio or the microphone's own cost is measured (the
     // benchmarks), 50 ms for the tests, which measure neither.
     std::chrono::milliseconds microphonePeriod = std::chrono::milliseconds(50);
+    // The field is a text area of many lines (zenity's editable text view) instead of a one-line
+    // entry.
+    bool multiLineField = false;
 };
 
 class PloxenOnDesktop {
@@ -93,6 +96,13 @@ public:
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
+
+    // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
+    // holding `text`, all of it selected, in an application that answers every request of the
+    // accessibility bus `delay` late, as some applications do. `slowFieldText()` asks the
+    // application itself, not the bus.
+    bool startSlowAccessibleField(const QString& text, std::chrono::milliseconds delay);
+    QString slowFieldText();
 
     // A message window (zenity's info dialog, titled "Notice") showing `text` in large type, in the
     // lower left corner clear of the field; true once it shows. The field keeps the focus.
@@ -154,9 +164,10 @@ public:
     // Before the launch: gnome-keyring offering the Secret Service on the private bus, with an
     // unlocked login keyring.
     bool startKeyring();
-    // Before the launch: the loopback account backend, a Secret Service on the private bus, and
-    // "the browser" (which writes down the address it was asked to open).
-    bool prepareSignIn();
+    // Before the launch: the loopback account backend, a Secret Service on the private bus (unless
+    // `keyring` is false: a session with no keyring running), and "the browser" (which writes down
+    // the address it was asked to open).
+    bool prepareSignIn(bool keyring = true);
     // After the launch: the user signs in with the browser; a second launch asks for it, a third
     // hands back the callback.
     bool signIn();
@@ -243,6 +254,11 @@ public:
     // The screen as shown, and a window of it with its window-manager frame, by exact title.
     QImage screenshot() const;
     std::optional<QRect> windowFrame(const QString& title) const;
+    // That frame once it has stood still for `still` (its animation over, the window manager's
+    // last placement made), as a user's click finds it; none when the window did not show or
+    // kept moving for all of `limit`.
+    std::optional<QRect> settledWindowFrame(const QString& title, std::chrono::milliseconds still = std::chrono::milliseconds(400),
+                                            std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     std::optional<QRect> windowClientArea(const QString& title) const;
     // What of that window the screen shows (its shape, see DesktopScreen.h).
     std::optional<QRegion> windowShape(const QString& title) const;
@@ -258,6 +274,8 @@ public:
     // Signs in as a user does: the popover from the tray, the address and password typed into its
     // fields, "Sign In" clicked; true once the account is signed in and the popover has closed.
     bool signInWithPassword(const QString& email, const QString& password);
+    // The same up to the account being signed in, whatever the popover does then.
+    bool typePasswordSignIn(const QString& email, const QString& password);
     // The loopback account backend `prepareSignIn` started.
     FakeSupabaseBackend& backend() { return backend_; }
     // The research sources' hosts, which every launch points at this loopback router
@@ -289,6 +307,7 @@ private:
     bool available_ = false;
     QString error_;
     QSize screenSize_;
+    bool multiLineField_ = false;
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<OpenboxWindowManager> windowManager_;
     std::unique_ptr<SystemTray> tray_;
@@ -313,6 +332,7 @@ private:
     QProcess target_;
     QProcess terminal_;
     QProcess notice_;
+    QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
     QByteArray log_;

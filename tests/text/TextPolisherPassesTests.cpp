@@ -244,6 +244,25 @@ TEST(TextPolisherStageZero, CleansTranscripts)
               QStringLiteral("Reserve it for Friday, no, Saturday."));
 }
 
+// A filler goes wherever it stands, first word included: the English "um" where a comma sets it
+// off, "umm" and "erm" anywhere; the German "um" ("um 5 Uhr", "um, äh, Hilfe") is a word.
+TEST(TextPolisherStageZero, FillersGoWhereverTheyStand)
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    auto stage0 = [&](const QString& text) { return polisher.applyDeterministicCleanup(text, true, false); };
+    expectTextCases(stage0, {
+        {"Um, I think we should go, uh, tomorrow.", "I think we should go, tomorrow."},
+        {"So, um, I was thinking, umm, maybe Friday.", "So, I was thinking, maybe Friday."},
+        {"Erm, the printer is jammed again.", "The printer is jammed again."},
+        {"Uh, the meeting moved to Thursday.", "The meeting moved to Thursday."},
+        {"um, can you send me the slides", "Can you send me the slides?"},
+        {"Wir treffen uns um 5 Uhr, ähm, im Büro.", "Wir treffen uns um 5 Uhr, im Büro."},
+        {"Er bat mich um, äh, Hilfe.", "Er bat mich um, Hilfe."},
+        {"Um halb drei geht es los.", "Um halb 3 geht es los."},
+        {"The ERM team meets today.", "The ERM team meets today."},
+    });
+}
+
 TEST(TextPolisherStageZero, ALongDictationRunsEveryRuleWithoutReachingTheMatchTimeLimit)
 {
     // About 2,000 words of mixed German and English prose with a stutter in every eighth sentence.

@@ -69,7 +69,7 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
             delegate->researchPresentation().forceFinalizeResearchCycleIfNeeded(failed, reason);
     };
     ops.isDuplicate = [delegate](const QString& topic, const std::optional<QUuid>& token) {
-        return delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), token, false);
+        return delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), token);
     };
     // The research panel shows a place's map, so such an answer stays in it.
     ops.mapPreviewSupports = [](const QString& topic, const FactualAnswer& answer) {

@@ -85,6 +85,7 @@
 #include "text/TinyDictationEditorRuntime.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
+#include "input/capture/PressTimeSelectionReader.h"
 #include "input/capture/RunningApplicationDirectory.h"
 #include "input/capture/SelectionCapture.h"
 #include "input/FnPillLatencyTrace.h"
@@ -303,12 +304,30 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     capture.runningApplication = [seen](qint64 processIdentifier) { return seen->application(processIdentifier); };
     selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
     FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
-    pressCapture_ = std::make_unique<PressTimeCapture>(PressTimeCapture::Services{
+    // The press's selection is read on a worker with an accessibility connection of its own, so
+    // that an application slow to answer never holds up the keys; without the bus, here.
+    if (dynamic_cast<AtspiAccessibility*>(platform_.accessibility.get())) {
+        pressSelectionReader_ = std::make_unique<PressTimeSelectionReader>(
+            std::make_unique<ThreadSerialQueue>(QStringLiteral("com.ploxen.hotkey.press-selection")), []() -> std::shared_ptr<Accessibility> {
+                QString error;
+                return AtspiAccessibility::create(QDBusConnection::sessionBus(), &error, Clock::system(), false);
+            });
+    }
+    PressTimeSelectionReader* reader = pressSelectionReader_.get();
+    PressTimeCapture::Services pressServices{
         platform_.workspace.get(), selectionCapture_.get(), &scheduler.clock(), QCoreApplication::applicationPid(),
         RunningApplicationDirectory::isProcessRunning, RunningApplicationDirectory::blockFor,
         [trace](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
             trace->log(event, token, details);
-        }});
+        }};
+    if (reader) {
+        pressServices.readSelectionElsewhere = [reader](const std::optional<RunningApplicationInfo>& frontmost, SteadyTime deadline,
+                                                        std::function<void(std::optional<CapturedTextSnapshot>)> done) {
+            reader->read(frontmost, deadline, std::move(done));
+        };
+        pressServices.scheduler = &scheduler;
+    }
+    pressCapture_ = std::make_unique<PressTimeCapture>(std::move(pressServices));
     pressCapture_->start();
 
     // Sounds, memory, the microphone.
@@ -636,7 +655,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             },
                                             [this] {
                                                 if (sound_)
-                                                    sound_->playWarning();
+                                                    sound_->playNoteSaved();
+                                            },
+                                            [this] {
+                                                if (sound_)
+                                                    sound_->playError();
                                             },
                                             [this](bool force) {
                                                 if (notchPresentation_)
@@ -1134,6 +1157,7 @@ void LiveAppServices::buildRecordingCycle()
     ops.captureDeferredSelectionAtPress = [press](const QString& chord, const std::optional<QUuid>& token) {
         return press->captureDeferredSelectionAtPress(chord, token);
     };
+    ops.whenPressSelectionSettles = [press](std::function<void()> then) { return press->whenSelectionSettles(std::move(then)); };
     SelectionCapture* selection = selectionCapture_.get();
     ops.captureExactEditableTarget = [selection](const std::optional<RunningApplicationInfo>& preferred) {
         return selection->captureExactEditableTarget(preferred);
@@ -1222,6 +1246,7 @@ LiveAppServices::~LiveAppServices()
     if (pressCapture_)
         pressCapture_->stop();
     pressCapture_.reset();
+    pressSelectionReader_.reset();
     selectionCapture_.reset();
     seenApplications_.reset();
 }

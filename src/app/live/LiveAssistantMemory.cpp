@@ -268,6 +268,7 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
         return PasteKeystrokePolicy::keystroke(app.bundleIdentifier) != PasteKeystroke::standard;
     };
     ops.transform = &runTransform;
+    ops.replacesSelectionAtOnce = [] { return SettingsStore::shared().instantSelectedTextRewriteEnabled.get(); };
     ops.paste = &pasteOverSelection;
     ops.scheduler = desktop.scheduler;
     const AssistantChatTextTransforms transforms(std::move(ops));

@@ -109,8 +109,9 @@ TranscriptionCommandRoutingRequest routingRequestOf(const QString& text, Dictati
     request.hasSelection = hasSelection;
     request.selectionCaptureDirective = preflight.selectionCaptureDirectiveCandidate;
     if (!settings || settings->enableWorkTimer()) {
-        request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(text);
-        request.preflightTimerIntent = TimerIntentDetector::shared().parse(text);
+        const QString& command = preflight.intentCommandText.isEmpty() ? text : preflight.intentCommandText;
+        request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+        request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
     }
     if (settings) {
         request.savedTranslationTargetLanguage = settings->activeTranslationTargetLanguage().name;
@@ -189,6 +190,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.reminderIntent = s.reminderIntent;
     r.timerIntent = s.timerIntent;
     r.normalizedCommandText = s.normalizedCommandText;
+    r.intentCommandText = s.intentCommandText;
     r.promptEnhanceConfidence = s.promptEnhanceMatch.confidence;
     r.promptEnhanceBody = s.promptEnhanceMatch.extractedBody;
     r.messageRecipient = s.resolvedMessageIntent.recipient;
@@ -215,6 +217,7 @@ CompletionHandOffs::CommandPreflight LiveCompletionHandOffs::commandPreflight(co
     CommandPreflight preflight;
     preflight.isPlainFnDictation = snapshot.isPlainFnDictation;
     preflight.normalizedCommandText = snapshot.normalizedCommandText;
+    preflight.intentCommandText = snapshot.intentCommandText;
     preflight.mentionsVisibleContent = snapshot.mentionsVisibleContent;
     preflight.selectionCaptureDirectiveCandidate = snapshot.selectionCaptureDirectiveCandidate;
     preflight.hasExplicitDictationUtilityTrigger = snapshot.hasExplicitDictationUtilityTrigger;
@@ -231,6 +234,7 @@ CompletionHandOffs::CommandRouting LiveCompletionHandOffs::routeCommand(const QS
     TranscriptionCommandPreflightSnapshot snapshot;
     snapshot.isPlainFnDictation = preflight.isPlainFnDictation;
     snapshot.normalizedCommandText = preflight.normalizedCommandText;
+    snapshot.intentCommandText = preflight.intentCommandText;
     snapshot.mentionsVisibleContent = preflight.mentionsVisibleContent;
     snapshot.selectionCaptureDirectiveCandidate = preflight.selectionCaptureDirectiveCandidate;
     snapshot.hasExplicitDictationUtilityTrigger = preflight.hasExplicitDictationUtilityTrigger;
@@ -308,18 +312,20 @@ void LiveCompletionHandOffs::showTransientProcessingInfo(const QString& text, do
 // instructions; its answer is typed where the user works or shown in the generated-text panel.
 bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
                                                            const std::optional<QString>& languageHint, bool autoInject,
-                                                           const DictationCycleID& cycle)
+                                                           const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
 {
     if (!delegate_)
         return false;
-    GeneralAssistantFallback(generalAssistantOperations()).handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle);
+    GeneralAssistantFallback(generalAssistantOperations())
+        .handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle, historyEntry);
     return true;
 }
 
 // The universal fallback answers from research: the heuristic picks the strategy, and the answer
 // shows in the answer panel under what was said, or where the panel drops it in the summary
 // workspace. A request for the agent gets the hand-off answer that names the agent chord.
-bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle,
+                                                              const std::optional<QUuid>& historyEntry)
 {
     if (!delegate_)
         return false;
@@ -345,7 +351,7 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
             workspace->showFactualAnswer(rawPrompt, ResearchAnswerPresentationFormatter::formattedAnswer(answer), lease);
         delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
     };
-    GeneralAssistantFallback(std::move(ops)).handleUniversalAICommandFallback(rawPrompt, query, cycle);
+    GeneralAssistantFallback(std::move(ops)).handleUniversalAICommandFallback(rawPrompt, query, cycle, historyEntry);
     return true;
 }
 
@@ -386,7 +392,7 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     };
     ops.isDuplicatePresentation = [delegate](const QString& topic) {
         return delegate
-               && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("factual_answer_workspace"), std::nullopt, false);
+               && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("factual_answer_workspace"), std::nullopt);
     };
     ops.deliverAnswer = [delivery, present = ops.presentAnswer](const QString& answer, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);
@@ -407,6 +413,10 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     };
     ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
         return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    };
+    ops.updateHistoryText = [settings = d_.settings](const QUuid& id, const QString& text) {
+        if (settings)
+            settings->updateHistoryEntry(id, text);
     };
     return ops;
 }

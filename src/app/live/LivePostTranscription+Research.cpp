@@ -399,7 +399,7 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     // Asked only while the account holds: a presentation dropped for an account change is not
     // remembered as shown.
     ops.repeatsRecentPresentation = [delegate, stillCurrent](const QString& topic, const QString& source) {
-        return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt, true);
+        return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt);
     };
     ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString&, const ResearchSummaryDocument& document,
                                                                                    const QList<PaperResult>&) {
@@ -494,7 +494,8 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
         const std::optional<ResearchBranch::HandOver> handOver = co_await std::move(researching);
         if (!handOver)
             co_return std::nullopt;
-        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion};
+        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion,
+                                                          handOver->answeredWithoutModel};
     };
 }
 

@@ -197,6 +197,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         case PromptEnhanceCoordinatorOutcome::Kind::enhanced:
             enhancement.kind = Enhancement::Kind::enhanced;
             enhancement.text = outcome.result->text;
+            enhancement.madeFromSelection = outcome.madeFromSelection;
             enhancement.backend = outcome.result->metadata.backend;
             enhancement.provider = outcome.result->metadata.provider;
             enhancement.model = outcome.result->metadata.model;
@@ -294,7 +295,8 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             if (delegate && open)
                 open();
         };
-        effects.playWarning = d_.playWarning;
+        effects.playNoteSaved = d_.playNoteSaved;
+        effects.playError = d_.playError;
         effects.cancelNotch = d_.cancelNotch;
         effects.openSettings = d_.openSettings;
         effects.showWorkTimer = d_.showWorkTimer;
@@ -487,6 +489,12 @@ QCoro::Task<void> LivePostTranscription::reactivatePreviousWorkApp()
                                 && (!front || front->processIdentifier != previous->processIdentifier);
     if (!ownInFront && !previousBehind)
         co_return;
+    // Our own window in front and no application of the user's known since the launch (or the one
+    // known has quit): the window beneath ours is the one the user worked in.
+    if (ownInFront && !previousRuns && !d_.press->preferredExternalAppForInjection() && d_.windowScreenshots) {
+        if (const std::optional<RunningApplicationInfo> beneath = d_.windowScreenshots->applicationBeneathOwnWindows(self))
+            d_.press->updateLastKnownExternalApp(*beneath, QStringLiteral("windowBeneath"));
+    }
     d_.press->activatePreviousApp();
     co_await sleepFor(*d_.scheduler, std::chrono::milliseconds(200));
 }

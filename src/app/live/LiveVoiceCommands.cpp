@@ -16,6 +16,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11KeyMapping.h"
 #include "settings/KeychainManager.h"
 #include "settings/NoteCommandNormalizer.h"
 #include "settings/SettingsStore.h"
@@ -90,8 +91,26 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
     ops.isAccessibilityTrusted = [accessibility] { return accessibility->isTrusted(); };
     ops.targetFocusIsEditable = [delivery] { return delivery->isConfirmedEditable(delivery->preferredExternalAppForInjection()); };
     ops.sendEditShortcut = [keys](EditCommand command) {
+        if (command == EditCommand::newLine || command == EditCommand::newParagraph) {
+            // Shift+Return breaks the line in editors, browsers and chat inputs alike, where
+            // Return alone may send the message.
+            constexpr qint64 returnKey = 0x24;
+            const int presses = command == EditCommand::newParagraph ? 2 : 1;
+            for (int i = 0; i < presses; ++i) {
+                if (!keys || !keys->sendKey(returnKey, MacModifierFlag::shift))
+                    return false;
+            }
+            return true;
+        }
         const std::optional<KeySynthesizer::Shortcut> shortcut = shortcutOf(command);
         return keys && shortcut && keys->send(*shortcut);
+    };
+    ops.targetFocusTakesLineBreaks = [delivery, accessibility] {
+        const std::optional<RunningApplicationInfo> target = delivery->preferredExternalAppForInjection();
+        const std::optional<AccessibleElement> focused =
+            accessibility->focusedElement(target ? std::optional<qint64>(target->processIdentifier) : std::nullopt);
+        const std::optional<AccessibleStates> states = focused ? accessibility->states(*focused) : std::nullopt;
+        return !(states && states->has(AccessibleState::singleLine));
     };
     ops.sendBackspaces = [keys](int count) {
         if (!keys || count < 1)
@@ -104,7 +123,7 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
     };
     ops.deletionCountForLastInsertion = [tracker] { return tracker->deletionCountForLastInsertion(); };
     ops.deletionCountForLastSentence = [tracker] { return tracker->deletionCountForLastSentence(); };
-    ops.deletionCountForLastWord = [tracker] { return tracker->deletionCountForLastWord(); };
+    ops.deletionCountForLastWord = [tracker](int words) { return tracker->deletionCountForLastWords(words); };
     ops.lastInsertionDeletionRefusal = [delivery] { return delivery->lastInsertionDeletionRefusal(); };
     ops.noteLastInsertionErased = [tracker](int count) { tracker->noteErased(count); };
     ops.setCommandModeEnabled = [settings](bool on) { settings->commandModeEnabled = on; };

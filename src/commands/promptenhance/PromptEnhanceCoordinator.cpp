@@ -32,10 +32,14 @@ QCoro::Task<PromptEnhanceCoordinatorOutcome> PromptEnhanceCoordinator::execute(P
         onEnhancing();
     if (!ops_.enhance)
         co_return PromptEnhanceCoordinatorOutcome{Kind::failed, std::nullopt, QStringLiteral("Prompt enhancement is not available")};
+    const auto isSource = [&source](const std::optional<QString>& selection) {
+        return selection && selection->trimmed() == source->trimmed();
+    };
+    const bool madeFromSelection = isSource(request.selectedText) || isSource(captured);
     const Result<PromptEnhancementResult, QString> enhanced = co_await ops_.enhance(*source, request.outputLanguageHint);
     if (!enhanced.ok())
-        co_return PromptEnhanceCoordinatorOutcome{Kind::failed, std::nullopt, enhanced.error()};
-    co_return PromptEnhanceCoordinatorOutcome{Kind::enhanced, enhanced.value(), QString()};
+        co_return PromptEnhanceCoordinatorOutcome{Kind::failed, std::nullopt, enhanced.error(), madeFromSelection};
+    co_return PromptEnhanceCoordinatorOutcome{Kind::enhanced, enhanced.value(), QString(), madeFromSelection};
 }
 
 }  // namespace ploxen

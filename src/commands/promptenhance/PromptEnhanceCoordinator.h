@@ -33,6 +33,8 @@ struct PromptEnhanceCoordinatorOutcome {
     Kind kind = Kind::missingSource;
     std::optional<PromptEnhancementResult> result;  // enhanced
     QString message;                                 // failed
+    // The text enhanced was the selection (taken with the recording or read now), not words said.
+    bool madeFromSelection = false;
     friend bool operator==(const PromptEnhanceCoordinatorOutcome&, const PromptEnhanceCoordinatorOutcome&) = default;
 };
 

@@ -61,8 +61,9 @@ std::optional<PendingTextTransform> resolvedTransform(const TextTransformBranch:
 {
     const CompletionHandOffs::CommandRouting& routing = request.routing;
     const TextTransformKind kind = TextTransformCommand::kind(intent, routing.hasMessageIntent);
+    const QString& said = routing.intentCommandText.isEmpty() ? request.text : routing.intentCommandText;
     const std::optional<TextTransformCommand::SpokenSource> spoken =
-        TextTransformCommand::spokenSource(request.text, intent, routing.messageRecipient, routing.messageBody);
+        TextTransformCommand::spokenSource(said, intent, routing.messageRecipient, routing.messageBody);
     const bool strongSelectionEvidence = sources.selection && sources.selection->hasUsableText();
     TextTransformCommand::ResolutionInput input;
     input.selectionSnapshot = sources.selection;
@@ -182,6 +183,14 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
         if (!branchStillWanted(ops, request, "request_assembly"))
             co_return;
         resolved = resolvedTransform(ops, request, intent, sources, screenPath);
+        if (!resolved && screenPath) {
+            // What was on screen was this application's own (its window in front, none of the
+            // user's beneath): the panel says in words that nothing could be read, instead of a
+            // failure that names no reason.
+            const ScreenSummaryMode mode = intent.wantsAnalyze ? ScreenSummaryMode::analyze : ScreenSummaryMode::summarize;
+            ops.presentIncompleteCapture(incompleteScreenCaptureDocument(mode, std::nullopt, kUnreadableScreenMessage), cycle);
+            co_return;
+        }
         if (!resolved) {
             // Every command that reaches this branch needs a text to work on; with none, nothing
             // happened, and the pill says what is missing rather than showing a success.

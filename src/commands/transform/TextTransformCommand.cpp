@@ -26,16 +26,15 @@ std::optional<QString> usable(const std::optional<CapturedTextSnapshot>& snapsho
 
 }  // namespace
 
-TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformKind kind, TextTransformSource source,
+TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformSource source,
                                                      bool instantSelectedTextRewriteEnabled)
 {
     if (source != TextTransformSource::selection)
         return proposed;
-    // A summary or an analysis of the selection would stand in its place just like a rewrite: the
-    // user's text is replaced only with instant rewriting on, and otherwise previewed first.
-    const bool wouldTakeTheSelectionsPlace = TextTransforms::usesSelectionReplacementDelivery(kind) || kind == TextTransformKind::summarize
-                                             || kind == TextTransformKind::analyze;
-    if (proposed == TextCommandDeliveryTarget::panel || (wouldTakeTheSelectionsPlace && !instantSelectedTextRewriteEnabled))
+    // Whatever the transform makes of the selection (a rewrite, a summary, an e-mail), a paste
+    // into the field would stand in the selection's place: the user's text is replaced only with
+    // instant rewriting on, and otherwise the result is previewed.
+    if (!instantSelectedTextRewriteEnabled)
         return TextCommandDeliveryTarget::panel;
     return proposed;
 }
@@ -49,7 +48,7 @@ std::optional<PendingTextTransform> resolve(const ResolutionInput& input)
     if (const std::optional<QString> selected = usable(input.selectionSnapshot)) {
         pending.source = TextTransformSource::selection;
         pending.sourceText = *selected;
-        pending.deliveryTarget = selectedTextDeliveryTarget(input.proposedDeliveryTarget, input.kind, TextTransformSource::selection,
+        pending.deliveryTarget = selectedTextDeliveryTarget(input.proposedDeliveryTarget, TextTransformSource::selection,
                                                             input.instantSelectedTextRewriteEnabled);
         pending.captureMetadata = input.selectionSnapshot;
         return pending;

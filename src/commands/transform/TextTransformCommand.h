@@ -37,8 +37,10 @@ struct ResolutionInput {
 // thin document's summary), the screen text, the spoken brief, the screenshot's context. Captures
 // of this application itself are never used. None when nothing usable was captured or said.
 std::optional<PendingTextTransform> resolve(const ResolutionInput& input);
-// A translation, correction or rewrite of selected text replaces it only with instant rewriting on.
-TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformKind kind, TextTransformSource source,
+// A transform of selected text (a translation, a rewrite, a summary, an e-mail from it) goes into
+// the field, where it would replace the selection, only with instant rewriting on; otherwise it
+// is previewed.
+TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformSource source,
                                                      bool instantSelectedTextRewriteEnabled);
 
 // The brief the user spoke for a transform with nothing selected: a message's body, or what

@@ -32,6 +32,9 @@ public:
     struct CommandPreflight {
         bool isPlainFnDictation = false;
         QString normalizedCommandText;
+        // The command as the command readers take it: without the fillers, politeness and
+        // preamble said around it. Empty when the words are plain dictation.
+        QString intentCommandText;
         bool mentionsVisibleContent = false;
         // The save-as directive inferred for a command recording; none for plain dictation.
         std::optional<SelectionCaptureDirective> selectionCaptureDirectiveCandidate;
@@ -100,6 +103,9 @@ public:
         std::optional<TimerIntent> timerIntent;
         // What the composing branches hand the prompt enhancer and the message composer.
         QString normalizedCommandText;
+        // The command without the padding said around it, as the detectors read it; the spoken
+        // brief of a text transform is cut from it. Empty: the words as said.
+        QString intentCommandText;
         double promptEnhanceConfidence = 0;
         std::optional<QString> promptEnhanceBody;
         std::optional<QString> messageRecipient;
@@ -121,6 +127,8 @@ public:
         CommandPreflight preflight;
         preflight.isPlainFnDictation = mode == DictationJobInputMode::dictation;
         preflight.normalizedCommandText = text;
+        if (!preflight.isPlainFnDictation)
+            preflight.intentCommandText = text;
         return preflight;
     }
     // `hasSelection`: text was selected in the target application when the recording began.
@@ -150,14 +158,16 @@ public:
     // application in front.
     virtual bool hasFileManagerSelection(const QString& /*question*/) { return false; }
     virtual std::optional<QString> frontmostApplicationName() { return std::nullopt; }
+    // A model's answer to the words; `historyEntry`, when given, is the entry the words were
+    // recorded under, whose text becomes the answer's once there is one.
     virtual bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& /*request*/, const QString& /*rawPrompt*/,
                                                const std::optional<QString>& /*languageHint*/, bool /*autoInject*/,
-                                               const DictationCycleID& /*cycle*/)
+                                               const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
     {
         return false;
     }
     virtual bool handleUniversalAICommandFallback(const QString& /*rawPrompt*/, const QString& /*query*/,
-                                                  const DictationCycleID& /*cycle*/)
+                                                  const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
     {
         return false;
     }

@@ -8,6 +8,8 @@
 #include "text/PolishPolicyServices.h"
 #include "text/TextTools.h"
 
+#include <QSet>
+
 namespace ploxen {
 
 namespace {
@@ -156,6 +158,35 @@ bool shouldBypassSelectionCaptureForNote(const QString& rawText, bool hasSelecti
             return false;
     }
     return true;
+}
+
+bool noteCarriesItsOwnWords(const QString& body)
+{
+    static const QSet<QString> pointers = {
+        QStringLiteral("this"),      QStringLiteral("that"),     QStringLiteral("it"),       QStringLiteral("these"),
+        QStringLiteral("those"),     QStringLiteral("the"),      QStringLiteral("a"),        QStringLiteral("an"),
+        QStringLiteral("of"),        QStringLiteral("as"),       QStringLiteral("to"),       QStringLiteral("for"),
+        QStringLiteral("my"),        QStringLiteral("me"),       QStringLiteral("down"),     QStringLiteral("here"),
+        QStringLiteral("please"),    QStringLiteral("now"),      QStringLiteral("later"),    QStringLiteral("selection"),
+        QStringLiteral("selected"),  QStringLiteral("highlighted"), QStringLiteral("text"),  QStringLiteral("screen"),
+        QStringLiteral("page"),      QStringLiteral("window"),   QStringLiteral("what"),     QStringLiteral("whats"),
+        QStringLiteral("is"),        QStringLiteral("on"),       QStringLiteral("in"),       QStringLiteral("s"),
+        QStringLiteral("i"),         QStringLiteral("all"),      QStringLiteral("everything"), QStringLiteral("stuff"),
+        QStringLiteral("note"),      QStringLiteral("notes"),    QStringLiteral("bit"),      QStringLiteral("part"),
+        QStringLiteral("one"),       QStringLiteral("just"),     QStringLiteral("have"),     QStringLiteral("got"),
+    };
+    QString word;
+    const QString lowered = body.toLower() + QLatin1Char(' ');
+    for (const QChar c : lowered) {
+        if (c.isLetterOrNumber()) {
+            word += c;
+            continue;
+        }
+        if (!word.isEmpty() && !pointers.contains(word))
+            return true;
+        word.clear();
+    }
+    return false;
 }
 
 bool shouldAttemptSelectedTextTransform(const SelectedTextTransformInputs& in, const ComposedTextCommandIntent& intent)

@@ -98,6 +98,11 @@ bool hasExplicitDictationUtilityTrigger(const QString& normalizedCommandText, bo
 bool shouldBypassSelectionCaptureForNote(const QString& rawText, bool hasSelectionCaptureRouting,
                                          bool hasExternalSelectionAtParser);
 
+// Whether a note command's body says something of its own ("call the plumber") rather than
+// pointing at what is selected or on screen ("this", "that down", "of the selected text"). A note
+// with its own words is that note, whatever is selected.
+bool noteCarriesItsOwnWords(const QString& body);
+
 struct SelectedTextTransformInputs {
     bool isThoughtAwareDictation = false;
     bool didResearch = false;

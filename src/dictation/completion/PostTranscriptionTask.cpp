@@ -708,14 +708,23 @@ QCoro::Task<bool> runPromptEnhanceBranch(PostTaskOperations ops, PostTranscripti
         co_return false;
     case Kind::enhanced: break;
     }
-    const TextDeliveryDisposition disposition = ops.deliver(
-        composedInjection(request, outcome.text, PloxenTextInjectionMode::replaceSelection, ExternalDeliveryPolicy::bestEffortTracked));
-    progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
-    ops.completeDelivery(disposition, outcome.text,
-                         GeneratedTextDelivery{outcome.panelLanguage, outcome.successSource, outcome.panelSource, true, true});
+    // The prompt was the user's selection: the enhanced one is shown for them to take, and the
+    // selection stays unless they let results replace it at once.
+    const bool preview = outcome.madeFromSelection && !request.instantSelectedTextRewriteEnabled;
+    QString delivery = QStringLiteral("panel");
+    if (preview) {
+        ops.presentGeneratedTextPanel(outcome.text, outcome.panelLanguage, QStringLiteral("prompt-enhance-panel-direct"));
+    } else {
+        const TextDeliveryDisposition disposition = ops.deliver(
+            composedInjection(request, outcome.text, PloxenTextInjectionMode::replaceSelection, ExternalDeliveryPolicy::bestEffortTracked));
+        progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
+        ops.completeDelivery(disposition, outcome.text,
+                             GeneratedTextDelivery{outcome.panelLanguage, outcome.successSource, outcome.panelSource, true, true});
+        delivery = ploxen::toString(disposition);
+    }
     LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
         .text(QStringLiteral("source=prompt_enhancer backend=%1 provider=%2 model=%3 route=%4 delivery=%5")
-                  .arg(outcome.backend, outcome.provider, outcome.model, outcome.route, ploxen::toString(disposition)));
+                  .arg(outcome.backend, outcome.provider, outcome.model, outcome.route, delivery));
     if (request.allowsTranscriptPersistence) {
         ops.recordMemoryEvent(QStringLiteral("prompt_enhance"), QStringLiteral("Prompt enhanced"), outcome.text,
                               {{QStringLiteral("backend"), outcome.backend},
@@ -882,6 +891,10 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
         progress.didResearch = handOver->didResearch;
         progress.researchFailed = !handOver->didResearch;
         progress.taskOwnsCompletion = !handOver->deliveryOwnsCompletion;
+        // The clock or a sum answered: the trace must not name the model that was merely selected.
+        if (handOver->answeredWithoutModel && request.historyEntryId)
+            ops.updateProcessingRecord(*request.historyEntryId,
+                                       [](const DictationProcessingRecord& record) { return record.recordingNoTextModel(); });
     }
     {
         DictationCycleTaskContext::Binding bound(cycle);

@@ -91,6 +91,8 @@ public:
         QString panelLanguage, successSource, panelSource;
         std::function<void()> present;              // the outcome's immediate effects
         std::function<void()> presentAfterHistory;  // what shows once the history entry is written
+        // The prompt enhanced was the user's selection, which a paste would replace.
+        bool madeFromSelection = false;
     };
     // What the message composer of the text transforms is asked, reports and answers.
     struct MessageComposeRequest {
@@ -116,6 +118,8 @@ public:
         QString workingText;
         bool didResearch = false;
         bool deliveryOwnsCompletion = false;
+        // No language model wrote the answer: the history trace names none.
+        bool answeredWithoutModel = false;
     };
 
     // Every member must be set; all are called on the main thread.

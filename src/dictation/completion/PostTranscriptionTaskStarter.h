@@ -38,6 +38,9 @@ struct PostTranscriptionTaskRequest {
     PolishLevel polishLevel = PolishLevel::medium;
     PolishLevel effectivePolishLevel = PolishLevel::medium;
     bool autoInject = true;
+    // The user lets a command's result made from the selected text replace it at once; otherwise
+    // such a result is previewed and the selection stays.
+    bool instantSelectedTextRewriteEnabled = false;
     CompletionHandOffs::CommandRouting routing;
     bool isThoughtAwareSmartDictation = false;
     bool shouldPreferSmartStructuredDictation = false;

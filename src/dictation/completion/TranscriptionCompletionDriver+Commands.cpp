@@ -49,24 +49,39 @@ bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRu
     // The absent subsystem's answers; it outlives any task that could be started from it.
     static VoiceCommandService absent;
     VoiceCommandService& commands = services_.voiceCommands ? *services_.voiceCommands : absent;
-    const QString& text = run.snapshot.rawText;
-    const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text);
+    // The grammar reads the command without the padding said around it; the editing commands
+    // then read that text's normalised form (the routing's is of the words as said).
+    const bool padded = !run.preflight.intentCommandText.isEmpty();
+    const QString& text = padded ? run.preflight.intentCommandText : run.snapshot.rawText;
+    VoiceCommandService::ParseContext context;
+    if (!padded)
+        context.normalizedCommandText = run.preflight.normalizedCommandText;
+    context.readsSpokenEdits = run.snapshot.inputMode != DictationJobInputMode::agentCommand;
+    const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text, context);
     if (!parsed)
         return false;
-    if (parsed->command.kind() == VoiceCommand::Kind::note
+    // A note with words of its own is that note, whatever is selected (and the selection stays as
+    // it is). One that points at the selection ("note this") gives way to the selection's capture,
+    // or, where nothing would capture it, is the selected text itself: never typed over it.
+    VoiceCommand command = parsed->command;
+    if (command.kind() == VoiceCommand::Kind::note && !DictationProcessingPolicy::noteCarriesItsOwnWords(command.text())
         && DictationProcessingPolicy::shouldBypassSelectionCaptureForNote(text, run.preflight.shouldPreferSelectionCaptureRouting,
                                                                           run.externalSelectionAtPress)) {
-        logDriverCommands(QStringLiteral("🧭"),
-                          QStringLiteral("Bypassing generic note shortcut to preserve selection/screen capture routing"));
-        return false;
+        if (run.preflight.shouldPreferSelectionCaptureRouting || run.externalSelectionText.isEmpty()) {
+            logDriverCommands(QStringLiteral("🧭"),
+                              QStringLiteral("Bypassing generic note shortcut to preserve selection/screen capture routing"));
+            return false;
+        }
+        logDriverCommands(QStringLiteral("🧭"), QStringLiteral("Note command points at the selection: the selected text is the note"));
+        command = VoiceCommand::note(run.externalSelectionText);
     }
     logDriverCommands(QStringLiteral("🎛️"), QStringLiteral("Voice command detected: %1 (prefix: %2, words: %3)")
                                                   .arg(parsed->meta.matchedRule, trueFalseOfCommands(parsed->meta.usedPrefix))
                                                   .arg(parsed->meta.wordCount));
-    if (parsed->command.isStatusOnlyCommand())
-        runStatusOnlyCommand(run, commands, parsed->command);
+    if (command.isStatusOnlyCommand())
+        runStatusOnlyCommand(run, commands, command);
     else
-        startVoiceCommandTask(run, commands, parsed->command);
+        startVoiceCommandTask(run, commands, command);
     return true;
 }
 

@@ -33,6 +33,8 @@ struct TranscriptionCompletionRun {
 
     // Command preflight and routing.
     bool externalSelectionAtPress = false;
+    // That selection's text, when there was one.
+    QString externalSelectionText;
     CompletionHandOffs::CommandPreflight preflight;
     CompletionHandOffs::CommandRouting routing;
     SteadyTime routingEndedAt{};

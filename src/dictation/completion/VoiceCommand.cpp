@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,7 +32,7 @@ QString toRaw(const std::array<std::pair<E, const char*>, N>& table, E value)
     return {};
 }
 
-constexpr std::array<std::pair<EditCommand, const char*>, 9> kEditCommands{{
+constexpr std::array<std::pair<EditCommand, const char*>, 11> kEditCommands{{
     {EditCommand::undo, "undo"},
     {EditCommand::redo, "redo"},
     {EditCommand::selectAll, "selectAll"},
@@ -41,6 +42,8 @@ constexpr std::array<std::pair<EditCommand, const char*>, 9> kEditCommands{{
     {EditCommand::deleteLastInsertion, "deleteLastInsertion"},
     {EditCommand::deleteLastSentence, "deleteLastSentence"},
     {EditCommand::deleteLastWord, "deleteLastWord"},
+    {EditCommand::newLine, "newLine"},
+    {EditCommand::newParagraph, "newParagraph"},
 }};
 
 constexpr std::array<std::pair<AIProvider, const char*>, 2> kProviders{{
@@ -351,6 +354,13 @@ VoiceCommand VoiceCommand::edit(EditCommand edit)
     return command;
 }
 
+VoiceCommand VoiceCommand::deleteLastWords(int words)
+{
+    VoiceCommand command = edit(EditCommand::deleteLastWord);
+    command.editCount_ = std::max(words, 1);
+    return command;
+}
+
 VoiceCommand VoiceCommand::toggleCommandMode(bool on)
 {
     VoiceCommand command(Kind::toggleCommandMode);
@@ -379,7 +389,11 @@ QJsonObject VoiceCommand::toJson() const
         payload.insert(QStringLiteral("query"), text_);
         break;
     case Kind::markdown: payload.insert(QStringLiteral("_0"), markdown_ ? markdown_->toJson() : QJsonObject()); break;
-    case Kind::edit: payload.insert(QStringLiteral("_0"), toString(edit_)); break;
+    case Kind::edit:
+        payload.insert(QStringLiteral("_0"), toString(edit_));
+        if (editCount_ > 1)
+            payload.insert(QStringLiteral("count"), editCount_);
+        break;
     case Kind::replaceLastSentence:
     case Kind::note:
     case Kind::vibeCodingPrompt: payload.insert(QStringLiteral("text"), text_); break;
@@ -452,6 +466,10 @@ Result<VoiceCommand, VoiceCommandDecodingError> VoiceCommand::fromJson(const QJs
         if (!command)
             return failure(corrupted(joinedPath(at, QStringLiteral("_0")),
                                      QStringLiteral("Cannot initialize EditCommand from invalid String value %1").arg(raw.value())));
+        // A count is read only where it means something and is a whole number above one.
+        const QJsonValue count = payload.value(QStringLiteral("count"));
+        if (*command == EditCommand::deleteLastWord && count.isDouble() && count.toDouble() == double(count.toInt()) && count.toInt() > 1)
+            return deleteLastWords(count.toInt());
         return edit(*command);
     }
     case Kind::toggleCommandMode:

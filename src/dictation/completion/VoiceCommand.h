@@ -23,7 +23,21 @@
 
 namespace ploxen {
 
-enum class EditCommand { undo, redo, selectAll, copy, paste, cut, deleteLastInsertion, deleteLastSentence, deleteLastWord };
+// The last two put a line break or a blank line at the cursor, as "new line" and "new paragraph"
+// do inside a dictation.
+enum class EditCommand {
+    undo,
+    redo,
+    selectAll,
+    copy,
+    paste,
+    cut,
+    deleteLastInsertion,
+    deleteLastSentence,
+    deleteLastWord,
+    newLine,
+    newParagraph,
+};
 QString toString(EditCommand command);
 // Exact raw values only ("deleteLastWord", not "delete last word").
 std::optional<EditCommand> editCommandFromString(const QString& raw);
@@ -107,6 +121,8 @@ public:
     static VoiceCommand askAIAuto(QString query) { return VoiceCommand(Kind::askAIAuto, std::move(query)); }
     static VoiceCommand markdown(MarkdownCommand command);
     static VoiceCommand edit(EditCommand command);
+    // `deleteLastWord` of the last `words` words (at least one); JSON adds "count" above one.
+    static VoiceCommand deleteLastWords(int words);
     static VoiceCommand replaceLastSentence(QString text) { return VoiceCommand(Kind::replaceLastSentence, std::move(text)); }
     static VoiceCommand note(QString text) { return VoiceCommand(Kind::note, std::move(text)); }
     static VoiceCommand toggleCommandMode(bool on);
@@ -122,6 +138,8 @@ public:
     // markdown only.
     const std::optional<MarkdownCommand>& markdownCommand() const { return markdown_; }
     EditCommand editCommand() const { return edit_; }
+    // How many words `deleteLastWord` erases; 1 for every other edit.
+    int editCount() const { return editCount_; }
     // The two toggles: true for on.
     bool isOn() const { return on_; }
 
@@ -150,6 +168,7 @@ private:
     AIProvider provider_ = AIProvider::chatgpt;
     std::optional<MarkdownCommand> markdown_;
     EditCommand edit_ = EditCommand::undo;
+    int editCount_ = 1;
     bool on_ = false;
 };
 

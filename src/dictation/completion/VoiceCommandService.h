@@ -24,9 +24,18 @@ public:
         CommandParseMeta meta;
     };
 
+    // What the completion knows of the transcript besides its words.
+    struct ParseContext {
+        // The routing's normalised command text of the transcript.
+        QString normalizedCommandText;
+        // Editing commands in everyday words ("scratch that") are read; not on the agent's keys,
+        // where "undo that" is the agent's.
+        bool readsSpokenEdits = true;
+    };
+
     virtual ~VoiceCommandService() = default;
 
-    virtual std::optional<Parsed> parse(const QString& /*text*/) { return std::nullopt; }
+    virtual std::optional<Parsed> parse(const QString& /*text*/, const ParseContext& /*context*/) { return std::nullopt; }
     // Runs a status-only command at once (all but a note, whose result waits for its write:
     // `VoiceCommand::confirmsOnlyOnceStored`, run through `executeAsync`).
     virtual CommandExecutionResult execute(const VoiceCommand& /*command*/) { return unavailableResult(); }

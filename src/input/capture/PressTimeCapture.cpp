@@ -142,9 +142,53 @@ void PressTimeCapture::captureSelectionAtPressFast(const QString& chord, const s
     trace(QStringLiteral("selection_capture_start"), pressToken,
           {{QStringLiteral("chord"), chord}, {QStringLiteral("fallback"), QStringLiteral("false")}});
     LogLine(kPressTimeCaptureTag).text(QStringLiteral("📋 Fast selection capture (%1, AX-only)").arg(chord));
-    capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
-    const qint64 elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock->now() - started).count();
+    if (!services_.readSelectionElsewhere || !services_.scheduler) {
+        capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
+        logSelectionCaptured(chord, pressToken, started);
+        return;
+    }
+    // A newer press replaces the read of an earlier one, whose waiters go with it.
+    const quint64 number = ++selectionReads_;
+    capturedSelectionAtPress_.reset();
+    selectionRead_ = SelectionRead{number, chord, pressToken, started, {}};
+    const std::weak_ptr<int> alive = lifetime_;
+    const SteadyTime deadline = std::chrono::steady_clock::now() + selectionReadBudget;
+    services_.readSelectionElsewhere(services_.workspace->frontmostApplication(), deadline,
+                                     [this, alive, number, deadline](std::optional<CapturedTextSnapshot> snapshot) {
+                                         // Nothing found by the deadline: the reader was cut short.
+                                         const bool cutShort = !snapshot && std::chrono::steady_clock::now() >= deadline;
+                                         if (!alive.expired())
+                                             settleSelectionRead(number, snapshot, cutShort);
+                                     });
+    services_.scheduler->schedule(selectionReadBudget, [this, alive, number] {
+        if (!alive.expired())
+            settleSelectionRead(number, std::nullopt, true);
+    });
+}
+
+void PressTimeCapture::settleSelectionRead(quint64 number, const std::optional<CapturedTextSnapshot>& snapshot, bool timedOut)
+{
+    if (!selectionRead_ || selectionRead_->number != number) {
+        if (!timedOut)
+            LogLine(kPressTimeCaptureTag).text(QStringLiteral("ℹ️ Late selection capture dropped (its press has an answer already)"));
+        return;
+    }
+    SelectionRead read = std::move(*selectionRead_);
+    selectionRead_.reset();
+    capturedSelectionAtPress_ = snapshot;
+    if (timedOut) {
+        LogLine(kPressTimeCaptureTag)
+            .text(QStringLiteral("⏱️ Fast selection capture timed out after %1 ms (continuing without a selection)")
+                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(selectionReadBudget).count()));
+    }
+    logSelectionCaptured(read.chord, read.token, read.startedAt);
+    for (const std::function<void()>& then : read.whenSettled)
+        then();
+}
+
+void PressTimeCapture::logSelectionCaptured(const QString& chord, const std::optional<QUuid>& token, SteadyTime startedAt)
+{
+    const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock->now() - startedAt).count();
     if (capturedSelectionAtPress_) {
         LogLine(kPressTimeCaptureTag)
             .text(QStringLiteral("✅ Fast selection captured chars=%1")
@@ -152,19 +196,33 @@ void PressTimeCapture::captureSelectionAtPressFast(const QString& chord, const s
     } else {
         LogLine(kPressTimeCaptureTag).text(QStringLiteral("ℹ️ Fast selection empty (continuing without clipboard fallback)"));
     }
-    trace(QStringLiteral("selection_capture_end"), pressToken,
+    trace(QStringLiteral("selection_capture_end"), token,
           {{QStringLiteral("chord"), chord},
            {QStringLiteral("elapsed_ms"), QString::number(elapsedMs)},
            {QStringLiteral("has_selection"), capturedSelectionAtPress_ ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
+bool PressTimeCapture::whenSelectionSettles(std::function<void()> then)
+{
+    if (!selectionRead_)
+        return false;
+    selectionRead_->whenSettled.push_back(std::move(then));
+    return true;
+}
+
 void PressTimeCapture::captureSelectionSnapshotAtPress()
 {
+    // Read elsewhere, the classic key's press is as little held up as a chord's.
+    if (services_.readSelectionElsewhere && services_.scheduler) {
+        captureSelectionAtPressFast(QStringLiteral("classic_press"), currentFnPillLatencyToken_);
+        return;
+    }
     capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
 }
 
 void PressTimeCapture::clearPressTimeCapture()
 {
+    selectionRead_.reset();
     capturedSelectionAtPress_.reset();
     pendingDeferredSelectionCapture_.reset();
     currentFnPillLatencyToken_.reset();

@@ -99,6 +99,31 @@ std::optional<WindowListEntry> WindowScreenshotCapture::bestOnScreenWindowInfo(c
     return std::nullopt;
 }
 
+std::optional<RunningApplicationInfo> WindowScreenshotCapture::applicationBeneathOwnWindows(qint64 ownProcessIdentifier) const
+{
+    const std::optional<std::vector<WindowListEntry>> windows = services_.windowList->onScreenWindows();
+    if (!windows)
+        return std::nullopt;
+    return applicationBeneathOwnWindows(*windows, services_.workspace->runningApplications(), ownProcessIdentifier, services_.isPloxen);
+}
+
+std::optional<RunningApplicationInfo> WindowScreenshotCapture::applicationBeneathOwnWindows(
+    const std::vector<WindowListEntry>& windows, const std::vector<RunningApplicationInfo>& running, qint64 ownProcessIdentifier,
+    const std::function<bool(const std::optional<QString>&)>& isPloxen)
+{
+    for (const WindowListEntry& entry : windows) {
+        if (entry.ownerProcessIdentifier == 0 || entry.ownerProcessIdentifier == ownProcessIdentifier
+            || bestOnScreenWindowInfo({entry}, entry.ownerProcessIdentifier) != entry)
+            continue;
+        const auto app = std::find_if(running.begin(), running.end(),
+                                      [&](const RunningApplicationInfo& a) { return a.processIdentifier == entry.ownerProcessIdentifier; });
+        // A window of ours drawn by a helper process (the workspace's view) is ours too.
+        if (app != running.end() && !isPloxen(windowScreenshotCapturePresent(app->bundleIdentifier)))
+            return *app;
+    }
+    return std::nullopt;
+}
+
 QSize WindowScreenshotCapture::targetSizeForLongestSide(const QSize& size, int longestSide)
 {
     if (size.width() < 1 || size.height() < 1)

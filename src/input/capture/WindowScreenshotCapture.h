@@ -46,6 +46,14 @@ public:
     static std::optional<WindowListEntry> bestOnScreenWindowInfo(const std::vector<WindowListEntry>& windows,
                                                                  qint64 processIdentifier);
 
+    // The application of the front real window (as above) that is not this application's own,
+    // among the running applications; none when only our own windows are on screen.
+    std::optional<RunningApplicationInfo> applicationBeneathOwnWindows(qint64 ownProcessIdentifier) const;
+    static std::optional<RunningApplicationInfo> applicationBeneathOwnWindows(const std::vector<WindowListEntry>& windows,
+                                                                              const std::vector<RunningApplicationInfo>& running,
+                                                                              qint64 ownProcessIdentifier,
+                                                                              const std::function<bool(const std::optional<QString>&)>& isPloxen);
+
     // The size an image is drawn at for one rung of the ladder.
     static QSize targetSizeForLongestSide(const QSize& size, int longestSide);
 

@@ -26,8 +26,15 @@ double X11ServerTimeConverter::toMonotonicSeconds(quint32 serverMs, double nowSe
 
     const double serverSeconds = double((epoch << 32) | serverMs) / 1000.0;
     const double candidate = nowSeconds - serverSeconds;
-    if (!offset_ || candidate < *offset_ || candidate - *offset_ > kResyncSeconds)
+    const bool restarted = offset_ && epoch == wraps_ && serverSeconds < lastServerSeconds_ - kPromptReadSeconds;
+    const double later = offset_ ? candidate - *offset_ : 0;
+    const bool drifted = later > kPromptReadSeconds && later <= kDriftPerSecond * (serverSeconds - promptServerSeconds_);
+    if (!offset_ || candidate < *offset_ || restarted || drifted)
         offset_ = candidate;
+    if (candidate - *offset_ <= kPromptReadSeconds)
+        promptServerSeconds_ = serverSeconds;
+    if (epoch == wraps_)
+        lastServerSeconds_ = serverSeconds;
 
     double result = std::min(serverSeconds + *offset_, nowSeconds);
     result = std::max(result, lastResult_);

@@ -8,6 +8,7 @@
 #include "platform/x11/X11Properties.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -28,6 +29,9 @@ struct X11Workspace::State {
     unsigned long activeAtom = 0;
     std::optional<RunningApplicationInfo> lastActive;
     FrontmostHistory history;
+    // A read of the queued notices is already due on the event loop.
+    bool readDue = false;
+    std::function<void()> readLater;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
@@ -59,6 +63,14 @@ std::unique_ptr<X11Workspace> X11Workspace::create(const Options& options, QStri
         if (!alive.expired())
             self->readEvents();
     });
+    s->readLater = [self, alive, notifier = s->notifier.get()] {
+        QTimer::singleShot(0, notifier, [self, alive] {
+            if (alive.expired())
+                return;
+            self->state_->readDue = false;
+            self->readEvents();
+        });
+    };
     return workspace;
 }
 
@@ -111,7 +123,9 @@ std::optional<RunningApplicationInfo> X11Workspace::frontmostApplication() const
     assertMainThread("X11Workspace::frontmostApplication");
     if (state_->connection->isBroken())
         return std::nullopt;
-    return applicationOfWindow(activeWindow());
+    std::optional<RunningApplicationInfo> active = applicationOfWindow(activeWindow());
+    readQueuedNoticesLater();
+    return active;
 }
 
 std::optional<RunningApplicationInfo> X11Workspace::frontmostApplicationAt(quint32 desktopTime)
@@ -120,8 +134,21 @@ std::optional<RunningApplicationInfo> X11Workspace::frontmostApplicationAt(quint
     // The property's reply comes after every notice of its changes on this connection: those
     // are read, with their times, before the answer.
     std::optional<RunningApplicationInfo> current = frontmostApplication();
-    readEvents();
+    if (auto newer = readEvents())
+        current = std::move(*newer);
     return state_->history.at(desktopTime, std::move(current));
+}
+
+void X11Workspace::readQueuedNoticesLater() const
+{
+    // A round trip reads the notices that came before its reply into Xlib's queue, where the
+    // socket's notifier never sees them: left there, a change would be told only with the next
+    // one, and dated by it.
+    X11Connection& connection = *state_->connection;
+    if (state_->readDue || !state_->readLater || connection.isBroken() || XQLength(connection.display()) == 0)
+        return;
+    state_->readDue = true;
+    state_->readLater();
 }
 
 std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
@@ -162,6 +189,7 @@ std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
         if (!seen)
             out.push_back(*info);
     }
+    readQueuedNoticesLater();
     return out;
 }
 
@@ -201,7 +229,9 @@ bool X11Workspace::activate(qint64 processIdentifier)
         XRaiseWindow(display, target);
         XSetInputFocus(display, target, RevertToParent, CurrentTime);
     }
-    return connection.syncAndTakeError() == 0;
+    const bool sent = connection.syncAndTakeError() == 0;
+    readQueuedNoticesLater();
+    return sent;
 }
 
 bool X11Workspace::requestClose(const RunningApplicationInfo& application)
@@ -254,7 +284,9 @@ bool X11Workspace::requestClose(const RunningApplicationInfo& application)
     }
     if (asked == 0)
         return false;
-    return connection.syncAndTakeError() == 0;
+    const bool sent = connection.syncAndTakeError() == 0;
+    readQueuedNoticesLater();
+    return sent;
 }
 
 Workspace::Token X11Workspace::onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler)
@@ -277,34 +309,52 @@ void X11Workspace::removeObserver(Token token)
     state_->observers.remove(token);
 }
 
-void X11Workspace::readEvents()
+std::optional<std::optional<RunningApplicationInfo>> X11Workspace::readEvents()
 {
     X11Connection& connection = *state_->connection;
     Display* display = connection.display();
-    // The first change read now: from then on the application in front may differ.
-    std::optional<quint32> changedAt;
-    while (!connection.isBroken() && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == PropertyNotify && event.xproperty.atom == state_->activeAtom && !changedAt)
-            changedAt = quint32(event.xproperty.time);
+    // The notices of changes of the active window read now, the first and the last: the window
+    // asked for after them is in front from the last on, and between the two the one in front is
+    // not known (a notice read late may be of a change the answer already shows, or of another
+    // since). Asking takes a round trip, during which more notices may come: those are read too,
+    // and the window asked for again.
+    std::optional<quint32> firstChange;
+    std::optional<quint32> lastChange;
+    std::optional<RunningApplicationInfo> active;
+    for (;;) {
+        bool changed = false;
+        while (!connection.isBroken() && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == state_->activeAtom) {
+                if (!firstChange)
+                    firstChange = quint32(event.xproperty.time);
+                lastChange = quint32(event.xproperty.time);
+                changed = true;
+            }
+        }
+        if (connection.isBroken()) {
+            LogLine(kX11WorkspaceTag, QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("X connection lost; no more activation notices"))
+                .kv(QStringLiteral("display"), connection.name());
+            state_->notifier->setEnabled(false);
+            return std::nullopt;
+        }
+        if (!changed)
+            break;
+        active = applicationOfWindow(activeWindow());
     }
-    if (connection.isBroken()) {
-        LogLine(kX11WorkspaceTag, QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("X connection lost; no more activation notices"))
-            .kv(QStringLiteral("display"), connection.name());
-        state_->notifier->setEnabled(false);
-        return;
-    }
-    if (!changedAt)
-        return;
-    const std::optional<RunningApplicationInfo> active = frontmostApplication();
+    if (!lastChange)
+        return std::nullopt;
     // Focus moving between windows of one application is no activation.
     if (!active || active == state_->lastActive)
-        return;
-    state_->history.record(*changedAt, state_->lastActive);
+        return active;
+    state_->history.record(*firstChange, state_->lastActive);
+    if (*lastChange != *firstChange)
+        state_->history.record(*lastChange, std::nullopt);
     state_->lastActive = active;
     state_->observers.notifyActivation(*active);
+    return active;
 }
 
 }  // namespace ploxen

@@ -51,7 +51,10 @@ public:
 private:
     struct State;
     explicit X11Workspace(std::unique_ptr<State> state);
-    void readEvents();
+    // Reads the notices that have come and tells of an activation; the application in front as
+    // asked for after them, when any came.
+    std::optional<std::optional<RunningApplicationInfo>> readEvents();
+    void readQueuedNoticesLater() const;
     unsigned long activeWindow() const;
 
     std::unique_ptr<State> state_;

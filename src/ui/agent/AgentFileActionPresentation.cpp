@@ -74,7 +74,7 @@ QString buttonTitle(const AssistantAgentStructuredNextActionPayload& action)
     case Kind::automatic:
         return QStringLiteral("Run now");
     case Kind::finder:
-        return QStringLiteral("Use Finder");
+        return QStringLiteral("Use Files");
     case Kind::terminal:
         return QStringLiteral("Terminal commands");
     case Kind::confirm:

@@ -111,7 +111,7 @@ Layout layout(const AssistantActionProposal& proposal, bool inFlight, bool finde
     if (isInspectFileWorkflow(proposal)) {
         out.face = Face::compactInspect;
         if (finder)
-            out.bottomRow << Button{QStringLiteral("Use Finder"), true, ButtonRole::finder, std::nullopt};
+            out.bottomRow << Button{QStringLiteral("Use Files"), true, ButtonRole::finder, std::nullopt};
         if (terminal)
             out.bottomRow << Button{QStringLiteral("Terminal commands"), false, ButtonRole::terminal, std::nullopt};
         out.bottomRow << dismiss;
@@ -130,7 +130,7 @@ Layout layout(const AssistantActionProposal& proposal, bool inFlight, bool finde
         if (!anyRuntime && supportsAutomaticConfirmation(proposal))
             out.nextActionRow << Button{inFlight ? runTitle : QStringLiteral("Run now"), true, ButtonRole::confirm, confirmNextActionID(proposal)};
         if (finder)
-            out.nextActionRow << Button{QStringLiteral("Use Finder"), false, ButtonRole::finder, std::nullopt};
+            out.nextActionRow << Button{QStringLiteral("Use Files"), false, ButtonRole::finder, std::nullopt};
         if (terminal)
             out.nextActionRow << Button{QStringLiteral("Terminal commands"), false, ButtonRole::terminal, std::nullopt};
         out.bottomRow << dismiss;

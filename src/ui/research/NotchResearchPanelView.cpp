@@ -100,6 +100,41 @@ QString placeFromLines(const QStringList& lines, std::initializer_list<const cha
     return QString();
 }
 
+// An amount converted from one currency into another: "$20.00 = €17.20" above the pair's rate line
+// "USD/EUR: 0.86".
+struct CurrencyConversion {
+    QString pair;
+    QString amount;
+    QString converted;
+    QString rate;
+};
+
+std::optional<CurrencyConversion> currencyConversion(const QStringList& lines)
+{
+    static const Regex conversionLine(QStringLiteral("^(.*\\d.*?)\\s+=\\s+(.*\\d.*)$"));
+    static const Regex pairLine(QStringLiteral("^([A-Z]{3}/[A-Z]{3})\\s*:\\s*(\\S.*)$"));
+    std::optional<CurrencyConversion> found;
+    for (const QString& line : lines) {
+        if (!found) {
+            if (const std::optional<RegexMatch> match = conversionLine.firstMatch(line))
+                found = CurrencyConversion{{}, match->captured(1).trimmed(), match->captured(2).trimmed(), {}};
+            continue;
+        }
+        if (const std::optional<RegexMatch> match = pairLine.firstMatch(line)) {
+            found->pair = match->captured(1);
+            found->rate = match->captured(2).trimmed();
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isCurrencyPairLabel(const QString& label)
+{
+    static const Regex pair(QStringLiteral("^[A-Z]{3}/[A-Z]{3}$"));
+    return pair.matches(label);
+}
+
 }  // namespace
 
 bool isSourceArtifactLine(const QString& line)
@@ -186,6 +221,10 @@ std::optional<MarketSnapshot> parseMarketSnapshot(const FactualAnswer& answer, c
     const QString text = answer.answer;
     MarketSnapshot snapshot;
     const QStringList lines = snapshotCandidateLines(text);
+    // A conversion's figure is the amount converted, which the value card shows large; as a market
+    // row it would show the amount the user already named.
+    if (currencyConversion(lines))
+        return std::nullopt;
     for (const QString& line : lines) {
         const auto pair = snapshotFieldPair(line);
         if (!pair || !hasDigit(pair->second))
@@ -233,6 +272,17 @@ std::optional<PrimaryValueSnapshot> parsePrimaryValueSnapshot(const FactualAnswe
     const QString lowerText = compact.toLower();
     const QStringList lines = snapshotCandidateLines(compact);
 
+    // Today's date, asked for: the date large, the time beside it.
+    if (!lines.isEmpty() && lines.first().toLower().startsWith(QStringLiteral("today's date"))) {
+        static const Regex lead(QStringLiteral("(?i)^today's\\s+date(?:\\s+in\\s+)?"));
+        const std::optional<QString> date = lineValue(lines, QStringLiteral("Date:"));
+        const QString place = lead.replace(lines.first(), QString()).trimmed();
+        if (date && !date->isEmpty())
+            return PrimaryValueSnapshot{QStringLiteral("Date"), *date,
+                                        joinedDetail({place.isEmpty() ? std::nullopt : std::optional<QString>(place),
+                                                      lineValue(lines, QStringLiteral("Time:"))})};
+    }
+
     if (containsAny(q, {"current time", "time in", "local time", "uhrzeit", "wie spät", "wie spaet"}) || lowerText.contains(QStringLiteral("current time"))) {
         static const Regex clock(QStringLiteral("\\b\\d{1,2}:\\d{2}(?::\\d{2})?\\b"));
         static const Regex lead(QStringLiteral("(?i)^current\\s+(?:local\\s+)?time(?:\\s+in\\s+)?"));
@@ -272,11 +322,20 @@ std::optional<PrimaryValueSnapshot> parsePrimaryValueSnapshot(const FactualAnswe
             return PrimaryValueSnapshot{QStringLiteral("Result"), value, std::nullopt};
     }
 
-    if (isArithmeticQuery(q)) {
+    // The device's own arithmetic answer carries its expression: a percentage asked in words ("a
+    // 12 percent tip on 75 dollars") has no operator in the question, and its result is still the
+    // figure asked for.
+    const bool deviceArithmetic = hasDigit(q) && lineValue(lines, QStringLiteral("Expression:")).has_value();
+    if (isArithmeticQuery(q) || deviceArithmetic) {
         static const Regex number(QStringLiteral("-?\\d[\\d\\.,]*"));
         if (const std::optional<QString> value = firstMatchTrimmed(number, compact))
             return PrimaryValueSnapshot{QStringLiteral("Result"), *value, std::nullopt};
     }
+
+    // A conversion, however it was asked: the converted amount large, the amount and the rate beside it.
+    if (const std::optional<CurrencyConversion> conversion = currencyConversion(lines))
+        return PrimaryValueSnapshot{conversion->pair, conversion->converted,
+                                    joinedDetail({conversion->amount, QStringLiteral("Rate ") + conversion->rate})};
 
     if (containsAny(q, {"worth in", "exchange", "wechselkurs", "currency", "dollar", "euro", "usd", "eur"})) {
         static const Regex pairLine(QStringLiteral("(?i)^[A-Z]{3}/[A-Z]{3}\\s*:"));
@@ -285,7 +344,8 @@ std::optional<PrimaryValueSnapshot> parsePrimaryValueSnapshot(const FactualAnswe
             if (!pairLine.matches(line))
                 continue;
             const QStringList pieces = splitAtFirstColon(line);
-            if (pieces.size() == 2)
+            // "EUR/USD: live feed unavailable" is a note, not a rate to show large.
+            if (pieces.size() == 2 && hasDigit(pieces[1]))
                 return PrimaryValueSnapshot{pieces[0].trimmed(), pieces[1].trimmed(), QStringLiteral("Current rate")};
         }
     }
@@ -296,9 +356,11 @@ bool shouldSuppressDetailsCard(const QString& query, const std::optional<Primary
                                const std::optional<MarketSnapshot>& marketSnapshot)
 {
     const QString q = query.toLower();
-    const bool calculation = isArithmeticQuery(q) || (hasDigit(q) && containsAny(q, {"calculate", "wie viel"}));
-    const bool currency = containsAny(q, {"worth in", "exchange", "wechselkurs", "currency", "dollar", "euro", "usd", "eur"});
-    const bool time = containsAny(q, {"current time", "time in", "uhrzeit", "wie spät", "wie spaet"});
+    const bool calculation =
+        isArithmeticQuery(q) || (hasDigit(q) && containsAny(q, {"calculate", "wie viel", "%", "percent", "per cent", "prozent"}));
+    const bool currency = containsAny(q, {"worth in", "exchange", "wechselkurs", "currency", "dollar", "euro", "usd", "eur"})
+                          || (primaryValue && isCurrencyPairLabel(primaryValue->label));
+    const bool time = containsAny(q, {"current time", "time in", "uhrzeit", "wie spät", "wie spaet", "today's date"});
     const bool weather = containsAny(q, {"weather", "wetter", "forecast", "temperature", "temperatur"});
     const bool market = containsAny(q, {"stock", "aktie", "ticker", "price", "kurs", "bitcoin", "btc", "crypto"});
     if (calculation || currency || time || weather)

@@ -64,16 +64,18 @@ TEST(PromptEnhanceCoordinator, EnhancesTheChosenSourceAfterTheStatus)
         PromptEnhanceCoordinatorRequest request;
         std::optional<QString> selectionNow;
         QString source;
+        // The prompt enhanced is the selection, which a paste of the result would replace.
+        bool fromSelection;
     } cases[] = {
         {"spoken body", {PromptEnhanceIntentMatch{true, 0.95, QStringLiteral("add dark mode")}, QStringLiteral("prompt enhance add dark mode"), QString(), std::nullopt, QStringLiteral("de")},
-         std::nullopt, QStringLiteral("add dark mode")},
+         std::nullopt, QStringLiteral("add dark mode"), false},
         // The routing's match carries no body; the transcript still has one.
         {"body from the transcript", {PromptEnhanceIntentMatch{true, 0.95, std::nullopt}, QStringLiteral("prompt enhance: fix the login page"), QString(), std::nullopt, std::nullopt},
-         std::nullopt, QStringLiteral("fix the login page")},
+         QStringLiteral("an unrelated selection"), QStringLiteral("fix the login page"), false},
         {"long selection beats a short body", {PromptEnhanceIntentMatch{true, 0.95, QString(30, QLatin1Char('b'))}, QString(), QString(), selection100, std::nullopt},
-         std::nullopt, selection100},
+         std::nullopt, selection100, true},
         {"selection read now", {PromptEnhanceIntentMatch{true, 0.92, std::nullopt}, QStringLiteral("rewrite this prompt"), QString(), std::nullopt, std::nullopt},
-         QStringLiteral(" the selected prompt "), QStringLiteral("the selected prompt")},
+         QStringLiteral(" the selected prompt "), QStringLiteral("the selected prompt"), true},
     };
     for (const auto& c : cases) {
         CoordinatorFixture f;
@@ -84,6 +86,7 @@ TEST(PromptEnhanceCoordinator, EnhancesTheChosenSourceAfterTheStatus)
         EXPECT_EQ(f.events, (QStringList{QStringLiteral("enhancing"), QStringLiteral("enhance:") + c.source})) << c.name;
         EXPECT_EQ(f.hintSeen, c.request.outputLanguageHint) << c.name;
         EXPECT_EQ(f.captures, 1) << c.name;
+        EXPECT_EQ(outcome.madeFromSelection, c.fromSelection) << c.name;
     }
 }
 

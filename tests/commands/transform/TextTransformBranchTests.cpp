@@ -262,6 +262,19 @@ TEST(TextTransformBranch, OurOwnWindowsSelectionIsNoEvidenceOfASelectionToReplac
     EXPECT_EQ(f.selectionEvidence, QList<bool>{false});
 }
 
+// The spoken brief is cut from the command as routing read it, without the padding said around it.
+TEST(TextTransformBranch, TheSpokenBriefLeavesThePaddingOut)
+{
+    BranchFixture f;
+    PostTranscriptionTaskRequest request =
+        BranchFixture::request(QStringLiteral("Um, could you translate into German: good morning, thanks"), translateIntent());
+    request.routing.intentCommandText = QStringLiteral("translate into German: good morning");
+    f.run(request);
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_EQ(f.job->pending.source, TextTransformSource::spokenBrief);
+    EXPECT_EQ(f.job->pending.sourceText, QStringLiteral("good morning"));
+}
+
 TEST(TextTransformBranch, WithoutASelectionAtThePressTheSelectionIsReadAgain)
 {
     BranchFixture f;
@@ -308,6 +321,11 @@ TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)
         {"reader fails", Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("No readable text was found on the screen."))),
          "No readable text was found on the screen.", "info:No readable text was found on the screen.:2.6"},
         {"nothing read", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(QString(), std::nullopt)),
+         "No readable on-screen content was captured. Please bring the target window to front and try again.", ""},
+        // Our own window was in front with none of the user's beneath it: what was read is ours.
+        {"only our own windows", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot(
+                                     QStringLiteral("Home Assistant History Notes Reminders"), QStringLiteral("Ploxen"), QStringLiteral("ploxen"),
+                                     CapturedTextPath::ocrFallback, CapturedTextMethod::screenOCR, true)),
          "No readable on-screen content was captured. Please bring the target window to front and try again.", ""},
     };
     for (const auto& c : cases) {

@@ -178,13 +178,10 @@ TEST(TextTransformCommand, TheSourceAndDeliveryOfATransform)
     EXPECT_EQ(resolved(input), QStringLiteral("focused_document:Doc:panel"));
     input.focusedSnapshot.reset();
     input.screenTextSnapshot.reset();
-    // An e-mail from a selection follows the proposal.
-    input.kind = Kind::email;
-    input.instantSelectedTextRewriteEnabled = false;
+    // Whatever is made of the selection (an e-mail, a summary, an analysis) is previewed unless
+    // instant rewriting is on.
     input.selectionSnapshot = snapshot(QStringLiteral("notes"), CapturedTextPath::selection);
-    EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:inject"));
-    // A summary or analysis of the selection is previewed unless instant rewriting is on.
-    for (const Kind kind : {Kind::summarize, Kind::analyze}) {
+    for (const Kind kind : {Kind::email, Kind::summarize, Kind::analyze, Kind::generate}) {
         input.kind = kind;
         input.instantSelectedTextRewriteEnabled = false;
         EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:panel")) << TextTransforms::rawValue(kind).toStdString();

@@ -149,7 +149,12 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         externalSelections.push_back(externalSelectionAtPress);
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
-    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&, bool) override { return routing; }
+    std::vector<CommandPreflight> routedPreflights;
+    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight& preflight, bool) override
+    {
+        routedPreflights.push_back(preflight);
+        return routing;
+    }
     // Agent commands are taken and kept when `takesAgentCommands`.
     bool takesAgentCommands = false;
     std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
@@ -166,10 +171,25 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         return postRoute ? *postRoute : CompletionHandOffs::postRouteDisposition(text, mode, found);
     }
     std::vector<GeneralAssistantRequestIntent> assistantRequests;
+    // The history entry each model answer's request was handed, general and universal in order.
+    std::vector<std::optional<QUuid>> answerHistoryEntries;
     bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString&, const std::optional<QString>&, bool,
-                                       const DictationCycleID&) override
+                                       const DictationCycleID&, const std::optional<QUuid>& historyEntry) override
     {
         assistantRequests.push_back(request);
+        answerHistoryEntries.push_back(historyEntry);
+        return true;
+    }
+    // The universal fallback is taken only when a test says so; otherwise its road is unbound.
+    bool takesUniversalFallback = false;
+    std::vector<QString> universalQueries;
+    bool handleUniversalAICommandFallback(const QString&, const QString& query, const DictationCycleID&,
+                                          const std::optional<QUuid>& historyEntry) override
+    {
+        if (!takesUniversalFallback)
+            return false;
+        universalQueries.push_back(query);
+        answerHistoryEntries.push_back(historyEntry);
         return true;
     }
     bool hasFileManagerSelection(const QString&) override { return true; }
@@ -201,8 +221,16 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     CommandExecutionResult result;
     Duration executionTakes = std::chrono::seconds(1);
     QStringList ran;
+    std::vector<ParseContext> contexts;
+    // The texts the parser was asked about.
+    QStringList asked;
 
-    std::optional<Parsed> parse(const QString&) override { return parsed; }
+    std::optional<Parsed> parse(const QString& text, const ParseContext& context) override
+    {
+        contexts.push_back(context);
+        asked << text;
+        return parsed;
+    }
     CommandExecutionResult execute(const VoiceCommand& command) override
     {
         ran << QStringLiteral("execute(%1)").arg(commandLabelOfCompletion(command));

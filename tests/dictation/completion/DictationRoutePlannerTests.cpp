@@ -355,6 +355,19 @@ TEST(DictationProcessingPolicy, NoteCommandGivesWayToSelectionCaptureUnlessItIsA
             << c.text;
 }
 
+// Said over selected text, a note with words of its own is that note; one that only points at
+// the selection is the selection.
+TEST(DictationProcessingPolicy, ANoteCarriesItsOwnWordsUnlessItOnlyPointsAtTheSelection)
+{
+    const std::pair<const char*, bool> bodies[] = {
+        {"call the plumber", true},  {"buy 2 lemons", true},         {"that the pier is closed", true},
+        {"this", false},             {"this down", false},           {"of the selected text", false},
+        {"what I highlighted", false}, {"that for me please", false}, {"what's on my screen", false},
+    };
+    for (const auto& [body, own] : bodies)
+        EXPECT_EQ(DictationProcessingPolicy::noteCarriesItsOwnWords(QString::fromUtf8(body)), own) << body;
+}
+
 TEST(DictationProcessingPolicy, SelectedTextTransformOnlyForTransformCommands)
 {
     const auto intentWith = [](auto set) {

@@ -1,6 +1,8 @@
 #include "dictation/completion/PostTranscriptionTask.h"
 
+#include "commands/transform/TextTransformCommand.h"
 #include "records/DictationProcessingRecord.h"
+#include "research/ResearchFollowUpCoordinator.h"
 #include "platform/Async.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -902,6 +904,101 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- What is made of the selected text ---------------------------------------------------------
+
+const QString kSelectedParagraph = QStringLiteral("Costs went up everywhere this year. The report has the numbers.");
+
+// A research follow-up on the selection ("summarize this", "add research to this"), with the
+// focused field taking text: whether its presentation replaces the selection.
+bool followUpReplacesTheSelection(ResearchFollowUpAction action, bool instantRewrites)
+{
+    VirtualTime time;
+    using Summary = Result<ResearchSummaryDocument, ResearchError>;
+    const ResearchSummaryDocument written{QStringLiteral("Summary"), QStringLiteral("# Costs\n- They rose."), 1, std::nullopt, std::nullopt};
+    ResearchFollowUpCoordinator::Operations ops;
+    ops.sessionSnapshot = [] { return ResearchSessionSnapshot{}; };
+    ops.resultAtIndex = [](int) -> std::optional<PaperResult> { return std::nullopt; };
+    ops.captureSelection = []() -> std::optional<QString> { return std::nullopt; };
+    ops.summarize = [written](QString, QList<PaperResult>) -> ResearchTask<ResearchSummaryDocument> { co_return Summary(written); };
+    ops.summarizeSelection = [written](QString, std::optional<QString>) -> ResearchTask<ResearchSummaryDocument> { co_return Summary(written); };
+    ops.search = [](ResearchIntent, int) -> ResearchTask<QList<PaperResult>> { co_return Result<QList<PaperResult>, ResearchError>(QList<PaperResult>{}); };
+    ops.buildHowToGuide = [](QString, QList<PaperResult>) -> QCoro::Task<HowToGuide> { co_return HowToGuide{}; };
+    ops.resultSummary = [](const PaperResult&) { return QString(); };
+    ops.researchNotes = [](const QString&, const QList<PaperResult>&) { return QString(); };
+    ResearchFollowUpCoordinatorRequest request;
+    request.intent = ResearchFollowUpIntent{action};
+    request.selectedText = kSelectedParagraph;
+    request.autoInject = true;
+    request.instantSelectedTextRewriteEnabled = instantRewrites;
+    request.hasResearchCloudAccess = true;
+    const ResearchFollowUpCoordinator coordinator(std::move(ops));
+    const ResearchFollowUpOutcome outcome =
+        finishOn(time, coordinator.execute(request, {}, [] { return QStringLiteral("Research needs cloud access."); }));
+    const bool asksToReplace = outcome.output && outcome.output->shouldReplaceSelection;
+    const ResearchPresentationAssemblyResult assembly = ResearchPresentationAssembly::followUp(outcome, asksToReplace);
+    return !assembly.effects.isEmpty() && assembly.effects.front().kind == ResearchPresentationEffect::Kind::replaceSelection;
+}
+
+// A spoken transform of the selection of a kind, the host proposing to type the result in.
+bool transformReplacesTheSelection(TextTransformKind kind, bool instantRewrites)
+{
+    TextTransformCommand::ResolutionInput input;
+    input.kind = kind;
+    input.selectionSnapshot = CapturedTextSnapshot(kSelectedParagraph, QStringLiteral("Zenity"), QStringLiteral("Zenity"),
+                                                   CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, false);
+    input.proposedDeliveryTarget = TextCommandDeliveryTarget::inject;
+    input.instantSelectedTextRewriteEnabled = instantRewrites;
+    const std::optional<PendingTextTransform> pending = TextTransformCommand::resolve(input);
+    return pending && pending->deliveryTarget == TextCommandDeliveryTarget::inject;
+}
+
+// The selected prompt enhanced by the post-transcription task: whether the task types it in.
+bool promptEnhancementReplacesTheSelection(bool instantRewrites)
+{
+    VirtualTime time;
+    PostTaskHarness harness(time);
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    harness.enhancement = PostTranscriptionTask::PromptEnhancement{PostTranscriptionTask::PromptEnhancement::Kind::enhanced,
+                                                                   QStringLiteral("Summarise the cost report for the board."), QString(),
+                                                                   QStringLiteral("cloud"), QStringLiteral("groq"), QStringLiteral("llama"),
+                                                                   QStringLiteral("managed"), QStringLiteral("Prompt"), QStringLiteral("prompt-enhance"),
+                                                                   QStringLiteral("prompt-enhance-panel-fallback"), {}, {}, true};
+    PostTranscriptionTaskRequest request = harness.request();
+    request.capturedSelection = kSelectedParagraph;
+    request.routing.hasPromptEnhanceIntent = true;
+    request.instantSelectedTextRewriteEnabled = instantRewrites;
+    PostTranscriptionTask task = harness.task();
+    auto running = task.run(request);
+    time.advance(60s);
+    EXPECT_TRUE(running.isReady()) << "the task did not finish";
+    const bool shown = harness.journal.contains(QStringLiteral("panel(Summarise the cost report for the board.,Prompt,prompt-enhance-panel-direct)"));
+    EXPECT_NE(shown, !harness.injections.empty()) << "the enhanced prompt is typed in or shown, never both";
+    return !harness.injections.empty();
+}
+
+// Every road that makes something of the selected text and would type it where the selection
+// stands: the user's text is replaced only with instant rewrites on, and otherwise the result is
+// shown for them to take.
+TEST(PostTranscriptionSelectedText, WhatIsMadeOfTheSelectionTakesItsPlaceOnlyWithInstantRewritesOn)
+{
+    const std::vector<std::pair<const char*, std::function<bool(bool)>>> roads = {
+        {"summarize_this", [](bool on) { return followUpReplacesTheSelection(ResearchFollowUpAction::summarizeSelection(), on); }},
+        {"add_research_to_this", [](bool on) { return followUpReplacesTheSelection(ResearchFollowUpAction::augmentSelectionWithResearch(), on); }},
+        {"translate_this", [](bool on) { return transformReplacesTheSelection(TextTransformKind::translate, on); }},
+        {"fix_the_grammar", [](bool on) { return transformReplacesTheSelection(TextTransformKind::grammarCorrect, on); }},
+        {"make_this_formal", [](bool on) { return transformReplacesTheSelection(TextTransformKind::rewrite, on); }},
+        {"give_me_a_summary_of_this", [](bool on) { return transformReplacesTheSelection(TextTransformKind::summarize, on); }},
+        {"analyze_this", [](bool on) { return transformReplacesTheSelection(TextTransformKind::analyze, on); }},
+        {"write_an_email_about_this", [](bool on) { return transformReplacesTheSelection(TextTransformKind::email, on); }},
+        {"write_a_post_from_this", [](bool on) { return transformReplacesTheSelection(TextTransformKind::generate, on); }},
+        {"enhance_this_prompt", [](bool on) { return promptEnhancementReplacesTheSelection(on); }},
+    };
+    for (const auto& [road, replaces] : roads) {
+        for (const bool instant : {false, true})
+            EXPECT_EQ(replaces(instant), instant) << road << (instant ? " with instant rewrites on" : " with instant rewrites off");
+    }
+}
+
 TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothingIsPasted)
 {
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
@@ -1238,6 +1335,37 @@ TEST_F(PostTranscriptionTaskTest, ResearchHandsItsTextToTheSkipRoadAndNoTimeComm
     EXPECT_TRUE(harness.service->requests.empty());
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(Answer: sleep)")));
     EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(true)});
+}
+
+// A research answer that no model wrote (the clock, a sum, a quote) leaves a trace that names no
+// model; one a model wrote keeps the models the settings chose.
+TEST_F(PostTranscriptionTaskTest, AResearchAnswerNoModelWroteNamesNoModelInItsTrace)
+{
+    for (const bool withoutModel : {true, false}) {
+        SCOPED_TRACE(withoutModel ? "without a model" : "by a model");
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.research = true;
+        local.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Answer: current time in Tokyo"), true, false, withoutModel};
+        DictationProcessingTrace trace;
+        trace.selectedLocalModelID = QStringLiteral("tuskel-trained/Kettrin");
+        trace.cloudModelID = QStringLiteral("cloud-text-model");
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        request.routing.hasResearchIntent = true;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+
+        EXPECT_TRUE(local.journal.contains(QStringLiteral("history-text(Answer: current time in Tokyo)")));
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, withoutModel ? std::nullopt : trace.selectedLocalModelID);
+        EXPECT_EQ(local.record().trace->cloudModelID, withoutModel ? std::nullopt : trace.cloudModelID);
+        EXPECT_EQ(local.record().trace->polishLevel, QStringLiteral("medium"));
+    }
 }
 
 TEST_F(PostTranscriptionTaskTest, ResearchThatResearchedNothingDoesNotEndAsASuccessUnlessATimeCommandRanAfterIt)

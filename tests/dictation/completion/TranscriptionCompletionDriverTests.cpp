@@ -122,8 +122,9 @@ TEST(CompletionRoad, RoadsWithoutDeliveryEndTheCycleOnceAndSayWhy)
          QStringLiteral("Recoverable dictation failure: empty_transcript_with_audio")},
         {"translation has no owner bound", QStringLiteral("guten morgen"), InputMode::translate, true,
          DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: translation")},
+        // The words a model was to answer are in history before the hand-off, bound or not.
         {"an AI command has no owner bound", QStringLiteral("summarize this"), InputMode::aiCommand, true,
-         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: AI command fallback")},
+         DictationCycleOutcome::completedWithoutInjection(false), 1, QStringLiteral("unbound: AI command fallback")},
         {"an agent command has no owner bound", QStringLiteral("open my notes"), InputMode::agentCommand, true,
          DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: agent commands")},
         {"auto-insert off keeps the dictation in history only", QStringLiteral("keep this for later"), InputMode::dictation, false,
@@ -164,6 +165,17 @@ TEST_F(CompletionRoadTest, AModelRouteIsHandedOverAfterItsHistoryEntryExists)
     EXPECT_FALSE(h.outcome()) << "the task ends the cycle";
     EXPECT_EQ(fieldText(), QStringLiteral("Notes: "));
 
+}
+
+TEST(CompletionRoad, TheTaskHearsWhetherAResultMayReplaceTheSelectionAtOnce)
+{
+    for (const bool instant : {false, true}) {
+        CompletionRoad road;
+        road.h.settings.instantSelectedTextRewriteEnabled = instant;
+        road.dictate(longDictationOfCompletion());
+        ASSERT_EQ(road.postTask.started.size(), 1u) << instant;
+        EXPECT_EQ(road.postTask.started[0].instantSelectedTextRewriteEnabled, instant);
+    }
 }
 
 TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
@@ -775,6 +787,38 @@ TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRout
     }
 }
 
+// The voice-command grammar and the agent read the command as the preflight hands it on, without
+// the padding said around it; the agent's request keeps the words as said for the conversation.
+TEST(CompletionRoad, TheCommandReadersTakeTheCommandWithoutItsPadding)
+{
+    const QString said = QStringLiteral("Um, could you please open my downloads, thanks");
+    const QString command = QStringLiteral("open my downloads");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        CompletionRoad road;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->intentCommandText = command;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::openApp(QStringLiteral("Files")),
+                                                                commandMetaOfCompletion(QStringLiteral("scripted_rule"), false, 3)};
+        if (mode == InputMode::agentCommand)
+            road.voiceCommands.parsed.reset();
+        road.h.registry.transcriptions = {test::ScriptedRegistry::says(said)};
+        road.h.c().startRecording(false, mode, RecordingTriggerSource::hotkey);
+        road.h.advance(std::chrono::seconds(2));
+        road.h.c().stopRecording();
+        road.h.c().recordingCompleted(test::wavOfSeconds(2.0), test::speechEvidence());
+        road.h.advance(std::chrono::seconds(3));
+
+        EXPECT_EQ(road.voiceCommands.asked, QStringList{command}) << int(mode);
+        if (mode == InputMode::agentCommand) {
+            ASSERT_EQ(road.handOffs.agentCommands.size(), 1u);
+            EXPECT_EQ(road.handOffs.agentCommands[0].first.query, said);
+            EXPECT_EQ(road.handOffs.agentCommands[0].first.commandText, command);
+        }
+    }
+}
+
 // The selection at the key press counts for command detection when it is usable text of another
 // application, whether the cycle kept it or only the press capture has it.
 TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapture)
@@ -810,6 +854,51 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
     }
 }
 
+// Over selected text a note with words of its own is that note; one that points at the
+// selection ("note this") notes the selected text when no capture of the selection takes it.
+// Neither is typed over the selection.
+TEST(CompletionRoad, ANoteOverASelectionIsItsOwnWordsOrTheSelectionNeverTypedOverIt)
+{
+    const CapturedTextSnapshot selected(QStringLiteral("quarterly numbers"), QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"),
+                                        CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, false);
+    for (const InputMode mode : {InputMode::dictation, InputMode::aiCommand}) {
+        for (const bool ownWords : {true, false}) {
+            const QString body = ownWords ? QStringLiteral("call the plumber") : QStringLiteral("this");
+            CompletionRoad road;
+            road.selectionAtPress = selected;
+            road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+            road.handOffs.preflight->shouldRunCommandParser = true;
+            road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::note(body), commandMetaOfCompletion(QStringLiteral("note"), false, 4)};
+            road.voiceCommands.result = CommandExecutionResult{true, QStringLiteral("Note saved"), std::nullopt, std::nullopt};
+            road.dictate(QStringLiteral("take a note ") + body, 2.0, mode);
+            road.h.advance(road.voiceCommands.executionTakes);
+            const std::string name = std::string(mode == InputMode::dictation ? "dictation " : "ai command ") + body.toStdString();
+            EXPECT_TRUE(road.log.texts().filter(QStringLiteral("Bypassing generic note shortcut")).isEmpty()) << name;
+            EXPECT_EQ(road.voiceCommands.ran,
+                      QStringList{QStringLiteral("executeAsync(%1)").arg(ownWords ? body : QStringLiteral("quarterly numbers"))})
+                << name;
+            EXPECT_TRUE(road.handOffs.routedPreflights.empty()) << name;
+            EXPECT_TRUE(road.history().isEmpty()) << name;
+        }
+    }
+}
+
+// The grammar reads the routing's normalised text, and on the agent's keys leaves "undo that"
+// and the other everyday editing words to the agent.
+TEST(CompletionRoad, TheGrammarIsToldTheRoutingsTextAndWhetherEverydayEditsAreItsOwn)
+{
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->normalizedCommandText = QStringLiteral("undo that");
+        road.dictate(QStringLiteral("Undo that."), 2.0, mode);
+        ASSERT_EQ(road.voiceCommands.contexts.size(), 1u);
+        EXPECT_EQ(road.voiceCommands.contexts[0].normalizedCommandText, QStringLiteral("undo that"));
+        EXPECT_EQ(road.voiceCommands.contexts[0].readsSpokenEdits, mode == InputMode::aiCommand);
+    }
+}
+
 // A general assistant answer gets the request routing chose, or the words as a question.
 TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
 {
@@ -823,6 +912,27 @@ TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
         EXPECT_EQ(road.handOffs.assistantRequests[0],
                   chosen.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, QStringLiteral("make the draft friendlier")}));
         EXPECT_EQ(road.log.texts().filter(QStringLiteral("General assistant request routed away from clarification promptChars=25")).size(), 1);
+    }
+}
+
+// The words of a question a model is to answer are in history before it answers, as every
+// road's are, and the answer's road is told the entry to make its answer's.
+TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTheRequest)
+{
+    for (const CompletionHandOffs::PostRoute route : {CompletionHandOffs::PostRoute::generalAssistant, CompletionHandOffs::PostRoute::universalFallback}) {
+        const bool general = route == CompletionHandOffs::PostRoute::generalAssistant;
+        SCOPED_TRACE(general ? "general assistant" : "universal fallback");
+        CompletionRoad road;
+        road.handOffs.postRoute = route;
+        road.handOffs.takesUniversalFallback = true;
+        road.dictate(QStringLiteral("Why is the sky blue?"), 2.0, InputMode::aiCommand);
+        ASSERT_EQ(road.handOffs.answerHistoryEntries.size(), 1u);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].text, QStringLiteral("Why is the sky blue?"));
+        EXPECT_EQ(entries[0].rawText, QStringLiteral("Why is the sky blue?"));
+        EXPECT_EQ(road.handOffs.answerHistoryEntries[0], entries[0].id);
+        EXPECT_EQ(general ? road.handOffs.assistantRequests.size() : road.handOffs.universalQueries.size(), 1u);
     }
 }
 

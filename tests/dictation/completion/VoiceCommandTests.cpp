@@ -39,9 +39,11 @@ TEST(VoiceCommand, RawValuesAreExactIdentifiers)
     EXPECT_FALSE(editCommandFromString(QStringLiteral("delete last word")));
     EXPECT_EQ(aiRoutingModeFromString(QStringLiteral("localFirstThenGroqThenBrowser")), AIRoutingMode::localFirstThenGroqThenBrowser);
     EXPECT_FALSE(aiRoutingModeFromString(QStringLiteral("localfirstthengroqthenbrowser")));
-    EXPECT_EQ(allEditCommands().size(), 9);
+    EXPECT_EQ(allEditCommands().size(), 11);
     EXPECT_EQ(allEditCommands().front(), EditCommand::undo);
-    EXPECT_EQ(allEditCommands().back(), EditCommand::deleteLastWord);
+    EXPECT_EQ(allEditCommands().at(8), EditCommand::deleteLastWord);
+    EXPECT_EQ(allEditCommands().back(), EditCommand::newParagraph);
+    EXPECT_EQ(editCommandFromString(QStringLiteral("newLine")), EditCommand::newLine);
     EXPECT_EQ(allAIProviders(), (QList<AIProvider>{AIProvider::chatgpt, AIProvider::perplexity}));
 }
 
@@ -60,6 +62,8 @@ TEST(VoiceCommand, EveryCaseRoundTripsThroughItsJsonForm)
         VoiceCommand::markdown(MarkdownCommand::heading(9, QStringLiteral("Nine"))),
         VoiceCommand::markdown(MarkdownCommand::numbered({QStringLiteral("a"), QStringLiteral("b")})),
         VoiceCommand::edit(EditCommand::deleteLastSentence),
+        VoiceCommand::deleteLastWords(3),
+        VoiceCommand::edit(EditCommand::newParagraph),
         VoiceCommand::replaceLastSentence(QStringLiteral("Hello")),
         VoiceCommand::note(QStringLiteral("buy milk")),
         VoiceCommand::toggleCommandMode(true),
@@ -74,6 +78,13 @@ TEST(VoiceCommand, EveryCaseRoundTripsThroughItsJsonForm)
     EXPECT_EQ(VoiceCommand::markdown(MarkdownCommand::codeBlock(std::nullopt, QStringLiteral("ls"))).toJson(),
               jsonObject(R"({"markdown":{"_0":{"codeBlock":{"text":"ls"}}}})"));
     EXPECT_EQ(VoiceCommand::edit(EditCommand::undo).toJson(), jsonObject(R"({"edit":{"_0":"undo"}})"));
+    // A count is written only above one, and read only for the last words.
+    EXPECT_EQ(VoiceCommand::deleteLastWords(1).toJson(), jsonObject(R"({"edit":{"_0":"deleteLastWord"}})"));
+    EXPECT_EQ(VoiceCommand::deleteLastWords(3).toJson(), jsonObject(R"({"edit":{"_0":"deleteLastWord","count":3}})"));
+    EXPECT_EQ(VoiceCommand::fromJson(jsonObject(R"({"edit":{"_0":"undo","count":3}})")).value(), VoiceCommand::edit(EditCommand::undo));
+    EXPECT_EQ(VoiceCommand::fromJson(jsonObject(R"({"edit":{"_0":"deleteLastWord","count":2.5}})")).value(),
+              VoiceCommand::deleteLastWords(1));
+    EXPECT_NE(VoiceCommand::deleteLastWords(2), VoiceCommand::deleteLastWords(1));
 }
 
 TEST(VoiceCommand, DecodingNamesWhatIsWrongAndWhere)

@@ -136,6 +136,89 @@ TEST_F(PressTimeCaptureTest, DeferredCaptureCollectsOnlyTheLatestPress)
     EXPECT_EQ(press.consumeCapturedSelectionSnapshot(), std::nullopt);
 }
 
+// The selection read elsewhere (a reader answering when the test says): the press never waits
+// for it; an answer within the budget is the press's selection, and a read that has no answer by
+// then counts as none, its late answer dropped, as is the answer of a press a newer one replaced.
+TEST_F(PressTimeCaptureTest, ASelectionReadElsewhereNeverHoldsThePressAndEndsWithItsBudget)
+{
+    std::vector<std::function<void(std::optional<CapturedTextSnapshot>)>> answers;
+    PressTimeCapture::Services services{&workspace, &capture, &time.clock(), own.processIdentifier,
+                                        [this](qint64 pid) { return workspace.isRunning(pid); }, [](Duration) {},
+                                        [this](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
+                                            traces << TraceLine{event, token, details};
+                                        }};
+    std::optional<RunningApplicationInfo> askedFor;
+    services.readSelectionElsewhere = [&](const std::optional<RunningApplicationInfo>& frontmost, SteadyTime,
+                                          std::function<void(std::optional<CapturedTextSnapshot>)> done) {
+        askedFor = frontmost;
+        answers.push_back(std::move(done));
+    };
+    services.scheduler = &time.scheduler();
+    PressTimeCapture elsewhere(std::move(services));
+    const auto selected = [](const QString& text) {
+        return CapturedTextSnapshot(text, QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), CapturedTextPath::selection,
+                                    CapturedTextMethod::accessibilitySelection, false);
+    };
+    int settled = 0;
+
+    // Answered within the budget.
+    const QUuid token = QUuid::createUuid();
+    elsewhere.captureSelectionAtPressFast(QStringLiteral("fn_control"), token);
+    EXPECT_EQ(ax.totalReads(), 0) << "nothing is read on the pressing thread";
+    EXPECT_EQ(askedFor, editor);
+    EXPECT_TRUE(elsewhere.isReadingSelection());
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress(), std::nullopt);
+    EXPECT_TRUE(elsewhere.whenSelectionSettles([&] { ++settled; }));
+    time.advance(std::chrono::milliseconds(120));
+    ASSERT_EQ(answers.size(), 1u);
+    answers[0](selected(QStringLiteral("brave")));
+    EXPECT_EQ(settled, 1);
+    EXPECT_FALSE(elsewhere.isReadingSelection());
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress()->text, QStringLiteral("brave"));
+    EXPECT_FALSE(elsewhere.whenSelectionSettles([&] { ++settled; })) << "no read under way";
+    EXPECT_EQ(logs.count({QStringLiteral("[HotkeyManager] ✅ Fast selection captured chars=5")}), 1);
+    ASSERT_EQ(traces.size(), 2);
+    EXPECT_EQ(traces.at(1).event, QStringLiteral("selection_capture_end"));
+    EXPECT_EQ(traces.at(1).token, token);
+    EXPECT_EQ(traces.at(1).details.value(QStringLiteral("elapsed_ms")), QStringLiteral("120"));
+    EXPECT_EQ(traces.at(1).details.value(QStringLiteral("has_selection")), QStringLiteral("1"));
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress()->text, QStringLiteral("brave")) << "the deadline of an answered read changes nothing";
+
+    // No answer within the budget: none, and the late answer is dropped.
+    elsewhere.captureSelectionAtPressFast(QStringLiteral("fn_control"), token);
+    EXPECT_TRUE(elsewhere.whenSelectionSettles([&] { ++settled; }));
+    time.advance(PressTimeCapture::selectionReadBudget - std::chrono::milliseconds(1));
+    EXPECT_EQ(settled, 1);
+    time.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(settled, 2);
+    EXPECT_FALSE(elsewhere.isReadingSelection());
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress(), std::nullopt);
+    EXPECT_EQ(logs.count({QStringLiteral("Fast selection capture timed out after 400 ms (continuing without a selection)")}), 1);
+    answers[1](selected(QStringLiteral("too late")));
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress(), std::nullopt);
+    EXPECT_EQ(logs.count({QStringLiteral("Late selection capture dropped")}), 1);
+
+    // A newer press replaces the read of an older one, whose waiters go with it; a reset drops
+    // the read under way.
+    elsewhere.captureSelectionAtPressFast(QStringLiteral("fn_control"), token);
+    EXPECT_TRUE(elsewhere.whenSelectionSettles([&] { settled += 10; }));
+    elsewhere.captureSelectionAtPressFast(QStringLiteral("fn_command"), token);
+    answers[2](selected(QStringLiteral("older")));
+    EXPECT_TRUE(elsewhere.isReadingSelection());
+    answers[3](selected(QStringLiteral("newer")));
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress()->text, QStringLiteral("newer"));
+    EXPECT_EQ(settled, 2);
+    elsewhere.captureSelectionAtPressFast(QStringLiteral("fn_control"), token);
+    EXPECT_TRUE(elsewhere.whenSelectionSettles([&] { settled += 10; }));
+    elsewhere.clearPressTimeCapture();
+    EXPECT_FALSE(elsewhere.isReadingSelection());
+    answers[4](selected(QStringLiteral("after the reset")));
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(elsewhere.capturedSelectionAtPress(), std::nullopt);
+    EXPECT_EQ(settled, 2);
+}
+
 TEST_F(PressTimeCaptureTest, FastCaptureNeverTouchesTheClipboardAndTraces)
 {
     ax.node(field).selection = {0, 0};

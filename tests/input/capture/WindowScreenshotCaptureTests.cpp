@@ -189,6 +189,31 @@ TEST_F(WindowScreenshotCaptureTest, NeverCapturesThisApplication)
     EXPECT_EQ(shot->bundleIdentifier, QStringLiteral("org.gnome.gedit"));
 }
 
+TEST_F(WindowScreenshotCaptureTest, TheApplicationBeneathOurWindowsIsTheFrontRealWindowOfAnotherApplication)
+{
+    const RunningApplicationInfo workspaceView{QStringLiteral("ploxen"), QStringLiteral("Ploxen"), 150};
+    const RunningApplicationInfo notice{QStringLiteral("Zenity"), QStringLiteral("Zenity"), 300};
+    workspace_.setRunningApplications({ploxen_, workspaceView, editor_, notice});
+    // Front to back: our main window, our workspace drawn by a helper process, another
+    // application's panel and small window, a window that names no process, then the notice.
+    windows_.addWindow({1, 100, 0, 1200, 700, std::nullopt, QStringLiteral("Ploxen")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({2, 150, 0, 800, 600, std::nullopt, QStringLiteral("Summary")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({3, 200, 25, 800, 40, std::nullopt, QStringLiteral("toolbar")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({4, 200, 0, 100, 80, std::nullopt, QStringLiteral("tiny")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({5, 0, 0, 800, 600, std::nullopt, QStringLiteral("nobody's")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({6, 300, 0, 400, 200, std::nullopt, QStringLiteral("Notice")}, lightlyNoisyImage(120, 90));
+    windows_.addWindow({7, 200, 0, 800, 600, std::nullopt, QStringLiteral("notes.txt")}, lightlyNoisyImage(120, 90));
+    EXPECT_EQ(capture_.applicationBeneathOwnWindows(100), notice);
+
+    InMemoryWindowList ours;
+    ours.addWindow({1, 100, 0, 1200, 700, std::nullopt, QStringLiteral("Ploxen")}, lightlyNoisyImage(120, 90));
+    ours.addWindow({2, 150, 0, 800, 600, std::nullopt, QStringLiteral("Summary")}, lightlyNoisyImage(120, 90));
+    const WindowScreenshotCapture onlyOurs({&workspace_, &ours, [](const std::optional<QString>& id) {
+                                                return id && id->compare(QStringLiteral("ploxen"), Qt::CaseInsensitive) == 0;
+                                            }});
+    EXPECT_EQ(onlyOurs.applicationBeneathOwnWindows(100), std::nullopt);
+}
+
 TEST_F(WindowScreenshotCaptureTest, SaysWhyNothingWasCaptured)
 {
     struct Row {

@@ -40,6 +40,23 @@ TEST(X11ServerTimeConverter, UnwrapsTheThirtyTwoBitServerClock)
     EXPECT_NEAR(next - afterWrap, 0.016, 1e-9);
 }
 
+TEST(X11ServerTimeConverter, EventsReadLongAfterTheyHappenedKeepTheirServerTimes)
+{
+    // A chord pressed and held for 2 s while the reader was busy for 18 s: the trigger key read at
+    // once, the second key and the releases only when the reader was free again. Their times are
+    // the server's, so the chord still lasts 1.9 s and is no tap.
+    X11ServerTimeConverter converter;
+    EXPECT_DOUBLE_EQ(converter.toMonotonicSeconds(1000, 50.0), 50.0);
+    EXPECT_NEAR(converter.toMonotonicSeconds(1100, 68.0), 50.1, 1e-9);
+    EXPECT_NEAR(converter.toMonotonicSeconds(3000, 68.001), 52.0, 1e-9);
+    EXPECT_NEAR(converter.toMonotonicSeconds(3050, 68.002), 52.05, 1e-9);
+    // The next key, read in its own time, lines up with the clock again.
+    EXPECT_NEAR(converter.toMonotonicSeconds(21000, 70.0), 70.0, 1e-9);
+    // A local clock that ran 0.6% fast over a quiet half hour is followed.
+    EXPECT_NEAR(converter.toMonotonicSeconds(2021000, 2082.0), 2082.0, 1e-9);
+    EXPECT_NEAR(converter.toMonotonicSeconds(2022000, 2083.0), 2083.0, 1e-9);
+}
+
 TEST(X11ServerTimeConverter, TakesANewOffsetWhenTheServerClockJumps)
 {
     X11ServerTimeConverter converter;

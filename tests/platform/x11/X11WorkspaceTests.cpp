@@ -20,6 +20,12 @@
 #include <X11/Xlib.h>
 
 namespace ploxen {
+
+void PrintTo(const RunningApplicationInfo& info, std::ostream* out)
+{
+    *out << info.bundleIdentifier.toStdString() << " (" << info.processIdentifier << ")";
+}
+
 namespace {
 
 class FakeWindowManager {
@@ -57,6 +63,24 @@ public:
         setWindows("_NET_ACTIVE_WINDOW", {window});
         XSync(display_, False);
     }
+    // Sets the active window and gives the server's time of the change, as its notice says.
+    quint32 setActiveAndTellWhen(Window window)
+    {
+        XSelectInput(display_, root(), PropertyChangeMask);
+        setActive(window);
+        return noticeTime(root(), atom("_NET_ACTIVE_WINDOW"));
+    }
+    // The server's clock now, read off a property change on a window of our own.
+    quint32 serverTime()
+    {
+        if (!clock_) {
+            clock_ = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput(display_, clock_, PropertyChangeMask);
+        }
+        setCardinal(clock_, "PLOXEN_TEST_CLOCK", XA_CARDINAL, 0);
+        XSync(display_, False);
+        return noticeTime(clock_, atom("PLOXEN_TEST_CLOCK"));
+    }
     // Takes the manager's part: requests to the root window come here.
     void becomeManager()
     {
@@ -79,6 +103,14 @@ public:
 
 private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+    quint32 noticeTime(Window window, Atom property)
+    {
+        XEvent event;
+        do
+            XNextEvent(display_, &event);
+        while (event.type != PropertyNotify || event.xproperty.window != window || event.xproperty.atom != property);
+        return quint32(event.xproperty.time);
+    }
     void setCardinal(Window window, const char* property, Atom type, long value)
     {
         XChangeProperty(display_, window, atom(property), type, 32, PropModeReplace,
@@ -94,6 +126,7 @@ private:
     Display* display_ = nullptr;
     std::vector<Window> clients_;
     std::vector<Window> requests_;
+    Window clock_ = 0;
 };
 
 class X11WorkspaceTest : public testing::Test {
@@ -187,6 +220,39 @@ TEST_F(X11WorkspaceTest, ReportsEachActivationOnceAndStopsAfterRemoval)
     test::processEvents();
     EXPECT_EQ(activations.size(), 2u);
     EXPECT_EQ(seen->processIdentifier, 4202);
+}
+
+// A request's reply is read with the notices that came before it, which the socket then no longer
+// announces: the activation is told all the same, not only with the next change.
+TEST_F(X11WorkspaceTest, AnActivationReadWithAnotherRequestsReplyIsStillTold)
+{
+    std::vector<RunningApplicationInfo> activations;
+    workspace_->onDidActivateApplication([&](const RunningApplicationInfo& info) { activations.push_back(info); });
+    manager_->setActive(terminal_);
+    ASSERT_EQ(workspace_->frontmostApplication()->processIdentifier, 4202);
+    ASSERT_TRUE(test::waitUntil([&] { return !activations.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(activations.front().bundleIdentifier, QStringLiteral("XTerm"));
+}
+
+// The main thread was busy while the front changed twice: both notices are read together. A key
+// that went down at the first change was not the latest application's, nor the one in front before.
+TEST_F(X11WorkspaceTest, AMomentBetweenTwoChangesReadTogetherIsNotTakenForTheLaterOne)
+{
+    const Window files = manager_->createClient("nautilus", "Nautilus", 4303);
+    const RunningApplicationInfo editor{QStringLiteral("org.gnome.gedit"), QStringLiteral("Gedit"), 4101};
+    const RunningApplicationInfo latest{QStringLiteral("Nautilus"), QStringLiteral("Nautilus"), 4303};
+    const quint32 first = manager_->setActiveAndTellWhen(terminal_);
+    // The second change comes on a later tick of the server's clock.
+    while (manager_->serverTime() == first) {
+    }
+    const quint32 second = manager_->setActiveAndTellWhen(files);
+    ASSERT_NE(first, second);
+
+    const auto atFirst = workspace_->frontmostApplicationAt(first);
+    EXPECT_NE(atFirst, latest);
+    EXPECT_NE(atFirst, editor);
+    EXPECT_EQ(workspace_->frontmostApplicationAt(first - 1), editor);
+    EXPECT_EQ(workspace_->frontmostApplicationAt(second), latest);
 }
 
 TEST_F(X11WorkspaceTest, AsksTheWindowManagerToActivateAProcessWindow)

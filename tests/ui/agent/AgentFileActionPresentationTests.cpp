@@ -67,7 +67,7 @@ TEST(AgentFileActionPresentation, ButtonsTakeTheTrimmedLabelElseTheirKindsTitle)
 {
     using Kind = AssistantAgentStructuredNextActionKind;
     const std::pair<Kind, const char*> titles[] = {
-        {Kind::automatic, "Run now"}, {Kind::finder, "Use Finder"},     {Kind::terminal, "Terminal commands"},
+        {Kind::automatic, "Run now"}, {Kind::finder, "Use Files"},     {Kind::terminal, "Terminal commands"},
         {Kind::confirm, "Confirm"},   {Kind::openDocs, "Open docs"},    {Kind::openNotion, "Open Notion"},
         {Kind::openLink, "Open"},
     };

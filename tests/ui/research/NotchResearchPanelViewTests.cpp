@@ -7,6 +7,12 @@ namespace {
 
 namespace SnapshotView = NotchResearchPanelView;
 
+void PrintTo(const std::optional<SnapshotView::PrimaryValueSnapshot>& value, std::ostream* os)
+{
+    *os << (value ? (value->label + QStringLiteral(" | ") + value->value + QStringLiteral(" | ") + value->detail.value_or(QStringLiteral("-"))).toStdString()
+                  : std::string("(none)"));
+}
+
 FactualAnswer snapshotAnswer(const QString& text)
 {
     FactualAnswer answer;
@@ -93,8 +99,15 @@ TEST(NotchResearchPanelSnapshots, PrimaryValuesFollowTheFamiliesInOrder)
         {"what is 12 x 3", "36", P{"Result", "36", std::nullopt}},
         {"what is 12 x 3", "It is 36.", P{"Result", "36.", std::nullopt}},
         {"wie viel ist 3 mal 4", "Das sind 12", P{"Result", "12", std::nullopt}},
+        // A percentage asked in words has no operator; the device's answer names its expression.
+        {"what is a 12 percent tip on 75 dollars", "Result: 9\nExpression: ((12 / 100) * 75)", P{"Result", "9", std::nullopt}},
+        {"what percent of 80 is 20", "Result: 25\nExpression: ( 20 / 80 * 100 )", P{"Result", "25", std::nullopt}},
+        {"covid 19 cases up 20%", "Cases rose by a fifth in 2021.", std::nullopt},
         {"euro dollar exchange", "EUR/USD: 1.0845", P{"EUR/USD", "1.0845", QStringLiteral("Current rate")}},
         {"euro dollar exchange", "EUR/USD:", std::nullopt},
+        // A feed that did not answer leaves a note, which is no value to show large.
+        {"euro dollar exchange", "Current exchange rate\nEUR/USD: live feed unavailable", std::nullopt},
+        {"bitcoin price in usd", "Current Bitcoin price\nBTC: live feed unavailable", std::nullopt},
         {"who wrote hamlet", "", std::nullopt},
         // Words with a digit nearby are no calculation: the answer's first number never becomes
         // its result.
@@ -106,6 +119,53 @@ TEST(NotchResearchPanelSnapshots, PrimaryValuesFollowTheFamiliesInOrder)
         SCOPED_TRACE(c.query + std::string(" / ") + c.answer);
         EXPECT_EQ(SnapshotView::parsePrimaryValueSnapshot(snapshotAnswer(QString::fromUtf8(c.answer)), QString::fromUtf8(c.query)), c.expected);
     }
+}
+
+// A conversion shows the amount it comes to as its large figure, the amount asked and the rate
+// beside it, however it was asked; the answer text below would only say it again.
+TEST(NotchResearchPanelSnapshots, AConversionShowsTheConvertedAmountLargeWithTheRateBesideIt)
+{
+    using P = SnapshotView::PrimaryValueSnapshot;
+    const struct {
+        const char* query;
+        const char* answer;
+        P expected;
+    } cases[] = {
+        {"how many euros is 20 dollars", "$20.00 = €17.20\nUSD/EUR: 0.86\nAs of: 2026-12-15",
+         P{"USD/EUR", "€17.20", QStringLiteral("$20.00 • Rate 0.86")}},
+        {"Change 40 pounds into euros.", "£40.00 = €46.80\nGBP/EUR: 1.17\nAs of: 2026-12-15",
+         P{"GBP/EUR", "€46.80", QStringLiteral("£40.00 • Rate 1.17")}},
+        {"convert 1,500 yen to pounds", "¥1,500 = £7.95\nJPY/GBP: 0.0053\nAs of: Dec 15, 2026, 6:07 AM",
+         P{"JPY/GBP", "£7.95", QStringLiteral("¥1,500 • Rate 0.0053")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const FactualAnswer answer = snapshotAnswer(QString::fromUtf8(c.answer));
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(marketRows(SnapshotView::parseMarketSnapshot(answer, query)), QStringLiteral("<none>"));
+        const std::optional<P> value = SnapshotView::parsePrimaryValueSnapshot(answer, query);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_TRUE(SnapshotView::shouldSuppressDetailsCard(query, value, std::nullopt));
+    }
+    // The rate alone stays the rate.
+    EXPECT_EQ(SnapshotView::parsePrimaryValueSnapshot(snapshotAnswer(QStringLiteral("Current exchange rate\nUSD/EUR: 0.86")),
+                                                      QStringLiteral("dollar euro exchange rate")),
+              (P{"USD/EUR", "0.86", QStringLiteral("Current rate")}));
+}
+
+// Asked for today's date, the date is the large figure and the time stands beside it.
+TEST(NotchResearchPanelSnapshots, TodaysDateShowsTheDateLarge)
+{
+    using P = SnapshotView::PrimaryValueSnapshot;
+    const FactualAnswer here = snapshotAnswer(QStringLiteral(
+        "Today's date\nDate: Tuesday, December 15, 2026\nTime: 3:07 AM\nTimezone: UTC-03:00\nAs of: Dec 15, 2026, 3:07 AM"));
+    const std::optional<P> value = SnapshotView::parsePrimaryValueSnapshot(here, QStringLiteral("today's date"));
+    EXPECT_EQ(value, (P{"Date", "Tuesday, December 15, 2026", QStringLiteral("3:07 AM")}));
+    EXPECT_TRUE(SnapshotView::shouldSuppressDetailsCard(QStringLiteral("today's date"), value, std::nullopt));
+    const FactualAnswer sydney = snapshotAnswer(QStringLiteral(
+        "Today's date in Sydney\nDate: Friday, January 1, 2027\nTime: 7:00 AM\nTimezone: UTC+11:00\nAs of: Dec 31, 2026, 8:00 PM"));
+    EXPECT_EQ(SnapshotView::parsePrimaryValueSnapshot(sydney, QStringLiteral("today's date in Sydney")),
+              (P{"Date", "Friday, January 1, 2027", QStringLiteral("Sydney • 7:00 AM")}));
 }
 
 struct SnapshotSuppressionCase {
@@ -126,6 +186,8 @@ TEST(NotchResearchPanelSnapshots, TheDetailsCardHidesOnlyBehindACardOfItsOwnFami
         {"covid-19 cases", true, false, false},
         {"small 3 dogs", true, false, false},
         {"calculate 15% of 80", true, false, true},
+        {"a 12 percent tip on 75", true, false, true},
+        {"covid 19 cases up 20%", false, false, false},
     };
     const SnapshotView::PrimaryValueSnapshot value{QStringLiteral("Result"), QStringLiteral("1"), std::nullopt};
     for (const SnapshotSuppressionCase& c : cases) {

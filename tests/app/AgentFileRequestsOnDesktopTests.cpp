@@ -1,0 +1,286 @@
+// File requests said to the agent through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h), in the words a user picks, with the agent chord and at a user's
+// pace: a search names the file it found on screen; a new folder, a copy and a move of the one
+// file the words name each wait in the application's own alert, which says what will happen,
+// until the user's click, given after the user has read it; "put that back" right after the move
+// is its undo; and a tidy that sends the PDFs "in with the other documents" says in its question
+// what goes where, puts them there, and its undo takes the files back and the folders it made
+// away. Judged by the files on disk, byte for byte, and by what the alert and the hint say. No
+// language model is asked: the fake backend has no answer to give.
+//
+// Typed in the assistant chat, the same kind of request reaches the application's agent runtime
+// (npm, `node`), whose model turns the loopback backend scripts: a move it proposes waits as a
+// card that says nothing moved until the user's Run, and a listing of Documents names its files
+// once each, grouped by kind, without a failure that did not happen or a Mac word.
+
+#include "support/AgentMoveScene.h"
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kFileRequestButton{QStringLiteral("push button")};
+const QStringList kFileRequestTexts{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static"),
+                                    QStringLiteral("dialog"), QStringLiteral("alert")};
+// How long a user takes to read an alert and decide: the click comes this long after it shows.
+constexpr auto kReadingTime = 12s;
+
+bool fileRequestWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every file below `folder` (not hidden) with its bytes, by path relative to it.
+QMap<QString, QByteArray> fileRequestTree(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    const QDir root(folder);
+    const std::function<void(const QString&)> walk = [&](const QString& at) {
+        for (const QFileInfo& entry : QDir(at).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry.isDir()) {
+                tree.insert(root.relativeFilePath(entry.filePath()) + QLatin1Char('/'), QByteArray());
+                walk(entry.filePath());
+                continue;
+            }
+            QFile file(entry.filePath());
+            tree.insert(root.relativeFilePath(entry.filePath()), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+    };
+    walk(folder);
+    return tree;
+}
+
+// The texts every window of the application shows now, the hint banner's included.
+QStringList fileRequestShownTexts(const QString& socket)
+{
+    QStringList texts;
+    if (const auto snapshot = test::UiSnapshot::describe(socket))
+        for (const test::UiWindow& window : snapshot->windows)
+            for (const test::UiItem& item : window.items)
+                if (!item.text.isEmpty())
+                    texts.append(item.text);
+    return texts;
+}
+
+// Clicks what shows named `name` in the application's windows once it stands still and no popup
+// layer lies over it (a sheet that faded out a moment ago still takes clicks), as a user would.
+bool fileRequestClickShown(test::PloxenOnDesktop& desktop, const QString& socket, const QString& name)
+{
+    std::optional<QPoint> previous;
+    std::optional<QPoint> still;
+    test::waitUntil([&] {
+        std::optional<QPoint> target;
+        bool covered = false;
+        if (const auto snapshot = test::UiSnapshot::describe(socket)) {
+            for (const test::UiWindow& window : snapshot->windows) {
+                const QList<const test::UiItem*> found = window.showing(name);
+                if (found.isEmpty())
+                    continue;
+                const QPointF inWindow = window.visibleRect(*found.last()).center();
+                target = window.client.topLeft() + inWindow.toPoint();
+                covered = window.coveredAt(*found.last(), inWindow);
+                break;
+            }
+        }
+        if (target && target == previous && !covered)
+            still = target;
+        previous = target;
+        return still.has_value();
+    }, 20s);
+    return still && desktop.clickAt(*still);
+}
+
+}  // namespace
+
+TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QString homePath = desktop.environment().value(QStringLiteral("HOME"));
+    const QDir home(homePath);
+    for (const char* folder : {"Downloads", "Documents", "Desktop"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"},
+                                               {QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice"},
+                                               {QStringLiteral("packing-list.txt"), "tent, stove"},
+                                               {QStringLiteral("receipt-ferry.jpg"), "jpeg ferry"}};
+    for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + file.key()), file.value()));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto alertTexts = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('|')); };
+    const auto confirmShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Confirm")).has_value(); };
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+
+    // A search names on screen the file it found and where it lies.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("where did I file my tax return"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return fileRequestShownTexts(socket).contains(
+            QStringLiteral("Found 1 file matching \"tax return\": tax-return-2025.pdf in Documents."));
+    }, 30s)) << fileRequestShownTexts(socket).join(QLatin1Char('|')).toStdString() << "\n" << log();
+
+    // A new folder: asked with its name and place, made only by the click.
+    const QString boatBills = home.filePath(QStringLiteral("Documents/Harbour Bills"));
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("please make me a new folder called Harbour Bills in my documents")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Create the folder \"Harbour Bills\" in Documents?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(QFileInfo::exists(boatBills)) << "made before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(boatBills).isDir(); }, 30s)) << log();
+
+    // A copy of the one file the words name, out of Downloads onto the Desktop.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("copy the brochure pdf out of downloads onto my desktop")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Copy brochure.pdf to Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Desktop"))).isEmpty()) << "copied before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    const QMap<QString, QByteArray> copied{{QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(home.filePath(QStringLiteral("Desktop"))) == copied; }, 30s)) << log();
+    EXPECT_EQ(fileRequestTree(downloads), downloaded);
+
+    // A move said as "get ... out of ... and into ...": the receipt goes, nothing else does.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you get that ferry receipt out of my downloads and into documents")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Move receipt-ferry.jpg to Documents?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded) << "moved before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 30s)) << log();
+    QMap<QString, QByteArray> remaining = downloaded;
+    remaining.remove(QStringLiteral("receipt-ferry.jpg"));
+    EXPECT_EQ(fileRequestTree(downloads), remaining);
+
+    // The way back, right after: the receipt is where it was, whole.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("okay now put that back where it was"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))));
+
+    // A tidy that names where the PDFs go: the question says what goes where before anything moves.
+    const QMap<QString, QByteArray> documentsBefore = fileRequestTree(documents);
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("tidy up my downloads and put the pdfs in with the other documents")))
+        << desktop.error().toStdString() << log();
+    const QString question = QStringLiteral("Organize 4 files in Downloads? Move brochure.pdf and invoice-march.pdf to Documents, "
+                                            "packing-list.txt to Downloads/Documents and receipt-ferry.jpg to Downloads/Images.");
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(question); }, 60s)) << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded) << "organized before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    const QMap<QString, QByteArray> tidied{{QStringLiteral("Documents/"), {}},
+                                           {QStringLiteral("Documents/packing-list.txt"), "tent, stove"},
+                                           {QStringLiteral("Images/"), {}},
+                                           {QStringLiteral("Images/receipt-ferry.jpg"), "jpeg ferry"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == tidied; }, 30s))
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    QMap<QString, QByteArray> documentsTidied = documentsBefore;
+    documentsTidied.insert(QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure");
+    documentsTidied.insert(QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice");
+    EXPECT_EQ(fileRequestTree(documents), documentsTidied);
+
+    // Its undo puts every file back and takes away the folders the tidy made, and only those.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("hmm, send all of it back please"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    EXPECT_EQ(fileRequestTree(documents), documentsBefore);
+    EXPECT_TRUE(QFileInfo(boatBills).isDir());
+    // The rules read every request: no model was asked what the words meant.
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
+    for (const char* name : {"harbour-lease.pdf", "mooring-fees.pdf", "crew-list.docx", "boat.jpg"})
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
+    // Every model turn proposes the move (the last reply repeats).
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
+    const auto type = [&](const QString& text) {
+        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
+               && desktop.pressKey(QStringLiteral("Return"));
+    };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
+
+    ASSERT_TRUE(type(QStringLiteral("could you shift report.txt across to my documents"))) << desktop.error().toStdString() << log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Run")).has_value(); }, 240s))
+        << shown().toStdString() << "\n" << log();
+    // While the card waits for the user, nothing says the file moved, and it has not.
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(shown().contains(QStringLiteral("Files moved"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("Moved 1 item"))) << shown().toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))));
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Run"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << log();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), (QMap<QString, QByteArray>{}));
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+
+    // A listing: the model lists Documents, then answers.
+    const auto turn = [](const QJsonObject& object) {
+        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    };
+    desktop.backend().setChatReplies(
+        {turn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+               {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
+         turn({{QStringLiteral("answer"), QStringLiteral("Your Documents folder holds five files.")}})});
+    ASSERT_TRUE(type(QStringLiteral("what files do I have sitting in my Documents folder?"))) << desktop.error().toStdString() << log();
+    // The listing's own answer: its five files, once each, grouped by what they are.
+    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(QStringLiteral("Found 5 items in your Documents folder.")); }, 90s))
+        << shown().toStdString() << "\n" << log();
+    const QString listing = shown();
+    EXPECT_TRUE(listing.contains(QStringLiteral("Documents\n(4)")) && listing.contains(QStringLiteral("Media\n(1)"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("Folder: Documents  \u00B7  5 items"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("Folders"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("Text documents"))) << listing.toStdString();
+    for (const char* name : {"harbour-lease.pdf", "mooring-fees.pdf", "crew-list.docx", "boat.jpg", "report.txt"})
+        EXPECT_TRUE(listing.contains(QString::fromLatin1(name))) << name << "\n" << listing.toStdString();
+    // No failure that did not happen, and this desktop's file manager by its name.
+    EXPECT_FALSE(listing.contains(QStringLiteral("could not get to your files"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("Finder"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("NEXT STEP\nUse Files"))) << listing.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}

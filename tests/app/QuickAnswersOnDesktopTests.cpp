@@ -1,0 +1,167 @@
+// Quick answers asked in everyday words, through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h): a new user, signed in with cloud transcription, holds the AI chord and
+// asks for a tip, a company's shares, the day, the weather somewhere this evening and then
+// somewhere else, and a conversion. The public services answer from the loopback router; what the
+// research panel shows and what each service was asked are the judges, and no question goes to
+// the model.
+
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAsTheirFigure)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
+    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
+    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    // Were the model asked, it would say this.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const auto panelText = [&] { return test::UiSnapshot::windowText(socket, panel); };
+    // The large figure of the panel's value card, as it shows.
+    const auto figure = [&]() -> QString {
+        const auto snapshot = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
+        const QList<const test::UiItem*> shown = window ? window->showing(QStringLiteral("researchPrimaryValueText")) : QList<const test::UiItem*>{};
+        return shown.isEmpty() ? QString() : shown.first()->text;
+    };
+    const auto shows = [&](const QString& text) { return test::waitUntil([&] { return panelText().contains(text); }, 60s); };
+    const auto figureIs = [&](const QString& value) { return test::waitUntil([&] { return figure() == value; }, 60s); };
+
+    // A tip, worked out on the device: 12% of 75.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QStringLiteral("9"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+    EXPECT_TRUE(panelText().contains(QStringLiteral("RESULT"))) << panelText().toStdString();
+
+    // A company's shares in other words: the quote service is asked for its symbol.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("How's Microsoft doing this morning?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("MSFT"));
+    ASSERT_TRUE(shows(QStringLiteral("$189.50"))) << panelText().toStdString() << "\n" << log();
+
+    // The day, from the device's own clock and calendar.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString before = english.toString(QDate::currentDate(), QLocale::LongFormat);
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Tell me what day it is."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return figure() == before || figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
+        << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+    EXPECT_TRUE(panelText().contains(QStringLiteral("DATE"))) << panelText().toStdString();
+
+    // The weather this evening: the geocoder hears the place alone, and the forecast shows.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Is it going to be cold in Oslo this evening?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 1; }, 60s)) << log();
+    ASSERT_TRUE(figureIs(QString::fromUtf8("3.4\u00B0C"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+    const auto geocoded = [&] {
+        QStringList names;
+        for (const test::RecordedRequest& request : research.requestsTo("/v1/search"))
+            names << request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+        return names;
+    };
+    EXPECT_EQ(geocoded(), QStringList{QStringLiteral("oslo")});
+
+    // Somewhere else right after: the weather again, for the place now named.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("And over in Prague?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 2; }, 60s)) << geocoded().join(',').toStdString() << log();
+    EXPECT_EQ(geocoded(), (QStringList{QStringLiteral("oslo"), QStringLiteral("prague")}));
+    ASSERT_TRUE(shows(QStringLiteral("weather in Prague"))) << panelText().toStdString() << "\n" << log();
+
+    // A conversion: the amount it comes to is the large figure, the amount and the rate beside it.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("what are 30 pounds in euros"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QString::fromUtf8("\u20AC35.10"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+    EXPECT_TRUE(panelText().contains(QString::fromUtf8("\u00A330.00 \u2022 Rate 1.17"))) << panelText().toStdString();
+    EXPECT_EQ(research.requestsTo("/latest").value(0).rawQuery, QByteArray("from=GBP&to=EUR"));
+
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The same questions with the padding people say around them, a conversion from a currency sign
+// and a follow-up after a weather answer: each reaches its service with its own figure, symbol,
+// currencies or place.
+TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
+    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
+    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const auto panelText = [&] { return test::UiSnapshot::windowText(socket, panel); };
+    const auto figure = [&]() -> QString {
+        const auto snapshot = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
+        const QList<const test::UiItem*> shown = window ? window->showing(QStringLiteral("researchPrimaryValueText")) : QList<const test::UiItem*>{};
+        return shown.isEmpty() ? QString() : shown.first()->text;
+    };
+    const auto figureIs = [&](const QString& value) { return test::waitUntil([&] { return figure() == value; }, 60s); };
+    const auto geocoded = [&] {
+        QStringList names;
+        for (const test::RecordedRequest& request : research.requestsTo("/v1/search"))
+            names << request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+        return names;
+    };
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Uh, what's 20 percent of 45, please?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QStringLiteral("9"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("So could you tell me what 12.5 percent of 300 is?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QStringLiteral("37.5"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString before = english.toString(QDate::currentDate(), QLocale::LongFormat);
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Hi, what's the date today, thanks."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return figure() == before || figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
+        << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Okay so how is Nvidia doing today?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("NVDA"));
+
+    // An amount in euros asked about in dollars is converted from euros.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Er, how much is €50 in dollars?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/latest").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=EUR&to=USD"));
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Right, will it rain in Madrid tomorrow?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 1; }, 60s)) << geocoded().join(',').toStdString() << log();
+    EXPECT_EQ(geocoded(), QStringList{QStringLiteral("madrid")});
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("And what about in Rome?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 2; }, 60s)) << geocoded().join(',').toStdString() << log();
+    EXPECT_EQ(geocoded(), (QStringList{QStringLiteral("madrid"), QStringLiteral("rome")}));
+
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace

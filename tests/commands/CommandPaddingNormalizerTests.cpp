@@ -1,0 +1,384 @@
+#include "commands/CommandPaddingNormalizer.h"
+
+#include "agent/AssistantActionRouter.h"
+#include "commands/CommandParser.h"
+#include "commands/CountdownTimerIntentDetector.h"
+#include "commands/ReminderIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
+#include "commands/TranscriptionCommandRouting.h"
+#include "research/FinanceAnswerService.h"
+#include "research/MathAnswerService.h"
+#include "research/TimeAnswerService.h"
+#include "research/WeatherAnswerService.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+using namespace ploxen;
+
+namespace {
+
+namespace Routing = ploxen::TranscriptionCommandRoutingCoordinator;
+
+// Reminders are read against this moment.
+const Date kPaddingNow = Date::fromDateTime(QDateTime(QDate(2025, 3, 12), QTime(8, 0), QTimeZone::systemTimeZone()));
+
+QString paddingTimerKind(TimerIntentAction::Kind kind)
+{
+    switch (kind) {
+    case TimerIntentAction::Kind::startWork: return QStringLiteral("start work timer");
+    case TimerIntentAction::Kind::startCountdown: return QStringLiteral("start countdown");
+    case TimerIntentAction::Kind::openPanel: return QStringLiteral("open timer panel");
+    case TimerIntentAction::Kind::pause: return QStringLiteral("pause");
+    case TimerIntentAction::Kind::resume: return QStringLiteral("resume");
+    case TimerIntentAction::Kind::stop: return QStringLiteral("stop");
+    case TimerIntentAction::Kind::status: return QStringLiteral("status");
+    }
+    return {};
+}
+
+// What the quick answers make of a research topic, asked in the order the answer ladder asks them:
+// the device's clock and calendar, the arithmetic (its result), the quote service (the symbol or
+// currency pair it asks for) and the weather (the place the geocoder hears); else the topic.
+QString quickAnswerReading(const ResearchIntent& answer)
+{
+    const QString topic = answer.topic.trimmed();
+    if (const std::optional<FactualAnswer> time = TimeAnswerService::shared().answer(topic))
+        return QStringLiteral("answer: clock ") + time->answer.section(QLatin1Char('\n'), 0, 0);
+    const MathAnswerResolution math = MathAnswerService::shared().resolution(topic);
+    if (math.kind() == MathAnswerResolution::Kind::solved)
+        return QStringLiteral("answer: math ") + math.answer()->answer.section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("Result: "));
+    if (const std::optional<ParsedQuery> quote = FinanceQuoteService::parseQuery(topic)) {
+        switch (quote->kind) {
+        case ParsedQuery::Kind::stock: return QStringLiteral("answer: quote ") + quote->stockQuery.symbol;
+        case ParsedQuery::Kind::fx:
+            return QStringLiteral("answer: fx %1 %2 to %3").arg(quote->amount ? QString::number(*quote->amount) : QString(), quote->from, quote->to);
+        case ParsedQuery::Kind::crypto: return QStringLiteral("answer: coin ") + quote->coin.symbol;
+        }
+    }
+    if (WeatherAnswerService::looksWeatherQuery(topic))
+        return QStringLiteral("answer: weather ") + WeatherAnswerService::extractExplicitLocation(topic).value_or(QStringLiteral("here"));
+    return QStringLiteral("answer: %1 %2").arg(toString(answer.source), answer.topic);
+}
+
+// What the application's readers make of one spoken command, in the order the completion flow
+// asks them: the voice-command grammar (notes, voice edits), then the time commands, reminders,
+// quick answers and translations of the routing snapshot; for the agent chord, the file plan.
+// One line, so that a failure shows what was read instead.
+QString commandReading(const QString& spoken, DictationJobInputMode mode)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = mode;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    const QString& command = preflight.intentCommandText.isEmpty() ? spoken : preflight.intentCommandText;
+
+    if (mode == DictationJobInputMode::agentCommand) {
+        AssistantActionRouter::VoicePlanContext context;
+        context.recentUserMessages = [] { return QStringList(); };
+        context.hasUndoableTask = [] { return false; };
+        const std::optional<AgentVoiceControlPlan> plan = AssistantActionRouter::nativeVoicePlan(command, context);
+        if (!plan)
+            return QStringLiteral("nothing");
+        return QStringLiteral("files: %1 %2 from %3 into %4")
+            .arg(plan->operation.value_or(QString()), plan->fileTypes.join(QLatin1Char(',')), plan->paths.join(QLatin1Char(',')),
+                 plan->targetRoots.join(QLatin1Char(',')));
+    }
+    if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {}))) {
+        if (parsed->first.kind() == VoiceCommand::Kind::note)
+            return QStringLiteral("note: ") + parsed->first.text();
+        if (parsed->first.editCount() > 1)
+            return QStringLiteral("voice command: %1 x%2").arg(parsed->second.matchedRule).arg(parsed->first.editCount());
+        return QStringLiteral("voice command: ") + parsed->second.matchedRule;
+    }
+
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = spoken;
+    request.inputMode = mode;
+    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+    request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+    request.commandModeSplitEnabled = true;
+    request.mentionsVisibleContent = preflight.mentionsVisibleContent;
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, kPaddingNow); };
+    const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
+    if (s.countdownIntent)
+        return QStringLiteral("countdown: %1 s").arg(s.countdownIntent->seconds);
+    if (s.timerIntent) {
+        switch (s.timerIntent->action.target()) {
+        case TimerTarget::running: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind());
+        case TimerTarget::countdown: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind()) + QStringLiteral(" countdown");
+        case TimerTarget::workTimer: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind()) + QStringLiteral(" work timer");
+        }
+    }
+    if (s.reminderIntent) {
+        if (s.reminderIntent->unreadTime)
+            return QStringLiteral("reminder: %1, time unread").arg(s.reminderIntent->text);
+        const double in = s.reminderIntent->dueAt.secondsSinceReferenceDate() - kPaddingNow.secondsSinceReferenceDate();
+        const QString reading = QStringLiteral("reminder: %1 at %2 (in %3 s)")
+                                    .arg(s.reminderIntent->text,
+                                         s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))
+                                    .arg(in);
+        if (s.reminderIntent->recurrence)
+            return reading + QStringLiteral(" every %1 min").arg(s.reminderIntent->recurrence->intervalMinutes());
+        return reading;
+    }
+    if (const std::optional<ResearchIntent>& answer = s.effectiveResearchIntent())
+        return quickAnswerReading(*answer);
+    if (s.hasTranslateIntent())
+        return QStringLiteral("translate: ") + s.composedTextCommandIntent.targetLanguage.value_or(QString());
+    return QStringLiteral("nothing");
+}
+
+// A family's bare command, with "|" where a filler may fall inside it, and what is read of it.
+struct FamilyCommand {
+    const char* name;
+    const char* words;
+    DictationJobInputMode mode;
+    const char* reading;
+};
+
+const FamilyCommand kFamilyCommands[] = {
+    {"reminder_in_minutes", "remind me in 20 minutes to | call the plumber", DictationJobInputMode::aiCommand,
+     "reminder: call the plumber at 08:20 (in 1200 s)"},
+    {"reminder_at_clock_time", "set a reminder to renew the | parking permit at 5 pm", DictationJobInputMode::aiCommand,
+     "reminder: renew the parking permit at 17:00 (in 32400 s)"},
+    {"reminder_in_hours", "remind me in | two hours to water the plants", DictationJobInputMode::aiCommand,
+     "reminder: water the plants at 10:00 (in 7200 s)"},
+    {"countdown", "set a timer for | 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"countdown_seconds", "start a | 90 second countdown", DictationJobInputMode::aiCommand, "countdown: 90 s"},
+    {"work_timer_pause", "pause the | timer", DictationJobInputMode::aiCommand, "timer: pause"},
+    {"work_timer_start", "start the | work timer", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"note", "take a note | buy oat milk", DictationJobInputMode::aiCommand, "note: buy oat milk"},
+    {"note_to_self", "note to self | the gate code is 4512", DictationJobInputMode::aiCommand, "note: the gate code is 4512"},
+    {"voice_edit_word", "delete | last word", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word"},
+    {"voice_edit_sentence", "delete last | sentence", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_sentence"},
+    {"weather", "what's the weather in | Berlin", DictationJobInputMode::aiCommand, "answer: weather berlin"},
+    {"time_abroad", "what time is it in | Tokyo", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
+    {"stock_quote", "what's the | stock price of Apple", DictationJobInputMode::aiCommand, "answer: quote AAPL"},
+    {"currency", "convert | 50 pounds to euros", DictationJobInputMode::aiCommand, "answer: fx 50 GBP to EUR"},
+    {"currency_question", "how many euros is | 20 dollars", DictationJobInputMode::aiCommand, "answer: fx 20 USD to EUR"},
+    {"translation", "translate this into | German", DictationJobInputMode::aiCommand, "translate: German"},
+    {"translation_spanish", "translate this | to Spanish", DictationJobInputMode::aiCommand, "translate: Spanish"},
+    {"note_make_a_note", "make a note that | the boiler was serviced", DictationJobInputMode::aiCommand, "note: the boiler was serviced"},
+    {"note_jot_down", "jot down | buy stamps and envelopes", DictationJobInputMode::aiCommand, "note: buy stamps and envelopes"},
+    {"reminder_weekly", "remind me every Tuesday at 7 pm to | take the bins out", DictationJobInputMode::aiCommand,
+     "reminder: take the bins out at 19:00 (in 558000 s) every 10080 min"},
+    {"reminder_at_noon", "remind me at 12 noon to | phone the school", DictationJobInputMode::aiCommand,
+     "reminder: phone the school at 12:00 (in 14400 s)"},
+    {"voice_edit_scratch", "scratch | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
+    {"voice_edit_words", "delete the last | three words", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word x3"},
+    {"voice_edit_paragraph", "new | paragraph", DictationJobInputMode::aiCommand, "voice command: edit_new_paragraph"},
+    {"voice_edit_undo", "undo | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
+    {"countdown_cancel", "cancel the | countdown", DictationJobInputMode::aiCommand, "timer: stop countdown"},
+    {"work_timer_stop", "stop my | work timer", DictationJobInputMode::aiCommand, "timer: stop work timer"},
+    {"countdown_for_a_reason", "set a timer for 10 minutes so the | pasta doesn't overcook", DictationJobInputMode::aiCommand,
+     "countdown: 600 s"},
+    {"percentage", "what's 20% of | 45", DictationJobInputMode::aiCommand, "answer: math 9"},
+    {"percentage_in_words", "what's 12.5 percent | of 300", DictationJobInputMode::aiCommand, "answer: math 37.5"},
+    {"tip", "what's a 15% tip | on $60", DictationJobInputMode::aiCommand, "answer: math 9"},
+    {"todays_date", "what's the date | today", DictationJobInputMode::aiCommand, "answer: clock Today's date"},
+    {"shares_in_other_words", "how's Nvidia | doing today", DictationJobInputMode::aiCommand, "answer: quote NVDA"},
+    {"rain_tomorrow", "is it going to rain in | Madrid tomorrow", DictationJobInputMode::aiCommand, "answer: weather madrid"},
+    {"euro_sign", "how much is | €50 in dollars", DictationJobInputMode::aiCommand, "answer: fx 50 EUR to USD"},
+    {"file_move", "move the pdfs in downloads to | documents", DictationJobInputMode::agentCommand, "files: move pdf from ~/Downloads into ~/Documents"},
+    {"file_copy", "copy the photos from | downloads into pictures", DictationJobInputMode::agentCommand, "files: copy_to_folder image from ~/Downloads into ~/Pictures"},
+};
+
+// How people pad a command; "%1" is the command, and the filler that may fall inside it replaces
+// its "|".
+struct CommandPadding {
+    const char* name;
+    const char* around;
+    const char* inside;
+};
+
+const CommandPadding kCommandPaddings[] = {
+    {"bare", "%1", " "},
+    {"leading_um", "Um, %1", " "},
+    {"leading_er", "er, %1", " "},
+    {"okay_so", "Okay so %1", " "},
+    {"right", "Right, %1", " "},
+    {"greeting", "Hey Ploxen, %1", " "},
+    {"could_you_please", "Could you please %1", " "},
+    {"can_you", "can you %1?", " "},
+    {"id_like_you_to", "I'd like you to %1", " "},
+    {"trailing_please", "%1 please", " "},
+    {"trailing_thanks", "%1, thanks.", " "},
+    {"if_you_can", "%1 if you can", " "},
+    {"preamble", "I keep forgetting things, so %1", " "},
+    {"sentence_preamble", "My memory is terrible today. %1", " "},
+    {"never_mind", "Never mind, %1", " "},
+    {"inner_uh", "%1", ", uh, "},
+    {"inner_um", "%1", " um "},
+    {"inner_erm", "%1", " erm... "},
+    {"all_together", "So, um, could you, uh, %1, thanks", ", like, "},
+};
+
+QString paddedWords(const CommandPadding& padding, const FamilyCommand& command)
+{
+    QString words = QString::fromUtf8(command.words);
+    words.replace(QStringLiteral(" | "), QString::fromUtf8(padding.inside));
+    return QString::fromUtf8(padding.around).arg(words);
+}
+
+void PrintTo(const CommandPadding& padding, std::ostream* os) { *os << padding.name; }
+void PrintTo(const FamilyCommand& command, std::ostream* os) { *os << command.name; }
+
+class PaddedCommandTest : public ::testing::TestWithParam<std::tuple<CommandPadding, FamilyCommand>> {};
+
+TEST_P(PaddedCommandTest, IsReadAsTheFamilyCommand)
+{
+    const auto& [padding, command] = GetParam();
+    const QString spoken = paddedWords(padding, command);
+    EXPECT_EQ(commandReading(spoken, command.mode), QString::fromUtf8(command.reading)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFamily, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kFamilyCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// Time commands whose time or length the speaker corrected, with what is stored: the corrected
+// time or length, with the first one's unit where the correction names none, and the title
+// without a word of the correction.
+const FamilyCommand kCorrectedTimeCommands[] = {
+    {"clock_to_half_past", "remind me at 4 pm, no, make that half past 4 to | pick up Leo", DictationJobInputMode::aiCommand,
+     "reminder: pick up leo at 16:30 (in 30600 s)"},
+    {"clock_keeps_its_pm", "remind me at 5 pm, sorry, 6 to | water the plants", DictationJobInputMode::aiCommand,
+     "reminder: water the plants at 18:00 (in 36000 s)"},
+    {"clock_names_its_pm", "remind me at 6, actually 7 pm to call | the bank", DictationJobInputMode::aiCommand,
+     "reminder: call the bank at 19:00 (in 39600 s)"},
+    {"clock_to_a_length", "remind me at 4 pm, no, in 20 minutes to | call Anna", DictationJobInputMode::aiCommand,
+     "reminder: call anna at 08:20 (in 1200 s)"},
+    {"length_with_unit", "remind me in 10 minutes, no, 15 minutes to | stretch", DictationJobInputMode::aiCommand,
+     "reminder: stretch at 08:15 (in 900 s)"},
+    {"length_without_unit", "remind me in twenty minutes, sorry, 30 to | check the oven", DictationJobInputMode::aiCommand,
+     "reminder: check the oven at 08:30 (in 1800 s)"},
+    {"part_of_an_hour", "remind me in half an hour, no, 45 to | check the oven", DictationJobInputMode::aiCommand,
+     "reminder: check the oven at 08:45 (in 2700 s)"},
+    {"day_and_clock", "remind me tomorrow at 9, no, Friday at 10 to | pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 10:00 (in 180000 s)"},
+    {"countdown_length", "set a | timer for 5 minutes, no, 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"countdown_bare_length", "start a | countdown for 2 hours, sorry, 3", DictationJobInputMode::aiCommand, "countdown: 10800 s"},
+    {"countdown_with_reason", "set a timer for 5 minutes, no, 8 for the | eggs", DictationJobInputMode::aiCommand, "countdown: 480 s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryCorrectedTime, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kCorrectedTimeCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The reminder detector reads a correction of the time itself in a typed request, which no
+// normaliser touched; said, the normaliser has resolved it first and the detector sees no
+// correction left. Both readings are the same reminder.
+TEST(CommandPadding, ACorrectedTimeReadsTheSameTypedAndSaid)
+{
+    for (const FamilyCommand& command : kCorrectedTimeCommands) {
+        QString typed = QString::fromUtf8(command.words);
+        typed.replace(QStringLiteral(" | "), QStringLiteral(" "));
+        const QString said = CommandPaddingNormalizer::commandText(typed);
+        const QString normalized = ReminderIntentDetector::normalize(said);
+        EXPECT_EQ(ReminderIntentDetector::withCorrectedTimes(normalized), normalized) << typed.toStdString();
+        EXPECT_EQ(ReminderIntentDetector::shared().parse(typed, kPaddingNow), ReminderIntentDetector::shared().parse(said, kPaddingNow))
+            << typed.toStdString();
+    }
+}
+
+// Wordings of their own: the rarer paddings, fillers and corrections inside a command, and the
+// words that look like padding but are the command's.
+struct SaidCommand {
+    const char* name;
+    const char* said;
+    DictationJobInputMode mode;
+    const char* reading;
+};
+
+void PrintTo(const SaidCommand& command, std::ostream* os) { *os << command.name; }
+
+const SaidCommand kSaidCommands[] = {
+    // Paddings outside the product above.
+    {"would_you_mind", "Would you mind setting a timer for 10 minutes?", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"could_i_get_a_reminder", "could I get a reminder in 20 minutes to stretch", DictationJobInputMode::aiCommand,
+     "reminder: stretch at 08:20 (in 1200 s)"},
+    {"could_i_get_the_weather", "Could I get the weather in Paris?", DictationJobInputMode::aiCommand, "answer: weather paris"},
+    {"do_you_know", "do you know what time it is in Tokyo", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
+    {"id_like_a_timer", "I'd like a 5 minute timer please", DictationJobInputMode::aiCommand, "countdown: 300 s"},
+    {"lets", "let's set a timer for 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"for_me_after_a_duration", "set a timer for 10 minutes for me", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"for_me_after_the_timer", "set a timer for me for 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"for_me_after_a_language", "translate this into French for me", DictationJobInputMode::aiCommand, "translate: French"},
+    {"please_after_the_verb", "remind me please in 20 minutes to call mum", DictationJobInputMode::aiCommand,
+     "reminder: call mum at 08:20 (in 1200 s)"},
+    {"tag_question", "set a timer for 10 minutes, would you?", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"forget_that", "forget that, what's the weather in Rome", DictationJobInputMode::aiCommand, "answer: weather rome"},
+    {"since_clause", "since I always forget, remind me in 2 hours to take my pills", DictationJobInputMode::aiCommand,
+     "reminder: take my pills at 10:00 (in 7200 s)"},
+    {"wondering_if_you_could", "I was wondering if you could convert 30 euros to dollars", DictationJobInputMode::aiCommand,
+     "answer: fx 30 EUR to USD"},
+    // Fillers and corrections inside the command.
+    {"filler_inside_the_time", "remind me in, uh, twenty minutes to check the oven", DictationJobInputMode::aiCommand,
+     "reminder: check the oven at 08:20 (in 1200 s)"},
+    {"filler_inside_the_wording", "remind me in 20 minutes to, um, send the invoice", DictationJobInputMode::aiCommand,
+     "reminder: send the invoice at 08:20 (in 1200 s)"},
+    {"listing_keeps_its_comma", "take a note buy milk, uh, eggs, and bread", DictationJobInputMode::aiCommand,
+     "note: buy milk, eggs, and bread"},
+    {"corrected_wording", "remind me in 20 minutes to buy milk, actually make that oat milk", DictationJobInputMode::aiCommand,
+     "reminder: buy oat milk at 08:20 (in 1200 s)"},
+    {"corrected_name", "take a note call Anna, sorry, I mean Ben about the keys", DictationJobInputMode::aiCommand,
+     "note: call Ben about the keys"},
+    {"corrected_length", "set a timer for 5, no, 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    // Words that are the command's own.
+    {"write_is_no_right", "remind me in 10 minutes to write to the landlord", DictationJobInputMode::aiCommand,
+     "reminder: write to the landlord at 08:10 (in 600 s)"},
+    {"so_in_the_wording", "remind me in 10 minutes to buy milk so I can bake", DictationJobInputMode::aiCommand,
+     "reminder: buy milk so i can bake at 08:10 (in 600 s)"},
+    {"so_in_a_note", "take a note so far so good with the new supplier", DictationJobInputMode::aiCommand,
+     "note: so far so good with the new supplier"},
+    {"quoted_please", "take a note the sign should say \"thank you, please\"", DictationJobInputMode::aiCommand,
+     "note: the sign should say \"thank you, please\""},
+    {"say_thanks", "remind me in 10 minutes to say thanks", DictationJobInputMode::aiCommand, "reminder: say thanks at 08:10 (in 600 s)"},
+    {"send_my_thanks", "remind me in 10 minutes to send Anna my thanks", DictationJobInputMode::aiCommand,
+     "reminder: send anna my thanks at 08:10 (in 600 s)"},
+    {"wait_for_me", "remind me in 10 minutes to ask Anna to wait for me", DictationJobInputMode::aiCommand,
+     "reminder: ask anna to wait for me at 08:10 (in 600 s)"},
+    {"can_you_is_the_question", "can you convert 50 dollars to yen", DictationJobInputMode::aiCommand, "answer: fx 50 USD to JPY"},
+    {"statement_then_cue", "Call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,
+     "reminder: Call the plumber tomorrow at 9 at 08:00 (in 86400 s)"},
+    {"my_statement_then_cue", "I have to call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,
+     "reminder: I have to call the plumber tomorrow at 9 at 08:00 (in 86400 s)"},
+    {"german_filler", "Ähm, erinnere mich an den Termin in 2 Stunden, bitte", DictationJobInputMode::aiCommand,
+     "reminder: den termin at 10:00 (in 7200 s)"},
+    {"thanks_alone", "thanks", DictationJobInputMode::aiCommand, "nothing"},
+};
+
+class SaidCommandTest : public ::testing::TestWithParam<SaidCommand> {};
+
+TEST_P(SaidCommandTest, IsReadAsTheCommandItSays)
+{
+    const SaidCommand& command = GetParam();
+    EXPECT_EQ(commandReading(QString::fromUtf8(command.said), command.mode), QString::fromUtf8(command.reading)) << command.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wordings, SaidCommandTest, ::testing::ValuesIn(kSaidCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the preamble named is kept when the command points back at it, a follow-up question keeps
+// the "and" that ties it to the one before, and a German "um" is "at".
+TEST(CommandPadding, KeepsWhatTheCommandNeeds)
+{
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("and when was it built?")), QStringLiteral("and when was it built?"));
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("I'm flying to Oslo tomorrow, so what's the weather like there?")),
+              QStringLiteral("I'm flying to Oslo tomorrow, so what's the weather like there?"));
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("erinnere mich um 15 Uhr an den Zahnarzt")),
+              QStringLiteral("erinnere mich um 15 Uhr an den Zahnarzt"));
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(QStringLiteral("Um, so, could you please, uh, set a timer for 3 minutes, thanks.")),
+              QStringLiteral("set a timer for 3 minutes"));
+}
+
+}  // namespace
