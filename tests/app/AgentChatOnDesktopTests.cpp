@@ -198,6 +198,46 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// The runtime dies under a file question and the user, having read that answer, asks the next
+// one straight away in the chat: a fresh runtime lists the folder and answers it, never a model
+// without file tools; Settings → Assistant, opened after, says the agent is ready.
+TEST_F(AgentChatOnDesktop, TheQuestionRightAfterTheRuntimeDiedIsAnsweredByAFreshRuntime)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
+    const QList<qint64> first = runtimes();
+    ASSERT_EQ(first.size(), 1) << log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.first()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+
+    const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
+        << texts().toStdString() << "\n" << log();
+    const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
+    EXPECT_TRUE(listed.contains(QStringLiteral("tide-tables.txt"))) << listed.toStdString();
+    // The chat shows the listing the fresh runtime made: both files, by name.
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("harbour-lease.pdf")) && texts().contains(QStringLiteral("tide-tables.txt")); }, 30s))
+        << texts().toStdString();
+    const QList<qint64> fresh = runtimes();
+    ASSERT_EQ(fresh.size(), 1) << log();
+    EXPECT_NE(fresh.first(), first.first());
+
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();
+    test::pauseFor(kAgentChatReadingTime);
+    const QString status = texts();
+    EXPECT_FALSE(status.contains(QStringLiteral("never passed its health check"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("stopped unexpectedly"))) << status.toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // The agent is switched on but its runtime was never started. The agent set-up sheet over
 // Settings → Assistant, read for a while, does not claim a start that never happened; the first
 // "Turn On Agent" installs and starts the runtime, and the log says each step.
