@@ -140,6 +140,8 @@ AssistantAgentExecutionOutcome AgentExecutionCoordinator::answeredOutcome(const 
         outcome.finalMessage = cancelledMessage();
     else
         outcome.finalMessage = operations_.sanitize ? operations_.sanitize(actionResult.userMessage) : actionResult.userMessage.trimmed();
+    if (!outcome.wasCancelled && actionResult.status != AssistantActionResultStatus::success)
+        outcome.recoverySuggestion = actionResult.recoverySuggestion;
     return outcome;
 }
 

@@ -29,7 +29,7 @@ std::optional<QString> missingKeyHint(const Environment& environment)
 }  // namespace
 
 const QString runtimeStoppedMessage = QStringLiteral("The agent stopped before it could finish this.");
-const QString runtimeStoppedRecovery = QStringLiteral("It starts again with your next command: say this one again to retry.");
+const QString runtimeStoppedRecovery = QStringLiteral("It starts again with your next request: ask again to retry.");
 
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
                                    const Environment& environment)

@@ -161,7 +161,7 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopFinderSelection() const
     if (auto refused = desktopReadRefused(source))
         return *refused;
     // The file manager's selection cannot be read on this desktop yet.
-    return {200, loopbackDesktopFailure(QStringLiteral("Could not read Finder selection."), source)};
+    return {200, loopbackDesktopFailure(QStringLiteral("Could not read the files selected in the file manager."), source)};
 }
 
 QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::clipboardRead() const

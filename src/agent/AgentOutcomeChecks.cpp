@@ -486,7 +486,7 @@ std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, con
             return ActionResult::failure(QStringLiteral("Live web search is not ready yet."),
                                          QStringLiteral("Restart the agent from Assistant settings, then try again."));
         return ActionResult::failure(QStringLiteral("Tuskel Shortcuts hit a tool error."),
-                                     QStringLiteral("Open the Shortcuts app once, then try again."));
+                                     QStringLiteral("Check that the Shortcut is set up in shortcuts.json, then try again."));
     }
     return ActionResult::failure(QStringLiteral("A tool step failed before the assistant could finish."),
                                  detail.value_or(QStringLiteral("Restart the agent and try again.")));

@@ -6,7 +6,7 @@
 namespace ploxen {
 
 const QString AgentProcessManager::localRuntimeDisabledMessage = QStringLiteral(
-    "Lightweight local agent tools are off. Normal Assistant and Fn+Control answers still work; local file and command tools "
+    "Lightweight local agent tools are off. Normal Assistant and AI command answers still work; local file and command tools "
     "stay off until you enable them.");
 
 QString AgentProcessManager::headline(RuntimeIssue issue)
@@ -25,6 +25,13 @@ QString AgentProcessManager::headline(RuntimeIssue issue)
     return {};
 }
 
+QString AgentProcessManager::issueText(RuntimeIssue issue, const std::optional<QString>& lastError)
+{
+    if (issue == RuntimeIssue::launchFailed && lastError && !lastError->trimmed().isEmpty())
+        return *lastError;
+    return headline(issue);
+}
+
 QString AgentProcessManager::recoveryHint(RuntimeIssue issue)
 {
     switch (issue) {
@@ -38,7 +45,7 @@ QString AgentProcessManager::recoveryHint(RuntimeIssue issue)
     case RuntimeIssue::staleGeneratedAgent: return QStringLiteral("Turn the agent on again to refresh the bundled files.");
     case RuntimeIssue::localRuntimeDisabled:
         return QStringLiteral(
-            "Normal Assistant and Fn+Control answers still work. Enable lightweight local tools when you want file search, file "
+            "Normal Assistant and AI command answers still work. Enable lightweight local tools when you want file search, file "
             "edits, or command execution.");
     }
     return {};

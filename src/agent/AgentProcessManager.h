@@ -37,6 +37,10 @@ public:
     enum class StartupSource { appStart, quickSetup, restart, checkConnection, manualStart };
 
     static QString headline(RuntimeIssue issue);
+    // What the user reads for the current issue: for a launch failure the failure's own text
+    // when there is one (the launch error, the exit of a runtime that ran, a changed
+    // configuration), which the generic headline would misstate; otherwise the headline.
+    static QString issueText(RuntimeIssue issue, const std::optional<QString>& lastError);
     static QString recoveryHint(RuntimeIssue issue);
     static const QString localRuntimeDisabledMessage;
 

@@ -25,9 +25,9 @@ const std::array<AgentProgressLabelRow, 45>& agentProgressLabelRows()
         {{"summarize_current_browser_page"}, "Summarizing page…", "Page summarized", "Page summary failed"},
         {{"summarize_visible_screen_text"}, "Summarizing screen…", "Screen summarized", "Screen summary failed"},
         {{"get_visible_screen_text"}, "Reading screen…", "Screen read", "Screen read failed"},
-        {{"get_macos_ui_snapshot"}, "Reading Mac UI…", "Mac UI read", "Mac UI read failed"},
-        {{"probe_macos_automation_adapter"}, "Checking Mac adapter…", "Mac adapter checked", "Mac adapter check failed"},
-        {{"list_macos_automation_adapters"}, "Checking Mac adapters…", "Mac adapters ready", "Mac adapter check failed"},
+        {{"get_macos_ui_snapshot"}, "Reading window contents…", "Window contents read", "Window contents read failed"},
+        {{"probe_macos_automation_adapter"}, "Checking automation adapter…", "Automation adapter checked", "Automation adapter check failed"},
+        {{"list_macos_automation_adapters"}, "Checking automation adapters…", "Automation adapters ready", "Automation adapter check failed"},
         {{"summarize_image_text"}, "Summarizing image text…", "Image text summarized", "Image summary failed"},
         {{"rewrite_selected_text", "selected-text-rewrite"}, "Rewriting selection…", "Selection rewritten", "Selection rewrite failed"},
         {{"rewrite_text"}, "Rewriting text…", "Text rewritten", "Rewrite failed"},
@@ -55,7 +55,7 @@ const std::array<AgentProgressLabelRow, 45>& agentProgressLabelRows()
         {{"read_file"}, "Reading file…", "File read", "File read failed"},
         {{"open_url", "open-url", "openurl"}, "Opening URL…", "URL opened", "URL open failed"},
         {{"get_active_application", "active-application"}, "Checking active app…", "Active app checked", "Active app check failed"},
-        {{"get_finder_selection", "finder-selection"}, "Reading Finder selection…", "Finder selection ready", "Finder selection failed"},
+        {{"get_finder_selection", "finder-selection"}, "Reading selected files…", "Selected files read", "Selected files read failed"},
         {{"summarize_selected_text", "selected-text-summary"}, "Summarizing selection…", "Selection summarized", "Selection summary failed"},
         {{"get_selected_text", "selected-text"}, "Reading selection…", "Selection read", "Selection read failed"},
         {{"share"}, "Sharing…", "Shared", "Share failed"},
@@ -168,6 +168,14 @@ std::optional<AgentProgressToolLabels> AgentResultParser::progressToolLabels(con
         if (progressContainsAny(loweredToolName, row.fragments))
             return AgentProgressToolLabels{QString::fromUtf8(row.running), QString::fromUtf8(row.completed), QString::fromUtf8(row.failed)};
     return std::nullopt;
+}
+
+QList<AgentProgressToolLabels> AgentResultParser::allProgressToolLabels()
+{
+    QList<AgentProgressToolLabels> labels;
+    for (const AgentProgressLabelRow& row : agentProgressLabelRows())
+        labels.append({QString::fromUtf8(row.running), QString::fromUtf8(row.completed), QString::fromUtf8(row.failed)});
+    return labels;
 }
 
 QString AgentResultParser::progressLabel(const AgentStep& step)

@@ -40,6 +40,8 @@ namespace AgentResultParser {
 // Running, completed and failed labels of a tool by fragments of its lower-cased name; none for a
 // tool outside the vocabulary.
 std::optional<AgentProgressToolLabels> progressToolLabels(const QString& loweredToolName);
+// Every row of that vocabulary, in its order (for checks of the words the labels use).
+QList<AgentProgressToolLabels> allProgressToolLabels();
 // Every step kind has a label and a phase.
 QString progressLabel(const AgentStep& step);
 NotchProgressPhase progressPhase(const AgentStep& step);

@@ -139,6 +139,9 @@ void AgentRuntimeProvisioner::clearTransientFailure()
 
 void AgentRuntimeProvisioner::set(Step step, double progress)
 {
+    // Each step once as the run reaches it; every run begins with the Node.js check.
+    if (step != step_ || progress == 0.1)
+        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("provisioning")).kv(QStringLiteral("step"), text(step));
     step_ = step;
     progress_ = progress;
     Q_EMIT changed();
@@ -215,7 +218,10 @@ void AgentRuntimeProvisioner::finish(std::optional<QString> error)
         error_ = std::move(error);
         LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
             .text(QStringLiteral("provisioning stopped"))
-            .kv(QStringLiteral("step"), text(step_));
+            .kv(QStringLiteral("step"), text(step_))
+            .kv(QStringLiteral("message"), *error_);
+    } else {
+        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("provisioning finished"));
     }
     provisioning_ = false;
     Q_EMIT changed();

@@ -758,7 +758,7 @@ std::optional<AgentVoiceControlPlan> shortcutPlan(const QString& command)
         return std::nullopt;
     if (looksLikeShortcutRunIntent(n)) {
         AgentVoiceControlPlan plan = fixedPlan(
-            "macOSAutomation", {"desktopAutomation"}, QStringLiteral("Run a named macOS Shortcut after explicit confirmation."),
+            "macOSAutomation", {"desktopAutomation"}, QStringLiteral("Run a named Shortcut after explicit confirmation."),
             {"Resolve the requested Shortcut name.", "Prepare a confirmation-gated run_shortcut action.",
              "Run the Shortcut only after confirmation."},
             {"Use the run_shortcut tool, not shell command fallback.", "Do not claim success until the Shortcuts tool reports success.",
@@ -774,7 +774,7 @@ std::optional<AgentVoiceControlPlan> shortcutPlan(const QString& command)
         return plan;
     }
     if (looksLikeShortcutListIntent(n)) {
-        return fixedPlan("macOSAutomation", {"desktopAutomation"}, QStringLiteral("List available macOS Shortcuts."),
+        return fixedPlan("macOSAutomation", {"desktopAutomation"}, QStringLiteral("List the Shortcuts that are set up."),
                          {"Read available Shortcuts through the Shortcuts tool.", "Return the Shortcut names.",
                           "Do not run or modify any Shortcut."},
                          {"Use the list_shortcuts tool, not shell command fallback.", "Do not run Shortcuts for a list-only request.",
@@ -852,7 +852,7 @@ std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command)
                           "rephrase"}))
         return std::nullopt;
     return fixedPlan("clipboard", {"desktopAutomation"}, QStringLiteral("Read the current clipboard text."),
-                     {"Read plain text from the macOS clipboard through Tuskel's local API.",
+                     {"Read plain text from the clipboard through Tuskel's local API.",
                       "Return only the clipboard text and lightweight source metadata.", "Do not mutate the clipboard."},
                      {"Use the get_clipboard_text tool, not shell command fallback.",
                       "Do not use selected text, screenshots, OCR, or document text.",
@@ -886,20 +886,20 @@ std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& com
     const bool focusVerb = hasAnyWord(n, {"focus", "activate", "switch"}) || bringsToFront(n);
     const bool launchVerb = focusVerb || hasAnyWord(n, {"open", "launch", "start"}) || containsAny(n, {"öffne", "oeffne", "offne"});
     const char* goal = "Open a local application.";
-    const char* step = "Open the installed app with macOS.";
+    const char* step = "Open the installed app.";
     const char* operation = "open";
     QStringList apps;
     if (hasAnyWord(n, {"reveal", "show"}) && containsWord(QStringLiteral("finder"), n)) {
         apps = extractedAppHints(n);
         apps.removeAll(QStringLiteral("finder"));
-        goal = "Reveal a local application in Finder.";
-        step = "Reveal the installed app bundle in Finder.";
+        goal = "Show a local application in the file manager.";
+        step = "Show the installed application in the file manager.";
         operation = "reveal";
     } else if (launchVerb) {
         apps = extractedAppHints(n);
         if (focusVerb) {
             goal = "Focus a local application.";
-            step = "Activate the installed app with macOS.";
+            step = "Bring the installed app to the front.";
             operation = "activate";
         }
     }
@@ -994,7 +994,7 @@ std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command
     if (!duplicate && !copiesAnItem)
         return std::nullopt;
     return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Duplicate the selected file or folder."),
-                     {"Resolve the selected Finder item.", "Copy it into the same folder.", "Verify the copy exists."},
+                     {"Resolve the item selected in the file manager.", "Copy it into the same folder.", "Verify the copy exists."},
                      {"Non-destructive: never overwrite the original.", "Do not move, rename, edit, or delete files."},
                      {"Make a copy of this.", "Duplicate this file.", "Copy this folder."}, "copy_file");
 }
@@ -1018,7 +1018,7 @@ std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& comma
     }
     AgentVoiceControlPlan plan =
         fixedPlan("manageFiles", {"desktopAutomation", "documentProcessing"}, QStringLiteral("Rename the selected file or folder."),
-                  {"Resolve the selected Finder item.", "Rename it to the requested name.", "Verify the new name exists."},
+                  {"Resolve the item selected in the file manager.", "Rename it to the requested name.", "Verify the new name exists."},
                   {"Confirm before renaming.", "Do not move, edit, or delete other files."},
                   {"Rename this to plan backup.", "Rename this file to Q3 report.", "Rename this folder to research content."},
                   "rename");

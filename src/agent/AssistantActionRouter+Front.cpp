@@ -530,8 +530,8 @@ QString AssistantActionRouter::agentCapabilitiesOverview(const std::optional<QSt
         return QStringLiteral(
             "Klar. Der Tuskel Agent kann:\n"
             "- Web-Recherche starten und Quellen zusammenfassen.\n"
-            "- Dateien auf deinem Mac suchen, lesen, oeffnen und Arbeitsplaene machen.\n"
-            "- macOS Kurzbefehle anzeigen und nach Bestaetigung ausfuehren.\n"
+            "- Dateien auf deinem Computer suchen, lesen, oeffnen und Arbeitsplaene machen.\n"
+            "- Deine eingerichteten Kurzbefehle anzeigen und nach Bestaetigung ausfuehren.\n"
             "- Notizen, Tasks, Reminder und Kalender-Aktionen vorbereiten oder erstellen.\n"
             "- Meetings, Diktate und Verlauf zusammenfassen.\n"
             "- Verbundene Kalender- und Notiz-Apps nutzen, wenn sie verbunden sind.\n"
@@ -541,8 +541,8 @@ QString AssistantActionRouter::agentCapabilitiesOverview(const std::optional<QSt
     return QStringLiteral(
         "Sure. The Tuskel Agent can:\n"
         "- Run web research and summarize sources.\n"
-        "- Search, read, open, and plan work around files on your Mac.\n"
-        "- List macOS Shortcuts and run them after confirmation.\n"
+        "- Search, read, open, and plan work around files on your computer.\n"
+        "- List the Shortcuts you set up and run them after confirmation.\n"
         "- Prepare or create notes, tasks, reminders, and calendar actions.\n"
         "- Summarize meetings, dictations, and history.\n"
         "- Use connected calendar and notes apps when connected.\n"

@@ -45,6 +45,9 @@ struct AssistantAgentExecutionOutcome {
     std::optional<AssistantAgentPendingProposalPayload> pendingProposal;  // awaits the user's confirmation in the chat
     // The record of this tool-backed turn; none for a run that was not an agent workflow.
     std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
+    // For a run that did not succeed: what the user can do about it ("It starts again with your
+    // next request..."), as the run's result gave it; the chat shows it under the answer.
+    std::optional<QString> recoverySuggestion;
 
     // The router reported success; a cancelled run that still reported success counts as one.
     bool didSucceed() const { return actionStatus == AssistantActionResultStatus::success; }

@@ -127,7 +127,7 @@ std::optional<QString> title(const std::optional<NextAction>& nextAction)
         tool = source->confirmed->tool;
     else if (source->action)
         tool = lowered(proposalCopyEntry(*source->action, QStringLiteral("toolName")));
-    return tool == QStringLiteral("run_shortcut") ? QStringLiteral("Run Shortcut") : QStringLiteral("Confirm Mac automation");
+    return tool == QStringLiteral("run_shortcut") ? QStringLiteral("Run Shortcut") : QStringLiteral("Confirm automation");
 }
 
 std::optional<QString> detailLine(const std::optional<NextAction>& nextAction)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The title and detail line of a pending proposal's card for a write through a connected
-// application or an automation on the Mac, read from the next action the proposal confirms.
+// application or an automation on this computer, read from the next action the proposal confirms.
 //
 // The action's payload is model output. When the action carries a runtime confirmation id (the id
 // the confirmation sends), the card names what that id will run: its tool and provider give the
@@ -26,7 +26,7 @@ std::optional<QString> detailLine(const std::optional<AssistantAgentStructuredNe
 }  // namespace AssistantConnectorWorkflowProposalCopy
 
 namespace AssistantMacOSAutomationWorkflowProposalCopy {
-// "Run Shortcut" or "Confirm Mac automation"; none when the payload disagrees with its id.
+// "Run Shortcut" or "Confirm automation"; none when the payload disagrees with its id.
 std::optional<QString> title(const std::optional<AssistantAgentStructuredNextActionPayload>& action);
 // "Shortcut: …  ·  Tool: …" of the non-blank parts.
 std::optional<QString> detailLine(const std::optional<AssistantAgentStructuredNextActionPayload>& action);

@@ -52,6 +52,17 @@ void logLine(const QString& text, std::optional<AgentProcessManager::StartupSour
         line.kv(QStringLiteral("reason"), reason);
 }
 
+QString readinessName(UserCommandReadiness::Kind kind)
+{
+    switch (kind) {
+    case UserCommandReadiness::Kind::notConfigured: return QStringLiteral("notConfigured");
+    case UserCommandReadiness::Kind::failed: return QStringLiteral("failed");
+    case UserCommandReadiness::Kind::ready: return QStringLiteral("ready");
+    case UserCommandReadiness::Kind::starting: return QStringLiteral("starting");
+    }
+    return QStringLiteral("unknown");
+}
+
 bool isUserRequested(AgentProcessManager::StartupSource source)
 {
     return source != AgentProcessManager::StartupSource::appStart && source != AgentProcessManager::StartupSource::restart;
@@ -670,12 +681,20 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
             const bool starting = state_.status == Status::starting || state_.startupPhase == StartupPhase::preparing
                                   || state_.startupPhase == StartupPhase::launching
                                   || state_.startupPhase == StartupPhase::healthChecking;
-            if ((last && *last >= startedAt) || starting) {
+            // Only a launched runtime can stop answering: with none running (never started, or
+            // ended, its end already told) a failed check says nothing about a health check,
+            // and the settings page asks while the agent is merely switched on.
+            const bool launched = tracked_ && !tracked_->exited;
+            if ((last && *last >= startedAt) || starting || !launched) {
                 finished();
                 return;
             }
             ++consecutiveCoreHealthFailures_;
             if (!hasFreshCoreHealthCheck() && consecutiveCoreHealthFailures_ > 2) {
+                LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+                    .text(QStringLiteral("runtime stopped answering its health checks"))
+                    .kv(QStringLiteral("pid"), int(tracked_->pid))
+                    .kv(QStringLiteral("failures"), consecutiveCoreHealthFailures_);
                 state_.loadedTools.reset();
                 state_.status = Status::error;
                 state_.startupPhase = StartupPhase::failed;
@@ -811,8 +830,23 @@ void LocalAgentProcessManager::ensureReadyForUserCommand(double timeoutSeconds, 
 }
 
 void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, double timeoutSeconds,
-                                                 std::function<void(UserCommandReadiness)> done)
+                                                 std::function<void(UserCommandReadiness)> asked)
 {
+    // What a command or the set-up waited for, and how it ended: a start that fails says why in
+    // the log as well as on screen.
+    LogLine(QStringLiteral("[tuskel-agent]"))
+        .text(QStringLiteral("readiness requested"))
+        .kv(QStringLiteral("timeoutSeconds"), timeoutSeconds)
+        .kv(QStringLiteral("provisioned"), provisioner_->isAlreadyProvisioned())
+        .kv(QStringLiteral("provisioning"), provisioner_->isProvisioning());
+    std::function<void(UserCommandReadiness)> done = [asked = std::move(asked)](UserCommandReadiness readiness) {
+        LogLine line(QStringLiteral("[tuskel-agent]"), QString(),
+                     readiness.kind() == UserCommandReadiness::Kind::ready ? LogLevel::Info : LogLevel::Warning);
+        line.text(QStringLiteral("readiness answered")).kv(QStringLiteral("result"), readinessName(readiness.kind()));
+        if (readiness.kind() != UserCommandReadiness::Kind::ready)
+            line.kv(QStringLiteral("message"), readiness.userMessage());
+        asked(std::move(readiness));
+    };
     const auto answer = [this](std::function<void(UserCommandReadiness)> done, UserCommandReadiness readiness) {
         scheduler_.schedule(Duration::zero(), [done = std::move(done), readiness] { done(readiness); });
     };

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "records/AppNotifications.h"
 #include "research/ResearchPresentationService.h"
+#include "ui/alerts/NativeToolConfirmation.h"
 #include "speech/SpeechService.h"
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/ProcessingStatusService.h"
@@ -45,6 +46,11 @@ class RecordingCyclePresenter final : public RecordingCyclePresentation {
 public:
     explicit RecordingCyclePresenter(AppDelegate& delegate) : d_(delegate) {}
 
+    void declineWaitingConfirmations() override
+    {
+        if (NativeToolConfirmation* confirmation = d_.services_.nativeToolConfirmation)
+            confirmation->declineWaiting();
+    }
     void setPillState(PillState state) override
     {
         if (OverlaySurface* o = overlay())

@@ -392,6 +392,10 @@ bool AppDelegate::canOverrideProcessingBlock() const
 {
     if (state_.isRecording || services_.speech->isTranscriptionInProgress())
         return false;
+    // A command that only waits for the user's answer to its confirmation does no work: the new
+    // press is taken, and the question it waited on goes with nothing changed.
+    if (cycleControl_.isProcessingWatchdogHeld())
+        return true;
     if (state_.aiInteractionToken) {
         if (state_.aiCommandPresentationState == AICommandPresentationState::running
             || state_.aiCommandPresentationState == AICommandPresentationState::presenting || state_.activeResearchSessionId)

@@ -4,6 +4,7 @@
 #include "assistant/AssistantActionSuggestions.h"
 #include "assistant/AssistantDisplayName.h"
 #include "assistant/AssistantDrawerNameParser.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
 #include "platform/Unbound.h"
@@ -13,7 +14,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace ploxen {
 
@@ -22,6 +25,7 @@ namespace {
 const QString kDraftReady = QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
 const QString kCancelledMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
 const QString kChatTurnsTag = QStringLiteral("[Assistant]");
+const QString kRememberedReplyStart = QStringLiteral("Got it. I\u2019ll remember that ");
 
 // A run that needs neither file nor web tools answers from a model, so it needs a model provider.
 bool needsModelProvider(const AssistantActionRequest& request)
@@ -91,9 +95,9 @@ QString agentProgressText(const AssistantActionRequest& request)
     const bool files = request.payloadFlagIsSet(QStringLiteral("requiresFilesystemTools"));
     const bool fetch = request.payloadFlagIsSet(QStringLiteral("requiresFetchTools"));
     if (files && fetch)
-        return QStringLiteral("Searching your Mac and the web…");
+        return QStringLiteral("Searching your computer and the web…");
     if (files)
-        return QStringLiteral("Searching your Mac…");
+        return QStringLiteral("Searching your computer…");
     if (fetch)
         return QStringLiteral("Searching the web…");
     return QStringLiteral("Working on it…");
@@ -454,6 +458,62 @@ QString AssistantChatTurns::factSaidBack(const QString& fact)
     return words.join(QLatin1Char(' '));
 }
 
+std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForgetRequests::Request& request)
+{
+    const QList<AssistantChatMessage>& messages = store_.messages();
+    std::function<bool(const QString&)> named;
+    if (request.subject.isEmpty()) {
+        // "forget that" right after a fact was remembered: that fact. Said at any other time it
+        // is no memory request ("forget it" as in never mind).
+        std::optional<QString> justRemembered;
+        for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+            if (message->role == AssistantMessageRole::user) {
+                justRemembered = factToRemember(message->content);
+                break;
+            }
+        }
+        const QStringList newest = store_.rememberedFacts(1);
+        if (!justRemembered || newest.isEmpty() || newest.first() != *justRemembered)
+            return std::nullopt;
+        named = [fact = *justRemembered](const QString& candidate) { return candidate == fact; };
+    } else {
+        named = [subject = request.subject](const QString& fact) { return AssistantForgetRequests::names(fact, subject); };
+    }
+    const QStringList facts = store_.rememberedFacts(std::numeric_limits<qsizetype>::max());
+    const bool anyNamed = std::any_of(facts.cbegin(), facts.cend(), named);
+    if (!anyNamed && !request.namesMemory)
+        return std::nullopt;
+
+    // The request repeats what it forgets, so it is not kept in the chat (only the reply is); nor
+    // is the topic the remembering left for the next small talk.
+    const QStringList forgotten = store_.forgetFacts(named);
+    AssistantThreadMetadata thread = store_.threadMetadata();
+    for (const QString& fact : forgotten) {
+        if (thread.lastTopicAnchor && thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)) {
+            thread.lastTopicAnchor.reset();
+            store_.setThreadMetadata(thread);
+        }
+    }
+    // The turns that remembered them go too: the chat hands its recent turns to the model.
+    QList<QUuid> remembering;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const AssistantChatMessage& message = messages[i];
+        const std::optional<QString> fact = message.role == AssistantMessageRole::user ? factToRemember(message.content) : std::nullopt;
+        if (!fact || !forgotten.contains(*fact))
+            continue;
+        remembering.append(message.id);
+        if (i + 1 < messages.size() && messages[i + 1].role == AssistantMessageRole::assistant
+            && messages[i + 1].content.startsWith(kRememberedReplyStart))
+            remembering.append(messages[i + 1].id);
+    }
+    for (const QUuid& id : remembering)
+        store_.removeMessage(id);
+    if (!forgotten.isEmpty() && ops_.dropForgottenKnowledge)
+        ops_.dropForgottenKnowledge();
+    LogLine(kChatTurnsTag).text(QStringLiteral("Remembered facts forgotten")).kv(QStringLiteral("count"), qint64(forgotten.size()));
+    return forgotten.isEmpty() ? AssistantForgetRequests::nothingToForgetReply : AssistantForgetRequests::forgotReply(forgotten.size());
+}
+
 QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 {
     QPointer<AssistantChatTurns> guard(this);
@@ -549,9 +609,19 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         store_.rememberFact(*fact);
         AssistantReply reply;
         reply.routingMode = AssistantConversationRoutingMode::conversational;
-        reply.content = QStringLiteral("Got it. I\u2019ll remember that ") + factSaidBack(*fact) + QLatin1Char('.');
+        reply.content = kRememberedReplyStart + factSaidBack(*fact) + QLatin1Char('.');
         store_.appendAssistantMessage(reply);
         co_return reply.content;
+    }
+
+    if (const std::optional<AssistantForgetRequests::Request> forget = AssistantForgetRequests::request(text)) {
+        if (std::optional<QString> told = forgetRemembered(*forget)) {
+            AssistantReply reply;
+            reply.routingMode = AssistantConversationRoutingMode::conversational;
+            reply.content = *told;
+            store_.appendAssistantMessage(reply);
+            co_return reply.content;
+        }
     }
 
     if (ops_.textTransformReply) {
@@ -756,7 +826,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
         co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true};
     const AssistantAgentExecutionOutcome& outcome = *ran;
 
-    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, std::nullopt};
+    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, outcome.recoverySuggestion};
     if (outcome.wasCancelled)
         result.userMessage = kCancelledMarker;
     AssistantReply reply;
@@ -765,6 +835,10 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     AssistantAgentRenderPayload payload = outcome.renderPayload;
     if (ops_.chatPayload)
         payload = ops_.chatPayload(AgentResultParser::parse(query, streamed->steps, reply.content), request.fileOperation);
+    // The card of a failed file run shows its answer cut to one line: what the user can do about
+    // it ("It starts again with your next request...") stays under that line.
+    if (result.status != AssistantActionResultStatus::success && result.recoverySuggestion && payload.hasRenderableContent())
+        payload.markdown = AssistantResponseSanitizer::mergeFailureMessage(payload.markdown, result.recoverySuggestion);
     if (outcome.pendingProposal) {
         store_.registerPendingProposal(*outcome.pendingProposal, pendingId);
     } else if (auto card = AssistantWorkflowProposals::build(request, payload, pendingId, Date::fromDateTime(QDateTime::currentDateTimeUtc()))) {

@@ -18,6 +18,7 @@
 #include "agent/UserCommandReadiness.h"
 #include "platform/Result.h"
 #include "assistant/AssistantFileWorkflowInstructions.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "settings/AccountDataScope.h"
 
@@ -113,6 +114,9 @@ public:
         // The action router's reading of an article request ("write an article about bees"):
         // such a reply's progress bubble says it is researching sources.
         std::function<bool(const QString& text)> looksLikeArticleRequest;
+        // What the user asked to forget is gone from the events: the knowledge index lets go of
+        // its copy now rather than at its next search.
+        std::function<void()> dropForgottenKnowledge;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -182,6 +186,9 @@ private:
     QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> runOnAgent(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                            std::function<void(const AgentStep&)> onStep);
     bool leaseHolds(const AccountDataLease& lease) const;
+    // Forgets the remembered facts `request` names and the turns that remembered them: the reply;
+    // none when the words ask to forget nothing remembered.
+    std::optional<QString> forgetRemembered(const AssistantForgetRequests::Request& request);
     void updatePreferredUserNameIfPresent(const QString& text);
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);

@@ -270,18 +270,18 @@ bool supportsAutomaticConfirmation(const AssistantActionProposal& card)
 QString presentFinderInstructions(AssistantMemoryStore& store, const QUuid& cardId, const Desktop& desktop)
 {
     auto started = startOf(store, cardId,
-                           {Kind::finder, QStringLiteral("This workflow does not have a Finder path right now."),
-                            QStringLiteral("I can help with Finder steps as soon as I have a clearer file list or target folder.")});
+                           {Kind::finder, QStringLiteral("This workflow does not have a folder to open in Files right now."),
+                            QStringLiteral("I can help with the steps in Files as soon as I have a clearer file list or target folder.")});
     if (const QString* answer = std::get_if<QString>(&started))
         return *answer;
     const InstructionContext& context = std::get<InstructionContext>(started);
     openFolders(context, desktop);
-    QStringList lines{QStringLiteral("I opened the relevant Finder folders so you can finish this manually."), QString(),
-                      QStringLiteral("Use Finder to ") + (context.copies ? QStringLiteral("copy") : QStringLiteral("move"))
+    QStringList lines{QStringLiteral("I opened the relevant folders in Files so you can finish this manually."), QString(),
+                      QStringLiteral("In Files, ") + (context.copies ? QStringLiteral("copy") : QStringLiteral("move"))
                           + QStringLiteral(" the visible files into ") + context.targetRootPath.value_or(QStringLiteral("the target folder"))
                           + QLatin1Char('.')};
     if (context.copies)
-        lines.append(QStringLiteral("Tip: hold Option while dragging if you want Finder to copy instead of move."));
+        lines.append(QStringLiteral("Tip: hold Ctrl while dragging if you want Files to copy instead of move."));
     if (!context.entries.isEmpty()) {
         lines << QString() << QStringLiteral("Visible files:");
         for (const InstructionEntry& entry : context.entries.mid(0, 6)) {
@@ -298,7 +298,7 @@ QString presentFinderInstructions(AssistantMemoryStore& store, const QUuid& card
     }
     if (supportsAutomaticConfirmation(context.card))
         lines << QString() << QStringLiteral("If you want the full batch handled for you, use Do It Automatically.");
-    return post(store, context.card, QStringLiteral("Finder follow-up"), lines.join(QLatin1Char('\n')), true);
+    return post(store, context.card, QStringLiteral("Files follow-up"), lines.join(QLatin1Char('\n')), true);
 }
 
 QString presentTerminalCommands(AssistantMemoryStore& store, const QUuid& cardId)

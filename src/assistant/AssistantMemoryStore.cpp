@@ -654,6 +654,22 @@ QStringList AssistantMemoryStore::rememberedFacts(qsizetype limit) const
     return facts;
 }
 
+QStringList AssistantMemoryStore::forgetFacts(const std::function<bool(const QString& fact)>& forget)
+{
+    QStringList forgotten;
+    events_.removeIf([&](const AssistantMemoryEvent& event) {
+        if (event.source != kRememberedSource || !forget(event.body))
+            return false;
+        forgotten.append(event.body);
+        return true;
+    });
+    if (forgotten.isEmpty())
+        return forgotten;
+    Q_EMIT eventsChanged();
+    save();
+    return forgotten;
+}
+
 AssistantActionProposal AssistantMemoryStore::registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,
                                                                       const std::optional<QUuid>& sourceMessageID)
 {

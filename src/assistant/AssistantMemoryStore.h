@@ -133,6 +133,9 @@ public:
     void rememberFact(const QString& fact);
     // The remembered facts, newest first, at most `limit`.
     QStringList rememberedFacts(qsizetype limit = 24) const;
+    // Forgets the remembered facts `forget` picks: they are no longer kept, indexed or handed to a
+    // model. The facts forgotten, newest first.
+    QStringList forgetFacts(const std::function<bool(const QString& fact)>& forget);
 
     // Cards. A new card goes first; beyond `maxActionProposals` the oldest processed ones go,
     // and a pending one only when nothing else is left (logged).

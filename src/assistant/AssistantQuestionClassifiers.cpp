@@ -55,6 +55,66 @@ bool equalsAny(const QString& text, std::initializer_list<const char*> phrases)
     return false;
 }
 
+// What a text leaves once the greeting it opens with is taken off ("hi there, how are you? I'm
+// planning a trip" leaves "I'm planning a trip"), and whether it opened with one. Whole words
+// only; a greeting may name its addressee and ask how things are.
+struct GreetingRemainder {
+    bool greeted = false;
+    QString rest;
+};
+
+GreetingRemainder withoutGreeting(const QString& lowerCased)
+{
+    static const QStringList greetings{
+        QStringLiteral("good morning"), QStringLiteral("good afternoon"), QStringLiteral("good evening"), QStringLiteral("guten morgen"),
+        QStringLiteral("guten tag"),    QStringLiteral("guten abend"),    QStringLiteral("greetings"),    QStringLiteral("morning"),
+        QStringLiteral("evening"),      QStringLiteral("hello"),          QStringLiteral("hallo"),        QStringLiteral("hiya"),
+        QStringLiteral("heya"),         QStringLiteral("howdy"),          QStringLiteral("hey"),          QStringLiteral("hi"),
+        QStringLiteral("yo"),           QStringLiteral("moin"),           QStringLiteral("servus")};
+    static const QStringList askingHow{
+        QStringLiteral("how are you doing today"), QStringLiteral("how are you doing"), QStringLiteral("how are you today"),
+        QStringLiteral("how are you"),             QStringLiteral("how's it going"),    QStringLiteral("hows it going"),
+        QStringLiteral("how is it going"),         QStringLiteral("how's your day going"), QStringLiteral("how is your day going"),
+        QStringLiteral("how's your day"),          QStringLiteral("how have you been"), QStringLiteral("how are things"),
+        QStringLiteral("what's up"),               QStringLiteral("whats up"),          QStringLiteral("wie geht es dir"),
+        QStringLiteral("wie geht's dir"),          QStringLiteral("wie gehts dir"),     QStringLiteral("wie geht's"),
+        QStringLiteral("wie gehts"),               QStringLiteral("wie geht"),          QStringLiteral("was geht")};
+    static const QStringList addressees{QStringLiteral("there"), QStringLiteral("tuskel"), QStringLiteral("again"),
+                                        QStringLiteral("everyone"), QStringLiteral("friend"), QStringLiteral("buddy"), QStringLiteral("mate")};
+    static const QStringList joins{QStringLiteral("and"), QStringLiteral("so"), QStringLiteral("oh"), QStringLiteral("well"), QStringLiteral("und")};
+    QString rest = lowerCased.trimmed();
+    rest.replace(QChar(0x2019), QLatin1Char('\''));
+    const auto skipMarks = [&rest] {
+        qsizetype at = 0;
+        while (at < rest.size() && !rest.at(at).isLetterOrNumber())
+            ++at;
+        rest = rest.mid(at);
+    };
+    // `phrase` opens the rest as whole words: it is taken off.
+    const auto take = [&rest](const QStringList& phrases) {
+        for (const QString& phrase : phrases) {
+            if (rest.startsWith(phrase) && (rest.size() == phrase.size() || !rest.at(phrase.size()).isLetterOrNumber())) {
+                rest = rest.mid(phrase.size());
+                return true;
+            }
+        }
+        return false;
+    };
+    GreetingRemainder found;
+    skipMarks();
+    for (bool took = true; took && !rest.isEmpty();) {
+        took = false;
+        if (take(greetings) || take(askingHow)) {
+            found.greeted = took = true;
+        } else if (found.greeted && (take(addressees) || take(joins))) {
+            took = true;
+        }
+        skipMarks();
+    }
+    found.rest = rest;
+    return found;
+}
+
 }  // namespace
 
 bool queryRequestsStatusContext(const QString& lowerCased)
@@ -66,12 +126,10 @@ bool queryRequestsStatusContext(const QString& lowerCased)
 bool isSmallTalkQuery(const QString& lowerCased)
 {
     const QString text = lowerCased.trimmed();
-    // Whole words only, and never a question that asks for something ("hi, which is the second
-    // largest city in Portugal?"): that goes to the model.
-    return text.size() <= 120
-        && containsAnyWord(text, {"how are you", "how's it going", "hows it going", "wie geht", "wie gehts", "was geht", "hello", "hi",
-                                  "hey", "guten morgen", "guten abend", "good morning", "good evening"})
-        && !queryRequestsStatusContext(text) && !asksSomething(text);
+    // A greeting and nothing else: one that goes on to a request or a question ("hi, I'm planning
+    // a trip to Lisbon") is answered as that request.
+    const GreetingRemainder greeting = withoutGreeting(text);
+    return text.size() <= 120 && greeting.greeted && greeting.rest.isEmpty() && !queryRequestsStatusContext(text);
 }
 
 bool queryLikelyNotesOrReminders(const QString& lowerCased)
@@ -82,7 +140,9 @@ bool queryLikelyNotesOrReminders(const QString& lowerCased)
 
 bool isConversationalContinuationQuery(const QString& lowerCased)
 {
-    const QString text = lowerCased.trimmed();
+    // After a greeting, what follows it decides: the "good" of "good morning" is no mood.
+    const GreetingRemainder greeting = withoutGreeting(lowerCased);
+    const QString text = greeting.greeted && !greeting.rest.isEmpty() ? greeting.rest.trimmed() : lowerCased.trimmed();
     if (text.size() > 120 || queryRequestsStatusContext(text) || queryLikelyNotesOrReminders(text))
         return false;
     if (containsAny(text, {"how to", "how do i", "what is", "what are", "what do", "why", "when", "where", "who", "wie kann", "was ist",

@@ -106,7 +106,8 @@ bool RecordingCycle::escapeTearsSomethingDown() const
     // "completed" until the next recording, and counting it took the first Escape after every AI
     // command from the window it was pressed in (the settings modal stayed open). Escape still
     // runs the teardown.
-    return s().isRecording || ui().isResearchPanelVisible() || hasAIPresentationWork(false) || ui().isShowingTransientResultState();
+    return s().isRecording || control_->isProcessingWatchdogHeld() || ui().isResearchPanelVisible() || hasAIPresentationWork(false)
+           || ui().isShowingTransientResultState();
 }
 
 bool RecordingCycle::handleTextEditingKey(const MonitoredKeyEvent& event)

@@ -104,6 +104,12 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
         break;
     }
 
+    // The command before waits for the user's answer to its confirmation: this one takes over, and
+    // that question goes with nothing changed.
+    if (control_->isProcessingWatchdogHeld()) {
+        logRecordingCycleStart(QStringLiteral("🛡️"), QStringLiteral("startRecording takes over from a command waiting for its confirmation"));
+        ui().declineWaitingConfirmations();
+    }
     later(Duration::zero(), [this] { ui().cancelStartupWarmupStatusFlow(QStringLiteral("recording_start")); });
     if (outcome.kind == Kind::requestMicrophonePermission) {
         logRecordingCycleStart(QStringLiteral("🧭"), QStringLiteral("startRecording blocked | reason=mic_permission_not_determined mode=%1 trigger=%2")

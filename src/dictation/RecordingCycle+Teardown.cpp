@@ -68,6 +68,11 @@ void RecordingCycle::handleEscAction()
         cancelRecording();
         return;
     }
+    // A command waiting for the user's answer to its confirmation: Escape answers no.
+    if (control_->isProcessingWatchdogHeld()) {
+        ui().declineWaitingConfirmations();
+        return;
+    }
     if (ui().isResearchPanelVisible()) {
         cancelActiveAIResearch(QStringLiteral("esc_panel"));
         return;

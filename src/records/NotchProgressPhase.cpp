@@ -18,9 +18,9 @@ const ToolRow kToolRows[] = {
     {{"summarize_current_browser_page"}, "page summary"},
     {{"get_visible_screen_text"}, "screen OCR"},
     {{"summarize_visible_screen_text"}, "screen summary"},
-    {{"get_macos_ui_snapshot"}, "Mac UI snapshot"},
-    {{"probe_macos_automation_adapter"}, "Mac adapter check"},
-    {{"list_macos_automation_adapters"}, "Mac adapters"},
+    {{"get_macos_ui_snapshot"}, "window contents"},
+    {{"probe_macos_automation_adapter"}, "automation adapter check"},
+    {{"list_macos_automation_adapters"}, "automation adapters"},
     {{"extract_image_text"}, "image OCR"},
     {{"summarize_image_text"}, "image summary"},
     {{"describe_image_visual"}, "image description"},
@@ -29,7 +29,7 @@ const ToolRow kToolRows[] = {
     {{"open_file", "open-file"}, "file open"},
     {{"open_url", "open-url", "openurl", "open_in_browser", "open-link"}, "URL open"},
     {{"get_active_application", "active-application"}, "active app"},
-    {{"get_finder_selection", "finder-selection"}, "Finder selection"},
+    {{"get_finder_selection", "finder-selection"}, "selected files"},
     {{"rewrite_selected_text", "selected-text-rewrite"}, "selection rewrite"},
     {{"summarize_selected_text", "selected-text-summary"}, "selection summary"},
     {{"rewrite_document", "rewrite-document"}, "document rewrite"},
@@ -102,6 +102,14 @@ QString NotchProgressPhase::friendlyToolName(const QString& toolName)
         }
     }
     return toolName;
+}
+
+QStringList NotchProgressPhase::friendlyToolNames()
+{
+    QStringList names;
+    for (const ToolRow& row : kToolRows)
+        names.append(QString::fromUtf8(row.friendly));
+    return names;
 }
 
 QString NotchProgressPhase::defaultLabel() const

@@ -5,6 +5,7 @@
 // also labels agent tool calls elsewhere (the step parser, the action router), so it lives here.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +43,8 @@ struct NotchProgressPhase {
     // A raw tool name as a short word: the first table pattern found anywhere in the lower-cased
     // name decides; a name no pattern matches comes back exactly as given.
     static QString friendlyToolName(const QString& toolName);
+    // Every short word of that table, in its order.
+    static QStringList friendlyToolNames();
 };
 
 }  // namespace ploxen

@@ -2,10 +2,16 @@
 
 #include "research/ResearchCommandCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <memory>
 
 namespace ploxen {
+
+QString ResearchPrimaryFlowCoordinator::handoffFinalText()
+{
+    return QStringLiteral("Use %1 for agent workflow").arg(ShortcutCaptions::action(ShortcutAction::agentMode));
+}
 
 namespace {
 
@@ -189,7 +195,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
     const ResearchPrimaryAnswerOutcome& answer = primary.value();
     // The hand-off to the agent chord is a fixed text.
     const bool handedOff = answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff;
-    co_return answered(intent, answer.answer, handedOff ? Flow::kHandoffFinalText : answerFinalText(intent), handedOff);
+    co_return answered(intent, answer.answer, handedOff ? Flow::handoffFinalText() : answerFinalText(intent), handedOff);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ public:
         "I couldn't finish that long-form research draft yet. Try a narrower topic or try again in a moment.");
     static inline const QString kGenericAnswerFallbackText =
         QStringLiteral("I couldn\u2019t complete live retrieval right now. Please try again in a moment.");
-    static inline const QString kHandoffFinalText = QStringLiteral("Use Fn+Option for agent workflow");
+    // "Use Right Ctrl+Alt for agent workflow": the agent shortcut as this desktop's keys read.
+    static QString handoffFinalText();
     static constexpr int kNewsLimit = 5;
 
     explicit ResearchPrimaryFlowCoordinator(Operations operations) : operations(std::move(operations)) {}

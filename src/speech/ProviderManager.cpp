@@ -854,7 +854,7 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::routeTranscription(QByteArray
                 providerLog(QStringLiteral("❌"), QStringLiteral("Sonvale Parakeet hit local compute compatibility issue: ") + description,
                             LogLevel::Error);
                 co_return R(failure(SpeechError(ProviderError::transcriptionFailed(
-                    QStringLiteral("Local transcription could not finish on this Mac. Try Cloud for now.")))));
+                    QStringLiteral("Local transcription could not finish on this computer. Try Cloud for now.")))));
             }
         }
         providerLog(QStringLiteral("❌"), QStringLiteral("Sonvale Parakeet failed; cloud fallback disabled: ") + description, LogLevel::Error);

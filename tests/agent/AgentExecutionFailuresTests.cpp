@@ -56,7 +56,7 @@ TEST(AgentExecutionFailures, ThrownErrorsBecomeReadableFailures)
     for (const AgentToolingRequirements& needs : {AgentToolingRequirements{}, files, fetchOnly}) {
         const ActionResult told = AgentExecutionFailures::agentExecutionFailure(refused, needs, environment);
         EXPECT_EQ(told, ActionResult::failure(QStringLiteral("The agent stopped before it could finish this."),
-                                              QStringLiteral("It starts again with your next command: say this one again to retry.")));
+                                              QStringLiteral("It starts again with your next request: ask again to retry.")));
         EXPECT_FALSE(told.userMessage.contains(QStringLiteral("Error")) || told.userMessage.contains(QStringLiteral("server")));
     }
 

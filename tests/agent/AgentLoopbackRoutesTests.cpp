@@ -420,7 +420,7 @@ TEST_F(AgentLoopbackRoutesTest, TheDesktopIsReadOnlyWhileAUserRequestRuns)
     const AgentLoopbackResponse copied = call("GET", "/agent/desktop/clipboard");
     EXPECT_EQ(copied.body.value("clipboardText").toString(), " copied words ");
     EXPECT_EQ(copied.body.value("wordCount").toInt(), 2);
-    EXPECT_EQ(call("GET", "/agent/desktop/finder-selection").body.value("error").toString(), "Could not read Finder selection.");
+    EXPECT_EQ(call("GET", "/agent/desktop/finder-selection").body.value("error").toString(), "Could not read the files selected in the file manager.");
     EXPECT_EQ(call("GET", "/agent/desktop/browser-page").body.value("source").toString(), "browser-page-unsupported-app");
 }
 

@@ -397,7 +397,7 @@ TEST(AgentVoiceControlPlanner, SystemPlansCarryTheirToolAndConfirmation)
     const std::optional<AgentVoiceControlPlan> reveal = Planner::plan(QStringLiteral("reveal Xcode in Finder"));
     ASSERT_TRUE(reveal);
     EXPECT_EQ(reveal->apps, QStringList{"xcode"});
-    EXPECT_EQ(reveal->userGoal, QStringLiteral("Reveal a local application in Finder."));
+    EXPECT_EQ(reveal->userGoal, QStringLiteral("Show a local application in the file manager."));
     EXPECT_FALSE(Planner::openLocalApplicationPlan(QStringLiteral("show finder")));
     // An application name in the address: the application plan is tried first.
     EXPECT_EQ(Planner::plan(QStringLiteral("open https://slack.com"))->operation, QStringLiteral("open"));

@@ -68,7 +68,7 @@ TEST(AssistantWorkflowProposalCopy, ConnectorCardsNameTheWriteTheyConfirm)
 TEST(AssistantWorkflowProposalCopy, MacAutomationCardsNameTheToolTheyConfirm)
 {
     using namespace proposalCopyCases;
-    const QString generic = QStringLiteral("Confirm Mac automation");
+    const QString generic = QStringLiteral("Confirm automation");
     const std::vector<Case> cases{
         {"no action", std::nullopt, generic, std::nullopt},
         {"an empty payload", action({}), generic, std::nullopt},

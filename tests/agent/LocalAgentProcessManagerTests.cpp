@@ -358,6 +358,33 @@ TEST_F(LocalAgentStandInRuntime, ARuntimeThatStopsAnsweringFailsAtTheThirdSteady
     EXPECT_TRUE(manager->isOperational());
 }
 
+// The settings page renews the tool report every few seconds whatever runs. With no runtime
+// launched, or after the launched one ended, a failed check times nothing out: the state says
+// what really happened (nothing yet, or how the runtime ended).
+TEST_F(LocalAgentStandInRuntime, HealthChecksWithNoRuntimeRunningNeverClaimAHealthTimeout)
+{
+    auto manager = make();
+    const auto pageRefreshes = [&] {
+        for (int i = 0; i < 4; ++i) {
+            manager->refreshMCPStatus({});
+            time_.advance(std::chrono::seconds(8));
+        }
+    };
+    pageRefreshes();
+    EXPECT_EQ(manager->state().status, Status::notInstalled);
+    EXPECT_EQ(manager->state().runtimeIssue, std::nullopt);
+    EXPECT_EQ(manager->state().lastError, std::nullopt);
+
+    startReady(*manager);
+    ASSERT_EQ(::kill(manager->trackedPid(), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
+    const std::optional<QString> ended = manager->state().lastError;
+    ASSERT_TRUE(ended.value_or(QString()).contains(QStringLiteral("exit code 137"))) << qPrintable(ended.value_or(QString()));
+    pageRefreshes();
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_EQ(manager->state().lastError, ended);
+}
+
 TEST_F(LocalAgentStandInRuntime, ConfigurationChangesWithinTheDelayStopARunningRuntimeOnce)
 {
     auto manager = make();

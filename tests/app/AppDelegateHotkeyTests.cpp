@@ -40,6 +40,25 @@ TEST(AppDelegateHotkeys, APressStartsADictationWithTheManagersLockOverride)
     EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.")).isEmpty());
 }
 
+// Waiting for the user's answer to a confirmation is no processing: a press then is taken (the
+// recording cycle lets the waiting question go); the same press while the command works is not.
+TEST(AppDelegateHotkeys, APressIsTakenWhileACommandOnlyWaitsForItsConfirmation)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    ASSERT_TRUE(h.hotkeys.canOverride);
+    AppDelegateState& s = delegate.mutableStateForTesting();
+    const DictationCycleID cycle;
+    s.currentDictationCycleID = cycle;
+    s.aiInteractionToken = QUuid::createUuid();
+    s.aiCommandPresentationState = AICommandPresentationState::running;
+    EXPECT_FALSE(h.hotkeys.canOverride()) << "a command at work was taken over";
+    const std::function<void()> answered = delegate.cycleControl().holdProcessingWatchdog(cycle);
+    EXPECT_TRUE(h.hotkeys.canOverride());
+    answered();
+    EXPECT_FALSE(h.hotkeys.canOverride());
+}
+
 TEST(AppDelegateHotkeys, AnEarlyReleaseOfAStartUpDictationWaitsForTheGrace)
 {
     struct Case {

@@ -4,13 +4,17 @@
 #include "assistant/AssistantReplyLadder.h"
 
 #include "assistant/AssistantDrawerNameParser.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "platform/Async.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/DesktopWords.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +69,8 @@ struct ChatTurnsFixture : ::testing::Test {
     // switches while it runs.
     std::optional<QString> transformAnswer;
     bool switchAccountWhileTransforming = false;
+    // How often the knowledge index was told to let go of what was forgotten.
+    int knowledgeDrops = 0;
 
     ChatTurnsFixture()
     {
@@ -136,6 +142,7 @@ struct ChatTurnsFixture : ::testing::Test {
                 co_return AssistantReplyPackage(*storedSummary);
             };
         };
+        ops.dropForgottenKnowledge = [this] { ++knowledgeDrops; };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
 
@@ -291,6 +298,109 @@ TEST_F(ChatTurnsFixture, WhatTheUserAsksToRememberOutlivesTheConversation)
     EXPECT_EQ(store->events().size(), AssistantMemoryStore::maxEvents);
     test::finishOn(time, turns->processUserInput(QStringLiteral("/clear")));
     EXPECT_TRUE(store->rememberedFacts().isEmpty());
+}
+
+// A request to forget, said with any of the usual openings and endings around any of its forms.
+TEST(AssistantForgetRequest, EachFormIsReadWithAnyPaddingAndNamesTheFactsItsWordsAreAbout)
+{
+    const char* const openings[] = {"", "hey, ", "ok ", "Okay, ", "please ", "and ", "can you ", "could you please ", "I want you to ",
+                                    "actually, ", "you can "};
+    const char* const endings[] = {"", ".", "!", " please", ", thanks", " anymore", " anymore, thank you."};
+    struct Form {
+        const char* said;  // {} stands for the subject
+        bool namesMemory;
+    };
+    const Form forms[] = {{"forget that {}", true},
+                          {"Forget the fact that {}", true},
+                          {"forget what I told you about {}", true},
+                          {"forget what I said about {}", true},
+                          {"stop remembering that {}", true},
+                          {"don't remember {}", true},
+                          {"forget about {}", false},
+                          {"forget {}", false}};
+    const QString subject = QStringLiteral("my sister's name");
+    for (const char* opening : openings) {
+        for (const Form& form : forms) {
+            for (const char* ending : endings) {
+                const QString said = QString::fromUtf8(opening) + QString::fromUtf8(form.said).replace(QStringLiteral("{}"), subject)
+                                     + QString::fromUtf8(ending);
+                const auto request = AssistantForgetRequests::request(said);
+                ASSERT_TRUE(request.has_value()) << said.toStdString();
+                EXPECT_EQ(request->subject, subject) << said.toStdString();
+                EXPECT_EQ(request->namesMemory, form.namesMemory) << said.toStdString();
+            }
+        }
+        for (const char* last : {"forget that", "forget it", "forget what I just told you"}) {
+            const auto request = AssistantForgetRequests::request(QString::fromUtf8(opening) + QString::fromUtf8(last));
+            ASSERT_TRUE(request.has_value()) << opening << last;
+            EXPECT_TRUE(request->subject.isEmpty()) << opening << last;
+        }
+    }
+    for (const char* none : {"don't forget that I am vegetarian", "do you remember my sister's name?", "remember that my sister is called Marta",
+                             "forget what?", "I always forget my keys at home and it drives me mad, any tips"})
+        EXPECT_FALSE(AssistantForgetRequests::request(QString::fromUtf8(none)).has_value()) << none;
+
+    const std::pair<const char*, bool> named[] = {{"my sister's name", true},     {"my sister", true},
+                                                  {"that my sister is called Marta", true}, {"Marta", true},
+                                                  {"my sister's birthday", false}, {"my brother", false},
+                                                  {"it", false}};
+    for (const auto& [words, names] : named)
+        EXPECT_EQ(AssistantForgetRequests::names(QStringLiteral("my sister is called Marta"), QString::fromUtf8(words)), names) << words;
+}
+
+// "forget that …" takes the fact out of what is kept and out of every prompt; the other facts
+// stay. Nothing remembered like it: the reply says so instead of agreeing.
+TEST_F(ChatTurnsFixture, AForgottenFactIsNoLongerKeptOrHandedToAModel)
+{
+    const QString sister = QStringLiteral("my sister is called Marta");
+    const QString peanuts = QStringLiteral("I'm allergic to peanuts");
+    turn(QStringLiteral("remember that ") + sister);
+    turn(QStringLiteral("please remember that ") + peanuts);
+    replyPackage = AssistantReplyPackage{QStringLiteral("Lisbon is lovely in May."), {}, {}, {}, false};
+    turn(QStringLiteral("tell me about Lisbon"));
+    ASSERT_EQ(store->rememberedFacts(), (QStringList{peanuts, sister}));
+
+    EXPECT_EQ(turn(QStringLiteral("hey, can you forget my sister's name please")), AssistantForgetRequests::forgotReply(1));
+    EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
+    EXPECT_EQ(knowledgeDrops, 1);
+    for (const AssistantMemoryEvent& event : store->events())
+        EXPECT_FALSE(event.body.contains(QStringLiteral("Marta"))) << event.body.toStdString();
+    for (const AssistantChatMessage& message : store->messages())
+        EXPECT_FALSE(message.content.contains(QStringLiteral("Marta"))) << message.content.toStdString();
+    EXPECT_FALSE(store->threadMetadata().lastTopicAnchor.value_or(QString()).contains(QStringLiteral("Marta")));
+    AssistantConversationalReplies voice(*store, {});
+    const QString question = QStringLiteral("what's my sister called?");
+    const AssistantUnifiedContextSnapshot snapshot = voice.unifiedContextSnapshot(question, 6);
+    for (const QString& prompt : {AssistantConversationalReplies::fastChatUserPrompt(question, snapshot),
+                                  AssistantConversationalReplies::smallTalkUserPrompt(QStringLiteral("Ada"), question, snapshot),
+                                  AssistantReplyLadder::userPrompt(question, snapshot, QStringLiteral("none"))}) {
+        EXPECT_FALSE(prompt.contains(QStringLiteral("Marta"))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(peanuts)) << prompt.toStdString();
+    }
+    // Kept as forgotten: what is saved holds it no more.
+    store->flush();
+    time.advance(5s);
+    queue.runUntilIdle();
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    bool keptTheOtherFact = false;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        EXPECT_FALSE(saved.contains("Marta")) << file.fileName().toStdString();
+        keptTheOtherFact = keptTheOtherFact || saved.contains("allergic to peanuts");
+    }
+    EXPECT_TRUE(keptTheOtherFact) << "nothing was saved";
+
+    EXPECT_EQ(turn(QStringLiteral("forget that my brother lives in Porto")), AssistantForgetRequests::nothingToForgetReply);
+    EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
+    // "forget about …" that names nothing remembered is an ordinary turn.
+    replyPackage = AssistantReplyPackage{QStringLiteral("No worries."), {}, {}, {}, false};
+    EXPECT_EQ(turn(QStringLiteral("forget about the weather")), QStringLiteral("No worries."));
+    // "forget that" right after remembering forgets what was just remembered.
+    turn(QStringLiteral("remember that my flat is on the 3rd floor"));
+    EXPECT_EQ(turn(QStringLiteral("forget that")), AssistantForgetRequests::forgotReply(1));
+    EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
 }
 
 TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)
@@ -629,6 +739,50 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     agentAnswer.actionStatus = AssistantActionResultStatus::failed;
     EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(second.id)), QStringLiteral("Done moving nothing."));
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
+}
+
+// The progress bubble of an agent turn says what is searched in this desktop's words.
+TEST_F(ChatTurnsFixture, TheProgressOfAnAgentTurnNamesThisComputer)
+{
+    const QStringList expected{QStringLiteral("Searching your computer…"), QStringLiteral("Searching your computer and the web…"),
+                               QStringLiteral("Searching the web…")};
+    const QList<QMap<QString, QString>> flags{{{QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")}},
+                                              {{QStringLiteral("requiresFilesystemTools"), QStringLiteral("true")},
+                                               {QStringLiteral("requiresFetchTools"), QStringLiteral("true")}},
+                                              {{QStringLiteral("requiresFetchTools"), QStringLiteral("true")}}};
+    agentSteps = {AgentStep::make(AgentStepKind::thinking)};
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        explicitRequest = AssistantActionRequest{};
+        explicitRequest->intent = AssistantActionIntent::agentWorkflow;
+        explicitRequest->executionMode = AssistantActionExecutionMode::direct;
+        explicitRequest->payload = flags[i];
+        std::optional<QString> answer;
+        auto running = test::storeResult(turns->processUserInput(QStringLiteral("look through my files")), &answer);
+        ASSERT_TRUE(store->messages().last().pending());
+        const QString progress = store->messages().last().pendingProgressText.value_or(QString());
+        EXPECT_EQ(progress, expected[i]);
+        EXPECT_EQ(test::otherDesktopWord(progress), std::nullopt) << progress.toStdString();
+        time.advance(2s);
+        EXPECT_TRUE(answer.has_value());
+    }
+}
+
+// A run that failed is told with what the user can do about it, as the run's result said it.
+TEST_F(ChatTurnsFixture, AFailedAgentRunsReplySaysHowToGoOn)
+{
+    explicitRequest = AssistantActionRequest{};
+    explicitRequest->intent = AssistantActionIntent::agentWorkflow;
+    explicitRequest->executionMode = AssistantActionExecutionMode::direct;
+    agentAnswer.finalMessage = QStringLiteral("The agent stopped before it could finish this.");
+    agentAnswer.actionStatus = AssistantActionResultStatus::failed;
+    agentAnswer.recoverySuggestion = QStringLiteral("It starts again with your next request: ask again to retry.");
+    // The card of a file run shows the answer cut to one line.
+    agentAnswer.renderPayload.markdown = QStringLiteral("The agent stopped before it could finish this.");
+    const QString told = QStringLiteral("The agent stopped before it could finish this.\n\nIt starts again with your next request: ask again to retry.");
+    EXPECT_EQ(turn(QStringLiteral("list the files in my Documents")), told);
+    EXPECT_EQ(store->messages().last().content, told);
+    ASSERT_TRUE(store->messages().last().agentPayload.has_value());
+    EXPECT_EQ(store->messages().last().agentPayload->markdown, told);
 }
 
 TEST_F(ChatTurnsFixture, AnAgentThatIsNotReadyRunsNothingAndAnAccountSwitchMeanwhileLeavesTheCardWaiting)

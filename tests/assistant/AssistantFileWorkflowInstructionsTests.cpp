@@ -67,13 +67,13 @@ TEST_F(FileInstructionsFixture, FinderStepsOpenOnlyExistingFoldersAndNameTheFile
     folders.removeAll(QStringLiteral("/home/anna/Downloads/In"));
     const QString text = Instructions::presentFinderInstructions(*store, card, desktop);
     EXPECT_EQ(opened, QStringList{QStringLiteral("/home/anna/Downloads")}) << "a folder that is not there is not opened";
-    EXPECT_EQ(text, QStringLiteral("I opened the relevant Finder folders so you can finish this manually.\n\n"
-                                   "Use Finder to copy the visible files into /home/anna/Downloads.\n"
-                                   "Tip: hold Option while dragging if you want Finder to copy instead of move.\n\n"
+    EXPECT_EQ(text, QStringLiteral("I opened the relevant folders in Files so you can finish this manually.\n\n"
+                                   "In Files, copy the visible files into /home/anna/Downloads.\n"
+                                   "Tip: hold Ctrl while dragging if you want Files to copy instead of move.\n\n"
                                    "Visible files:\n- a.pdf -> /home/anna/Downloads/Invoices\n- b.pdf -> /home/anna/Downloads/Invoices\n\n"
                                    "If you want the full batch handled for you, use Do It Automatically."));
     EXPECT_EQ(store->messages().last().content, text);
-    EXPECT_EQ(store->events().first().title, QStringLiteral("Finder follow-up"));
+    EXPECT_EQ(store->events().first().title, QStringLiteral("Files follow-up"));
     EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::pending);
 }
 
@@ -117,7 +117,7 @@ TEST_F(FileInstructionsFixture, ACardWithoutTheRoadOrAnythingToWorkOnSaysSo)
     bare.type = AssistantActionType::agentWorkflow;
     store->insertActionProposal(bare);
     EXPECT_EQ(Instructions::presentFinderInstructions(*store, bare.id, desktop),
-              QStringLiteral("I can help with Finder steps as soon as I have a clearer file list or target folder."));
+              QStringLiteral("I can help with the steps in Files as soon as I have a clearer file list or target folder."));
     EXPECT_EQ(Instructions::presentFinderInstructions(*store, QUuid::createUuid(), desktop), QStringLiteral("Action not found."));
     EXPECT_TRUE(store->events().isEmpty());
 }

@@ -165,6 +165,9 @@ TEST_F(LadderRungsFixture, TheFirstRungThatAnswersEndsTheTurn)
     const std::vector<LadderRungCase> cases{
         {"   \n ", LadderRung::emptyQuestion, {}},
         {"how are you", LadderRung::smallTalk, {"small talk"}},
+        // A greeting that goes on to a request is answered as the request.
+        {"hi, I'm planning a trip to Lisbon next month", LadderRung::fastChat, {"live answer", "fast chat"}},
+        {"good morning! need a packing list for Iceland", LadderRung::fastChat, {"live answer", "fast chat"}},
         // A status word makes it no small talk; it is no plain conversation either.
         {"how are you, anything pending?", LadderRung::modelPass, {"live answer", "model pass"}},
         // "hi" inside "which" is no greeting: a question about the user's notes.

@@ -52,6 +52,40 @@ TEST(AssistantQuestionClassifiers, SmallTalkIsGreetingsAndMoodsNeverAQuestion)
               (QStringList{QStringLiteral("invoice"), QStringLiteral("acme"), QStringLiteral("büro")}));
 }
 
+// Only a greeting on its own is small talk; a greeting that goes on to a request or a question is
+// answered as that request, whatever greeting, addressee or "how are you" opens it.
+TEST(AssistantQuestionClassifiers, AGreetingIsSmallTalkOnlyWhenNothingFollowsIt)
+{
+    using namespace AssistantQuestionClassifiers;
+    const char* const greetings[] = {"hi", "Hey", "hello", "hiya", "good morning", "Good evening", "howdy", "guten morgen"};
+    const char* const addressed[] = {"", " there", " Tuskel", " again"};
+    const char* const asking[] = {"", ", how are you?", " how's it going", " - how are you doing today?", ", what's up"};
+    const char* const ends[] = {"", "!", ".", " :)"};
+    const char* const requests[] = {"I'm planning a trip to Lisbon next month", "can you help me write a toast for my sister's wedding",
+                                    "my laptop keeps freezing after the update", "need a packing list for three days in Iceland",
+                                    "quick one: best way to learn Portuguese"};
+    for (const char* greeting : greetings) {
+        for (const char* to : addressed) {
+            for (const char* how : asking) {
+                const QString opening = QString::fromUtf8(greeting) + QString::fromUtf8(to) + QString::fromUtf8(how);
+                for (const char* end : ends) {
+                    const QString bare = (opening + QString::fromUtf8(end)).toLower();
+                    EXPECT_TRUE(isSmallTalkQuery(bare)) << bare.toStdString();
+                }
+                for (const char* request : requests) {
+                    for (const char* joint : {", ", "! ", " - "}) {
+                        const QString asked = (opening + QString::fromUtf8(joint) + QString::fromUtf8(request)).toLower();
+                        EXPECT_FALSE(isSmallTalkQuery(asked)) << asked.toStdString();
+                        EXPECT_FALSE(isConversationalContinuationQuery(asked)) << asked.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    // A feeling after a greeting is still answered as one.
+    EXPECT_TRUE(isConversationalContinuationQuery(QStringLiteral("hey, i'm so tired")));
+}
+
 TEST(AssistantReplyLadder, OffTopicReplies)
 {
     struct OffTopicCase {

@@ -181,6 +181,7 @@ struct PresentationFake : RecordingCyclePresentation {
     void resetPillToMini(bool preserving) override;
     void setPartialText(const QString& text, float) override;
     void clearPartialText() override { j.add(QStringLiteral("Pill.clearPartialText")); }
+    void declineWaitingConfirmations() override { j.add(QStringLiteral("Confirmations.decline")); }
     void setProcessingStatus(const QString& text) override { j.add(QStringLiteral("Pill.setProcessingStatus(%1)").arg(text)); }
     void setListeningHint(const QString& hint) override { j.add(QStringLiteral("Pill.setListeningHint(%1)").arg(hint)); }
     void setModeBadge(const std::optional<QString>& label, const std::optional<QImage>&) override;

@@ -799,6 +799,23 @@ TEST(RecordingCycle, EscapeInEachState)
     }
 }
 
+// A command that waits for the user's answer to its confirmation: Escape answers the question no
+// and ends nothing else (the command ends with that answer).
+TEST(RecordingCycle, EscapeAnswersNoToAWaitingConfirmation)
+{
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.dictate(2.0);
+    ASSERT_TRUE(h.state.currentDictationCycleID.has_value());
+    const std::function<void()> answered = h.c().control().holdProcessingWatchdog(*h.state.currentDictationCycleID);
+    h.journal.clear();
+    h.c().handleEscAction();
+    h.settle();
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Confirmations.decline"))) << h.journal.calls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(h.outcome(), std::nullopt) << "the command itself ends with its answer";
+    answered();
+}
+
 // A notice on the pill keeps its time over the reset that ends its dictation (the pill puts it
 // away when its time is up); what the user cancels takes the notice away with the pill.
 TEST(RecordingCycle, ACancelPutsThePillsNoticeAwayTheEndOfADictationLeavesItItsTime)

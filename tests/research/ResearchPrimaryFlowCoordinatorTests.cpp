@@ -3,6 +3,7 @@
 #include "research/ResearchFailurePolicy.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/UtilityIntentRouter.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -245,7 +246,9 @@ TEST_F(PrimaryFlowTest, OutcomesCarryTheirPayloads)
     EXPECT_EQ(outcome.answer, flowAnswer("who", "Goethe"));
     EXPECT_EQ(outcome.finalText, QStringLiteral("Answer: who"));
     script.primary = ResearchPrimaryAnswerOutcome::handedOff(flowAnswer("who", "handed off"));
-    EXPECT_EQ(run(ResearchIntentKind::answer, true, true).finalText, QStringLiteral("Use Fn+Option for agent workflow"));
+    // The hand-off names the agent shortcut as this desktop reads it.
+    EXPECT_EQ(run(ResearchIntentKind::answer, true, true).finalText,
+              QStringLiteral("Use %1 for agent workflow").arg(ShortcutCaptions::action(ShortcutAction::agentMode)));
 
     outcome = run(ResearchIntentKind::lookup, true, false, ResearchIntentOutputMode::assistantChatArticle);
     EXPECT_EQ(outcome.message, ResearchPrimaryFlowCoordinator::kArticleUnavailableMessage);

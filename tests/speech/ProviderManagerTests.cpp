@@ -116,7 +116,7 @@ TEST_F(ProviderManagerTests, LocalFailuresAreTranslatedCountedAndOpenTheCircuitA
                             failure(SpeechError::other(QStringLiteral("X"), QStringLiteral("timeout")))};
     auto run = [&] { return test::finishOnNow(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt, std::nullopt, {}, {})); };
     EXPECT_EQ(run().error().localizedDescription(),
-              QStringLiteral("Transcription failed: Local transcription could not finish on this Mac. Try Cloud for now."));
+              QStringLiteral("Transcription failed: Local transcription could not finish on this computer. Try Cloud for now."));
     EXPECT_FALSE(manager->adminSonvaleCircuitOpen());
     EXPECT_EQ(run().error().localizedDescription(),
               QStringLiteral("Transcription failed: Tuskel could not finish local transcription yet. Try again in a moment."));

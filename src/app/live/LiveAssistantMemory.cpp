@@ -327,6 +327,14 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
         return id && summaryWorkspace && summaryWorkspace->reopenDocument(*id);
     };
     ops.textTransformReply = &textTransformReply;
+    ops.dropForgottenKnowledge = [] {
+        const AssistantKnowledgeResolver resolver = knowledgeResolver();
+        knowledgeIndex().removeRecords(
+            [&resolver](const AssistantKnowledgeRecord& record) {
+                return record.sourceDomain == AssistantKnowledgeDomain::local && namesGoneLocalItem(record.sourceRef, resolver);
+            },
+            AccountDataScope::shared().current());
+    };
     ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
     ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
     ops.firstNoteId = []() -> std::optional<QUuid> {

@@ -18,6 +18,13 @@ QCoro::Task<bool> InMemoryNativeToolConfirmation::confirmNativeToolAction(QStrin
     co_return co_await answer.wait();
 }
 
+void InMemoryNativeToolConfirmation::declineWaiting()
+{
+    std::deque<SharedPromise<bool>> waiting = std::exchange(waiting_, {});
+    for (SharedPromise<bool>& ask : waiting)
+        ask.resolve(false);
+}
+
 void InMemoryNativeToolConfirmation::answer(bool confirmed)
 {
     if (waiting_.empty())

@@ -27,6 +27,7 @@ public:
     int waitingCount() const { return static_cast<int>(waiting_.size()); }
     // Ends the oldest waiting ask: Confirm (true) or any other end (false). Nothing waiting: no-op.
     void answer(bool confirmed);
+    void declineWaiting() override;
 
 private:
     QStringList asked_;

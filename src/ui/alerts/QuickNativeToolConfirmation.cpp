@@ -151,6 +151,16 @@ void QuickNativeToolConfirmation::finish(QQuickWindow* window, bool confirmed)
     alert.answer.resolve(confirmed);
 }
 
+void QuickNativeToolConfirmation::declineWaiting()
+{
+    // Oldest first; each answer resumes its waiter later, so the list is taken as it is now.
+    QList<QQuickWindow*> waiting;
+    for (const Alert& alert : alerts_)
+        waiting.append(alert.window.get());
+    for (QQuickWindow* window : waiting)
+        finish(window, false);
+}
+
 void QuickNativeToolConfirmation::closeAll()
 {
     if (alerts_.empty())

@@ -38,6 +38,7 @@ public:
     ~QuickNativeToolConfirmation() override;
 
     QCoro::Task<bool> confirmNativeToolAction(QString message) override;
+    void declineWaiting() override;
 
     // Inspection: the alerts open now, oldest first, and what kept one from being built.
     QList<QQuickWindow*> openAlerts() const;

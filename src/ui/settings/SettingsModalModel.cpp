@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "records/AppNotifications.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <QVariantMap>
 
@@ -66,7 +67,7 @@ QStringList SettingsModalModel::howToSteps() const
     if (sectionId() != SettingsNavigationCatalog::kAssistant)
         return {};
     return {QStringLiteral("Open Assistant and click into the chat input."),
-            QStringLiteral("Type naturally or press Fn + Control to speak."),
+            QStringLiteral("Type naturally or press %1 to speak.").arg(ShortcutCaptions::action(ShortcutAction::aiCommandMode)),
             QStringLiteral("Release to submit and continue in chat.")};
 }
 

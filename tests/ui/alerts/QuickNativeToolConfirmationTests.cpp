@@ -198,6 +198,32 @@ TEST_F(QuickNativeToolConfirmationTest, AlertsGoingAwayOrTheApplicationQuittingA
     }
 }
 
+// The user moved on (a new command, Escape in another window): every waiting alert closes and
+// answers no, once; the next ask opens a fresh alert.
+TEST_F(QuickNativeToolConfirmationTest, DecliningTheWaitingAlertsAnswersEachNoOnceAndClosesThem)
+{
+    QuickNativeToolConfirmationAsk& first = newAsk();
+    QuickNativeToolConfirmationAsk& second = newAsk();
+    auto firstTask = ask(QStringLiteral("Move 2 files to Documents?"), &first);
+    auto secondTask = ask(QStringLiteral("Open Documents?"), &second);
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_EQ(alerts->openAlerts().size(), 2);
+    alerts->declineWaiting();
+    test::processEvents();
+    for (const QuickNativeToolConfirmationAsk* asked : {&first, &second}) {
+        EXPECT_EQ(asked->answer, false);
+        EXPECT_EQ(asked->resumes, 1);
+    }
+    EXPECT_TRUE(alerts->openAlerts().isEmpty());
+    alerts->declineWaiting();
+    EXPECT_EQ(first.resumes + second.resumes, 2);
+
+    QuickNativeToolConfirmationAsk& third = newAsk();
+    auto thirdTask = ask(QStringLiteral("Open Downloads?"), &third);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_FALSE(third.answer.has_value());
+}
+
 TEST(QuickNativeToolConfirmationEnvironment, NobodyToAskMeansNoAndNoAlert)
 {
     test::LogCapture log;

@@ -79,6 +79,14 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
         {"failed start", with(on(), [](Inputs& in) { in.agent.status = AgentStatus::error; }), "red", "Failed", "Local agent offline",
          "Local agent did not start cleanly. Try restart or setup again.",
          "Most common causes are missing Node, a failed launch, or a health timeout."},
+        // A runtime that ran and then ended: the card says how it ended, not that it never launched.
+        {"stopped after running", with(on(), [](Inputs& in) {
+             in.agent.status = AgentStatus::error;
+             in.agent.runtimeIssue = Issue::launchFailed;
+             in.agent.lastError = QStringLiteral("Agent stopped unexpectedly (exit code 137). Restart it from Assistant settings.");
+         }),
+         "red", "Failed", "Local agent offline", "Assistant needs attention.",
+         "Agent stopped unexpectedly (exit code 137). Restart it from Assistant settings."},
         {"not ready", on(), "muted", "Not ready", "Local agent offline",
          "Run setup once, then you can turn the assistant on whenever you want.",
          "Turn it on once. If startup gets stuck, use Restart or Check."},

@@ -106,6 +106,12 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
     EXPECT_EQ(R::failureMessage(emptyError), AgentProcessManager::headline(AgentProcessManager::RuntimeIssue::nodeMissing));
     EXPECT_EQ(R::subtitle(emptyError), AgentProcessManager::headline(AgentProcessManager::RuntimeIssue::nodeMissing));
     EXPECT_TRUE(R::isWorking(readyAndWorking));
+    // A runtime that ran and ended says how it ended, not that its launch failed.
+    R::Inputs ended = offButEnabled;
+    ended.agent.status = AgentProcessManager::Status::error;
+    ended.agent.runtimeIssue = AgentProcessManager::RuntimeIssue::launchFailed;
+    ended.agent.lastError = QStringLiteral("Agent stopped unexpectedly (exit code 137).");
+    EXPECT_EQ(R::subtitle(ended), QStringLiteral("Agent stopped unexpectedly (exit code 137)."));
     // The sheet names the agent in words a user knows.
     EXPECT_EQ(R::subtitle(off), QStringLiteral("One click starts the local agent tools."));
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// A request in the chat to forget something the user asked the assistant to remember ("forget
+// that my sister is called Marta", "please stop remembering that I'm vegetarian", "can you forget
+// about my sister's name"), and which remembered facts it names. Pure.
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen::AssistantForgetRequests {
+
+struct Request {
+    // What to forget in the user's words; empty for "forget that" or "forget what I just said",
+    // which name what was remembered last.
+    QString subject;
+    // The words say it is something remembered ("forget that …", "stop remembering …"); a bare
+    // "forget about …" is one only when it names a remembered fact.
+    bool namesMemory = false;
+};
+
+std::optional<Request> request(const QString& text);
+// Whether `subject` names `fact`: every word of it that says what the fact is about is in the
+// fact ("my sister's name" names "my sister is called Marta"), or it holds the whole fact.
+bool names(const QString& fact, const QString& subject);
+
+// The replies to a forget request: it forgot one fact, several, or found none to forget. None
+// repeats the fact.
+QString forgotReply(qsizetype forgotten);
+extern const QString nothingToForgetReply;
+
+}  // namespace ploxen::AssistantForgetRequests

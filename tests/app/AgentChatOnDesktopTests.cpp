@@ -1,0 +1,264 @@
+// The agent in the assistant chat and in Settings → Assistant, through the real `ploxen` on a real
+// desktop (see support/PloxenOnDesktop.h) with the real runtime under the real `node`. A signed-in
+// user with the agent switched on types file questions into the chat's composer on the main
+// window's Assistant page; the runtime's loop asks the loopback backend's model (scripted) and
+// really lists the folder. Judged by what the chat and the settings show, at a user's pace.
+
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/ProcessSignals.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <csignal>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kAgentChatTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kAgentChatButton{QStringLiteral("push button")};
+const QStringList kAgentChatField{QStringLiteral("text"), QStringLiteral("entry")};
+const QString kAgentChatComposer = QStringLiteral("Ask Tuskel anything about your notes, dictations, meetings, or research…");
+const QString kAgentChatWindow = QStringLiteral("Ploxen");
+const QByteArray kAgentChatModelPath = "/functions/v1/agent-openai/v1/chat/completions";
+// How long a user reads a page before doing anything on it.
+constexpr auto kAgentChatReadingTime = 20s;
+
+QByteArray agentChatTurn(const QJsonObject& turn)
+{
+    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact)));
+}
+
+QByteArray agentChatListTurn()
+{
+    return agentChatTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+                          {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}});
+}
+
+class AgentChatOnDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
+        socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
+        desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+        // The Agent switch was turned on; the runtime starts only when something asks for it.
+        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+        const QDir home(desktop_.environment().value(QStringLiteral("HOME")));
+        ASSERT_TRUE(home.mkpath(QStringLiteral("Documents")));
+        for (const QString& name : {QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide-tables.txt")}) {
+            QFile file(home.filePath(QStringLiteral("Documents/") + name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+        ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop_.error().toStdString();
+    }
+
+    std::string log() const { return desktop_.logText().toStdString(); }
+    QList<qint64> runtimes() const { return test::childProcessesNamed(desktop_.ploxenProcessId(), QStringLiteral("node")); }
+
+    // Every text the application's windows show, one per line.
+    QString texts() const
+    {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        QStringList shown;
+        for (const test::UiWindow& window : snapshot ? snapshot->windows : QList<test::UiWindow>{}) {
+            for (const test::UiItem& item : window.items) {
+                if (!item.text.isEmpty() && window.shows(item))
+                    shown.append(item.text);
+            }
+        }
+        return shown.join(QLatin1Char('\n'));
+    }
+
+    // Whether the main window holds an item named `name`, shown or on its way in or out.
+    bool present(const QString& name) const
+    {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+        if (!window)
+            return false;
+        return std::any_of(window->items.cbegin(), window->items.cend(),
+                           [&](const test::UiItem& item) { return item.name == name || item.accessibleName == name; });
+    }
+
+    // The main window's layers have stopped moving: two looks a moment apart lay out the same.
+    bool settled() const
+    {
+        const auto look = [&] {
+            const auto snapshot = test::UiSnapshot::describe(socket_);
+            const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+            return window ? window->layoutSignature() : QString();
+        };
+        const QString first = look();
+        test::waitUntil([] { return false; }, 200ms);
+        return !first.isEmpty() && first == look();
+    }
+
+    // Clicks the main window's item named `name` (object or accessible name) where it shows.
+    bool clickItem(const QString& name)
+    {
+        std::optional<QPoint> point;
+        test::waitUntil([&] {
+            const auto snapshot = test::UiSnapshot::describe(socket_);
+            const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+            const QList<const test::UiItem*> found = window ? window->showing(name) : QList<const test::UiItem*>{};
+            if (!found.isEmpty())
+                point = window->client.topLeft() + found.first()->rect.center().toPoint();
+            return point.has_value();
+        }, 20s);
+        return point && desktop_.clickAt(*point);
+    }
+
+    // Settings → Assistant, from the main window's title bar.
+    bool openAssistantSettings()
+    {
+        return desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Settings"), 20s) && clickItem(QStringLiteral("settingsNav-4"));
+    }
+
+    // Types `text` into the chat's composer and sends it with Return: true once the chat shows it
+    // one time more than before.
+    bool ask(const QString& text)
+    {
+        const qsizetype before = texts().count(text);
+        return desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s) && desktop_.typeText(text)
+               && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(text) > before; }, 20s);
+    }
+
+    test::PloxenOnDesktop desktop_;
+    QString socket_;
+};
+
+}  // namespace
+
+// The runtime dies under a file question. That answer says the agent stopped and how it comes
+// back; Settings → Assistant, read for a while, says how the runtime ended and never that it failed
+// a health check; the next file question starts a fresh runtime and is answered from the folder
+// it lists.
+TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappenedAndTheNextQuestionStartsItAgain)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    // The runtime's first model turn never comes back: the runtime is killed while it waits.
+    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
+    const QList<qint64> first = runtimes();
+    ASSERT_EQ(first.size(), 1) << log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.first()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(texts().contains(QStringLiteral("It starts again with your next request: ask again to retry.")))
+        << "the chat does not say how the agent comes back\n" << texts().toStdString();
+
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();
+    test::pauseFor(kAgentChatReadingTime);
+    const QString status = texts();
+    EXPECT_TRUE(status.contains(QStringLiteral("Agent stopped unexpectedly (exit code 137)."))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("never passed its health check"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("did not launch cleanly"))) << status.toStdString();
+    // The agent set-up sheet comes up over the page for an agent that failed; the user closes it,
+    // then the settings.
+    if (present(QStringLiteral("closeAgentSetup")))
+        ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+
+    const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    // Answered by a fresh runtime from the folder it listed, not by a model without file tools.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
+        << texts().toStdString() << "\n" << log();
+    const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
+    EXPECT_TRUE(listed.contains(QStringLiteral("tide-tables.txt"))) << listed.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("tide-tables.txt")) > 0; }, 30s)) << texts().toStdString();
+    const QList<qint64> fresh = runtimes();
+    ASSERT_EQ(fresh.size(), 1) << log();
+    EXPECT_NE(fresh.first(), first.first());
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The runtime dies under a file question and the user, having read that answer, asks the next
+// one straight away in the chat: a fresh runtime lists the folder and answers it, never a model
+// without file tools; Settings → Assistant, opened after, says the agent is ready.
+TEST_F(AgentChatOnDesktop, TheQuestionRightAfterTheRuntimeDiedIsAnsweredByAFreshRuntime)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
+    const QList<qint64> first = runtimes();
+    ASSERT_EQ(first.size(), 1) << log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.first()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+
+    const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
+        << texts().toStdString() << "\n" << log();
+    const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
+    EXPECT_TRUE(listed.contains(QStringLiteral("tide-tables.txt"))) << listed.toStdString();
+    // The chat shows the listing the fresh runtime made: both files, by name.
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("harbour-lease.pdf")) && texts().contains(QStringLiteral("tide-tables.txt")); }, 30s))
+        << texts().toStdString();
+    const QList<qint64> fresh = runtimes();
+    ASSERT_EQ(fresh.size(), 1) << log();
+    EXPECT_NE(fresh.first(), first.first());
+
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();
+    test::pauseFor(kAgentChatReadingTime);
+    const QString status = texts();
+    EXPECT_FALSE(status.contains(QStringLiteral("never passed its health check"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("stopped unexpectedly"))) << status.toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The agent is switched on but its runtime was never started. The agent set-up sheet over
+// Settings → Assistant, read for a while, does not claim a start that never happened; the first
+// "Turn On Agent" installs and starts the runtime, and the log says each step.
+TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBeforeIt)
+{
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Turn On Agent")).has_value(); }, 20s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    const QString before = texts();
+    EXPECT_TRUE(before.contains(QStringLiteral("Turn on Tuskel Agent."))) << before.toStdString();
+    EXPECT_FALSE(before.contains(QStringLiteral("did not start"))) << before.toStdString();
+    EXPECT_FALSE(before.contains(QStringLiteral("never passed its health check"))) << before.toStdString();
+    EXPECT_TRUE(runtimes().isEmpty()) << "the runtime started before the user asked for it";
+
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Tuskel Agent is ready.")); }, 90s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_EQ(runtimes().size(), 1) << log();
+    for (const char* line : {"readiness requested", "provisioning step=Installing dependencies...", "managed process launched",
+                             "provisioning finished", "readiness answered result=ready"})
+        EXPECT_TRUE(desktop_.waitForLog(QString::fromLatin1(line), 30s)) << line << "\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}

@@ -1,0 +1,84 @@
+// A spoken agent command whose change waits for the user's Confirm, through the real `ploxen` on a
+// real desktop (see support/PloxenOnDesktop.h). Waiting for the user is no work in progress: the
+// next agent command is taken at once and the waiting confirmation goes with nothing changed, and
+// Escape cancels a waiting confirmation. Judged by the alert on screen, the files on disk and the
+// log, at a user's pace.
+
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kAgentConfirmationButton{QStringLiteral("push button")};
+// How long a user looks at the question before doing something else.
+constexpr auto kAgentConfirmationThinkingTime = 15s;
+
+QByteArray agentConfirmationPlan()
+{
+    const QJsonObject plan{{QStringLiteral("operation"), QStringLiteral("move_files")},
+                           {QStringLiteral("source"), QStringLiteral("~/Downloads")},
+                           {QStringLiteral("destination"), QStringLiteral("~/Documents")},
+                           {QStringLiteral("fileType"), QStringLiteral("pdf")}};
+    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
+}
+
+TEST(AgentConfirmationOnDesktop, AWaitingConfirmationGivesWayToTheNextCommandAndToEscapeWithNothingChanged)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
+    const QString pdf = home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 ferry") > 0);
+    }
+    desktop.backend().setChatReplies({agentConfirmationPlan()});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto asking = [&] { return desktop.ownElementFrame(kAgentConfirmationButton, QStringLiteral("Confirm")).has_value(); };
+    const auto untouched = [&] { return QFile::exists(pdf) && !home.exists(QStringLiteral("Documents/ferry-timetable.pdf")); };
+
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(asking, 60s)) << log();
+    test::pauseFor(kAgentConfirmationThinkingTime);
+
+    // Another agent command while the question waits: it is taken, and the question goes.
+    const qsizetype before = desktop.logText().size();
+    const auto since = [&] { return desktop.logText().mid(before); };
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("what can you do"))) << desktop.error().toStdString() << "\n" << since().toStdString();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("intent=agent_capabilities_overview"), 60s)) << since().toStdString();
+    EXPECT_FALSE(since().contains(QStringLiteral("Still processing"))) << since().toStdString();
+    EXPECT_FALSE(since().contains(QStringLiteral("processing in progress"))) << since().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !asking(); }, 20s)) << "the old question still waits\n" << since().toStdString();
+    const auto declined = [&] { return desktop.logText().count(QStringLiteral("Native tool action declined")); };
+    EXPECT_EQ(declined(), 1) << log();
+    EXPECT_TRUE(untouched());
+
+    // Asked again, and this time the user presses Escape: nothing is moved.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(asking, 60s)) << log();
+    test::pauseFor(kAgentConfirmationThinkingTime);
+    ASSERT_TRUE(desktop.focusTarget() && desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !asking(); }, 20s)) << "Escape left the question waiting\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return declined() == 2; }, 10s)) << log();
+    EXPECT_TRUE(untouched());
+    ASSERT_TRUE(desktop.stopPloxen());
+    EXPECT_TRUE(untouched());
+}
+
+}  // namespace
