@@ -241,7 +241,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (delegate_)
             delegate_->makeResearchFollowUpProgress()();
     };
-    ops.isFocusedElementEditable = [capture = d_.selectionCapture] { return capture && capture->isFocusedElementEditable(std::nullopt); };
+    ops.focusedTextField = [capture = d_.selectionCapture]() -> QCoro::Task<FocusedTextField> {
+        co_return capture ? capture->focusedTextField(std::nullopt) : FocusedTextField{};
+    };
     ops.showToast = [this](const QString& text) {
         if (delegate_ && delegate_->overlayWindow())
             delegate_->overlayWindow()->showToast(text, std::nullopt);

@@ -98,6 +98,14 @@ std::optional<AccessibleElement> SelectionCapture::focusedEditableElement(const 
     return std::nullopt;
 }
 
+FocusedTextField SelectionCapture::focusedTextField(const App& preferredApp) const
+{
+    const std::optional<AccessibleElement> element = focusedEditableElement(preferredApp);
+    if (!element)
+        return {};
+    return {true, AXTextInputDetector::isSingleLineField(*services_.accessibility, *element)};
+}
+
 std::optional<QString> SelectionCapture::focusedWindowTitle(const App& app) const
 {
     if (!app)

@@ -10,6 +10,7 @@
 #include "input/capture/ActiveApplicationSnapshot.h"
 #include "input/capture/CapturedTextSnapshot.h"
 #include "input/capture/CursorContextSnapshot.h"
+#include "input/capture/FocusedTextField.h"
 #include "records/ExactTextReplacementResult.h"
 #include "input/capture/ExactTextReplacementTarget.h"
 #include "platform/Accessibility.h"
@@ -85,6 +86,7 @@ public:
     AppMetadata appMetadata(const App& app) const;
     std::optional<AccessibleElement> focusedEditableElement(const App& preferredApp) const;
     bool isFocusedElementEditable(const App& preferredApp) const { return focusedEditableElement(preferredApp).has_value(); }
+    FocusedTextField focusedTextField(const App& preferredApp) const;
     bool isEditable(const AccessibleElement& element) const;
     std::optional<QString> focusedWindowTitle(const App& app) const;
 
