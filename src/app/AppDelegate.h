@@ -289,6 +289,9 @@ public:
     // Shows the held message once a delivery is confirmed; a failed delivery keeps it held.
     std::function<void(TextDeliveryResult)> makeToastAfterDelivery(std::shared_ptr<std::optional<QString>> pendingToast);
     std::function<void(const QString& message, double durationSeconds)> makeVisibleAICommandFailure();
+    // A text command that failed: its cycle ends as failed and the pill shows `message` in words
+    // for `duration` seconds before it goes back to rest.
+    void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
     std::function<void()> makeOpenSettingsRequest();
     std::function<void()> makeHideSettingsRequest();
     // Runs an effect (an agent step, a composing phase) only while `cycleID` accepts effects.

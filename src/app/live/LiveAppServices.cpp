@@ -1297,6 +1297,44 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
         if (delegate_)
             delegate_->completeAICommandPresentation(success, preserveNodePreview, preserveVisibleFailure);
     };
+    // A failed compact text command ends the cycle its task runs for (else the current one) and
+    // leaves command mode.
+    ops.currentCycleId = [this]() -> std::optional<QString> {
+        std::optional<DictationCycleID> cycle = DictationCycleTaskContext::cycleID();
+        if (!cycle && delegate_)
+            cycle = delegate_->currentDictationCycleID();
+        return cycle ? std::optional<QString>(cycle->rawValue().toString(QUuid::WithoutBraces)) : std::nullopt;
+    };
+    const auto cycleOf = [](const QString& id) { return DictationCycleID(QUuid::fromString(id)); };
+    ops.finishCycleAsFailed = [this, cycleOf](const QString& id, const QString& reason) {
+        return delegate_ && delegate_->finishCycle(DictationCycleOutcome::failed(reason), cycleOf(id));
+    };
+    ops.applyPostTerminalEffect = [this, cycleOf](const QString& id, std::function<void()> effect) {
+        return delegate_ && delegate_->applyPostTerminalEffect(effect, cycleOf(id));
+    };
+    ops.resetAfterCompactCommandFailure = [this](bool aiMode, bool compactNotchOn) {
+        if (!delegate_)
+            return;
+        DictationCycleState& s = delegate_->cycleState();
+        s.isLockedRecording = false;
+        s.currentInputMode = InputMode::dictation;
+        s.currentRecordingTrigger = RecordingTriggerSource::hotkey;
+        if (aiMode && !compactNotchOn) {
+            s.aiInteractionToken.reset();
+            s.aiUIOwner = AIUIOwner::overlay;
+        }
+    };
+    ops.markAICommandPresentationFailed = [this] {
+        if (delegate_)
+            delegate_->cycleState().aiCommandPresentationState = AICommandPresentationState::failed;
+    };
+    ops.postTranscriptionCompleted = [notifications = &d_.notifications](const QVariantMap& userInfo) {
+        AppNotifications::post(*notifications, AppNotifications::transcriptionCompleted, userInfo);
+    };
+    ops.updateWakeWordListeningState = [this](const QString& reason) {
+        if (SpeechService* speech = services().speech)
+            speech->updateWakeWordListeningState(reason);
+    };
     return ops;
 }
 

@@ -569,9 +569,12 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
         if (delegate)
             delegate->recordingCyclePresentation().presentAICommandProcessingStatus(status, QStringLiteral("fnctrl_transform"));
     };
-    // The pill's failure with the message, ending the cycle.
-    ops.completeCompactFailure = [delivery](const QString& message, double, const DictationCycleID& cycle) {
-        delivery->completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    // The cycle ends as failed and the pill says why in words for the given time.
+    ops.completeCompactFailure = [delegate](const QString& message, double seconds, const DictationCycleID& cycle) {
+        if (!delegate)
+            return;
+        DictationCycleTaskContext::Binding bound(cycle);
+        delegate->completeCompactTextCommandFailure(message, seconds, false);
     };
     ops.completeWithoutInjection = [delivery](bool success, const DictationCycleID& cycle) {
         delivery->completeOverlayWithoutInjection(success, std::nullopt, false, cycle.rawValue());
