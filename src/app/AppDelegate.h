@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -372,6 +373,12 @@ private:
                                     const QString& cycleLogName, const QString& pendingRecordingReason);
     void cancelArmedChordStart(CommandHotkeyLifecycleCoordinator::Mode lifecycleMode, const QString& reason);
     void activateArmedCommandStart(InputMode mode);
+    void handleTranslateChordRelease();
+    // The time the key event being heard carries, else now.
+    SteadyTime keyEventTime() const;
+    // Whether the chord's press and its release, by the key events' own times, lie at least the
+    // activation delay apart: it was held, whenever the main thread got to either event.
+    bool chordHeldPastActivation(CommandHotkeyLifecycleCoordinator::Mode lifecycleMode) const;
     void postRecordingStateChanged(bool isRecording, bool isLocked);
 
     // The completion steps' parts.
@@ -393,6 +400,14 @@ private:
     // The cycle's bookkeeping over `state_`; the recording cycle keeps its own over the same state.
     DictationCycleControl cycleControl_;
     CommandHotkeyLifecycleCoordinator commandHotkeyLifecycle_;
+    // A chord's press as its key events tell it: when the chord went down and, once heard, when it
+    // came up, and whether the press's handling still waits for its later turn.
+    struct ChordPress {
+        SteadyTime pressedAt;
+        std::optional<SteadyTime> releasedAt;
+        bool awaitingArm = false;
+    };
+    std::map<CommandHotkeyLifecycleCoordinator::Mode, ChordPress> chordPresses_;
 
     std::unique_ptr<OverlaySurface> overlayWindow_;
     ResearchAnswerCoordinator researchAnswerCoordinator_;
