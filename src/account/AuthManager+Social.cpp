@@ -343,9 +343,7 @@ QCoro::Task<void> AuthManager::runEmailAuthCallback(QUrl url, bool wasUnresolved
         logSocial(QStringLiteral("Email auth callback accepted; session restored"));
         notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
     } else {
-        setErrorMessage(session.error().code == SupabaseAuthClient::secretStoreRefused
-                            ? SupabaseAuthClient::kSecretStoreRefusedText
-                            : QStringLiteral("Could not finish email sign-in. Please sign in with your email and password."));
+        setErrorMessage(QStringLiteral("Could not finish email sign-in. Please sign in with your email and password."));
         bump(QStringLiteral("emailAuth"), QStringLiteral("callbackFailed"));
         logSocial(QStringLiteral("Email auth callback failed"), LogLevel::Warning);
         if (wasUnresolved) {

@@ -28,9 +28,9 @@ namespace ploxen {
 
 const QString AuthManager::kServiceUnavailableText =
     QStringLiteral("Tuskel account service is unavailable. Please try again later.");
-const QString AuthManager::kRenewalNotKeptText =
-    QStringLiteral("Ploxen can't keep your sign-in after it quits: no secure keyring is running. Start or unlock it to stay "
-                   "signed in.");
+const QString AuthManager::kSessionNotKeptText =
+    QStringLiteral("Signed in until Ploxen quits: no keyring took the sign-in, so it won't be remembered after quitting. "
+                   "Start or unlock your keyring to stay signed in.");
 
 namespace {
 
@@ -97,12 +97,9 @@ AuthManager::AuthManager(Dependencies d)
         client_ = std::make_unique<SupabaseAuthClient>(std::move(configuration), http_, std::move(storage), d.storageQueue,
                                                        scheduler_.clock());
         QPointer<AuthManager> self(this);
-        client_->setRenewalNotKeptHandler([self] {
-            if (!self)
-                return;
-            logAuth(QStringLiteral("Renewed session could not be kept by the secret store"), LogLevel::Warning);
-            self->setErrorMessage(kRenewalNotKeptText);
-            Q_EMIT self->sessionNotKept(kRenewalNotKeptText);
+        client_->setSessionKeptHandler([self](bool kept) {
+            if (self)
+                self->noteSessionKept(kept);
         });
         logAuth(QStringLiteral("Supabase clients initialized without launch session restore"));
     } else {
@@ -154,7 +151,27 @@ void AuthManager::publishSession(const std::optional<AuthSession>& session)
 {
     session_ = session;
     user_ = session ? std::optional<AuthUser>(session->user) : std::nullopt;
+    if (!session)
+        sessionNotKept_ = false;
     Q_EMIT sessionChanged();
+    Q_EMIT sessionNoticeChanged();
+}
+
+void AuthManager::noteSessionKept(bool kept)
+{
+    if (kept == !sessionNotKept_)
+        return;
+    sessionNotKept_ = !kept;
+    Q_EMIT sessionNoticeChanged();
+    if (kept) {
+        logAuth(QStringLiteral("Session kept by the secret store"));
+        return;
+    }
+    logAuth(QStringLiteral("Session held in memory only: the secret store refused it"), LogLevel::Warning);
+    // A sign-in the user is making shows the notice in its own view; a renewal or a restore in the
+    // background is told.
+    if (!isLoading_)
+        Q_EMIT sessionNotKept(kSessionNotKeptText);
 }
 
 void AuthManager::setLoading(bool loading)

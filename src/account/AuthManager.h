@@ -48,6 +48,7 @@ class AuthManager final : public QObject, public AccountSessionService, public M
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QString userEmail READ userEmailText NOTIFY sessionChanged)
+    Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
 public:
     // The texts users see.
     static const QString kServiceUnavailableText;  // "Tuskel account service is unavailable. Please try again later."
@@ -55,8 +56,9 @@ public:
     // dictation pill (in short) say then, both naming the file where it is set.
     static QString backendMissingHint(const QString& configFile);
     static QString backendMissingShortHint(const QString& configFile);
-    // A renewed session the secret store refused: this run stays signed in, the next will not.
-    static const QString kRenewalNotKeptText;
+    // A session the secret store refused (at sign-in or at a renewal): this run stays signed in,
+    // the next launch will not be.
+    static const QString kSessionNotKeptText;
     static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);
     static constexpr double kUsageSummaryThrottleSeconds = 8;
 
@@ -99,6 +101,8 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     std::optional<QString> userEmail() const { return user_ ? user_->email : std::nullopt; }
+    // While the signed-in session lives in memory only: kSessionNotKeptText; else empty.
+    QString sessionNotice() const { return isSignedIn() && sessionNotKept_ ? kSessionNotKeptText : QString(); }
     QString userEmailText() const { return userEmail().value_or(QString()); }
     std::optional<QString> accessToken() const { return session_ ? std::optional<QString>(session_->accessToken) : std::nullopt; }
     const UsageSummary& usageSummary() const { return usageSummary_; }
@@ -153,7 +157,9 @@ Q_SIGNALS:
     void usageSummaryChanged();
     void availableSocialProvidersChanged();
     void sessionResolutionStateChanged();
-    // The secret store refused a renewed session; `text` says what that means for the user.
+    void sessionNoticeChanged();
+    // The secret store refused a session renewed or restored in the background (a sign-in the
+    // user makes says so through `sessionNotice`); `text` says what that means for the user.
     void sessionNotKept(const QString& text);
 
 private:
@@ -189,6 +195,8 @@ private:
     SocialAuthCallbackRoute routeCallback(const QUrl& url, const QUrl& baseRedirectURL) const;
 
     QCoro::Task<void> runRestore(SharedPromise<bool> done);
+    // Whether the secret store kept the session just stored; the notice and the signal follow.
+    void noteSessionKept(bool kept);
     void transitionAccountData(const std::optional<QUuid>& accountID);
     void schedulePostAuthenticationRefresh(const QString& source);
     QCoro::Task<void> runPostAuthenticationRefresh(AccountDataLease lease, QUuid userID, QString source, CancellationToken cancel);
@@ -230,6 +238,8 @@ private:
     std::optional<AuthSession> session_;
     std::optional<AuthUser> user_;
     bool isLoading_ = false;
+    // The signed-in session is held in memory only: the secret store refused it.
+    bool sessionNotKept_ = false;
     std::optional<QString> errorMessage_;
     UsageSummary usageSummary_;
     QSet<SocialAuthProvider> availableSocialProviders_{SocialAuthProvider::google};

@@ -33,20 +33,12 @@ AccountError authTransportError(const HttpError& error)
     return authClientError(AuthCode::network, error.description());
 }
 
-AccountError secretStoreRefusedError()
-{
-    return authClientError(AuthCode::secretStoreRefused, SupabaseAuthClient::kSecretStoreRefusedText);
-}
-
 QString verifierKey(const QString& storageKey)
 {
     return storageKey + SupabaseAuthSessionStorage::kCodeVerifierSuffix;
 }
 
 }  // namespace
-
-const QString SupabaseAuthClient::kSecretStoreRefusedText =
-    QStringLiteral("Sign-in can't be kept: no secure keyring is running. Start or unlock it, then try again.");
 
 SupabaseAuthClient::SupabaseAuthClient(Configuration configuration, HttpClient& http,
                                        std::shared_ptr<SupabaseAuthSessionStorage> storage, SerialQueue& storageQueue,
@@ -205,6 +197,8 @@ QCoro::Task<bool> SupabaseAuthClient::storeSession(const AuthSession& session)
 {
     const std::optional<QByteArray> bytes = QJsonDocument(session.toStoredJson()).toJson(QJsonDocument::Compact);
     const bool stored = co_await writeStored(configuration_.storageKey, bytes);
+    if (sessionKept_)
+        sessionKept_(stored);
     co_return stored;
 }
 
@@ -238,9 +232,7 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::ref
             co_await writeStored(configuration_.storageKey, std::nullopt);
         co_return renewed;
     }
-    const bool kept = co_await storeSession(renewed.value());
-    if (!kept && renewalNotKept_)
-        renewalNotKept_();
+    co_await storeSession(renewed.value());
     co_return renewed;
 }
 
@@ -248,11 +240,8 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sig
 {
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     AuthResult<AuthSession> session = co_await sessionRequest(QStringLiteral("password"), body);
-    if (session.ok()) {
-        const bool kept = co_await storeSession(session.value());
-        if (!kept)
-            co_return AuthResult<AuthSession>(failure(secretStoreRefusedError()));
-    }
+    if (session.ok())
+        co_await storeSession(session.value());
     co_return session;
 }
 
@@ -264,10 +253,8 @@ QCoro::Task<SupabaseAuthClient::AuthResult<SupabaseAuthClient::SignUpOutcome>> S
     // The confirmation link comes back with a code bound to this verifier.
     const QString verifier = makeCodeVerifier();
     const std::optional<QByteArray> verifierBytes = verifier.toUtf8();
-    // Without a kept verifier the confirmation link could never be used: no account is asked for.
-    const bool verifierKept = co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
-    if (!verifierKept)
-        co_return R(failure(secretStoreRefusedError()));
+    // A verifier the keyring refused lives in memory: the link works while this run lasts.
+    co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
     const QList<std::pair<QString, QString>> query{{QStringLiteral("redirect_to"), redirectURL.toString(QUrl::FullyEncoded)}};
     const QJsonObject body{{QStringLiteral("email"), email},
                            {QStringLiteral("password"), password},
@@ -286,9 +273,7 @@ QCoro::Task<SupabaseAuthClient::AuthResult<SupabaseAuthClient::SignUpOutcome>> S
             co_return R(failure(authClientError(AuthCode::invalidAnswer, QStringLiteral("The account service's answer could not be read."))));
         outcome.user = outcome.session->user;
         co_await writeStored(verifierKey(configuration_.storageKey), std::nullopt);
-        const bool kept = co_await storeSession(*outcome.session);
-        if (!kept)
-            co_return R(failure(secretStoreRefusedError()));
+        co_await storeSession(*outcome.session);
     } else {
         outcome.user = AuthSession::userFromBackendJson(object.contains(QStringLiteral("user")) ? object.value(QStringLiteral("user")).toObject()
                                                                                                  : object);
@@ -336,10 +321,8 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sig
     using R = AuthResult<AuthSession>;
     const QString verifier = makeCodeVerifier();
     const std::optional<QByteArray> verifierBytes = verifier.toUtf8();
-    // The browser is not opened for a sign-in whose callback could never be exchanged.
-    const bool verifierKept = co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
-    if (!verifierKept)
-        co_return R(failure(secretStoreRefusedError()));
+    // A verifier the keyring refused lives in memory: the callback of this run still exchanges.
+    co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
     const QUrl authorize = endpoint(QStringLiteral("/auth/v1/authorize"),
                                     {{QStringLiteral("provider"), provider},
                                      {QStringLiteral("redirect_to"), redirectURL.toString(QUrl::FullyEncoded)},
@@ -377,11 +360,8 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::ses
     const QJsonObject body{{QStringLiteral("auth_code"), code->value->trimmed()},
                            {QStringLiteral("code_verifier"), QString::fromUtf8(*verifier)}};
     AuthResult<AuthSession> session = co_await sessionRequest(QStringLiteral("pkce"), body);
-    if (session.ok()) {
-        const bool kept = co_await storeSession(session.value());
-        if (!kept)
-            co_return R(failure(secretStoreRefusedError()));
-    }
+    if (session.ok())
+        co_await storeSession(session.value());
     co_return session;
 }
 

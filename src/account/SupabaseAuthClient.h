@@ -43,11 +43,7 @@ public:
         callbackError = -104,
         cancelled = -105,
         unsafeValue = -106,
-        // The secret store refused the session or the verifier: nothing is kept, in the clear or
-        // otherwise, so the sign-in fails.
-        secretStoreRefused = -107,
     };
-    static const QString kSecretStoreRefusedText;  // what the user reads then
 
     struct Configuration {
         QUrl projectURL;
@@ -67,9 +63,9 @@ public:
     ~SupabaseAuthClient();
 
     const Configuration& configuration() const { return configuration_; }
-    // Told when a renewed session could not be kept by the secret store: the renewal still
-    // serves this run (the old refresh token is spent), but the next launch will be signed out.
-    void setRenewalNotKeptHandler(std::function<void()> handler) { renewalNotKept_ = std::move(handler); }
+    // Told after every session a sign-in or a renewal stores: whether the secret store kept it for
+    // later launches. A session it refused still serves this run, from memory only.
+    void setSessionKeptHandler(std::function<void(bool keptAcrossLaunches)> handler) { sessionKept_ = std::move(handler); }
     static QString storageKey(const QUrl& projectURL);
 
     // The stored session, renewed first when it has expired; fails when none is stored or the
@@ -122,7 +118,7 @@ private:
     std::shared_ptr<SupabaseAuthSessionStorage> storage_;
     SerialQueue& storageQueue_;
     const Clock& clock_;
-    std::function<void()> renewalNotKept_;
+    std::function<void(bool keptAcrossLaunches)> sessionKept_;
 };
 
 }  // namespace ploxen

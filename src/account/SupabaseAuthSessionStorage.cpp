@@ -33,19 +33,16 @@ SupabaseAuthSessionStorage::SupabaseAuthSessionStorage(std::shared_ptr<UserDefau
 bool SupabaseAuthSessionStorage::store(const QString& key, const QByteArray& value)
 {
     std::lock_guard lock(mutex_);
+    memoryCache_.insert(key, value);
+    resolvedKeys_.insert(key);
     if (keychain_.saveData(key, value, namespace_)) {
-        memoryCache_.insert(key, value);
-        resolvedKeys_.insert(key);
         if (defaults_)
             defaults_->remove(defaultsKey(namespace_, key));
         return true;
     }
-    // Whatever the store holds now is read afresh next time: a value it refused is not served
-    // from memory as if it had been kept.
-    memoryCache_.remove(key);
-    resolvedKeys_.remove(key);
+    // An older copy in the defaults stays as it was: only a value the keyring took replaces it.
     LogLine("[SupabaseAuthSessionStorage]", QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(QStringLiteral("Keychain write failed for %1; nothing kept").arg(key));
+        .text(QStringLiteral("Keychain write failed for %1; keeping session in memory only").arg(key));
     return false;
 }
 

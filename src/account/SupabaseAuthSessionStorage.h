@@ -4,9 +4,10 @@
 // sign-in, the one-time PKCE verifier. Everything goes to the secret store under the account
 // session service; repeated reads come from memory; the first read of a key moves a copy left by
 // earlier versions (two older services, or the user defaults) into the current service, deleting
-// the source only once the copy reads back equal. A write the secret store refuses is reported and
-// nothing of it is kept, in memory or in the clear: the caller tells the user that the sign-in
-// cannot be kept.
+// the source only once the copy reads back equal. A write the secret store refuses (no keyring
+// running, or one that is locked) keeps the value in memory for this run only and is reported:
+// nothing is ever written in the clear, and the caller tells the user that the sign-in will not
+// be remembered after quitting.
 //
 // Every operation holds the instance's lock from start to end and may block on the secret
 // service: call it off the main thread.
@@ -44,7 +45,8 @@ public:
     SupabaseAuthSessionStorage(std::shared_ptr<UserDefaults> defaults, QString namespace_,
                                std::optional<QStringList> legacyNamespaces, KeychainBackend keychain);
 
-    // True once the secret store holds the value; false when it refused it (nothing kept).
+    // The value serves this run either way; true when the secret store holds it too (it outlives
+    // the run), false when it refused it.
     [[nodiscard]] bool store(const QString& key, const QByteArray& value);
     std::optional<QByteArray> retrieve(const QString& key);
     void remove(const QString& key);

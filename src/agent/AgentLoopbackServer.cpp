@@ -14,11 +14,13 @@ namespace {
 
 const QString kLoopbackServerTag = QStringLiteral("[TuskelLocalAPI]");
 constexpr qint64 kLoopbackReadChunk = 65536;
+constexpr int kLoopbackListenBacklog = 1024;
 
 }  // namespace
 
 struct AgentLoopbackServer::Connection {
     QPointer<QTcpSocket> socket;
+    SteadyTime accepted;
     QByteArray received;
     TimerHandle headDeadline;
     TimerHandle deadline;
@@ -53,6 +55,9 @@ bool AgentLoopbackServer::listen(quint16 port, const QString& token)
         return true;
     lastError_.reset();
     auto* listener = new QTcpServer(this);
+    // Room for a burst of connects while this thread is busy, so the runtime's is not dropped and
+    // retried a second later because others came at once.
+    listener->setListenBacklogSize(kLoopbackListenBacklog);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         lastError_ = kFailurePrefix + listener->errorString();
         LogLine(kLoopbackServerTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to start listener: ") + listener->errorString());
@@ -75,6 +80,7 @@ void AgentLoopbackServer::stop()
         listener_->close();
         listener_->deleteLater();
         listener_ = nullptr;
+        paused_ = false;
         LogLine(kLoopbackServerTag, QStringLiteral("🛑")).text(QStringLiteral("Stopped"));
     }
     lastError_.reset();
@@ -84,36 +90,100 @@ void AgentLoopbackServer::stop()
 
 void AgentLoopbackServer::accept()
 {
+    if (accepting_)
+        return;
+    accepting_ = true;
+    // Taken as they come, so the listener's queue does not fill and no one's connect waits.
     while (listener_ && listener_->hasPendingConnections()) {
-        QTcpSocket* socket = listener_->nextPendingConnection();
-        // Accepted connections outlive a stop of the listener.
-        socket->setParent(this);
-        socket->setReadBufferSize(kLoopbackReadChunk);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        // The peer that has waited longest without showing the token makes room: a crowd of
-        // silent connections cannot keep a newcomer, the runtime, out.
-        if (int(pending_.size()) >= limits_.maxPendingConnections && !pending_.empty()) {
-            const std::shared_ptr<Connection> oldest = pending_.front();
-            finish(oldest, AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")));
+        if (int(pending_.size()) >= limits_.pendingCeiling) {
+            makeRoom();
+            if (int(pending_.size()) >= limits_.pendingCeiling)
+                break;
         }
-        ++openConnections_;
-        auto connection = std::make_shared<Connection>();
-        connection->socket = socket;
-        pending_.push_back(connection);
-        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadable(connection); });
-        connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { onPeerFinished(connection); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { onPeerFinished(connection); });
-        std::weak_ptr<Connection> weak = connection;
-        const auto timeOut = [this, alive = alive_, weak](bool head) {
-            const auto timedOut = weak.lock();
-            if (*alive && timedOut && !timedOut->handedOver && !(head && timedOut->authorised))
-                finish(timedOut, AgentLoopbackResponse::error(408, QStringLiteral("Request timed out")));
-        };
-        connection->headDeadline = scheduler_.schedule(limits_.headTimeout, [timeOut] { timeOut(true); });
-        connection->deadline = scheduler_.schedule(limits_.requestTimeout, [timeOut] { timeOut(false); });
-        if (socket->bytesAvailable() > 0)
-            onReadable(connection);
+        take(listener_->nextPendingConnection());
     }
+    makeRoom();
+    // At the ceiling the listener leaves further connects with the system until there is room.
+    if (listener_) {
+        const bool full = int(pending_.size()) >= limits_.pendingCeiling;
+        if (full && !paused_)
+            listener_->pauseAccepting();
+        else if (!full && paused_)
+            listener_->resumeAccepting();
+        paused_ = full;
+    }
+    accepting_ = false;
+}
+
+void AgentLoopbackServer::acceptLater()
+{
+    if (acceptQueued_ || !listener_ || (!paused_ && !listener_->hasPendingConnections()))
+        return;
+    acceptQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        acceptQueued_ = false;
+        accept();
+    }, Qt::QueuedConnection);
+}
+
+void AgentLoopbackServer::makeRoom()
+{
+    while (int(pending_.size()) > limits_.maxPendingConnections) {
+        const std::shared_ptr<Connection> oldest = pending_.front();
+        const Duration waited = scheduler_.clock().now() - oldest->accepted;
+        if (waited < limits_.evictableAfter) {
+            // One look at a time: a flood would otherwise leave a timer per connection. A look
+            // that comes before the oldest gets there schedules the next.
+            if (!roomCheckPending_) {
+                roomCheckPending_ = true;
+                scheduler_.schedule(limits_.evictableAfter - waited, [this, alive = alive_] {
+                    if (!*alive)
+                        return;
+                    roomCheckPending_ = false;
+                    accept();
+                });
+            }
+            return;
+        }
+        // Its head may have come while this thread was busy elsewhere: what the socket holds is
+        // read first, and a head with the token leaves these slots.
+        if (oldest->socket && oldest->socket->state() == QAbstractSocket::ConnectedState)
+            oldest->socket->waitForReadyRead(0);
+        if (!pending_.empty() && pending_.front() == oldest)
+            finish(oldest, AgentLoopbackResponse::error(503, QStringLiteral("Too many connections")));
+    }
+}
+
+void AgentLoopbackServer::take(QTcpSocket* socket)
+{
+    // A peer that was gone before it was taken leaves a socket that never signals: nothing to
+    // answer, and it must not hold a slot.
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // Accepted connections outlive a stop of the listener.
+    socket->setParent(this);
+    socket->setReadBufferSize(kLoopbackReadChunk);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    ++openConnections_;
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    connection->accepted = scheduler_.clock().now();
+    pending_.push_back(connection);
+    connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadable(connection); });
+    connect(socket, &QTcpSocket::readChannelFinished, this, [this, connection] { onPeerFinished(connection); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, connection] { onPeerFinished(connection); });
+    std::weak_ptr<Connection> weak = connection;
+    const auto timeOut = [this, alive = alive_, weak](bool head) {
+        const auto timedOut = weak.lock();
+        if (*alive && timedOut && !timedOut->handedOver && !(head && timedOut->authorised))
+            finish(timedOut, AgentLoopbackResponse::error(408, QStringLiteral("Request timed out")));
+    };
+    connection->headDeadline = scheduler_.schedule(limits_.headTimeout, [timeOut] { timeOut(true); });
+    connection->deadline = scheduler_.schedule(limits_.requestTimeout, [timeOut] { timeOut(false); });
+    if (socket->bytesAvailable() > 0)
+        onReadable(connection);
 }
 
 bool AgentLoopbackServer::admits(const QHash<QByteArray, QByteArray>& headers) const
@@ -136,8 +206,11 @@ AgentLoopbackResponse AgentLoopbackServer::refusalOf(const QHash<QByteArray, QBy
 
 void AgentLoopbackServer::leavePending(const std::shared_ptr<Connection>& connection)
 {
+    const auto before = pending_.size();
     pending_.remove(connection);
     connection->headDeadline.cancel();
+    if (pending_.size() < before)
+        acceptLater();
 }
 
 void AgentLoopbackServer::onReadable(const std::shared_ptr<Connection>& connection)

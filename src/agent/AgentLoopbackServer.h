@@ -6,13 +6,16 @@
 //
 // A connection must present the launch's token in a whole head within `headTimeout` of being
 // accepted and deliver its whole request within `requestTimeout` (a peer that trickles bytes gets
-// 408). Peers that have not shown the token yet share `maxPendingConnections` slots, the oldest
-// making room for a newcomer; a request whose head carries the token moves to slots of its own
-// (`maxConnections`, one more gets 503). So silent or unauthenticated peers cannot hold the
-// server's memory or sockets, nor keep the runtime's own requests out. A Host header, when sent,
-// must name the loopback address and this port (a page that a browser reached by another name
-// gets 400). A request being answered has no time limit of its own; its handler decides. Main
-// thread.
+// 408). A request whose head carries the token holds one of `maxConnections` slots (one more gets
+// 503). Peers that have not shown the token yet share `maxPendingConnections` slots: beyond them
+// the oldest makes room, but only once it has gone `evictableAfter` without a whole head, and what
+// it sent is read first. Every connection is taken from the listener as it comes, so the runtime,
+// which sends its head as soon as it is connected, is never the one pushed out, however many
+// others arrive meanwhile; only above `pendingCeiling` do newcomers wait in the listener's queue,
+// delayed but not refused. So silent or unauthenticated peers cannot hold the server's memory or
+// sockets, nor cost the runtime a request. A Host header, when sent, must name the loopback
+// address and this port (a page that a browser reached by another name gets 400). A request being
+// answered has no time limit of its own; its handler decides. Main thread.
 
 #include "agent/AgentLoopbackServerParsing.h"
 #include "platform/Scheduler.h"
@@ -43,8 +46,10 @@ public:
     struct Limits {
         AgentLoopbackServerParsing::Limits request;
         int maxConnections = 32;         // requests whose head carried the token
-        int maxPendingConnections = 32;  // peers that have not shown it yet
+        int maxPendingConnections = 32;  // peers that have not shown it yet, beyond which the oldest make room
+        int pendingCeiling = 256;        // such peers held at most; newcomers beyond wait to be taken
         Duration headTimeout = std::chrono::seconds(1);
+        Duration evictableAfter = std::chrono::milliseconds(250);  // without a head, a peer may make room
         Duration requestTimeout = std::chrono::seconds(10);
     };
 
@@ -71,7 +76,13 @@ Q_SIGNALS:
 
 private:
     struct Connection;
+    // Takes what waits in the listener's queue, up to the ceiling, and makes room.
     void accept();
+    void acceptLater();
+    void take(QTcpSocket* socket);
+    // Pushes out the oldest peers without a head past `evictableAfter` while more than
+    // `maxPendingConnections` are held; looks again when the oldest of the rest gets there.
+    void makeRoom();
     void onReadable(const std::shared_ptr<Connection>& connection);
     void onPeerFinished(const std::shared_ptr<Connection>& connection);
     // Whether a whole head may go on reading its body: the token and the host are right.
@@ -93,6 +104,10 @@ private:
     int openConnections_ = 0;
     int authorisedConnections_ = 0;
     std::list<std::shared_ptr<Connection>> pending_;  // oldest first
+    bool accepting_ = false;
+    bool acceptQueued_ = false;
+    bool paused_ = false;  // the listener takes no connects from the system
+    bool roomCheckPending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,7 @@
 #include "commands/CommandPaddingNormalizer.h"
 
+#include "commands/SpokenEditCommands.h"
+
 #include "platform/Regex.h"
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SelfCorrectionResolver.h"
@@ -264,6 +266,15 @@ std::optional<QString> paddingWithoutLeadingUmOrEr(const QString& text, bool ger
 
 // --- Preamble ------------------------------------------------------------------------------------
 
+// A voice edit or a line break said whole ("scratch that", "new paragraph").
+bool paddingIsWholeEdit(const QString& command)
+{
+    static const Regex others(QStringLiteral(R"([^a-z0-9äöüß\s])"));
+    static const Regex spaces(QStringLiteral(R"(\s+)"));
+    const QString normalized = TextTools::trimmed(spaces.replace(others.replace(command.toLower(), QStringLiteral(" ")), QStringLiteral(" ")));
+    return SpokenEditCommands::detect(normalized).has_value() || SpokenEditCommands::isLayoutCommand(normalized);
+}
+
 // A short statement of the speaker's before the command ("I keep forgetting things, so ...",
 // "I'm making pasta. Set a timer ..."). It goes only when the command stands on its own: it begins
 // with a command's first word, says more than its cue ("remind me" alone reads its wording from the
@@ -294,7 +305,10 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
             continue;
         const QString after = TextTools::trimmed(text.mid(split.end()));
         const QString command = leadingStripped(after);
-        if (!opening.matches(command) || TextTools::words(command).size() < 3 || pointsBack.matches(command) || cueOnly.matches(command))
+        // Two words are a command of their own only as a whole edit ("..., so scratch that").
+        const bool shortEdit = TextTools::words(command).size() == 2 && paddingIsWholeEdit(command);
+        if (!opening.matches(command) || (TextTools::words(command).size() < 3 && !shortEdit) || pointsBack.matches(command)
+            || cueOnly.matches(command))
             continue;
         return after;
     }
@@ -318,7 +332,8 @@ const QSet<QString>& paddingCourtesyObjects()
 }
 
 // Words after which "for me" pads the command ("a timer for 10 minutes for me", "into French for
-// me"); after others it may be the wording ("ask Anna to wait for me").
+// me", "delete the last word for me"); after others it may be the wording ("ask Anna to wait for
+// me").
 bool paddingForMeFollows(const QString& word)
 {
     static const QSet<QString> words = [] {
@@ -329,7 +344,8 @@ bool paddingForMeFollows(const QString& word)
                               "tonight", "morning", "afternoon", "evening", "dollar", "dollars", "euro", "euros", "pound", "pounds",
                               "yen", "franc", "francs", "bucks", "usd", "eur", "gbp", "english", "german", "french", "spanish",
                               "italian", "portuguese", "dutch", "japanese", "chinese", "korean", "russian", "arabic", "polish",
-                              "turkish", "greek", "swedish", "norwegian", "danish"})
+                              "turkish", "greek", "swedish", "norwegian", "danish", "word", "words", "sentence", "sentences", "bit",
+                              "paragraph", "line"})
             set.insert(QString::fromLatin1(w));
         return set;
     }();

@@ -357,37 +357,62 @@ QString withCorrectedLength(const QString& text)
                                  + QStringLiteral(")(?![\\d:])\\b"));
     static const Regex bareNumber(QStringLiteral("^\\d+$"));
     static const Regex unit(QStringLiteral("\\b(seconds?|secs?|minutes?|mins?|hours?|hrs?)$"));
+    // A length said as a number or "an" and its unit lends that unit; half or a quarter of an
+    // hour is counted in minutes ("in half an hour, no, 45" is 45 minutes, not hours).
+    static const Regex counted(QStringLiteral("^(?:\\d+|an?)\\s+(seconds?|secs?|minutes?|mins?|hours?|hrs?)$"));
+    static const Regex partOfAnHour(QStringLiteral("^(?:half|(?:a\\s+)?quarter(?:\\s+of)?)\\s+an\\s+hour$"));
     const std::optional<RegexMatch> m = corrected.firstMatch(text);
     if (!m)
         return text;
     QString length = m->captured(3);
     if (bareNumber.matches(length)) {
-        const std::optional<RegexMatch> named = unit.firstMatch(m->captured(2));
-        if (!named)
+        if (const std::optional<RegexMatch> named = counted.firstMatch(m->captured(2)))
+            length += QStringLiteral(" ") + named->captured(1);
+        else if (partOfAnHour.matches(m->captured(2)))
+            length += QStringLiteral(" minutes");
+        else
             return text;
-        length += QStringLiteral(" ") + named->captured(1);
     } else if (bareNumber.matches(m->captured(2)) && !unit.firstMatch(length)) {
         return text;
     }
     return text.left(m->start()) + m->captured(1) + QStringLiteral(" ") + length + text.mid(m->end());
 }
 
-// "tomorrow, no, Friday", "on Monday, sorry, Tuesday": the later day stands.
+// "tomorrow, no, Friday", "on Monday, sorry, Tuesday", "tomorrow at 9, no, Friday at 10": the
+// later day stands, with its own time or the first day's.
 QString withCorrectedDay(const QString& text)
 {
     static const QString day = QStringLiteral("(?:(?:(?:this|next|the\\s+coming|coming)\\s+)?(?:")
                                + reminderSpokenTimes::weekdayAlternatives()
                                + QStringLiteral(")|tomorrow|today|tonight|(?:the\\s+)?day\\s+after\\s+tomorrow)"
                                                 "(?:\\s+(?:morning|afternoon|evening|night))?");
-    static const Regex corrected(QStringLiteral("\\b(?:(on|for|by)\\s+)?(") + day + QStringLiteral(")\\s+")
-                                 + correctionRunPattern() + QStringLiteral("(?:(on|for|by)\\s+)?(") + day
-                                 + QStringLiteral(")\\b(?!\\s*['\u2019]s\\b)"));
+    static const QString at = QStringLiteral("(\\s+(?:at|around|by)\\s+" PLOXEN_CORRECTED_CLOCK ")?");
+    static const Regex corrected(QStringLiteral("\\b(?:(on|for|by)\\s+)?(") + day + QStringLiteral(")") + at + QStringLiteral("\\s+")
+                                 + correctionRunPattern() + QStringLiteral("(?:(on|for|by)\\s+)?(") + day + QStringLiteral(")") + at
+                                 + QStringLiteral("\\b(?!\\s*['\u2019]s\\b)"));
     const std::optional<RegexMatch> m = corrected.firstMatch(text);
     if (!m)
         return text;
-    const QString preposition = m->hasGroup(3) ? m->captured(3) : m->hasGroup(1) ? m->captured(1) : QString();
-    const QString replacement = preposition.isEmpty() ? m->captured(4) : preposition + QStringLiteral(" ") + m->captured(4);
+    const QString preposition = m->hasGroup(4) ? m->captured(4) : m->hasGroup(1) ? m->captured(1) : QString();
+    const QString time = m->hasGroup(6) ? m->captured(6) : m->captured(3);
+    const QString replacement = (preposition.isEmpty() ? QString() : preposition + QStringLiteral(" ")) + m->captured(5) + time;
     return text.left(m->start()) + replacement + text.mid(m->end());
+}
+
+// "at 4 pm, no, in 20 minutes", "in an hour, sorry, at 5": a clock time corrected into a length
+// or back; the later one stands with its own preposition.
+QString withCorrectedKind(const QString& text)
+{
+    static const QString duration = QStringLiteral("(?:") + SpokenDuration::pattern() + QStringLiteral(")");
+    static const Regex clockToLength(QStringLiteral("\\b(?:at|by|around)\\s+" PLOXEN_CORRECTED_CLOCK "\\s+") + correctionRunPattern()
+                                     + QStringLiteral("((?:in|within|after)\\s+") + duration + QStringLiteral(")\\b"));
+    static const Regex lengthToClock(QStringLiteral("\\b(?:in|within|after)\\s+") + duration + QStringLiteral("\\s+") + correctionRunPattern()
+                                     + QStringLiteral("((?:at|by|around)\\s+" PLOXEN_CORRECTED_CLOCK ")(?![\\d:])\\b"));
+    for (const Regex* rule : {&clockToLength, &lengthToClock}) {
+        if (const std::optional<RegexMatch> m = rule->firstMatch(text))
+            return text.left(m->start()) + m->captured(1) + text.mid(m->end());
+    }
+    return text;
 }
 
 #undef PLOXEN_CORRECTED_CLOCK
@@ -401,7 +426,7 @@ QString ReminderIntentDetector::withCorrectedTimes(const QString& normalized)
     constexpr int kMostCorrections = 4;
     QString text = normalized;
     for (int pass = 0; pass < kMostCorrections; ++pass) {
-        const QString next = withCorrectedDay(withCorrectedLength(withCorrectedClock(text)));
+        const QString next = withCorrectedKind(withCorrectedDay(withCorrectedLength(withCorrectedClock(text))));
         if (next == text)
             break;
         text = next;

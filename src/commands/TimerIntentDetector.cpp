@@ -273,6 +273,20 @@ std::optional<double> countdownSeconds(const QString& text)
     return std::nullopt;
 }
 
+// A countdown said with the reason for it ("set a timer for 10 minutes so the pasta doesn't
+// overcook", "a 5 minute timer for the eggs", "timer für 10 Minuten, damit ..."): the countdown
+// before the first connecting word that leaves one. The reason names no timer and is not kept.
+std::optional<double> countdownSecondsBeforeReason(const QString& text)
+{
+    static const Regex connector(QStringLiteral(R"(\s(?:so(?:\s+that)?|because|cause|since|as|while|until|till|before|for|to|damit|weil|bis|für|fur)\s+\S)"),
+                                 Regex::CaseInsensitive);
+    for (const RegexMatch& cut : connector.allMatches(text)) {
+        if (const std::optional<double> seconds = countdownSeconds(text.left(cut.start())))
+            return seconds;
+    }
+    return std::nullopt;
+}
+
 TimerTarget targetNamed(const RegexMatch& match, int workGroup)
 {
     if (match.hasGroup(workGroup))
@@ -354,6 +368,8 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
     if (anyMatches(t.openPanel, normalizedText))
         return TimerIntent{TimerIntentAction::openPanel()};
     if (const std::optional<double> seconds = countdownSeconds(normalizedText))
+        return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
+    if (const std::optional<double> seconds = countdownSecondsBeforeReason(normalizedText))
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
     if (anyMatches(t.pause, normalizedText))
         return TimerIntent{TimerIntentAction::pause()};

@@ -114,6 +114,7 @@ QCoro::Task<void> RecordingCycle::runTranscription(QByteArray audioData, Dictati
         request.audioData = audioData;
         request.cycleID = context.cycleID.rawValue();
         request.recordingDurationSeconds = duration;
+        request.dictatedText = mode == InputMode::dictation;
         std::optional<RunningApplicationInfo> app = s().capturedPreferredExternalAppForInjection;
         if (!app && operations_.preferredExternalAppForInjection)
             app = operations_.preferredExternalAppForInjection();

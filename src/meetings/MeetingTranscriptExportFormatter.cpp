@@ -83,6 +83,34 @@ QList<Cue> wordCueBlocks(const TranscriptSegment& segment)
     return cues;
 }
 
+// A time on the file's millisecond clock, as formatSRTTimestamp prints it.
+qint64 cueMilliseconds(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(std::llround(seconds * 1000.0)) : 0;
+}
+
+// Players stack cues that are on screen together: the cues go in time order, cues that begin at
+// the same moment are shown as one, and each ends by the time the next begins (estimated word ends
+// and the minimum cue lengths reach past it).
+QList<Cue> keptApart(QList<Cue> cues)
+{
+    std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return cueMilliseconds(a.start) < cueMilliseconds(b.start); });
+    QList<Cue> apart;
+    for (const Cue& cue : cues) {
+        if (!apart.isEmpty() && cueMilliseconds(cue.start) == cueMilliseconds(apart.last().start)) {
+            apart.last().end = std::max(apart.last().end, cue.end);
+            apart.last().text += QLatin1Char('\n') + cue.text;
+            continue;
+        }
+        apart.append(cue);
+    }
+    for (qsizetype i = 0; i + 1 < apart.size(); ++i) {
+        if (cueMilliseconds(apart[i].end) > cueMilliseconds(apart[i + 1].start))
+            apart[i].end = apart[i + 1].start;
+    }
+    return apart;
+}
+
 }  // namespace
 
 QString shortClockText(double seconds)
@@ -142,6 +170,7 @@ QString srt(const QList<TranscriptSegment>& segments, double duration)
             cues.append(cue);
         }
     }
+    cues = keptApart(std::move(cues));
     QStringList blocks;
     for (qsizetype i = 0; i < cues.size(); ++i) {
         blocks.append(QString::number(i + 1) + QLatin1Char('\n') + formatSRTTimestamp(cues[i].start) + QStringLiteral(" --> ")

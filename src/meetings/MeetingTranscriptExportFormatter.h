@@ -16,7 +16,9 @@ namespace ploxen::MeetingTranscriptExportFormatter {
 QString markdown(const QList<TranscriptSegment>& segments, Date generatedAt, double duration);
 // Cues of at most 8 words and 4 s from the word timings, or one cue per segment when no segment
 // has a visible word; blocks separated by one empty line, one line feed at the end, empty without
-// segments. A cue text never holds an empty line, which would end the cue early.
+// segments. A cue text never holds an empty line, which would end the cue early. Cues never
+// overlap: in time order, each ends no later than the next begins, and cues that would begin
+// together are one cue of their lines.
 QString srt(const QList<TranscriptSegment>& segments, double duration);
 
 // "m:ss", or "h:mm:ss" from an hour on; negative counts as 0.

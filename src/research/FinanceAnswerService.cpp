@@ -222,7 +222,9 @@ std::optional<ParsedQuery> currencyPair(const QString& question, const QString& 
     }
     if (mentions.size() < 2 || mentions[0].code == mentions[1].code)
         return std::nullopt;
-    static const Regex askedIn(QStringLiteral("\\bhow\\s+(?:many|much)\\s+(?:\\S+\\s+)?$"));
+    // "how many euros is 20 dollars" asks in the first; "how much is €50 in dollars" does not.
+    static const Regex askedIn(
+        QStringLiteral("\\bhow\\s+(?:many|much)\\s+(?:(?!(?:is|are|was|were|would|will|does|do)\\s)\\S+\\s+)?$"));
     CurrencyMention from = mentions[0];
     CurrencyMention to = mentions[1];
     if (askedIn.matches(normalized.left(mentions[0].start)))

@@ -69,6 +69,14 @@ PublicDataFetchError cancelledError()
     return {PublicDataFetchError::Kind::transport, QStringLiteral("OperationCanceledError")};
 }
 
+// As many as Qt follows by itself.
+constexpr int kMaximumRedirects = 50;
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 bool isAllowedAddress(const QUrl& url)
@@ -112,9 +120,8 @@ QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeo
     request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Each redirect is let through by `load` only when its target passes the same checks as the
-    // first address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // `load` asks a redirect's target itself, once it passes the same checks as the first address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -146,61 +153,67 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
     const auto& watcher = addressWatcher();
     if (!isAllowedAddress(url) || (watcher && !watcher(url)))
         co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
-    if (cancellation && cancellation->isCancelled())
-        co_return R(failure(cancelledError()));
 
-    QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));
-    if (cancellation)
-        PublicDataCancellationHook::set(*cancellation, [reply = QPointer<QNetworkReply>(reply)] {
-            if (reply)
-                reply->abort();
-        });
-    // A redirect's target is asked only when it is an address the first one could have been.
-    auto redirectRefused = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirectRefused, &watcher](const QUrl& target) {
-        if (isAllowedAddress(target) && (!watcher || watcher(target))) {
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
-        *redirectRefused = true;
-        reply->abort();
-    });
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    reply->deleteLater();
-    if (cancellation) {
-        PublicDataCancellationHook::set(*cancellation, {});
-        if (cancellation->isCancelled())
+    // Each redirect is asked as a request of its own: a reply Qt carries on to the target keeps
+    // the redirect's headers and, when a late copy of them comes after the target's, joins both
+    // ("Content-Length: 0, 10"), and the body would then look cut short.
+    for (int redirects = 0;; ++redirects) {
+        if (cancellation && cancellation->isCancelled())
             co_return R(failure(cancelledError()));
-    }
+        QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));
+        if (cancellation)
+            PublicDataCancellationHook::set(*cancellation, [reply = QPointer<QNetworkReply>(reply)] {
+                if (reply)
+                    reply->abort();
+            });
+        auto tooLarge = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+            if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        reply->deleteLater();
+        if (cancellation) {
+            PublicDataCancellationHook::set(*cancellation, {});
+            if (cancellation->isCancelled())
+                co_return R(failure(cancelledError()));
+        }
 
-    if (*redirectRefused)
-        co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
-    if (*tooLarge)
-        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt()), status.toInt()}));
-    if (reply->error() != QNetworkReply::NoError)
-        co_return R(failure(networkError(reply->error())));
-    if (!status.isValid())
-        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
-    QByteArray body = reply->readAll();
-    // When the connection closes after the last bytes that came were already read, Qt ends the
-    // reply without an error, as for a body whose end the close marks. A body shorter than the
-    // length the server announced was cut off on the way. (Qt drops the announced length of a
-    // body it decompresses, so this compares only lengths of the same bytes.)
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && body.size() != announced.toLongLong())
-        co_return R(failure(networkError(QNetworkReply::RemoteHostClosedError)));
-    co_return R(std::move(body));
+        if (*tooLarge)
+            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // Without a Location that reads as an address, a redirect's status is an answer like any other.
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status.isValid() && isRedirect(status.toInt()) && location.isValid() && !location.isEmpty()
+            && reply->error() == QNetworkReply::NoError) {
+            // A redirect's target is asked only when it is an address the first one could have been.
+            const QUrl target = url.resolved(location);
+            if (!isAllowedAddress(target) || (watcher && !watcher(target)))
+                co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
+            if (redirects == kMaximumRedirects)
+                co_return R(failure(networkError(QNetworkReply::TooManyRedirectsError)));
+            url = target;
+            continue;
+        }
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt()), status.toInt()}));
+        if (reply->error() != QNetworkReply::NoError)
+            co_return R(failure(networkError(reply->error())));
+        if (!status.isValid())
+            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
+        QByteArray body = reply->readAll();
+        // When the connection closes after the last bytes that came were already read, Qt ends the
+        // reply without an error, as for a body whose end the close marks. A body shorter than the
+        // length the server announced was cut off on the way. (Qt drops the announced length of a
+        // body it decompresses, so this compares only lengths of the same bytes.)
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && body.size() != announced.toLongLong())
+            co_return R(failure(networkError(QNetworkReply::RemoteHostClosedError)));
+        co_return R(std::move(body));
+    }
 }
 
 }  // namespace ploxen::PublicDataFetch

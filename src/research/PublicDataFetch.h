@@ -69,8 +69,8 @@ std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QStrin
 // would otherwise read as a space).
 QString encodedQuery(const QList<QPair<QString, QString>>& items);
 // The GET request of every fetch: the idle time-out, past every cache, the given headers only
-// (Accept-Encoding stays Qt's, which decompresses what it asked for); a redirect waits for the
-// fetch to allow it.
+// (Accept-Encoding stays Qt's, which decompresses what it asked for); a redirect is not followed
+// by Qt but handed back to the fetch.
 QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout,
                             const PublicDataHeaders& headers = {});
 // The address an environment variable puts in place of a group of services' public hosts (the

@@ -49,7 +49,7 @@ bool leaseStillCurrent(const ResearchBranchOperations& ops, const PostTranscript
 BranchHandOver handOver(const PostTranscriptionTaskRequest& request, const std::optional<QString>& finalText, bool didResearch,
                   bool deliveryOwnsCompletion = false)
 {
-    return BranchHandOver{finalText.value_or(request.text), didResearch, deliveryOwnsCompletion};
+    return BranchHandOver{finalText.value_or(request.text), didResearch, deliveryOwnsCompletion, false};
 }
 
 // --- Primary research -----------------------------------------------------------------------
@@ -128,7 +128,9 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
         }
         ops.applyPrimaryDeferredPresentation(receipt, context);
     }
-    co_return handOver(request, assembly.finalText, assembly.didResearch);
+    BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch);
+    handedOver.answeredWithoutModel = outcome.answeredWithoutModel;
+    co_return handedOver;
 }
 
 // --- Follow-ups ---------------------------------------------------------------------------------
@@ -308,7 +310,7 @@ QCoro::Task<std::optional<ResearchBranch::HandOver>> ResearchBranch::run(PostTra
     if (!intents.research) {
         // Routing flagged research without an intent: nothing to research, the transcript goes on.
         const QString text = request.text;
-        return [](QString kept) -> QCoro::Task<std::optional<BranchHandOver>> { co_return BranchHandOver{kept, false, false}; }(text);
+        return [](QString kept) -> QCoro::Task<std::optional<BranchHandOver>> { co_return BranchHandOver{kept, false, false, false}; }(text);
     }
     const ResearchIntent intent = *intents.research;
     if (intent.intentKind == ResearchIntentKind::howTo) {

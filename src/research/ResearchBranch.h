@@ -41,6 +41,8 @@ public:
         // An insertion of the follow-up still waits for its target: that delivery completes the
         // overlay, not the task.
         bool deliveryOwnsCompletion = false;
+        // What was shown came from no language model (a utility answer, a fixed text).
+        bool answeredWithoutModel = false;
 
         friend bool operator==(const HandOver&, const HandOver&) = default;
     };

@@ -1,6 +1,7 @@
 #include "research/ResearchConversationContext.h"
 
 #include "platform/Log.h"
+#include "text/TextTools.h"
 
 #include <algorithm>
 
@@ -11,6 +12,13 @@ namespace {
 LogLine contextLog()
 {
     return LogLine(QStringLiteral("[ResearchContext]"), QStringLiteral("💬"));
+}
+
+// The same question asked again in other capitals, spacing or closing punctuation (one road
+// records the words as said, another the cleaned query) is one question.
+QString questionKey(const QString& question)
+{
+    return TextTools::words(TextTools::trimmedOfPunctuation(question).toCaseFolded()).join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -59,8 +67,9 @@ void ResearchConversationContext::addEntry(const QString& question, const QStrin
         return;
     prune();
     const QDateTime now = clock_.wallNow();
-    if (!history_.isEmpty() && history_.last().question == q && history_.last().answer == a)
-        history_.last().timestamp = now;
+    // A repeat of the newest question takes its place, with the answer given last.
+    if (!history_.isEmpty() && questionKey(history_.last().question) == questionKey(q))
+        history_.last() = {q, a, now};
     else
         history_.append({q, a, now});
     while (history_.size() > kMaxHistorySize)

@@ -35,7 +35,8 @@ public:
     static ResearchConversationContext& shared();
 
     // Stores the exchange when `lease` (the current one when none is given) has an account and is
-    // still current, and neither text is blank; a repeat of the newest exchange only refreshes it.
+    // still current, and neither text is blank. The newest question asked again (whatever its
+    // capitals, spacing or closing punctuation) is replaced by the new exchange, not added twice.
     void addEntry(const QString& question, const QString& answer, std::optional<AccountDataLease> lease = std::nullopt);
     void set(const QString& question, const QString& answer, std::optional<AccountDataLease> lease = std::nullopt)
     {

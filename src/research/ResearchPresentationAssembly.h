@@ -66,6 +66,9 @@ struct ResearchPrimaryFlowOutcome {
     ResearchLookupPresentation presentation = ResearchLookupPresentation::panel;
     ResearchAnswerRecoveryRoute route = ResearchAnswerRecoveryRoute::direct;
     ResearchFailurePolicy::Reason reason = ResearchFailurePolicy::Reason::noAnswers;
+    // No language model wrote what is shown: a utility answer (the clock, a sum, a quote, the
+    // weather), a fixed text or the warning without cloud access.
+    bool answeredWithoutModel = false;
 
     friend bool operator==(const ResearchPrimaryFlowOutcome&, const ResearchPrimaryFlowOutcome&) = default;
 };

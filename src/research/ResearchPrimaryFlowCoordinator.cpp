@@ -23,12 +23,21 @@ Outcome outcomeOf(Outcome::Kind kind, const ResearchIntent& intent)
     return outcome;
 }
 
-Outcome answered(const ResearchIntent& intent, FactualAnswer answer, QString finalText)
+Outcome answered(const ResearchIntent& intent, FactualAnswer answer, QString finalText, bool withoutModel = false)
 {
     Outcome outcome = outcomeOf(Outcome::Kind::answer, intent);
     outcome.answer = std::move(answer);
     outcome.finalText = std::move(finalText);
+    outcome.answeredWithoutModel = withoutModel;
     return outcome;
+}
+
+QString answerFinalText(const ResearchIntent& intent) { return QStringLiteral("Answer: ") + intent.topic; }
+
+// The clock, a sum, a quote or the weather: worked out or read from its service, by no model.
+Outcome answeredByUtility(const ResearchIntent& intent, FactualAnswer answer)
+{
+    return answered(intent, std::move(answer), answerFinalText(intent), true);
 }
 
 Outcome warned(const ResearchIntent& intent, QString message, bool article)
@@ -36,6 +45,7 @@ Outcome warned(const ResearchIntent& intent, QString message, bool article)
     Outcome outcome = outcomeOf(Outcome::Kind::cloudWarning, intent);
     outcome.message = std::move(message);
     outcome.article = article;
+    outcome.answeredWithoutModel = true;
     return outcome;
 }
 
@@ -61,8 +71,6 @@ ResearchAnswerProgressCallback answerProgress(const ProgressCallback& onProgress
     return [onProgress](const ResearchAnswerProgress& progress) { onProgress(ResearchPrimaryFlowProgress(progress)); };
 }
 
-QString answerFinalText(const ResearchIntent& intent) { return QStringLiteral("Answer: ") + intent.topic; }
-
 // After a lookup or the primary answer failed: the recovery ladder where the policy allows it,
 // else (or when it was cancelled) a failure, with a guide from no sources for a how-to intent.
 QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRequest request, ResearchError error,
@@ -84,6 +92,7 @@ QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRe
             if (request.modeIsAICommand) {
                 Outcome outcome = outcomeOf(Outcome::Kind::genericAnswerFallback, intent);
                 outcome.answer = FactualAnswer{intent.topic, Flow::kGenericAnswerFallbackText, {}, FactualAnswer::Style::standard};
+                outcome.answeredWithoutModel = true;
                 co_return outcome;
             }
             co_return outcomeOf(Outcome::Kind::openWebFallback, intent);
@@ -112,7 +121,7 @@ QCoro::Task<Outcome> withoutCloud(SharedFlowOperations ops, ResearchPrimaryFlowR
         co_return warned(intent, warning, true);
     if (intent.intentKind == ResearchIntentKind::answer) {
         if (std::optional<FactualAnswer> utility = co_await ops->resolveUtilityAnswer(intent.topic, answerProgress(onProgress)))
-            co_return answered(intent, std::move(*utility), answerFinalText(intent));
+            co_return answeredByUtility(intent, std::move(*utility));
     }
     co_return warned(intent, warning, false);
 }
@@ -156,7 +165,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
     }
 
     if (std::optional<FactualAnswer> utility = co_await ops->resolveUtilityAnswer(intent.topic, answerProgress(onProgress)))
-        co_return answered(intent, std::move(*utility), answerFinalText(intent));
+        co_return answeredByUtility(intent, std::move(*utility));
 
     // A request for news reads the news feeds and lists what they carry: a bare one ("latest
     // news") for the day's top stories, one on a subject ("latest news about electric cars", which
@@ -178,8 +187,9 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
     if (!primary.ok())
         co_return co_await failurePath(ops, request, primary.error(), onProgress);
     const ResearchPrimaryAnswerOutcome& answer = primary.value();
-    co_return answered(intent, answer.answer,
-                       answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff ? Flow::kHandoffFinalText : answerFinalText(intent));
+    // The hand-off to the agent chord is a fixed text.
+    const bool handedOff = answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff;
+    co_return answered(intent, answer.answer, handedOff ? Flow::kHandoffFinalText : answerFinalText(intent), handedOff);
 }
 
 }  // namespace

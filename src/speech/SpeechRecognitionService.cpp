@@ -4,7 +4,10 @@
 
 namespace ploxen {
 
-SpeechRecognitionService::SpeechRecognitionService(std::function<ProviderManager&()> registry) : registry_(std::move(registry)) {}
+SpeechRecognitionService::SpeechRecognitionService(std::function<ProviderManager&()> registry, TranscriptFinisher finish)
+    : registry_(std::move(registry)), finish_(std::move(finish))
+{
+}
 
 void SpeechRecognitionService::startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason)
 {
@@ -71,8 +74,16 @@ QCoro::Task<Result<STTTranscriptionResult, SpeechError>> SpeechRecognitionServic
         };
     }
     ProviderManager& registry = registry_();
-    co_return co_await registry.transcribe(std::move(request.audioData), request.cycleID, request.recordingDurationSeconds,
-                                           std::move(request.vocabularyContext), std::move(routed), std::move(progress), token);
+    const bool dictated = request.dictatedText;
+    Result<STTTranscriptionResult, SpeechError> outcome =
+        co_await registry.transcribe(std::move(request.audioData), request.cycleID, request.recordingDurationSeconds,
+                                     std::move(request.vocabularyContext), std::move(routed), std::move(progress), token);
+    if (outcome.ok() && dictated && finish_) {
+        STTTranscriptionResult finished = outcome.value();
+        finished.text = finish_(finished.text);
+        co_return finished;
+    }
+    co_return outcome;
 }
 
 }  // namespace ploxen

@@ -16,8 +16,12 @@ class ProviderManager;
 
 class SpeechRecognitionService : public SpeechService, public TranscriptionRegistryService {
 public:
+    // What every recognised transcript of dictated text passes before the cycle sees it, from any
+    // provider: the spoken punctuation and layout commands ("new line" is the break).
+    using TranscriptFinisher = std::function<QString(const QString& text)>;
+
     // The registry is asked for on first use, so that nothing is loaded before it is needed.
-    explicit SpeechRecognitionService(std::function<ProviderManager&()> registry);
+    explicit SpeechRecognitionService(std::function<ProviderManager&()> registry, TranscriptFinisher finish = {});
 
     void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason) override;
     bool isTranscriptionInProgress() const override;
@@ -38,6 +42,7 @@ public:
 
 private:
     std::function<ProviderManager&()> registry_;
+    TranscriptFinisher finish_;
 };
 
 }  // namespace ploxen

@@ -40,6 +40,9 @@ public:
         std::optional<QUuid> cycleID;
         std::optional<double> recordingDurationSeconds;
         std::optional<DictationVocabularyResolutionContext> vocabularyContext;
+        // The words are typed as dictated text: spoken punctuation and layout commands in them
+        // become the marks and breaks they name. A command recording's words are read as said.
+        bool dictatedText = false;
     };
 
     virtual ~TranscriptionRegistryService() = default;

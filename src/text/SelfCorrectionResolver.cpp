@@ -84,6 +84,63 @@ const QSet<QString>& fillerTokens()
     return set;
 }
 
+// Words that open a phrase of their own rather than name the unit of a value before them.
+bool isPhraseWord(const QString& token)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w : {"to", "at", "in", "on", "for", "with", "by", "from", "of", "about", "and", "or", "but", "so", "then", "the",
+                              "a", "an", "that", "this", "because", "please", "as", "if", "when", "before", "after", "um", "am", "zu",
+                              "fur", "mit", "und", "oder", "im", "der", "die", "das", "den", "dem", "bei", "nach", "vor"})
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return words.contains(token);
+}
+
+// Where the corrected value of a correction ends: after its first word (of the first three) that
+// holds a digit or names a day; -1 when it names none.
+qsizetype correctedValueEnd(const QString& newFragment)
+{
+    static const QSet<QString> days{QStringLiteral("monday"),   QStringLiteral("tuesday"),  QStringLiteral("wednesday"),
+                                    QStringLiteral("thursday"), QStringLiteral("friday"),   QStringLiteral("saturday"),
+                                    QStringLiteral("sunday"),   QStringLiteral("montag"),   QStringLiteral("dienstag"),
+                                    QStringLiteral("mittwoch"), QStringLiteral("donnerstag"), QStringLiteral("freitag"),
+                                    QStringLiteral("samstag"),  QStringLiteral("sonntag"),  QStringLiteral("today"),
+                                    QStringLiteral("tomorrow"), QStringLiteral("tonight"),  QStringLiteral("heute"),
+                                    QStringLiteral("morgen"),   QStringLiteral("ubermorgen")};
+    static const Regex word(QStringLiteral("\\S+"));
+    int seen = 0;
+    for (const RegexMatch& match : word.allMatches(newFragment)) {
+        if (++seen > 3)
+            break;
+        const QString token = falseStartToken(match.captured(0));
+        if (std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }) || days.contains(token))
+            return match.end();
+    }
+    return -1;
+}
+
+// What takes the place of the corrected value and of the words said after it before the marker
+// (`oldTail`, the "pm" of "at 4 pm"). Those words go right after the corrected value when they
+// are its unit and the correction names none of its own ("4 chairs, no, 6 for the party" is "6
+// chairs for the party"), never after the whole correction; a correction that goes on past its
+// value restates what followed it ("on Monday at 9, no, Tuesday at 10").
+QString correctedFromTarget(const QString& oldTail, const QString& newFragment)
+{
+    const QStringList tailTokens = correctionTokens(oldTail);
+    const qsizetype valueEnd = tailTokens.isEmpty() ? -1 : correctedValueEnd(newFragment);
+    if (valueEnd < 0)
+        return newFragment + oldTail;
+    const QString newRest = newFragment.mid(valueEnd);
+    const QStringList restTokens = correctionTokens(newRest);
+    if (restTokens.isEmpty())
+        return newFragment + oldTail;
+    if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && isPhraseWord(restTokens.first()))
+        return newFragment.left(valueEnd) + QLatin1Char(' ') + TextTools::trimmed(oldTail) + newRest;
+    return newFragment;
+}
+
 struct ResolverRegexes {
     Regex verbatimLead;
     Regex falseStartSentence;
@@ -197,7 +254,8 @@ bool acceptsGenericCorrection(const QString& oldFragment, const QString& newFrag
 
 QString applyGenericChainToClause(const QString& clause)
 {
-    if (DictationRepairMarkerPolicy::findMarkers(clause, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty())
+    if (DictationRepairMarkerPolicy::findMarkers(clause, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty()
+        || holdsTimeCorrectionLeftAsSaid(clause))
         return clause;
     return TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, [](const RegexMatch& match) -> std::optional<QString> {
         QString rawOld = match.captured(1);
@@ -390,8 +448,13 @@ QString resolveDictationCorrectionChains(const QString& text)
     const QString beforeMarkerless = result;
     result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
     const QString afterMarkerless = result;
-    result = applyNearCorrectionMarkers(result,
-                                        [&](const QString& window) { return applyRuleTable(window, tables.chainSlotRules); });
+    // Times and lengths before the chain rows, in the same window: the rows know clock times only
+    // in part and no lengths, and would leave the first time's unit behind ("at 4 pm, no, half
+    // past 4" kept its "pm" at the end of the sentence); the rows that fold "in the morning" into
+    // "am" still see what the correction left.
+    result = applyNearCorrectionMarkers(result, [&](const QString& window) {
+        return applyRuleTable(applySpokenTimeCorrections(window), tables.chainSlotRules);
+    });
     result = applyGenericFragmentChain(result);
     result = NumeralNormalizer::normalizeSpelledNumberWords(result);
     result = NumeralNormalizer::normalizeGermanClockFragments(result);
@@ -466,8 +529,7 @@ QString mergedInlineCorrectionFragment(const QString& oldFragment, const QString
     const auto range = correctionTargetRange(oldFragment, correctionFragmentCategory(oldFragment));
     if (!range)
         return newFragment;
-    QString merged = oldFragment;
-    merged.replace(range->first, range->second - range->first, newFragment);
+    QString merged = oldFragment.left(range->first) + correctedFromTarget(oldFragment.mid(range->second), newFragment);
     static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
     static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
     merged = runs.replace(merged, QStringLiteral(" "));

@@ -102,55 +102,68 @@ TEST(AuthManager, AFailedSignInKeepsEverythingAndSaysWhy)
     EXPECT_FALSE(h.backendHarness.scope.current().accountID);
 }
 
-TEST(AuthManager, WithoutASecretStoreEverySignInFailsClearlyAndNothingIsKept)
+// Without a working keyring a sign-in still signs the user in, for this run: the manager says the
+// sign-in will not be remembered after quitting, nothing of the session lands in the defaults,
+// and the next launch is signed out. The sign-up's confirmation link works while the run lasts.
+TEST(AuthManager, WithoutASecretStoreASignInLastsTheRunAndSaysItWillNotBeRemembered)
 {
-    // E-mail sign-in, sign-up and the browser sign-in each end with the same clear reason; the
-    // account stays signed out, nothing lands in the defaults, and neither an account is asked
-    // for nor the browser opened when the verifier cannot be kept.
     struct Case {
         const char* name;
         std::function<QCoro::Task<Result<bool, AccountError>>(AuthManager&)> run;
-        const char* unsentPath;
+        bool confirmationLink;
     };
     const Case cases[] = {
-        {"password", [](AuthManager& m) { return m.signIn(kAda, kPassword); }, nullptr},
-        {"sign-up", [](AuthManager& m) { return m.signUp(QStringLiteral("new@example.com"), kPassword); }, "/auth/v1/signup"},
-        {"browser", [](AuthManager& m) { return m.signInWithSocialProvider(SocialAuthProvider::google); }, nullptr},
+        {"password", [](AuthManager& m) { return m.signIn(kAda, kPassword); }, false},
+        {"sign-up", [](AuthManager& m) { return m.signUp(QStringLiteral("new@example.com"), kPassword); }, false},
+        {"sign-up by its link", [](AuthManager& m) { return m.signUp(QStringLiteral("new@example.com"), kPassword); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AccountHarness h;
         REQUIRE_ACCOUNT_BACKEND(h);
         h.backend().addUser(kAda, kPassword);
+        h.backend().setSignUpNeedsConfirmation(c.confirmationLink);
         h.finish(h.manager->checkSession());
+        QStringList told;
+        QObject::connect(h.manager.get(), &AuthManager::sessionNotKept, [&](const QString& text) { told << text; });
         h.backendHarness.secrets.setFailure(SecretStoreError::Unavailable);
         const auto outcome = h.finish(c.run(*h.manager));
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error().code, SupabaseAuthClient::secretStoreRefused);
-        EXPECT_EQ(h.manager->errorMessage(), SupabaseAuthClient::kSecretStoreRefusedText);
-        EXPECT_FALSE(h.manager->isSignedIn());
-        EXPECT_FALSE(h.manager->isLoading());
-        EXPECT_FALSE(h.backendHarness.scope.current().accountID);
-        EXPECT_TRUE(h.browser.opened.isEmpty());
-        for (const QString& key : h.backendHarness.domain.standard()->keys())
-            EXPECT_FALSE(key.contains(QStringLiteral("auth-token"))) << key.toStdString();
-        if (c.unsentPath)
-            EXPECT_TRUE(h.backend().requestsTo(c.unsentPath).isEmpty());
-        // Once the store works again, the same sign-in goes through and is kept.
-        h.backendHarness.secrets.setFailure(std::nullopt);
-        if (QByteArray(c.name) == "password") {
-            ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
-            EXPECT_TRUE(h.storedSession());
+        ASSERT_TRUE(outcome.ok()) << outcome.error().description.toStdString();
+        if (c.confirmationLink) {
+            const auto link = h.backend().confirmationLink(QStringLiteral("new@example.com"));
+            ASSERT_TRUE(link);
+            EXPECT_TRUE(h.manager->handleAuthCallbackURL(*link));
+            ASSERT_TRUE(test::waitUntil([&] { return h.manager->isSignedIn(); }));
         }
+        EXPECT_TRUE(h.manager->isSignedIn());
+        EXPECT_TRUE(h.backendHarness.scope.current().accountID);
+        EXPECT_EQ(h.manager->sessionNotice(), AuthManager::kSessionNotKeptText);
+        // The sign-in's own view says so; nothing else pops up.
+        EXPECT_EQ(told, QStringList{});
+        EXPECT_EQ(h.manager->errorMessage(), std::nullopt);
+        const QString token = h.manager->session()->accessToken;
+        for (const QString& key : h.backendHarness.domain.standard()->keys()) {
+            EXPECT_FALSE(key.contains(QStringLiteral("auth-token"))) << key.toStdString();
+            EXPECT_FALSE(h.backendHarness.domain.standard()->value(key).toString().contains(token)) << key.toStdString();
+        }
+        EXPECT_FALSE(h.storedSession());
+
+        h.relaunch();
+        h.finish(h.manager->checkSession());
+        EXPECT_FALSE(h.manager->isSignedIn());
+        EXPECT_EQ(h.manager->sessionNotice(), QString());
     }
 }
 
+// A renewal the keyring refuses keeps this run signed in and says the next launch will not be;
+// once the keyring takes a renewal again, the notice goes.
 TEST(AuthManager, ARenewalTheSecretStoreRefusesServesThisRunAndTellsTheUser)
 {
     AccountHarness h;
     REQUIRE_ACCOUNT_BACKEND(h);
     h.backend().addUser(kAda, kPassword);
     ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    EXPECT_EQ(h.manager->sessionNotice(), QString());
     const QString first = h.manager->session()->accessToken;
     QStringList told;
     QObject::connect(h.manager.get(), &AuthManager::sessionNotKept, [&](const QString& text) { told << text; });
@@ -160,10 +173,17 @@ TEST(AuthManager, ARenewalTheSecretStoreRefusesServesThisRunAndTellsTheUser)
     ASSERT_TRUE(renewed);
     EXPECT_NE(*renewed, first);
     EXPECT_TRUE(h.manager->isSignedIn());
-    EXPECT_EQ(told, QStringList{AuthManager::kRenewalNotKeptText});
-    EXPECT_EQ(h.manager->errorMessage(), AuthManager::kRenewalNotKeptText);
+    EXPECT_EQ(told, QStringList{AuthManager::kSessionNotKeptText});
+    EXPECT_EQ(h.manager->sessionNotice(), AuthManager::kSessionNotKeptText);
     for (const QString& key : h.backendHarness.domain.standard()->keys())
         EXPECT_FALSE(key.contains(QStringLiteral("auth-token"))) << key.toStdString();
+
+    h.backendHarness.secrets.setFailure(std::nullopt);
+    h.backendHarness.time.clock().advance(std::chrono::seconds(3600 - 30));
+    ASSERT_TRUE(h.finish(h.manager->ensureAccessToken()));
+    EXPECT_EQ(h.manager->sessionNotice(), QString());
+    EXPECT_TRUE(h.storedSession());
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST(AuthManager, TheSavedSessionIsRestoredAtTheNextLaunchAndAnExpiredOneIsRenewedFirst)

@@ -5,6 +5,7 @@
 #include "support/AccountHarness.h"
 
 #include "account/SocialAuthURLRules.h"
+#include "platform/SecretStore.h"
 #include "platform/UrlQueryItems.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -79,6 +80,25 @@ TEST_F(SocialSignIn, TheCallbackOfTheWaitingAttemptSignsTheUserIn)
     const QString code = *UrlQueryItems::first(UrlQueryItems::of(*callback), QStringLiteral("code"))->value;
     for (const QString& line : log.texts())
         EXPECT_FALSE(line.contains(code)) << line.toStdString();
+}
+
+// Without a working keyring the browser still opens, its callback still signs the user in (the
+// verifier waited in memory), and the sign-in lasts until quitting, as the manager says.
+TEST_F(SocialSignIn, WithoutASecretStoreTheBrowserSignInLastsTheRun)
+{
+    h.backendHarness.secrets.setFailure(SecretStoreError::Unavailable);
+    const QUrl authorize = start();
+    ASSERT_TRUE(authorize.isValid());
+    const auto callback = h.backend().completeAuthorization(authorize, QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
+    ASSERT_TRUE(finished().ok()) << outcome->error().description.toStdString();
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(h.manager->sessionNotice(), AuthManager::kSessionNotKeptText);
+    EXPECT_FALSE(h.storedSession());
+    h.relaunch();
+    h.finish(h.manager->checkSession());
+    EXPECT_FALSE(h.manager->isSignedIn());
 }
 
 TEST_F(SocialSignIn, StaleCallbacksAreIgnoredWhileTheAttemptWaits)

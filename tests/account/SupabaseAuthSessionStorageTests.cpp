@@ -86,7 +86,9 @@ TEST(SupabaseAuthSessionStorage, AnOldVerifierIsNeverAdoptedAndDefaultsCopiesMov
     EXPECT_FALSE(h.domain.standard()->contains(kV3 + QStringLiteral(".") + kSessionKey));
 }
 
-TEST(SupabaseAuthSessionStorage, AWriteTheStoreRefusesIsReportedAndNothingOfItIsKept)
+// A write the secret store refuses serves the rest of the run from memory and is reported; it is
+// never written in the clear, and another run (a new storage) does not find it.
+TEST(SupabaseAuthSessionStorage, AWriteTheStoreRefusesServesThisRunFromMemoryOnly)
 {
     SessionStorageHarness h;
     ASSERT_TRUE(h.secrets.write(KeychainManager::accountSessionService, kSessionKey, QStringLiteral("kept")).ok());
@@ -95,17 +97,24 @@ TEST(SupabaseAuthSessionStorage, AWriteTheStoreRefusesIsReportedAndNothingOfItIs
     h.refuseWrites = true;
     test::LogCapture log;
     EXPECT_FALSE(storage->store(kSessionKey, "refused"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Keychain write failed for sb-ref-auth-token; nothing kept")));
-    // Neither memory nor the defaults serve the refused value: reads go back to the store.
-    EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("kept"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Keychain write failed for sb-ref-auth-token; keeping session in memory only")));
+    const int reads = h.reads;
+    EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("refused"));
+    EXPECT_EQ(h.reads, reads);
+    EXPECT_EQ(h.item(KeychainManager::accountSessionService), QStringLiteral("kept"));
     EXPECT_TRUE(h.domain.standard()->keys().isEmpty());
 
     SessionStorageHarness unavailable;
     unavailable.secrets.setFailure(SecretStoreError::Unavailable);
-    auto empty = unavailable.make();
-    EXPECT_FALSE(empty->store(kSessionKey, "session"));
-    EXPECT_EQ(empty->retrieve(kSessionKey), std::nullopt);
+    auto running = unavailable.make();
+    EXPECT_FALSE(running->store(kSessionKey, "session"));
+    EXPECT_EQ(running->retrieve(kSessionKey), QByteArray("session"));
     EXPECT_TRUE(unavailable.domain.standard()->keys().isEmpty());
+    EXPECT_EQ(unavailable.make()->retrieve(kSessionKey), std::nullopt);
+    // Once the store takes it again, the value outlives the run.
+    unavailable.secrets.setFailure(std::nullopt);
+    EXPECT_TRUE(running->store(kSessionKey, "later"));
+    EXPECT_EQ(unavailable.make()->retrieve(kSessionKey), QByteArray("later"));
 }
 
 TEST(SupabaseAuthSessionStorage, RemoveDeletesEveryCopy)

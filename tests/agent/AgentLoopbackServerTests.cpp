@@ -8,6 +8,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -286,10 +295,12 @@ TEST_F(AgentLoopbackServerTest, APeerWithoutTheTokenIsDroppedAfterASecondAndATri
     EXPECT_EQ(server.openConnectionCount(), 0);
 }
 
-// Whoever keeps connections open without a word cannot keep the runtime out: each newcomer takes
-// the slot of the peer that has been silent longest.
+// Whoever keeps connections open without a word cannot keep the runtime out, nor hold more than
+// the shared slots for long: every connection is taken as it comes, and once they have waited past
+// the grace, the peers silent longest make room.
 TEST_F(AgentLoopbackServerTest, SixtyFourSilentConnectionsLeaveEveryOneOfTwentyRuntimeRequestsAnswered)
 {
+    const AgentLoopbackServer::Limits limits;
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < 64; ++i) {
         silent.push_back(std::make_unique<QTcpSocket>());
@@ -297,7 +308,8 @@ TEST_F(AgentLoopbackServerTest, SixtyFourSilentConnectionsLeaveEveryOneOfTwentyR
         // The server accepts as the event loop turns.
         ASSERT_TRUE(test::waitUntil([&] { return silent.back()->state() == QAbstractSocket::ConnectedState; }));
     }
-    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() >= 32; }));
+    // While they are new, none is pushed out for a newcomer.
+    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 64; }));
     std::vector<std::unique_ptr<QTcpSocket>> runtime;
     for (int i = 0; i < 20; ++i) {
         runtime.push_back(std::make_unique<QTcpSocket>());
@@ -317,7 +329,162 @@ TEST_F(AgentLoopbackServerTest, SixtyFourSilentConnectionsLeaveEveryOneOfTwentyR
         EXPECT_EQ(reply.status, 200) << "request " << i << ": " << reply.statusLine.toStdString();
         EXPECT_EQ(reply.body.value(QStringLiteral("query")).toObject().value(QStringLiteral("n")).toString(), QString::number(i));
     }
-    EXPECT_LE(server.openConnectionCount(), 32);
+    EXPECT_EQ(server.openConnectionCount(), 64);
+    time.advance(limits.evictableAfter);
+    EXPECT_EQ(server.openConnectionCount(), limits.maxPendingConnections);
+    EXPECT_EQ(loopbackStatusWhenClosed(*silent.front()), 503);
+    EXPECT_EQ(silent.back()->state(), QAbstractSocket::ConnectedState);
+}
+
+// The runtime's head may reach its socket while the server's thread is busy and the grace runs
+// out: it is read before its connection could be the one that makes room.
+TEST_F(AgentLoopbackServerTest, AHeadThatCameWhileTheServerWasBusyIsReadBeforeItsConnectionMakesRoom)
+{
+    const AgentLoopbackServer::Limits limits;
+    QTcpSocket runtime;
+    runtime.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(runtime.waitForConnected(3000));
+    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == 1; }));
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < limits.maxPendingConnections; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(silent.back()->waitForConnected(3000));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return server.openConnectionCount() == limits.maxPendingConnections + 1; }));
+
+    runtime.write("GET /health HTTP/1.1\r\n" + loopbackServerBearer + "\r\n");
+    ASSERT_TRUE(runtime.flush());
+    ASSERT_EQ(runtime.bytesToWrite(), 0);
+    // The grace passes with no turn of the event loop in which the head would have been seen.
+    time.scheduler().advance(limits.evictableAfter);
+
+    EXPECT_EQ(loopbackStatusWhenClosed(runtime), 200);
+    EXPECT_EQ(server.openConnectionCount(), limits.maxPendingConnections);
+    for (const auto& client : silent)
+        EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
+}
+
+// A blocking connection to 127.0.0.1:`port` from a thread of the test's own; -1 when it fails. A
+// call that is not answered within 30 s gives up, so a test that fails does not hang.
+int loopbackConnectBlocking(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Sends `request` in one write and reads until the server closes; the status line.
+QByteArray loopbackRequestBlocking(quint16 port, const QByteArray& request)
+{
+    const int fd = loopbackConnectBlocking(port);
+    if (fd < 0)
+        return "no connection";
+    QByteArray raw;
+    if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            raw.append(buffer, n);
+    }
+    ::close(fd);
+    return raw.isEmpty() ? QByteArray("no answer") : raw.left(raw.indexOf("\r\n"));
+}
+
+// Another process on this machine opening silent connections as fast as it can, more than the
+// server has slots for (closing its oldest as it goes, as a process short of descriptors does),
+// costs the runtime no request: the runtime sends its head as soon as it is connected, and its
+// connection is never the one that makes room. Virtual time stands still, so nothing times out and
+// no peer is old enough to be pushed out: only the guard could refuse.
+TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntimeNoRequest)
+{
+    test::VirtualTime time;
+    const AgentLoopbackServer::Limits limits;
+    AgentLoopbackServer server(loopbackEchoHandler(), time.scheduler(), limits);
+    ASSERT_TRUE(server.listen(0, loopbackServerToken));
+    const quint16 port = server.port();
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    // As the runtime's HTTP client sends them.
+    const QList<QByteArray> shapes = {
+        "GET /health HTTP/1.1\r\n" + host + loopbackServerBearer + "Accept: */*\r\nConnection: keep-alive\r\n\r\n",
+        "POST /notes/create HTTP/1.1\r\n" + host + loopbackServerBearer
+            + "Content-Type: application/json\r\nContent-Length: 12\r\nConnection: keep-alive\r\n\r\n{\"text\":\"x\"}",
+    };
+    const size_t floodHeld = size_t(limits.maxPendingConnections) * 3 / 2;
+
+    // Both start once this thread is in its event loop, taking connections.
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> floodConnections{0};
+    std::thread flood([&] {
+        while (!go.load() && !stop.load())
+            std::this_thread::yield();
+        std::deque<int> open;
+        while (!stop.load()) {
+            if (const int fd = loopbackConnectBlocking(port); fd >= 0) {
+                open.push_back(fd);
+                // The runtime waits for every eighth: woken for each, it would spend a loaded
+                // machine's time on being scheduled.
+                if (++floodConnections % 8 == 0)
+                    floodConnections.notify_all();
+            }
+            if (open.size() > floodHeld) {
+                ::close(open.front());
+                open.pop_front();
+            }
+        }
+        for (const int fd : open)
+            ::close(fd);
+    });
+    constexpr int kRequests = 120;
+    std::vector<QByteArray> statusLines;
+    std::atomic<bool> runtimeDone{false};
+    std::atomic<int> floodDuringRuntime{0};
+    std::thread runtime([&] {
+        for (int seen = 0; size_t(seen) < floodHeld && !stop.load(); seen = floodConnections.load())
+            floodConnections.wait(seen);
+        const int floodBefore = floodConnections.load();
+        for (int i = 0; i < kRequests && !stop.load(); ++i) {
+            // Each request goes among at least eight fresh silent connections.
+            const int mark = floodConnections.load();
+            for (int seen = mark; seen < mark + 8 && !stop.load(); seen = floodConnections.load())
+                floodConnections.wait(seen);
+            statusLines.push_back(loopbackRequestBlocking(port, shapes[i % shapes.size()]));
+        }
+        floodDuringRuntime = floodConnections.load() - floodBefore;
+        runtimeDone = true;
+    });
+    const bool finished = test::waitUntil([&] {
+        go = true;
+        return runtimeDone.load();
+    }, 120s);
+    stop = true;
+    ++floodConnections;  // wakes a runtime that waits for the flood
+    floodConnections.notify_all();
+    server.stop();  // a connect of the flood's still waiting for room is refused at once
+    runtime.join();
+    flood.join();
+
+    ASSERT_TRUE(finished) << statusLines.size() << " of " << kRequests << " runtime requests answered";
+    ASSERT_EQ(statusLines.size(), size_t(kRequests));
+    QStringList refused;
+    for (size_t i = 0; i < statusLines.size(); ++i) {
+        if (statusLines[i] != "HTTP/1.1 200 OK")
+            refused.append(QStringLiteral("%1: %2").arg(i).arg(QString::fromLatin1(statusLines[i])));
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " of " << kRequests << " runtime requests refused, among "
+                                   << floodDuringRuntime.load() << " silent connections opened meanwhile; the first: "
+                                   << refused.mid(0, 5).join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(AgentLoopbackServerLimits, ARequestBeyondTheCapIsRefusedAndTheOthersAreStillServed)

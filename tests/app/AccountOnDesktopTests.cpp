@@ -7,11 +7,15 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using namespace ploxen;
@@ -101,6 +105,78 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
         << desktop.error().toStdString() << "\n" << log();
     EXPECT_EQ(desktop.backend().passwordSignInCount(), 1);
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Settings window shown"))) << "the main window came up\n" << log();
+}
+
+// A session with no keyring running (no Secret Service on the bus): signing in with a password by
+// clicks signs the user in until Ploxen quits, and the account popover stays to say that the
+// sign-in will not be remembered after quitting. Nothing of the session is written in the home,
+// and the next launch is signed out, as the popover said.
+TEST(AccountOnDesktop, WithoutAKeyringASignInLastsUntilQuittingAndThePopoverSaysSo)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.prepareSignIn(false)) << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop.typePasswordSignIn(QStringLiteral("ada@example.com"), QStringLiteral("correct horse")))
+        << desktop.error().toStdString() << "\n" << log();
+    const QString notice = QStringLiteral("Signed in until Ploxen quits: no keyring took the sign-in, so it won't be remembered after "
+                                          "quitting. Start or unlock your keyring to stay signed in.");
+    const QString popover = QStringLiteral("Ploxen Account");
+    const auto popoverText = [&] { return test::UiSnapshot::windowText(socket, popover); };
+    const auto windowTitles = [&] {
+        QStringList titles;
+        if (const auto snapshot = test::UiSnapshot::listWindows(socket))
+            for (const test::UiWindow& window : snapshot->windows)
+                titles << window.title;
+        return titles.join(QStringLiteral(", ")).toStdString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return popoverText().contains(notice); }, 15s))
+        << "windows: " << windowTitles() << "\n" << popoverText().toStdString() << "\n" << log();
+    EXPECT_TRUE(popoverText().contains(QStringLiteral("ada@example.com"))) << popoverText().toStdString();
+    EXPECT_TRUE(desktop.windowClientArea(popover).has_value()) << "the popover closed before the user could read it";
+    EXPECT_TRUE(desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Sign Out")).has_value());
+    test::keepScreenshot(desktop.screenshot(), QStringLiteral("account-popover-without-keyring"));
+
+    // The signed-in account works in this run: its usage is asked for with its access token.
+    QByteArray token;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const test::RecordedRequest& request : desktop.backend().requestsTo("/rest/v1/usage_daily"))
+            if (request.header("authorization").startsWith("Bearer "))
+                token = request.header("authorization").mid(7);
+        return !token.isEmpty();
+    }, 30s)) << log();
+    // Nothing of it is written in the clear anywhere in the home.
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
+    QDirIterator files(copy.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int looked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains(token)) << file.fileName().toStdString();
+        ++looked;
+    }
+    EXPECT_GT(looked, 0);
+
+    // Quit and start again: signed out, as the popover said.
+    ASSERT_TRUE(desktop.stopPloxen());
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("No active session"), 30s)) << log();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Sign In")).has_value(); }, 15s))
+        << popoverText().toStdString();
+    EXPECT_FALSE(popoverText().contains(notice));
+    ASSERT_TRUE(desktop.stopPloxen());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // for Google sign-in, the running instance opens the authorize page in "the browser" (a stand-in
 // xdg-open that writes down the address), and a third launch hands back the callback URL, which
 // is exchanged with the verifier the running instance kept in a real keyring. Without a Secret
-// Service the same request fails with its reason before any browser opens.
+// Service the same sign-in goes through on the verifier and the session held in memory, for the
+// run only, and nothing of either is written in the home.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
@@ -155,7 +156,7 @@ TEST(AccountSignInExecutable, ABrowserSignInCompletesThroughTheCallbackOfASecond
     EXPECT_TRUE(run.app.waitForFinished(15000));
 }
 
-TEST(AccountSignInExecutable, WithoutASecretServiceTheSignInFailsClearlyBeforeTheBrowserOpens)
+TEST(AccountSignInExecutable, WithoutASecretServiceTheSignInLastsTheRunAndNothingOfItIsWritten)
 {
     AccountSignInExecutableRun run;
     if (const QString reason = run.prepare(); !reason.isEmpty())
@@ -166,11 +167,16 @@ TEST(AccountSignInExecutable, WithoutASecretServiceTheSignInFailsClearlyBeforeTh
     ASSERT_TRUE(run.start()) << run.logText().toStdString();
 
     run.launch(QStringLiteral("ploxen://auth/start?provider=google"));
-    ASSERT_TRUE(test::waitUntil([&] { return run.logText().contains(QStringLiteral("Social sign in failed (Google): Sign-in can't be kept")); },
+    ASSERT_TRUE(test::waitUntil([&] { return !accountExecutableRead(run.opened).isEmpty(); }, std::chrono::seconds(30)))
+        << run.logText().toStdString();
+    const auto callback = run.backend.completeAuthorization(QUrl(accountExecutableRead(run.opened)), QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    run.launch(callback->toString(QUrl::FullyEncoded));
+    ASSERT_TRUE(test::waitUntil([&] { return run.logText().contains(QStringLiteral("Social sign in successful: Google")); },
                                 std::chrono::seconds(30)))
         << run.logText().toStdString();
-    EXPECT_TRUE(accountExecutableRead(run.opened).isEmpty());
-    EXPECT_EQ(run.backend.codeExchangeCount(), 0);
+    EXPECT_EQ(run.backend.codeExchangeCount(), 1);
+    EXPECT_TRUE(run.logText().contains(QStringLiteral("Session held in memory only"))) << run.logText().toStdString();
     // Nothing of a verifier or a session was written anywhere in the isolated home.
     QDirIterator files(run.home.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -295,3 +295,65 @@ TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnO
     EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == oneLine; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// Questions the model answers on the AI chord are on the History page as every other answer is,
+// "Answer: " and the words, whether the answer showed in a panel or was typed; the traces of a
+// clock answer, a reminder and a timer name no model, since none ran.
+TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndTracesNameAModelOnlyWhereOneRan)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newest = [&] { return desktop.historyEntries().value(0); };
+    const auto newestText = [&] { return newest().value(QStringLiteral("text")).toString(); };
+
+    // Answered in the panel (no command of its own, so the model answers it).
+    desktop.backend().setChatReplies({assistantChatReply(QStringLiteral("Sunlight scatters off the air, blue most of all."))});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("why is the sky blue"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: why is the sky blue"); }, 60s))
+        << newestText().toStdString() << "\n" << log();
+    EXPECT_EQ(newest().value(QStringLiteral("rawText")).toString(), QStringLiteral("why is the sky blue"));
+
+    // Answered and typed into the field.
+    const QString comparison = QStringLiteral("Tea has less caffeine than coffee.");
+    desktop.backend().setChatReplies({assistantChatReply(comparison)});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("compare tea and coffee"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == comparison; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: compare tea and coffee"); }, 20s))
+        << newestText().toStdString() << "\n" << log();
+
+    // The clock, a reminder and a timer are answered by no model: their traces name neither the
+    // local nor the cloud model (written with the entry, and taken out once the answer is in).
+    const struct {
+        const char* said;
+        const char* answer;  // how the entry's text begins
+    } unmodelled[] = {
+        {"what time is it in Tokyo", "Answer: "},
+        {"remind me to water the plants at 9 pm", "Reminder set for "},
+        {"set a timer for 10 minutes", "Countdown started"},
+    };
+    const auto newestTrace = [&] { return newest().value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("trace")).toObject(); };
+    for (const auto& c : unmodelled) {
+        ASSERT_TRUE(desktop.sayAsAiCommand(QString::fromUtf8(c.said))) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return newest().value(QStringLiteral("rawText")).toString() == QString::fromUtf8(c.said)
+                                                 && newestText().startsWith(QString::fromUtf8(c.answer)); }, 60s))
+            << c.said << ": " << newestText().toStdString() << "\n" << log();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QJsonObject trace = newestTrace();
+            return !trace.isEmpty() && !trace.contains(QStringLiteral("cloudModelID")) && !trace.contains(QStringLiteral("selectedLocalModelID"));
+        }, 20s)) << c.said << ": " << QJsonDocument(newestTrace()).toJson().toStdString();
+    }
+
+    // The History page lists both answers.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
+        << desktop.error().toStdString();
+    const QStringList row{QStringLiteral("list item")};
+    for (const QString& answer : {QStringLiteral("Answer: why is the sky blue"), QStringLiteral("Answer: compare tea and coffee")})
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(row, answer).has_value(); }, 15s))
+            << "History does not list \"" << answer.toStdString() << "\"";
+    ASSERT_TRUE(desktop.stopPloxen());
+}

@@ -1161,6 +1161,62 @@ TEST(LiveAppServices, TheFirstTypedTextOfACycleEndsItOnceWithTheResultSound)
     EXPECT_EQ(logs.count({QStringLiteral("Injection complete (test)")}), 1);
 }
 
+// A reminder said on the AI chord, through the running application's own post-transcription
+// task: one that is set sounds as a saved item, one refused sounds as an error, and neither plays
+// the recording's warning.
+TEST(LiveAppServices, ASpokenReminderSetSoundsSavedAndOneRefusedSoundsAnError)
+{
+    LiveAppServicesHarness h;
+    std::shared_ptr<QStringList> played;
+    h.adjustPlatform = [&](LiveAppPlatform& p) {
+        auto players = std::make_unique<ResultSoundPlayers>();
+        played = players->played;
+        p.soundPlayers = std::move(players);
+    };
+    h.start({}, std::nullopt, [&h] { h.settingsHarness.scope.transition(QUuid::createUuid()); });
+    const Date inAnHour = Date::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(3600));
+    ReminderIntent unread{QStringLiteral("call the bank"), inAnHour, std::nullopt};
+    unread.unreadTime = QStringLiteral("next week");
+    const struct {
+        const char* name;
+        ReminderIntent intent;
+        QStringList clips;
+    } cases[] = {
+        {"set", ReminderIntent{QStringLiteral("water the plants"), inAnHour, std::nullopt}, {QStringLiteral("start_2.wav")}},
+        {"refused", unread, {QStringLiteral("error-cancel.wav")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.delegate->mutableStateForTesting().currentDictationCycleID = DictationCycleID();
+        h.delegate->beginOverlayCompletionCycle();
+        ASSERT_TRUE(h.delegate->currentDictationCycleID());
+        PostTranscriptionTaskRequest request;
+        request.cycleID = *h.delegate->currentDictationCycleID();
+        request.accountLease = h.settingsHarness.scope.current();
+        request.mode = DictationJobInputMode::aiCommand;
+        request.text = QStringLiteral("remind me to ") + c.intent.text;
+        request.result.text = request.text;
+        request.routing.hasReminderIntent = true;
+        request.routing.reminderIntent = c.intent;
+        request.processingRequest.rawTranscript = request.text;
+        test::LogCapture logs;
+        played->clear();
+        ASSERT_TRUE(h.live->postTranscription().start(request));
+        const auto ended = [&] {
+            const DictationCycleFinalizer& cycles = h.delegate->state().dictationCycleFinalizer;
+            return cycles.activeCycleID == request.cycleID && cycles.terminalOutcome.has_value();
+        };
+        for (int step = 0; step < 20 && !ended(); ++step) {
+            h.settingsHarness.time.advance(std::chrono::milliseconds(500));
+            h.settingsHarness.settle();
+        }
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(*played, c.clips);
+        EXPECT_FALSE(logs.contains(QStringLiteral("warning sound")));
+    }
+    ASSERT_EQ(h.settings.reminders().size(), 1);
+}
+
 TEST(LiveAppServices, TheRoadsStagesNoteTheirMomentsInTheLatencyRecorder)
 {
     LiveAppServicesHarness h;

@@ -97,4 +97,71 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// The same questions with the padding people say around them, a conversion from a currency sign
+// and a follow-up after a weather answer: each reaches its service with its own figure, symbol,
+// currencies or place.
+TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
+    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
+    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const auto panelText = [&] { return test::UiSnapshot::windowText(socket, panel); };
+    const auto figure = [&]() -> QString {
+        const auto snapshot = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = snapshot ? snapshot->window(panel) : nullptr;
+        const QList<const test::UiItem*> shown = window ? window->showing(QStringLiteral("researchPrimaryValueText")) : QList<const test::UiItem*>{};
+        return shown.isEmpty() ? QString() : shown.first()->text;
+    };
+    const auto figureIs = [&](const QString& value) { return test::waitUntil([&] { return figure() == value; }, 60s); };
+    const auto geocoded = [&] {
+        QStringList names;
+        for (const test::RecordedRequest& request : research.requestsTo("/v1/search"))
+            names << request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+        return names;
+    };
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Uh, what's 20 percent of 45, please?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QStringLiteral("9"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("So could you tell me what 12.5 percent of 300 is?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(figureIs(QStringLiteral("37.5"))) << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString before = english.toString(QDate::currentDate(), QLocale::LongFormat);
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Hi, what's the date today, thanks."))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return figure() == before || figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
+        << figure().toStdString() << "\n" << panelText().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Okay so how is Nvidia doing today?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("NVDA"));
+
+    // An amount in euros asked about in dollars is converted from euros.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Er, how much is €50 in dollars?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/latest").size() == 1; }, 60s)) << log();
+    EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=EUR&to=USD"));
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Right, will it rain in Madrid tomorrow?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 1; }, 60s)) << geocoded().join(',').toStdString() << log();
+    EXPECT_EQ(geocoded(), QStringList{QStringLiteral("madrid")});
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("And what about in Rome?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 2; }, 60s)) << geocoded().join(',').toStdString() << log();
+    EXPECT_EQ(geocoded(), (QStringList{QStringLiteral("madrid"), QStringLiteral("rome")}));
+
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

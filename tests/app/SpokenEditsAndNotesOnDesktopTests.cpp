@@ -88,6 +88,44 @@ TEST(SpokenEditsOnDesktop, EverydayEditsActOnTheLastDictationInATextArea)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A line break said inside a dictation is the break, from the cloud as from the device, and the
+// edits said with padding act as the bare ones do.
+TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
+{
+    test::DesktopParts parts;
+    parts.multiLineField = true;
+    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto field = [&] { return desktop.fieldText().toStdString(); };
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Dear Sam new line thank you for the lovely flowers and the card"), false)) << log();
+    const QString letter = QStringLiteral("Dear Sam\nthank you for the lovely flowers and the card");
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().startsWith(letter); }, 10s)) << field() << "\n" << log();
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Could you please erase the last three words for me?"), true)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers"); }, 10s))
+        << field() << "\n" << log();
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Okay, new paragraph please."), true)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n"); }, 10s))
+        << field() << "\n" << log();
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("See you on Sunday."), false)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("See you on Sunday.")); }, 10s)) << field();
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Uh, scratch that, thanks."), true)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n"); }, 10s))
+        << field() << "\n" << log();
+
+    // A paragraph said inside a dictation starts with a capital, and the dictation ends with its stop.
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("see you soon new paragraph love from Kim"), false)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("\n\nSee you soon\n\nLove from Kim.")); }, 10s))
+        << field() << "\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Notes said on the trigger key where it carries them, and on the AI-command chord over selected
 // text: a note with its own words is that note, one that points at the selection keeps the
 // selection, and the field keeps its text either way.

@@ -205,4 +205,37 @@ TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// Timer commands said with padding, and a countdown said with its reason: the reason starts the
+// countdown, and each padded command reaches the timer it names.
+TEST(SpokenTimersOnDesktop, PaddedCommandsAndACountdownWithItsReasonReachTheirTimer)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newestAnswer = [&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+    };
+    const auto sayAndHear = [&](const QString& words, const QString& answer) {
+        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
+    };
+
+    ASSERT_TRUE(sayAndHear(QStringLiteral("Okay, start the work timer for the invoices, please."), QStringLiteral("Timer started: the invoices")))
+        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(sayAndHear(QStringLiteral("Set a timer for 12 minutes so the rice doesn't burn."), QStringLiteral("Countdown started: 12:00")))
+        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
+
+    EXPECT_TRUE(sayAndHear(QStringLiteral("Please stop my work timer now, thank you."), QStringLiteral("Timer stopped: the invoices")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(desktop.windowFrame(kTimerPill).has_value()) << "the countdown still runs";
+    EXPECT_TRUE(sayAndHear(QStringLiteral("Oh never mind, cancel the countdown."), QStringLiteral("Countdown stopped")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

@@ -6,6 +6,10 @@
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "research/FinanceAnswerService.h"
+#include "research/MathAnswerService.h"
+#include "research/TimeAnswerService.h"
+#include "research/WeatherAnswerService.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +40,30 @@ QString paddingTimerKind(TimerIntentAction::Kind kind)
     return {};
 }
 
+// What the quick answers make of a research topic, asked in the order the answer ladder asks them:
+// the device's clock and calendar, the arithmetic (its result), the quote service (the symbol or
+// currency pair it asks for) and the weather (the place the geocoder hears); else the topic.
+QString quickAnswerReading(const ResearchIntent& answer)
+{
+    const QString topic = answer.topic.trimmed();
+    if (const std::optional<FactualAnswer> time = TimeAnswerService::shared().answer(topic))
+        return QStringLiteral("answer: clock ") + time->answer.section(QLatin1Char('\n'), 0, 0);
+    const MathAnswerResolution math = MathAnswerService::shared().resolution(topic);
+    if (math.kind() == MathAnswerResolution::Kind::solved)
+        return QStringLiteral("answer: math ") + math.answer()->answer.section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("Result: "));
+    if (const std::optional<ParsedQuery> quote = FinanceQuoteService::parseQuery(topic)) {
+        switch (quote->kind) {
+        case ParsedQuery::Kind::stock: return QStringLiteral("answer: quote ") + quote->stockQuery.symbol;
+        case ParsedQuery::Kind::fx:
+            return QStringLiteral("answer: fx %1 %2 to %3").arg(quote->amount ? QString::number(*quote->amount) : QString(), quote->from, quote->to);
+        case ParsedQuery::Kind::crypto: return QStringLiteral("answer: coin ") + quote->coin.symbol;
+        }
+    }
+    if (WeatherAnswerService::looksWeatherQuery(topic))
+        return QStringLiteral("answer: weather ") + WeatherAnswerService::extractExplicitLocation(topic).value_or(QStringLiteral("here"));
+    return QStringLiteral("answer: %1 %2").arg(toString(answer.source), answer.topic);
+}
+
 // What the application's readers make of one spoken command, in the order the completion flow
 // asks them: the voice-command grammar (notes, voice edits), then the time commands, reminders,
 // quick answers and translations of the routing snapshot; for the agent chord, the file plan.
@@ -62,6 +90,8 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
     if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {}))) {
         if (parsed->first.kind() == VoiceCommand::Kind::note)
             return QStringLiteral("note: ") + parsed->first.text();
+        if (parsed->first.editCount() > 1)
+            return QStringLiteral("voice command: %1 x%2").arg(parsed->second.matchedRule).arg(parsed->first.editCount());
         return QStringLiteral("voice command: ") + parsed->second.matchedRule;
     }
 
@@ -77,18 +107,27 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
     const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
     if (s.countdownIntent)
         return QStringLiteral("countdown: %1 s").arg(s.countdownIntent->seconds);
-    if (s.timerIntent)
-        return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind());
+    if (s.timerIntent) {
+        switch (s.timerIntent->action.target()) {
+        case TimerTarget::running: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind());
+        case TimerTarget::countdown: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind()) + QStringLiteral(" countdown");
+        case TimerTarget::workTimer: return QStringLiteral("timer: ") + paddingTimerKind(s.timerIntent->action.kind()) + QStringLiteral(" work timer");
+        }
+    }
     if (s.reminderIntent) {
         if (s.reminderIntent->unreadTime)
             return QStringLiteral("reminder: %1, time unread").arg(s.reminderIntent->text);
         const double in = s.reminderIntent->dueAt.secondsSinceReferenceDate() - kPaddingNow.secondsSinceReferenceDate();
-        return QStringLiteral("reminder: %1 at %2 (in %3 s)")
-            .arg(s.reminderIntent->text, s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))
-            .arg(in);
+        const QString reading = QStringLiteral("reminder: %1 at %2 (in %3 s)")
+                                    .arg(s.reminderIntent->text,
+                                         s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))
+                                    .arg(in);
+        if (s.reminderIntent->recurrence)
+            return reading + QStringLiteral(" every %1 min").arg(s.reminderIntent->recurrence->intervalMinutes());
+        return reading;
     }
     if (const std::optional<ResearchIntent>& answer = s.effectiveResearchIntent())
-        return QStringLiteral("answer: %1 %2").arg(toString(answer->source), answer->topic);
+        return quickAnswerReading(*answer);
     if (s.hasTranslateIntent())
         return QStringLiteral("translate: ") + s.composedTextCommandIntent.targetLanguage.value_or(QString());
     return QStringLiteral("nothing");
@@ -117,13 +156,34 @@ const FamilyCommand kFamilyCommands[] = {
     {"note_to_self", "note to self | the gate code is 4512", DictationJobInputMode::aiCommand, "note: the gate code is 4512"},
     {"voice_edit_word", "delete | last word", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word"},
     {"voice_edit_sentence", "delete last | sentence", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_sentence"},
-    {"weather", "what's the weather in | Berlin", DictationJobInputMode::aiCommand, "answer: web weather in Berlin"},
-    {"time_abroad", "what time is it in | Tokyo", DictationJobInputMode::aiCommand, "answer: web current time in Tokyo"},
-    {"stock_quote", "what's the | stock price of Apple", DictationJobInputMode::aiCommand, "answer: web what is the stock price of Apple"},
-    {"currency", "convert | 50 pounds to euros", DictationJobInputMode::aiCommand, "answer: web convert 50 pounds to euros"},
-    {"currency_question", "how many euros is | 20 dollars", DictationJobInputMode::aiCommand, "answer: web how many euros is 20 dollars"},
+    {"weather", "what's the weather in | Berlin", DictationJobInputMode::aiCommand, "answer: weather berlin"},
+    {"time_abroad", "what time is it in | Tokyo", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
+    {"stock_quote", "what's the | stock price of Apple", DictationJobInputMode::aiCommand, "answer: quote AAPL"},
+    {"currency", "convert | 50 pounds to euros", DictationJobInputMode::aiCommand, "answer: fx 50 GBP to EUR"},
+    {"currency_question", "how many euros is | 20 dollars", DictationJobInputMode::aiCommand, "answer: fx 20 USD to EUR"},
     {"translation", "translate this into | German", DictationJobInputMode::aiCommand, "translate: German"},
     {"translation_spanish", "translate this | to Spanish", DictationJobInputMode::aiCommand, "translate: Spanish"},
+    {"note_make_a_note", "make a note that | the boiler was serviced", DictationJobInputMode::aiCommand, "note: the boiler was serviced"},
+    {"note_jot_down", "jot down | buy stamps and envelopes", DictationJobInputMode::aiCommand, "note: buy stamps and envelopes"},
+    {"reminder_weekly", "remind me every Tuesday at 7 pm to | take the bins out", DictationJobInputMode::aiCommand,
+     "reminder: take the bins out at 19:00 (in 558000 s) every 10080 min"},
+    {"reminder_at_noon", "remind me at 12 noon to | phone the school", DictationJobInputMode::aiCommand,
+     "reminder: phone the school at 12:00 (in 14400 s)"},
+    {"voice_edit_scratch", "scratch | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
+    {"voice_edit_words", "delete the last | three words", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word x3"},
+    {"voice_edit_paragraph", "new | paragraph", DictationJobInputMode::aiCommand, "voice command: edit_new_paragraph"},
+    {"voice_edit_undo", "undo | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
+    {"countdown_cancel", "cancel the | countdown", DictationJobInputMode::aiCommand, "timer: stop countdown"},
+    {"work_timer_stop", "stop my | work timer", DictationJobInputMode::aiCommand, "timer: stop work timer"},
+    {"countdown_for_a_reason", "set a timer for 10 minutes so the | pasta doesn't overcook", DictationJobInputMode::aiCommand,
+     "countdown: 600 s"},
+    {"percentage", "what's 20% of | 45", DictationJobInputMode::aiCommand, "answer: math 9"},
+    {"percentage_in_words", "what's 12.5 percent | of 300", DictationJobInputMode::aiCommand, "answer: math 37.5"},
+    {"tip", "what's a 15% tip | on $60", DictationJobInputMode::aiCommand, "answer: math 9"},
+    {"todays_date", "what's the date | today", DictationJobInputMode::aiCommand, "answer: clock Today's date"},
+    {"shares_in_other_words", "how's Nvidia | doing today", DictationJobInputMode::aiCommand, "answer: quote NVDA"},
+    {"rain_tomorrow", "is it going to rain in | Madrid tomorrow", DictationJobInputMode::aiCommand, "answer: weather madrid"},
+    {"euro_sign", "how much is | €50 in dollars", DictationJobInputMode::aiCommand, "answer: fx 50 EUR to USD"},
     {"file_move", "move the pdfs in downloads to | documents", DictationJobInputMode::agentCommand, "files: move pdf from ~/Downloads into ~/Documents"},
     {"file_copy", "copy the photos from | downloads into pictures", DictationJobInputMode::agentCommand, "files: copy_to_folder image from ~/Downloads into ~/Pictures"},
 };
@@ -183,6 +243,53 @@ INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFamily, PaddedCommandTest,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// Time commands whose time or length the speaker corrected, with what is stored: the corrected
+// time or length, with the first one's unit where the correction names none, and the title
+// without a word of the correction.
+const FamilyCommand kCorrectedTimeCommands[] = {
+    {"clock_to_half_past", "remind me at 4 pm, no, make that half past 4 to | pick up Leo", DictationJobInputMode::aiCommand,
+     "reminder: pick up leo at 16:30 (in 30600 s)"},
+    {"clock_keeps_its_pm", "remind me at 5 pm, sorry, 6 to | water the plants", DictationJobInputMode::aiCommand,
+     "reminder: water the plants at 18:00 (in 36000 s)"},
+    {"clock_names_its_pm", "remind me at 6, actually 7 pm to call | the bank", DictationJobInputMode::aiCommand,
+     "reminder: call the bank at 19:00 (in 39600 s)"},
+    {"clock_to_a_length", "remind me at 4 pm, no, in 20 minutes to | call Anna", DictationJobInputMode::aiCommand,
+     "reminder: call anna at 08:20 (in 1200 s)"},
+    {"length_with_unit", "remind me in 10 minutes, no, 15 minutes to | stretch", DictationJobInputMode::aiCommand,
+     "reminder: stretch at 08:15 (in 900 s)"},
+    {"length_without_unit", "remind me in twenty minutes, sorry, 30 to | check the oven", DictationJobInputMode::aiCommand,
+     "reminder: check the oven at 08:30 (in 1800 s)"},
+    {"part_of_an_hour", "remind me in half an hour, no, 45 to | check the oven", DictationJobInputMode::aiCommand,
+     "reminder: check the oven at 08:45 (in 2700 s)"},
+    {"day_and_clock", "remind me tomorrow at 9, no, Friday at 10 to | pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 10:00 (in 180000 s)"},
+    {"countdown_length", "set a | timer for 5 minutes, no, 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"countdown_bare_length", "start a | countdown for 2 hours, sorry, 3", DictationJobInputMode::aiCommand, "countdown: 10800 s"},
+    {"countdown_with_reason", "set a timer for 5 minutes, no, 8 for the | eggs", DictationJobInputMode::aiCommand, "countdown: 480 s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryCorrectedTime, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kCorrectedTimeCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The reminder detector reads a correction of the time itself in a typed request, which no
+// normaliser touched; said, the normaliser has resolved it first and the detector sees no
+// correction left. Both readings are the same reminder.
+TEST(CommandPadding, ACorrectedTimeReadsTheSameTypedAndSaid)
+{
+    for (const FamilyCommand& command : kCorrectedTimeCommands) {
+        QString typed = QString::fromUtf8(command.words);
+        typed.replace(QStringLiteral(" | "), QStringLiteral(" "));
+        const QString said = CommandPaddingNormalizer::commandText(typed);
+        const QString normalized = ReminderIntentDetector::normalize(said);
+        EXPECT_EQ(ReminderIntentDetector::withCorrectedTimes(normalized), normalized) << typed.toStdString();
+        EXPECT_EQ(ReminderIntentDetector::shared().parse(typed, kPaddingNow), ReminderIntentDetector::shared().parse(said, kPaddingNow))
+            << typed.toStdString();
+    }
+}
+
 // Wordings of their own: the rarer paddings, fillers and corrections inside a command, and the
 // words that look like padding but are the command's.
 struct SaidCommand {
@@ -199,8 +306,8 @@ const SaidCommand kSaidCommands[] = {
     {"would_you_mind", "Would you mind setting a timer for 10 minutes?", DictationJobInputMode::aiCommand, "countdown: 600 s"},
     {"could_i_get_a_reminder", "could I get a reminder in 20 minutes to stretch", DictationJobInputMode::aiCommand,
      "reminder: stretch at 08:20 (in 1200 s)"},
-    {"could_i_get_the_weather", "Could I get the weather in Paris?", DictationJobInputMode::aiCommand, "answer: web weather in Paris"},
-    {"do_you_know", "do you know what time it is in Tokyo", DictationJobInputMode::aiCommand, "answer: web current time in Tokyo"},
+    {"could_i_get_the_weather", "Could I get the weather in Paris?", DictationJobInputMode::aiCommand, "answer: weather paris"},
+    {"do_you_know", "do you know what time it is in Tokyo", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
     {"id_like_a_timer", "I'd like a 5 minute timer please", DictationJobInputMode::aiCommand, "countdown: 300 s"},
     {"lets", "let's set a timer for 10 minutes", DictationJobInputMode::aiCommand, "countdown: 600 s"},
     {"for_me_after_a_duration", "set a timer for 10 minutes for me", DictationJobInputMode::aiCommand, "countdown: 600 s"},
@@ -209,11 +316,11 @@ const SaidCommand kSaidCommands[] = {
     {"please_after_the_verb", "remind me please in 20 minutes to call mum", DictationJobInputMode::aiCommand,
      "reminder: call mum at 08:20 (in 1200 s)"},
     {"tag_question", "set a timer for 10 minutes, would you?", DictationJobInputMode::aiCommand, "countdown: 600 s"},
-    {"forget_that", "forget that, what's the weather in Rome", DictationJobInputMode::aiCommand, "answer: web weather in Rome"},
+    {"forget_that", "forget that, what's the weather in Rome", DictationJobInputMode::aiCommand, "answer: weather rome"},
     {"since_clause", "since I always forget, remind me in 2 hours to take my pills", DictationJobInputMode::aiCommand,
      "reminder: take my pills at 10:00 (in 7200 s)"},
     {"wondering_if_you_could", "I was wondering if you could convert 30 euros to dollars", DictationJobInputMode::aiCommand,
-     "answer: web convert 30 euros to dollars"},
+     "answer: fx 30 EUR to USD"},
     // Fillers and corrections inside the command.
     {"filler_inside_the_time", "remind me in, uh, twenty minutes to check the oven", DictationJobInputMode::aiCommand,
      "reminder: check the oven at 08:20 (in 1200 s)"},
@@ -240,7 +347,7 @@ const SaidCommand kSaidCommands[] = {
      "reminder: send anna my thanks at 08:10 (in 600 s)"},
     {"wait_for_me", "remind me in 10 minutes to ask Anna to wait for me", DictationJobInputMode::aiCommand,
      "reminder: ask anna to wait for me at 08:10 (in 600 s)"},
-    {"can_you_is_the_question", "can you convert 50 dollars to yen", DictationJobInputMode::aiCommand, "answer: web convert 50 dollars to yen"},
+    {"can_you_is_the_question", "can you convert 50 dollars to yen", DictationJobInputMode::aiCommand, "answer: fx 50 USD to JPY"},
     {"statement_then_cue", "Call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,
      "reminder: Call the plumber tomorrow at 9 at 08:00 (in 86400 s)"},
     {"my_statement_then_cue", "I have to call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,

@@ -86,6 +86,36 @@ TEST(MeetingTranscriptExportFormatter, SubRipCuesFromWordsOrOnePerSegment)
               QStringLiteral("1\n00:00:00,000 --> 00:00:01,000\nfirst\nsecond\n"));
 }
 
+// Estimated word ends and the least lengths of a cue reach past the next cue's start; a player
+// shows such cues stacked. Each cue ends when the next begins, and cues that begin together are one.
+TEST(MeetingTranscriptExportFormatter, SubRipCuesNeverOverlap)
+{
+    const struct {
+        const char* name;
+        QList<TranscriptSegment> segments;
+        double duration;
+        const char* srt;
+    } cases[] = {
+        {"groups within a segment", {exportSegment(QStringLiteral("a b c d e f g h i"), 0, exportWords({{0, 0.9}, {0.1, 1}, {0.2, 1}, {0.3, 1}, {0.4, 1}, {0.5, 1}, {0.6, 1}, {0.7, 1.2}, {0.8, 1.5}}))}, 2,
+         "1\n00:00:00,000 --> 00:00:00,800\na b c d e f g h\n\n2\n00:00:00,800 --> 00:00:01,500\ni\n"},
+        {"a short word's least length", {exportSegment(QStringLiteral("Yes. Go on and then"), 0, exportWords({{0, 0}, {0.1, 4.2}, {4.1, 4.3}, {4.2, 4.4}, {4.25, 4.5}}))}, 5,
+         "1\n00:00:00,000 --> 00:00:00,100\nYes.\n\n2\n00:00:00,100 --> 00:00:04,100\nGo\n\n3\n00:00:04,100 --> 00:00:04,500\non and then\n"},
+        {"into the next segment", {exportSegment(QStringLiteral("first part"), 10, exportWords({{0, 1}, {1, 3.5}})),
+                                   exportSegment(QStringLiteral("second part"), 12, exportWords({{0, 0.5}, {0.5, 1}}))}, 14,
+         "1\n00:00:10,000 --> 00:00:12,000\nfirst part\n\n2\n00:00:12,000 --> 00:00:13,000\nsecond part\n"},
+        {"begun together", {exportSegment(QStringLiteral("late one"), 30, exportWords({{0, 0.2}, {0.2, 0.3}})),
+                            exportSegment(QStringLiteral("late two"), 30, exportWords({{0, 0.25}, {0.25, 0.5}})),
+                            exportSegment(QStringLiteral("next"), 30.4, exportWords({{0, 0.2}}))}, 31,
+         "1\n00:00:30,000 --> 00:00:30,400\nlate one\nlate two\n\n2\n00:00:30,400 --> 00:00:30,700\nnext\n"},
+        {"out of time order", {exportSegment(QStringLiteral("later"), 5, exportWords({{0, 1}})), exportSegment(QStringLiteral("earlier"), 4, exportWords({{0, 2}}))}, 6,
+         "1\n00:00:04,000 --> 00:00:05,000\nearlier\n\n2\n00:00:05,000 --> 00:00:06,000\nlater\n"},
+        {"segment cues of their least length", {exportSegment(QStringLiteral("A"), 0), exportSegment(QStringLiteral("B"), 0.2), exportSegment(QStringLiteral("C"), 2)}, 2.3,
+         "1\n00:00:00,000 --> 00:00:00,200\nA\n\n2\n00:00:00,200 --> 00:00:02,000\nB\n\n3\n00:00:02,000 --> 00:00:02,750\nC\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Formatter::srt(c.segments, c.duration), QString::fromUtf8(c.srt)) << c.name;
+}
+
 TEST(TranscriptSegment, JsonRoundTripsAndReadsStrictly)
 {
     const TranscriptSegment made = TranscriptSegment::make(QStringLiteral(" text "), 1.5, Date(790000001.25), 3, QStringLiteral("   "),

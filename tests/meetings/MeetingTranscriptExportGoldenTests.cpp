@@ -2,7 +2,8 @@
 // segments carry word timings (cues of at most 8 words and 4 s, words out of order and blank ones,
 // segments without words adding no cue, Markdown block openers escaped, a speaker line, CJK text
 // past the first hour, a long silence starting a new paragraph of the text file), and one without
-// any (one cue per segment, a cue text whose empty lines go, an overlapping short cue).
+// any (one cue per segment, a cue text whose empty lines go, a short cue that ends where the next
+// begins).
 //
 // After a deliberate change of a format, record the files again with
 // PLOXEN_RECORD_EXPORT_GOLDEN=1 and review the fixtures' diff.

@@ -236,6 +236,9 @@ TEST(FinanceQuoteParsing, ReadsTheAmountAndTheDirectionOfAConversion)
         {"what is the dollar to yen rate", fx("USD", "JPY")},
         {"pounds in euros", fx("GBP", "EUR")},
         {"$40 to €", fx("USD", "EUR", 40)},
+        // A symbol right after "how much is" is the amount asked about, not the currency asked in.
+        {"how much is €50 in dollars", fx("EUR", "USD", 50)},
+        {"how much is £20 in euros?", fx("GBP", "EUR", 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

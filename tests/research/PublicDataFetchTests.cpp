@@ -138,12 +138,23 @@ TEST(PublicDataFetch, ARedirectIsFollowedOnlyToAnAddressTheFetchMayAsk)
     first.route("GET", "/local", test::FakeHttpServer::Response::text(302, "").withHeader("Location", second.url(QStringLiteral("/there")).toEncoded()));
     first.route("GET", "/away", test::FakeHttpServer::Response::text(302, "").withHeader("Location", "https://export.arxiv.org/api/query"));
     first.route("GET", "/plain", test::FakeHttpServer::Response::text(302, "").withHeader("Location", "http://example.com/feed"));
+    first.route("GET", "/relative", test::FakeHttpServer::Response::text(301, "").withHeader("Location", "/here?n=1"));
+    first.route("GET", "/here", test::FakeHttpServer::Response::text(200, "same host"));
+    first.route("GET", "/nowhere", test::FakeHttpServer::Response::text(302, "no target"));
     ASSERT_TRUE(first.start()) << qPrintable(first.errorString());
     QNetworkAccessManager network;
 
     const auto local = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/local")), 2s));
     ASSERT_TRUE(local.ok()) << qPrintable(local.error().detail);
     EXPECT_EQ(local.value(), "moved here");
+    const auto relative = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/relative")), 2s));
+    ASSERT_TRUE(relative.ok()) << qPrintable(relative.error().detail);
+    EXPECT_EQ(relative.value(), "same host");
+    // A redirect's status without a target is an answer, and not one of the 2xx.
+    const auto nowhere = test::finishOnEventLoop(PublicDataFetch::load(network, first.url(QStringLiteral("/nowhere")), 2s));
+    ASSERT_FALSE(nowhere.ok());
+    EXPECT_EQ(nowhere.error().kind, PublicDataFetchError::Kind::badServerResponse);
+    EXPECT_EQ(nowhere.error().status, 302);
 
     ::testing::TestPartResultArray failures;
     std::optional<Result<QByteArray, PublicDataFetchError>> away;

@@ -217,6 +217,17 @@ protected:
 
 // --- Primary research -------------------------------------------------------------------------
 
+// An answer no model wrote is handed on as such, for the trace of its history entry.
+TEST_F(ResearchBranchTest, AnAnswerNoModelWroteIsHandedOnAsSuch)
+{
+    for (const bool withoutModel : {true, false}) {
+        harness.primaryOutcome.answeredWithoutModel = withoutModel;
+        const auto handOver = run(harness.request(), research());
+        ASSERT_TRUE(handOver);
+        EXPECT_EQ(handOver->answeredWithoutModel, withoutModel);
+    }
+}
+
 TEST_F(ResearchBranchTest, AnAnswerIsPresentedAndItsFinalTextHandedOn)
 {
     const auto handOver = run(harness.request(), research());

@@ -73,6 +73,38 @@ TEST_F(ContextFixture, ARepeatRefreshesTheNewestEntryAndBlankTextsAreIgnored)
     EXPECT_EQ(questions(context.recentEntries(10)), (QStringList{QStringLiteral("q"), QStringLiteral("other"), QStringLiteral("q")}));
 }
 
+// The same question said again, in other capitals, spacing or closing punctuation (the words as
+// said on one road, the cleaned query on another), is one question: the newer exchange takes the
+// newest one's place. Another question is added.
+TEST_F(ContextFixture, TheNewestQuestionAskedAgainInOtherCapitalsOrSpacingIsNotHeldTwice)
+{
+    const struct {
+        const char* first;
+        const char* again;
+        bool same;
+    } cases[] = {
+        {"why is the sky blue", "Why is the sky blue?", true},
+        {"What is the capital of France", "what is the CAPITAL of france", true},
+        {"how tall is  the Eiffel\tTower", " How tall is the Eiffel Tower. ", true},
+        {"¿Dónde está el Prado?", "dónde está el prado", true},
+        {"what is the time in Tokyo", "what is the time in Kyoto", false},
+        {"what is 5 times 4", "what is 5 times 40", false},
+        {"who wrote Hamlet", "who wrote Ham let", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.again);
+        ResearchConversationContext context(scope, clock);
+        context.addEntry(QString::fromUtf8(c.first), QStringLiteral("first answer"));
+        context.addEntry(QString::fromUtf8(c.again), QStringLiteral("second answer"));
+        const QList<ConversationEntry> held = context.recentEntries(10);
+        EXPECT_EQ(held.size(), c.same ? 1 : 2);
+        if (held.isEmpty())
+            continue;
+        EXPECT_EQ(held.last().question, QString::fromUtf8(c.again).trimmed());
+        EXPECT_EQ(held.last().answer, QStringLiteral("second answer"));
+    }
+}
+
 TEST_F(ContextFixture, TheHistoryKeepsTheLastFiveAndLimitsTakeAtLeastOne)
 {
     ResearchConversationContext context(scope, clock);

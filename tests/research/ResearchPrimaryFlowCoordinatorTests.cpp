@@ -309,6 +309,41 @@ TEST_F(PrimaryFlowTest, AFailedLookupOrAnswerRecoversWhereThePolicyAllows)
     EXPECT_EQ(run(K::lookup, true, true).message, QStringLiteral("Research cancelled."));
 }
 
+// What no language model wrote (a utility answer, the hand-off to the agent chord, the fixed
+// fallback, the warning without cloud access) says so; a model's answer does not.
+TEST_F(PrimaryFlowTest, AnAnswerNoModelWroteSaysSo)
+{
+    using K = ResearchIntentKind;
+    const struct {
+        const char* name;
+        K kind;
+        bool cloud;
+        std::function<void(FlowScript&)> set;
+        bool withoutModel;
+    } cases[] = {
+        {"the clock", K::answer, true, [](FlowScript& s) { s.utility = flowAnswer("time in Oslo", "noon"); }, true},
+        {"the clock without cloud access", K::answer, false, [](FlowScript& s) { s.utility = flowAnswer("time", "noon"); }, true},
+        {"the warning without cloud access", K::answer, false, {}, true},
+        {"the hand-off to the agent chord", K::answer, true,
+         [](FlowScript& s) { s.primary = ResearchPrimaryAnswerOutcome::handedOff(flowAnswer("who", "handed off")); }, true},
+        {"the fixed fallback", K::answer, true, [](FlowScript& s) { s.primary = failure(ResearchError::service(ResearchServiceError::timeout())); }, true},
+        {"a model's answer", K::answer, true, [](FlowScript& s) { s.primary = ResearchPrimaryAnswerOutcome::answered(flowAnswer("who", "Goethe")); }, false},
+        {"a recovered answer", K::answer, true,
+         [](FlowScript& s) {
+             s.primary = failure(ResearchError::service(ResearchServiceError::timeout()));
+             s.recovery = ResearchAnswerRecoveryOutcome::answered(flowAnswer("who", "Goethe"), ResearchAnswerRecoveryRoute::publicWeb);
+         },
+         false},
+        {"a lookup", K::lookup, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        script = {};
+        if (c.set)
+            c.set(script);
+        EXPECT_EQ(run(c.kind, c.cloud, true, ResearchIntentOutputMode::panel, QStringLiteral("who")).answeredWithoutModel, c.withoutModel) << c.name;
+    }
+}
+
 TEST_F(PrimaryFlowTest, ProgressIsWrappedAndNothingIsReportedWithoutACallback)
 {
     run(ResearchIntentKind::lookup, true, false);

@@ -190,6 +190,39 @@ TEST_F(ProviderManagerTests, TheDictationCycleReachesTheRegistryThroughTheSpeech
     EXPECT_FALSE(cycleFace.isTranscriptionInProgress());
 }
 
+// Dictated text, from the cloud as from the device, passes the service's finishing (spoken
+// punctuation and layout commands) before the cycle sees it; a command recording's words do not.
+TEST_F(ProviderManagerTests, ADictatedTranscriptIsFinishedOnEveryRouteAndACommandIsNot)
+{
+    settings.selected = STTProviderType::groqCloud;
+    defaults->setValue(QStringLiteral("selectedSTTProvider"), QStringLiteral("groq-cloud"));
+    build();
+    QStringList finished;
+    SpeechRecognitionService service([this]() -> ProviderManager& { return *manager; },
+                                     [&finished](const QString& text) {
+                                         finished << text;
+                                         return QString(text).replace(QStringLiteral(" new line "), QStringLiteral("\n"));
+                                     });
+    TranscriptionRegistryService& cycleFace = service;
+    STTTranscriptionResult heard;
+    heard.text = QStringLiteral("hello new line world");
+    heard.providerInfo.provider = QStringLiteral("groq-cloud");
+    cloud->answers = {heard, heard};
+    TranscriptionRegistryService::Request request;
+    request.audioData = test::speechTestWav(1);
+    request.dictatedText = true;
+    auto dictated = test::finishOnNow(cycleFace.transcribe(request, {}, {}, {}));
+    ASSERT_TRUE(dictated.ok());
+    EXPECT_EQ(dictated.value().text, QStringLiteral("hello\nworld"));
+    EXPECT_EQ(dictated.value().providerInfo.provider, QStringLiteral("groq-cloud"));
+
+    request.dictatedText = false;
+    auto command = test::finishOnNow(cycleFace.transcribe(request, {}, {}, {}));
+    ASSERT_TRUE(command.ok());
+    EXPECT_EQ(command.value().text, QStringLiteral("hello new line world"));
+    EXPECT_EQ(finished, QStringList{QStringLiteral("hello new line world")});
+}
+
 TEST_F(ProviderManagerTests, ALanguageMismatchedLocalTranscriptIsRetriedOnceOnTheBaseProvider)
 {
     build();

@@ -626,13 +626,13 @@ bool PloxenOnDesktop::startKeyring()
     return true;
 }
 
-bool PloxenOnDesktop::prepareSignIn()
+bool PloxenOnDesktop::prepareSignIn(bool keyring)
 {
     if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
         return fail(reason);
     if (!backend_.start())
         return fail(backend_.errorString());
-    if (!startKeyring())
+    if (keyring && !startKeyring())
         return false;
 
     const QString certificates = workPath(QStringLiteral("backend-ca.pem"));
@@ -1182,6 +1182,14 @@ bool PloxenOnDesktop::openAccountPopover()
 
 bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& password)
 {
+    if (!typePasswordSignIn(email, password))
+        return false;
+    return waitUntil([&] { return !windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+        || fail(QStringLiteral("the account popover stayed open after signing in"));
+}
+
+bool PloxenOnDesktop::typePasswordSignIn(const QString& email, const QString& password)
+{
     const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
     const QStringList button{QStringLiteral("push button")};
     const QString title = QStringLiteral("Ploxen Account");
@@ -1196,10 +1204,7 @@ bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& pa
         || !pressKey(QStringLiteral("Tab")) || !typeText(password)
         || !clickOwnElement(button, QStringLiteral("Sign In")))
         return false;
-    if (!waitForLog(QStringLiteral("Sign in successful"), 30s))
-        return false;
-    return waitUntil([&] { return !windowClientArea(title).has_value(); }, 10s)
-        || fail(QStringLiteral("the account popover stayed open after signing in"));
+    return waitForLog(QStringLiteral("Sign in successful"), 30s);
 }
 
 namespace {

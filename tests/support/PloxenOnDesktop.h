@@ -164,9 +164,10 @@ public:
     // Before the launch: gnome-keyring offering the Secret Service on the private bus, with an
     // unlocked login keyring.
     bool startKeyring();
-    // Before the launch: the loopback account backend, a Secret Service on the private bus, and
-    // "the browser" (which writes down the address it was asked to open).
-    bool prepareSignIn();
+    // Before the launch: the loopback account backend, a Secret Service on the private bus (unless
+    // `keyring` is false: a session with no keyring running), and "the browser" (which writes down
+    // the address it was asked to open).
+    bool prepareSignIn(bool keyring = true);
     // After the launch: the user signs in with the browser; a second launch asks for it, a third
     // hands back the callback.
     bool signIn();
@@ -273,6 +274,8 @@ public:
     // Signs in as a user does: the popover from the tray, the address and password typed into its
     // fields, "Sign In" clicked; true once the account is signed in and the popover has closed.
     bool signInWithPassword(const QString& email, const QString& password);
+    // The same up to the account being signed in, whatever the popover does then.
+    bool typePasswordSignIn(const QString& email, const QString& password);
     // The loopback account backend `prepareSignIn` started.
     FakeSupabaseBackend& backend() { return backend_; }
     // The research sources' hosts, which every launch points at this loopback router

@@ -53,6 +53,21 @@ TEST(FinalNormalization, GermanDictations)
     });
 }
 
+// A corrected time or length is typed as corrected: its unit right after it, the words after it
+// where they were said, nothing of the first value left.
+TEST(FinalNormalization, CorrectedTimesAndLengthsAreTypedAsCorrected)
+{
+    expectTextCases(finalText, {
+        {"remind me at 4 pm, no, make that half past 4 to pick up Leo", "Remind me at half past 4 pm to pick up Leo."},
+        {"meet me at 5 pm sorry 6 in the lobby", "Meet me at 6 pm in the lobby."},
+        {"the bus leaves at 7 o'clock, no, 8 from the station", "The bus leaves at 8 o'clock from the station."},
+        {"I'll be there in ten minutes, no, fifteen, I promise", "I'll be there in 15 minutes, I promise."},
+        {"we need 4 chairs, no, 6 for the party", "We need 6 chairs for the party."},
+        {"the meeting moved to Monday at 9, no, Tuesday at 10 in room 4", "The meeting moved to Tuesday at 10 in room 4."},
+        {"Ich komme um 15 Uhr, nein, 16 zum Essen", "Ich komme um 16 Uhr zum Essen."},
+    });
+}
+
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.
 TEST(FinalNormalization, OrdinaryTextKeepsItsWords)
 {

@@ -59,10 +59,53 @@ TEST(SelfCorrectionResolver, ACorrectionIsAppliedWholeOrNotAtAll)
         {"buy milk, actually make that oat milk", "buy oat milk"},
         {"Book the room for Tuesday, no, actually, make it Thursday.", "Book the room for Thursday."},
         {"The call is at 10, sorry, change that to 11.", "The call is at 11."},
-        // The repeated "um" is stage 0's to collapse, as with one marker.
-        {"Ich komme um 3 Uhr, nein, ich meine, um 4 Uhr.", "Ich komme um um 4 Uhr."},
+        // The preposition said again with the corrected time stands once.
+        {"Ich komme um 3 Uhr, nein, ich meine, um 4 Uhr.", "Ich komme um 4 Uhr."},
         {"We went through every slide of the quarterly budget review in detail today, sorry, I mean the whole marketing plan",
          "We went through every slide of the quarterly budget review in detail today, sorry, I mean the whole marketing plan"},
+    });
+}
+
+// A corrected clock time or length takes the place of the first with its preposition; the unit
+// of the first (am or pm, o'clock, Uhr, minutes) goes right after the corrected value when that
+// names none, and never after the words that follow it. A correction of another kind of time is
+// applied whole, or left as said when the two do not fit.
+TEST(SelfCorrectionResolver, CorrectedTimesAndLengthsKeepTheirUnitAndTheWordsAfterThem)
+{
+    expectTextCases(resolved, {
+        // Clock times: the unit carried, the correction's own unit, none at all.
+        {"remind me at 4 pm, no, make that half past 4 to pick up Leo", "remind me at half past 4 pm to pick up Leo"},
+        {"remind me at 5 pm sorry 6 to water the plants", "remind me at 6 pm to water the plants"},
+        {"call me at four pm, no, five about the keys", "call me at 5 pm about the keys"},
+        {"meet me at 4:30 pm, sorry, 5:15 in the lobby", "meet me at 5:15 pm in the lobby"},
+        {"the bus leaves at 7 o'clock, no, 8 from the station", "the bus leaves at 8 o'clock from the station"},
+        {"the bus leaves at 7 o'clock, no, half past 7 from the station", "the bus leaves at half past 7 from the station"},
+        {"pick me up at 4, no, 5 pm at the gate", "pick me up at 5 pm at the gate"},
+        {"dinner is at 6 pm, no, at 7 tonight", "dinner is at 7 pm tonight"},
+        {"we land at 9 am, sorry, noon on Friday", "we land at noon on Friday"},
+        {"the call is at 10, sorry, quarter past 10 with Ben", "the call is at quarter past 10 with Ben"},
+        {"Ich komme um 15 Uhr, nein, 16 zum Essen.", "Ich komme um 16 Uhr zum Essen."},
+        // Lengths: the unit carried in the number the correction needs, the correction's own.
+        {"remind me in 10 minutes, no, 15 minutes to stretch", "remind me in 15 minutes to stretch"},
+        {"remind me in ten minutes, no, fifteen to stretch", "remind me in 15 minutes to stretch"},
+        {"set a timer for 5 minutes, no, 10 minutes", "set a timer for 10 minutes"},
+        {"set a timer for 2 minutes, sorry, 1 for the tea", "set a timer for 1 minute for the tea"},
+        {"remind me in an hour, no, 2 to leave", "remind me in 2 hours to leave"},
+        {"remind me in half an hour, no, 45 to check the oven", "remind me in 45 minutes to check the oven"},
+        {"I'll be there in 10 minutes, no, 20 minutes tops.", "I'll be there in 20 minutes tops."},
+        {"the film runs for 2 hours, no, 3 hours and a half", "the film runs for 3 hours and a half"},
+        {"Erinnere mich in 10 Minuten, nein, 20 an den Ofen.", "Erinnere mich in 20 Minuten an den Ofen."},
+        // Another kind of time with its own preposition replaces the first whole.
+        {"remind me at 4 pm, no, in 20 minutes to call Anna", "remind me in 20 minutes to call Anna"},
+        // Kinds that do not fit, without a preposition to say which is meant: as said.
+        {"remind me in a couple of hours, no, 3 to call Anna", "remind me in a couple of hours, no, 3 to call Anna"},
+        // Days: the words after the first day go when the correction says its own.
+        {"remind me on Monday at 9, no, Tuesday at 10 to call the bank", "remind me on Tuesday at 10 to call the bank"},
+        {"remind me Monday at 9, no, Tuesday", "remind me Tuesday at 9"},
+        // Other units the same way: after the corrected value, never at the end.
+        {"We need 4 chairs, no, 6 for the party.", "We need 6 chairs for the party."},
+        {"We need 4 chairs, no, 6 chairs for the party.", "We need 6 chairs for the party."},
+        {"The budget is 40 for Q1, sorry, 50 for Q2.", "The budget is 50 for Q2."},
     });
 }
 
@@ -72,7 +115,7 @@ TEST(SelfCorrectionResolver, GermanCorrections)
         {"Ich komme um 3, nein, um 4 Uhr.", "Ich komme um 4 Uhr."},
         {"Ich komme um 15 Uhr, nein, 16 Uhr.", "Ich komme um 16 Uhr."},
         {"Ich komme um 15 Uhr, nein, ich meine 16 Uhr.", "Ich komme um 16 Uhr."},
-        {"Wir treffen uns um 3 Uhr, nein, um 4 Uhr.", "Wir treffen uns um um 4 Uhr."},
+        {"Wir treffen uns um 3 Uhr, nein, um 4 Uhr.", "Wir treffen uns um 4 Uhr."},
         {"Das Meeting ist morgen, doch, übermorgen.", "Das Meeting ist übermorgen."},
         {"Wir treffen uns morgen, nein, übermorgen.", "Wir treffen uns übermorgen."},
         {"Das Meeting ist doch morgen.", "Das Meeting ist doch morgen."},

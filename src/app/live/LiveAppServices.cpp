@@ -655,7 +655,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             },
                                             [this] {
                                                 if (sound_)
-                                                    sound_->playWarning();
+                                                    sound_->playNoteSaved();
+                                            },
+                                            [this] {
+                                                if (sound_)
+                                                    sound_->playError();
                                             },
                                             [this](bool force) {
                                                 if (notchPresentation_)

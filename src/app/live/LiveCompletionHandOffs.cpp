@@ -312,18 +312,20 @@ void LiveCompletionHandOffs::showTransientProcessingInfo(const QString& text, do
 // instructions; its answer is typed where the user works or shown in the generated-text panel.
 bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
                                                            const std::optional<QString>& languageHint, bool autoInject,
-                                                           const DictationCycleID& cycle)
+                                                           const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
 {
     if (!delegate_)
         return false;
-    GeneralAssistantFallback(generalAssistantOperations()).handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle);
+    GeneralAssistantFallback(generalAssistantOperations())
+        .handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle, historyEntry);
     return true;
 }
 
 // The universal fallback answers from research: the heuristic picks the strategy, and the answer
 // shows in the answer panel under what was said, or where the panel drops it in the summary
 // workspace. A request for the agent gets the hand-off answer that names the agent chord.
-bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle,
+                                                              const std::optional<QUuid>& historyEntry)
 {
     if (!delegate_)
         return false;
@@ -349,7 +351,7 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
             workspace->showFactualAnswer(rawPrompt, ResearchAnswerPresentationFormatter::formattedAnswer(answer), lease);
         delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
     };
-    GeneralAssistantFallback(std::move(ops)).handleUniversalAICommandFallback(rawPrompt, query, cycle);
+    GeneralAssistantFallback(std::move(ops)).handleUniversalAICommandFallback(rawPrompt, query, cycle, historyEntry);
     return true;
 }
 
@@ -411,6 +413,10 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     };
     ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
         return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    };
+    ops.updateHistoryText = [settings = d_.settings](const QUuid& id, const QString& text) {
+        if (settings)
+            settings->updateHistoryEntry(id, text);
     };
     return ops;
 }

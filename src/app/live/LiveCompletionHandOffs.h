@@ -70,9 +70,10 @@ public:
                                                  const DictationCycleID& cycle) override;
 
     bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
-                                       const std::optional<QString>& languageHint, bool autoInject,
-                                       const DictationCycleID& cycle) override;
-    bool handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle) override;
+                                       const std::optional<QString>& languageHint, bool autoInject, const DictationCycleID& cycle,
+                                       const std::optional<QUuid>& historyEntry) override;
+    bool handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle,
+                                          const std::optional<QUuid>& historyEntry) override;
     bool handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,
                                           const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;

@@ -496,7 +496,8 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
         const std::optional<ResearchBranch::HandOver> handOver = co_await std::move(researching);
         if (!handOver)
             co_return std::nullopt;
-        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion};
+        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion,
+                                                          handOver->answeredWithoutModel};
     };
 }
 

@@ -295,7 +295,8 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             if (delegate && open)
                 open();
         };
-        effects.playWarning = d_.playWarning;
+        effects.playNoteSaved = d_.playNoteSaved;
+        effects.playError = d_.playError;
         effects.cancelNotch = d_.cancelNotch;
         effects.openSettings = d_.openSettings;
         effects.showWorkTimer = d_.showWorkTimer;

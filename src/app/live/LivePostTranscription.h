@@ -63,11 +63,13 @@ public:
         std::function<void(const std::optional<QUuid>& noteId)> openNotes = {};
         std::function<void()> openReminders = {};
         // The rest of a time command's effects: the main window, its work timer section, the
-        // timer displays, the warning sound and the notch. Unset: that effect is skipped.
+        // timer displays, the sounds of a reminder set and of one refused, and the notch. Unset:
+        // that effect is skipped.
         std::function<void()> openSettings = {};
         std::function<void()> showWorkTimer = {};
         std::function<void()> refreshWorkTimerUI = {};
-        std::function<void()> playWarning = {};
+        std::function<void()> playNoteSaved = {};
+        std::function<void()> playError = {};
         std::function<void(bool force)> cancelNotch = {};
         // Where a research follow-up puts its text before typing it; null: nothing is copied.
         Clipboard* clipboard = nullptr;

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
+#include "platform/Regex.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "speech/LiveSpeechSettingsTargets.h"
@@ -10,9 +11,12 @@
 #include "speech/WakeWordManager.h"
 #include "text/CodeSwitchingDetector.h"
 #include "text/PunctuationRecognizer.h"
+#include "text/TextTools.h"
 
 #include <QLocale>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ploxen {
 
@@ -51,11 +55,43 @@ QCoro::Task<void> recognizeWakeFollowUp(QPointer<ProviderManager> registry, QByt
     done(std::nullopt);
 }
 
+// A dictated transcript in the transcription language the user set: German and automatic
+// recognition keep their English words first, then spoken punctuation and layout commands become
+// what they name. Paragraph commands stay words here: the final normalisation renders them, with
+// the next paragraph's capital and the last one's full stop. A dictation of nothing but such
+// commands ("new line") is left as said: it asks for the break itself, which the dictation's own
+// road types.
+QString finishedDictatedTranscript(const QString& text, const QString& language)
+{
+    static const Regex paragraphCommand(QString::fromUtf16(
+        uR"((?i)(?<![\p{L}])(?:(?:neuer|neuen|nächster|naechster|new|next)\s+(?:absatz|paragraph|paragraf)|paragraph\s+break)(?![\p{L}]))"));
+    // Each paragraph command stands aside as one private-use character while the marks are read.
+    constexpr char16_t kSetAside = 0xE200;
+    QString out = text;
+    if (language == QStringLiteral("de") || language == QStringLiteral("auto"))
+        out = CodeSwitchingDetector::preserveCodeSwitching(out, language);
+    QStringList setAside;
+    out = TextTools::replaceEachMatch(paragraphCommand, out, [&setAside](const RegexMatch& match) -> std::optional<QString> {
+        if (setAside.size() >= 64)
+            return std::nullopt;
+        setAside << match.captured(0);
+        return QString(QChar(char16_t(kSetAside + setAside.size() - 1)));
+    });
+    out = PunctuationRecognizer::replacePunctuation(out, language);
+    QString restored;
+    for (const QChar c : out) {
+        const qsizetype index = c.unicode() - kSetAside;
+        restored += index >= 0 && index < setAside.size() ? setAside[index] : QString(c);
+    }
+    return std::any_of(restored.begin(), restored.end(), [](QChar c) { return c.isLetterOrNumber(); }) ? restored : text;
+}
+
 }  // namespace
 
 LiveSpeechService::LiveSpeechService(SystemAudioInputMonitor& microphoneNames, SettingsStore& settings, AccountDataScope& accountScope,
                                      Scheduler& scheduler, QProcessEnvironment environment, Hooks hooks)
-    : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); })
+    : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); },
+                               [this](const QString& text) { return finishedDictatedTranscript(text, settings_.language()); })
     , microphoneNames_(microphoneNames)
     , settings_(settings)
     , accountScope_(accountScope)

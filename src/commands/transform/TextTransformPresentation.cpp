@@ -1,5 +1,6 @@
 #include "commands/transform/TextTransformPresentation.h"
 
+#include "delivery/TextDelivery.h"
 #include "text/MarkdownPlainText.h"
 
 namespace ploxen {
@@ -49,6 +50,15 @@ QString panelLanguage(TextTransformKind kind, const std::optional<QString>& targ
     return {};
 }
 
+QString summaryWorkspaceLabel(TextTransformKind kind, const QString& panelLanguage)
+{
+    switch (kind) {
+    case TextTransformKind::summarize: return TextDelivery::summaryLabel;
+    case TextTransformKind::rewrite: return TextDelivery::rewriteLabel;
+    default: return panelLanguage;
+    }
+}
+
 bool shouldOpenSummaryWorkspace(TextTransformKind kind, TextTransformSource source)
 {
     switch (kind) {
@@ -77,7 +87,8 @@ TextTransformPresentationEffect initialEffect(const TextTransformCoordinatorResu
         if (result.summaryDocument && screenSource)
             return *result.summaryDocument;
         if (shouldOpenSummaryWorkspace(pending.kind, pending.source))
-            return TextTransformSummaryWorkspace{{result.text, panelLanguage, QStringLiteral("fnctrl-transform-summary-workspace-panel")}};
+            return TextTransformSummaryWorkspace{
+                {result.text, summaryWorkspaceLabel(pending.kind, panelLanguage), QStringLiteral("fnctrl-transform-summary-workspace-panel")}};
         return TextTransformGeneratedPanel{{result.text, panelLanguage, QStringLiteral("fnctrl-transform-panel-direct")}};
     }
     TextTransformInjectionPresentation presentation;
@@ -105,7 +116,7 @@ TextTransformPresentationEffect injectionFallbackEffect(const TextTransformInjec
             source += QStringLiteral("-fallback");
         else if (disposition == TextTransformFallbackDisposition::failed)
             source += QStringLiteral("-failed");
-        return TextTransformSummaryWorkspace{{presentation.text, presentation.panelLanguage, source}};
+        return TextTransformSummaryWorkspace{{presentation.text, summaryWorkspaceLabel(pending.kind, presentation.panelLanguage), source}};
     }
     QString source = QStringLiteral("fnctrl-transform-panel");
     if (disposition == TextTransformFallbackDisposition::fallbackToPanel)

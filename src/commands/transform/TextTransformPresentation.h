@@ -56,6 +56,9 @@ QString processingStatus(TextTransformKind kind);
 QString failureMessage(TextTransformKind kind);
 QString panelLanguage(TextTransformKind kind, const std::optional<QString>& targetLanguage, const std::optional<QString>& resultLanguage);
 bool shouldOpenSummaryWorkspace(TextTransformKind kind, TextTransformSource source);
+// The label a transformed selection takes to the summary workspace: a translation's language, or
+// the name of the document it is ("Summary", "Rewrite").
+QString summaryWorkspaceLabel(TextTransformKind kind, const QString& panelLanguage);
 // Whether the transform's text goes into a field its capture saw as a one-line field.
 bool deliversIntoOneLineField(const PendingTextTransform& pending);
 // The effect's text goes into the field as it is, except into a one-line field, which gets it as

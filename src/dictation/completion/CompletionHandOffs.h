@@ -158,14 +158,16 @@ public:
     // application in front.
     virtual bool hasFileManagerSelection(const QString& /*question*/) { return false; }
     virtual std::optional<QString> frontmostApplicationName() { return std::nullopt; }
+    // A model's answer to the words; `historyEntry`, when given, is the entry the words were
+    // recorded under, whose text becomes the answer's once there is one.
     virtual bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& /*request*/, const QString& /*rawPrompt*/,
                                                const std::optional<QString>& /*languageHint*/, bool /*autoInject*/,
-                                               const DictationCycleID& /*cycle*/)
+                                               const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
     {
         return false;
     }
     virtual bool handleUniversalAICommandFallback(const QString& /*rawPrompt*/, const QString& /*query*/,
-                                                  const DictationCycleID& /*cycle*/)
+                                                  const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
     {
         return false;
     }

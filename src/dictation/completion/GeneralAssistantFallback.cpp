@@ -36,6 +36,13 @@ void presentUnlessDuplicate(const GeneralAssistantFallback::Operations& ops, con
     ops.presentAnswer(topic, answer, cycle);
 }
 
+// The words' history entry reads as an answer's, once there is an answer.
+void recordAnswerInHistory(const GeneralAssistantFallback::Operations& ops, const std::optional<QUuid>& entry, const QString& rawPrompt)
+{
+    if (entry && ops.updateHistoryText)
+        ops.updateHistoryText(*entry, GeneralAssistantFallback::historyText(rawPrompt));
+}
+
 }  // namespace
 
 GeneralAssistantFallback::GeneralAssistantFallback(Operations operations) : operations_(std::move(operations)) {}
@@ -43,6 +50,11 @@ GeneralAssistantFallback::GeneralAssistantFallback(Operations operations) : oper
 QString GeneralAssistantFallback::failureMessage()
 {
     return QStringLiteral("I couldn't finish that yet. Try again.");
+}
+
+QString GeneralAssistantFallback::historyText(const QString& rawPrompt)
+{
+    return QStringLiteral("Answer: ") + rawPrompt.trimmed();
 }
 
 QString GeneralAssistantFallback::processingText(GeneralAssistantRequestKind kind)
@@ -58,15 +70,15 @@ QString GeneralAssistantFallback::processingText(GeneralAssistantRequestKind kin
 void GeneralAssistantFallback::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& intent,
                                                              const QString& rawPrompt,
                                                              const std::optional<QString>& languageHint, bool autoInject,
-                                                             const DictationCycleID& cycle)
+                                                             const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
 {
     assertMainThread("GeneralAssistantFallback::handleGeneralAssistantRequest");
-    GeneralContext context{operations_.currentAccount(), intent, rawPrompt, languageHint, autoInject, cycle};
+    GeneralContext context{operations_.currentAccount(), intent, rawPrompt, languageHint, autoInject, cycle, historyEntry};
     startDetached(runGeneral(operations_, std::move(context)), QStringLiteral("general_assistant_request"));
 }
 
 void GeneralAssistantFallback::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query,
-                                                                const DictationCycleID& cycle)
+                                                                const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
 {
     assertMainThread("GeneralAssistantFallback::handleUniversalAICommandFallback");
     // Read in this order, before the task exists, so a later command or account switch makes the
@@ -78,6 +90,7 @@ void GeneralAssistantFallback::handleUniversalAICommandFallback(const QString& r
     context.rawPrompt = rawPrompt;
     context.query = query;
     context.cycle = cycle;
+    context.historyEntry = historyEntry;
     startDetached(runUniversal(operations_, std::move(context)), QStringLiteral("universal_ai_command"));
 }
 
@@ -108,6 +121,7 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
         co_return;
     }
+    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt);
     if (context.autoInject)
         ops.deliverAnswer(answer.value(), context.cycle);
     else
@@ -142,6 +156,7 @@ QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, Univers
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
         co_return;
     }
+    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt);
     presentUnlessDuplicate(ops, context.query, answer.value(), context.cycle);
 }
 

@@ -11,6 +11,9 @@
 // fail, and the task ends the cycle completed without injection, not successful, with
 // "I couldn't finish that yet. Try again.". Main thread only; each task keeps its own copy of the
 // operations.
+//
+// The words said are in history already; an answer, once there is one, makes that entry read
+// "Answer: " and the words, as every other answer's entry does. A failure leaves the words.
 
 #include "dictation/DictationCycle.h"
 #include "dictation/completion/GeneralAssistantRequestIntent.h"
@@ -55,17 +58,21 @@ public:
         // Ends the cycle completed without injection and shows the message; whether it ended it.
         std::function<bool(bool success, const std::optional<QString>& message, const DictationCycleID& cycle)>
             completeWithoutInjection;
+        // The text of the history entry `id` becomes `text`.
+        std::function<void(const QUuid& id, const QString& text)> updateHistoryText;
     };
 
     explicit GeneralAssistantFallback(Operations operations);
 
     // Freezes the current account and starts the general assistant task for `cycle`.
+    // `historyEntry`: where the words were recorded, if they were.
     void handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& intent, const QString& rawPrompt,
                                        const std::optional<QString>& languageHint, bool autoInject,
-                                       const DictationCycleID& cycle);
+                                       const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry = std::nullopt);
     // Freezes the AI interaction's token, then its cancel epoch, then the current account, and
     // starts the universal fallback task for `cycle`.
-    void handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle);
+    void handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle,
+                                          const std::optional<QUuid>& historyEntry = std::nullopt);
 
     // The task bodies, for tests: they run to their end on the caller's event loop.
     struct GeneralContext {
@@ -75,6 +82,7 @@ public:
         std::optional<QString> languageHint;
         bool autoInject = false;
         DictationCycleID cycle;
+        std::optional<QUuid> historyEntry;
     };
     struct UniversalContext {
         std::optional<QUuid> token;
@@ -83,12 +91,15 @@ public:
         QString query;
         AccountDataLease account;
         DictationCycleID cycle;
+        std::optional<QUuid> historyEntry;
     };
     static QCoro::Task<void> runGeneral(Operations operations, GeneralContext context);
     static QCoro::Task<void> runUniversal(Operations operations, UniversalContext context);
 
     // "I couldn't finish that yet. Try again."
     static QString failureMessage();
+    // "Answer: " and the words said, trimmed: what history says of an answer.
+    static QString historyText(const QString& rawPrompt);
     // The status each kind shows while its request runs.
     static QString processingText(GeneralAssistantRequestKind kind);
 

@@ -891,6 +891,10 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
         progress.didResearch = handOver->didResearch;
         progress.researchFailed = !handOver->didResearch;
         progress.taskOwnsCompletion = !handOver->deliveryOwnsCompletion;
+        // The clock or a sum answered: the trace must not name the model that was merely selected.
+        if (handOver->answeredWithoutModel && request.historyEntryId)
+            ops.updateProcessingRecord(*request.historyEntryId,
+                                       [](const DictationProcessingRecord& record) { return record.recordingNoTextModel(); });
     }
     {
         DictationCycleTaskContext::Binding bound(cycle);

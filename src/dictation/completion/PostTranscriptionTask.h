@@ -118,6 +118,8 @@ public:
         QString workingText;
         bool didResearch = false;
         bool deliveryOwnsCompletion = false;
+        // No language model wrote the answer: the history trace names none.
+        bool answeredWithoutModel = false;
     };
 
     // Every member must be set; all are called on the main thread.

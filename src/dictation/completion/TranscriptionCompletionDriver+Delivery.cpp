@@ -319,6 +319,18 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
                   .arg(wholeMillisecondsOfCompletion(injectionStart, now())));
 }
 
+std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(TranscriptionCompletionRun& run)
+{
+    const QString& text = run.snapshot.rawText;
+    if (!run.recordHistory || text.isEmpty())
+        return std::nullopt;
+    DictationCycleState& s = cycle_->control().state();
+    const QUuid id = QUuid::createUuid();
+    services_.settings->addHistoryEntry(id, text, text, run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
+                                        s.currentAudioFileId, std::nullopt);
+    return id;
+}
+
 void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionCompletionRun& run)
 {
     DictationCycleState& s = cycle_->control().state();

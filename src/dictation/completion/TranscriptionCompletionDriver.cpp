@@ -372,14 +372,15 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         // A routing that named no request hands the words over as a question.
         if (!handOffs.handleGeneralAssistantRequest(
                 run.routing.generalAssistantRequest.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, text}),
-                text, run.result.language, run.autoInject, run.cycleID))
+                text, run.result.language, run.autoInject, run.cycleID, writeAnswerRequestHistory(run)))
             endUnavailable(run, QStringLiteral("assistant answers"), unboundFailureText());
         return false;
     case CompletionHandOffs::PostRoute::universalFallback:
         logCompletionDriver(QStringLiteral("🧭"), QStringLiteral("Fn+Control universal fallback rawChars=%1 queryChars=%2")
                                                       .arg(text.size())
                                                       .arg(run.preflight.normalizedCommandText.size()));
-        if (!handOffs.handleUniversalAICommandFallback(text, run.preflight.normalizedCommandText, run.cycleID))
+        if (!handOffs.handleUniversalAICommandFallback(text, run.preflight.normalizedCommandText, run.cycleID,
+                                                       writeAnswerRequestHistory(run)))
             endUnavailable(run, QStringLiteral("AI command fallback"), unboundFailureText());
         return false;
     case CompletionHandOffs::PostRoute::unrecognized:

@@ -105,6 +105,9 @@ private:
     void runFastPath(TranscriptionCompletionRun& run);
     void handOverToModelProcessing(TranscriptionCompletionRun& run);
     void writeHistoryAndHandOver(TranscriptionCompletionRun& run);
+    // The words of a command a model is to answer, in history as every road's are; the entry's
+    // id, none when the run keeps no history.
+    std::optional<QUuid> writeAnswerRequestHistory(TranscriptionCompletionRun& run);
 
     SteadyTime now() const;
     void noteStep(const QString& name, SteadyTime startedAt);

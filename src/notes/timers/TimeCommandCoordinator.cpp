@@ -19,6 +19,12 @@ TimeCommandOutcome toastOutcome(const QString& message)
     return TimeCommandOutcome{message, false, TimeCommandPresentation::toast(message)};
 }
 
+// A reminder that was not set: said in a toast, with the error sound.
+TimeCommandOutcome refusalOutcome(const QString& message)
+{
+    return TimeCommandOutcome{message, false, TimeCommandPresentation::refusal(message)};
+}
+
 }  // namespace
 
 QString userMessage(ReminderCreationFailure failure)
@@ -83,14 +89,14 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
     if (intent.unreadTime) {
         // Plainly a reminder, at a time that did not read: say so rather than guess one.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: unreadable time"));
-        co_return toastOutcome(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + *intent.unreadTime
-                               + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
+        co_return refusalOutcome(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + *intent.unreadTime
+                                 + QStringLiteral("\u201D. Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
     }
     if (intent.unkeptRepeat) {
         // A repeat no fixed interval keeps: say what can repeat rather than set a one-off.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: repeat without a fixed interval"));
-        co_return toastOutcome(QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201C") + *intent.unkeptRepeat
-                               + QStringLiteral("\u201D. Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
+        co_return refusalOutcome(QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201C") + *intent.unkeptRepeat
+                                 + QStringLiteral("\u201D. Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
     }
     if (text.isEmpty())
         co_return std::nullopt;
@@ -101,7 +107,7 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Reminder refused: unreadable due date"))
             .kv(QStringLiteral("dueAt"), intent.dueAt.secondsSinceReferenceDate());
-        co_return toastOutcome(QStringLiteral("Reminder not set: its time could not be read."));
+        co_return refusalOutcome(QStringLiteral("Reminder not set: its time could not be read."));
     }
 
     Result<void, ReminderCreationFailure> created = operations.createReminder(ReminderIntent{text, intent.dueAt, intent.recurrence});
@@ -122,7 +128,7 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
             .kv(QStringLiteral("reason"), why == ReminderCreationFailure::notSignedIn ? QStringLiteral("not_signed_in")
                                           : why == ReminderCreationFailure::notWritten ? QStringLiteral("not_written")
                                                                                        : QStringLiteral("not_stored"));
-        co_return toastOutcome(userMessage(why));
+        co_return refusalOutcome(userMessage(why));
     }
     co_return TimeCommandOutcome{QStringLiteral("Reminder set for ") + *dueText, true,
                                  TimeCommandPresentation::reminderPreview(text)};

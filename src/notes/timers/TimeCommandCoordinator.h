@@ -29,6 +29,8 @@ class TimeCommandPresentation {
 public:
     struct Toast {
         QString message;
+        // The command was refused (a reminder not set): the error sound goes with it.
+        bool refused = false;
         friend bool operator==(const Toast&, const Toast&) = default;
     };
     struct ReminderPreview {
@@ -41,6 +43,7 @@ public:
     };
 
     static TimeCommandPresentation toast(QString message) { return {Toast{std::move(message)}}; }
+    static TimeCommandPresentation refusal(QString message) { return {Toast{std::move(message), true}}; }
     static TimeCommandPresentation reminderPreview(QString text) { return {ReminderPreview{std::move(text)}}; }
     static TimeCommandPresentation openTimerPanel(QString message) { return {OpenTimerPanel{std::move(message)}}; }
 

@@ -37,8 +37,10 @@ TimeCommandEffectPresenter TimeCommandEffectPresenter::live(TimeCommandOverlay* 
             overlayWindow->showReminderPreview(text, duration, std::move(onOpen));
         };
     }
-    if (sounds)
-        operations.playWarning = [sounds] { sounds->playWarning(); };
+    if (sounds) {
+        operations.playNoteSaved = [sounds] { sounds->playNoteSaved(); };
+        operations.playError = [sounds] { sounds->playError(); };
+    }
     if (notchPresentation)
         operations.cancelNotch = [notchPresentation](bool force) { notchPresentation->cancelAndHide(force); };
     operations.openSettings = std::move(openSettings);
@@ -54,9 +56,11 @@ void TimeCommandEffectPresenter::apply(const TimeCommandPresentation& presentati
 
     const auto& value = presentation.value();
     if (const auto* toast = std::get_if<TimeCommandPresentation::Toast>(&value)) {
+        if (toast->refused)
+            callIfSet(operations_.playError);
         callIfSet(operations_.showToast, toast->message);
     } else if (const auto* preview = std::get_if<TimeCommandPresentation::ReminderPreview>(&value)) {
-        callIfSet(operations_.playWarning);
+        callIfSet(operations_.playNoteSaved);
         std::function<void()> onOpen;
         if (operations_.openReminders) {
             // Opened later, from its own main-thread turn: the preview's click handler returns

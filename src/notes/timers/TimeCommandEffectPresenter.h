@@ -43,7 +43,9 @@ public:
     struct Operations {
         std::function<void()> markOverlaySuccess;
         std::function<void(const QString& message)> showToast;
-        std::function<void()> playWarning;
+        // A reminder set is a saved item; a reminder refused is an error.
+        std::function<void()> playNoteSaved;
+        std::function<void()> playError;
         std::function<void(const QString& text, double durationSeconds, std::function<void()> onOpen)>
             showReminderPreview;
         std::function<void(bool force)> cancelNotch;

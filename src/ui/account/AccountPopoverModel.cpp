@@ -28,7 +28,7 @@ AccountPopoverModel::AccountPopoverModel(AuthManager& account, NotificationCente
     , options_(std::move(options))
 {
     for (auto signal : {&AuthManager::sessionChanged, &AuthManager::isLoadingChanged, &AuthManager::errorMessageChanged,
-                        &AuthManager::availableSocialProvidersChanged}) {
+                        &AuthManager::availableSocialProvidersChanged, &AuthManager::sessionNoticeChanged}) {
         connect(&account_, signal, this, [this] {
             Q_EMIT accountChanged();
             Q_EMIT formChanged();
@@ -69,6 +69,11 @@ QString AccountPopoverModel::errorMessage() const { return account_.errorMessage
 QString AccountPopoverModel::accountEmail() const
 {
     return account_.userEmail().value_or(QStringLiteral("Unknown"));
+}
+
+QString AccountPopoverModel::sessionNotice() const
+{
+    return account_.sessionNotice();
 }
 
 QStringList AccountPopoverModel::providers() const
@@ -178,16 +183,25 @@ void AccountPopoverModel::submit()
         model->showSuccess_ = true;
         Q_EMIT model->flagsChanged();
         if (!signUp || account->isSignedIn()) {
-            if (account->isSignedIn())
-                model->notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
             model->setEmail(QString());
             model->setPassword(QString());
-            Q_EMIT model->closeRequested();
+            model->finishSignIn();
         } else {
             model->setPassword(QString());
         }
     }(QPointer<AccountPopoverModel>(this)),
                   QStringLiteral("AccountPopover.submit"));
+}
+
+void AccountPopoverModel::finishSignIn()
+{
+    // A sign-in no keyring kept leaves the account's views open on what it says of that: the
+    // notification that closes them all is not posted.
+    if (!account_.sessionNotice().isEmpty())
+        return;
+    if (account_.isSignedIn())
+        notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
+    Q_EMIT closeRequested();
 }
 
 void AccountPopoverModel::socialSignIn(const QString& providerID)
@@ -213,9 +227,7 @@ void AccountPopoverModel::startSocialSignIn(const QString& providerID)
             co_return;
         if (outcome.ok()) {
             model->showSuccess_ = true;
-            if (account->isSignedIn())
-                model->notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
-            Q_EMIT model->closeRequested();
+            model->finishSignIn();
         } else {
             model->showError_ = true;
             logPopover(QStringLiteral("Social auth failed: ") + outcome.error().description);

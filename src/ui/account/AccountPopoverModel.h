@@ -5,6 +5,9 @@
 // signed in, the account and the sign-out. It holds no account logic: every operation goes to the
 // account manager, whose state it mirrors.
 //
+// A sign-in that no keyring kept stays open after it succeeds, saying that it will not be
+// remembered after quitting; any other closes the popover.
+//
 // A sign-in launch request chooses the mode; a provider it names is offered for the user to
 // click (a web page must not be able to open a sign-in window unasked), except while the
 // automation switch is on, when the harness stands in for the user.
@@ -39,6 +42,7 @@ class AccountPopoverModel final : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY accountChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY accountChanged)
     Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY accountChanged)
+    Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY accountChanged)
     Q_PROPERTY(QStringList providers READ providers NOTIFY accountChanged)
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
     Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY formChanged)
@@ -80,6 +84,8 @@ public:
     bool isLoading() const;
     QString errorMessage() const;
     QString accountEmail() const;
+    // Signed in for this run only (no keyring took the sign-in): says so; else empty.
+    QString sessionNotice() const;
     QStringList providers() const;
     QString title() const;
     QString submitTitle() const { return isSignUp_ ? QStringLiteral("Create Account") : QStringLiteral("Sign In"); }
@@ -119,6 +125,8 @@ Q_SIGNALS:
 
 private:
     void clearFlags();
+    // A sign-in succeeded: the account's views close, unless it was kept for this run only.
+    void finishSignIn();
     void startSocialSignIn(const QString& providerID);
 
     AuthManager& account_;

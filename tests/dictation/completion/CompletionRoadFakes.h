@@ -171,10 +171,25 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         return postRoute ? *postRoute : CompletionHandOffs::postRouteDisposition(text, mode, found);
     }
     std::vector<GeneralAssistantRequestIntent> assistantRequests;
+    // The history entry each model answer's request was handed, general and universal in order.
+    std::vector<std::optional<QUuid>> answerHistoryEntries;
     bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString&, const std::optional<QString>&, bool,
-                                       const DictationCycleID&) override
+                                       const DictationCycleID&, const std::optional<QUuid>& historyEntry) override
     {
         assistantRequests.push_back(request);
+        answerHistoryEntries.push_back(historyEntry);
+        return true;
+    }
+    // The universal fallback is taken only when a test says so; otherwise its road is unbound.
+    bool takesUniversalFallback = false;
+    std::vector<QString> universalQueries;
+    bool handleUniversalAICommandFallback(const QString&, const QString& query, const DictationCycleID&,
+                                          const std::optional<QUuid>& historyEntry) override
+    {
+        if (!takesUniversalFallback)
+            return false;
+        universalQueries.push_back(query);
+        answerHistoryEntries.push_back(historyEntry);
         return true;
     }
     bool hasFileManagerSelection(const QString&) override { return true; }

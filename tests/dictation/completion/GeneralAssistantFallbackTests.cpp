@@ -36,6 +36,8 @@ struct AssistantFallbackApp {
     QStringList journal;
     std::vector<std::optional<QUuid>> requestedTokens;
     QStringList presentedTopics;  // as the presentation guard remembers them
+    // Where the words were recorded in history.
+    const QUuid historyEntry = QUuid::createUuid();
 
     GeneralAssistantFallback fallback()
     {
@@ -72,6 +74,9 @@ struct AssistantFallbackApp {
             journal << QStringLiteral("complete(%1,%2)").arg(success).arg(message.value_or(QStringLiteral("-")));
             return true;
         };
+        ops.updateHistoryText = [this](const QUuid& id, const QString& text) {
+            journal << QStringLiteral("history(%1,%2)").arg(id == historyEntry ? QStringLiteral("entry") : QStringLiteral("other"), text);
+        };
         return GeneralAssistantFallback(std::move(ops));
     }
 };
@@ -89,7 +94,7 @@ struct GeneralAssistantCase {
     const char* name;
     bool autoInject;
     AssistantAnswer answer;
-    QString ending;
+    QStringList ending;
 };
 
 void PrintTo(const GeneralAssistantCase& c, std::ostream* os) { *os << c.name; }
@@ -102,23 +107,28 @@ TEST_P(GeneralAssistantRoadsTest, AnswerIsDeliveredOrPresentedAndAFailureEndsThe
     const GeneralAssistantCase& c = GetParam();
     app.answer = c.answer;
     GeneralAssistantFallback fallback = app.fallback();
-    fallback.handleGeneralAssistantRequest(intent, QStringLiteral("what is the capital of France"), QStringLiteral("en"),
-                                           c.autoInject, cycle);
+    fallback.handleGeneralAssistantRequest(intent, QStringLiteral(" what is the capital of France "), QStringLiteral("en"),
+                                           c.autoInject, cycle, app.historyEntry);
     time.advance(5s);
 
     EXPECT_EQ(app.journal, (QStringList{QStringLiteral("status(Working it out...,assistant_request)"),
-                                        QStringLiteral("general(answer,what is the capital of France,en)"), c.ending}));
+                                        QStringLiteral("general(answer, what is the capital of France ,en)")}
+                            + c.ending));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, GeneralAssistantRoadsTest,
     ::testing::Values(
-        GeneralAssistantCase{"auto_inject", true, QStringLiteral("Paris."), QStringLiteral("deliver(Paris.)")},
-        GeneralAssistantCase{"panel", false, QStringLiteral("Paris."), QStringLiteral("present(capital of France,Paris.)")},
+        // An answer makes the words' history entry read as an answer's; a failure leaves the words.
+        GeneralAssistantCase{"auto_inject", true, QStringLiteral("Paris."),
+                             {QStringLiteral("history(entry,Answer: what is the capital of France)"), QStringLiteral("deliver(Paris.)")}},
+        GeneralAssistantCase{"panel", false, QStringLiteral("Paris."),
+                             {QStringLiteral("history(entry,Answer: what is the capital of France)"),
+                              QStringLiteral("present(capital of France,Paris.)")}},
         GeneralAssistantCase{"assistant_unavailable", true, failure(QStringLiteral("assistant_unavailable")),
-                             QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")},
+                             {QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")}},
         GeneralAssistantCase{"empty_answer", true, QStringLiteral("  "),
-                             QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")}),
+                             {QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeneralAssistantFallbackTest, AnswerForAnAccountThatIsNoLongerCurrentIsDropped)
@@ -155,11 +165,32 @@ TEST_F(GeneralAssistantFallbackTest, UniversalFallbackWithoutATokenIsHandedOverA
 {
     app.token.reset();
     GeneralAssistantFallback fallback = app.fallback();
-    fallback.handleUniversalAICommandFallback(QStringLiteral("weather please"), QStringLiteral("weather"), cycle);
+    fallback.handleUniversalAICommandFallback(QStringLiteral("weather please"), QStringLiteral("weather"), cycle, app.historyEntry);
     time.advance(5s);
 
     EXPECT_EQ(app.requestedTokens.front(), std::nullopt);
-    EXPECT_EQ(app.journal.last(), QStringLiteral("present(weather,Paris is the capital of France.)"));
+    EXPECT_EQ(app.journal.mid(app.journal.size() - 2), (QStringList{QStringLiteral("history(entry,Answer: weather please)"),
+                                                                   QStringLiteral("present(weather,Paris is the capital of France.)")}));
+}
+
+// An answer that comes too late, or none at all, leaves the words in history as they were.
+TEST_F(GeneralAssistantFallbackTest, NoAnswerShownLeavesTheWordsInHistory)
+{
+    GeneralAssistantFallback fallback = app.fallback();
+    fallback.handleUniversalAICommandFallback(QStringLiteral("what's up with the weather"), QStringLiteral("weather"), cycle, app.historyEntry);
+    time.advance(1s);
+    app.token = QUuid::createUuid();  // a newer AI command began
+    time.advance(5s);
+    app.answer = failure(QStringLiteral("no_answer"));
+    app.token = QUuid::createUuid();
+    app.fallback().handleUniversalAICommandFallback(QStringLiteral("and in Rome"), QStringLiteral("Rome"), cycle, app.historyEntry);
+    time.advance(5s);
+    fallback.handleGeneralAssistantRequest(intent, QStringLiteral("capital of France"), std::nullopt, true, cycle, app.historyEntry);
+    time.advance(1s);
+    app.account = AccountDataLease{QUuid::createUuid(), QUuid::createUuid()};
+    time.advance(5s);
+
+    EXPECT_EQ(app.journal.filter(QStringLiteral("history(")), QStringList{});
 }
 
 TEST_F(GeneralAssistantFallbackTest, ARepeatOfAnAnswerJustPresentedIsNotShownAgainButItsCycleCompletes)
@@ -167,12 +198,15 @@ TEST_F(GeneralAssistantFallbackTest, ARepeatOfAnAnswerJustPresentedIsNotShownAga
     GeneralAssistantFallback fallback = app.fallback();
     fallback.handleGeneralAssistantRequest(intent, QStringLiteral("capital of France"), std::nullopt, false, cycle);
     time.advance(5s);
-    fallback.handleUniversalAICommandFallback(QStringLiteral("capital of France?"), QStringLiteral("capital of France"), cycle);
+    fallback.handleUniversalAICommandFallback(QStringLiteral("capital of France?"), QStringLiteral("capital of France"), cycle,
+                                              app.historyEntry);
     time.advance(5s);
 
     EXPECT_EQ(app.presentedTopics, (QStringList{QStringLiteral("capital of France"), QStringLiteral("capital of France")}));
     EXPECT_EQ(app.journal.filter(QStringLiteral("present(")), QStringList{QStringLiteral("present(capital of France,Paris is the capital of France.)")});
     EXPECT_EQ(app.journal.last(), QStringLiteral("complete(1,-)"));
+    // The repeat was answered all the same: its words' entry says so.
+    EXPECT_EQ(app.journal.filter(QStringLiteral("history(")), QStringList{QStringLiteral("history(entry,Answer: capital of France?)")});
 }
 
 }  // namespace

@@ -1337,6 +1337,37 @@ TEST_F(PostTranscriptionTaskTest, ResearchHandsItsTextToTheSkipRoadAndNoTimeComm
     EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(true)});
 }
 
+// A research answer that no model wrote (the clock, a sum, a quote) leaves a trace that names no
+// model; one a model wrote keeps the models the settings chose.
+TEST_F(PostTranscriptionTaskTest, AResearchAnswerNoModelWroteNamesNoModelInItsTrace)
+{
+    for (const bool withoutModel : {true, false}) {
+        SCOPED_TRACE(withoutModel ? "without a model" : "by a model");
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.research = true;
+        local.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Answer: current time in Tokyo"), true, false, withoutModel};
+        DictationProcessingTrace trace;
+        trace.selectedLocalModelID = QStringLiteral("tuskel-trained/Kettrin");
+        trace.cloudModelID = QStringLiteral("cloud-text-model");
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        request.routing.hasResearchIntent = true;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+
+        EXPECT_TRUE(local.journal.contains(QStringLiteral("history-text(Answer: current time in Tokyo)")));
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, withoutModel ? std::nullopt : trace.selectedLocalModelID);
+        EXPECT_EQ(local.record().trace->cloudModelID, withoutModel ? std::nullopt : trace.cloudModelID);
+        EXPECT_EQ(local.record().trace->polishLevel, QStringLiteral("medium"));
+    }
+}
+
 TEST_F(PostTranscriptionTaskTest, ResearchThatResearchedNothingDoesNotEndAsASuccessUnlessATimeCommandRanAfterIt)
 {
     const std::pair<bool, bool> cases[] = {{false, false}, {true, true}};  // countdown, success

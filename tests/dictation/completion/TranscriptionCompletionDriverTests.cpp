@@ -122,8 +122,9 @@ TEST(CompletionRoad, RoadsWithoutDeliveryEndTheCycleOnceAndSayWhy)
          QStringLiteral("Recoverable dictation failure: empty_transcript_with_audio")},
         {"translation has no owner bound", QStringLiteral("guten morgen"), InputMode::translate, true,
          DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: translation")},
+        // The words a model was to answer are in history before the hand-off, bound or not.
         {"an AI command has no owner bound", QStringLiteral("summarize this"), InputMode::aiCommand, true,
-         DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: AI command fallback")},
+         DictationCycleOutcome::completedWithoutInjection(false), 1, QStringLiteral("unbound: AI command fallback")},
         {"an agent command has no owner bound", QStringLiteral("open my notes"), InputMode::agentCommand, true,
          DictationCycleOutcome::completedWithoutInjection(false), 0, QStringLiteral("unbound: agent commands")},
         {"auto-insert off keeps the dictation in history only", QStringLiteral("keep this for later"), InputMode::dictation, false,
@@ -911,6 +912,27 @@ TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
         EXPECT_EQ(road.handOffs.assistantRequests[0],
                   chosen.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, QStringLiteral("make the draft friendlier")}));
         EXPECT_EQ(road.log.texts().filter(QStringLiteral("General assistant request routed away from clarification promptChars=25")).size(), 1);
+    }
+}
+
+// The words of a question a model is to answer are in history before it answers, as every
+// road's are, and the answer's road is told the entry to make its answer's.
+TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTheRequest)
+{
+    for (const CompletionHandOffs::PostRoute route : {CompletionHandOffs::PostRoute::generalAssistant, CompletionHandOffs::PostRoute::universalFallback}) {
+        const bool general = route == CompletionHandOffs::PostRoute::generalAssistant;
+        SCOPED_TRACE(general ? "general assistant" : "universal fallback");
+        CompletionRoad road;
+        road.handOffs.postRoute = route;
+        road.handOffs.takesUniversalFallback = true;
+        road.dictate(QStringLiteral("Why is the sky blue?"), 2.0, InputMode::aiCommand);
+        ASSERT_EQ(road.handOffs.answerHistoryEntries.size(), 1u);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].text, QStringLiteral("Why is the sky blue?"));
+        EXPECT_EQ(entries[0].rawText, QStringLiteral("Why is the sky blue?"));
+        EXPECT_EQ(road.handOffs.answerHistoryEntries[0], entries[0].id);
+        EXPECT_EQ(general ? road.handOffs.assistantRequests.size() : road.handOffs.universalQueries.size(), 1u);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
-#include "support/SilentSoundPlayers.h"
 #include "support/TaskResult.h"
 #include "notes/timers/TimeCommandEffectPresenter.h"
 #include "notes/timers/TimeCommandTargetsFake.h"
@@ -96,6 +95,12 @@ std::optional<TimeCommandOutcome> run(const TimeCommandCoordinator& coordinator,
 TimeCommandOutcome toast(const QString& message)
 {
     return TimeCommandOutcome{message, false, TimeCommandPresentation::toast(message)};
+}
+
+// A reminder not set: said in a toast that goes with the error sound.
+TimeCommandOutcome refusal(const QString& message)
+{
+    return TimeCommandOutcome{message, false, TimeCommandPresentation::refusal(message)};
 }
 
 Date dateAt(int year, int month, int day, int hour, int minute, int offsetSeconds = 0)
@@ -251,7 +256,7 @@ TEST(TimeCommandCoordinator, RefusedReminderIsReportedNotConfirmed)
         ASSERT_TRUE(outcome);
         EXPECT_FALSE(outcome->finalText.startsWith("Reminder set")) << outcome->finalText.toStdString();
         EXPECT_TRUE(outcome->finalText.startsWith("Reminder not saved")) << outcome->finalText.toStdString();
-        EXPECT_EQ(*outcome, toast(userMessage(reason)));
+        EXPECT_EQ(*outcome, refusal(userMessage(reason)));
         EXPECT_TRUE(log.texts().join('\n').contains("[TimeCommandCoordinator] Reminder not stored"));
     }
     EXPECT_EQ((QSet<QString>{userMessage(ReminderCreationFailure::notSignedIn), userMessage(ReminderCreationFailure::notStored),
@@ -267,7 +272,7 @@ TEST(TimeCommandCoordinator, ReminderAtAnUnwritableMomentIsRefusedAndNotStored)
         test::LogCapture log;
         const auto outcome = run(timers.coordinator(),
             std::nullopt, ReminderIntent{"stretch", Date(seconds), std::nullopt}, std::nullopt);
-        EXPECT_EQ(outcome, toast("Reminder not set: its time could not be read.")) << seconds;
+        EXPECT_EQ(outcome, refusal("Reminder not set: its time could not be read.")) << seconds;
         EXPECT_TRUE(timers.calls.isEmpty()) << seconds;
     }
 }
@@ -310,7 +315,7 @@ TEST(TimeCommandCoordinator, UnsetOperationsRefuseWithTheFallbackTexts)
     for (const auto& c : cases)
         EXPECT_EQ(run(bare, std::nullopt, std::nullopt, TimerIntent{c.action}), toast(c.text)) << c.text;
     EXPECT_EQ(run(bare, std::nullopt, kStretch, std::nullopt),
-              toast(userMessage(ReminderCreationFailure::notStored)));
+              refusal(userMessage(ReminderCreationFailure::notStored)));
 }
 
 TEST(TimeCommandCoordinator, CopiesShareTheOperations)
@@ -333,7 +338,8 @@ TimeCommandEffectPresenter recordingPresenter(QStringList& effects, std::functio
     TimeCommandEffectPresenter::Operations ops;
     ops.markOverlaySuccess = [&effects] { effects.append("markOverlaySuccess"); };
     ops.showToast = [&effects](const QString& message) { effects.append("showToast " + message); };
-    ops.playWarning = [&effects] { effects.append("playWarning"); };
+    ops.playNoteSaved = [&effects] { effects.append("playNoteSaved"); };
+    ops.playError = [&effects] { effects.append("playError"); };
     ops.showReminderPreview = [&effects, openAction](const QString& text, double duration, std::function<void()> onOpen) {
         effects.append(QStringLiteral("showReminderPreview %1 %2s open=%3").arg(text).arg(duration).arg(bool(onOpen)));
         if (openAction)
@@ -357,8 +363,10 @@ TEST(TimeCommandEffectPresenter, EachPresentationAppliesItsEffectsInOrder)
     } cases[] = {
         {TimeCommandPresentation::toast("No active timer"),
          {"markOverlaySuccess", "showToast No active timer", "refreshWorkTimerUI"}},
+        {TimeCommandPresentation::refusal("Reminder not set"),
+         {"markOverlaySuccess", "playError", "showToast Reminder not set", "refreshWorkTimerUI"}},
         {TimeCommandPresentation::reminderPreview("stretch"),
-         {"markOverlaySuccess", "playWarning", "showReminderPreview stretch 4s open=1", "cancelNotch 1",
+         {"markOverlaySuccess", "playNoteSaved", "showReminderPreview stretch 4s open=1", "cancelNotch 1",
           "refreshWorkTimerUI"}},
         {TimeCommandPresentation::openTimerPanel("Opened timer"),
          {"markOverlaySuccess", "openSettings", "showWorkTimer", "showToast Opened timer", "refreshWorkTimerUI"}},
@@ -386,10 +394,29 @@ TEST(TimeCommandEffectPresenter, OpeningTheReminderPreviewOpensRemindersOnALater
 
 namespace {
 
-using test::SilentPlayers;
+// Players that note each clip they are asked to play.
+struct NotingPlayers final : SoundPlayerFactory {
+    QStringList played;
+    struct Player final : SoundPlayer {
+        QStringList* played;
+        QString clip;
+        void setVolume(float) override {}
+        void setLoopingForever(bool) override {}
+        void play() override { played->append(clip); }
+        void stop() override {}
+        bool isPlaying() const override { return false; }
+    };
+    std::unique_ptr<SoundPlayer> create(const QUrl& url, QString*) override
+    {
+        auto player = std::make_unique<Player>();
+        player->played = &played;
+        player->clip = url.fileName();
+        return player;
+    }
+};
 
 struct LiveFixture {
-    SilentPlayers players;
+    NotingPlayers players;
     VirtualClock clock;
     std::unique_ptr<SoundManager> sounds;
     NotificationCenter notifications;
@@ -432,7 +459,7 @@ TEST(TimeCommandEffectPresenter, LiveBindingReachesOverlayNotchSoundAndMainWindo
     live.presenter(&live.targets, &live.targets).apply(TimeCommandPresentation::reminderPreview("stretch"));
     EXPECT_EQ(live.targets.journal, (QStringList{"overlay.success", "overlay.reminderPreview stretch 4s",
                                                  "notch.cancelAndHide force=true", "caller.refreshWorkTimerUI"}));
-    EXPECT_TRUE(log.texts().join('\n').contains("[SoundManager] Playing warning sound"));
+    EXPECT_EQ(live.players.played, QStringList{"start_2.mp3"});
     ASSERT_TRUE(live.targets.lastOpenAction);
     live.targets.journal.clear();
     live.targets.lastOpenAction();
@@ -444,6 +471,32 @@ TEST(TimeCommandEffectPresenter, LiveBindingReachesOverlayNotchSoundAndMainWindo
     EXPECT_EQ(live.targets.journal, (QStringList{"overlay.success", "caller.openSettings", "posted showWorkTimer",
                                                  "overlay.toast Opened timer 1.15s", "caller.refreshWorkTimerUI"}));
     EXPECT_EQ(live.showWorkTimerPosts, 1);
+}
+
+// A reminder set is a saved item and sounds as one (a result sound, not the recording's warning);
+// one refused sounds as an error; other answers of a time command bring no sound of their own.
+TEST(TimeCommandEffectPresenter, ASetReminderSoundsSavedARefusedOneSoundsAnErrorAndNeitherWarns)
+{
+    const struct {
+        TimeCommandPresentation presentation;
+        QStringList clips;
+    } cases[] = {
+        {TimeCommandPresentation::reminderPreview("stretch"), {"start_2.mp3"}},
+        {TimeCommandPresentation::refusal("Reminder not set: its time could not be read."), {"error-cancel.mp3"}},
+        {TimeCommandPresentation::toast("Reminder already set for today at 9:00 PM"), {}},
+        {TimeCommandPresentation::toast("Countdown started: 10:00"), {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool recordingSounds : {true, false}) {
+            LiveFixture live;
+            // Sounds of the recording itself off, result sounds on: a reminder's sound still plays.
+            live.sounds->setScopeEnabled(SoundScope::recording, recordingSounds);
+            test::LogCapture log;
+            live.presenter(&live.targets, &live.targets).apply(c.presentation);
+            EXPECT_EQ(live.players.played, c.clips) << live.targets.journal.join(" | ").toStdString();
+            EXPECT_FALSE(log.texts().join('\n').contains("warning sound"));
+        }
+    }
 }
 
 TEST(TimeCommandEffectPresenter, LiveBindingWithoutOverlayOrNotchStillRefreshes)

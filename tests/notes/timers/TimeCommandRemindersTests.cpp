@@ -88,6 +88,7 @@ TEST(TimeCommandReminders, WithNobodySignedInNothingIsStoredAndTheUserIsTold)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->finalText, userMessage(ReminderCreationFailure::notSignedIn));
     EXPECT_FALSE(outcome->preserveNodePreview);
+    EXPECT_EQ(outcome->presentation, TimeCommandPresentation::refusal(outcome->finalText));
     EXPECT_TRUE(store.reminders().isEmpty());
     EXPECT_TRUE(store.notes().isEmpty());
 }
@@ -215,7 +216,7 @@ TEST(TimeCommandReminders, AWeeklySeriesIsStoredAndARepeatWithoutAFixedIntervalI
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->finalText, QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekday\u201D. "
                                                  "Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
-    EXPECT_EQ(refused->presentation, TimeCommandPresentation::toast(refused->finalText));
+    EXPECT_EQ(refused->presentation, TimeCommandPresentation::refusal(refused->finalText));
     EXPECT_EQ(store.reminders().size(), 1);
     EXPECT_EQ(store.notes().size(), 1);
 }

@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -95,6 +102,70 @@ TEST(X11ScreenEdgeReservation, TheWindowManagerKeepsTheStripFreeUntilItIsRelease
     XSync(display, False);
     EXPECT_TRUE(topIs(0)) << workAreaTop(display);
     XCloseDisplay(display);
+}
+
+// A strut counts from the top of the whole X screen: kept for a screen with another above it, it
+// would take that screen's rows too. Qt's screens come from the offscreen platform, which a test
+// process lays out once, at its start: the layout of two is tried in a child run of this binary.
+TEST(X11ScreenEdgeReservation, NoStripIsKeptOnAScreenWithAnotherAboveIt)
+{
+    test::XvfbServer xvfb(1280, 960);
+    if (!xvfb.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(xvfb.whyUnavailable());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile layout(folder.filePath(QStringLiteral("screens.json")));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    // One screen above the left half of a wider one.
+    layout.write(R"({"screens": [
+        {"name": "Upper", "x": 0, "y": 0, "width": 640, "height": 480, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1},
+        {"name": "Lower", "x": 0, "y": 480, "width": 1280, "height": 480, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+    layout.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + layout.fileName());
+    environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=X11ScreenEdgeReservationChild.DISABLED_OnTwoStackedScreens"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended)
+        child.kill();
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+TEST(X11ScreenEdgeReservationChild, DISABLED_OnTwoStackedScreens)
+{
+    const QRect upper(0, 0, 640, 480);
+    const QRect lower(0, 480, 1280, 480);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    for (const QRect& screen : {upper, lower}) {
+        ASSERT_TRUE(QGuiApplication::screenAt(screen.center()));
+        ASSERT_EQ(QGuiApplication::screenAt(screen.center())->geometry(), screen);
+    }
+    QString error;
+    auto edge = X11ScreenEdgeReservation::create(qEnvironmentVariable("DISPLAY"), &error);
+    ASSERT_TRUE(edge) << qPrintable(error);
+    const struct {
+        const char* name;
+        ScreenEdgeReservation::TopStrip strip;
+        bool kept;
+    } cases[] = {
+        {"on the upper screen", {upper, 38, 120, 519}, true},
+        {"on the lower screen, under the upper one", {lower, 38, 120, 519}, false},
+        {"on the lower screen, beside the upper one", {lower, 38, 760, 1159}, true},
+        {"under the upper one by a single column", {lower, 38, 639, 1038}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edge->reserveTop(c.strip);
+        EXPECT_EQ(edge->reserved().has_value(), c.kept);
+        EXPECT_EQ(edge->window() != 0, c.kept);
+        edge->release();
+    }
 }
 
 }  // namespace

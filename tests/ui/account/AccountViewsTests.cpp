@@ -6,6 +6,7 @@
 #include "support/RealComponents.h"
 
 #include "account/FeedbackManager.h"
+#include "platform/SecretStore.h"
 #include "platform/SerialQueue.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/AccountViews.h"
@@ -157,6 +158,45 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
     EXPECT_FALSE(accountViewShows(window, "loadingIndicator"));
     EXPECT_FALSE(accountViewChild(window, "loadingIndicator")->property("item").value<QObject*>());
     EXPECT_FALSE(holdsAnimator(window));
+}
+
+// A sign-in no keyring kept says, under the account, that it will not be remembered after
+// quitting, and the view stays for the user to read it; one the keyring kept closes and says
+// nothing of the kind.
+TEST(AccountViews, ASignInNoKeyringKeptSaysItLastsUntilQuittingAndStays)
+{
+    for (const bool keyringRefuses : {true, false}) {
+        SCOPED_TRACE(keyringRefuses ? "no keyring" : "keyring");
+        test::AccountHarness h;
+        if (!h.backendHarness.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
+        h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+        h.finish(h.manager->checkSession());
+        if (keyringRefuses)
+            h.backendHarness.secrets.setFailure(SecretStoreError::Unavailable);
+
+        AccountPopoverModel model(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
+        int closes = 0;
+        QObject::connect(&model, &AccountPopoverModel::closeRequested, [&] { ++closes; });
+        QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        ASSERT_TRUE(window);
+        window->show();
+
+        model.setEmail(QStringLiteral("ada@example.com"));
+        model.setPassword(QStringLiteral("correct horse"));
+        clickAccountViewButton(window, "submitButton");
+        ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "signedIn") && !h.manager->isLoading(); }));
+        EXPECT_EQ(accountViewShows(window, "sessionNotice"), keyringRefuses);
+        EXPECT_EQ(accountViewChild(window, "sessionNotice")->property("text").toString(),
+                  keyringRefuses ? AuthManager::kSessionNotKeptText : QString());
+        EXPECT_EQ(closes, keyringRefuses ? 0 : 1);
+    }
 }
 
 TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)

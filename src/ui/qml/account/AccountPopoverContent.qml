@@ -296,6 +296,19 @@ Item {
                     Text { text: "●"; color: root.accentColor; font.pixelSize: 13 }
                     Text { objectName: "accountEmail"; textFormat: Text.PlainText; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
                 }
+                // A sign-in no keyring kept: it lasts until the application quits.
+                Text {
+                    objectName: "sessionNotice"
+                    visible: root.popover.sessionNotice !== ""
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: root.popover.sessionNotice
+                    color: root.textColor
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 Text {
                     objectName: "signedInErrorLine"
                     visible: root.popover.showError && root.popover.errorMessage !== ""
