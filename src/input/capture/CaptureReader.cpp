@@ -98,16 +98,16 @@ QCoro::Task<std::optional<CapturedTextSnapshot>> CaptureReader::selection(bool u
     if (alive.expired())
         co_return std::nullopt;
     if (!found) {
-        // An application that does not answer in time would not answer the copy either, and a
-        // field it could not describe may be a password field.
+        // An application slow on the accessibility bus still answers its keys: the copy road
+        // goes on, as it does when the bus names no focused field (a password field refuses the
+        // copy itself).
         LogLine(QStringLiteral("[SelectionCapture]"))
-            .text(QStringLiteral("⏱️ Selection capture timed out after %1 ms (continuing without a selection)")
+            .text(QStringLiteral("⏱️ Selection capture timed out after %1 ms")
                       .arg(std::chrono::duration_cast<std::chrono::milliseconds>(selectionBudget).count()));
-        co_return std::nullopt;
     }
-    if (found->snapshot)
+    if (found && found->snapshot)
         co_return found->snapshot;
-    if (!useClipboardFallback || found->passwordFocus || !services_.capture)
+    if (!useClipboardFallback || (found && found->passwordFocus) || !services_.capture)
         co_return std::nullopt;
     LogLine(QStringLiteral("[SelectionCapture]")).text(QStringLiteral("🔄 AX API failed, trying clipboard fallback..."));
     const std::optional<SelectionCapture::ClipboardCopy> copy = services_.capture->beginClipboardCopy();
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<CapturedTextSnapshot>> CaptureReader::selection(bool u
     co_await sleepFor(*services_.scheduler, SelectionCapture::clipboardCopyWait);
     if (alive.expired())
         co_return std::nullopt;
-    co_return services_.capture->finishClipboardCopy(*copy, found->fieldIsSingleLine);
+    co_return services_.capture->finishClipboardCopy(*copy, found ? found->fieldIsSingleLine : std::nullopt);
 }
 
 QCoro::Task<std::optional<CapturedTextSnapshot>> CaptureReader::focusedText(App preferredApp)

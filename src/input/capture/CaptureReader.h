@@ -82,7 +82,8 @@ public:
     QCoro::Task<std::optional<T>> read(std::function<std::optional<T>(SelectionCapture&)> read, Duration budget);
 
     // The selection of the application in front (accessibility, then optionally the clipboard
-    // road, never in a password field and never when the accessibility read ran out of time).
+    // road, also when the accessibility read ran out of time, never in a field it named a
+    // password field).
     QCoro::Task<std::optional<CapturedTextSnapshot>> selection(bool useClipboardFallback);
     QCoro::Task<std::optional<CapturedTextSnapshot>> focusedText(App preferredApp);
     // Without the clipboard road.

@@ -57,21 +57,19 @@ public:
         return answer;
     }
 
-    // What each read answers, as text.
+    // What each read answers, as text (the selection also with the clipboard road).
     struct Read {
         const char* name;
         Duration budget;
         std::function<QCoro::Task<QString>(CaptureReader&)> start;
     };
-    std::vector<Read> reads() const
+    std::vector<Read> reads(bool withClipboardRoad) const
     {
         const std::optional<RunningApplicationInfo> app = editor;
         const auto text = [](const std::optional<CapturedTextSnapshot>& s) { return s ? s->text : QStringLiteral("none"); };
-        return {
+        std::vector<Read> all = {
             {"selection", CaptureReader::selectionBudget,
              [text](CaptureReader& r) -> QCoro::Task<QString> { co_return text(co_await r.selection(false)); }},
-            {"selection with the clipboard road", CaptureReader::selectionBudget,
-             [text](CaptureReader& r) -> QCoro::Task<QString> { co_return text(co_await r.selection(true)); }},
             {"focused text", CaptureReader::walkBudget,
              [text, app](CaptureReader& r) -> QCoro::Task<QString> { co_return text(co_await r.focusedText(app)); }},
             {"cursor context", CaptureReader::walkBudget,
@@ -86,6 +84,18 @@ public:
                  co_return QStringLiteral("takes text=%1 one line=%2").arg(field.takesText).arg(field.isSingleLine.value_or(false));
              }},
         };
+        if (withClipboardRoad)
+            all.push_back({"selection with the clipboard road", CaptureReader::selectionBudget,
+                           [text](CaptureReader& r) -> QCoro::Task<QString> { co_return text(co_await r.selection(true)); }});
+        return all;
+    }
+
+    // Runs the reads queued on the worker to their end: one asked last answers after them all.
+    void drainWorker()
+    {
+        bool drained = false;
+        reader.readOnWorker({}, std::chrono::steady_clock::now(), [](SelectionCapture&) {}, [&] { drained = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return drained; }, 30s));
     }
 };
 
@@ -129,7 +139,7 @@ TEST_F(CaptureReaderTest, EachReadAnswersWhatTheDesktopShows)
         {QStringLiteral("cursor context"), QStringLiteral("Hello [brave]new world")},
         {QStringLiteral("focused field"), QStringLiteral("takes text=1 one line=1")},
     };
-    for (const Read& read : reads()) {
+    for (const Read& read : reads(true)) {
         SCOPED_TRACE(read.name);
         std::optional<QString> answer;
         auto running = test::storeResult(read.start(reader), &answer);
@@ -141,15 +151,14 @@ TEST_F(CaptureReaderTest, EachReadAnswersWhatTheDesktopShows)
 
 // The application answers the accessibility bus 1.5 s late: each read is given up once its budget
 // has passed on the main thread's time, answering nothing, while the worker still waits for the
-// slow application; the main thread never waited for it. A selection it could not read in time
-// is not copied either: no keystroke reaches the slow application and the clipboard stays.
+// slow application; the main thread never waited for it, and the late answers are not used.
 TEST_F(CaptureReaderTest, AReadTheDesktopIsTooSlowForIsGivenUpAtItsBudgetWithoutHoldingTheMainThread)
 {
     constexpr auto kDelay = 1500ms;
     ax.setAnswerDelay(kDelay);
     clipboard.setText(QStringLiteral("the user's own copy"));
     const QString none = QStringLiteral("none");
-    const std::vector<Read> asked = reads();
+    const std::vector<Read> asked = reads(false);
     std::vector<std::optional<QString>> answers(asked.size());
     std::vector<QCoro::Task<void>> running;
     for (std::size_t i = 0; i < asked.size(); ++i) {
@@ -165,11 +174,8 @@ TEST_F(CaptureReaderTest, AReadTheDesktopIsTooSlowForIsGivenUpAtItsBudgetWithout
         ASSERT_TRUE(answers[i].has_value()) << "not given up at its budget";
         EXPECT_LT(wall.elapsed(), kDelay.count()) << "the main thread waited for the slow application";
     }
-    // The worker's late answers all come back (the reads run in order, so a last one behind them
-    // answers after them); none of them is used, and none starts the copy.
-    bool drained = false;
-    reader.readOnWorker({}, std::chrono::steady_clock::now(), [](SelectionCapture&) {}, [&] { drained = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return drained; }, 30s));
+    // The worker's late answers all come back; none of them is used.
+    drainWorker();
     for (std::size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i].name);
         EXPECT_TRUE(*answers[i] == none || *answers[i] == QStringLiteral("takes text=0 one line=0")) << answers[i]->toStdString();
@@ -177,6 +183,33 @@ TEST_F(CaptureReaderTest, AReadTheDesktopIsTooSlowForIsGivenUpAtItsBudgetWithout
     EXPECT_TRUE(keys.sent().empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("the user's own copy"));
     EXPECT_TRUE(logs.contains(QStringLiteral("Selection capture timed out after 400 ms")));
+}
+
+// The application answers the accessibility bus 1.5 s late but its keys at once: once the
+// selection read is given up at its budget, the copy keystroke goes to it and what it copies is
+// the selection, the user's clipboard coming back. The accessibility read's late answer (the
+// selection it would have named, and the field's kind) is not used.
+TEST_F(CaptureReaderTest, ASelectionTheAccessibilityBusIsTooSlowForIsCopiedOnceItsBudgetHasPassed)
+{
+    ax.setAnswerDelay(1500ms);
+    clipboard.setText(QStringLiteral("the user's own copy"));
+    copyAnswers(QStringLiteral("copied words"), 10ms);
+    std::optional<std::optional<CapturedTextSnapshot>> copied;
+    auto running = test::storeResult(reader.selection(true), &copied);
+    time.advance(CaptureReader::selectionBudget - 1ms);
+    EXPECT_TRUE(keys.sent().empty()) << "copied before the accessibility read was given up";
+    time.advance(1ms);
+    ASSERT_EQ(keys.sent().size(), 1u) << "no copy keystroke after the budget";
+    EXPECT_FALSE(copied.has_value());
+    time.advance(SelectionCapture::clipboardCopyWait);
+    ASSERT_TRUE(copied.has_value());
+    drainWorker();
+    ASSERT_TRUE(copied->has_value());
+    EXPECT_EQ((*copied)->text, QStringLiteral("copied words"));
+    EXPECT_EQ((*copied)->method, CapturedTextMethod::clipboardSelection);
+    EXPECT_EQ((*copied)->fieldIsSingleLine, std::nullopt);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("the user's own copy"));
+    EXPECT_TRUE(waits.isEmpty()) << "the main thread slept for the copy";
 }
 
 // Nothing selected as far as the accessibility interface says: the copy keystroke goes to the
