@@ -230,6 +230,11 @@ std::function<void(const QString&, double)> AppDelegate::makeVisibleAICommandFai
     };
 }
 
+void AppDelegate::completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview)
+{
+    services_.processingStatus->completeCompactTextCommandFailure(message, duration, preserveNodePreview);
+}
+
 std::function<void()> AppDelegate::makeOpenSettingsRequest()
 {
     QPointer<AppDelegate> self(this);

@@ -207,26 +207,67 @@ void AppDelegate::hotkeyFnOptionPressed()
 
 void AppDelegate::handleChordPressed(LifecycleMode lifecycleMode, InputMode mode)
 {
+    // The press counts from when the chord went down, which a busy main thread hears late.
+    chordPresses_[lifecycleMode] = ChordPress{keyEventTime(), std::nullopt, true};
     QPointer<AppDelegate> self(this);
     scheduler_.schedule(Duration::zero(), [self, lifecycleMode, mode] {
         if (!self)
             return;
+        ChordPress& press = self->chordPresses_[lifecycleMode];
+        press.awaitingArm = false;
         const QString reason = mode == InputMode::translate   ? QStringLiteral("hotkey_fn_command_pressed")
                                : mode == InputMode::aiCommand ? QStringLiteral("hotkey_fn_control_pressed")
                                                               : QStringLiteral("hotkey_fn_option_pressed");
         self->suppressStartupVisualNoiseForUserInteraction(reason);
+        // Released before this turn came: the release is handled now, as it would have been then.
+        const bool released = press.releasedAt.has_value();
+        const auto handleHeardRelease = [self, lifecycleMode, mode] {
+            if (lifecycleMode == LifecycleMode::translate)
+                self->handleTranslateChordRelease();
+            else if (lifecycleMode == LifecycleMode::aiCommand)
+                self->handleCommandHotkeyRelease(lifecycleMode, mode, QStringLiteral("AI_CYCLE"), QStringLiteral("fn_control_released_before_start"));
+            else
+                self->handleCommandHotkeyRelease(lifecycleMode, mode, QStringLiteral("AGENT_CYCLE"), QStringLiteral("fn_option_released_before_start"));
+        };
         // A press within the release grace of the same chord keeps its recording alive.
         self->commandHotkeyLifecycle_.cancelReleaseStop(lifecycleMode);
         if (self->promoteActiveHotkeyRecordingToCommandMode(mode)) {
             self->cancelArmedChordStart(lifecycleMode, QStringLiteral("promoted_existing_hotkey_dictation"));
+            if (released)
+                handleHeardRelease();
             return;
         }
         self->cancelArmedChordStart(lifecycleMode, QStringLiteral("rearm"));
-        self->commandHotkeyLifecycle_.armStart(lifecycleMode, AppDelegateState::aiCommandActivationDelayNs, [self, mode] {
+        if (released) {
+            // The key events' times say whether the chord was held long enough to start.
+            if (self->chordHeldPastActivation(lifecycleMode))
+                self->activateArmedCommandStart(mode);
+            handleHeardRelease();
+            return;
+        }
+        // The delay runs from the press: what the main thread took to get here is already spent.
+        const Duration delay = nanoseconds(AppDelegateState::aiCommandActivationDelayNs);
+        const Duration spent = std::max(Duration::zero(), self->now() - press.pressedAt);
+        const Duration remaining = std::max(Duration::zero(), delay - spent);
+        self->commandHotkeyLifecycle_.armStart(lifecycleMode, std::uint64_t(remaining.count()), [self, mode] {
             if (self)
                 self->activateArmedCommandStart(mode);
         });
     });
+}
+
+SteadyTime AppDelegate::keyEventTime() const
+{
+    const std::optional<SteadyTime> heard = services_.hotkeys->handledKeyEventTime();
+    return heard ? *heard : now();
+}
+
+bool AppDelegate::chordHeldPastActivation(LifecycleMode lifecycleMode) const
+{
+    const auto it = chordPresses_.find(lifecycleMode);
+    if (it == chordPresses_.end() || !it->second.releasedAt)
+        return false;
+    return *it->second.releasedAt - it->second.pressedAt >= nanoseconds(AppDelegateState::aiCommandActivationDelayNs);
 }
 
 void AppDelegate::cancelArmedChordStart(LifecycleMode lifecycleMode, const QString& reason)
@@ -330,6 +371,16 @@ void AppDelegate::hotkeyFnCommandReleased()
 {
     appDelegateHotkeysLog(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandReleased() delegate called - stopping Translate recording"));
     services_.audio->setHotkeyHeld(false);
+    ChordPress& press = chordPresses_[LifecycleMode::translate];
+    press.releasedAt = keyEventTime();
+    // The press's own handling has not run yet; it handles this release when it does.
+    if (press.awaitingArm)
+        return;
+    handleTranslateChordRelease();
+}
+
+void AppDelegate::handleTranslateChordRelease()
+{
     auto resetTranslateMode = [this] {
         state_.currentInputMode = InputMode::dictation;
         state_.translateTargetAtRecordingStart.reset();
@@ -337,9 +388,16 @@ void AppDelegate::hotkeyFnCommandReleased()
             overlayWindow_->resetToMini(false);
     };
     if (commandHotkeyLifecycle_.hasPendingStart(LifecycleMode::translate)) {
-        cancelArmedChordStart(LifecycleMode::translate, QStringLiteral("released_before_activation"));
-        resetTranslateMode();
-        return;
+        // Held past its activation by the key events' times, though the start had not come yet:
+        // it starts now and stops after the release grace, as a held chord does.
+        if (chordHeldPastActivation(LifecycleMode::translate)) {
+            cancelArmedChordStart(LifecycleMode::translate, QStringLiteral("held_past_activation"));
+            activateArmedCommandStart(InputMode::translate);
+        } else {
+            cancelArmedChordStart(LifecycleMode::translate, QStringLiteral("released_before_activation"));
+            resetTranslateMode();
+            return;
+        }
     }
     if (!state_.pendingRecordingStart && !state_.isRecording) {
         if (state_.currentInputMode == InputMode::translate)
@@ -381,6 +439,18 @@ void AppDelegate::handleCommandHotkeyRelease(LifecycleMode lifecycleMode, InputM
                                              const QString& pendingRecordingReason)
 {
     services_.audio->setHotkeyHeld(false);
+    ChordPress& press = chordPresses_[lifecycleMode];
+    if (!press.releasedAt || *press.releasedAt < press.pressedAt)
+        press.releasedAt = keyEventTime();
+    // The press's own handling has not run yet; it handles this release when it does.
+    if (press.awaitingArm)
+        return;
+    // Held past its activation by the key events' times, though the start had not come yet (the
+    // main thread was busy): it starts now and stops after the release grace, as a held chord does.
+    if (commandHotkeyLifecycle_.hasPendingStart(lifecycleMode) && chordHeldPastActivation(lifecycleMode)) {
+        cancelArmedChordStart(lifecycleMode, QStringLiteral("held_past_activation"));
+        activateArmedCommandStart(mode);
+    }
     CommandHotkeyLifecycleCoordinator::ReleaseContext context;
     context.hasPendingRecordingStart = state_.pendingRecordingStart.has_value();
     context.isRecording = state_.isRecording;

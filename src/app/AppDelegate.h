@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -289,6 +290,9 @@ public:
     // Shows the held message once a delivery is confirmed; a failed delivery keeps it held.
     std::function<void(TextDeliveryResult)> makeToastAfterDelivery(std::shared_ptr<std::optional<QString>> pendingToast);
     std::function<void(const QString& message, double durationSeconds)> makeVisibleAICommandFailure();
+    // A text command that failed: its cycle ends as failed and the pill shows `message` in words
+    // for `duration` seconds before it goes back to rest.
+    void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
     std::function<void()> makeOpenSettingsRequest();
     std::function<void()> makeHideSettingsRequest();
     // Runs an effect (an agent step, a composing phase) only while `cycleID` accepts effects.
@@ -369,6 +373,12 @@ private:
                                     const QString& cycleLogName, const QString& pendingRecordingReason);
     void cancelArmedChordStart(CommandHotkeyLifecycleCoordinator::Mode lifecycleMode, const QString& reason);
     void activateArmedCommandStart(InputMode mode);
+    void handleTranslateChordRelease();
+    // The time the key event being heard carries, else now.
+    SteadyTime keyEventTime() const;
+    // Whether the chord's press and its release, by the key events' own times, lie at least the
+    // activation delay apart: it was held, whenever the main thread got to either event.
+    bool chordHeldPastActivation(CommandHotkeyLifecycleCoordinator::Mode lifecycleMode) const;
     void postRecordingStateChanged(bool isRecording, bool isLocked);
 
     // The completion steps' parts.
@@ -390,6 +400,14 @@ private:
     // The cycle's bookkeeping over `state_`; the recording cycle keeps its own over the same state.
     DictationCycleControl cycleControl_;
     CommandHotkeyLifecycleCoordinator commandHotkeyLifecycle_;
+    // A chord's press as its key events tell it: when the chord went down and, once heard, when it
+    // came up, and whether the press's handling still waits for its later turn.
+    struct ChordPress {
+        SteadyTime pressedAt;
+        std::optional<SteadyTime> releasedAt;
+        bool awaitingArm = false;
+    };
+    std::map<CommandHotkeyLifecycleCoordinator::Mode, ChordPress> chordPresses_;
 
     std::unique_ptr<OverlaySurface> overlayWindow_;
     ResearchAnswerCoordinator researchAnswerCoordinator_;

@@ -76,7 +76,8 @@ QCoro::Task<std::optional<AssistantChatTextTransforms::Capture>> AssistantChatTe
 {
     if (!ops_.captureSelection)
         co_return std::nullopt;
-    const std::optional<CapturedTextSnapshot> first = ops_.captureSelection();
+    QCoro::Task<std::optional<CapturedTextSnapshot>> reading = ops_.captureSelection();
+    const std::optional<CapturedTextSnapshot> first = co_await std::move(reading);
     if (isUsableExternalSelection(first, excluding)) {
         const std::optional<RunningApplicationInfo> front = ops_.frontmostApplication ? ops_.frontmostApplication() : std::nullopt;
         co_return Capture{*first, front, editableTarget(front)};
@@ -90,7 +91,8 @@ QCoro::Task<std::optional<AssistantChatTextTransforms::Capture>> AssistantChatTe
     if (ops_.scheduler)
         co_await sleepFor(*ops_.scheduler, std::chrono::milliseconds(120));
     const bool editable = editableTarget(app);
-    const std::optional<CapturedTextSnapshot> snapshot = ops_.captureSelection();
+    QCoro::Task<std::optional<CapturedTextSnapshot>> readingAgain = ops_.captureSelection();
+    const std::optional<CapturedTextSnapshot> snapshot = co_await std::move(readingAgain);
     if (ops_.activatePloxen)
         ops_.activatePloxen();
     if (!isUsableExternalSelection(snapshot, excluding))

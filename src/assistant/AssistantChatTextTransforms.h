@@ -41,7 +41,8 @@ public:
     struct Operations {
         // The transform the words ask for; none for any other request (a summary, a list).
         std::function<std::optional<Wish>(const QString& text)> wish;
-        std::function<std::optional<CapturedTextSnapshot>()> captureSelection;
+        // The selection of the application in front; none when it could not be read in time.
+        std::function<QCoro::Task<std::optional<CapturedTextSnapshot>>()> captureSelection;
         std::function<std::optional<RunningApplicationInfo>()> frontmostApplication;
         std::function<bool(const RunningApplicationInfo& app)> isPloxen;
         // Brings the application the user worked in before to the front; none when there is none.

@@ -99,6 +99,13 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
     facts.keyCode = keyCode;
     facts.handlerTime = handlerTimestamp.value_or(uptimeSeconds());
     facts.eventTime = eventTimestamp.value_or(facts.handlerTime);
+    // The delegate reads the event's own time while it hears what the event means.
+    struct HandledEventTime {
+        std::optional<double>& slot;
+        std::optional<double> previous;
+        HandledEventTime(std::optional<double>& s, double at) : slot(s), previous(std::exchange(s, at)) {}
+        ~HandledEventTime() { slot = previous; }
+    } heardEventTime(handledEventTime_, facts.eventTime);
     facts.now = services_.clock->wallNow();
     facts.isFnKeyEvent = keyCode == HotkeyEventFlags::fnKeyCode;
     facts.isPhysicalFnPress = facts.isFnKeyEvent

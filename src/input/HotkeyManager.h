@@ -61,6 +61,9 @@ public:
     // The override the intent dispatch left for the press the delegate is handling, else
     // `defaultValue`; the override is used up either way.
     bool consumeNextHotkeyPressLocked(bool defaultValue);
+    // While a key event is handled (and the delegate hears what it means): the time the event
+    // itself carries, on the monotonic clock of `uptimeSeconds`; none outside that handling.
+    std::optional<double> handledEventTime() const { return handledEventTime_; }
     // Fn is the trigger key and the Fn-conflict condition holds: delivery keeps text inside the
     // application.
     bool shouldKeepOutputInsideTuskelForCurrentSession() const;
@@ -290,6 +293,7 @@ private:
     QString lastHandledEventType_;
     qint64 lastHandledKeyCode_ = -1;
     double lastHandledEventTime_ = -std::numeric_limits<double>::infinity();
+    std::optional<double> handledEventTime_;
     double lastPhysicalFnEdgeAt_ = -std::numeric_limits<double>::infinity();
 
     // diagnostics

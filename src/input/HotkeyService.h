@@ -5,11 +5,13 @@
 // "missing accessibility" and every question gets the answer of a key never pressed.
 
 #include "input/HotkeyInputState.h"
+#include "platform/Clock.h"
 #include "settings/HotkeyType.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ploxen {
 
@@ -39,6 +41,9 @@ public:
     // The manager latched the current gesture (locked recording).
     virtual bool isLocked() const { return false; }
     virtual HotkeyType currentHotkey() const { return HotkeyType::fn; }
+    // While the delegate hears a key event: the time the event itself carries (not when it was
+    // handled, which can be much later when the main thread was busy); none otherwise.
+    virtual std::optional<SteadyTime> handledKeyEventTime() const { return std::nullopt; }
     // Whether the Fn key is physically held right now.
     virtual bool isFnPhysicallyDown() const { return false; }
     virtual void closeHotkeyRecoveryCircuitIfPossible(const QString& /*trigger*/) {}

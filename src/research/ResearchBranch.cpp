@@ -195,10 +195,21 @@ QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations 
         co_return std::nullopt;
     }
 
-    // Only a document meant to replace the selection asks whether the focused element takes text.
-    const bool canReplaceSelection = outcome.kind == ResearchFollowUpOutcome::Kind::document && outcome.output
-                                     && outcome.output->shouldReplaceSelection && ops.isFocusedElementEditable();
-    const ResearchPresentationAssemblyResult assembly = ResearchPresentationAssembly::followUp(outcome, canReplaceSelection);
+    // Only a document meant to replace the selection asks about the focused element: whether it
+    // takes text, and whether it holds one line (else the field the selection was read from says).
+    const bool asksToReplace = outcome.kind == ResearchFollowUpOutcome::Kind::document && outcome.output && outcome.output->shouldReplaceSelection;
+    FocusedTextField field;
+    if (asksToReplace) {
+        QCoro::Task<FocusedTextField> reading = ops.focusedTextField();
+        field = co_await std::move(reading);
+        if (!cycleStillWanted(ops, request, QStringLiteral("focused_field")))
+            co_return std::nullopt;
+    }
+    const std::optional<bool> selectionField =
+        request.capturedSelectionSnapshot ? request.capturedSelectionSnapshot->fieldIsSingleLine : std::nullopt;
+    const bool intoOneLineField = field.isSingleLine.value_or(selectionField.value_or(false));
+    const ResearchPresentationAssemblyResult assembly =
+        ResearchPresentationAssembly::followUp(outcome, asksToReplace && field.takesText, intoOneLineField);
 
     // Shared with the insertion and with a pending delivery's completion, which may come after
     // the task has ended.

@@ -15,6 +15,7 @@
 
 #include "records/DeliveryResults.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
+#include "input/capture/FocusedTextField.h"
 #include "research/ResearchEffectPresenters.h"
 #include "research/ResearchExecutionProgress.h"
 
@@ -84,7 +85,8 @@ public:
             executeFollowUp;
         // "Researching context..." on the pill.
         std::function<void()> showResearchingContext;
-        std::function<bool()> isFocusedElementEditable;
+        // The focused element, read only for a result that would replace the selection.
+        std::function<QCoro::Task<FocusedTextField>()> focusedTextField;
         // The presenter's own operations; its insertion is the branch's `insertText`.
         ResearchFollowUpEffectPresenter::Operations followUpPresenter;
         // Types the text where the user works, waiting for the target's terminal result;

@@ -67,19 +67,20 @@ QString numberedResultSummaries(const FollowUpOps& ops, const QList<PaperResult>
     return blocks.join(QStringLiteral("\n\n"));
 }
 
-std::optional<QString> resolvedFollowUpSelection(const FollowUpOps& ops, const ResearchFollowUpCoordinatorRequest& request)
+QCoro::Task<std::optional<QString>> resolvedFollowUpSelection(std::shared_ptr<const FollowUpOps> ops, ResearchFollowUpCoordinatorRequest request)
 {
     if (request.selectedText) {
         const QString given = TextTools::trimmed(*request.selectedText);
         if (!given.isEmpty())
-            return given;
+            co_return given;
     }
-    if (const std::optional<QString> captured = ops.captureSelection()) {
+    QCoro::Task<std::optional<QString>> capturing = ops->captureSelection();
+    if (const std::optional<QString> captured = co_await std::move(capturing)) {
         const QString text = TextTools::trimmed(*captured);
         if (!text.isEmpty())
-            return text;
+            co_return text;
     }
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 PaperResult localFallbackResult(const QString& topic, const QString& selectedText, const Clock& clock)
@@ -260,14 +261,16 @@ QCoro::Task<FollowUpOutcome> runFollowUpAction(std::shared_ptr<const FollowUpOps
         co_return outcome;
     }
     case Kind::summarizeSelection: {
-        const std::optional<QString> selection = resolvedFollowUpSelection(*ops, request);
+        QCoro::Task<std::optional<QString>> resolving = resolvedFollowUpSelection(ops, request);
+        const std::optional<QString> selection = co_await std::move(resolving);
         if (!selection)
             co_return followUpUnavailable(QStringLiteral("Select text first to summarize"), QStringLiteral("Select text, then say: summarize this text"));
         QCoro::Task<FollowUpOutcome> summarizing = summarizeSelectedText(ops, request, *selection);
         co_return co_await std::move(summarizing);
     }
     case Kind::augmentSelectionWithResearch: {
-        const std::optional<QString> selection = resolvedFollowUpSelection(*ops, request);
+        QCoro::Task<std::optional<QString>> resolving = resolvedFollowUpSelection(ops, request);
+        const std::optional<QString> selection = co_await std::move(resolving);
         if (!selection)
             co_return followUpUnavailable(QStringLiteral("Select text first"),
                                   QStringLiteral("Select text, then say: find more information about this and add short list summary"));

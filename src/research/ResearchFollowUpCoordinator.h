@@ -25,7 +25,8 @@ public:
     struct Operations {
         std::function<ResearchSessionSnapshot()> sessionSnapshot;
         std::function<std::optional<PaperResult>(int oneBasedIndex)> resultAtIndex;
-        std::function<std::optional<QString>()> captureSelection;
+        // The selection read now; none when nothing is selected or it could not be read in time.
+        std::function<QCoro::Task<std::optional<QString>>()> captureSelection;
         std::function<ResearchTask<ResearchSummaryDocument>(QString topic, QList<PaperResult> results)> summarize;
         std::function<ResearchTask<ResearchSummaryDocument>(QString text, std::optional<QString> languageHint)> summarizeSelection;
         std::function<ResearchTask<QList<PaperResult>>(ResearchIntent intent, int timeoutMs)> search;

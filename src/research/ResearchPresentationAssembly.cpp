@@ -1,5 +1,7 @@
 #include "research/ResearchPresentationAssembly.h"
 
+#include "text/MarkdownPlainText.h"
+
 namespace ploxen {
 
 namespace {
@@ -121,7 +123,8 @@ ResearchPrimaryPresentationAssemblyResult ResearchPresentationAssembly::primary(
     return result;
 }
 
-ResearchPresentationAssemblyResult ResearchPresentationAssembly::followUp(const ResearchFollowUpOutcome& outcome, bool canReplaceSelection)
+ResearchPresentationAssemblyResult ResearchPresentationAssembly::followUp(const ResearchFollowUpOutcome& outcome, bool canReplaceSelection,
+                                                                          bool intoOneLineField)
 {
     using Kind = ResearchFollowUpOutcome::Kind;
     using FollowUpEffect = ResearchPresentationEffect;
@@ -143,7 +146,8 @@ ResearchPresentationAssemblyResult ResearchPresentationAssembly::followUp(const 
         result.finalText = output.finalText;
         if (output.shouldReplaceSelection && canReplaceSelection) {
             effect.kind = FollowUpEffect::Kind::replaceSelection;
-            effect.text = output.clipboardText;
+            // A one-line field would keep the summary's Markdown marks and lose its line breaks.
+            effect.text = intoOneLineField ? MarkdownPlainText::oneLine(output.clipboardText) : output.clipboardText;
             effect.source = output.injectionSource;
             effect.toast = output.insertedToast;
         } else {

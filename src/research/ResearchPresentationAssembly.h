@@ -206,8 +206,10 @@ namespace ResearchPresentationAssembly {
 // `hasCloudAccess`: the research may use the cloud (the flag the request carried).
 ResearchPrimaryPresentationAssemblyResult primary(const ResearchPrimaryFlowOutcome& outcome, bool hasCloudAccess);
 // `canReplaceSelection`: the outcome is a document that asks to replace the selection and the
-// focused element can take text.
-ResearchPresentationAssemblyResult followUp(const ResearchFollowUpOutcome& outcome, bool canReplaceSelection);
+// focused element can take text. `intoOneLineField`: that element holds one line, and takes the
+// replacement as plain text on one line.
+ResearchPresentationAssemblyResult followUp(const ResearchFollowUpOutcome& outcome, bool canReplaceSelection,
+                                            bool intoOneLineField = false);
 
 }  // namespace ResearchPresentationAssembly
 

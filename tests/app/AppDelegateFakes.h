@@ -254,6 +254,8 @@ struct FakeHotkeys : HotkeyService {
     bool locked = false;
     bool fnDown = false;
     std::optional<bool> nextPressLocked;
+    // The time the key event being heard carries; none: as if heard when it happened.
+    std::optional<SteadyTime> eventTime;
     explicit FakeHotkeys(CallJournal& journal) : j(journal) {}
     void setDelegate(HotkeyManagerDelegate* d) override;
     bool hasDelegate() const override;
@@ -274,6 +276,7 @@ struct FakeHotkeys : HotkeyService {
     bool isLocked() const override;
     HotkeyType currentHotkey() const override;
     bool isFnPhysicallyDown() const override;
+    std::optional<SteadyTime> handledKeyEventTime() const override { return eventTime; }
     void closeHotkeyRecoveryCircuitIfPossible(const QString& trigger) override;
     void updateHotkeyHealthUI(const QString& trigger) override;
     void startAccessibilityRetryTimer() override;

@@ -170,6 +170,65 @@ TEST(AppDelegateHotkeys, AnArmedChordStartsItsCommandOnlyIfStillHeldAfterTheDela
     EXPECT_EQ(delegate.state().currentInputMode, InputMode::dictation);
 }
 
+// The main thread busy when the chord is pressed or released hears both key events late: the
+// chord's start and its tap-or-hold reading go by the times the events themselves carry. A chord
+// held past the activation delay starts and stops after the release grace, wherever the handling
+// of its release fell; a quick tap heard late starts nothing; a press heard late while the chord
+// is still held starts when its delay, counted from the press, has passed.
+TEST(AppDelegateHotkeys, AnArmedChordIsReadByItsKeyEventsTimesNotByWhenTheyWereHeard)
+{
+    struct Case {
+        const char* name;
+        Duration pressedAgo;                    // how long before it was heard the press happened
+        std::optional<Duration> releasedAfter;  // the release, after the press by the events' times
+        bool releaseHeardBeforePressTurn;       // heard before the press's later turn ran
+        Duration busyBeforeRelease;             // the main thread busy after the start was armed
+        bool starts;
+        Duration startsAfter;                   // once the events were heard
+    };
+    const std::vector<Case> cases = {
+        {"held 2 s, both heard after a 3 s stall", 3s, 2s, true, 0s, true, 0s},
+        {"held 0.5 s, the release heard after a 1 s stall", 0s, 500ms, false, 1s, true, 0s},
+        {"a quick tap heard 3 s late", 3s, 100ms, true, 0s, false, 0s},
+        {"a press heard 150 ms late, still held", 150ms, std::nullopt, false, 0s, true, 70ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDelegateHarness h;
+        AppDelegate& delegate = h.launched();
+        h.journal.clear();
+        VirtualClock& clock = h.settingsHarness.time.clock();
+        const SteadyTime pressedAt = clock.now() - c.pressedAgo;
+        const auto release = [&] {
+            h.hotkeys.eventTime = pressedAt + *c.releasedAfter;
+            delegate.hotkeyFnControlReleased();
+        };
+        h.hotkeys.eventTime = pressedAt;
+        delegate.hotkeyFnControlPressed();
+        if (c.releasedAfter && c.releaseHeardBeforePressTurn)
+            release();
+        h.settle();
+        if (c.releasedAfter && !c.releaseHeardBeforePressTurn) {
+            clock.advance(c.busyBeforeRelease);  // busy: no timer runs meanwhile
+            release();
+        }
+        h.hotkeys.eventTime.reset();
+        const auto starts = [&] { return h.journal.matching(QStringLiteral("Cycle.startRecording")).size(); };
+        if (c.startsAfter > 0s) {
+            h.advance(c.startsAfter - 1ms);
+            EXPECT_EQ(starts(), 0);
+            h.advance(1ms);
+        }
+        EXPECT_EQ(starts(), c.starts ? 1 : 0);
+        if (!c.releasedAfter)
+            continue;
+        // A held chord stops after the release grace; nothing is left recording.
+        h.advance(1s);
+        EXPECT_EQ(starts(), c.starts ? 1 : 0);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), c.starts ? 1 : 0);
+    }
+}
+
 TEST(AppDelegateHotkeys, AnAICommandReleasedBeforeActivationLogsTheCancelOfItsArmedStart)
 {
     AppDelegateHarness h;

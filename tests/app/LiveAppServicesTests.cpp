@@ -13,6 +13,7 @@
 #include "notes/reminders/NoteReminderManager.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
 #include "app/live/LivePostTranscription.h"
+#include "commands/transform/TextTransformBranch.h"
 #include "app/live/LiveTextDelivery.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/LocalFeedbackSink.h"
@@ -1577,6 +1578,31 @@ TEST(LiveAppServices, AnAICommandNoFeatureTookGetsTheUniversalAnswer)
     auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
     ASSERT_NE(pill, nullptr);
     EXPECT_EQ(pill->view().processingStatusText(), GeneralAssistantFallback::failureMessage());
+}
+
+// A transform of the selection said with nothing selected and nothing spoken to work on: the pill
+// says in words what is missing, in the processing look that shows words, for its three seconds,
+// and then goes back to rest; nothing is typed.
+TEST(LiveAppServices, ATransformWithNothingToWorkOnSaysSoInWordsOnThePill)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("translate this to German")));
+    const QString all = logs.texts().join(QLatin1Char('\n'));
+    EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome,
+              DictationCycleOutcome::failed(QStringLiteral("compact_text_command_failure")))
+        << all.toStdString();
+    auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+    ASSERT_NE(pill, nullptr);
+    auto& time = h.settingsHarness.time;
+    // Shown for its three seconds, in the look that shows words and not the error look.
+    time.advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(pill->view().state(), OverlayState::processing);
+    EXPECT_EQ(pill->view().processingStatusText(), TextTransformBranch::kNoSourceMessage);
+    EXPECT_EQ(logs.count({QStringLiteral("[OverlayWindow] State -> error")}), 0) << all.toStdString();
+    time.advance(std::chrono::milliseconds(700));
+    EXPECT_EQ(pill->view().state(), OverlayState::mini);
+    EXPECT_EQ(logs.count({QStringLiteral("Paste keystroke")}), 0);
 }
 
 // An answer shown outside a research session ends at the notch when the compact notch

@@ -21,7 +21,8 @@ namespace {
 
 // The first AI-command press after the launch, held while the user speaks: the recording starts
 // at once and ends at the release, as a held chord does, the pill going back to rest; the
-// selection read at the press is given up after its budget instead of holding up the keys.
+// selection read at the press, and the command's read after it, are given up after their budget
+// instead of holding up the keys.
 TEST(PressTimeCaptureOnDesktop, AChordHeldOverASlowApplicationRecordsUntilItIsReleased)
 {
     test::PloxenOnDesktop desktop;
@@ -55,6 +56,9 @@ TEST(PressTimeCaptureOnDesktop, AChordHeldOverASlowApplicationRecordsUntilItIsRe
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("tap locked AI command recording"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("released_before_activation"))) << log();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Fast selection capture timed out after 400 ms"))) << log();
+    // The command's own read of the selection after the recording is given up at its budget too,
+    // off the main thread, instead of walking the slow application while the keys wait.
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Selection capture timed out after 400 ms"))) << log();
     // Instant rewrites are off: the field keeps what the user selected.
     EXPECT_EQ(desktop.slowFieldText(), words);
     ASSERT_TRUE(desktop.stopPloxen());

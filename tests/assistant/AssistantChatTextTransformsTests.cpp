@@ -55,11 +55,11 @@ struct ChatTextTransformsFixture : ::testing::Test {
                 return AssistantChatTextTransforms::Wish{TransformKind::rewrite, std::nullopt, RephraseTonality::friendly};
             return std::nullopt;
         };
-        ops.captureSelection = [this] {
+        ops.captureSelection = [this]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
             if (desktopEvents.isEmpty())
                 captureStarted = time.clock().now();
             desktopEvents.append(QStringLiteral("capture"));
-            return front == textTransformPloxen ? std::optional<CapturedTextSnapshot>() : selection;
+            co_return front == textTransformPloxen ? std::optional<CapturedTextSnapshot>() : selection;
         };
         ops.frontmostApplication = [this]() -> std::optional<RunningApplicationInfo> { return front; };
         ops.isPloxen = [](const RunningApplicationInfo& app) { return app == textTransformPloxen; };

@@ -201,6 +201,42 @@ std::vector<GestureCase> gestureCases()
     return cases;
 }
 
+// A chord whose key events are read late (the main thread was busy): the delegate hears the chord
+// with the times its events carry, which it reads its hold against, and outside the handling of an
+// event there is no such time.
+TEST_F(HotkeyEngineTest, TheDelegateHearsAChordWithTheTimesItsEventsCarry)
+{
+    struct TimedDelegate final : HotkeyManagerDelegate {
+        HotkeyManager* manager = nullptr;
+        QStringList heard;
+        void note(const char* what) { heard << QStringLiteral("%1@%2").arg(QString::fromUtf8(what)).arg(manager->handledEventTime().value_or(-1), 0, 'f', 1); }
+        void hotkeyPressed() override {}
+        void hotkeyReleased() override {}
+        void hotkeyDoublePressed() override {}
+        void hotkeyHeldLong() override {}
+        void hotkeyFnShiftPressed() override {}
+        void hotkeyFnControlPressed() override { note("pressed"); }
+        void hotkeyFnControlReleased() override { note("released"); }
+    } timed;
+    timed.manager = &manager();
+    manager().setHotkey(HotkeyType::fn);
+    manager().setDelegate(&timed);
+    tap().start();
+    const auto heardLate = [&](double readAt, HotkeyEngineStep step) {
+        advanceTo(readAt);
+        probe.flags = step.code == 63 ? (step.type == MonitoredKeyEvent::Type::keyDown ? probe.flags | kFn : probe.flags & ~kFn) : step.flags;
+        listener.deliver({step.type, step.flags, step.code, start + step.t});
+        time.settle();
+    };
+    heardLate(0.0, hotkeyEngineFnDown(0));
+    heardLate(0.0, hotkeyEngineModifier(0.1, kFn | kControl, kControlCode));
+    heardLate(3.0, hotkeyEngineFnUp(2.5, kControl));
+    heardLate(3.0, hotkeyEngineModifier(2.6, 0, kControlCode));
+    const auto at = [&](const char* what, double t) { return QStringLiteral("%1@%2").arg(QString::fromUtf8(what)).arg(start + t, 0, 'f', 1); };
+    EXPECT_EQ(timed.heard, (QStringList{at("pressed", 0.1), at("released", 2.5)}));
+    EXPECT_EQ(manager().handledEventTime(), std::nullopt);
+}
+
 class HotkeyEngineGesture : public HotkeyEngineTest, public ::testing::WithParamInterface<GestureCase> {};
 
 TEST_P(HotkeyEngineGesture, ListenerEventsBecomeTheGesturesDelegateCalls)

@@ -63,6 +63,7 @@ struct ResearchHarness {
     int leaseChecksBeforeSwitch = -1;
     bool cloudAccess = true;
     bool editable = true;
+    std::optional<bool> focusedFieldIsSingleLine;
     ResearchPrimaryFlowOutcome primaryOutcome = answerOutcome();
     ResearchPrimaryEffectReceipt receipt;
     ResearchFollowUpOutcome followUpOutcome = documentOutcome(false);
@@ -134,9 +135,9 @@ struct ResearchHarness {
             co_return ResearchFollowUpOutcome(followUpOutcome);
         };
         ops.showResearchingContext = [this] { journal << QStringLiteral("researching-context"); };
-        ops.isFocusedElementEditable = [this] {
+        ops.focusedTextField = [this]() -> QCoro::Task<FocusedTextField> {
             journal << QStringLiteral("editable?");
-            return editable;
+            co_return FocusedTextField{editable, focusedFieldIsSingleLine};
         };
         ops.followUpPresenter.showToast = [this](const QString& text) { journal << QStringLiteral("toast(%1)").arg(text); };
         ops.followUpPresenter.showHint = [this](const QString& text, double) { journal << QStringLiteral("hint(%1)").arg(text); };
@@ -459,6 +460,38 @@ TEST_F(ResearchBranchTest, AReplacementForAFieldThatTakesNoTextIsShownAsADocumen
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("editable?")));
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("document(Summary)")));
     EXPECT_FALSE(harness.journal.join(QLatin1Char(' ')).contains(QStringLiteral("insert(")));
+}
+
+// A summary of the selection that replaces it (instant rewrites on) goes into a one-line field
+// as plain text on one line, into a multi-line field as the summary writer wrote it. The focused
+// field says which it is; where its states do not, the field the selection was read from does.
+TEST_F(ResearchBranchTest, AReplacementGoesIntoAOneLineFieldAsPlainTextOnOneLine)
+{
+    const QString markdown = QStringLiteral("## Summary\n- Costs rose in every region.\n- Margins held.");
+    const QString flat = QStringLiteral("Summary — Costs rose in every region. Margins held.");
+    struct Case {
+        std::optional<bool> focusedSingleLine;
+        std::optional<bool> selectionSingleLine;
+        QString inserted;
+    };
+    const std::vector<Case> cases = {
+        {true, std::nullopt, flat},        {false, std::nullopt, markdown}, {std::nullopt, true, flat},
+        {std::nullopt, false, markdown},   {std::nullopt, std::nullopt, markdown}, {false, true, markdown},
+    };
+    for (const Case& c : cases) {
+        harness.journal.clear();
+        harness.followUpOutcome = documentOutcome(true);
+        harness.followUpOutcome.output->clipboardText = markdown;
+        harness.focusedFieldIsSingleLine = c.focusedSingleLine;
+        PostTranscriptionTaskRequest request = harness.request();
+        CapturedTextSnapshot selection(QStringLiteral("Costs rose in every region, margins held."), QStringLiteral("Editor"),
+                                       QStringLiteral("org.example.Editor"), CapturedTextPath::selection,
+                                       CapturedTextMethod::accessibilitySelection, false);
+        selection.fieldIsSingleLine = c.selectionSingleLine;
+        request.capturedSelectionSnapshot = selection;
+        run(request, followUp(ResearchFollowUpAction::summarizeSelection()));
+        EXPECT_TRUE(harness.journal.contains(QStringLiteral("insert(%1)").arg(c.inserted))) << harness.journal.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(ResearchBranchTest, AReplacementTypedAtOnceCompletesThePillAndThenShowsItsToast)

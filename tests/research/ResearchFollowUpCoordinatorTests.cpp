@@ -62,9 +62,9 @@ struct FollowUpHarness {
                 return std::nullopt;
             return snapshot.results[n - 1];
         };
-        ops.captureSelection = [this] {
+        ops.captureSelection = [this]() -> QCoro::Task<std::optional<QString>> {
             calls << QStringLiteral("capture");
-            return captured;
+            co_return captured;
         };
         ops.summarize = [this](QString topic, QList<PaperResult> results) -> ResearchTask<ResearchSummaryDocument> {
             calls << QStringLiteral("summarize(%1,%2)").arg(topic).arg(results.size());

@@ -85,7 +85,7 @@
 #include "text/TinyDictationEditorRuntime.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
-#include "input/capture/PressTimeSelectionReader.h"
+#include "input/capture/CaptureReader.h"
 #include "input/capture/RunningApplicationDirectory.h"
 #include "input/capture/SelectionCapture.h"
 #include "input/FnPillLatencyTrace.h"
@@ -304,26 +304,40 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     capture.runningApplication = [seen](qint64 processIdentifier) { return seen->application(processIdentifier); };
     selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
     FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
-    // The press's selection is read on a worker with an accessibility connection of its own, so
-    // that an application slow to answer never holds up the keys; without the bus, here.
+    // The selection, the focused text and the focused field are read on a worker with an
+    // accessibility connection of its own, so that an application slow to answer never holds up
+    // the keys or the pill; without the bus, here.
+    CaptureReader::Services reading;
+    reading.capture = selectionCapture_.get();
+    reading.workspace = platform_.workspace.get();
+    reading.scheduler = &scheduler;
     if (dynamic_cast<AtspiAccessibility*>(platform_.accessibility.get())) {
-        pressSelectionReader_ = std::make_unique<PressTimeSelectionReader>(
-            std::make_unique<ThreadSerialQueue>(QStringLiteral("com.ploxen.hotkey.press-selection")), []() -> std::shared_ptr<Accessibility> {
-                QString error;
-                return AtspiAccessibility::create(QDBusConnection::sessionBus(), &error, Clock::system(), false);
-            });
+        reading.worker = std::make_unique<ThreadSerialQueue>(QStringLiteral("com.ploxen.capture.accessibility"));
+        reading.makeAccessibility = []() -> std::shared_ptr<Accessibility> {
+            QString error;
+            return AtspiAccessibility::create(QDBusConnection::sessionBus(), &error, Clock::system(), false);
+        };
     }
-    PressTimeSelectionReader* reader = pressSelectionReader_.get();
+    captureReader_ = std::make_unique<CaptureReader>(std::move(reading));
+    CaptureReader* reader = captureReader_.get();
     PressTimeCapture::Services pressServices{
         platform_.workspace.get(), selectionCapture_.get(), &scheduler.clock(), QCoreApplication::applicationPid(),
         RunningApplicationDirectory::isProcessRunning, RunningApplicationDirectory::blockFor,
         [trace](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
             trace->log(event, token, details);
         }};
-    if (reader) {
+    if (reader->readsElsewhere()) {
+        // The press's selection, of the application in front at the press.
         pressServices.readSelectionElsewhere = [reader](const std::optional<RunningApplicationInfo>& frontmost, SteadyTime deadline,
                                                         std::function<void(std::optional<CapturedTextSnapshot>)> done) {
-            reader->read(frontmost, deadline, std::move(done));
+            CaptureReader::Moment moment;
+            if (frontmost)
+                moment.running = {*frontmost};
+            moment.frontmost = frontmost;
+            auto found = std::make_shared<std::optional<CapturedTextSnapshot>>();
+            reader->readOnWorker(
+                std::move(moment), deadline, [found](SelectionCapture& capture) { *found = capture.captureSelectionSnapshot(std::nullopt, false); },
+                [found, done = std::move(done)] { done(*found); });
         };
         pressServices.scheduler = &scheduler;
     }
@@ -604,7 +618,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.http = &HttpClient::shared();
     loopback.localModel = &localLLM_->processor();
     LiveAssistantMemory::useDesktop(
-        {selectionCapture_.get(), pressCapture_.get(), platform_.workspace.get(), delivery_.get(), &Scheduler::main()});
+        {selectionCapture_.get(), pressCapture_.get(), platform_.workspace.get(), delivery_.get(), &Scheduler::main(), captureReader_.get()});
     LiveAssistantMemory::useSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
     // The knowledge index learns the account's items as they are now before each search, and
     // forgets a connector's items when its link goes away.
@@ -666,7 +680,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                     notchPresentation_->cancelAndHide(force);
                                             },
                                             platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
-                                            [this]() -> NotchPresentationCoordinator* { return notchPresentation_.get(); }});
+                                            [this]() -> NotchPresentationCoordinator* { return notchPresentation_.get(); },
+                                            captureReader_.get()});
     delivery_->setSummaryWorkspace(&summaryWorkspace_->controller());
     postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller(), &summaryWorkspace_->panel());
 
@@ -1246,7 +1261,7 @@ LiveAppServices::~LiveAppServices()
     if (pressCapture_)
         pressCapture_->stop();
     pressCapture_.reset();
-    pressSelectionReader_.reset();
+    captureReader_.reset();
     selectionCapture_.reset();
     seenApplications_.reset();
 }
@@ -1300,6 +1315,44 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     ops.completeAICommandPresentation = [this](bool success, bool preserveNodePreview, bool preserveVisibleFailure) {
         if (delegate_)
             delegate_->completeAICommandPresentation(success, preserveNodePreview, preserveVisibleFailure);
+    };
+    // A failed compact text command ends the cycle its task runs for (else the current one) and
+    // leaves command mode.
+    ops.currentCycleId = [this]() -> std::optional<QString> {
+        std::optional<DictationCycleID> cycle = DictationCycleTaskContext::cycleID();
+        if (!cycle && delegate_)
+            cycle = delegate_->currentDictationCycleID();
+        return cycle ? std::optional<QString>(cycle->rawValue().toString(QUuid::WithoutBraces)) : std::nullopt;
+    };
+    const auto cycleOf = [](const QString& id) { return DictationCycleID(QUuid::fromString(id)); };
+    ops.finishCycleAsFailed = [this, cycleOf](const QString& id, const QString& reason) {
+        return delegate_ && delegate_->finishCycle(DictationCycleOutcome::failed(reason), cycleOf(id));
+    };
+    ops.applyPostTerminalEffect = [this, cycleOf](const QString& id, std::function<void()> effect) {
+        return delegate_ && delegate_->applyPostTerminalEffect(effect, cycleOf(id));
+    };
+    ops.resetAfterCompactCommandFailure = [this](bool aiMode, bool compactNotchOn) {
+        if (!delegate_)
+            return;
+        DictationCycleState& s = delegate_->cycleState();
+        s.isLockedRecording = false;
+        s.currentInputMode = InputMode::dictation;
+        s.currentRecordingTrigger = RecordingTriggerSource::hotkey;
+        if (aiMode && !compactNotchOn) {
+            s.aiInteractionToken.reset();
+            s.aiUIOwner = AIUIOwner::overlay;
+        }
+    };
+    ops.markAICommandPresentationFailed = [this] {
+        if (delegate_)
+            delegate_->cycleState().aiCommandPresentationState = AICommandPresentationState::failed;
+    };
+    ops.postTranscriptionCompleted = [notifications = &d_.notifications](const QVariantMap& userInfo) {
+        AppNotifications::post(*notifications, AppNotifications::transcriptionCompleted, userInfo);
+    };
+    ops.updateWakeWordListeningState = [this](const QString& reason) {
+        if (SpeechService* speech = services().speech)
+            speech->updateWakeWordListeningState(reason);
     };
     return ops;
 }

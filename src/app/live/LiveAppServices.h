@@ -25,7 +25,7 @@
 namespace ploxen {
 
 class Accessibility;
-class PressTimeSelectionReader;
+class CaptureReader;
 class ScreenEdgeReservation;
 class AssistantCheckInHeartbeat;
 class AppDelegate;
@@ -257,7 +257,7 @@ private:
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
-    std::unique_ptr<PressTimeSelectionReader> pressSelectionReader_;
+    std::unique_ptr<CaptureReader> captureReader_;
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;
     std::unique_ptr<SoundManager> sound_;

@@ -14,6 +14,7 @@
 #include "assistant/AssistantChatTextTransforms.h"
 #include "delivery/PasteKeystrokePolicy.h"
 #include "delivery/TextDeliveryService.h"
+#include "input/capture/CaptureReader.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Unbound.h"
@@ -242,7 +243,7 @@ QCoro::Task<bool> pasteOverSelection(QString text, RunningApplicationInfo target
 
 QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::function<bool()> accountHolds)
 {
-    if (!desktop.selection || !desktop.workspace) {
+    if (!desktop.selection || !desktop.workspace || !desktop.reader) {
         if (transformWish(text))
             LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Selection transforms unavailable: no desktop yet"));
         co_return std::nullopt;
@@ -252,7 +253,8 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     Workspace* workspace = desktop.workspace;
     PressTimeCapture* press = desktop.press;
     ops.wish = &transformWish;
-    ops.captureSelection = [selection] { return selection->captureSelectionSnapshot(std::nullopt, true); };
+    CaptureReader* reader = desktop.reader;
+    ops.captureSelection = [reader]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> { co_return co_await reader->selection(true); };
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
     ops.isPloxen = [](const RunningApplicationInfo& app) {
         return SelectionCapture::isPloxen(app.bundleIdentifier) || app.processIdentifier == QCoreApplication::applicationPid();

@@ -22,6 +22,7 @@ class ResearchSummaryPanelController;
 class Scheduler;
 class SummaryWorkspaceController;
 class SelectionCapture;
+class CaptureReader;
 class Workspace;
 
 namespace LiveAssistantMemory {
@@ -75,6 +76,8 @@ struct Desktop {
     Workspace* workspace = nullptr;
     LiveTextDelivery* delivery = nullptr;
     Scheduler* scheduler = nullptr;
+    // Reads the selection away from the main thread.
+    CaptureReader* reader = nullptr;
 };
 void useDesktop(const Desktop& desktop);
 // Where a chip's report opens (through the research summary panel), and its "Open Report" reopens

@@ -230,6 +230,14 @@ HotkeyType LiveHotkeyService::currentHotkey() const
     return manager().currentHotkey();
 }
 
+std::optional<SteadyTime> LiveHotkeyService::handledKeyEventTime() const
+{
+    const std::optional<double> seconds = manager().handledEventTime();
+    if (!seconds)
+        return std::nullopt;
+    return SteadyTime(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*seconds)));
+}
+
 bool LiveHotkeyService::isFnPhysicallyDown() const
 {
     bool ok = false;

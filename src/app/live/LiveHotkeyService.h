@@ -80,6 +80,7 @@ public:
     bool isLocked() const override;
     HotkeyType currentHotkey() const override;
     bool isFnPhysicallyDown() const override;
+    std::optional<SteadyTime> handledKeyEventTime() const override;
     void closeHotkeyRecoveryCircuitIfPossible(const QString& trigger) override;
     void updateHotkeyHealthUI(const QString& trigger) override;
     void startAccessibilityRetryTimer() override;

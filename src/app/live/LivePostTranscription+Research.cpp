@@ -20,6 +20,7 @@
 #include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryService.h"
 #include "dictation/RecordingCyclePresentation.h"
+#include "input/capture/CaptureReader.h"
 #include "input/capture/SelectionCapture.h"
 #include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
@@ -89,7 +90,7 @@ QString resultsPanelText(const QString& topic, const QList<PaperResult>& results
     return lines.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinatorRequest request, SelectionCapture* capture,
+QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinatorRequest request, CaptureReader* capture,
                                                      std::function<void()> onResearchingContext)
 {
     const ResearchFollowUpCoordinator coordinator(liveResearchFollowUpOperations(capture, ResearchSummaryService::shared()));
@@ -234,14 +235,18 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     };
 
     // --- Follow-ups: the coordinator over the last research, and its presenter -------------------
-    ops.executeFollowUp = [capture = d_.selectionCapture](ResearchFollowUpCoordinatorRequest request, std::function<void()> onResearchingContext) {
+    ops.executeFollowUp = [capture = d_.captureReader](ResearchFollowUpCoordinatorRequest request, std::function<void()> onResearchingContext) {
         return runFollowUpFlow(std::move(request), capture, std::move(onResearchingContext));
     };
     ops.showResearchingContext = [this] {
         if (delegate_)
             delegate_->makeResearchFollowUpProgress()();
     };
-    ops.isFocusedElementEditable = [capture = d_.selectionCapture] { return capture && capture->isFocusedElementEditable(std::nullopt); };
+    ops.focusedTextField = [reader = d_.captureReader]() -> QCoro::Task<FocusedTextField> {
+        if (!reader)
+            co_return FocusedTextField{};
+        co_return co_await reader->focusedTextField(std::nullopt);
+    };
     ops.showToast = [this](const QString& text) {
         if (delegate_ && delegate_->overlayWindow())
             delegate_->overlayWindow()->showToast(text, std::nullopt);

@@ -1,5 +1,7 @@
 #include "app/live/LivePostTranscription.h"
 
+#include "input/capture/CaptureReader.h"
+
 #include "app/live/LiveAssistantKnowledge.h"
 #include "assistant/AssistantNameGroundingEvidence.h"
 
@@ -165,7 +167,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     // The prompt enhancer of the text transforms: the source chosen among the spoken body, the
     // selection taken with the recording and the one read now, then its ladder of rungs; its
     // presenter shows the status, toasts, hint and log lines on the pill.
-    ops.enhancePrompt = [this, capture = d_.selectionCapture](PostTranscriptionTask::PromptEnhanceRequest request,
+    ops.enhancePrompt = [this, capture = d_.captureReader](PostTranscriptionTask::PromptEnhanceRequest request,
                                                               std::function<void(const QString&, const QString&)> showStatus)
         -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
         using Enhancement = PostTranscriptionTask::PromptEnhancement;
@@ -308,8 +310,10 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             return delegate_->cycleState().capturedSelectionSnapshot;
         return d_.press ? d_.press->capturedSelectionAtPress() : std::nullopt;
     };
-    ops.captureSelectionSnapshot = [capture = d_.selectionCapture]() -> std::optional<CapturedTextSnapshot> {
-        return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
+    ops.captureSelectionSnapshot = [reader = d_.captureReader]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
+        if (!reader)
+            co_return std::nullopt;
+        co_return co_await reader->selection(true);
     };
     ops.reactivatePreviousWorkApp = [this] { return reactivatePreviousWorkApp(); };
     ops.sleep = [scheduler = d_.scheduler](Duration delay) -> QCoro::Task<void> {
@@ -336,10 +340,13 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     // do, the text recognised on the screen.
     ScreenCaptureSave::Operations screen;
     screen.reactivatePreviousWorkApp = ops.reactivatePreviousWorkApp;
-    screen.captureFocusedTextSnapshot = [capture = d_.selectionCapture, press = d_.press]() -> std::optional<CapturedTextSnapshot> {
-        if (!capture)
-            return std::nullopt;
-        return capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt);
+    screen.captureFocusedTextSnapshot = [reader = d_.captureReader, press = d_.press]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
+        if (!reader)
+            co_return std::nullopt;
+        std::optional<RunningApplicationInfo> workApp;
+        if (press)
+            workApp = press->previousApp();
+        co_return co_await reader->focusedText(workApp);
     };
     screen.captureVisibleText = [reader = d_.screenText]() -> QCoro::Task<Result<QString, QString>> {
         return visibleScreenText(reader);
@@ -514,21 +521,28 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     QPointer<AppDelegate> delegate = delegate_;
     LiveTextDelivery* delivery = &d_.delivery;
     SettingsStore* settings = &d_.settings;
-    SelectionCapture* capture = d_.selectionCapture;
     PressTimeCapture* press = d_.press;
     Workspace* workspace = d_.workspace;
     ops.canApplyEffect = [delegate](const DictationCycleID& cycle) { return delegate && delegate->apply([] {}, cycle); };
     ops.now = [] { return Date::fromDateTime(Clock::system().wallNow()); };
     ops.reactivatePreviousWorkApp = [this] { return reactivatePreviousWorkApp(); };
-    ops.captureSelectionSnapshot = [capture]() -> std::optional<CapturedTextSnapshot> {
-        return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
+    CaptureReader* reader = d_.captureReader;
+    ops.captureSelectionSnapshot = [reader]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
+        if (!reader)
+            co_return std::nullopt;
+        co_return co_await reader->selection(true);
     };
     // The front window of the application the user worked in.
     ops.captureWindowScreenshot = [shots = d_.windowScreenshots, press]() -> std::optional<CapturedWindowScreenshot> {
         return shots ? shots->captureCurrentWindowScreenshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
     };
-    ops.captureFocusedTextSnapshot = [capture, press]() -> std::optional<CapturedTextSnapshot> {
-        return capture ? capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
+    ops.captureFocusedTextSnapshot = [reader, press]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
+        if (!reader)
+            co_return std::nullopt;
+        std::optional<RunningApplicationInfo> workApp;
+        if (press)
+            workApp = press->previousApp();
+        co_return co_await reader->focusedText(workApp);
     };
     // The screen's text, named after the work application (or the front one when there is none).
     ops.captureScreenText = [reader = d_.screenText, press, workspace] { return screenTextSnapshot(reader, press, workspace); };
@@ -570,9 +584,12 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
         if (delegate)
             delegate->recordingCyclePresentation().presentAICommandProcessingStatus(status, QStringLiteral("fnctrl_transform"));
     };
-    // The pill's failure with the message, ending the cycle.
-    ops.completeCompactFailure = [delivery](const QString& message, double, const DictationCycleID& cycle) {
-        delivery->completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    // The cycle ends as failed and the pill says why in words for the given time.
+    ops.completeCompactFailure = [delegate](const QString& message, double seconds, const DictationCycleID& cycle) {
+        if (!delegate)
+            return;
+        DictationCycleTaskContext::Binding bound(cycle);
+        delegate->completeCompactTextCommandFailure(message, seconds, false);
     };
     ops.completeWithoutInjection = [delivery](bool success, const DictationCycleID& cycle) {
         delivery->completeOverlayWithoutInjection(success, std::nullopt, false, cycle.rawValue());

@@ -38,6 +38,7 @@ class SelectionCapture;
 class SettingsStore;
 class TuskelScreenTextCapture;
 class WindowScreenshotCapture;
+class CaptureReader;
 class Workspace;
 
 class LivePostTranscription {
@@ -83,6 +84,9 @@ public:
         // The notch presentation, for the research progress and the expanded research shown
         // there; unset: research shows in the panel below the notch.
         std::function<NotchPresentationCoordinator*()> notch = {};
+        // Reads the selection, the focused text and the focused field away from the main thread;
+        // null: they are read on `selectionCapture`, here.
+        CaptureReader* captureReader = nullptr;
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

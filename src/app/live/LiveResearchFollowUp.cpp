@@ -1,6 +1,6 @@
 #include "app/live/LiveResearchFollowUp.h"
 
-#include "input/capture/SelectionCapture.h"
+#include "input/capture/CaptureReader.h"
 #include "research/ResearchNoteFormatter.h"
 #include "research/ResearchService.h"
 #include "research/ResearchSessionStore.h"
@@ -8,14 +8,18 @@
 
 namespace ploxen {
 
-ResearchFollowUpCoordinator::Operations liveResearchFollowUpOperations(SelectionCapture* capture,
-                                                                       const ResearchSummaryService& summaries)
+ResearchFollowUpCoordinator::Operations liveResearchFollowUpOperations(CaptureReader* reader, const ResearchSummaryService& summaries)
 {
     const ResearchSummaryService* writer = &summaries;
     ResearchFollowUpCoordinator::Operations ops;
     ops.sessionSnapshot = [] { return ResearchSessionStore::shared().snapshot(); };
     ops.resultAtIndex = [](int index) { return ResearchSessionStore::shared().result(index); };
-    ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
+    ops.captureSelection = [reader]() -> QCoro::Task<std::optional<QString>> {
+        if (!reader)
+            co_return std::nullopt;
+        const std::optional<CapturedTextSnapshot> snapshot = co_await reader->selection(true);
+        co_return snapshot ? std::optional<QString>(snapshot->normalizedText()) : std::nullopt;
+    };
     ops.summarize = [writer](QString topic, QList<PaperResult> results) {
         return writer->summarize(std::move(topic), std::move(results));
     };

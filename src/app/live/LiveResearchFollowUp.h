@@ -9,11 +9,10 @@
 namespace ploxen {
 
 class ResearchSummaryService;
-class SelectionCapture;
+class CaptureReader;
 
-// `capture` null: no selection is read beyond the one a request carries. `summaries` must
+// `reader` null: no selection is read beyond the one a request carries. `summaries` must
 // outlive the operations.
-ResearchFollowUpCoordinator::Operations liveResearchFollowUpOperations(SelectionCapture* capture,
-                                                                       const ResearchSummaryService& summaries);
+ResearchFollowUpCoordinator::Operations liveResearchFollowUpOperations(CaptureReader* reader, const ResearchSummaryService& summaries);
 
 }  // namespace ploxen

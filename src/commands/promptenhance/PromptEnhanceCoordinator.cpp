@@ -1,14 +1,19 @@
 #include "commands/promptenhance/PromptEnhanceCoordinator.h"
 
 #include "commands/PromptEnhancer.h"
-#include "input/capture/SelectionCapture.h"
+#include "input/capture/CaptureReader.h"
 
 namespace ploxen {
 
-PromptEnhanceCoordinator::Operations PromptEnhanceCoordinator::Operations::live(SelectionCapture* capture, PromptEnhancer* enhancer)
+PromptEnhanceCoordinator::Operations PromptEnhanceCoordinator::Operations::live(CaptureReader* reader, PromptEnhancer* enhancer)
 {
     Operations ops;
-    ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
+    ops.captureSelection = [reader]() -> QCoro::Task<std::optional<QString>> {
+        if (!reader)
+            co_return std::nullopt;
+        const std::optional<CapturedTextSnapshot> snapshot = co_await reader->selection(true);
+        co_return snapshot ? std::optional<QString>(snapshot->normalizedText()) : std::nullopt;
+    };
     ops.enhance = [enhancer](QString source, std::optional<QString> hint) -> QCoro::Task<Result<PromptEnhancementResult, QString>> {
         if (!enhancer)
             co_return Result<PromptEnhancementResult, QString>(failure(QStringLiteral("Prompt enhancement is not available")));
@@ -24,7 +29,11 @@ QCoro::Task<PromptEnhanceCoordinatorOutcome> PromptEnhanceCoordinator::execute(P
     const QList<std::optional<QString>> bodies{request.match.extractedBody, PromptEnhancer::extractBodyFromKeywordInvocation(request.rawText),
                                                PromptEnhancer::extractBodyFromKeywordInvocation(request.normalizedCommandText)};
     // Read on every run, before the choice, even when a body was spoken.
-    const std::optional<QString> captured = ops_.captureSelection ? ops_.captureSelection() : std::nullopt;
+    std::optional<QString> captured;
+    if (ops_.captureSelection) {
+        QCoro::Task<std::optional<QString>> reading = ops_.captureSelection();
+        captured = co_await std::move(reading);
+    }
     const std::optional<QString> source = PromptEnhancer::preferredPromptSource(bodies, request.selectedText, captured);
     if (!source || source->isEmpty())
         co_return PromptEnhanceCoordinatorOutcome{Kind::missingSource, std::nullopt, QString()};

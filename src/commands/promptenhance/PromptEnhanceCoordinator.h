@@ -17,7 +17,7 @@
 namespace ploxen {
 
 class PromptEnhancer;
-class SelectionCapture;
+class CaptureReader;
 
 struct PromptEnhanceCoordinatorRequest {
     PromptEnhanceIntentMatch match;
@@ -41,13 +41,14 @@ struct PromptEnhanceCoordinatorOutcome {
 class PromptEnhanceCoordinator {
 public:
     struct Operations {
-        // The selection of the application in front, with the clipboard fallback.
-        std::function<std::optional<QString>()> captureSelection;
+        // The selection of the application in front, with the clipboard fallback; none when it
+        // could not be read within its budget.
+        std::function<QCoro::Task<std::optional<QString>>()> captureSelection;
         std::function<QCoro::Task<Result<PromptEnhancementResult, QString>>(QString source, std::optional<QString> outputLanguageHint)>
             enhance;
-        // The selection capture and the enhancer with every rung allowed; a null enhancer fails
-        // every enhancement, a null capture finds no selection.
-        static Operations live(SelectionCapture* capture, PromptEnhancer* enhancer);
+        // The capture reader and the enhancer with every rung allowed; a null enhancer fails
+        // every enhancement, a null reader finds no selection.
+        static Operations live(CaptureReader* reader, PromptEnhancer* enhancer);
     };
 
     explicit PromptEnhanceCoordinator(Operations operations) : ops_(std::move(operations)) {}

@@ -121,10 +121,16 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "selection_capture"))
                 co_return;
-            const std::optional<CapturedTextSnapshot> fresh = ops.captureSelectionSnapshot();
-            if (fresh && !capturesVisibleContent)
-                sources.selection = fresh;
         }
+        QCoro::Task<std::optional<CapturedTextSnapshot>> reading = ops.captureSelectionSnapshot();
+        const std::optional<CapturedTextSnapshot> fresh = co_await std::move(reading);
+        {
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (!branchStillWanted(ops, request, "selection_captured"))
+                co_return;
+        }
+        if (fresh && !capturesVisibleContent)
+            sources.selection = fresh;
     }
     if (screenPath) {
         // A command about the screen works on the screen, whatever is selected.
@@ -136,7 +142,13 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             if (!branchStillWanted(ops, request, "screen_capture"))
                 co_return;
             sources.screenshot = ops.captureWindowScreenshot();
-            sources.focused = ops.captureFocusedTextSnapshot();
+        }
+        QCoro::Task<std::optional<CapturedTextSnapshot>> readingFocused = ops.captureFocusedTextSnapshot();
+        sources.focused = co_await std::move(readingFocused);
+        {
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (!branchStillWanted(ops, request, "focused_text"))
+                co_return;
             if (ownSnapshot(sources.focused))
                 sources.focused.reset();
             if (sources.screenshot)

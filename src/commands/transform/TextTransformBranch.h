@@ -29,11 +29,12 @@ public:
         // --- Sources ----------------------------------------------------------------------
         // Brings back the application the user worked in when this one is in front.
         std::function<QCoro::Task<void>()> reactivatePreviousWorkApp;
-        // A fresh capture of the selection, with the clipboard fallback.
-        std::function<std::optional<CapturedTextSnapshot>()> captureSelectionSnapshot;
-        // The previous work application's window and its focused text.
+        // A fresh capture of the selection, with the clipboard fallback; the read never holds the
+        // main thread and gives up (none) at its budget.
+        std::function<QCoro::Task<std::optional<CapturedTextSnapshot>>()> captureSelectionSnapshot;
+        // The previous work application's window and its focused text (read as the selection is).
         std::function<std::optional<CapturedWindowScreenshot>()> captureWindowScreenshot;
-        std::function<std::optional<CapturedTextSnapshot>()> captureFocusedTextSnapshot;
+        std::function<QCoro::Task<std::optional<CapturedTextSnapshot>>()> captureFocusedTextSnapshot;
         // The screen's recognised text, or why it could not be read.
         std::function<QCoro::Task<Result<CapturedTextSnapshot, QString>>()> captureScreenText;
 

@@ -59,14 +59,10 @@ bool shouldOpenSummaryWorkspace(TextTransformKind kind, TextTransformSource sour
 // The label a transformed selection takes to the summary workspace: a translation's language, or
 // the name of the document it is ("Summary", "Rewrite").
 QString summaryWorkspaceLabel(TextTransformKind kind, const QString& panelLanguage);
-// Markdown as plain text on one line: heading marks, list bullets and numbers, quote marks,
-// emphasis, code marks and link targets go; rules and fences are dropped; lines are joined with
-// a space after a sentence's end and with " — " otherwise (after a heading, between list items).
-QString oneLinePlainText(const QString& markdown);
 // Whether the transform's text goes into a field its capture saw as a one-line field.
 bool deliversIntoOneLineField(const PendingTextTransform& pending);
 // The effect's text goes into the field as it is, except into a one-line field, which gets it as
-// plain text on one line.
+// plain text on one line (MarkdownPlainText).
 TextTransformPresentationEffect initialEffect(const TextTransformCoordinatorResult& result, const PendingTextTransform& pending,
                                               const QString& panelLanguage);
 TextTransformPresentationEffect injectionFallbackEffect(const TextTransformInjectionPresentation& presentation,

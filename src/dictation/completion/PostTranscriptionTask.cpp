@@ -566,7 +566,8 @@ QCoro::Task<SelectionToSave> findSelectionToSave(PostTaskOperations ops, PostTra
     co_await ops.reactivatePreviousWorkApp();
     candidate.reset();
     for (int attempt = 1; attempt <= PostTranscriptionTask::kSelectionCaptureAttempts && !request.token.isCancelled(); ++attempt) {
-        const std::optional<CapturedTextSnapshot> snapshot = ops.captureSelectionSnapshot();
+        QCoro::Task<std::optional<CapturedTextSnapshot>> reading = ops.captureSelectionSnapshot();
+        const std::optional<CapturedTextSnapshot> snapshot = co_await std::move(reading);
         if (snapshot && !snapshot->isPloxenOwned && !isEcho(snapshot->normalizedText())) {
             candidate = snapshot->normalizedText();
             break;

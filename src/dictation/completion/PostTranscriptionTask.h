@@ -194,8 +194,8 @@ public:
         // --- Saving the selection or the screen ---------------------------------------------
         // The selection the cycle holds now, else the one taken at the key press.
         std::function<std::optional<CapturedTextSnapshot>()> currentSelectionSnapshot;
-        // A fresh capture of the selection, with the clipboard fallback.
-        std::function<std::optional<CapturedTextSnapshot>()> captureSelectionSnapshot;
+        // A fresh capture of the selection, with the clipboard fallback; none at its budget.
+        std::function<QCoro::Task<std::optional<CapturedTextSnapshot>>()> captureSelectionSnapshot;
         // Brings the application that was in front before the command back, when it is not.
         std::function<QCoro::Task<void>()> reactivatePreviousWorkApp;
         std::function<QCoro::Task<void>(Duration delay)> sleep;

@@ -98,6 +98,14 @@ std::optional<AccessibleElement> SelectionCapture::focusedEditableElement(const 
     return std::nullopt;
 }
 
+FocusedTextField SelectionCapture::focusedTextField(const App& preferredApp) const
+{
+    const std::optional<AccessibleElement> element = focusedEditableElement(preferredApp);
+    if (!element)
+        return {};
+    return {true, AXTextInputDetector::isSingleLineField(*services_.accessibility, *element)};
+}
+
 std::optional<QString> SelectionCapture::focusedWindowTitle(const App& app) const
 {
     if (!app)
@@ -185,6 +193,15 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromAX
 
 std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromClipboard()
 {
+    const std::optional<ClipboardCopy> copy = beginClipboardCopy();
+    if (!copy)
+        return std::nullopt;
+    services_.waitForCopy(clipboardCopyWait);
+    return finishClipboardCopy(*copy, focusedElementIsSingleLine());
+}
+
+std::optional<SelectionCapture::ClipboardCopy> SelectionCapture::beginClipboardCopy()
+{
     // A terminal hands Ctrl+C to the program running in it, which it interrupts: a terminal gets
     // its own copy shortcut, and one that has none (xterm) gets no keystroke at all.
     KeySynthesizer::Shortcut copy = KeySynthesizer::Shortcut::copy;
@@ -201,16 +218,21 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromCl
     }
     Clipboard& clipboard = *services_.clipboard;
     // Everything the user had copied, every format, goes back afterwards.
-    const ClipboardSnapshot saved = clipboard.snapshot();
+    ClipboardCopy started{clipboard.snapshot()};
     clipboard.clear();
     if (!services_.keySynthesizer->send(copy)) {
         LogLine(kSelectionCaptureTag).text(QStringLiteral("❌ Failed to send the copy keystroke"));
-        clipboard.restore(saved);
+        clipboard.restore(started.saved);
         return std::nullopt;
     }
-    services_.waitForCopy(clipboardCopyWait);
+    return started;
+}
+
+std::optional<CapturedTextSnapshot> SelectionCapture::finishClipboardCopy(const ClipboardCopy& copy, std::optional<bool> fieldIsSingleLine)
+{
+    Clipboard& clipboard = *services_.clipboard;
     const std::optional<QString> copied = clipboard.text();
-    clipboard.restore(saved);
+    clipboard.restore(copy.saved);
 
     const std::optional<QString> text = selectionCaptureTrimmedNonEmpty(copied);
     if (!text)
@@ -218,11 +240,16 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromCl
     const AppMetadata metadata = appMetadata(std::nullopt);
     CapturedTextSnapshot snapshot(*text, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
                                   CapturedTextMethod::clipboardSelection, metadata.isPloxenOwned);
-    if (const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(std::nullopt))
-        snapshot.fieldIsSingleLine = AXTextInputDetector::isSingleLineField(*services_.accessibility, *focused);
+    snapshot.fieldIsSingleLine = fieldIsSingleLine;
     LogLine(kSelectionCaptureTag)
         .text(QStringLiteral("✅ Captured via clipboard chars=%1").arg(CapturedTextLength::graphemeCount(*text)));
     return snapshot;
+}
+
+std::optional<bool> SelectionCapture::focusedElementIsSingleLine() const
+{
+    const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(std::nullopt);
+    return focused ? AXTextInputDetector::isSingleLineField(*services_.accessibility, *focused) : std::nullopt;
 }
 
 }  // namespace ploxen

@@ -5,14 +5,17 @@
 // as it was; a terminal's own copy shortcut in a terminal, never the Ctrl+C that would interrupt
 // its program), the focused text, the text around the cursor, the active application, and the
 // evidence for replacing just-delivered text in place. Keeps no state between calls; every call
-// blocks the calling thread (the main thread). Password fields are never read.
+// blocks the calling thread; CaptureReader runs the accessibility reads on a worker of its own.
+// Password fields are never read.
 
 #include "input/capture/ActiveApplicationSnapshot.h"
 #include "input/capture/CapturedTextSnapshot.h"
 #include "input/capture/CursorContextSnapshot.h"
+#include "input/capture/FocusedTextField.h"
 #include "records/ExactTextReplacementResult.h"
 #include "input/capture/ExactTextReplacementTarget.h"
 #include "platform/Accessibility.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
@@ -62,6 +65,19 @@ public:
     std::optional<QString> getSelectedText();
     std::optional<QString> captureSelection(bool useClipboardFallback);
     std::optional<QString> getSelectedTextViaClipboard();
+    // The clipboard road in two halves, for a caller that waits between them without blocking:
+    // the copy keystroke sent to the application in front with everything the user had copied
+    // saved (none: no keystroke for this application, or it could not be sent), and the copied
+    // text read, the user's clipboard given back. `fieldIsSingleLine` is the focused field's.
+    struct ClipboardCopy {
+        ClipboardSnapshot saved;
+    };
+    std::optional<ClipboardCopy> beginClipboardCopy();
+    std::optional<CapturedTextSnapshot> finishClipboardCopy(const ClipboardCopy& copy, std::optional<bool> fieldIsSingleLine);
+    // Whether the focused element is a password field, whose text is never lifted; and whether it
+    // holds one line, as its states say.
+    bool focusIsOnPasswordField() const;
+    std::optional<bool> focusedElementIsSingleLine() const;
 
     // Focused text, cursor context, active application.
     std::optional<CapturedTextSnapshot> captureFocusedTextSnapshot(const App& preferredApp);
@@ -85,13 +101,13 @@ public:
     AppMetadata appMetadata(const App& app) const;
     std::optional<AccessibleElement> focusedEditableElement(const App& preferredApp) const;
     bool isFocusedElementEditable(const App& preferredApp) const { return focusedEditableElement(preferredApp).has_value(); }
+    FocusedTextField focusedTextField(const App& preferredApp) const;
     bool isEditable(const AccessibleElement& element) const;
     std::optional<QString> focusedWindowTitle(const App& app) const;
 
 private:
     std::optional<CapturedTextSnapshot> selectedTextSnapshotFromAX(const App& preferredApp);
     std::optional<CapturedTextSnapshot> selectedTextSnapshotFromClipboard();
-    bool focusIsOnPasswordField() const;
 
     // Exact replacement helpers.
     std::optional<AccessibleElement> exactFocusedEditableElement(const RunningApplicationInfo& app) const;

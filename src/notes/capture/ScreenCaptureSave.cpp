@@ -22,7 +22,11 @@ QCoro::Task<Result<std::optional<CapturedTextSnapshot>, QString>> ScreenCaptureS
     const Operations ops = operations_;
     if (ops.reactivatePreviousWorkApp)
         co_await ops.reactivatePreviousWorkApp();
-    std::optional<CapturedTextSnapshot> focused = ops.captureFocusedTextSnapshot ? ops.captureFocusedTextSnapshot() : std::nullopt;
+    std::optional<CapturedTextSnapshot> focused;
+    if (ops.captureFocusedTextSnapshot) {
+        QCoro::Task<std::optional<CapturedTextSnapshot>> reading = ops.captureFocusedTextSnapshot();
+        focused = co_await std::move(reading);
+    }
     if (usable(focused) && !focused->prefersOCRSupplementForScreenSummary())
         co_return focused;
     if (!ops.captureVisibleText)

@@ -26,8 +26,8 @@ public:
     struct Operations {
         // Brings the work application back to the front when it is not (and waits for it).
         std::function<QCoro::Task<void>()> reactivatePreviousWorkApp;
-        // The work application's focused text; none when nothing could be read.
-        std::function<std::optional<CapturedTextSnapshot>()> captureFocusedTextSnapshot;
+        // The work application's focused text; none when nothing could be read in time.
+        std::function<QCoro::Task<std::optional<CapturedTextSnapshot>>()> captureFocusedTextSnapshot;
         // The text visible on screen, or why it could not be read.
         std::function<QCoro::Task<Result<QString, QString>>()> captureVisibleText;
         // The application the screen's text is named after: the work application, else the front one.

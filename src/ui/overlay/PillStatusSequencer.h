@@ -102,7 +102,7 @@ public:
     void updateMessageComposeProcessingStatus(const QString& text, const QString& phase) override;
     bool currentNotchOwnsResearchStatus(bool isOverlayOnly, bool modeIsAICommand) const override;
     bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token) override;
-    void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
+    void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview) override;
     bool canPresentStartupWarmupStatus() const;
     void completeStartupWarmupStatusFlow(bool showReadyState);
     void cancelStartupWarmupStatusFlow(const QString& reason);

@@ -18,6 +18,9 @@ public:
     {
     }
     virtual void showVisibleAICommandFailure(const QString& /*text*/, double /*durationSeconds*/) {}
+    // Ends the cycle of a failed text command (the one bound to the asking task, else the current
+    // one) and shows the message as a visible failure for `duration` seconds.
+    virtual void completeCompactTextCommandFailure(const QString& /*message*/, double /*duration*/, bool /*preserveNodePreview*/) {}
     virtual void updateMessageComposeProcessingStatus(const QString& /*text*/, const QString& /*phase*/) {}
     virtual bool currentNotchOwnsResearchStatus(bool /*isOverlayOnly*/, bool /*modeIsAICommand*/) const { return false; }
     // Stops the loading words the pill steps through.

@@ -23,9 +23,9 @@ struct CoordinatorFixture {
     PromptEnhanceCoordinator coordinator()
     {
         PromptEnhanceCoordinator::Operations ops;
-        ops.captureSelection = [this] {
+        ops.captureSelection = [this]() -> QCoro::Task<std::optional<QString>> {
             ++captures;
-            return selectionNow;
+            co_return selectionNow;
         };
         ops.enhance = [this](QString source, std::optional<QString> hint) {
             events << QStringLiteral("enhance:") + source;

@@ -10,6 +10,8 @@
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
+#include "platform/Async.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -37,6 +39,8 @@ struct BranchFixture {
     std::optional<CapturedTextSnapshot> focused;
     std::optional<Result<CapturedTextSnapshot, QString>> screenText;
     std::optional<CapturedWindowScreenshot> screenshot;
+    // How long a read of the selection or of the focused text takes to answer (virtual time).
+    Duration readsTake = Duration::zero();
     // What the window picture's summariser answers; none: it has no summary.
     std::optional<ScreenSummaryDocument> pictureSummary;
     Result<TextTransformResult, TextCommandError> commandAnswer{TextTransformResult{QStringLiteral("Guten Morgen"), TextTransformBackendPath::groqManaged}};
@@ -61,9 +65,10 @@ struct BranchFixture {
             events << QStringLiteral("reactivate");
             co_return;
         };
-        ops.captureSelectionSnapshot = [this] {
+        ops.captureSelectionSnapshot = [this]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
             events << QStringLiteral("capture_selection");
-            return freshSelection;
+            co_await sleepFor(time.scheduler(), readsTake);
+            co_return freshSelection;
         };
         ops.captureWindowScreenshot = [this] {
             events << QStringLiteral("capture_window");
@@ -78,9 +83,10 @@ struct BranchFixture {
             }
             co_return TextTransformCoordinator::SummaryResult(failure(TextCommandError{QStringLiteral("Summary"), 1, QStringLiteral("unavailable")}));
         };
-        ops.captureFocusedTextSnapshot = [this] {
+        ops.captureFocusedTextSnapshot = [this]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
             events << QStringLiteral("capture_focused");
-            return focused;
+            co_await sleepFor(time.scheduler(), readsTake);
+            co_return focused;
         };
         ops.captureScreenText = [this]() -> QCoro::Task<Result<CapturedTextSnapshot, QString>> {
             events << QStringLiteral("capture_screen_text");
@@ -306,6 +312,50 @@ TEST(TextTransformBranch, ACommandAboutTheScreenReadsTheScreenNotTheSelection)
     EXPECT_FALSE(f.job.has_value());
     EXPECT_TRUE(f.events.contains(QStringLiteral("summary:Screen summary")));
     EXPECT_EQ(f.events.last(), QStringLiteral("complete_without_injection:1"));
+}
+
+// A read after the recording (the selection, or a screen command's focused text) answers after
+// the dictation was cancelled meanwhile: nothing is transformed, shown or typed, and the branch
+// ends with the read.
+TEST(TextTransformBranch, AReadThatAnswersAfterTheDictationEndedChangesNothing)
+{
+    ComposedTextCommandIntent summarize;
+    summarize.wantsSummarize = true;
+    const struct {
+        const char* name;
+        ComposedTextCommandIntent intent;
+        bool aboutTheScreen;
+        const char* droppedAt;
+    } cases[] = {
+        {"the selection", translateIntent(), false, "at=selection_captured"},
+        {"the focused text", summarize, true, "at=focused_text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BranchFixture f;
+        f.readsTake = std::chrono::milliseconds(300);
+        f.freshSelection = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+        f.focused = snapshotOf(kLongDocument, CapturedTextPath::focusedDocument);
+        f.proposedTarget = c.aboutTheScreen ? TextCommandDeliveryTarget::panel : TextCommandDeliveryTarget::inject;
+        PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), c.intent);
+        request.routing.mentionsVisibleContent = c.aboutTheScreen;
+        // A screen command with a selection at the press goes straight to the screen.
+        if (c.aboutTheScreen)
+            request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("a selected line"), CapturedTextPath::selection);
+        test::LogCapture logs;
+        const TextTransformBranch transform = f.branch();
+        auto running = transform.run(std::move(request));
+        f.time.advance(std::chrono::milliseconds(100));
+        f.cycleCurrent = false;
+        f.time.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(running.isReady());
+        EXPECT_FALSE(f.job.has_value());
+        EXPECT_FALSE(f.summarized.has_value());
+        EXPECT_FALSE(f.delivered.has_value());
+        EXPECT_EQ(f.events.filter(QRegularExpression(QStringLiteral("^(failure|panel|workspace|summary|incomplete|status|complete)"))), QStringList());
+        EXPECT_TRUE(logs.contains(QStringLiteral("Text transform result dropped"))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(logs.contains(QString::fromLatin1(c.droppedAt))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)

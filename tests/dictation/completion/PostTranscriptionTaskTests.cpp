@@ -205,13 +205,13 @@ struct PostTaskHarness {
         };
         ops.notePostProcessingCompleted = [this] { journal << QStringLiteral("post-processing-completed"); };
         ops.currentSelectionSnapshot = [this] { return currentSelection; };
-        ops.captureSelectionSnapshot = [this]() -> std::optional<CapturedTextSnapshot> {
+        ops.captureSelectionSnapshot = [this]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
             journal << QStringLiteral("capture-selection");
             if (captures.empty())
-                return std::nullopt;
+                co_return std::nullopt;
             const std::optional<CapturedTextSnapshot> next = captures.front();
             captures.erase(captures.begin());
-            return next;
+            co_return next;
         };
         ops.reactivatePreviousWorkApp = [this]() -> QCoro::Task<void> {
             journal << QStringLiteral("reactivate");
@@ -918,7 +918,7 @@ bool followUpReplacesTheSelection(ResearchFollowUpAction action, bool instantRew
     ResearchFollowUpCoordinator::Operations ops;
     ops.sessionSnapshot = [] { return ResearchSessionSnapshot{}; };
     ops.resultAtIndex = [](int) -> std::optional<PaperResult> { return std::nullopt; };
-    ops.captureSelection = []() -> std::optional<QString> { return std::nullopt; };
+    ops.captureSelection = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     ops.summarize = [written](QString, QList<PaperResult>) -> ResearchTask<ResearchSummaryDocument> { co_return Summary(written); };
     ops.summarizeSelection = [written](QString, std::optional<QString>) -> ResearchTask<ResearchSummaryDocument> { co_return Summary(written); };
     ops.search = [](ResearchIntent, int) -> ResearchTask<QList<PaperResult>> { co_return Result<QList<PaperResult>, ResearchError>(QList<PaperResult>{}); };

@@ -46,7 +46,7 @@ struct CaptureFixture {
             journal << QStringLiteral("reactivate");
             co_return;
         };
-        ops.captureFocusedTextSnapshot = [this] { return focusedCapture; };
+        ops.captureFocusedTextSnapshot = [this]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> { co_return focusedCapture; };
         ops.captureVisibleText = [this]() -> QCoro::Task<Result<QString, QString>> {
             journal << QStringLiteral("screen");
             co_return screen.value_or(Result<QString, QString>(failure(QStringLiteral("no permission"))));
