@@ -689,10 +689,18 @@ void TextDelivery::presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset
             return;
         }
         copyTextForManualPaste(text);
-        const QString language = CapturedTextLength::trimmed(panelLanguage);
-        const QString topic = language.isEmpty() ? QStringLiteral("Translation") : QStringLiteral("Translation — ") + language;
-        host->showTranslationInSummaryWorkspace(topic, text);
+        host->showTranslationInSummaryWorkspace(summaryWorkspaceTopic(panelLanguage), text);
     });
+}
+
+QString TextDelivery::summaryWorkspaceTopic(const QString& panelLanguage)
+{
+    const QString label = CapturedTextLength::trimmed(panelLanguage);
+    if (label == summaryLabel || label == rewriteLabel)
+        return label;
+    if (label.isEmpty() || label == QLatin1String("Translation"))
+        return QStringLiteral("Translation");
+    return QStringLiteral("Translation — ") + label;
 }
 
 // --- Diagnostics ------------------------------------------------------------------------------------------------

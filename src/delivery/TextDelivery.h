@@ -84,6 +84,13 @@ public:
     void undoLastInjection() override;
     void presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(const QString& text, const QString& panelLanguage,
                                                                        const QString& source) override;
+    // The workspace's names of a transformed selection that is no translation; any other label
+    // given with one is the language it was translated into.
+    static inline const QString summaryLabel = QStringLiteral("Summary");
+    static inline const QString rewriteLabel = QStringLiteral("Rewrite");
+    // What the workspace calls it: "Translation — German", "Translation" without a language, or
+    // the document's own name ("Summary").
+    static QString summaryWorkspaceTopic(const QString& panelLanguage);
     void presentGeneratedTextPanelAfterOverlayReset(const QString& text, const QString& panelLanguage,
                                                     const QString& source) override;
 

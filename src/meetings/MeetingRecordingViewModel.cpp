@@ -830,7 +830,7 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript(
     exportedFileURL_ = textPath;
     showExportSuccess_ = true;
     statusMessage_ = QStringLiteral("Exported transcript bundle: ") + base;
-    deps_.presentation.revealFile(textPath);
+    // The files are not shown by themselves: the alert's "Show in Files" is the user's choice.
     Q_EMIT changed();
     co_return textPath;
 }

@@ -16,6 +16,7 @@ void InMemoryScreenEdgeReservation::release()
 {
     if (!strip_)
         return;
+    last_ = strip_;
     strip_.reset();
     ++releaseCount_;
 }

@@ -14,6 +14,7 @@ public:
     void reserveTop(const TopStrip& strip) override;
     void release() override;
     std::optional<TopStrip> reserved() const override { return strip_; }
+    std::optional<TopStrip> lastReserved() const override { return strip_ ? strip_ : last_; }
     std::optional<int> othersTopEdge(const QRect& area) const override;
 
     // Another window keeps the rows above `bottom` over `columns` (its left and right x).
@@ -30,6 +31,7 @@ private:
         int right;
     };
     std::optional<TopStrip> strip_;
+    std::optional<TopStrip> last_;
     QList<Edge> others_;
     int reserveCount_ = 0;
     int releaseCount_ = 0;

@@ -34,6 +34,9 @@ public:
     virtual void reserveTop(const TopStrip& strip) = 0;
     virtual void release() = 0;
     virtual std::optional<TopStrip> reserved() const = 0;
+    // The strip held now, or the last one held before it was given back: a pill hidden for a
+    // while gives the screen back, and takes the strip again when it shows.
+    virtual std::optional<TopStrip> lastReserved() const = 0;
     // The lowest edge other windows keep along the top of `area`'s columns (a panel's bottom);
     // none when they keep nothing there.
     virtual std::optional<int> othersTopEdge(const QRect& area) const = 0;

@@ -43,6 +43,14 @@ QString workspaceResultDetail(const PaperResult& result)
 
 QString workspaceURLText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
+// "3 sources • Answer", "1 source • Answer", and the kind alone when nothing was found.
+QString sourcesMetaLine(qsizetype count, const QString& kind)
+{
+    if (count <= 0)
+        return kind;
+    return QString::number(count) + (count == 1 ? QStringLiteral(" source • ") : QStringLiteral(" sources • ")) + kind;
+}
+
 const QString previewMarkdown = QStringLiteral(
     "## Overview\n\n"
     "The summary workspace is the shared reader and export surface for long-form summaries, reports, meetings and research "
@@ -146,7 +154,7 @@ std::optional<QUuid> SummaryWorkspaceController::showArticle(const QString& topi
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::article;
     shown.title = title;
-    shown.metaLine = QString::number(sources.size()) + QStringLiteral(" sources • Research article");
+    shown.metaLine = sourcesMetaLine(sources.size(), QStringLiteral("Research article"));
     shown.markdown = body;
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
@@ -160,7 +168,7 @@ std::optional<QUuid> SummaryWorkspaceController::showResearchResults(const QStri
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::researchResults;
     shown.title = QStringLiteral("Research Results - ") + topic;
-    shown.metaLine = QString::number(results.size()) + QStringLiteral(" sources • Research results");
+    shown.metaLine = sourcesMetaLine(results.size(), QStringLiteral("Research results"));
     shown.markdown = researchResultsMarkdown(topic, results);
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
@@ -188,12 +196,25 @@ std::optional<QUuid> SummaryWorkspaceController::showFactualAnswer(const QString
     SummaryWorkspaceDocument shown;
     shown.kind = SummaryWorkspaceDocumentKind::factualAnswer;
     shown.title = answer.question.trimmed().isEmpty() ? topic : answer.question;
-    shown.metaLine = QString::number(answer.sources.size()) + QStringLiteral(" sources • Answer");
+    shown.metaLine = sourcesMetaLine(answer.sources.size(), QStringLiteral("Answer"));
     shown.markdown = factualAnswerMarkdown(answer);
     shown.primaryAction = rawValue(EditorDocumentAction::copy);
     shown.actions = standardActions();
     shown.sources = paperSources(answer.sources);
     return showWorkspaceDocument(std::move(shown), QStringLiteral("Answer"), owner);
+}
+
+std::optional<QUuid> SummaryWorkspaceController::showTransformedSelection(const QString& topic, const QString& text, const QString& kind,
+                                                                          std::optional<AccountDataLease> owner)
+{
+    SummaryWorkspaceDocument shown;
+    shown.kind = SummaryWorkspaceDocumentKind::factualAnswer;
+    shown.title = topic;
+    shown.metaLine = kind + QStringLiteral(" of the selected text");
+    shown.markdown = text;
+    shown.primaryAction = rawValue(EditorDocumentAction::copy);
+    shown.actions = standardActions();
+    return showWorkspaceDocument(std::move(shown), kind, owner);
 }
 
 std::optional<QUuid> SummaryWorkspaceController::showMeetingDocument(SummaryWorkspaceDocumentKind kind, const QString& label, const QString& title,
@@ -449,9 +470,33 @@ QList<SummaryWorkspaceSource> SummaryWorkspaceController::howToSources(const How
     return sources.mid(0, 6);
 }
 
+namespace {
+
+// The answer's own line breaks kept in Markdown, where a single one would join the lines ("Result:
+// 42" over "Expression: 12 + 30"): each line followed by another ends in a hard break. Code
+// fences keep their lines as written.
+QString withKeptLineBreaks(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool inFence = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~"))) {
+            inFence = !inFence;
+            continue;
+        }
+        const bool nextIsText = i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty();
+        if (!inFence && !trimmed.isEmpty() && nextIsText && !lines[i].endsWith(QLatin1String("  ")))
+            lines[i] += QStringLiteral("  ");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString SummaryWorkspaceController::factualAnswerMarkdown(const FactualAnswer& answer)
 {
-    const QString text = answer.answer.trimmed();
+    const QString text = withKeptLineBreaks(answer.answer.trimmed());
     QString markdown = QStringLiteral("## Answer\n\n") + (text.isEmpty() ? QStringLiteral("No answer text was available.") : text);
     if (!answer.sources.isEmpty()) {
         QStringList lines;

@@ -110,6 +110,11 @@ public:
                                         std::optional<AccountDataLease> owner = std::nullopt);
     std::optional<QUuid> showFactualAnswer(const QString& topic, const FactualAnswer& answer,
                                            std::optional<AccountDataLease> owner = std::nullopt);
+    // The selected text translated, summarised or rewritten: titled by `topic` ("Translation —
+    // German"), its meta line saying what it is ("Translation of the selected text"), the text as
+    // its body.
+    std::optional<QUuid> showTransformedSelection(const QString& topic, const QString& text, const QString& kind,
+                                                  std::optional<AccountDataLease> owner = std::nullopt);
     // A meeting's summary or key points: its title, optional context line and Markdown, with the
     // meeting's date and length in the meta line when the meeting record is given.
     std::optional<QUuid> showMeetingSummary(const QString& title, const std::optional<QString>& contextLine, const QString& markdownText,

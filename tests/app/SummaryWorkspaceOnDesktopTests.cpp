@@ -86,8 +86,9 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Die Kosten stiegen")); }, 20s))
         << desktop.clipboard().toStdString() << "\n" << log();
 
-    // The link in the text opens in the browser.
-    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(341, 267)));
+    // The link in the text opens in the browser (the text stands right under the buttons: a
+    // translation has no heading of its own).
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(341, 209)));
     const auto openedURL = [&] {
         QFile file(desktop.workPath(QStringLiteral("opened-url.txt")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();

@@ -918,6 +918,17 @@ TEST_F(TextDeliveryTest, WithoutTheWorkspaceATranslatedSelectionShowsInThePanelA
     EXPECT_EQ(host.panelsPresented, 1);
 }
 
+// The workspace calls a transformed selection what it is: a translation by its language, a
+// summary or a rewrite by its own name, never "Translation — Summary".
+TEST(TextDeliveryTopics, TheWorkspaceTopicNamesWhatTheSelectionBecame)
+{
+    const std::pair<const char*, const char*> cases[] = {{"German", "Translation — German"}, {"  German ", "Translation — German"},
+                                                         {"  ", "Translation"},             {"Translation", "Translation"},
+                                                         {"Summary", "Summary"},            {"Rewrite", "Rewrite"}};
+    for (const auto& [label, topic] : cases)
+        EXPECT_EQ(TextDelivery::summaryWorkspaceTopic(QString::fromUtf8(label)), QString::fromUtf8(topic)) << label;
+}
+
 TEST_F(TextDeliveryTest, ATranslatedSelectionGoesToTheWorkspaceAfterTheOverlayRelease)
 {
     host.releaseRemaining = 0.3;

@@ -142,7 +142,7 @@ TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackFromIt
     EXPECT_EQ(presentation.banners.size(), 1);
 }
 
-TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndRevealsTheText)
+TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndLeavesTheRevealToTheAlert)
 {
     EXPECT_EQ(test::finishOn(time(), viewModel->exportTranscript()), std::nullopt);
     EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("No transcript to export"));
@@ -150,7 +150,10 @@ TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndRevealsTheText
     recordMeeting(5.5);
     const auto path = test::finishOn(time(), viewModel->exportTranscript());
     ASSERT_TRUE(path);
-    EXPECT_EQ(presentation.revealed, QStringList{*path});
+    // Only the alert's "Show in Files" opens the folder.
+    EXPECT_EQ(presentation.revealed, QStringList());
+    EXPECT_TRUE(viewModel->showExportSuccess());
+    EXPECT_EQ(viewModel->exportedFilePath(), *path);
     for (const char* extension : {".txt", ".md", ".srt"}) {
         QString other = *path;
         other.replace(QStringLiteral(".txt"), QLatin1String(extension));

@@ -98,21 +98,24 @@ const QList<test::PageSpec> kRemindersPages{
      .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("Stop recurring reminder?")}, .closesOnEscape = true, .checkTab = false},
 };
 
-// The pointer pressed on the first note card shown and moved onto a chip, held there (the ghost
-// shows), then released. xdotool drives the X server's pointer as a hand would.
+// The pointer pressed on the first note card shown and moved onto a chip (none: into the empty
+// lower part of the page), held there (the ghost shows), then released. xdotool drives the X
+// server's pointer as a hand would.
 test::PageStep dragCardOntoChip(test::PageCheck& check, const QString& chip)
 {
-    return test::meanwhile(QStringLiteral("a card is dragged onto ") + chip, [&check, chip](test::PloxenOnDesktop& desktop) {
+    return test::meanwhile(QStringLiteral("a card is dragged onto ") + (chip.isEmpty() ? QStringLiteral("the page") : chip),
+                           [&check, chip](test::PloxenOnDesktop& desktop) {
         const std::optional<test::UiSnapshot> ui = check.inspect();
         const test::UiWindow* window = ui ? ui->window(QStringLiteral("Ploxen")) : nullptr;
         if (!window)
             return false;
         const QList<const test::UiItem*> cards = window->showing(QStringLiteral("noteText"));
-        const QList<const test::UiItem*> chips = window->showing(chip);
-        if (cards.isEmpty() || chips.isEmpty())
+        const QList<const test::UiItem*> chips = chip.isEmpty() ? QList<const test::UiItem*>() : window->showing(chip);
+        if (cards.isEmpty() || (!chip.isEmpty() && chips.isEmpty()))
             return false;
         const QPoint from = window->client.topLeft() + window->visibleRect(*cards.first()).center().toPoint();
-        const QPoint to = window->client.topLeft() + window->visibleRect(*chips.first()).center().toPoint();
+        const QPoint to = chip.isEmpty() ? window->client.topLeft() + QPoint(window->client.width() / 2, window->client.height() * 3 / 5)
+                                         : window->client.topLeft() + window->visibleRect(*chips.first()).center().toPoint();
         QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
                               QStringLiteral("1")};
         for (int step = 1; step <= 8; ++step) {
@@ -146,7 +149,11 @@ TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.dictations = 20, .meetings = 0}); };
     QList<test::PageSpec> pages = kNotesPages;
-    pages << test::PageSpec{.name = QStringLiteral("notes-drag"), .reach = {dragCardOntoChip(check, QStringLiteral("chip:Work"))},
+    // Dragged over the page, the ghost casts its shadow; over a chip it shrinks beside the pointer.
+    pages << test::PageSpec{.name = QStringLiteral("notes-drag-free"), .reach = {dragCardOntoChip(check, QString())},
+                            .mustShow = {QStringLiteral("dragGhost"), QStringLiteral("dragGhostText")}, .mayElide = kNoteElisions,
+                            .checkTab = false}
+          << test::PageSpec{.name = QStringLiteral("notes-drag"), .reach = {releasePointer(), dragCardOntoChip(check, QStringLiteral("chip:Work"))},
                             .mustShow = {QStringLiteral("dragGhost"), QStringLiteral("dragGhostText")}, .mayElide = kNoteElisions,
                             .checkTab = false}
           << test::PageSpec{.name = QStringLiteral("notes-dropped"), .reach = {releasePointer(), test::click(QStringLiteral("chip:Work"))},

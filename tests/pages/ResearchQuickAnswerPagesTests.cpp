@@ -49,6 +49,20 @@ const QList<test::PageSpec> kQuickAnswerPages{
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
+    // The rate service down: the panel says the feed is unavailable as a note in the answer text,
+    // not in the large value font.
+    {.name = QStringLiteral("research-panel-rate-outage"),
+     .reach = {test::meanwhile(QStringLiteral("the rate service stops answering"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   desktop.research().fail("/latest", 503);
+                                   return true;
+                               }),
+               ask("what is the euro dollar exchange rate")},
+     .mustShow = {QStringLiteral("researchAnswerText")},
+     .mayElide = {QStringLiteral("researchPanelTopic")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
     {.name = QStringLiteral("research-panel-date"),
      .reach = {ask("what's today's date")},
      .mustShow = {QStringLiteral("researchPrimaryValue"), QStringLiteral("DATE")},

@@ -161,6 +161,22 @@ TEST(SummaryWorkspaceBuilders, GuidesAndResultListsKeepSixSourcesAndSixBlocks)
     EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(FactualAnswer{}), QStringLiteral("## Answer\n\nNo answer text was available."));
 }
 
+// An answer's lines stay lines in the workspace's Markdown (a single line break there would join
+// them); paragraphs and code keep theirs as they are.
+TEST(SummaryWorkspaceBuilders, AnAnswersLineBreaksAreKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Result: 42\nExpression: 12 + 30", "Result: 42  \nExpression: 12 + 30"},
+        {"One.\n\nTwo.", "One.\n\nTwo."},
+        {"Run:\n```\na = 1\nb = 2\n```", "Run:  \n```\na = 1\nb = 2\n```"},
+    };
+    for (const auto& [text, body] : cases) {
+        FactualAnswer answer;
+        answer.answer = QString::fromUtf8(text);
+        EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(answer), QStringLiteral("## Answer\n\n") + QString::fromUtf8(body)) << text;
+    }
+}
+
 TEST(SummaryWorkspaceBuilders, AMeetingsMetaLineNamesItsLengthWithoutZeroUnits)
 {
     const struct {
@@ -229,7 +245,49 @@ TEST_F(SummaryWorkspaceControllerTest, ADocumentReachesTheWindowTrimmedWithItsBu
     controller->showFactualAnswer(QStringLiteral("tides"), answer);
     ASSERT_EQ(window.shown.size(), 2);
     EXPECT_EQ(window.shown[1].document.title, QStringLiteral("tides"));
-    EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("0 sources • Answer"));
+    EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("Answer"));
+}
+
+// The meta lines count their sources in the right number, and a document with none is named by
+// its kind alone.
+TEST_F(SummaryWorkspaceControllerTest, MetaLinesCountSourcesInTheRightNumber)
+{
+    const auto sources = [](int n) {
+        QList<PaperResult> out;
+        for (int i = 0; i < n; ++i) {
+            PaperResult result;
+            result.title = QStringLiteral("Source %1").arg(i);
+            result.url = QUrl(QStringLiteral("https://example.org/%1").arg(i));
+            out << result;
+        }
+        return out;
+    };
+    const std::pair<int, const char*> cases[] = {{0, ""}, {1, "1 source • "}, {2, "2 sources • "}};
+    for (const auto& [count, prefix] : cases) {
+        SCOPED_TRACE(count);
+        window.shown.clear();
+        FactualAnswer answer;
+        answer.question = QStringLiteral("tides");
+        answer.answer = QStringLiteral("Two a day.");
+        answer.sources = sources(count);
+        controller->showFactualAnswer(QStringLiteral("tides"), answer);
+        controller->showArticle(QStringLiteral("tides"), QStringLiteral("# Tides\n\nThe moon pulls."), sources(count));
+        controller->showResearchResults(QStringLiteral("tides"), sources(count));
+        ASSERT_EQ(window.shown.size(), 3);
+        EXPECT_EQ(window.shown[0].document.metaLine, QString::fromUtf8(prefix) + QStringLiteral("Answer"));
+        EXPECT_EQ(window.shown[1].document.metaLine, QString::fromUtf8(prefix) + QStringLiteral("Research article"));
+        EXPECT_EQ(window.shown[2].document.metaLine, QString::fromUtf8(prefix) + QStringLiteral("Research results"));
+    }
+}
+
+// A translated or summarised selection says what it is, and is no answer of no sources.
+TEST_F(SummaryWorkspaceControllerTest, ATransformedSelectionSaysWhatItIs)
+{
+    controller->showTransformedSelection(QStringLiteral("Translation — German"), QStringLiteral("Hallo Welt"), QStringLiteral("Translation"));
+    ASSERT_EQ(window.shown.size(), 1);
+    EXPECT_EQ(window.shown[0].document.title, QStringLiteral("Translation — German"));
+    EXPECT_EQ(window.shown[0].document.metaLine, QStringLiteral("Translation of the selected text"));
+    EXPECT_EQ(window.shown[0].document.markdown, QStringLiteral("Hallo Welt"));
 }
 
 // A summary of looked-up results lists the results it counts: "2 sources" with no source below

@@ -1,4 +1,5 @@
 #include "ui/workspace/SummaryWorkspaceWindowController.h"
+#include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -55,6 +56,29 @@ SummaryWorkspaceDocument sampleDocument(const QString& title, const QString& mar
     doc.actions = {EditorDocumentAction::copy, EditorDocumentAction::email};
     doc.sources = {{QStringLiteral("Example"), QStringLiteral("Web"), QStringLiteral("https://example.org/source")}};
     return doc;
+}
+
+// The window's own area: 800 x 900 where that fits, else what there is, centred, its frame inside
+// the area given, which the application sends below the pill's strip.
+TEST(SummaryWorkspacePlacement, TheWindowKeepsItsFrameInsideTheAreaItIsGiven)
+{
+    const QMargins frame(1, 20, 1, 5);
+    const struct {
+        QRect area;
+        QRect placed;
+    } cases[] = {
+        {QRect(0, 38, 1280, 762), QRect(239, 58, 800, 737)},  // below a 38-high strip: the title bar too
+        {QRect(0, 0, 1920, 1080), QRect(559, 89, 800, 900)},
+        {QRect(0, 38, 1024, 730), QRect(111, 58, 800, 705)},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = SummaryWorkspaceViewProtocol::windowPlacement(c.area, frame);
+        EXPECT_EQ(placed, c.placed) << c.area.y() << " " << c.area.width();
+        EXPECT_TRUE(c.area.contains(placed.marginsAdded(frame)));
+    }
+    const QRect area(0, 38, 1280, 762);
+    EXPECT_EQ(SummaryWorkspaceViewProtocol::areaOf(SummaryWorkspaceViewProtocol::areaValue(area)), area);
+    EXPECT_EQ(SummaryWorkspaceViewProtocol::areaOf(QJsonValue()), std::nullopt);
 }
 
 struct WorkspaceFixture : ::testing::Test {

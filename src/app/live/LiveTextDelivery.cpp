@@ -348,12 +348,10 @@ bool LiveTextDelivery::hasSummaryWorkspace() const
 
 void LiveTextDelivery::showTranslationInSummaryWorkspace(const QString& topic, const QString& text)
 {
-    FactualAnswer answer;
-    answer.question = topic;
-    answer.answer = text;
+    const QString kind = topic.startsWith(QLatin1String("Translation")) ? QStringLiteral("Translation") : topic;
     // Nobody signed in, or an account that changed meanwhile, gets no workspace: the result
     // still shows, in the panel.
-    if (!summaryWorkspace_ || !summaryWorkspace_->showFactualAnswer(topic, answer))
+    if (!summaryWorkspace_ || !summaryWorkspace_->showTransformedSelection(topic, text, kind))
         translationPanel().show(text, QString(), TranslationResultPanel::Copying::onRequest);
 }
 

@@ -1,5 +1,7 @@
 #include "commands/transform/TextTransformPresentation.h"
 
+#include "delivery/TextDelivery.h"
+
 #include <QRegularExpression>
 
 namespace ploxen {
@@ -47,6 +49,15 @@ QString panelLanguage(TextTransformKind kind, const std::optional<QString>& targ
     case TextTransformKind::generate: return QStringLiteral("Draft");
     }
     return {};
+}
+
+QString summaryWorkspaceLabel(TextTransformKind kind, const QString& panelLanguage)
+{
+    switch (kind) {
+    case TextTransformKind::summarize: return TextDelivery::summaryLabel;
+    case TextTransformKind::rewrite: return TextDelivery::rewriteLabel;
+    default: return panelLanguage;
+    }
 }
 
 bool shouldOpenSummaryWorkspace(TextTransformKind kind, TextTransformSource source)
@@ -141,7 +152,8 @@ TextTransformPresentationEffect initialEffect(const TextTransformCoordinatorResu
         if (result.summaryDocument && screenSource)
             return *result.summaryDocument;
         if (shouldOpenSummaryWorkspace(pending.kind, pending.source))
-            return TextTransformSummaryWorkspace{{result.text, panelLanguage, QStringLiteral("fnctrl-transform-summary-workspace-panel")}};
+            return TextTransformSummaryWorkspace{
+                {result.text, summaryWorkspaceLabel(pending.kind, panelLanguage), QStringLiteral("fnctrl-transform-summary-workspace-panel")}};
         return TextTransformGeneratedPanel{{result.text, panelLanguage, QStringLiteral("fnctrl-transform-panel-direct")}};
     }
     TextTransformInjectionPresentation presentation;
@@ -169,7 +181,7 @@ TextTransformPresentationEffect injectionFallbackEffect(const TextTransformInjec
             source += QStringLiteral("-fallback");
         else if (disposition == TextTransformFallbackDisposition::failed)
             source += QStringLiteral("-failed");
-        return TextTransformSummaryWorkspace{{presentation.text, presentation.panelLanguage, source}};
+        return TextTransformSummaryWorkspace{{presentation.text, summaryWorkspaceLabel(pending.kind, presentation.panelLanguage), source}};
     }
     QString source = QStringLiteral("fnctrl-transform-panel");
     if (disposition == TextTransformFallbackDisposition::fallbackToPanel)

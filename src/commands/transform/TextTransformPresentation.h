@@ -56,6 +56,9 @@ QString processingStatus(TextTransformKind kind);
 QString failureMessage(TextTransformKind kind);
 QString panelLanguage(TextTransformKind kind, const std::optional<QString>& targetLanguage, const std::optional<QString>& resultLanguage);
 bool shouldOpenSummaryWorkspace(TextTransformKind kind, TextTransformSource source);
+// The label a transformed selection takes to the summary workspace: a translation's language, or
+// the name of the document it is ("Summary", "Rewrite").
+QString summaryWorkspaceLabel(TextTransformKind kind, const QString& panelLanguage);
 // Markdown as plain text on one line: heading marks, list bullets and numbers, quote marks,
 // emphasis, code marks and link targets go; rules and fences are dropped; lines are joined with
 // a space after a sentence's end and with " — " otherwise (after a heading, between list items).

@@ -2,7 +2,8 @@
 
 // The user's answer to whether Ploxen may add events to the calendar: asked in the application
 // the first time an event is to be saved, then remembered in the defaults. "Allow" and "Don't
-// Allow" are kept; a question closed without an answer is asked again next time. Main thread.
+// Allow" are kept (a refusal until the user asks for an event again, when the question comes
+// back); a question closed without an answer is asked again next time. Main thread.
 
 #include "notes/calendar/CalendarIntegrationService.h"
 

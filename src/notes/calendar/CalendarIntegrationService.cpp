@@ -13,7 +13,7 @@ QString CalendarIntegrationService::description(CalendarError error)
 {
     switch (error) {
     case CalendarError::accessDenied:
-        return QStringLiteral("Calendar access is denied. Enable Calendar permission for Tuskel in System Settings.");
+        return QStringLiteral("Calendar access is denied. Ask for the event again and choose Allow to let Ploxen add it to your calendar.");
     case CalendarError::noWritableCalendar:
         return QStringLiteral("No writable calendar is available.");
     case CalendarError::saveFailed:
@@ -85,7 +85,9 @@ CalendarIntegrationService::createCalendarTask(QString title, Date startDate, qi
                                                Requester requester)
 {
     Access access = operations_.access ? operations_.access() : Access::denied;
-    if (access == Access::notDetermined) {
+    // This desktop has no settings page of its own for calendar access: after a refusal, the
+    // user's own next request is where the question comes again. The agent never asks twice.
+    if (access == Access::notDetermined || (access == Access::denied && requester == Requester::user)) {
         bool granted = false;
         if (operations_.askForAccess)
             granted = co_await operations_.askForAccess();

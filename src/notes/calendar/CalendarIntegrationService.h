@@ -1,6 +1,7 @@
 #pragma once
 
-// Puts an event into the user's calendar: after the user's consent (asked once, remembered), it
+// Puts an event into the user's calendar: after the user's consent (asked once and remembered; after
+// a refusal asked again only when the user asks for an event, never for the agent), it
 // is saved in the calendar store, then mirrored to every connected calendar connector; for a
 // connector that does not take it, a pre-filled draft opens in that calendar's web page, but only
 // when the user asked for the event, never for the agent. Durations are bounded: at least 15

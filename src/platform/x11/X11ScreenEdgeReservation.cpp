@@ -155,6 +155,8 @@ void X11ScreenEdgeReservation::reserveTop(const TopStrip& strip)
 
 void X11ScreenEdgeReservation::release()
 {
+    if (strip_)
+        last_ = strip_;
     strip_.reset();
     if (!window_)
         return;

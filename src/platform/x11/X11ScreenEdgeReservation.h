@@ -31,6 +31,7 @@ public:
     void reserveTop(const TopStrip& strip) override;
     void release() override;
     std::optional<TopStrip> reserved() const override { return strip_; }
+    std::optional<TopStrip> lastReserved() const override { return strip_ ? strip_ : last_; }
     std::optional<int> othersTopEdge(const QRect& area) const override;
 
     // The window holding the strip (0 while none is held).
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<StrutReader> reader_;
     unsigned long window_ = 0;
     std::optional<TopStrip> strip_;
+    std::optional<TopStrip> last_;
 };
 
 }  // namespace ploxen

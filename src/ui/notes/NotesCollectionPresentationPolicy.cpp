@@ -89,6 +89,9 @@ GhostPlacement ghostPlacement(const QString& state, const std::optional<QPointF>
     if (state == QLatin1String("dropping")) {
         out.scale = dragDropScale;
         out.opacity = 0;
+        out.shadowOpacity = 0.04;
+        out.shadowRadius = 2;
+        out.shadowY = 0;
         if (chip) {
             out.x = chip->center().x() - out.width * dragDropScale / 2;
             out.y = chip->center().y() - ghostCardHeight * dragDropScale / 2;
@@ -106,6 +109,11 @@ GhostPlacement ghostPlacement(const QString& state, const std::optional<QPointF>
     const bool hovering = state == QLatin1String("hovering");
     const double d = hovering ? 10 : 16;
     out.scale = hovering ? dragHoverScale : 1;
+    if (hovering) {
+        out.shadowOpacity = 0.16;
+        out.shadowRadius = 7;
+        out.shadowY = 2;
+    }
     const double w = out.width * out.scale;
     const double h = ghostCardHeight * out.scale;
     out.x = pointer->x() + d;

@@ -48,6 +48,8 @@ std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRe
 struct GhostPlacement {
     bool shown = false;
     double x = 0, y = 0, width = 360, scale = 1, opacity = 0.96;
+    // Its shadow: black at this opacity, blurred over this radius, this far down.
+    double shadowOpacity = 0.40, shadowRadius = 20, shadowY = 10;
     friend bool operator==(const GhostPlacement&, const GhostPlacement&) = default;
 };
 inline constexpr double ghostCardHeight = 188;

@@ -16,6 +16,7 @@
 
 #include <QVariantMap>
 
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -43,6 +44,26 @@ const NoteEntry* findNote(const QList<NoteEntry>& notes, const QUuid& id)
 QString icuText(const icu::UnicodeString& s)
 {
     return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+
+// Qt's C locale (LANG=C) is English; ICU does not know it by that name.
+icu::Locale icuLocaleOf(const QLocale& locale)
+{
+    return locale.language() == QLocale::C ? icu::Locale("en_US") : icu::Locale(locale.name().toLatin1().constData());
+}
+
+// The time of day in the short time style, as the reminder tags on notes are written: one clock
+// for every chip and due line, whatever Qt's own short format of the locale is ("22:40:22" in C).
+QString shortTimeText(Date date, const QLocale& locale, const QTimeZone& zone)
+{
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocaleOf(locale)));
+    if (!format)
+        return locale.toString(date.toDateTime().toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
+    const QByteArray zoneId = zone.id();
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    icu::UnicodeString out;
+    format->format(date.unixSeconds() * 1000.0, out);
+    return icuText(out);
 }
 
 double millisecondsBetween(SteadyTime from, SteadyTime to)
@@ -111,12 +132,13 @@ QString NotesViewModel::reminderChipLabel(const NoteEnrichmentTag& tag) const
         return tag.label;
     const QList<ReminderEntry>& reminders = s_.settings.reminders();
     const auto it = std::find_if(reminders.begin(), reminders.end(), [&](const ReminderEntry& r) { return r.id == *tag.reminderId; });
-    // A reminder done or gone keeps the words the chip was made with.
-    if (it == reminders.end() || it->isDone)
+    // A reminder gone keeps the words the chip was made with; one still kept, done or not, shows
+    // when it is or was last due (a snooze moves it).
+    if (it == reminders.end())
         return tag.label;
     const QDateTime due = it->dueAt.toDateTime().toTimeZone(s_.zone);
     const QDate today = now().toDateTime().toTimeZone(s_.zone).date();
-    const QString time = s_.locale.toString(due.time(), QLocale::ShortFormat);
+    const QString time = shortTimeText(it->dueAt, s_.locale, s_.zone);
     if (due.date() == today)
         return QStringLiteral("Reminder ") + time;
     if (due.date() == today.addDays(1))
@@ -132,7 +154,7 @@ Date NotesViewModel::now() const
 QString NotesViewModel::formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    const icu::Locale icuLocale = icuLocaleOf(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status))
         return locale.toString(date.toDateTime().toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
@@ -762,6 +784,9 @@ QVariantMap NotesViewModel::ghost() const
             {QStringLiteral("width"), at.width},
             {QStringLiteral("scale"), at.scale},
             {QStringLiteral("opacity"), at.opacity},
+            {QStringLiteral("shadowOpacity"), at.shadowOpacity},
+            {QStringLiteral("shadowRadius"), at.shadowRadius},
+            {QStringLiteral("shadowY"), at.shadowY},
             {QStringLiteral("text"), summary},
             {QStringLiteral("categoryName"), note ? note->categoryName() : QString()},
             {QStringLiteral("categoryIcon"), note ? note->categoryIcon() : QString()}};
@@ -774,7 +799,7 @@ QVariantMap NotesViewModel::dueReminder() const
     if (!s_.reminders || !s_.reminders->activeReminder())
         return {};
     const ActiveNoteReminder& due = *s_.reminders->activeReminder();
-    const QString time = s_.locale.toString(due.dueAt.toDateTime().toTimeZone(s_.zone).time(), QLocale::ShortFormat);
+    const QString time = shortTimeText(due.dueAt, s_.locale, s_.zone);
     return {{QStringLiteral("text"), due.taskText}, {QStringLiteral("dueText"), QStringLiteral("Due ") + time}};
 }
 

@@ -47,6 +47,10 @@ public:
     virtual double opacity() const = 0;
     virtual bool takesClicks() const = 0;
     virtual void setTakesClicks(bool takesClicks) = 0;
+    // Whether the pointer rests on a card that takes clicks (one that takes none never sees it),
+    // and who hears when that changes.
+    virtual bool pointerInside() const { return false; }
+    virtual void setPointerWatcher(std::function<void(bool inside)> watcher) { (void)watcher; }
     // Lets go of what was built to show a card, when none shows and nothing moves; the next card
     // builds it again where the panel was left. Whether anything was let go.
     virtual bool releaseWhileHidden() { return false; }

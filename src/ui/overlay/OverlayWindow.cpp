@@ -71,8 +71,15 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
         connect(services_.topLayout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
             NodePreviewPanel* panel = services_.previewPanel.get();
             // A card already sliding out finishes where it is.
-            if (surface == TopOfScreenLayout::Surface::previewCard && panel && panel->isVisible() && nodePreviewHideWorkItem_.isValid())
+            if (surface == TopOfScreenLayout::Surface::previewCard && panel && panel->isVisible()
+                && (nodePreviewHideWorkItem_.isValid() || nodePreviewHeldByPointer_))
                 panel->setFrame(frame.adjusted(0, 0, 0, -kNodePreviewSlideInDistance), 1);
+        });
+    }
+    if (services_.previewPanel) {
+        services_.previewPanel->setPointerWatcher([this, alive](bool inside) {
+            if (!alive.expired())
+                nodePreviewPointerChanged(inside);
         });
     }
     services_.host->attach(*view_, *this);
@@ -1130,7 +1137,7 @@ void OverlayWindow::placeNodePreview()
     if (!panel)
         return;
     // A card sliding out finishes where it is; its completion orders it out.
-    if (panel->isVisible() && !nodePreviewHideWorkItem_.isValid())
+    if (panel->isVisible() && !nodePreviewHideWorkItem_.isValid() && !nodePreviewHeldByPointer_)
         return;
     const QRectF frame = services_.topLayout
                              ? placedNodePreviewFrame()
@@ -1147,6 +1154,7 @@ void OverlayWindow::hideNodePreview()
 {
     nodePreviewHideWorkItem_.cancel();
     nodePreviewHideWorkItem_ = {};
+    nodePreviewHeldByPointer_ = false;
     ++nodePreviewGeneration_;
     releaseNodePreviewPlace();
     NodePreviewPanel* panel = services_.previewPanel.get();
@@ -1180,7 +1188,7 @@ int OverlayWindow::releaseHiddenCards()
 {
     NodePreviewPanel* panel = services_.previewPanel.get();
     // A card still to slide out keeps its panel until a later rest.
-    if (!panel || nodePreviewHideWorkItem_.isValid())
+    if (!panel || nodePreviewHideWorkItem_.isValid() || nodePreviewHeldByPointer_)
         return 0;
     return panel->releaseWhileHidden() ? 1 : 0;
 }
@@ -1193,6 +1201,7 @@ void OverlayWindow::showNodePreview(bool isNote, const QString& text, double dur
         return;
     nodePreviewHideWorkItem_.cancel();
     nodePreviewHideWorkItem_ = {};
+    nodePreviewHeldByPointer_ = false;
     // Every show starts a new generation: a slide-out of an earlier card that is still running
     // must not take this one away when it completes.
     const quint64 generation = ++nodePreviewGeneration_;
@@ -1217,15 +1226,36 @@ void OverlayWindow::showNodePreview(bool isNote, const QString& text, double dur
         NodePreviewPanel* panel = services_.previewPanel.get();
         if (!panel || generation != nodePreviewGeneration_)
             return;
-        const QRectF out = panel->frame().translated(0, -14);
-        std::weak_ptr<int> alive = lifetime_;
-        panel->animateTo(out, 0, kNodePreviewSlideOutSeconds, CubicBezier{0.4, 0, 0.2, 1}, [this, alive, generation] {
-            if (alive.expired() || generation != nodePreviewGeneration_)
-                return;
-            releaseNodePreviewPlace();
-            if (NodePreviewPanel* panel = services_.previewPanel.get())
-                panel->orderOut();
-        });
+        // A user reaching for "Open note" keeps the card: it goes once the pointer leaves it.
+        if (panel->pointerInside()) {
+            nodePreviewHeldByPointer_ = true;
+            return;
+        }
+        slideOutNodePreview(generation);
+    });
+}
+
+void OverlayWindow::nodePreviewPointerChanged(bool inside)
+{
+    if (inside || !nodePreviewHeldByPointer_)
+        return;
+    nodePreviewHeldByPointer_ = false;
+    slideOutNodePreview(nodePreviewGeneration_);
+}
+
+void OverlayWindow::slideOutNodePreview(quint64 generation)
+{
+    NodePreviewPanel* panel = services_.previewPanel.get();
+    if (!panel || generation != nodePreviewGeneration_)
+        return;
+    const QRectF out = panel->frame().translated(0, -14);
+    std::weak_ptr<int> alive = lifetime_;
+    panel->animateTo(out, 0, kNodePreviewSlideOutSeconds, CubicBezier{0.4, 0, 0.2, 1}, [this, alive, generation] {
+        if (alive.expired() || generation != nodePreviewGeneration_)
+            return;
+        releaseNodePreviewPlace();
+        if (NodePreviewPanel* panel = services_.previewPanel.get())
+            panel->orderOut();
     });
 }
 

@@ -219,6 +219,9 @@ private:
     void stopPoof();
     void showNodePreview(bool isNote, const QString& text, double duration, std::function<void()> onTap);
     void hideNodePreview();
+    // The card of `generation` slides up and out, unless a newer one has come meanwhile.
+    void slideOutNodePreview(quint64 generation);
+    void nodePreviewPointerChanged(bool inside);
     void placeNodePreview();
     QRectF nodePreviewFrame(QSizeF size) const;
     // The card's frame where the layout puts it (its own place without one).
@@ -267,6 +270,8 @@ private:
     TimerHandle stuckStateTimer_;
     TimerHandle nodePreviewHideWorkItem_;
     quint64 nodePreviewGeneration_ = 0;
+    // A card whose time ran out while the pointer rested on it: it stays until the pointer leaves.
+    bool nodePreviewHeldByPointer_ = false;
     bool focusMonitoring_ = false;
     bool closed_ = false;
 

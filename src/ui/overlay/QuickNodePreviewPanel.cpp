@@ -40,8 +40,10 @@ FloatingCardWindow& QuickNodePreviewPanel::built() const
         panel_ = makeNodePreviewCard();
         panel_->setFrame(frame_, opacity_);
         panel_->setTakesClicks(takesClicks_);
-        if (QQuickItem* card = panel_->card())
+        if (QQuickItem* card = panel_->card()) {
             connect(card, SIGNAL(tapped()), this, SLOT(cardTapped()));
+            connect(card, SIGNAL(activeHoverChanged()), this, SLOT(cardHoverChanged()));
+        }
     }
     return *panel_;
 }
@@ -115,6 +117,23 @@ void QuickNodePreviewPanel::cardTapped()
 {
     if (onTap_)
         onTap_();
+}
+
+bool QuickNodePreviewPanel::pointerInside() const
+{
+    QQuickItem* card = panel_ ? panel_->card() : nullptr;
+    return card && card->property("activeHover").toBool();
+}
+
+void QuickNodePreviewPanel::setPointerWatcher(std::function<void(bool inside)> watcher)
+{
+    pointerWatcher_ = std::move(watcher);
+}
+
+void QuickNodePreviewPanel::cardHoverChanged()
+{
+    if (pointerWatcher_)
+        pointerWatcher_(pointerInside());
 }
 
 void QuickNodePreviewPanel::orderFront()

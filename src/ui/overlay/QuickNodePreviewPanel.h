@@ -41,6 +41,8 @@ public:
     bool takesClicks() const override;
     void setTakesClicks(bool takesClicks) override;
     bool releaseWhileHidden() override;
+    bool pointerInside() const override;
+    void setPointerWatcher(std::function<void(bool inside)> watcher) override;
 
     // These build the card window if it is not built yet.
     QQuickWindow* window() const;
@@ -49,12 +51,14 @@ public:
 
 private Q_SLOTS:
     void cardTapped();
+    void cardHoverChanged();
 
 private:
     FloatingCardWindow& built() const;
 
     mutable std::unique_ptr<FloatingCardWindow> panel_;
     std::function<void()> onTap_;
+    std::function<void(bool)> pointerWatcher_;
     // What the window takes once built.
     QRectF frame_{QPointF(0, 0), cardPanelSize};
     double opacity_ = 1;

@@ -56,6 +56,17 @@ QRect TopOfScreenLayout::usableArea(const QRect& available) const
     return pillStrip_ ? pillStrip_->withoutOwnStrip(available) : available;
 }
 
+QRect TopOfScreenLayout::areaBelowPillStrip(const QRect& available) const
+{
+    const std::optional<ScreenEdgeReservation::TopStrip> strip = pillStrip_ ? pillStrip_->lastReserved() : std::nullopt;
+    // A strip on another screen takes nothing from this one.
+    if (!strip || !strip->area.intersects(available))
+        return available;
+    QRect area = available;
+    area.setTop(std::max(available.top(), strip->rect().bottom() + 1));
+    return area;
+}
+
 void TopOfScreenLayout::setPillFrame(const std::optional<QRectF>& frame)
 {
     if (frame == pill_)

@@ -47,6 +47,10 @@ public:
     // what the surfaces at the top are placed by, so that they stay where they were, under the
     // pill, rather than below a strip the desktop only keeps for the pill.
     QRect usableArea(const QRect& available) const;
+    // A screen's usable area for a window of its own (a document): below the strip the pill keeps,
+    // also while a hidden pill has given it back, so that the pill never comes back over the
+    // window's top.
+    QRect areaBelowPillStrip(const QRect& available) const;
 
     // What the pill covers on the screen now (none while it does not show).
     void setPillFrame(const std::optional<QRectF>& frame);

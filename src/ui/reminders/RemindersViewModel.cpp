@@ -63,15 +63,15 @@ void RemindersViewModel::scheduleRefresh()
     refresh_.cancel();
     if (!s_.scheduler)
         return;
-    // Every 30 s at the latest, and just after the next reminder falls due, so that no row says
-    // "Due in 48 seconds" under its own alert.
+    // Just after the next row's wording changes ("in 5 minutes" to "in 4 minutes", falling due), so
+    // that no row says "Due in 48 seconds" under its own alert nor a minute that has passed; every
+    // 30 s at the latest.
     double delay = kRefreshSeconds;
     const Date current = now();
-    for (const ReminderEntry& r : upcoming_) {
-        const double until = r.dueAt.secondsSince(current);
-        if (until >= 0)
-            delay = std::min(delay, until + 0.05);
-    }
+    for (const ReminderEntry& r : upcoming_)
+        delay = std::min(delay, secondsUntilRelativeTextChanges(r.dueAt.secondsSince(current)));
+    for (const ReminderEntry& r : completed_)
+        delay = std::min(delay, secondsUntilRelativeTextChanges(r.completedAt.value_or(r.dueAt).secondsSince(current)));
     QPointer<RemindersViewModel> self(this);
     refresh_ = s_.scheduler->schedule(secondsToDuration(delay), [self] {
         if (!self)

@@ -138,9 +138,15 @@ void NotchResearchPanelController::show(Request request)
     };
     if (Action search = std::move(request.onOpenSearch))
         actions.openSearch = std::move(search);
-    // The workspace button only where it opens something.
-    if (Action document = std::move(request.onOpenDocument))
-        actions.openDocument = std::move(document);
+    // The workspace button only where it opens something. The panel then steps aside, as for a
+    // link: stay-on-top, it would be drawn over the workspace it opened until closed.
+    if (Action document = std::move(request.onOpenDocument)) {
+        actions.openDocument = [self, document = std::move(document)] {
+            document();
+            if (self)
+                self->close(true);
+        };
+    }
     actions.close = [self] {
         if (self)
             self->close(true);

@@ -344,7 +344,8 @@ std::optional<PrimaryValueSnapshot> parsePrimaryValueSnapshot(const FactualAnswe
             if (!pairLine.matches(line))
                 continue;
             const QStringList pieces = splitAtFirstColon(line);
-            if (pieces.size() == 2)
+            // "EUR/USD: live feed unavailable" is a note, not a rate to show large.
+            if (pieces.size() == 2 && hasDigit(pieces[1]))
                 return PrimaryValueSnapshot{pieces[0].trimmed(), pieces[1].trimmed(), QStringLiteral("Current rate")};
         }
     }

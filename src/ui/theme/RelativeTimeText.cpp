@@ -27,30 +27,44 @@ const icu::RelativeDateTimeFormatter* relativeFormatter(const QString& localeNam
     return formatters.emplace(key, std::move(made)).first->second.get();
 }
 
-}  // namespace
+struct Step {
+    double size;
+    UDateRelativeUnit numericUnit;
+    URelativeDateTimeUnit namedUnit;
+};
 
-QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeTimeStyle style)
+// The largest unit of which at least one whole has passed or is left, and how many.
+std::pair<Step, double> countedIn(double magnitude)
 {
-    const double magnitude = std::abs(secondsFromNow);
-    struct Step {
-        double size;
-        UDateRelativeUnit numericUnit;
-        URelativeDateTimeUnit namedUnit;
-    };
     const Step steps[] = {{365.0 * 86400, UDAT_RELATIVE_YEARS, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_RELATIVE_MONTHS, UDAT_REL_UNIT_MONTH},
                           {7.0 * 86400, UDAT_RELATIVE_WEEKS, UDAT_REL_UNIT_WEEK},   {86400, UDAT_RELATIVE_DAYS, UDAT_REL_UNIT_DAY},
                           {3600, UDAT_RELATIVE_HOURS, UDAT_REL_UNIT_HOUR},          {60, UDAT_RELATIVE_MINUTES, UDAT_REL_UNIT_MINUTE}};
-    double amount = std::floor(magnitude);
-    Step chosen{1, UDAT_RELATIVE_SECONDS, UDAT_REL_UNIT_SECOND};
     for (const Step& step : steps) {
-        if (magnitude >= step.size) {
-            amount = std::floor(magnitude / step.size);
-            chosen = step;
-            break;
-        }
+        if (magnitude >= step.size)
+            return {step, std::floor(magnitude / step.size)};
     }
+    return {Step{1, UDAT_RELATIVE_SECONDS, UDAT_REL_UNIT_SECOND}, std::floor(magnitude)};
+}
+
+}  // namespace
+
+double secondsUntilRelativeTextChanges(double secondsFromNow)
+{
+    constexpr double justAfter = 0.05;
+    const double magnitude = std::abs(secondsFromNow);
+    const auto [step, amount] = countedIn(magnitude);
+    // A moment to come counts down to the whole units left; one past counts up to the next.
+    if (secondsFromNow > 0)
+        return magnitude - amount * step.size + justAfter;
+    return (amount + 1) * step.size - magnitude + justAfter;
+}
+
+QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeTimeStyle style)
+{
+    const auto [chosen, amount] = countedIn(std::abs(secondsFromNow));
+    const QString localeName = locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
     const icu::RelativeDateTimeFormatter* formatter =
-        relativeFormatter(locale.name(), style == RelativeTimeStyle::named ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT);
+        relativeFormatter(localeName, style == RelativeTimeStyle::named ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT);
     if (!formatter)
         return {};
     UErrorCode status = U_ZERO_ERROR;

@@ -12,7 +12,12 @@ namespace ploxen {
 
 enum class RelativeTimeStyle { abbreviatedNumeric, named };
 
-// `secondsFromNow` is positive for a moment to come, negative for one past.
+// `secondsFromNow` is positive for a moment to come, negative for one past. Qt's C locale (LANG=C)
+// is English: ICU does not know it and would give "in 1 minutes".
 QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeTimeStyle style);
+
+// How long until `relativeTimeText` of that moment says something else: the next whole unit it
+// counts reached or passed (just after it, so that the new words are due).
+double secondsUntilRelativeTextChanges(double secondsFromNow);
 
 }  // namespace ploxen

@@ -2,14 +2,18 @@
 
 #include "platform/Log.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/Theme.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QProcess>
+#include <QScreen>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -65,6 +69,16 @@ void endViewProcess(QProcess* process)
 SummaryWorkspaceWindowController::SummaryWorkspaceWindowController(Services services)
     : services_(std::move(services)), title_(defaultTitle)
 {
+    if (!services_.placementArea) {
+        services_.placementArea = []() -> std::optional<QRect> {
+            QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            if (!screen)
+                return std::nullopt;
+            return TopOfScreenLayout::shared().areaBelowPillStrip(screen->availableGeometry());
+        };
+    }
     releaseTimer_.setSingleShot(true);
     releaseTimer_.setInterval(services_.releaseDelay);
     connect(&releaseTimer_, &QTimer::timeout, this, &SummaryWorkspaceWindowController::releaseView);
@@ -286,7 +300,7 @@ QUuid SummaryWorkspaceWindowController::showSummary(const SummaryWorkspaceDocume
     fallbackExportPayload_ = fallbackExport;
     setTitle(title);
     if (alreadyShown && !showsFallback_ && hasLoadedPage_ && view_) {
-        send(QJsonObject{{QStringLiteral("op"), QStringLiteral("show")}});
+        send(showCommand());
         windowVisible_ = true;
         releaseTimer_.stop();
     } else {
@@ -308,10 +322,18 @@ void SummaryWorkspaceWindowController::showWindow()
         return;
     loadWorkspacePageIfNeeded();
     applyCurrentPresentationIfPossible();
-    // The view centres the window on the screen under the pointer, raises and activates it.
-    send(command("show"));
+    // The view centres the window in the area given, raises and activates it.
+    send(showCommand());
     windowVisible_ = true;
     releaseTimer_.stop();
+}
+
+QJsonObject SummaryWorkspaceWindowController::showCommand() const
+{
+    QJsonObject show = command("show");
+    if (const std::optional<QRect> area = services_.placementArea ? services_.placementArea() : std::nullopt)
+        show.insert(QStringLiteral("area"), SummaryWorkspaceViewProtocol::areaValue(*area));
+    return show;
 }
 
 void SummaryWorkspaceWindowController::applyCurrentPresentationIfPossible()

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 #include <QUrl>
 
@@ -55,6 +56,10 @@ public:
         // Receives what the view's process writes to its standard error, a line at a time; unset,
         // it goes to this process's standard error.
         std::function<void(const QByteArray&)> viewDiagnostics;
+        // Where the window goes: the usable area of the screen under the pointer, below the strip
+        // the pill keeps at the top (also while a hidden pill has given it back). Unset, that of
+        // the application's top-of-screen layout; none: the view's own screen area.
+        std::function<std::optional<QRect>()> placementArea;
     };
 
     static constexpr int archivedDocumentLimit = 16;
@@ -117,6 +122,8 @@ private:
     void discardView();
     void loadWorkspacePageIfNeeded();
     void showWindow();
+    // "show", with the area the window goes in.
+    QJsonObject showCommand() const;
     void applyCurrentPresentationIfPossible();
     void handleMessage(const QJsonValue& body);
     void handleAction(const SummaryWorkspaceActionMessage& message);

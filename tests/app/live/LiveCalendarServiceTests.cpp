@@ -1,6 +1,6 @@
 // The running application's calendar: the first event asks the user in the application, an
 // allowed one lands in the calendar file of the data folder and later events are not asked about
-// again; a refusal is remembered and writes nothing. A saved event is mirrored to the account's
+// again; a refusal writes nothing, and only the user's own next request asks again. A saved event is mirrored to the account's
 // connected calendars on the managed backend (the loopback fake); a calendar that does not take
 // it gets its compose page opened instead.
 
@@ -46,11 +46,10 @@ struct CalendarHarness {
 
     // Asks for an event; `answer` is the signal of the question's button, or nothing when no
     // question may come up.
-    std::optional<Outcome> create(const QString& title, const char* answer)
+    std::optional<Outcome> create(const QString& title, const char* answer, Service::Requester requester = Service::Requester::user)
     {
         std::optional<Outcome> out;
-        auto task = test::storeResult(live.service().createCalendarTask(title, Date(800000000), 30, std::nullopt, Service::Requester::user),
-                                      &out);
+        auto task = test::storeResult(live.service().createCalendarTask(title, Date(800000000), 30, std::nullopt, requester), &out);
         QQuickWindow* question = live.consentDialog().window();
         EXPECT_EQ(question != nullptr, answer != nullptr) << title.toStdString();
         if (question && answer)
@@ -81,16 +80,25 @@ TEST(LiveCalendarService, TheFirstEventAsksAndAnAllowedOneIsWrittenToTheCalendar
     EXPECT_TRUE(h.live.store().filePath().startsWith(h.data.path()));
 }
 
-TEST(LiveCalendarService, ARefusalIsRememberedAndWritesNothing)
+// A refusal writes nothing and is remembered for the agent, which is refused without a question;
+// the user's own next request asks again, and an "Allow" then writes the event.
+TEST(LiveCalendarService, ARefusalWritesNothingAndTheUsersNextRequestAsksAgain)
 {
     CalendarHarness h;
-    for (const char* answer : {"refused", static_cast<const char*>(nullptr)}) {
-        const std::optional<Outcome> outcome = h.create(QStringLiteral("Dentist"), answer);
+    const struct {
+        const char* answer;
+        Service::Requester requester;
+    } steps[] = {{"refused", Service::Requester::user}, {nullptr, Service::Requester::agent}, {"refused", Service::Requester::user}};
+    for (const auto& step : steps) {
+        const std::optional<Outcome> outcome = h.create(QStringLiteral("Dentist"), step.answer, step.requester);
         ASSERT_TRUE(outcome);
         ASSERT_FALSE(outcome->ok());
         EXPECT_EQ(outcome->error(), Service::CalendarError::accessDenied);
     }
     EXPECT_FALSE(QFile::exists(h.live.store().filePath()));
+    const std::optional<Outcome> allowed = h.create(QStringLiteral("Dentist"), "allowed");
+    ASSERT_TRUE(allowed && allowed->ok());
+    EXPECT_TRUE(QFile::exists(h.live.store().filePath()));
 }
 
 TEST(LiveCalendarService, ASavedEventIsMirroredToTheConnectedCalendarsAndADraftOpensWhereOneFails)

@@ -57,7 +57,8 @@ TEST(TextTransformPresentation, FirstEffects)
         {fromCommand, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},
         {fromCommand, pending(Kind::translate, Source::selection, panel), QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-panel")},
         {fromCommand, pending(Kind::translate, Source::spokenBrief, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},
-        {fromCommand, pending(Kind::rewrite, Source::screenOCR, panel), QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-panel")},
+        {fromCommand, pending(Kind::rewrite, Source::screenOCR, panel), QStringLiteral("workspace:Rewrite:fnctrl-transform-summary-workspace-panel")},
+        {fromCommand, pending(Kind::summarize, Source::selection, panel), QStringLiteral("workspace:Summary:fnctrl-transform-summary-workspace-panel")},
         {fromCommand, pending(Kind::translate, Source::spokenBrief, inject), QStringLiteral("inject:replace:confirmed=1:selection=0")},
         {fromCommand, pending(Kind::email, Source::selection, inject), QStringLiteral("inject:append:confirmed=0:selection=1")},
     };
@@ -134,10 +135,14 @@ TEST(TextTransformPresentation, FallbacksTextsAndLabels)
               QStringLiteral("panel:L:fnctrl-transform-panel-fallback"));
     TextTransformInjectionPresentation rewrite = grammar;
     rewrite.pendingTransform.kind = Kind::rewrite;
+    // In the workspace a rewrite is named as one, not by its language.
     EXPECT_EQ(shown(Assembly::injectionFallbackEffect(rewrite, TextTransformFallbackDisposition::failed)),
-              QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-failed"));
+              QStringLiteral("workspace:Rewrite:fnctrl-transform-summary-workspace-failed"));
     EXPECT_EQ(shown(Assembly::injectionFallbackEffect(rewrite, TextTransformFallbackDisposition::panelPresented)),
-              QStringLiteral("workspace:L:fnctrl-transform-summary-workspace"));
+              QStringLiteral("workspace:Rewrite:fnctrl-transform-summary-workspace"));
+    const std::pair<Kind, const char*> labels[] = {{Kind::summarize, "Summary"}, {Kind::rewrite, "Rewrite"}, {Kind::translate, "German"}};
+    for (const auto& [kind, label] : labels)
+        EXPECT_EQ(Assembly::summaryWorkspaceLabel(kind, QStringLiteral("German")), QString::fromUtf8(label));
 
     using Resolution = TextTransformHostDeliveryResolution;
     EXPECT_EQ(Assembly::hostDeliveryResolution(TextDeliveryDisposition::externalDeliveryPending),

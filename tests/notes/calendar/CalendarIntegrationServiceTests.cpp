@@ -68,26 +68,40 @@ TEST(CalendarIntegrationService, AnEventLastsAtLeastFifteenMinutesAndAtMostAYear
     }
 }
 
-TEST(CalendarIntegrationService, AsksForConsentOnceAndRefusesWithoutIt)
+// The question comes when nobody has answered yet, and again after a refusal when the user asks
+// for an event; the agent gets the refusal without a question.
+TEST(CalendarIntegrationService, AsksForConsentWhenUndecidedOrWhenTheUserAsksAfterARefusal)
 {
-    CalendarFixture f;
-    f.access = Service::Access::notDetermined;
-    f.grant = false;
-    auto refused = f.create(30);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), Service::CalendarError::accessDenied);
-    EXPECT_EQ(Service::description(refused.error()),
-              QStringLiteral("Calendar access is denied. Enable Calendar permission for Tuskel in System Settings."));
-    EXPECT_EQ(f.asked, 1);
-    // Remembered: the next call asks nobody.
-    EXPECT_FALSE(f.create(30).ok());
-    EXPECT_EQ(f.asked, 1);
-    EXPECT_TRUE(f.store.events.isEmpty());
-
-    CalendarFixture g;
-    g.access = Service::Access::notDetermined;
-    EXPECT_TRUE(g.create(30).ok());
-    EXPECT_EQ(g.store.events.size(), 1);
+    using Access = Service::Access;
+    using Requester = Service::Requester;
+    struct Case {
+        Access stored;
+        Requester requester;
+        bool grant;
+        bool asked;
+        bool created;
+    };
+    const Case cases[] = {
+        {Access::notDetermined, Requester::user, true, true, true},    {Access::notDetermined, Requester::user, false, true, false},
+        {Access::notDetermined, Requester::agent, true, true, true},   {Access::denied, Requester::user, true, true, true},
+        {Access::denied, Requester::user, false, true, false},         {Access::denied, Requester::agent, true, false, false},
+        {Access::granted, Requester::user, false, false, true},        {Access::granted, Requester::agent, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.stored) << " " << int(c.requester) << " " << c.grant);
+        CalendarFixture f;
+        f.access = c.stored;
+        f.grant = c.grant;
+        const auto result = f.create(30, c.requester);
+        EXPECT_EQ(f.asked, c.asked ? 1 : 0);
+        EXPECT_EQ(result.ok(), c.created);
+        EXPECT_EQ(f.store.events.size(), c.created ? 1 : 0);
+        if (!c.created) {
+            EXPECT_EQ(result.error(), Service::CalendarError::accessDenied);
+            EXPECT_EQ(Service::description(result.error()),
+                      QStringLiteral("Calendar access is denied. Ask for the event again and choose Allow to let Ploxen add it to your calendar."));
+        }
+    }
 }
 
 TEST(CalendarIntegrationService, PassesOnTheStoresErrorAndTriesNoConnectorThen)

@@ -110,4 +110,16 @@ TEST(NotesCollectionPresentationPolicy, DragGhostPlacement)
         EXPECT_DOUBLE_EQ(at.scale, c.at.scale);
         EXPECT_DOUBLE_EQ(at.opacity, c.at.opacity);
     }
+    // The shadow: deep while free, light over a chip, all but gone on the drop.
+    const struct {
+        const char* state;
+        double opacity, radius, y;
+    } shadows[] = {{"free", 0.40, 20, 10}, {"hovering", 0.16, 7, 2}, {"dropping", 0.04, 2, 0}};
+    for (const auto& c : shadows) {
+        SCOPED_TRACE(c.state);
+        const GhostPlacement at = Policy::ghostPlacement(QString::fromUtf8(c.state), QPointF(440, 115), page, chip);
+        EXPECT_DOUBLE_EQ(at.shadowOpacity, c.opacity);
+        EXPECT_DOUBLE_EQ(at.shadowRadius, c.radius);
+        EXPECT_DOUBLE_EQ(at.shadowY, c.y);
+    }
 }

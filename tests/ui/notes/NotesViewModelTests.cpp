@@ -10,9 +10,20 @@
 #include "records/AppNotifications.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "support/EventLoop.h"
 #include "ui/notes/NoteEditorModel.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLineF>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +32,9 @@ using namespace ploxen;
 namespace {
 
 struct Board {
+    explicit Board(QLocale pageLocale = QLocale(QLocale::English, QLocale::UnitedStates)) : locale(std::move(pageLocale)) {}
+
+    QLocale locale;
     test::SignedIn t;
     SettingsStore& store = t.make();
     InMemoryClipboard clipboard;
@@ -33,7 +47,7 @@ struct Board {
         s.pendingDeepLink = [this] { return pending; };
         s.clearPendingDeepLink = [this] { pending.reset(); };
         s.frontmostApplicationId = [] { return std::optional<QString>(QStringLiteral("org.example.Editor")); };
-        s.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        s.locale = locale;
         s.zone = QTimeZone::utc();
         s.openUrl = [this](const QUrl& url) { opened << url; };
         return s;
@@ -154,40 +168,62 @@ TEST(NotesBoard, TheCountFollowsTheFilterAndAnEmptyResultSaysSo)
     EXPECT_TRUE(b.model.emptyResultText().isEmpty());
 }
 
-// A reminder chip follows its reminder: a snooze moves its time, and a reminder due tomorrow says so.
-TEST(NotesBoard, AReminderChipFollowsItsReminder)
+// A reminder chip follows its reminder: a snooze moves its time, a reminder due tomorrow says so,
+// and a completed one keeps the time it was last due. Every chip has the one clock of the tags'
+// short time style, also in a session under LANG=C, whose own short format is "22:40:22".
+TEST(NotesBoard, AReminderChipFollowsItsReminderInOneClock)
 {
-    Board b;
-    b.fill(1, [](int) { return NoteEntry{.text = QStringLiteral("Reminder: call the bank")}; });
-    b.model.pageAppeared();
-    const QUuid note = b.store.notes()[0].id;
-    const Date now = Date::fromDateTime(b.t.h.time.clock().wallNow());
-    const QUuid reminder = *b.store.addReminder(QStringLiteral("call the bank"), now.addingSeconds(60), note);
-    b.advance(0.01);
-    const auto chip = [&b]() -> QString {
-        const QVariantList columns = b.model.columns();
-        for (const QVariant& column : columns) {
-            for (const QVariant& card : column.toList()) {
-                for (const QVariant& tag : card.toMap().value(QStringLiteral("tags")).toList()) {
-                    if (tag.toMap().value(QStringLiteral("type")).toString() == QStringLiteral("reminder"))
-                        return tag.toMap().value(QStringLiteral("label")).toString();
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        Board b(locale);
+        b.fill(1, [](int) { return NoteEntry{.text = QStringLiteral("Reminder: call the bank")}; });
+        b.model.pageAppeared();
+        const QUuid note = b.store.notes()[0].id;
+        const Date now = Date::fromDateTime(b.t.h.time.clock().wallNow());
+        const QUuid reminder = *b.store.addReminder(QStringLiteral("call the bank"), now.addingSeconds(60), note);
+        b.advance(0.01);
+        const auto chip = [&b]() -> QString {
+            const QVariantList columns = b.model.columns();
+            for (const QVariant& column : columns) {
+                for (const QVariant& card : column.toList()) {
+                    for (const QVariant& tag : card.toMap().value(QStringLiteral("tags")).toList()) {
+                        if (tag.toMap().value(QStringLiteral("type")).toString() == QStringLiteral("reminder"))
+                            return tag.toMap().value(QStringLiteral("label")).toString();
+                    }
                 }
             }
-        }
-        return {};
-    };
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const auto clock = [&en](Date at) { return en.toString(at.toDateTime().toTimeZone(QTimeZone::utc()).time(), QLocale::ShortFormat); };
-    const QDate today = now.toDateTime().toTimeZone(QTimeZone::utc()).date();
-    ASSERT_EQ(now.addingSeconds(60).toDateTime().toTimeZone(QTimeZone::utc()).date(), today) << "the test needs a minute left today";
-    EXPECT_EQ(chip(), QStringLiteral("Reminder ") + clock(now.addingSeconds(60)));
+            return {};
+        };
+        // "Reminder 3:05 PM": hours and minutes, the day period, no seconds.
+        const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2})[ \u202F]([AP]M)$"));
+        const auto clockOf = [](Date at) {
+            const QTime t = at.toDateTime().toTimeZone(QTimeZone::utc()).time();
+            return QStringLiteral("%1:%2").arg((t.hour() + 11) % 12 + 1).arg(t.minute(), 2, 10, QLatin1Char('0'))
+                 + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        };
+        const auto shown = [&](const QString& prefix) {
+            const QString text = chip();
+            if (!text.startsWith(prefix))
+                return QString();
+            const QRegularExpressionMatch m = clock.match(text.mid(prefix.size()));
+            return m.hasMatch() ? m.captured(1) + QLatin1Char(':') + m.captured(2) + m.captured(3) : QString();
+        };
+        const QDate today = now.toDateTime().toTimeZone(QTimeZone::utc()).date();
+        ASSERT_EQ(now.addingSeconds(60).toDateTime().toTimeZone(QTimeZone::utc()).date(), today) << "the test needs a minute left today";
+        EXPECT_EQ(shown(QStringLiteral("Reminder ")), clockOf(now.addingSeconds(60))) << chip().toStdString();
 
-    // Snoozed for a day, it is due tomorrow, and the chip says so with the new time.
-    b.advance(5);
-    b.store.snoozeReminder(reminder, 24 * 60);
-    b.settle();
-    const Date snoozed = b.store.reminders().first().dueAt;
-    EXPECT_EQ(chip(), QStringLiteral("Reminder tomorrow ") + clock(snoozed));
+        // Snoozed for a day, it is due tomorrow, and the chip says so with the new time.
+        b.advance(5);
+        b.store.snoozeReminder(reminder, 24 * 60);
+        b.settle();
+        const Date snoozed = b.store.reminders().first().dueAt;
+        EXPECT_EQ(shown(QStringLiteral("Reminder tomorrow ")), clockOf(snoozed)) << chip().toStdString();
+
+        // Done, it keeps the time it was last due, not the one it was first set for.
+        b.store.setReminderDone(reminder, true);
+        b.settle();
+        EXPECT_EQ(shown(QStringLiteral("Reminder tomorrow ")), clockOf(snoozed)) << chip().toStdString();
+    }
 }
 
 TEST(NotesBoard, CategoryFilterColumnsAndTheDisplayCache)
@@ -491,6 +527,70 @@ TEST(NotesBoard, WithReducedMotionTheDropClearsSooner)
         EXPECT_EQ(b.model.dragState(), QStringLiteral("idle"));
         setDesktopReduceMotionForTesting(nullptr);
     }
+}
+
+}  // namespace
+
+// The page's QML lives in the library: without a call from here the linker drops it.
+static void initNotesPageResources()
+{
+    Q_INIT_RESOURCE(NotesPage);
+}
+
+namespace {
+
+// The ghost on the page as drawn (the software renderer, offscreen, the light look where a shadow
+// shows best): it casts a shadow below it while dragged, and on a drop it flies into the chip
+// instead of jumping there.
+TEST(NotesBoardGhost, TheGhostCastsAShadowAndFliesIntoTheChip)
+{
+    initNotesPageResources();
+    const bool wasLight = Theme::shared().lightMode();
+    Theme::shared().setLightMode(true);
+    const auto restore = qScopeGuard([wasLight] { Theme::shared().setLightMode(wasLight); });
+    Board b;
+    b.fill(2);
+    b.model.pageAppeared();
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")));
+    QQuickWindow window;
+    window.resize(1000, 700);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(&b.model)}}));
+    auto* page = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1000, 700));
+    window.show();
+    b.model.setDragContainerSize(1000, 700);
+    b.model.setChipFrame(QStringLiteral("Work"), 600, 40, 60, 30);
+    auto* ghost = page->findChild<QQuickItem*>(QStringLiteral("dragGhost"));
+    ASSERT_TRUE(ghost);
+    const QString note = Board::idText(b.store.notes()[0].id);
+
+    // Free: the card 16 right of and below the pointer, a shadow under its lower edge.
+    b.model.handleNoteDragChanged(note, 100, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return ghost->isVisible() && ghost->opacity() > 0.9; }, std::chrono::seconds(5)));
+    const QImage shown = window.grabWindow();
+    const QRectF card = ghost->mapRectToScene(QRectF(0, 0, ghost->width(), ghost->height()));
+    const QColor below = shown.pixelColor(card.center().toPoint().x(), int(card.bottom()) + 6);
+    const QColor away = shown.pixelColor(int(card.right()) + 80, int(card.bottom()) + 60);
+    EXPECT_LT(below.lightnessF() + 0.05, away.lightnessF()) << "no shadow under the ghost: " << below.name().toStdString() << " beside "
+                                                             << away.name().toStdString();
+
+    // Over the chip, then dropped: it glides into the chip's centre rather than jumping there.
+    b.model.handleNoteDragChanged(note, 630, 55);
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(ghost->scale() - 0.2) < 1e-3; }, std::chrono::seconds(5)));
+    const QPointF overChip = ghost->position();
+    b.model.handleNoteDragEnded(note, 630, 55);
+    ASSERT_EQ(b.model.dragState(), QStringLiteral("dropping"));
+    const QPointF into(630 - ghost->width() * 0.04 / 2, 55 - 188 * 0.04 / 2);
+    const double before = QLineF(overChip, into).length();
+    ASSERT_GT(before, 5);
+    EXPECT_GT(QLineF(ghost->position(), into).length(), before / 2) << "the ghost jumped into the chip";
+    EXPECT_TRUE(test::waitUntil([&] { return QLineF(ghost->position(), into).length() < 0.5 && ghost->scale() < 0.05; },
+                                std::chrono::seconds(5)))
+        << ghost->x() << "," << ghost->y() << " scale " << ghost->scale();
 }
 
 }  // namespace

@@ -207,6 +207,32 @@ TEST(OverlayPreview, ACardSlidingInNeverCoversTheDueAlertUnderIt)
     EXPECT_FALSE(from.united(to).intersects(*alert)) << "the alert under the card is covered while it slides in";
 }
 
+// A user reaching for "Open note" keeps the card while the pointer rests on it; it goes once the
+// pointer leaves, and a card the pointer left in time goes at its time.
+TEST(OverlayPreview, AClickableCardStaysWhileThePointerRestsOnIt)
+{
+    OverlayWindowHarness h;
+    h.window->showNotePreview(QStringLiteral("Idea"), QUuid::createUuid(), 4.0, [] {});
+    ASSERT_EQ(h.panel.moves.size(), 1u);
+    h.advance(3);
+    h.panel.point(true);
+    h.advance(30);
+    EXPECT_EQ(h.panel.moves.size(), 1u) << "it slid out under the pointer";
+    EXPECT_TRUE(h.panel.visible);
+    h.panel.point(false);
+    ASSERT_EQ(h.panel.moves.size(), 2u);
+    EXPECT_EQ(h.panel.moves[1].opacity, 0);
+    h.panel.moves[1].completion();
+    EXPECT_FALSE(h.panel.visible);
+
+    h.window->showNotePreview(QStringLiteral("Another"), QUuid::createUuid(), 4.0, [] {});
+    h.panel.point(true);
+    h.panel.point(false);
+    h.advance(4.01);
+    EXPECT_EQ(h.panel.moves.size(), 4u);
+    EXPECT_EQ(h.panel.moves.back().opacity, 0);
+}
+
 TEST(OverlayPreview, ACardShownDuringASlideOutStays)
 {
     OverlayWindowHarness h;

@@ -105,6 +105,16 @@ public:
         int contentChanges = 0;
         // Where it was when last ordered front.
         QRectF shownAt;
+        bool pointerInside = false;
+        std::function<void(bool)> pointerWatcher;
+
+        // The pointer comes onto the card, or leaves it.
+        void point(bool inside)
+        {
+            pointerInside = inside;
+            if (pointerWatcher)
+                pointerWatcher(inside);
+        }
     };
 
     explicit FakeNodePreviewPanel(State& state) : s_(state) {}
@@ -140,6 +150,8 @@ public:
     double opacity() const override { return s_.opacity; }
     bool takesClicks() const override { return s_.takesClicks; }
     void setTakesClicks(bool takesClicks) override { s_.takesClicks = takesClicks; }
+    bool pointerInside() const override { return s_.pointerInside; }
+    void setPointerWatcher(std::function<void(bool)> watcher) override { s_.pointerWatcher = std::move(watcher); }
 
 private:
     State& s_;

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -143,6 +144,30 @@ TEST_F(OverlayWindowOffscreen, ThePreviewCardLoadsThemedAndOpensItsItem)
     EXPECT_TRUE(quickPanel->window()->flags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_FALSE(card->findChild<QObject*>(QStringLiteral("openLabel"))->property("visible").toBool());
     time.advance(std::chrono::seconds(4));
+    EXPECT_FALSE(quickPanel->isVisible());
+}
+
+// The real card tells the pill that the pointer rests on it: the card stays past its time, and
+// goes once the pointer has left.
+TEST_F(OverlayWindowOffscreen, ThePreviewCardStaysWhileThePointerRestsOnIt)
+{
+    make(true);
+    window->showNotePreview(QStringLiteral("Buy milk"), QUuid::createUuid(), 4.0, [] {});
+    time.advance(std::chrono::milliseconds(300));
+    QQuickWindow* card = quickPanel->window();
+    const auto move = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, card->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &event);
+    };
+    move(QPointF(card->width() / 2, card->height() / 2));
+    ASSERT_TRUE(quickPanel->pointerInside());
+    time.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(quickPanel->isVisible());
+    move(QPointF(-20, -20));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(quickPanel->pointerInside());
+    time.advance(std::chrono::seconds(1));
     EXPECT_FALSE(quickPanel->isVisible());
 }
 

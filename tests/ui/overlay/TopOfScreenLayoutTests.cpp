@@ -134,5 +134,24 @@ TEST(TopOfScreenLayout, TheSurfacesArePlacedByTheAreaWithoutThePillsStrip)
     EXPECT_EQ(layout.usableArea(edge.availableArea(screen)), QRect(0, 24, 1280, 776));
 }
 
+// A window of its own (a meeting's summary) goes below the strip the pill keeps: also while a
+// pill hidden for inactivity has given the strip back, for it takes it again when it shows. A
+// strip on another screen takes nothing.
+TEST(TopOfScreenLayout, AWindowOfItsOwnGoesBelowThePillsStripEvenWhileThePillIsHidden)
+{
+    TopOfScreenLayout layout;
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_EQ(layout.areaBelowPillStrip(screen), screen);
+    InMemoryScreenEdgeReservation edge;
+    layout.setPillStrip(&edge);
+    EXPECT_EQ(layout.areaBelowPillStrip(screen), screen);
+    edge.reserveTop({screen, 38, 440, 839});
+    EXPECT_EQ(layout.areaBelowPillStrip(edge.availableArea(screen)), QRect(0, 38, 1280, 762));
+    edge.release();
+    ASSERT_EQ(edge.availableArea(screen), screen);
+    EXPECT_EQ(layout.areaBelowPillStrip(edge.availableArea(screen)), QRect(0, 38, 1280, 762));
+    EXPECT_EQ(layout.areaBelowPillStrip(QRect(1280, 0, 1024, 768)), QRect(1280, 0, 1024, 768));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -79,9 +79,14 @@ TEST(RemindersPage, RelativeWordingUsesTheNamedStyleInTheLargestWholeUnit)
     const Date now(800000000);
     const std::pair<double, const char*> cases[] = {{0, "now"},           {300, "in 5 minutes"},  {-180, "3 minutes ago"},
                                                     {86400, "tomorrow"},  {-86400, "yesterday"},  {7200 + 59, "in 2 hours"},
-                                                    {-30, "30 seconds ago"}, {14 * 86400, "in 2 weeks"}};
-    for (const auto& [offset, expected] : cases)
-        EXPECT_EQ(RemindersViewModel::relativeText(now.addingSeconds(offset), now, en), QString::fromUtf8(expected)) << offset;
+                                                    {-30, "30 seconds ago"}, {14 * 86400, "in 2 weeks"}, {60, "in 1 minute"},
+                                                    {-3600, "1 hour ago"}};
+    // Qt's C locale (a session under LANG=C) is English too, with its singulars.
+    for (const QLocale& locale : {en, QLocale::c()}) {
+        for (const auto& [offset, expected] : cases)
+            EXPECT_EQ(RemindersViewModel::relativeText(now.addingSeconds(offset), now, locale), QString::fromUtf8(expected))
+                << offset << " " << locale.name().toStdString();
+    }
 }
 
 TEST(RemindersPage, RowsShowDueLinesRecurrenceAndTheDeleteHelp)
@@ -103,6 +108,48 @@ TEST(RemindersPage, RowsShowDueLinesRecurrenceAndTheDeleteHelp)
     EXPECT_EQ(p.model.completedRows().value(0).toMap().value(QStringLiteral("completedLine")).toString(), QStringLiteral("Completed now"));
     p.model.snooze(p.upcomingRow(0).value(QStringLiteral("id")).toString());
     EXPECT_EQ(p.upcomingRow(0).value(QStringLiteral("dueLine")).toString(), QStringLiteral("Due in 10 minutes \u2022 every hour"));
+}
+
+// The page is told right after any row's wording changes, not at its next 30 s turn: a minute
+// counted down, a minute more since a reminder fell due or was completed.
+TEST(RemindersPage, ThePageIsToldAsSoonAsARowsWordingChanges)
+{
+    struct Case {
+        double dueIn;  // seconds from now (a completed one: its completion)
+        bool completed;
+        double changesAfter;  // seconds until the wording changes
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {{5 * 60 + 20, false, 20, "Due in 5 minutes", "Due in 4 minutes"},
+                          {-(2 * 60 + 50), false, 10, "Due 2 minutes ago", "Due 3 minutes ago"},
+                          {3600 + 5, false, 5, "Due in 1 hour", "Due in 59 minutes"},
+                          {-(60 + 52), true, 8, "Completed 1 minute ago", "Completed 2 minutes ago"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Page p;
+        RemindersViewModel::Services services = p.make();
+        services.scheduler = &p.t.h.time.scheduler();
+        RemindersViewModel page(std::move(services));
+        const QUuid id = p.add(QStringLiteral("Stretch"), c.completed ? 0 : c.dueIn);
+        if (c.completed) {
+            // Completed that long ago.
+            p.store.setReminderDone(id, true);
+            p.t.h.time.advance(std::chrono::milliseconds(qint64(-c.dueIn * 1000)));
+        }
+        const auto line = [&] {
+            const QVariantList rows = c.completed ? page.completedRows() : page.upcomingRows();
+            return rows.value(0).toMap().value(c.completed ? QStringLiteral("completedLine") : QStringLiteral("dueLine")).toString();
+        };
+        ASSERT_EQ(line(), QString::fromUtf8(c.before));
+        int changes = 0;
+        QObject::connect(&page, &RemindersViewModel::listsChanged, [&changes] { ++changes; });
+        p.t.h.time.advance(std::chrono::milliseconds(qint64((c.changesAfter - 0.5) * 1000)));
+        EXPECT_EQ(changes, 0);
+        p.t.h.time.advance(std::chrono::milliseconds(600));
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(line(), QString::fromUtf8(c.after));
+    }
 }
 
 // The due texts follow the clock: worded again every 30 s at the latest and right after a

@@ -207,6 +207,21 @@ TEST_F(NotchResearchPanelControllerTest, OnlyWebLinksOpenAndOpeningOneClosesTheP
     EXPECT_FALSE(panel->isVisible());
 }
 
+// "Open in Workspace" opens the workspace and the panel steps aside, as after a link: it would
+// otherwise stay drawn over the workspace it opened.
+TEST_F(NotchResearchPanelControllerTest, OpeningTheWorkspaceClosesThePanel)
+{
+    NotchResearchPanelController::Request request = results(2);
+    request.onOpenDocument = [this] { calls << "openDocument"; };
+    panel->show(request);
+    advance(2);
+    ASSERT_TRUE(panel->isVisible());
+    panel->model()->openDocument();
+    advance(1);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(calls, (QStringList{"didPresent", "openDocument", "close"}));
+}
+
 // A feed item without a date shows no date (not "Jan 1, 0001"); a dated one shows its day.
 TEST_F(NotchResearchPanelControllerTest, AResultWithoutADateShowsNoDate)
 {

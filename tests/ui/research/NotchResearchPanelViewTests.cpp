@@ -105,6 +105,9 @@ TEST(NotchResearchPanelSnapshots, PrimaryValuesFollowTheFamiliesInOrder)
         {"covid 19 cases up 20%", "Cases rose by a fifth in 2021.", std::nullopt},
         {"euro dollar exchange", "EUR/USD: 1.0845", P{"EUR/USD", "1.0845", QStringLiteral("Current rate")}},
         {"euro dollar exchange", "EUR/USD:", std::nullopt},
+        // A feed that did not answer leaves a note, which is no value to show large.
+        {"euro dollar exchange", "Current exchange rate\nEUR/USD: live feed unavailable", std::nullopt},
+        {"bitcoin price in usd", "Current Bitcoin price\nBTC: live feed unavailable", std::nullopt},
         {"who wrote hamlet", "", std::nullopt},
         // Words with a digit nearby are no calculation: the answer's first number never becomes
         // its result.

@@ -21,6 +21,9 @@ TextEdit {
     color: Theme.ploxenText
     selectionColor: Theme.alpha(Theme.ploxenAccent, 0.4)
     onLinkActivated: link => run.linkClicked(link)
+    // Read as the words shown, without the rich text's markup.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: run.text.length >= 0 ? run.getText(0, run.length) : ""
 
     HoverHandler {
         cursorShape: run.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Agent
 
 // Answer text as paragraphs, flat lists, fenced code and three levels of headings. Paragraphs and
@@ -78,7 +79,7 @@ Column {
                             radius: 9
                             color: Theme.alpha(Theme.ploxenText, 0.06)
                         }
-                        Text {
+                        PloxenText {
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
                             text: Number(index + 1).toLocaleString(Qt.locale(), "f", 0)
@@ -124,7 +125,7 @@ Column {
             Column {
                 id: codeColumn
                 width: parent.width
-                Text {
+                PloxenText {
                     visible: block.language.length > 0
                     width: parent.width
                     leftPadding: 10
@@ -150,6 +151,8 @@ Column {
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     text: block.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.family: "monospace"
                     font.pixelSize: 12
                     color: Theme.ploxenText
@@ -161,7 +164,7 @@ Column {
 
     Component {
         id: headingBlock
-        Text {
+        PloxenText {
             readonly property var block: parent ? parent.block : ({})
             width: parent ? parent.width : 0
             topPadding: block.level === 1 ? 4 : 2

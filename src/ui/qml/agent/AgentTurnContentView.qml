@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // One agent answer in its fixed order: progress, tool calls, the orchestration strip, plan and
 // receipt cards, found files, reasoning, confirmations, repair advice, errors, then the answer.
@@ -62,7 +63,7 @@ Column {
         sourceComponent: Column {
             objectName: "agentTurnFoundFiles"
             spacing: root.turn.fileGroups.length > 0 ? 10 : 4
-            Text {
+            PloxenText {
                 leftPadding: 4
                 rightPadding: 4
                 textFormat: Text.PlainText
@@ -154,7 +155,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 20
                 spacing: 8
-                Text {
+                PloxenText {
                     id: errorMessage
                     width: parent.width - parent.spacing - (retry.visible ? retry.width + parent.spacing : 0) - 10
                     anchors.verticalCenter: parent.verticalCenter

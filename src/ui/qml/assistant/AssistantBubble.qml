@@ -153,7 +153,7 @@ Item {
                     }
                 }
             }
-            Text {
+            PloxenText {
                 id: plain
                 objectName: "assistantBubbleText"
                 visible: root.isUser
@@ -240,7 +240,7 @@ Item {
             visible: !root.isUser && (root.message.vote || "") !== ""
             topPadding: 4
             spacing: 5
-            Text {
+            PloxenText {
                 textFormat: Text.PlainText
                 text: root.message.feedbackPrompt || ""
                 font.pixelSize: 11
@@ -281,7 +281,7 @@ Item {
                     }
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "assistantFeedbackSaved"
                 width: column.width
                 textFormat: Text.PlainText
@@ -304,7 +304,7 @@ Item {
                 running: true
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PloxenText {
                 objectName: "assistantPendingText"
                 width: reply.width - 24
                 anchors.verticalCenter: parent.verticalCenter
@@ -328,7 +328,7 @@ Item {
     }
     Component {
         id: thinkingBody
-        Text {
+        PloxenText {
             text: qsTr("Thinking...")
             color: Theme.ploxenTextMuted
             font.pixelSize: 12
@@ -359,7 +359,7 @@ Item {
                 height: chipLabel.implicitHeight + 6
                 radius: height / 2
                 color: parent.reminderTint ? Qt.rgba(Theme.ploxenCyan.r, Theme.ploxenCyan.g, Theme.ploxenCyan.b, 0.16) : Theme.ploxenBorder5
-                Text {
+                PloxenText {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: parent.parent.isStatus ? root.message.status.label : qsTr("Saved note")
@@ -369,7 +369,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "assistantChipText"
                 width: reply.width - chipLabel.implicitWidth - 22
                 text: parent.isStatus ? root.message.status.message : root.message.savedNote
@@ -384,7 +384,7 @@ Item {
         id: reminderBody
         Column {
             spacing: 8
-            Text {
+            PloxenText {
                 width: reply.width
                 text: root.message.reminderSummary.title
                 textFormat: Text.PlainText
@@ -395,7 +395,7 @@ Item {
             }
             Repeater {
                 model: root.message.reminderSummary.items
-                delegate: Text {
+                delegate: PloxenText {
                     required property var modelData
                     width: reply.width
                     text: (modelData.isDone ? "\u2714 " : "\u25cb ") + modelData.text
@@ -421,7 +421,7 @@ Item {
             spacing: 11
             Repeater {
                 model: root.message.paragraphs
-                delegate: Text {
+                delegate: PloxenText {
                     required property var modelData
                     required property int index
                     objectName: "assistantParagraph"
@@ -451,7 +451,7 @@ Item {
                     y: 12
                     width: parent.width - 24
                     spacing: 10
-                    Text {
+                    PloxenText {
                         text: (root.message.numbered.length > 0 ? "\u2234  " : "\u2022  ") + root.message.listTitle.toUpperCase()
                         textFormat: Text.PlainText
                         color: Theme.ploxenTextMuted
@@ -651,7 +651,7 @@ Item {
                     pointSize: 12
                     color: Theme.alpha(Theme.ploxenGreen, 0.9)
                 }
-                Text {
+                PloxenText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Copied")
                     font.pixelSize: 13

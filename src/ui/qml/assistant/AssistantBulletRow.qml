@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // One line of a reply's key-points or next-steps card: a marker (the line's category badge, a dot,
@@ -82,7 +83,7 @@ AbstractButton {
                 color: Theme.alpha(Theme.ploxenText, 0.05)
                 border.width: 1
                 border.color: Theme.alpha(Theme.ploxenText, 0.08)
-                Text {
+                PloxenText {
                     id: badgeLabel
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
@@ -112,7 +113,7 @@ AbstractButton {
                 color: Theme.alpha(Theme.ploxenText, row.isStep ? 0.12 : 0.06)
                 border.width: 1
                 border.color: Theme.alpha(Theme.ploxenText, 0.08)
-                Text {
+                PloxenText {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: String(row.index)
@@ -122,7 +123,7 @@ AbstractButton {
                 }
             }
         }
-        Text {
+        PloxenText {
             id: shown
             objectName: "assistantBulletText"
             x: marker.width + 10
@@ -150,7 +151,7 @@ AbstractButton {
                 id: pillRow
                 anchors.centerIn: parent
                 spacing: 5
-                Text {
+                PloxenText {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     text: row.hasSuggestion ? row.actionSuggestion.title : ""

@@ -76,7 +76,7 @@ Rectangle {
                 x: root.chatHorizontalPadding
                 y: 18
                 spacing: 8
-                Text {
+                PloxenText {
                     id: titleText
                     objectName: "assistantChatTitle"
                     text: qsTr("Assistant")
@@ -158,7 +158,7 @@ Rectangle {
                     topPadding: 24
                     bottomPadding: 16
                     spacing: 14
-                    Text {
+                    PloxenText {
                         objectName: "assistantEmptyGreeting"
                         width: parent.width
                         text: qsTr("Hi! Ask about your notes, reminders, meetings or dictations, or have me set a reminder.")
@@ -324,7 +324,7 @@ Rectangle {
             width: parent.width
             height: visible ? 40 : 0
             color: Theme.ploxenBgLight
-            Text {
+            PloxenText {
                 x: root.chatHorizontalPadding
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.page.undoText
@@ -464,7 +464,7 @@ Rectangle {
                         Accessible.name: sending ? qsTr("Stop") : qsTr("Send")
                         opacity: enabled ? 1 : 0.45
                         contentItem: Item {
-                            Text {
+                            PloxenText {
                                 id: sendLabel
                                 visible: sendButton.expanded
                                 anchors.centerIn: parent

@@ -20,7 +20,7 @@ Column {
     Item {
         width: root.width
         height: Math.max(resultTitle.implicitHeight, kindLabel.implicitHeight)
-        Text {
+        PloxenText {
             id: resultTitle
             width: parent.width - kindLabel.implicitWidth - 8
             text: root.result.title
@@ -30,7 +30,7 @@ Column {
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
-        Text {
+        PloxenText {
             id: kindLabel
             anchors.right: parent.right
             anchors.baseline: resultTitle.baseline
@@ -77,7 +77,7 @@ Column {
                 Row {
                     spacing: 8
                     width: parent.width
-                    Text {
+                    PloxenText {
                         id: kindIcon
                         text: row.modelData.kind === "note" ? "\u270e" : (row.done ? "\u2714" : "\u23f0")
                         textFormat: Text.PlainText
@@ -85,7 +85,7 @@ Column {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    PloxenText {
                         objectName: "assistantStructuredRowTitle"
                         width: parent.width - kindIcon.width - 8
                         text: row.modelData.title
@@ -99,7 +99,7 @@ Column {
                         font.weight: Font.DemiBold
                     }
                 }
-                Text {
+                PloxenText {
                     width: parent.width
                     text: row.modelData.body
                     textFormat: Text.PlainText
@@ -110,7 +110,7 @@ Column {
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }
-                Text {
+                PloxenText {
                     visible: row.modelData.secondaryText.length > 0
                     width: parent.width
                     text: row.modelData.secondaryText
@@ -146,7 +146,7 @@ Column {
                         color: Qt.rgba(0, 0, 0, 0.16)
                         border.color: Theme.ploxenBorder10
                         border.width: 1
-                        Text {
+                        PloxenText {
                             anchors.centerIn: parent
                             text: parent.modelData.glyph
                             textFormat: Text.PlainText
@@ -167,7 +167,7 @@ Column {
         }
     }
 
-    Text {
+    PloxenText {
         visible: root.result.footer.trim().length > 0
         width: root.width
         text: root.result.footer

@@ -61,7 +61,7 @@ Item {
                 weight: 600
                 color: label.isDisabled ? Theme.ploxenTextMuted : Theme.alpha(Theme.ploxenText, 0.9)
             }
-            Text {
+            PloxenText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: label.caption
                 textFormat: Text.PlainText
@@ -114,7 +114,7 @@ Item {
                 weight: 700
                 color: primaryButton.danger ? "white" : Theme.ploxenText
             }
-            Text {
+            PloxenText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: primaryButton.caption
                 textFormat: Text.PlainText

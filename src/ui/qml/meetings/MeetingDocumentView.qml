@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // A meeting's whole summary or key-point document as a page: the title with its context chip,
 // then the sections (the overview paragraph, titled bullet blocks, bullets, action items grouped
@@ -81,7 +82,7 @@ Flickable {
             visible: view.page !== undefined
             width: parent.width
             spacing: 8
-            Text {
+            PloxenText {
                 objectName: "meetingDocumentTitle"
                 width: parent.width
                 text: view.page ? view.page.title : ""
@@ -99,7 +100,7 @@ Flickable {
                 color: Qt.rgba(1, 1, 1, 0.05)
                 border.width: 1
                 border.color: Theme.ploxenBorder10
-                Text {
+                PloxenText {
                     id: contextText
                     x: 12
                     y: 7
@@ -123,7 +124,7 @@ Flickable {
                 objectName: "meetingDocumentSection" + index
                 width: column.width
                 spacing: 10
-                Text {
+                PloxenText {
                     text: section.modelData.title
                     textFormat: Text.PlainText
                     font.pixelSize: 12
@@ -152,7 +153,7 @@ Flickable {
                             required property var modelData
                             width: parent.width
                             spacing: 10
-                            Text {
+                            PloxenText {
                                 width: parent.width
                                 text: modelData.title
                                 textFormat: Text.PlainText
@@ -179,7 +180,7 @@ Flickable {
                             Row {
                                 spacing: 8
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: view.accent(group.modelData.priority) }
-                                Text {
+                                PloxenText {
                                     text: group.modelData.title
                                     textFormat: Text.PlainText
                                     font.pixelSize: 16
@@ -211,7 +212,7 @@ Flickable {
                                             height: ownerText.implicitHeight + 8
                                             radius: height / 2
                                             color: Theme.alpha(view.accent(group.modelData.priority), 0.12)
-                                            Text {
+                                            PloxenText {
                                                 id: ownerText
                                                 anchors.centerIn: parent
                                                 text: modelData.owner
@@ -238,7 +239,7 @@ Flickable {
             text: view.document.fallback || ""
             font.pixelSize: 14
         }
-        Text {
+        PloxenText {
             visible: view.page === undefined && (view.document.fallback || "") === ""
             text: view.document.emptyText || ""
             textFormat: Text.PlainText

@@ -21,7 +21,7 @@ Rectangle {
     Row {
         anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter; verticalCenterOffset: 3 }
         spacing: 10
-        Text {
+        PloxenText {
             objectName: "meetingHeaderTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: "Meetings"
@@ -90,7 +90,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 8
                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: "clock"; pointSize: 12; weight: 600; color: Theme.alpha(Theme.ploxenCyan, 0.72) }
-                Text {
+                PloxenText {
                     objectName: "meetingElapsed"
                     anchors.verticalCenter: parent.verticalCenter
                     text: header.elapsedText

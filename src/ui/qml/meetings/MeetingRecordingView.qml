@@ -177,6 +177,8 @@ Item {
         }
         contentItem: Text {
             objectName: "meetingExportMessage"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: root.page.exportMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -77,7 +77,7 @@ MeetingGlassPanel {
         contentItem: Row {
             spacing: 6
             Symbol { anchors.verticalCenter: parent.verticalCenter; name: chip.symbol; pointSize: 10; weight: 600; color: Theme.alpha(Theme.ploxenText, 0.9) }
-            Text {
+            PloxenText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.caption
                 textFormat: Text.PlainText
@@ -88,7 +88,7 @@ MeetingGlassPanel {
         }
     }
 
-    component CardHeading: Text {
+    component CardHeading: PloxenText {
         textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: Font.DemiBold
@@ -116,7 +116,7 @@ MeetingGlassPanel {
         }
     }
 
-    component EmptyLine: Text {
+    component EmptyLine: PloxenText {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.ploxenTextMuted
@@ -139,7 +139,7 @@ MeetingGlassPanel {
             width: parent.width - 32
             spacing: 10
             CardHeading { visible: summaryPreview.summary.shown; text: "Overview" }
-            Text {
+            PloxenText {
                 objectName: "meetingSummaryParagraph"
                 visible: summaryPreview.summary.shown
                 width: parent.width
@@ -205,7 +205,7 @@ MeetingGlassPanel {
                     Column {
                         width: parent.width - 13
                         spacing: 3
-                        Text {
+                        PloxenText {
                             width: parent.width
                             text: modelData.headline
                             textFormat: Text.PlainText
@@ -214,7 +214,7 @@ MeetingGlassPanel {
                             font.weight: Font.DemiBold
                             color: Theme.ploxenText
                         }
-                        Text {
+                        PloxenText {
                             visible: modelData.detail !== ""
                             width: parent.width
                             text: modelData.detail
@@ -245,7 +245,7 @@ MeetingGlassPanel {
         width: parent.width - 36
         spacing: 14
 
-        Text {
+        PloxenText {
             text: "Insights"
             textFormat: Text.PlainText
             font.pixelSize: 13
@@ -283,7 +283,7 @@ MeetingGlassPanel {
             visible: panel.insights.processing !== undefined && panel.insights.processing.shown === true
             width: parent.width
             height: visible ? Math.max(jobText.implicitHeight, cancelButton.implicitHeight) + 4 : 0
-            Text {
+            PloxenText {
                 id: jobText
                 objectName: "meetingProcessingMessage"
                 anchors { left: parent.left; right: cancelButton.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
@@ -369,7 +369,7 @@ MeetingGlassPanel {
                         required property var modelData
                         width: infoColumn.width
                         height: Math.max(infoLabel.implicitHeight, infoValue.implicitHeight)
-                        Text {
+                        PloxenText {
                             id: infoLabel
                             text: modelData.label
                             textFormat: Text.PlainText
@@ -377,7 +377,7 @@ MeetingGlassPanel {
                             font.weight: Font.DemiBold
                             color: Theme.ploxenTextMuted
                         }
-                        Text {
+                        PloxenText {
                             id: infoValue
                             anchors.right: parent.right
                             width: Math.min(implicitWidth, parent.width - infoLabel.implicitWidth - 8)
@@ -413,7 +413,7 @@ MeetingGlassPanel {
                     contentItem: Row {
                         spacing: 6
                         Symbol { anchors.verticalCenter: parent.verticalCenter; name: "square.and.arrow.up"; pointSize: 11; weight: 600; color: Theme.ploxenText }
-                        Text {
+                        PloxenText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Export transcript"
                             textFormat: Text.PlainText
@@ -475,7 +475,7 @@ MeetingGlassPanel {
                                 Column {
                                     width: parent.width
                                     spacing: 4
-                                    Text {
+                                    PloxenText {
                                         objectName: "meetingRecentTitle" + recentCard.index
                                         width: parent.width
                                         text: recentCard.modelData.title
@@ -485,7 +485,7 @@ MeetingGlassPanel {
                                         font.weight: Font.DemiBold
                                         color: Theme.ploxenText
                                     }
-                                    Text {
+                                    PloxenText {
                                         width: parent.width
                                         text: recentCard.modelData.dateLine
                                         textFormat: Text.PlainText
@@ -495,7 +495,7 @@ MeetingGlassPanel {
                                         color: Theme.ploxenTextMuted
                                     }
                                 }
-                                Text {
+                                PloxenText {
                                     objectName: "meetingRecentPreview" + recentCard.index
                                     width: parent.width
                                     text: recentCard.modelData.preview

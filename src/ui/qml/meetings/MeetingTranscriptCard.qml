@@ -33,7 +33,7 @@ MeetingGlassPanel {
         color: Qt.rgba(1, 1, 1, 0.05)
         border.width: 0.75
         border.color: Qt.rgba(1, 1, 1, 0.06)
-        Text {
+        PloxenText {
             id: capText
             anchors.centerIn: parent
             textFormat: Text.PlainText
@@ -88,7 +88,7 @@ MeetingGlassPanel {
                     topPadding: 4
                     bottomPadding: 4
                     opacity: modelData.isLast ? 1 : 0.9
-                    Text {
+                    PloxenText {
                         width: 76
                         text: modelData.time
                         textFormat: Text.PlainText
@@ -100,7 +100,7 @@ MeetingGlassPanel {
                     Column {
                         width: parent.width - 76 - 14
                         spacing: 3
-                        Text {
+                        PloxenText {
                             visible: modelData.speaker !== ""
                             text: modelData.speaker
                             textFormat: Text.PlainText
@@ -140,7 +140,7 @@ MeetingGlassPanel {
                 visible: card.shows === "error"
                 anchors.horizontalCenter: parent.horizontalCenter
                 Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "exclamationmark.triangle.fill"; pointSize: 40; color: Theme.ploxenRed }
-                Text {
+                PloxenText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Transcript unavailable"
                     textFormat: Text.PlainText
@@ -148,7 +148,7 @@ MeetingGlassPanel {
                     font.weight: Font.DemiBold
                     color: Theme.ploxenText
                 }
-                Text {
+                PloxenText {
                     objectName: "meetingTranscriptError"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(360, scroller.width - 40)
@@ -188,14 +188,14 @@ MeetingGlassPanel {
                 visible: card.shows === "orbHint"
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 4
-                Text {
+                PloxenText {
                     visible: card.isRecording
                     text: "Recording in progress"
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Theme.ploxenTextMuted
                 }
-                Text { visible: !card.isRecording; text: "Press"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
+                PloxenText { visible: !card.isRecording; text: "Press"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
                 Repeater {
                     model: card.isRecording ? [] : card.shortcutKeys
                     Row {
@@ -203,11 +203,11 @@ MeetingGlassPanel {
                         required property int index
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
-                        Text { visible: index > 0; anchors.verticalCenter: parent.verticalCenter; text: "+"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
+                        PloxenText { visible: index > 0; anchors.verticalCenter: parent.verticalCenter; text: "+"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
                         KeyCap { anchors.verticalCenter: parent.verticalCenter; label: modelData }
                     }
                 }
-                Text { visible: !card.isRecording; text: "to start meeting recording"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
+                PloxenText { visible: !card.isRecording; text: "to start meeting recording"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
             }
 
             Column {
@@ -217,7 +217,7 @@ MeetingGlassPanel {
                 topPadding: Math.min(260, Math.max(24, scroller.height - 160 - 140))
                 spacing: 8
                 Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: card.readinessIcon; pointSize: 18; weight: 600; color: Theme.ploxenYellow }
-                Text {
+                PloxenText {
                     objectName: "meetingReadinessTitle"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: card.readinessTitle
@@ -226,7 +226,7 @@ MeetingGlassPanel {
                     font.weight: Font.DemiBold
                     color: Theme.ploxenText
                 }
-                Text {
+                PloxenText {
                     objectName: "meetingReadinessBody"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(420, scroller.width - 40)

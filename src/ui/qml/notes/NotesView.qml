@@ -401,59 +401,10 @@ Rectangle {
         }
     }
 
-    // The drag ghost: above the page, taking no clicks; it glides only when the drag's state
-    // changes. Under the software renderer it casts no shadow: its border alone sets it off.
-    Rectangle {
-        id: dragGhost
-        objectName: "dragGhost"
-        readonly property var at: root.page.ghost
-        visible: at.shown === true
-        enabled: false
+    // The drag ghost, above the page.
+    NoteDragGhost {
         z: 100
-        x: at.x || 0
-        y: at.y || 0
-        width: at.width || 360
-        height: ghostColumn.implicitHeight + 28
-        transformOrigin: Item.TopLeft
-        scale: at.scale || 1
-        opacity: at.opacity === undefined ? 0.96 : at.opacity
-        radius: 12
-        color: Theme.alpha(Theme.ploxenBg850, 0.98)
-        border.width: 1.25
-        border.color: Theme.alpha(Theme.ploxenBlue, 0.58)
-        Behavior on scale { enabled: root.page.dragState !== "free" && !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-        Behavior on opacity { enabled: !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-        Column {
-            id: ghostColumn
-            x: 14
-            y: 14
-            width: parent.width - 28
-            spacing: 10
-            Row {
-                spacing: 7
-                Symbol { name: dragGhost.at.categoryIcon || "folder"; pointSize: 12; weight: 600; color: Theme.ploxenBlue; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: dragGhost.at.categoryName || ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: Theme.alpha(Theme.ploxenBlue, 0.92)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-            Text {
-                objectName: "dragGhostText"
-                width: parent.width
-                text: dragGhost.at.text || ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 8
-                elide: Text.ElideRight
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                color: Theme.ploxenText
-            }
-        }
+        page: root.page
     }
 
     // The menu of the card clicked with the right button, one for all cards: every section, then

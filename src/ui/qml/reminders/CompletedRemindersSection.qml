@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The completed reminders: a header that folds and unfolds the list (with the count of all of
@@ -54,14 +55,14 @@ Rectangle {
                         weight: 600
                         color: Theme.neutral400
                     }
-                    Text {
+                    PloxenText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Completed"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: Theme.neutral300
                     }
-                    Text {
+                    PloxenText {
                         objectName: "completedCount"
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
@@ -110,7 +111,7 @@ Rectangle {
                             id: completedTexts
                             width: parent.width - tick.width - parent.spacing
                             spacing: 4
-                            Text {
+                            PloxenText {
                                 objectName: "completedText"
                                 width: parent.width
                                 text: modelData.text
@@ -121,7 +122,7 @@ Rectangle {
                                 font.strikeout: true
                                 color: Theme.neutral400
                             }
-                            Text {
+                            PloxenText {
                                 objectName: "completedWhen"
                                 textFormat: Text.PlainText
                                 text: modelData.completedLine

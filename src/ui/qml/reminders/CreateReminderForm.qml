@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The content of the creation popover: the text, "Remind me in" (5, 15, 30 or 60 minutes), the
@@ -11,12 +12,12 @@ Column {
     property alias textField: textField
     spacing: 16
 
-    Text { text: "Create Reminder"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+    PloxenText { text: "Create Reminder"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
 
     Column {
         width: parent.width
         spacing: 6
-        Text { text: "Reminder Text"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+        PloxenText { text: "Reminder Text"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
         TextField {
             id: textField
             objectName: "reminderTextField"
@@ -35,7 +36,7 @@ Column {
 
     Column {
         spacing: 6
-        Text { text: "Remind me in"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+        PloxenText { text: "Remind me in"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
         Row {
             spacing: 8
             Repeater {
@@ -59,7 +60,7 @@ Column {
 
     Column {
         spacing: 8
-        Text { text: "Repeat"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+        PloxenText { text: "Repeat"; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
         Row {
             spacing: 6
             Repeater {
@@ -115,7 +116,7 @@ Column {
         }
     }
 
-    Text {
+    PloxenText {
         objectName: "createStatus"
         visible: text.length > 0
         width: parent.width

@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The due alert of a reminder: the bell, "Time Is Up" over when it was scheduled, the close
@@ -60,14 +61,14 @@ Item {
                     Column {
                         id: titles
                         spacing: 2
-                        Text {
+                        PloxenText {
                             objectName: "reminderDueTitle"
                             text: "Time Is Up"
                             font.pixelSize: 13
                             font.weight: Font.Bold
                             color: Theme.ploxenText
                         }
-                        Text {
+                        PloxenText {
                             objectName: "reminderScheduled"
                             text: root.scheduledText
                             textFormat: Text.PlainText
@@ -92,7 +93,7 @@ Item {
                 }
             }
 
-            Text {
+            PloxenText {
                 objectName: "reminderText"
                 width: parent.width
                 text: root.text

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // One active reminder: the completion circle, the text (a double click edits it in place) over
@@ -49,7 +50,7 @@ Rectangle {
             width: content.width - circle.width - hint.width - actions.width - 3 * content.spacing
             spacing: 4
 
-            Text {
+            PloxenText {
                 id: title
                 objectName: "reminderTitle"
                 visible: !row.editing
@@ -112,7 +113,7 @@ Rectangle {
                         color: Theme.alpha(Theme.ploxenBlue, 0.18)
                         border.width: 1
                         border.color: Theme.alpha(Theme.ploxenBlue, 0.35)
-                        Text {
+                        PloxenText {
                             id: badgeText
                             anchors.centerIn: parent
                             text: "Editing"
@@ -124,7 +125,7 @@ Rectangle {
                 }
             }
 
-            Text {
+            PloxenText {
                 objectName: "reminderDueLine"
                 width: parent.width
                 text: row.reminder.dueLine
@@ -135,7 +136,7 @@ Rectangle {
             }
         }
 
-        Text {
+        PloxenText {
             id: hint
             objectName: "reminderHint"
             anchors.verticalCenter: parent.verticalCenter

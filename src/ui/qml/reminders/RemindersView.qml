@@ -28,7 +28,7 @@ Rectangle {
             spacing: 4
             Row {
                 spacing: 8
-                Text {
+                PloxenText {
                     objectName: "remindersTitle"
                     text: "Reminders"
                     font.pixelSize: 26
@@ -42,7 +42,7 @@ Rectangle {
                     steps: root.page.howToSteps
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "activeCount"
                 textFormat: Text.PlainText
                 text: root.page.activeCountText
@@ -105,8 +105,8 @@ Rectangle {
             y: 20
             width: parent.width - 40
             spacing: 10
-            Text { text: "No active reminders"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.neutral200 }
-            Text {
+            PloxenText { text: "No active reminders"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.neutral200 }
+            PloxenText {
                 objectName: "remindersEmptyHint"
                 width: parent.width
                 wrapMode: Text.Wrap
@@ -134,7 +134,7 @@ Rectangle {
             width: scroller.width - 64
             spacing: 12
 
-            Text {
+            PloxenText {
                 objectName: "noActiveReminders"
                 visible: root.page.upcoming.length === 0
                 topPadding: 4
@@ -183,7 +183,7 @@ Rectangle {
         background: Rectangle { objectName: "reminderConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
-            Text {
+            PloxenText {
                 objectName: "confirmationTitle"
                 width: parent.width
                 wrapMode: Text.Wrap
@@ -193,7 +193,7 @@ Rectangle {
                 font.bold: true
                 color: Theme.ploxenText
             }
-            Text {
+            PloxenText {
                 objectName: "confirmationMessage"
                 width: parent.width
                 wrapMode: Text.Wrap

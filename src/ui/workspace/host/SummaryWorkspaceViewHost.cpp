@@ -207,7 +207,7 @@ void SummaryWorkspaceViewHost::handle(const QJsonObject& command)
                                   Q_ARG(QVariant, command.value(QStringLiteral("token")).toInt()),
                                   Q_ARG(QVariant, command.value(QStringLiteral("script")).toString()));
     } else if (op == QLatin1String("show")) {
-        showWindow();
+        showWindow(SummaryWorkspaceViewProtocol::areaOf(command.value(QStringLiteral("area"))));
     } else if (op == QLatin1String("hide")) {
         window_->hide();
     }
@@ -231,37 +231,32 @@ void SummaryWorkspaceViewHost::loadPage()
     QMetaObject::invokeMethod(window_, "loadUrl", Q_ARG(QVariant, QVariant(QUrl(SummaryWorkspaceViewProtocol::pageURL))));
 }
 
-void SummaryWorkspaceViewHost::showWindow()
+void SummaryWorkspaceViewHost::showWindow(std::optional<QRect> area)
 {
-    centerWindowOnActiveScreen();
+    centerWindowOnActiveScreen(area);
     window_->show();
     // Once shown, the window manager's frame is known: placed again, the title bar stays on screen.
-    centerWindowOnActiveScreen();
+    centerWindowOnActiveScreen(area);
     window_->raise();
     window_->requestActivate();
 }
 
-void SummaryWorkspaceViewHost::centerWindowOnActiveScreen()
+void SummaryWorkspaceViewHost::centerWindowOnActiveScreen(std::optional<QRect> given)
 {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!given && !screen)
         return;
-    // The window is 800 x 900 where that fits. On a smaller screen it takes what there is and
-    // stays inside it, its title bar included: centred, a 900-high window would hang over the top
-    // edge of a 768- or 800-high screen, and the user could neither read its top nor move it.
-    const QRect area = screen->availableGeometry();
+    const QRect area = given.value_or(screen ? screen->availableGeometry() : QRect());
     // Until the window manager has framed the window its frame is unknown: room for a title bar
     // and a border is kept instead.
     const QMargins frame = window_->frameMargins().isNull() ? QMargins(2, 32, 2, 2) : window_->frameMargins();
-    const QSize size(std::min(800, area.width() - frame.left() - frame.right()), std::min(900, area.height() - frame.top() - frame.bottom()));
-    window_->setMinimumSize(size);
-    window_->setMaximumSize(size);
-    window_->resize(size);
-    const int x = std::max(area.left() + frame.left(), area.center().x() - size.width() / 2);
-    const int y = std::max(area.top() + frame.top(), area.center().y() - size.height() / 2);
-    window_->setPosition(x, y);
+    const QRect placed = SummaryWorkspaceViewProtocol::windowPlacement(area, frame);
+    window_->setMinimumSize(placed.size());
+    window_->setMaximumSize(placed.size());
+    window_->resize(placed.size());
+    window_->setPosition(placed.topLeft());
 }
 
 void SummaryWorkspaceViewHost::onNavigationFinished(const QUrl& url)

@@ -9,10 +9,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QRect>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -56,8 +58,10 @@ private Q_SLOTS:
 
 private:
     void loadPage();
-    void showWindow();
-    void centerWindowOnActiveScreen();
+    // In `area` when the application gave one (the screen's usable area below the pill's strip),
+    // else in the usable area of the screen under the pointer.
+    void showWindow(std::optional<QRect> area);
+    void centerWindowOnActiveScreen(std::optional<QRect> area);
     void release();
 
     QString resourcesDirectory_;
