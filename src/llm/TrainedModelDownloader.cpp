@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileRemoval.h"
+#include "platform/HttpRedirects.h"
 #include "platform/Log.h"
 
 #include <QCryptographicHash>
@@ -13,12 +14,12 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro6/qcoro/qcorofuture.h>
-#include <qcoro6/qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -152,66 +153,93 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     auto file = std::make_shared<QFile>(partFile);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString())));
-    QNetworkRequest request(url);
-    // The model hub hands downloads on to its content host; a redirect may not leave https, and
-    // every byte is checked against the manifest's digest whichever host sends it.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(options_.transferTimeout.count()));
-    if (have > 0)
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
-    QNetworkReply* reply = network_.get(request);
-    const quint64 abortOnCancel = token.onCancel([reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); });
     auto written = std::make_shared<qint64>(have);
     auto problem = std::make_shared<std::optional<TrainedModelDownloadError>>();
     auto started = std::make_shared<bool>(false);
     // Body bytes of this answer, against the length it announced.
     auto answered = std::make_shared<qint64>(0);
-    const QString scheme = url.scheme();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
-        if (*problem)
-            return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!*started) {
-            *started = true;
-            const QUrl finalUrl = reply->url();
-            const bool rangeAnswer = status == 206 && have > 0
-                                     && reply->rawHeader("Content-Range").startsWith("bytes " + QByteArray::number(have) + "-");
-            if ((status != 200 && !rangeAnswer) || finalUrl.scheme() != scheme) {
-                *problem = downloadError(TrainedModelDownloadError::Kind::invalidResponse);
+    // The request on its way, for a cancellation that may come from another thread.
+    auto current = std::make_shared<QPointer<QNetworkReply>>();
+    QNetworkAccessManager* network = &network_;
+    const quint64 abortOnCancel = token.onCancel([network, current] {
+        QMetaObject::invokeMethod(
+            network, [current] {
+                if (*current)
+                    (*current)->abort();
+            },
+            Qt::QueuedConnection);
+    });
+
+    // The model hub hands downloads on to its content host. Each redirect is asked as a request of
+    // its own, with the same range, so the length and range read below are the target's alone
+    // (see platform/HttpRedirects.h); a target must keep the scheme and be an address the base
+    // could have been, and every byte is checked against the manifest's digest whichever host
+    // sends it.
+    HttpRedirects::Hops hops;
+    hops.ask = [=, transferTimeout = options_.transferTimeout](const QUrl& address) -> QNetworkReply* {
+        if (token.isCancelled())
+            return nullptr;
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(static_cast<int>(transferTimeout.count()));
+        if (have > 0)
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+        QNetworkReply* reply = network->get(request);
+        *current = reply;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            // A redirect's own body is no part of the file.
+            if (*problem || HttpRedirects::isRedirect(status))
+                return;
+            if (!*started) {
+                *started = true;
+                const bool rangeAnswer = status == 206 && have > 0
+                                         && reply->rawHeader("Content-Range").startsWith("bytes " + QByteArray::number(have) + "-");
+                if (status != 200 && !rangeAnswer) {
+                    *problem = downloadError(TrainedModelDownloadError::Kind::invalidResponse);
+                    reply->abort();
+                    return;
+                }
+                // A server that ignores the range sends the whole part again.
+                if (status == 200 && *written > 0) {
+                    file->resize(0);
+                    *written = 0;
+                }
+            }
+            const QByteArray chunk = reply->readAll();
+            if (*written + chunk.size() > expectedSize) {
+                *problem = downloadError(TrainedModelDownloadError::Kind::integrityFailure);
                 reply->abort();
                 return;
             }
-            // A server that ignores the range sends the whole part again.
-            if (status == 200 && *written > 0) {
-                file->resize(0);
-                *written = 0;
+            if (file->write(chunk) != chunk.size()) {
+                *problem = downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString());
+                reply->abort();
+                return;
             }
-        }
-        const QByteArray chunk = reply->readAll();
-        if (*written + chunk.size() > expectedSize) {
-            *problem = downloadError(TrainedModelDownloadError::Kind::integrityFailure);
-            reply->abort();
-            return;
-        }
-        if (file->write(chunk) != chunk.size()) {
-            *problem = downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString());
-            reply->abort();
-            return;
-        }
-        *written += chunk.size();
-        *answered += chunk.size();
-        if (received)
-            received(*written);
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+            *written += chunk.size();
+            *answered += chunk.size();
+            if (received)
+                received(*written);
+        });
+        return reply;
+    };
+    const QString scheme = url.scheme();
+    hops.mayAsk = [scheme](const QUrl& target) {
+        return target.scheme() == scheme && TrainedModelManifest::isAllowedBase(target);
+    };
+    QCoro::Task<Result<HttpRedirects::Reply, HttpRedirects::Refusal>> following = HttpRedirects::follow(url, std::move(hops));
+    const Result<HttpRedirects::Reply, HttpRedirects::Refusal> answer = co_await std::move(following);
     token.removeOnCancel(abortOnCancel);
-    reply->deleteLater();
     file->close();
     if (token.isCancelled())
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::cancelled)));
     if (*problem)
         co_return DownloadResult(failure(**problem));
+    // A redirect elsewhere, without a target or in an endless round is no download answer.
+    if (!answer)
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::invalidResponse)));
+    QNetworkReply* reply = answer.value().get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200 && status != 206)
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::invalidResponse)));

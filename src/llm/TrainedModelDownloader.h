@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns a validated manifest into a complete model folder. Every part (or whole file) is asked of
-// the base address's host over its scheme, followed through redirects that keep the scheme (the
-// model hub hands downloads on to its content host), checked for size and SHA-256, and kept in a
+// the base address's host over its scheme, followed through redirects (the model hub hands
+// downloads on to its content host), each asked on its own and only when it keeps the scheme and is
+// an address the base could have been, checked for size and SHA-256, and kept in a
 // hidden staging folder beside the destination, so an interrupted download resumes where it
 // stopped (a part cut short continues with a range request). Each file is assembled from its parts
 // and checked against its own digest; the staging folder, with an install record listing every verified file,

@@ -1,5 +1,6 @@
 #include "research/PublicDataFetch.h"
 
+#include "platform/HttpRedirects.h"
 #include "platform/Log.h"
 
 #include <QHostAddress>
@@ -67,14 +68,6 @@ std::function<bool(const QUrl&)>& addressWatcher()
 PublicDataFetchError cancelledError()
 {
     return {PublicDataFetchError::Kind::transport, QStringLiteral("OperationCanceledError")};
-}
-
-// As many as Qt follows by itself.
-constexpr int kMaximumRedirects = 50;
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
@@ -154,66 +147,67 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
     if (!isAllowedAddress(url) || (watcher && !watcher(url)))
         co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
 
-    // Each redirect is asked as a request of its own: a reply Qt carries on to the target keeps
-    // the redirect's headers and, when a late copy of them comes after the target's, joins both
-    // ("Content-Length: 0, 10"), and the body would then look cut short.
-    for (int redirects = 0;; ++redirects) {
+    // Each redirect is asked as a request of its own, so the target's length is never read joined
+    // to the redirect's (see platform/HttpRedirects.h); a target is asked only when it is an
+    // address the first one could have been.
+    auto tooLarge = std::make_shared<bool>(false);
+    HttpRedirects::Hops hops;
+    hops.ask = [&network, idleTimeout, headers, cancellation, tooLarge](const QUrl& address) -> QNetworkReply* {
         if (cancellation && cancellation->isCancelled())
-            co_return R(failure(cancelledError()));
-        QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));
+            return nullptr;
+        QNetworkReply* reply = network.get(makeRequest(address, idleTimeout, headers));
         if (cancellation)
             PublicDataCancellationHook::set(*cancellation, [reply = QPointer<QNetworkReply>(reply)] {
                 if (reply)
                     reply->abort();
             });
-        auto tooLarge = std::make_shared<bool>(false);
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
             if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
                 *tooLarge = true;
                 reply->abort();
             }
         });
-        if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
-        reply->deleteLater();
-        if (cancellation) {
-            PublicDataCancellationHook::set(*cancellation, {});
-            if (cancellation->isCancelled())
-                co_return R(failure(cancelledError()));
-        }
-
-        if (*tooLarge)
-            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // Without a Location that reads as an address, a redirect's status is an answer like any other.
-        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (status.isValid() && isRedirect(status.toInt()) && location.isValid() && !location.isEmpty()
-            && reply->error() == QNetworkReply::NoError) {
-            // A redirect's target is asked only when it is an address the first one could have been.
-            const QUrl target = url.resolved(location);
-            if (!isAllowedAddress(target) || (watcher && !watcher(target)))
-                co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
-            if (redirects == kMaximumRedirects)
-                co_return R(failure(networkError(QNetworkReply::TooManyRedirectsError)));
-            url = target;
-            continue;
-        }
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt()), status.toInt()}));
-        if (reply->error() != QNetworkReply::NoError)
-            co_return R(failure(networkError(reply->error())));
-        if (!status.isValid())
-            co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
-        QByteArray body = reply->readAll();
-        // When the connection closes after the last bytes that came were already read, Qt ends the
-        // reply without an error, as for a body whose end the close marks. A body shorter than the
-        // length the server announced was cut off on the way. (Qt drops the announced length of a
-        // body it decompresses, so this compares only lengths of the same bytes.)
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && body.size() != announced.toLongLong())
-            co_return R(failure(networkError(QNetworkReply::RemoteHostClosedError)));
-        co_return R(std::move(body));
+        return reply;
+    };
+    hops.mayAsk = [&watcher](const QUrl& target) { return isAllowedAddress(target) && (!watcher || watcher(target)); };
+    QCoro::Task<Result<HttpRedirects::Reply, HttpRedirects::Refusal>> following = HttpRedirects::follow(url, std::move(hops));
+    const Result<HttpRedirects::Reply, HttpRedirects::Refusal> answered = co_await std::move(following);
+    if (cancellation) {
+        PublicDataCancellationHook::set(*cancellation, {});
+        if (cancellation->isCancelled())
+            co_return R(failure(cancelledError()));
     }
+    if (*tooLarge)
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
+    if (!answered) {
+        const HttpRedirects::Refusal& refusal = answered.error();
+        switch (refusal.kind) {
+        case HttpRedirects::Refusal::Kind::stopped: co_return R(failure(cancelledError()));
+        case HttpRedirects::Refusal::Kind::refusedTarget: co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
+        case HttpRedirects::Refusal::Kind::tooMany: co_return R(failure(networkError(QNetworkReply::TooManyRedirectsError)));
+        case HttpRedirects::Refusal::Kind::noTarget: break;
+        }
+        // A redirect's status without a target is an answer like any other, and not one of the 2xx.
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(refusal.status), refusal.status}));
+    }
+
+    QNetworkReply* reply = answered.value().get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt()), status.toInt()}));
+    if (reply->error() != QNetworkReply::NoError)
+        co_return R(failure(networkError(reply->error())));
+    if (!status.isValid())
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
+    QByteArray body = reply->readAll();
+    // When the connection closes after the last bytes that came were already read, Qt ends the
+    // reply without an error, as for a body whose end the close marks. A body shorter than the
+    // length the server announced was cut off on the way. (Qt drops the announced length of a
+    // body it decompresses, so this compares only lengths of the same bytes.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && body.size() != announced.toLongLong())
+        co_return R(failure(networkError(QNetworkReply::RemoteHostClosedError)));
+    co_return R(std::move(body));
 }
 
 }  // namespace ploxen::PublicDataFetch

@@ -1162,8 +1162,8 @@ TEST(LiveAppServices, TheFirstTypedTextOfACycleEndsItOnceWithTheResultSound)
 }
 
 // A reminder said on the AI chord, through the running application's own post-transcription
-// task: one that is set sounds as a saved item, one refused sounds as an error, and neither plays
-// the recording's warning.
+// task: one that is set sounds as a saved item and ends the dictation as a success, one refused
+// sounds as an error and ends it as a failure, and neither plays the recording's warning.
 TEST(LiveAppServices, ASpokenReminderSetSoundsSavedAndOneRefusedSoundsAnError)
 {
     LiveAppServicesHarness h;
@@ -1181,9 +1181,10 @@ TEST(LiveAppServices, ASpokenReminderSetSoundsSavedAndOneRefusedSoundsAnError)
         const char* name;
         ReminderIntent intent;
         QStringList clips;
+        bool success;
     } cases[] = {
-        {"set", ReminderIntent{QStringLiteral("water the plants"), inAnHour, std::nullopt}, {QStringLiteral("start_2.wav")}},
-        {"refused", unread, {QStringLiteral("error-cancel.wav")}},
+        {"set", ReminderIntent{QStringLiteral("water the plants"), inAnHour, std::nullopt}, {QStringLiteral("start_2.wav")}, true},
+        {"refused", unread, {QStringLiteral("error-cancel.wav")}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1211,6 +1212,8 @@ TEST(LiveAppServices, ASpokenReminderSetSoundsSavedAndOneRefusedSoundsAnError)
             h.settingsHarness.settle();
         }
         ASSERT_TRUE(ended());
+        EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome,
+                  DictationCycleOutcome::completedWithoutInjection(c.success));
         EXPECT_EQ(*played, c.clips);
         EXPECT_FALSE(logs.contains(QStringLiteral("warning sound")));
     }

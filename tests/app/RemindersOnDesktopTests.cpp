@@ -228,13 +228,34 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     ASSERT_TRUE(noon) << log();
     EXPECT_EQ(local(*noon).time(), QTime(12, 0));
 
-    // A repeat no fixed interval keeps is said so, and nothing is stored for it.
+    // A repeat no fixed interval keeps is said so, and nothing is stored for it: the dictation
+    // ends as a failure, the pill taking the error look with the error sound, never the success
+    // look, and History keeps the refusal's words, not a confirmation. (Every command said before
+    // has ended, and its success look is gone, before it is said.)
+    const auto cyclesEnded = [&] {
+        const QString text = desktop.logText();
+        return text.count(QStringLiteral("Cycle finished outcome=")) >= text.count(QStringLiteral("Time command ran presentation="))
+               && text.lastIndexOf(QStringLiteral("State -> success")) < text.lastIndexOf(QStringLiteral("(resetToMini)"));
+    };
+    ASSERT_TRUE(test::waitUntil(cyclesEnded, 30s)) << log();
+    const qsizetype before = desktop.logText().size();
+    const auto since = [&] { return desktop.logText().mid(before); };
     ASSERT_TRUE(say(QStringLiteral("remind me every weekend to mow the lawn"))) << desktop.error().toStdString() << log();
     const QString refusal = QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekend\u201D");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return since().contains(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=false)"))
+               && since().contains(QStringLiteral("State -> error"));
+    }, 30s)) << since().toStdString();
+    EXPECT_TRUE(since().contains(QStringLiteral("Playing: error"))) << since().toStdString();
+    EXPECT_FALSE(since().contains(QStringLiteral("State -> success"))) << since().toStdString();
     EXPECT_TRUE(test::waitUntil([&] {
         const QList<QJsonObject> history = desktop.historyEntries();
         return !history.isEmpty() && history.first().value(QStringLiteral("text")).toString().startsWith(refusal);
     }, 30s)) << log();
+    // The home page's status reads the failure, and the refusal is the newest entry it lists.
+    const auto home = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen")); };
+    EXPECT_TRUE(test::waitUntil([&] { return home().contains(QStringLiteral("Error")) && home().contains(QStringLiteral("Reminder not set")); }, 10s))
+        << home().toStdString();
     EXPECT_EQ(stored(QStringLiteral("reminders")).size(), 4);
     EXPECT_FALSE(reminderTitled(QStringLiteral("mow the lawn")));
 

@@ -200,13 +200,14 @@ protected:
 
 // What Qt's HTTP layer can do when the connection drops mid-body (seen under load, when it sends
 // the request again by itself): the reply ends without an error after only some of the bytes its
-// answer announced.
+// answer announced (its Content-Length as the reply carries it).
 class QuietlyCutReply : public ScriptedReply {
 public:
-    QuietlyCutReply(const QNetworkRequest& request, QByteArray body, qint64 announced, QObject* parent) : ScriptedReply(request, parent)
+    QuietlyCutReply(const QNetworkRequest& request, QByteArray body, const QByteArray& contentLength, QObject* parent)
+        : ScriptedReply(request, parent)
     {
         pending_ = std::move(body);
-        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        setRawHeader("Content-Length", contentLength);
         QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
     }
 
@@ -268,7 +269,7 @@ TEST_F(TrainedModelDownloaderTests, AnAnswerThatEndsShortOfItsLengthWithoutAnErr
     ScriptedNetwork cutting;
     cutting.scriptedPath = path("Kettrin/model.gguf.1");
     cutting.reply = [this](const QNetworkRequest& request, QObject* parent) {
-        return new QuietlyCutReply(request, model.partB.left(1200), model.partB.size(), parent);
+        return new QuietlyCutReply(request, model.partB.left(1200), QByteArray::number(model.partB.size()), parent);
     };
     TrainedModelDownloader first = downloader(std::nullopt, &cutting);
     auto cut = run(first, model.manifest());
@@ -293,6 +294,98 @@ TEST_F(TrainedModelDownloaderTests, AnAnswerThatEndsShortOfItsLengthWithoutAnErr
         if (request.path == path("Kettrin/model.gguf.1"))
             range = request.header("range");
     EXPECT_EQ(range, "bytes=1200-");
+}
+
+// Qt's HTTP layer on a redirect it follows by itself: now and then it hands back the redirect's
+// headers joined to the target's ("Content-Length: 0, 2000", which reads as no length). Here that
+// happens every time, and the target's answer ends short of its length without an error, whoever
+// asks it.
+class JoiningRedirectNetwork : public QNetworkAccessManager {
+public:
+    QByteArray redirecting;  // the path the server redirects
+    QByteArray target;       // where it redirects to
+    QByteArray arriving;     // what of the target's body comes before the quiet end
+    qint64 length = 0;       // the target's Content-Length
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        const QByteArray path = request.url().path().toUtf8();
+        const QVariant policy = request.attribute(QNetworkRequest::RedirectPolicyAttribute);
+        const bool qtFollows = (policy.isValid() ? policy.toInt() : int(redirectPolicy())) != QNetworkRequest::ManualRedirectPolicy;
+        if (path == redirecting && qtFollows)
+            return new QuietlyCutReply(request, arriving, "0, " + QByteArray::number(length), this);
+        if (path == target)
+            return new QuietlyCutReply(request, arriving, QByteArray::number(length), this);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+TEST_F(TrainedModelDownloaderTests, ARedirectedPartCutShortIsResumedByRangeAcrossTheRedirect)
+{
+    // The hub hands the part on to its content host, by a relative address.
+    const QByteArray content = "/content/model.gguf.1";
+    server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::text(302, "").withHeader("Location", content + "?sig=1"));
+    server.route("GET", content, [this](const test::RecordedRequest& request) {
+        const QByteArray range = request.header("range");
+        if (!range.startsWith("bytes="))
+            return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
+        const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        return FakeHttpServer::Response::text(206, model.partB.mid(from), "application/octet-stream")
+            .withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(model.partB.size() - 1)
+                                             + "/" + QByteArray::number(model.partB.size()));
+    });
+
+    // Cut short after 1200 bytes: a transfer to go on from, not a part with the wrong bytes.
+    JoiningRedirectNetwork joining;
+    joining.redirecting = path("Kettrin/model.gguf.1");
+    joining.target = content;
+    joining.arriving = model.partB.left(1200);
+    joining.length = model.partB.size();
+    TrainedModelDownloader first = downloader(std::nullopt, &joining);
+    auto cut = run(first, model.manifest());
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().kind, TrainedModelDownloadError::Kind::network) << cut.error().message().toStdString();
+
+    // The next attempt asks the hub and then its content host for the rest only.
+    server.clearRequests();
+    TrainedModelDownloader second = downloader();
+    auto resumed = run(second, model.manifest());
+    ASSERT_TRUE(resumed.ok()) << resumed.error().message().toStdString();
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    QList<QByteArray> asked;
+    for (const auto& request : server.requests())
+        if (request.path == path("Kettrin/model.gguf.1") || request.path == content)
+            asked << request.target + " " + request.header("range");
+    EXPECT_EQ(asked, (QList<QByteArray>{path("Kettrin/model.gguf.1") + " bytes=1200-", content + "?sig=1 bytes=1200-"}));
+}
+
+TEST_F(TrainedModelDownloaderTests, ARedirectIsFollowedOnlyToAnAddressTheBaseCouldHaveBeen)
+{
+    const QByteArray port = QByteArray::number(server.port());
+    const struct {
+        const char* name;
+        FakeHttpServer::Response response;
+    } cases[] = {
+        {"another scheme", FakeHttpServer::Response::text(302, "").withHeader("Location", "https://127.0.0.1:" + port + "/content/part")},
+        {"plain http off the loopback", FakeHttpServer::Response::text(307, "").withHeader("Location", "http://192.0.2.1/content/part")},
+        {"no target", FakeHttpServer::Response::text(302, "moved")},
+        {"a round without end", FakeHttpServer::Response::text(301, "").withHeader("Location", path("Kettrin/model.gguf.1"))},
+    };
+    TrainedModelDownloader::Options options;
+    options.root = root.path();
+    options.base = server.url(kDownloaderTestBasePath);
+    options.freeBytes = [](const QString&) { return std::optional<qint64>(); };
+    // Whatever is asked of an address that does not answer gives up well before the wait below.
+    options.transferTimeout = std::chrono::milliseconds(3000);
+    TrainedModelDownloader d(options, network);
+    for (const auto& c : cases) {
+        server.route("GET", path("Kettrin/model.gguf.1"), c.response);
+        auto refused = run(d, model.manifest());
+        ASSERT_FALSE(refused.ok()) << c.name;
+        EXPECT_EQ(refused.error().kind, TrainedModelDownloadError::Kind::invalidResponse) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(destination)) << c.name;
+    }
 }
 
 TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstallingAndAnIncompleteFolderIsRepaired)

@@ -148,6 +148,9 @@ struct TaskProgress {
     bool captureFailed = false;
     // A research command ran and researched nothing: the user was told, nothing is a success.
     bool researchFailed = false;
+    // A time command was refused (a reminder not set): the dictation ends as a failure that says
+    // why.
+    std::optional<QString> commandRefusal;
     bool preserveNodePreview = false;
     // The task, not a pending external delivery, completes the overlay at the end.
     bool taskOwnsCompletion = true;
@@ -185,8 +188,8 @@ void completeAfterFinalizer(const PostTaskOperations& ops, const PostTranscripti
     if (endsSentenceSessionOnCancel(request))
         ops.endSentenceSession(QStringLiteral("post_processing_complete"));
     if (progress.taskOwnsCompletion)
-        ops.completeWithoutInjection(!progress.captureFailed && !progress.researchFailed, std::nullopt, progress.preserveNodePreview,
-                                     request.cycleID);
+        ops.completeWithoutInjection(!progress.captureFailed && !progress.researchFailed && !progress.commandRefusal,
+                                     progress.commandRefusal, progress.preserveNodePreview, request.cycleID);
     logTask(QStringLiteral("🎉"), QStringLiteral("Complete flow finished (post-injection work)"));
 }
 
@@ -929,6 +932,8 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
             progress.workingText = timeOutcome->finalText;
             progress.didResearch = true;
             progress.researchFailed = false;
+            if (timeOutcome->presentation.isRefusal())
+                progress.commandRefusal = timeOutcome->finalText;
         }
 
         const ComposedTextCommandIntent composed = routing.composedTextCommand.value_or(ComposedTextCommandIntent{});

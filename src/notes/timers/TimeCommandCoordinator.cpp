@@ -19,7 +19,7 @@ TimeCommandOutcome toastOutcome(const QString& message)
     return TimeCommandOutcome{message, false, TimeCommandPresentation::toast(message)};
 }
 
-// A reminder that was not set: said in a toast, with the error sound.
+// A reminder that was not set: the dictation ends as a failure that says why, with the error sound.
 TimeCommandOutcome refusalOutcome(const QString& message)
 {
     return TimeCommandOutcome{message, false, TimeCommandPresentation::refusal(message)};

@@ -29,7 +29,8 @@ class TimeCommandPresentation {
 public:
     struct Toast {
         QString message;
-        // The command was refused (a reminder not set): the error sound goes with it.
+        // The command was refused (a reminder not set): the error sound goes with it, and the
+        // message is shown as the dictation's failure instead of in a toast.
         bool refused = false;
         friend bool operator==(const Toast&, const Toast&) = default;
     };
@@ -48,6 +49,12 @@ public:
     static TimeCommandPresentation openTimerPanel(QString message) { return {OpenTimerPanel{std::move(message)}}; }
 
     const std::variant<Toast, ReminderPreview, OpenTimerPanel>& value() const { return value_; }
+    // The command was not carried out: the dictation that said it ends as a failure.
+    bool isRefusal() const
+    {
+        const auto* toast = std::get_if<Toast>(&value_);
+        return toast && toast->refused;
+    }
 
     friend bool operator==(const TimeCommandPresentation&, const TimeCommandPresentation&) = default;
 

@@ -52,12 +52,17 @@ TimeCommandEffectPresenter TimeCommandEffectPresenter::live(TimeCommandOverlay* 
 
 void TimeCommandEffectPresenter::apply(const TimeCommandPresentation& presentation) const
 {
+    if (presentation.isRefusal()) {
+        // Nothing was done: no success look, and no toast that the failure's own message on the
+        // pill would cover at once.
+        callIfSet(operations_.playError);
+        callIfSet(operations_.refreshWorkTimerUI);
+        return;
+    }
     callIfSet(operations_.markOverlaySuccess);
 
     const auto& value = presentation.value();
     if (const auto* toast = std::get_if<TimeCommandPresentation::Toast>(&value)) {
-        if (toast->refused)
-            callIfSet(operations_.playError);
         callIfSet(operations_.showToast, toast->message);
     } else if (const auto* preview = std::get_if<TimeCommandPresentation::ReminderPreview>(&value)) {
         callIfSet(operations_.playNoteSaved);

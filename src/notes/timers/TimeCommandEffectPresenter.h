@@ -67,7 +67,8 @@ public:
                                            std::function<void()> refreshWorkTimerUI);
 
     // The overlay is marked successful first and the timer displays refreshed last, whatever
-    // the presentation.
+    // the presentation, but for a refusal: it only sounds the error, and the dictation's own
+    // failure puts its message on the pill.
     void apply(const TimeCommandPresentation& presentation) const;
 
     const Operations& operations() const { return operations_; }

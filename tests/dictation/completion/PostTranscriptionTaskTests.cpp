@@ -1024,6 +1024,60 @@ TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothin
     EXPECT_TRUE(logs.contains(QStringLiteral("Polish SKIPPED - polishLevel=medium, rawText.isEmpty=false, rawText.count=27")));
 }
 
+// A time command the coordinator refuses (a reminder not set) ends the dictation as a failure that
+// says why, with that text in history and nothing pasted; one carried out ends it as a success.
+TEST_F(PostTranscriptionTaskTest, ARefusedTimeCommandEndsTheDictationAsAFailureThatSaysWhy)
+{
+    TimeCommandCoordinator::Operations timers;  // the store refuses every reminder
+    timers.startCountdown = [](double, const std::optional<QString>&) { return QStringLiteral("Countdown started: 01:00"); };
+    const TimeCommandCoordinator coordinator(timers);
+    const Date due = Date::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(3600));
+    const struct {
+        const char* name;
+        std::optional<CountdownTimerIntent> countdown;
+        std::optional<ReminderIntent> reminder;
+        const char* finalStart;
+        bool refused;
+    } cases[] = {
+        {"a repeat no reminder keeps", std::nullopt,
+         ReminderIntent{QStringLiteral("stand up"), due, std::nullopt, std::nullopt, QStringLiteral("every weekday")},
+         "Reminder not set: a reminder repeats every day or every week", true},
+        {"a time that does not read", std::nullopt,
+         ReminderIntent{QStringLiteral("book the dentist"), due, std::nullopt, QStringLiteral("next week")},
+         "Reminder not set: I couldn't read the time", true},
+        {"a reminder the store refuses", std::nullopt, ReminderIntent{QStringLiteral("stand up"), due},
+         "Reminder not saved: it could not be stored.", true},
+        {"a countdown", CountdownTimerIntent{60}, std::nullopt, "Countdown started: 01:00", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        PostTranscriptionTaskRequest request = local.request();
+        request.routing.countdownIntent = c.countdown;
+        request.routing.reminderIntent = c.reminder;
+        request.routing.hasReminderIntent = c.reminder.has_value();
+        PostTranscriptionTask task = local.task();
+        PostTranscriptionTask::Operations ops = task.operations();
+        ops.executeTimeCommand = [&coordinator](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
+                                                std::optional<TimerIntent> timer) {
+            return coordinator.executeFirst(std::move(countdown), std::move(reminder), std::move(timer));
+        };
+        auto running = PostTranscriptionTask(ops).run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+
+        const QStringList history = local.journal.filter(QStringLiteral("history-text("));
+        ASSERT_EQ(history.size(), 1) << local.journal.join(" | ").toStdString();
+        const QString finalText = history.first().mid(13).chopped(1);
+        EXPECT_TRUE(finalText.startsWith(QString::fromUtf8(c.finalStart))) << finalText.toStdString();
+        EXPECT_EQ(local.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(!c.refused)});
+        EXPECT_EQ(local.messages, std::vector<std::optional<QString>>{c.refused ? std::optional(finalText) : std::nullopt});
+        EXPECT_TRUE(local.injections.empty());
+    }
+}
+
 TEST_F(PostTranscriptionTaskTest, TheSkipRoadWritesNothingAfterACancelOrAnAccountSwitch)
 {
     for (const bool cancelled : {true, false}) {

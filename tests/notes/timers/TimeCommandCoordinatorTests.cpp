@@ -363,8 +363,8 @@ TEST(TimeCommandEffectPresenter, EachPresentationAppliesItsEffectsInOrder)
     } cases[] = {
         {TimeCommandPresentation::toast("No active timer"),
          {"markOverlaySuccess", "showToast No active timer", "refreshWorkTimerUI"}},
-        {TimeCommandPresentation::refusal("Reminder not set"),
-         {"markOverlaySuccess", "playError", "showToast Reminder not set", "refreshWorkTimerUI"}},
+        // Nothing was done: no success look, and the dictation's failure shows the message.
+        {TimeCommandPresentation::refusal("Reminder not set"), {"playError", "refreshWorkTimerUI"}},
         {TimeCommandPresentation::reminderPreview("stretch"),
          {"markOverlaySuccess", "playNoteSaved", "showReminderPreview stretch 4s open=1", "cancelNotch 1",
           "refreshWorkTimerUI"}},
