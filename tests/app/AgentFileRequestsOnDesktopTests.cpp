@@ -9,9 +9,10 @@
 // language model is asked: the fake backend has no answer to give.
 //
 // Typed in the assistant chat, the same kind of request reaches the application's agent runtime
-// (npm, `node`), whose model turns the loopback backend scripts: a move it proposes waits as a
-// card that says nothing moved until the user's Run, and a listing of Documents names its files
-// once each, grouped by kind, without a failure that did not happen or a Mac word.
+// (npm, `node`), whose model turns the loopback backend scripts: a move, a new folder or an undo
+// it proposes waits as a card that names it and says nothing was done until the user's click on
+// its button; then the disk changes and the reply says what was done. A listing of Documents
+// names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
 #include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
