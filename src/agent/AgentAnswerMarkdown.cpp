@@ -344,6 +344,12 @@ QString AgentResultParser::compactMarkdownIfNeeded(const QString& markdown, cons
         const qint64 moved = fileExecutionReceipt->movedCount;
         if (moved > 0)
             return QStringLiteral("Finished organizing %1 and moved %2 item%3.").arg(label, QString::number(moved), answerPlural(moved));
+        // A change that made folders and moved nothing did change something: it says what.
+        const QStringList& made = fileExecutionReceipt->createdFolders;
+        if (made.size() == 1)
+            return QStringLiteral("Created the folder %1 in %2.").arg(made.constFirst(), label);
+        if (!made.isEmpty())
+            return QStringLiteral("Created %1 folders in %2.").arg(QString::number(made.size()), label);
         return QStringLiteral("No files moved in %1.").arg(label);
     }
     if (filePlan)

@@ -96,6 +96,8 @@ AgentExecutionContext agentExecutionContext(const AssistantActionRequest& reques
     const QString destination = payload.value(QStringLiteral("confirmedDestinationPath"));
     if (context.confirmedActionId && !source.isEmpty() && !destination.isEmpty())
         context.confirmedMove = std::pair(source, destination);
+    if (const QString target = payload.value(QStringLiteral("confirmedTarget")); context.confirmedActionId && !target.isEmpty())
+        context.confirmedTarget = target;
     return context;
 }
 

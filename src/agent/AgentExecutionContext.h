@@ -29,6 +29,9 @@ struct AgentExecutionContext {
     // The move the confirmed card showed, from "confirmedSourcePath" and "confirmedDestinationPath"
     // (both given, with a confirmed id); the only move the confirmation lets run.
     std::optional<std::pair<QString, QString>> confirmedMove;
+    // What else the confirmed card named, from "confirmedTarget" (with a confirmed id): the new
+    // folder's path, the undo record's id; the only one of those the confirmation lets run.
+    std::optional<QString> confirmedTarget;
 };
 
 namespace AgentExecutionChecks {

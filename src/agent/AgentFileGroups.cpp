@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -105,6 +106,16 @@ bool fileGroupsOnlyProposes(const AgentStep& result)
 QString fileGroupsStepText(const AgentStep& step)
 {
     return step.toolArguments.value_or(step.toolResultContent.value_or(QString()));
+}
+
+// The paths a step names: its JSON "path" whole (a name may hold spaces), else those its text
+// holds.
+QStringList fileGroupsNamedPaths(const QString& text)
+{
+    const QJsonValue path = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("path"));
+    if (path.isString() && path.toString().startsWith(QLatin1Char('/')))
+        return {path.toString()};
+    return AgentResultParser::extractPaths(text);
 }
 
 QStringList fileGroupsSortedUnique(QStringList list)
@@ -356,6 +367,7 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
     }
 
     AssistantAgentFileExecutionReceiptPayload receipt;
+    bool undidWithoutMoving = false;
     receipt.targetRootPath = fileOperation->targetRootPath.value_or(QStringLiteral("selected folder"));
     receipt.strategy = fileOperation->organizationStrategy;
     for (const FileGroupsToolRun& run : runs) {
@@ -380,16 +392,33 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
         const AgentStep& named = run.call ? *run.call : *run.result;
         const QString name = named.toolName.value_or(run.result->toolName.value_or(QString())).toLower();
         const QStringList paths = AgentResultParser::extractPaths(fileGroupsStepText(named));
-        if (fileGroupsContainsAny(name, {"mkdir", "create_dir", "create_directory", "make_directory"})) {
-            QStringList folders = paths;
-            if (run.call)
-                folders.append(AgentResultParser::extractPaths(fileGroupsStepText(*run.result)));
+        // The runtime's own tool for a new folder is named for what it makes.
+        if (fileGroupsContainsAny(name, {"mkdir", "create_dir", "create_directory", "make_directory", "create_folder"})) {
+            QStringList folders;
+            for (const AgentStep* step : {run.call, run.result})
+                if (step)
+                    folders.append(fileGroupsNamedPaths(fileGroupsStepText(*step)));
             for (const QString& path : folders)
                 receipt.createdFolders.append(AgentResultPaths::lastComponent(path));
         }
         if (name.contains(QLatin1String("move")))
             receipt.movedCount += paths.size() >= 2 ? paths.size() / 2 : 1;
+        // An undo moved back what its result says it put back, each item once.
+        else if (name.contains(QLatin1String("undo")) && run.result->toolResultContent) {
+            const qsizetype restored = QJsonDocument::fromJson(run.result->toolResultContent->toUtf8())
+                                           .object()
+                                           .value(QStringLiteral("restored"))
+                                           .toArray()
+                                           .size();
+            receipt.movedCount += restored;
+            undidWithoutMoving = undidWithoutMoving || restored == 0;
+        }
     }
+    // An undo that only took folders away changed something no receipt line tells ("no files
+    // moved" would be untrue): its answer, the application's own sentence, says what it did.
+    if (undidWithoutMoving && receipt.movedCount == 0 && receipt.createdFolders.isEmpty() && receipt.renamedItems.isEmpty()
+        && receipt.skippedItems.isEmpty() && receipt.needsAttention.isEmpty())
+        return std::nullopt;
     receipt.createdFolders = fileGroupsSortedUnique(receipt.createdFolders);
     receipt.renamedItems = fileGroupsSortedUnique(receipt.renamedItems);
     receipt.skippedItems = fileGroupsSortedUnique(receipt.skippedItems);

@@ -1,5 +1,7 @@
 #include "agent/AgentLoopbackRoutes.h"
 
+#include "agent/NativeToolDispatcher.h"
+
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -140,17 +142,59 @@ std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchItem(const QJson
     return item;
 }
 
-AgentLoopbackResponse AgentLoopbackRoutes::filesCreateFolder(const AgentLoopbackRequest& request) const
+namespace {
+
+// The native file tools, in the user's home and nothing else: the routes make and undo changes,
+// and open, search or ask nothing.
+NativeToolDispatcher::Environment fileToolsAt(const QString& home)
+{
+    NativeToolDispatcher::Environment tools;
+    tools.home = home;
+    return tools;
+}
+
+// The user's click on the card was the question: the tool asks nothing again.
+NativeToolDispatcher::ConfirmationHandler alreadyConfirmed()
+{
+    return [](QString) -> QCoro::Task<bool> { co_return true; };
+}
+
+}  // namespace
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesCreateFolder(AgentLoopbackRequest request) const
 {
     const std::optional<QString> path = request.bodyText(QStringLiteral("path"));
     if (!path)
-        return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'path' field"));
-    if (auto refused = confirmationMissing(request, createFolderTools()))
-        return *refused;
-    const auto created = workspace_.createFolder(*path);
-    if (!created)
-        return AgentLoopbackResponse::error(400, created.error());
-    return {201, created.value()};
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'path' field"));
+    // Only the folder the user's card named is made, and only once.
+    const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
+    if (!userRequests_.takeConfirmedTarget(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, createFolderTools(),
+                                           *path))
+        co_return confirmationRefusal();
+    const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
+    if (!store)
+        co_return unavailable(QStringLiteral("The file tools"));
+    const auto folder = workspace_.resolvePath(*path, TuskelAgentWorkspace::Access::write);
+    if (!folder)
+        co_return AgentLoopbackResponse::error(400, folder.error());
+    const QFileInfo target(folder.value().resolved);
+    // The native tool makes it (one folder, in a folder that is there), checks it and keeps it for
+    // undo; the card was the question, so it asks nothing again.
+    AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
+    plan.operation = QStringLiteral("create_folder");
+    plan.entities = {target.fileName()};
+    plan.targetRoots = {target.path()};
+    const NativeToolDispatcher tools(fileToolsAt(home_));
+    const QString asked = QStringLiteral("create the folder ") + target.fileName();
+    const NativeToolDispatcher::ConfirmationHandler confirmed = alreadyConfirmed();
+    const NativeToolDispatcher::Dispatched made = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed);
+    if (made.task.lifecycle != TaskLifecycle::done)
+        co_return AgentLoopbackResponse::error(400, made.response);
+    co_return AgentLoopbackResponse{201, {{QStringLiteral("success"), true},
+                                          {QStringLiteral("path"), made.task.resolvedPaths.value(0, target.filePath())},
+                                          {QStringLiteral("workspaceRoot"), workspace_.workspaceRoot()},
+                                          {QStringLiteral("message"), made.response}}};
 }
 
 AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest& request) const
@@ -169,7 +213,83 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest&
     const auto moved = workspace_.moveItem(*source, *destination);
     if (!moved)
         return AgentLoopbackResponse::error(400, moved.error());
+    // Kept as the native tools keep a move, so that "undo that" puts it back.
+    if (const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr) {
+        TaskState state = TaskState::make(QStringLiteral("move ") + *source);
+        state.resolvedToolName = QStringLiteral("move_files");
+        const QString from = moved.value().value(QStringLiteral("sourcePath")).toString();
+        const QString to = moved.value().value(QStringLiteral("destinationPath")).toString();
+        state.resolvedPaths = {to};
+        state.successCount = 1;
+        state.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+        state.advance(TaskLifecycle::done);
+        store->save(state);
+    }
     return {200, moved.value()};
+}
+
+namespace {
+
+QString undoTaskText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// What an undo record puts back: each item from where it is now to where it was.
+QJsonArray undoMoves(const TaskUndoAction& undo)
+{
+    QJsonArray moves;
+    for (qsizetype i = 0; i < undo.sourcePaths.size() && i < undo.targetPaths.size(); ++i)
+        moves.append(QJsonObject{{QStringLiteral("sourcePath"), undo.targetPaths.at(i)},
+                                 {QStringLiteral("destinationPath"), undo.sourcePaths.at(i)}});
+    return moves;
+}
+
+}  // namespace
+
+AgentLoopbackResponse AgentLoopbackRoutes::filesUndoable() const
+{
+    const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
+    if (!store)
+        return unavailable(QStringLiteral("The file tools"));
+    const std::optional<TaskState> last = store->lastUndoable();
+    if (!last || !last->undoAction)
+        return AgentLoopbackResponse::error(404, QStringLiteral("No undoable file action found."));
+    return {200, {{QStringLiteral("taskId"), undoTaskText(last->id)},
+                  {QStringLiteral("toolName"), last->undoAction->toolName},
+                  {QStringLiteral("moves"), undoMoves(*last->undoAction)},
+                  {QStringLiteral("removesFolders"), QJsonArray::fromStringList(last->undoAction->createdFolders)}}};
+}
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackRequest request) const
+{
+    const std::optional<QString> taskId = request.bodyText(QStringLiteral("taskId"));
+    if (!taskId)
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'taskId' field"));
+    // Only the undo the user's card showed runs, and only while it is still the newest change.
+    const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
+    if (!userRequests_.takeConfirmedTarget(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, undoTools(), *taskId))
+        co_return confirmationRefusal();
+    const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
+    if (!store)
+        co_return unavailable(QStringLiteral("The file tools"));
+    const std::optional<TaskState> last = store->lastUndoable();
+    if (!last || !last->undoAction || undoTaskText(last->id) != *taskId)
+        co_return AgentLoopbackResponse::error(409, QStringLiteral("Another file change came after the one shown; nothing was undone."));
+    AgentVoiceControlPlan plan;
+    plan.intent = QStringLiteral("manageFiles");
+    plan.operation = QStringLiteral("undo_last_action");
+    const NativeToolDispatcher tools(fileToolsAt(home_));
+    const QString asked = QStringLiteral("undo that");
+    const NativeToolDispatcher::ConfirmationHandler confirmed = alreadyConfirmed();
+    const NativeToolDispatcher::Dispatched undone = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed);
+    if (undone.task.lifecycle != TaskLifecycle::done)
+        co_return AgentLoopbackResponse::error(400, undone.response);
+    QStringList removed;
+    for (const QString& folder : last->undoAction->createdFolders)
+        if (!QFileInfo::exists(folder))
+            removed.append(folder);
+    co_return AgentLoopbackResponse{200, {{QStringLiteral("success"), true},
+                                          {QStringLiteral("message"), undone.response},
+                                          {QStringLiteral("restored"), undoMoves(*last->undoAction)},
+                                          {QStringLiteral("removedFolders"), QJsonArray::fromStringList(removed)}}};
 }
 
 }  // namespace ploxen

@@ -106,9 +106,13 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
     if (post && p == QLatin1String("/agent/images/ocr"))
         co_return co_await imageOCR(std::move(request));
     if (post && p == QLatin1String("/agent/files/create-folder"))
-        co_return filesCreateFolder(request);
+        co_return co_await filesCreateFolder(std::move(request));
     if (post && p == QLatin1String("/agent/files/move"))
         co_return filesMove(request);
+    if (get && p == QLatin1String("/agent/files/undo"))
+        co_return filesUndoable();
+    if (post && p == QLatin1String("/agent/files/undo"))
+        co_return co_await filesUndo(std::move(request));
     if (get && p == QLatin1String("/notes/list"))
         co_return notesList(request);
     if (post && p == QLatin1String("/notes/create"))
@@ -351,6 +355,12 @@ const QSet<QString>& AgentLoopbackRoutes::moveTools()
 const QSet<QString>& AgentLoopbackRoutes::createFolderTools()
 {
     static const QSet<QString> tools{QStringLiteral("create_folder")};
+    return tools;
+}
+
+const QSet<QString>& AgentLoopbackRoutes::undoTools()
+{
+    static const QSet<QString> tools{QStringLiteral("undo_file_operation")};
     return tools;
 }
 

@@ -6,12 +6,15 @@
 // operation left unbound answers 503 and logs that it is unavailable. Files go through the agent
 // workspace (`TuskelAgentWorkspace`: reads and writes in its roots, links resolved, hidden names
 // refused); a write
-// needs the action the user confirmed for its tool (`AgentLoopbackUserRequests`); the desktop is
-// read only while a user's request runs. Main thread.
+// needs the action the user confirmed for its tool (`AgentLoopbackUserRequests`), runs as the
+// application's own file tools run (a new folder is made by the native tool), and is kept in the
+// task records so that the user's undo, typed or spoken, takes it back; the desktop is read only
+// while a user's request runs. Main thread.
 
 #include "agent/AgentLoopbackServerParsing.h"
 #include "agent/AgentLoopbackUserRequests.h"
 #include "agent/AgentStep.h"
+#include "agent/TaskState.h"
 #include "agent/TuskelAgentWorkspace.h"
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/ActiveApplicationSnapshot.h"
@@ -87,6 +90,10 @@ public:
         std::function<QCoro::Task<Result<QString, ScreenTextCaptureError>>()> screenText;
         std::function<QCoro::Task<Result<QString, TextRecognitionError>>(QImage image)> recognizeImage;
         Clipboard* clipboard = nullptr;
+        // The signed-in account's task records, where the file changes are kept for undo. Unset:
+        // the create-folder and undo routes answer that they are unavailable, and moves are not
+        // kept.
+        std::function<std::shared_ptr<TaskStateStore>()> taskStates;
     };
 
     AgentLoopbackRoutes(Operations operations, TuskelAgentWorkspace workspace, QString home, AgentLoopbackUserRequests& userRequests,
@@ -97,6 +104,7 @@ public:
     // The tools whose confirmed card lets each write route run.
     static const QSet<QString>& moveTools();
     static const QSet<QString>& createFolderTools();
+    static const QSet<QString>& undoTools();
     static const QSet<QString>& clipboardWriteTools();
 
     // The file-search answer made from the first file-finding tool result among `steps`, or from
@@ -136,8 +144,12 @@ private:
 
     AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
     QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
-    AgentLoopbackResponse filesCreateFolder(const AgentLoopbackRequest& request) const;
+    QCoro::Task<AgentLoopbackResponse> filesCreateFolder(AgentLoopbackRequest request) const;
     AgentLoopbackResponse filesMove(const AgentLoopbackRequest& request) const;
+    // The newest change that can be undone (what goes back where, the folders it takes away), and
+    // its undo for the card the user confirmed.
+    AgentLoopbackResponse filesUndoable() const;
+    QCoro::Task<AgentLoopbackResponse> filesUndo(AgentLoopbackRequest request) const;
 
     AgentLoopbackResponse desktopContext() const;
     AgentLoopbackResponse desktopBrowserPage() const;

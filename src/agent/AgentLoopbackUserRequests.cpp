@@ -10,6 +10,7 @@ struct AgentLoopbackUserRequests::Scope::Entry {
     std::weak_ptr<State> owner;
     std::optional<QString> confirmedActionId;
     QList<AgentLoopbackUserRequests::ConfirmedMove> moves;  // not yet run
+    QStringList targets;                                    // not yet used
 };
 
 AgentLoopbackUserRequests::AgentLoopbackUserRequests() : state_(std::make_shared<State>()) {}
@@ -35,7 +36,7 @@ void AgentLoopbackUserRequests::Scope::end()
 }
 
 AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::optional<QString>& confirmedActionId,
-                                                                   QList<ConfirmedMove> moves)
+                                                                   QList<ConfirmedMove> moves, QStringList targets)
 {
     Scope scope;
     scope.entry_ = std::make_shared<Scope::Entry>();
@@ -43,6 +44,7 @@ AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::opt
     if (confirmedActionId && !confirmedActionId->trimmed().isEmpty())
         scope.entry_->confirmedActionId = confirmedActionId->trimmed();
     scope.entry_->moves = std::move(moves);
+    scope.entry_->targets = std::move(targets);
     state_->running.append(scope.entry_.get());
     return scope;
 }
@@ -94,6 +96,19 @@ bool AgentLoopbackUserRequests::takeConfirmedMove(const std::optional<QString>& 
     const ConfirmedMove wanted{source, destination};
     for (Scope::Entry* entry : state_->running) {
         if (entry->confirmedActionId == id && entry->moves.removeOne(wanted))
+            return true;
+    }
+    return false;
+}
+
+bool AgentLoopbackUserRequests::takeConfirmedTarget(const std::optional<QString>& actionId, const QSet<QString>& tools,
+                                                    const QString& target)
+{
+    if (!confirms(actionId, tools) || target.isEmpty())
+        return false;
+    const QString id = actionId->trimmed();
+    for (Scope::Entry* entry : state_->running) {
+        if (entry->confirmedActionId == id && entry->targets.removeOne(target))
             return true;
     }
     return false;

@@ -4,13 +4,15 @@
 // carries. The loopback API reads desktop context only while one runs, and performs a write only
 // for the action the user confirmed on its card, for the tool that card is about, while the
 // request carrying that confirmation runs: a runtime's own say-so ("confirmed": true) is not a
-// confirmation. A confirmed move also carries the paths its card showed, and only those run, each
+// confirmation. A confirmed move also carries the paths its card showed, a confirmed new folder or
+// undo what its card named (the folder's path, the undo record's id), and only those run, each
 // once. Whoever sends the user's request to the runtime holds a `Scope` for as long as it runs.
 // Main thread.
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -46,9 +48,10 @@ public:
     AgentLoopbackUserRequests();
 
     // A user's request begins; `confirmedActionId` is the id of the card the user confirmed for
-    // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>"), and the moves that
-    // card showed.
-    Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt, QList<ConfirmedMove> moves = {});
+    // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>"), with the moves and
+    // the other targets that card showed.
+    Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt, QList<ConfirmedMove> moves = {},
+                QStringList targets = {});
 
     bool isUserRequestRunning() const;
     // Whether `actionId` is the confirmed action of a running request and names one of `tools`
@@ -60,6 +63,10 @@ public:
     // `source` to `destination`, the paths compared exactly; true uses that move up.
     bool takeConfirmedMove(const std::optional<QString>& actionId, const QSet<QString>& tools, const QString& source,
                            const QString& destination);
+
+    // Whether `actionId` confirms (as `confirms` does for `tools`) a card that showed `target`,
+    // compared exactly; true uses it up.
+    bool takeConfirmedTarget(const std::optional<QString>& actionId, const QSet<QString>& tools, const QString& target);
 
     // The tool an id names (its text before the first ":"); none for an id of another form.
     static std::optional<QString> toolOf(const QString& actionId);

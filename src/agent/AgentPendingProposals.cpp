@@ -23,6 +23,8 @@ const QString kSelectedNextActionId = QStringLiteral("selectedNextActionId");
 // The move a card shows, kept with its confirmation: the application runs only that move.
 const QString kConfirmedSourcePath = QStringLiteral("confirmedSourcePath");
 const QString kConfirmedDestinationPath = QStringLiteral("confirmedDestinationPath");
+// What else a card names for its confirmation: a new folder's path, an undo record's id.
+const QString kConfirmedTarget = QStringLiteral("confirmedTarget");
 
 QString strategyText(AssistantFileOrganizationStrategy strategy)
 {
@@ -180,6 +182,7 @@ void bindShownMove(QMap<QString, QString>& payload, const QString& from, const Q
 {
     payload.remove(kConfirmedSourcePath);
     payload.remove(kConfirmedDestinationPath);
+    payload.remove(kConfirmedTarget);
     if (from.isEmpty() || to.isEmpty())
         return;
     payload.insert(kConfirmedSourcePath, from);
@@ -295,6 +298,74 @@ std::optional<Proposal> structuredPendingProposalPayload(const AssistantActionRe
     return Proposal{query, workflowTitle(structured.workflow, selected), lines.join(QLatin1Char('\n')), payload, operation, eligible};
 }
 
+namespace {
+
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+}
+
+// What one runtime change shows on its card: title, button, the lines, what the confirmation
+// binds (the move's paths, or the new folder's path or the undo record's id), and the folder the
+// change lands in, which its receipt reports once the user's click has it carried out.
+struct RuntimeChange {
+    QString title;
+    QString label;
+    QStringList lines;
+    QString from;
+    QString to;
+    QString target;
+    QString landsIn;
+};
+
+RuntimeChange runtimeChangeOf(const QString& tool, const QJsonObject& object)
+{
+    RuntimeChange change;
+    if (tool == QLatin1String("create_folder")) {
+        change.title = QStringLiteral("Create folder");
+        change.label = QStringLiteral("Create folder");
+        change.target = object.value(QStringLiteral("path")).toString();
+        if (!change.target.isEmpty())
+            change.lines.append(QStringLiteral("New folder: ") + change.target);
+        change.landsIn = parentOf(change.target);
+        return change;
+    }
+    if (tool == QLatin1String("undo_file_operation")) {
+        change.title = QStringLiteral("Undo file action");
+        change.label = QStringLiteral("Undo");
+        change.target = object.value(QStringLiteral("taskId")).toString();
+        for (const QJsonValue& value : object.value(QStringLiteral("moves")).toArray()) {
+            const QJsonObject move = value.toObject();
+            const QString back = move.value(QStringLiteral("destinationPath")).toString();
+            change.lines.append(QStringLiteral("From: ") + move.value(QStringLiteral("sourcePath")).toString());
+            change.lines.append(QStringLiteral("To: ") + back);
+            if (change.landsIn.isEmpty())
+                change.landsIn = parentOf(back);
+        }
+        for (const QJsonValue& folder : object.value(QStringLiteral("removesFolders")).toArray()) {
+            change.lines.append(QStringLiteral("Remove the folder (when empty): ") + folder.toString());
+            if (change.landsIn.isEmpty())
+                change.landsIn = parentOf(folder.toString());
+        }
+        return change;
+    }
+    const bool isMove = tool == QLatin1String("move_file");
+    change.title = isMove ? QStringLiteral("Move file") : QStringLiteral("Confirm change");
+    change.label = isMove ? QStringLiteral("Move") : QStringLiteral("Confirm");
+    change.from = object.value(QStringLiteral("sourcePath")).toString();
+    change.to = object.value(QStringLiteral("destinationPath")).toString();
+    if (!change.from.isEmpty())
+        change.lines.append(QStringLiteral("From: ") + change.from);
+    if (!change.to.isEmpty())
+        change.lines.append(QStringLiteral("To: ") + change.to);
+    if (isMove)
+        change.landsIn = parentOf(change.to);
+    return change;
+}
+
+}  // namespace
+
 std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest& request, const QString& query,
                                                     const QList<AgentStep>& steps)
 {
@@ -302,30 +373,26 @@ std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest
         const auto asked = confirmationRequestOf(step);
         if (!asked)
             continue;
-        const std::optional<QString> id = asked->id;
-        const QJsonObject& object = asked->output;
-        const auto parts = AssistantRuntimeConfirmationActionID::parts(*id);
-        const bool isMove = parts && parts->tool == QLatin1String("move_file");
-        QStringList lines;
-        const QString from = object.value(QStringLiteral("sourcePath")).toString();
-        const QString to = object.value(QStringLiteral("destinationPath")).toString();
-        if (!from.isEmpty())
-            lines.append(QStringLiteral("From: ") + from);
-        if (!to.isEmpty())
-            lines.append(QStringLiteral("To: ") + to);
+        const QString& id = asked->id;
+        const auto parts = AssistantRuntimeConfirmationActionID::parts(id);
+        const RuntimeChange change = runtimeChangeOf(parts ? parts->tool : QString(), asked->output);
         Action confirm;
-        confirm.id = *id;
-        confirm.label = isMove ? QStringLiteral("Move") : QStringLiteral("Confirm");
+        confirm.id = id;
+        confirm.label = change.label;
         confirm.kind = ActionKind::confirm;
         confirm.style = AssistantAgentStructuredNextActionStyle::primary;
-        confirm.payload.insert(kConfirmedActionId, *id);
+        confirm.payload.insert(kConfirmedActionId, id);
         QMap<QString, QString> payload = request.payload;
         payload.insert(QStringLiteral("query"), query);
-        payload.insert(kConfirmedActionId, *id);
+        payload.insert(kConfirmedActionId, id);
         payload.insert(kSelectedNextActionId, confirm.id);
-        bindShownMove(payload, from, to);
-        return Proposal{query, isMove ? QStringLiteral("Move file") : QStringLiteral("Confirm change"), lines.join(QLatin1Char('\n')),
-                        payload, std::nullopt, {confirm}};
+        bindShownMove(payload, change.from, change.to);
+        if (!change.target.isEmpty())
+            payload.insert(kConfirmedTarget, change.target);
+        std::optional<AssistantFileOperationContext> operation;
+        if (!change.landsIn.isEmpty())
+            operation = executeOperation(change.landsIn, std::nullopt, request.fileOperation);
+        return Proposal{query, change.title, change.lines.join(QLatin1Char('\n')), payload, operation, {confirm}};
     }
     return std::nullopt;
 }

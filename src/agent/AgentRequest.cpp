@@ -56,9 +56,14 @@ QString workspaceRoot(const AgentVoiceControlPlan& plan, const QString& home)
 
 QString permissionScope(const AgentVoiceControlPlan& plan)
 {
-    static const QStringList changing{QStringLiteral("move"),     QStringLiteral("rename"), QStringLiteral("write"),
-                                      QStringLiteral("edit"),     QStringLiteral("delete"), QStringLiteral("organize"),
-                                      QStringLiteral("run_command")};
+    // Also the planner's own words for the changes its plans name (a new folder, a copy into a
+    // folder, an organising, the undo of the last change): each is still only proposed, and waits
+    // for the user's click.
+    static const QStringList changing{QStringLiteral("move"),          QStringLiteral("rename"),        QStringLiteral("write"),
+                                      QStringLiteral("edit"),          QStringLiteral("delete"),        QStringLiteral("organize"),
+                                      QStringLiteral("run_command"),   QStringLiteral("create_folder"), QStringLiteral("copy"),
+                                      QStringLiteral("copy_to_folder"), QStringLiteral("organize_folder"),
+                                      QStringLiteral("undo_last_action")};
     return changing.contains(plan.operation.value_or(QString()).toLower()) ? QStringLiteral("confirmation_required")
                                                                             : QStringLiteral("read_only");
 }

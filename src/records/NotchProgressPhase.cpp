@@ -50,6 +50,9 @@ const ToolRow kToolRows[] = {
     {{"batch_move_files", "move_file"}, "file move"},
     {{"rename_file"}, "file rename"},
     {{"write_file"}, "file edit"},
+    // The agent's other file changes, named in the reply as the rows above name theirs.
+    {{"create_folder"}, "folder create"},
+    {{"undo_file_operation"}, "file undo"},
     {{"read_document"}, "document read"},
     {{"summarize_document"}, "document summary"},
     {{"summarize_notes"}, "notes summary"},

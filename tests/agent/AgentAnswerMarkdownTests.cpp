@@ -90,6 +90,23 @@ TEST(AgentAnswerMarkdown, SummaryIsTheFirstSentenceOrACut)
     EXPECT_EQ(AgentResultParser::shortenedSummary(dotted), QStringLiteral("v1.2") + QString(200, QLatin1Char('c')) + QStringLiteral("!"));
 }
 
+// A change that made folders and moved nothing says what it made, not that nothing moved.
+TEST(AgentAnswerMarkdown, AReceiptOfNewFoldersSaysWhatItMade)
+{
+    AssistantAgentFileExecutionReceiptPayload receipt;
+    receipt.targetRootPath = QStringLiteral("/home/me/Documents");
+    const auto compact = [](const AssistantAgentFileExecutionReceiptPayload& r) {
+        return AgentResultParser::compactMarkdownIfNeeded(QStringLiteral("Created the folder /home/me/Documents/Trips."), std::nullopt, {}, {},
+                                                          std::nullopt, r, false);
+    };
+    receipt.createdFolders = {QStringLiteral("Trips")};
+    EXPECT_EQ(compact(receipt), QStringLiteral("Created the folder Trips in your Documents folder."));
+    receipt.createdFolders = {QStringLiteral("A"), QStringLiteral("B")};
+    EXPECT_EQ(compact(receipt), QStringLiteral("Created 2 folders in your Documents folder."));
+    receipt.movedCount = 3;
+    EXPECT_EQ(compact(receipt), QStringLiteral("Finished organizing your Documents folder and moved 3 items."));
+}
+
 TEST(AgentAnswerMarkdown, FolderLabelsAndCompactionSentences)
 {
     EXPECT_EQ(AgentResultParser::humanFolderLabel(QStringLiteral("/home/me/Downloads/"), std::nullopt), QStringLiteral("your Downloads folder"));

@@ -101,6 +101,7 @@ TEST(AgentDisplayResult, WriteToolsAreKnownByName)
     };
     for (const Row& row : {Row{AgentStepKind::toolCall, QStringLiteral("Local_File_Create_Folder"), true},
                            Row{AgentStepKind::toolCall, QStringLiteral("batch_move_files"), true},
+                           Row{AgentStepKind::toolCall, QStringLiteral("undo_file_operation"), true},
                            Row{AgentStepKind::toolCall, QStringLiteral("read_file"), false},
                            Row{AgentStepKind::toolCall, std::nullopt, false},
                            Row{AgentStepKind::toolResult, QStringLiteral("write_file"), false}})

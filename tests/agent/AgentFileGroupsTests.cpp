@@ -154,6 +154,46 @@ TEST(AgentFileGroups, PlanNamesOneDestinationPerGroupOnlyWhilePlanning)
     EXPECT_FALSE(AgentResultParser::buildFilePlan({group}, groupsContext(AssistantFileOperationMode::plan)));
 }
 
+// The runtime's own changes, once the user confirmed them: a new folder it made, and an undo that
+// put two files back and took a folder away (made by the earlier change, not by this one).
+TEST(AgentFileGroups, ReceiptReadsTheRuntimesNewFolderAndWhatItsUndoPutBack)
+{
+    using K = AgentStepKind;
+    const QString confirmed = QStringLiteral(R"({"confirmedActionId":"x"})");
+    const QList<AgentStep> made{
+        groupsStep(K::toolCall, "create_folder", confirmed),
+        groupsStep(K::toolResult, "create_folder", QStringLiteral(R"({"status":"done","path":"/tmp/out/Harbour Bills"})")),
+    };
+    const auto folder = AgentResultParser::buildExecutionReceipt(made, groupsContext(AssistantFileOperationMode::execute));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->createdFolders, QStringList{QStringLiteral("Harbour Bills")});
+    EXPECT_EQ(folder->movedCount, 0);
+    const QList<AgentStep> proposed{
+        groupsStep(K::toolCall, "create_folder", QStringLiteral(R"({"path":"/tmp/out/Later"})")),
+        groupsStep(K::toolResult, "create_folder",
+                   QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"path":"/tmp/out/Later"})")),
+    };
+    EXPECT_EQ(AgentResultParser::buildExecutionReceipt(proposed, groupsContext(AssistantFileOperationMode::execute))->createdFolders,
+              QStringList());
+
+    const QList<AgentStep> undone{
+        groupsStep(K::toolCall, "undo_file_operation", confirmed),
+        groupsStep(K::toolResult, "undo_file_operation",
+                   QStringLiteral(R"({"status":"done","restored":[{"sourcePath":"/tmp/out/PDFs/a.pdf","destinationPath":"/tmp/in/a.pdf"},)"
+                                  R"({"sourcePath":"/tmp/out/PDFs/b.pdf","destinationPath":"/tmp/in/b.pdf"}],"removedFolders":["/tmp/out/PDFs"]})")),
+    };
+    const auto back = AgentResultParser::buildExecutionReceipt(undone, groupsContext(AssistantFileOperationMode::execute));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->movedCount, 2);
+    EXPECT_EQ(back->createdFolders, QStringList());
+    // An undo that only took a folder away: no receipt to say "no files moved"; its answer says it.
+    const QList<AgentStep> folderGone{
+        groupsStep(K::toolCall, "undo_file_operation", confirmed),
+        groupsStep(K::toolResult, "undo_file_operation", QStringLiteral(R"({"status":"done","restored":[],"removedFolders":["/tmp/out/Trips"]})")),
+    };
+    EXPECT_FALSE(AgentResultParser::buildExecutionReceipt(folderGone, groupsContext(AssistantFileOperationMode::execute)));
+}
+
 TEST(AgentFileGroups, ReceiptCountsEachMoveOnceAndNeverAFailedOne)
 {
     using K = AgentStepKind;

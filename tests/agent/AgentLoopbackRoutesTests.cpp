@@ -70,6 +70,7 @@ protected:
                 .windowTitle = QStringLiteral("draft.txt"), .source = QStringLiteral("preferred_external_app")});
         };
         ops.recognizeImage = [](QImage) -> QCoro::Task<Result<QString, TextRecognitionError>> { co_return QStringLiteral("\n  Total 42\n\n"); };
+        ops.taskStates = [this] { return tasks; };
         clock.setWallNow(QDateTime(QDate(2025, 3, 1), QTime(14, 0), Qt::UTC));
     }
 
@@ -89,6 +90,7 @@ protected:
     test::VirtualTime time;
     VirtualClock clock;
     AgentLoopbackUserRequests userRequests;
+    std::shared_ptr<TaskStateStore> tasks = std::make_shared<TaskStateStore>(std::nullopt);
     InMemoryClipboard clipboard;
     AgentLoopbackRoutes::Operations ops;
     QList<NoteEntry> notes;
@@ -237,7 +239,7 @@ TEST_F(AgentLoopbackRoutesTest, FilesAreListedOnlyInsideTheAllowedRootsWithLinks
 
 TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningRequest)
 {
-    const QJsonObject folder{{"path", "~/Documents/Trips/2025"}, {"confirmedActionId", loopbackRoutesFolderId}};
+    const QJsonObject folder{{"path", "~/Documents/Trips"}, {"confirmedActionId", loopbackRoutesFolderId}};
     // A runtime's own word is nothing; neither is an id nobody confirmed, one for another tool, or
     // one whose request has ended.
     EXPECT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Trips"}, {"confirmed", true}}).status, 409);
@@ -248,12 +250,12 @@ TEST_F(AgentLoopbackRoutesTest, AWriteRunsOnlyForTheConfirmedActionOfARunningReq
                   409);
     }
     {
-        auto confirmed = userRequests.begin(loopbackRoutesFolderId);
+        auto confirmed = userRequests.begin(loopbackRoutesFolderId, {}, {"~/Documents/Trips"});
         const AgentLoopbackResponse created = call("POST", "/agent/files/create-folder", folder);
         EXPECT_EQ(created.status, 201);
-        EXPECT_EQ(created.body.value("path").toString(), QFileInfo(home()).canonicalFilePath() + "/Documents/Trips/2025");
+        EXPECT_EQ(created.body.value("path").toString(), QFileInfo(home()).canonicalFilePath() + "/Documents/Trips");
     }
-    EXPECT_TRUE(QFileInfo(home() + "/Documents/Trips/2025").isDir());
+    EXPECT_TRUE(QFileInfo(home() + "/Documents/Trips").isDir());
     EXPECT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Later"}, {"confirmedActionId", loopbackRoutesFolderId}}).status,
               409);
     EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/Later"));
@@ -293,10 +295,10 @@ TEST_F(AgentLoopbackRoutesTest, OverTheServerAWriteRunsOnlyAsItsConfirmedCardSho
     const QString shortFolderId = QStringLiteral("create_folder:abc");
     const std::pair<QString, QString> shown{"~/Downloads/a.txt", "~/Documents/a.txt"};
     auto confirmedMove = userRequests.begin(loopbackRoutesMoveId, {{shown.first, shown.second}});
-    auto confirmedFolder = userRequests.begin(loopbackRoutesFolderId);
+    auto confirmedFolder = userRequests.begin(loopbackRoutesFolderId, {}, {"~/Documents/Y"});
     // Ids that never came from a card's well-formed confirmation, held as if they had.
     auto shortMove = userRequests.begin(shortMoveId, {{"~/Downloads/b.txt", "~/Documents/b.txt"}});
-    auto shortFolder = userRequests.begin(shortFolderId);
+    auto shortFolder = userRequests.begin(shortFolderId, {}, {"~/Documents/S"});
     const auto move = [](const QString& from, const QString& to, const std::optional<QString>& id) {
         QJsonObject body{{"sourcePath", from}, {"destinationPath", to}};
         if (id)
@@ -321,14 +323,97 @@ TEST_F(AgentLoopbackRoutesTest, OverTheServerAWriteRunsOnlyAsItsConfirmedCardSho
         {"a folder under a short id", "/agent/files/create-folder", folder("~/Documents/S", shortFolderId), 409},
         {"the move the card showed", "/agent/files/move", move(shown.first, shown.second, loopbackRoutesMoveId), 200},
         {"that move a second time", "/agent/files/move", move(shown.first, shown.second, loopbackRoutesMoveId), 409},
+        {"a folder the card did not show", "/agent/files/create-folder", folder("~/Documents/Z", loopbackRoutesFolderId), 409},
         {"the confirmed folder", "/agent/files/create-folder", folder("~/Documents/Y", loopbackRoutesFolderId), 201},
+        {"that folder a second time", "/agent/files/create-folder", folder("~/Documents/Y", loopbackRoutesFolderId), 409},
     };
     for (const Row& row : rows)
         EXPECT_EQ(post(row.path, row.body), row.status) << row.what;
     EXPECT_TRUE(QFileInfo::exists(home() + "/Documents/a.txt"));
     EXPECT_TRUE(QFileInfo::exists(home() + "/Downloads/b.txt"));
-    for (const char* made : {"M", "N", "S"})
+    EXPECT_TRUE(QFileInfo(home() + "/Documents/Y").isDir());
+    for (const char* made : {"M", "N", "S", "Z"})
         EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/" + made)) << made;
+}
+
+// A move and a new folder made through the routes are kept as the native tools keep theirs: the
+// newest one is what an undo shows, and only the undo card the user confirmed for it takes it
+// back, while it is still the newest.
+TEST_F(AgentLoopbackRoutesTest, TheNewestChangeIsUndoneOnlyByTheConfirmedUndoOfIt)
+{
+    const QString undoId = QStringLiteral("undo_file_operation:") + QString(64, QLatin1Char('e'));
+    const QString root = QFileInfo(home()).canonicalFilePath();
+    loopbackRoutesTouch(home() + "/Downloads/a.txt", "the a bytes");
+    const auto undoWith = [&](const QString& taskId, const QString& confirmedId) {
+        return call("POST", "/agent/files/undo", {{"taskId", taskId}, {"confirmedActionId", confirmedId}});
+    };
+    EXPECT_EQ(call("GET", "/agent/files/undo").status, 404);
+    {
+        auto confirmed = userRequests.begin(loopbackRoutesMoveId, {{"~/Downloads/a.txt", "~/Documents/a.txt"}});
+        ASSERT_EQ(call("POST", "/agent/files/move", {{"sourcePath", "~/Downloads/a.txt"}, {"destinationPath", "~/Documents/a.txt"},
+                                                     {"confirmedActionId", loopbackRoutesMoveId}})
+                      .status,
+                  200);
+    }
+    const AgentLoopbackResponse shown = call("GET", "/agent/files/undo");
+    ASSERT_EQ(shown.status, 200);
+    const QString moveTask = shown.body.value("taskId").toString();
+    EXPECT_EQ(shown.body.value("moves").toArray(),
+              (QJsonArray{QJsonObject{{"sourcePath", root + "/Documents/a.txt"}, {"destinationPath", root + "/Downloads/a.txt"}}}));
+    EXPECT_EQ(shown.body.value("removesFolders").toArray(), QJsonArray());
+
+    // Nothing is undone on the runtime's word, under another card's id, or for a record the card
+    // did not show.
+    EXPECT_EQ(undoWith(moveTask, undoId).status, 409);
+    {
+        auto otherTool = userRequests.begin(loopbackRoutesMoveId, {}, {moveTask});
+        EXPECT_EQ(undoWith(moveTask, loopbackRoutesMoveId).status, 409);
+        auto otherRecord = userRequests.begin(undoId, {}, {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()});
+        EXPECT_EQ(undoWith(moveTask, undoId).status, 409);
+    }
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/a.txt"));
+
+    // A newer change (a new folder) comes between the card and the click: that card undoes nothing.
+    {
+        auto folder = userRequests.begin(loopbackRoutesFolderId, {}, {"~/Documents/Trips"});
+        ASSERT_EQ(call("POST", "/agent/files/create-folder", {{"path", "~/Documents/Trips"}, {"confirmedActionId", loopbackRoutesFolderId}})
+                      .status,
+                  201);
+    }
+    {
+        auto stale = userRequests.begin(undoId, {}, {moveTask});
+        EXPECT_EQ(undoWith(moveTask, undoId).status, 409);
+    }
+    EXPECT_TRUE(QFileInfo(home() + "/Documents/Trips").isDir());
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/a.txt"));
+
+    // The newest first: the folder goes, then the file comes back, whole.
+    const AgentLoopbackResponse folderShown = call("GET", "/agent/files/undo");
+    EXPECT_EQ(folderShown.body.value("moves").toArray(), QJsonArray());
+    EXPECT_EQ(folderShown.body.value("removesFolders").toArray(), (QJsonArray{root + "/Documents/Trips"}));
+    const QString folderTask = folderShown.body.value("taskId").toString();
+    {
+        auto confirmed = userRequests.begin(undoId, {}, {folderTask});
+        const AgentLoopbackResponse undone = undoWith(folderTask, undoId);
+        EXPECT_EQ(undone.status, 200);
+        EXPECT_EQ(undone.body.value("message").toString(), "Removed the folder Trips.");
+        EXPECT_EQ(undone.body.value("removedFolders").toArray(), (QJsonArray{root + "/Documents/Trips"}));
+        EXPECT_EQ(undoWith(folderTask, undoId).status, 409) << "the same card ran twice";
+    }
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Documents/Trips"));
+    EXPECT_EQ(call("GET", "/agent/files/undo").body.value("taskId").toString(), moveTask);
+    {
+        auto confirmed = userRequests.begin(undoId, {}, {moveTask});
+        const AgentLoopbackResponse undone = undoWith(moveTask, undoId);
+        EXPECT_EQ(undone.status, 200);
+        EXPECT_EQ(undone.body.value("message").toString(), "Undid last file action.");
+        EXPECT_EQ(undone.body.value("restored").toArray(), shown.body.value("moves").toArray());
+    }
+    EXPECT_FALSE(QFile::exists(home() + "/Documents/a.txt"));
+    QFile back(home() + "/Downloads/a.txt");
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "the a bytes");
+    EXPECT_EQ(call("GET", "/agent/files/undo").status, 404);
 }
 
 TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)

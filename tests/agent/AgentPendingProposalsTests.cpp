@@ -140,6 +140,65 @@ TEST(AgentPendingProposals, RuntimeProposalBecomesACardWithItsIssuedId)
                                         {proposalResult(moveProposalJson(QStringLiteral("move_file:") + QString(63, QLatin1Char('b'))))}));
 }
 
+// Each change the runtime proposes shows on its card what it changes, binds its confirmation to
+// that, and names the folder it lands in: what the reply after the user's click reports.
+TEST(AgentPendingProposals, EachRuntimeChangeCardNamesWhatItChangesAndTheFolderItLandsIn)
+{
+    const QString hex(64, QLatin1Char('d'));
+    struct Row {
+        const char* what;
+        QString tool;
+        QString shown;  // the tool result's own fields, after the confirmation's
+        QString title;
+        QString details;
+        std::optional<std::pair<QString, QString>> move;
+        std::optional<QString> target;
+        std::optional<QString> landsIn;
+    };
+    const QList<Row> rows{
+        {"a move", "move_file", R"("sourcePath":"/home/u/Downloads/a.pdf","destinationPath":"/home/u/Documents/a.pdf")", "Move file",
+         "From: /home/u/Downloads/a.pdf\nTo: /home/u/Documents/a.pdf", std::pair(QStringLiteral("/home/u/Downloads/a.pdf"),
+                                                                                 QStringLiteral("/home/u/Documents/a.pdf")),
+         std::nullopt, QStringLiteral("/home/u/Documents")},
+        {"a new folder", "create_folder", R"("path":"/home/u/Documents/Trips","name":"Trips")",
+         "Create folder", "New folder: /home/u/Documents/Trips", std::nullopt, QStringLiteral("/home/u/Documents/Trips"),
+         QStringLiteral("/home/u/Documents")},
+        {"an undo of a tidy", "undo_file_operation",
+         R"("taskId":"T1","moves":[{"sourcePath":"/home/u/Downloads/PDFs/a.pdf","destinationPath":"/home/u/Downloads/a.pdf"}],)"
+         R"("removesFolders":["/home/u/Downloads/PDFs"])",
+         "Undo file action",
+         "From: /home/u/Downloads/PDFs/a.pdf\nTo: /home/u/Downloads/a.pdf\nRemove the folder (when empty): /home/u/Downloads/PDFs",
+         std::nullopt, QStringLiteral("T1"), QStringLiteral("/home/u/Downloads")},
+        {"an undo of a new folder", "undo_file_operation", R"("taskId":"T2","moves":[],"removesFolders":["/home/u/Documents/Trips"])",
+         "Undo file action", "Remove the folder (when empty): /home/u/Documents/Trips", std::nullopt, QStringLiteral("T2"),
+         QStringLiteral("/home/u/Documents")},
+    };
+    for (const Row& row : rows) {
+        const QString id = row.tool + QLatin1Char(':') + hex;
+        const QString json = QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"%1","tool":"%2",%3})")
+                                 .arg(id, row.tool, row.shown);
+        const auto card = pendingProposalPayload(proposalRequest(), {}, QStringLiteral("q"), {proposalResult(json)});
+        ASSERT_TRUE(card) << row.what;
+        EXPECT_EQ(card->title, row.title) << row.what;
+        EXPECT_EQ(card->details, row.details) << row.what;
+        // The button the user clicks says what it does.
+        const QMap<QString, QString> buttons{{QStringLiteral("move_file"), QStringLiteral("Move")},
+                                             {QStringLiteral("create_folder"), QStringLiteral("Create folder")},
+                                             {QStringLiteral("undo_file_operation"), QStringLiteral("Undo")}};
+        ASSERT_EQ(card->nextActions.size(), 1) << row.what;
+        EXPECT_EQ(card->nextActions.constFirst().label, buttons.value(row.tool)) << row.what;
+        AssistantActionRequest confirming = proposalRequest();
+        confirming.payload = confirmationPayload(*card, std::nullopt);
+        const AgentExecutionContext context = AgentExecutionChecks::agentExecutionContext(confirming);
+        EXPECT_EQ(context.confirmedActionId, std::optional(id)) << row.what;
+        EXPECT_EQ(context.confirmedMove, row.move) << row.what;
+        EXPECT_EQ(context.confirmedTarget, row.target) << row.what;
+        EXPECT_EQ(card->fileOperation ? card->fileOperation->targetRootPath : std::nullopt, row.landsIn) << row.what;
+        if (card->fileOperation)
+            EXPECT_EQ(card->fileOperation->mode, AssistantFileOperationMode::execute) << row.what;
+    }
+}
+
 TEST(AgentPendingProposals, StructuredCardsTakeOnlyIdsTheRuntimeIssued)
 {
     const auto connector = [](const QString& id) {

@@ -1,5 +1,6 @@
 #include "agent/AgentProgress.h"
 
+#include "records/NotchProgressPhase.h"
 #include "support/AgentStepSample.h"
 
 #include <QDir>
@@ -192,4 +193,15 @@ TEST(AgentProgress, PayloadRowsFollowCallsAndTheirResults)
     EXPECT_FALSE(payload.taskFrame.has_value());
     EXPECT_FALSE(payload.fileOperationMode.has_value());
     EXPECT_EQ(AgentResultParser::progressPayload({}, {}, {}, std::nullopt, inspect).fileOperationMode, AssistantFileOperationMode::inspect);
+}
+
+// Every file change the agent can carry out is named in words in its reply, never by its tool.
+TEST(AgentProgress, FileChangesAreNamedInWords)
+{
+    const QList<std::pair<const char*, const char*>> rows{{"create_folder", "folder create"},
+                                                          {"local_file_create_folder", "folder create"},
+                                                          {"undo_file_operation", "file undo"},
+                                                          {"move_file", "file move"}};
+    for (const auto& [tool, words] : rows)
+        EXPECT_EQ(NotchProgressPhase::friendlyToolName(QString::fromLatin1(tool)), QString::fromLatin1(words)) << tool;
 }

@@ -511,6 +511,110 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
     }
 }
 
+// "folder|<path>" asks for a new folder, "undo" for the undo of the last change; a refusal comes
+// back to the model, which says so.
+TEST_F(AgentRuntimeLoop, ANewFolderAndAnUndoAreProposedAndRunOnlyWithTheirConfirmation)
+{
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (last.startsWith(QLatin1String("Result of")))
+            return answer(QStringLiteral("refused"));
+        if (last == QLatin1String("undo"))
+            return toolTurn("undo_file_operation", {});
+        return toolTurn("create_folder", {{QStringLiteral("path"), last.section(QLatin1Char('|'), 1)}});
+    });
+    const QString home = QDir(home_.path()).canonicalPath();
+    const QJsonObject putBack{{QStringLiteral("sourcePath"), home + QStringLiteral("/Documents/notes.txt")},
+                              {QStringLiteral("destinationPath"), home + QStringLiteral("/Desktop/notes.txt")}};
+    api_.route("GET", "/agent/files/undo",
+               ApiResponse::json(200, QJsonDocument(QJsonObject{{QStringLiteral("taskId"), QStringLiteral("TASK-1")},
+                                                                {QStringLiteral("moves"), QJsonArray{putBack}},
+                                                                {QStringLiteral("removesFolders"), QJsonArray()}})));
+    api_.route("POST", "/agent/files/create-folder",
+               ApiResponse::json(201, QByteArray(R"({"success":true,"message":"Created the folder Trips in Documents."})")));
+    api_.route("POST", "/agent/files/undo",
+               ApiResponse::json(200, QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                                                {QStringLiteral("message"), QStringLiteral("Undid last file action.")},
+                                                                {QStringLiteral("restored"), QJsonArray{putBack}}})));
+    startRuntime({home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+    const auto proposalOf = [](const AgentResult& result) {
+        for (const AgentStep& step : result.steps)
+            if (step.kind == AgentStepKind::toolResult && step.toolResultIsError != true)
+                return QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+        return QJsonObject();
+    };
+    const auto writes = [this](const QByteArray& path) {
+        QList<QJsonObject> out;
+        for (const test::RecordedRequest& request : api_.requests())
+            if (request.method == "POST" && request.path == path)
+                out << request.json().object();
+        return out;
+    };
+
+    const struct {
+        const char* name;
+        const char* path;
+        bool proposed;
+    } folderCases[] = {
+        {"a new name in a changed folder", "~/Documents/Trips", true},
+        {"a hidden name", "~/Documents/.trips", false},
+        {"a name already taken", "~/Documents/notes.txt", false},
+        {"inside a hidden folder", "~/.ssh/keys", false},
+        {"in a folder that is not there", "~/Documents/Later/Trips", false},
+        {"in the home itself, which is only read", "~/Trips", false},
+        {"outside the allowed folders", "/tmp/trips", false},
+    };
+    QString folderId;
+    for (const auto& c : folderCases) {
+        const AgentResult result = execute(agent, {QStringLiteral("folder|") + QString::fromLatin1(c.path)});
+        EXPECT_EQ(result.finalText.endsWith(QLatin1String("once you confirm.")), c.proposed) << c.name << ": " << result.finalText.toStdString();
+        if (c.proposed) {
+            const QJsonObject proposal = proposalOf(result);
+            folderId = proposal.value(QStringLiteral("confirmationId")).toString();
+            EXPECT_EQ(proposal.value(QStringLiteral("path")).toString(), home + QStringLiteral("/Documents/Trips"));
+            EXPECT_EQ(result.finalText, QStringLiteral("I can create the folder Trips in Documents once you confirm."));
+        }
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^create_folder:[0-9a-f]{64}$")).match(folderId).hasMatch()) << folderId.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Documents/Trips")));
+    EXPECT_TRUE(writes("/agent/files/create-folder").isEmpty()) << "a proposal made the folder before the user confirmed";
+
+    const AgentResult undoProposed = execute(agent, {QStringLiteral("undo")});
+    EXPECT_EQ(undoProposed.finalText, QStringLiteral("I can undo the last file change once you confirm."));
+    const QJsonObject undoProposal = proposalOf(undoProposed);
+    const QString undoId = undoProposal.value(QStringLiteral("confirmationId")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^undo_file_operation:[0-9a-f]{64}$")).match(undoId).hasMatch()) << undoId.toStdString();
+    EXPECT_EQ(undoProposal.value(QStringLiteral("taskId")).toString(), QStringLiteral("TASK-1"));
+    EXPECT_EQ(undoProposal.value(QStringLiteral("moves")).toArray(), QJsonArray{putBack});
+    EXPECT_TRUE(writes("/agent/files/undo").isEmpty()) << "a proposal undid before the user confirmed";
+
+    // A request whose plan only reads proposes neither.
+    for (const char* message : {"folder|~/Desktop/Trips", "undo"}) {
+        LocalAgentClient::Request readOnly{QString::fromLatin1(message)};
+        readOnly.voicePlan = AgentVoiceControlPlan{};
+        readOnly.voicePlan->operation = QStringLiteral("list");
+        EXPECT_EQ(execute(agent, readOnly).finalText, QStringLiteral("refused")) << message;
+    }
+
+    // Each confirmed once, through the application's route, which says what it did.
+    for (const QString& id : {folderId, undoId}) {
+        LocalAgentClient::Request confirmed{QString()};
+        confirmed.confirmedActionId = id;
+        const AgentResult done = execute(agent, confirmed);
+        EXPECT_EQ(done.finalText, id == folderId ? QStringLiteral("Created the folder Trips in Documents.") : QStringLiteral("Undid last file action."));
+        EXPECT_FALSE(execute(agent, confirmed).finalText.startsWith(QLatin1String(id == folderId ? "Created" : "Undid"))) << "ran twice";
+    }
+    const QList<QJsonObject> made = writes("/agent/files/create-folder");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].value(QStringLiteral("path")).toString(), home + QStringLiteral("/Documents/Trips"));
+    EXPECT_EQ(made[0].value(QStringLiteral("confirmedActionId")).toString(), folderId);
+    const QList<QJsonObject> undone = writes("/agent/files/undo");
+    ASSERT_EQ(undone.size(), 1);
+    EXPECT_EQ(undone[0].value(QStringLiteral("taskId")).toString(), QStringLiteral("TASK-1"));
+    EXPECT_EQ(undone[0].value(QStringLiteral("confirmedActionId")).toString(), undoId);
+}
+
 TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAfterEightToolCalls)
 {
     api_.route("POST", "/agent/web/search", ApiResponse::json(200, QByteArray(R"({"results":[{"title":"Sunny in Lisbon"}]})")));

@@ -9,9 +9,10 @@
 // language model is asked: the fake backend has no answer to give.
 //
 // Typed in the assistant chat, the same kind of request reaches the application's agent runtime
-// (npm, `node`), whose model turns the loopback backend scripts: a move it proposes waits as a
-// card that says nothing moved until the user's Run, and a listing of Documents names its files
-// once each, grouped by kind, without a failure that did not happen or a Mac word.
+// (npm, `node`), whose model turns the loopback backend scripts: a move, a new folder or an undo
+// it proposes waits as a card that names it and says nothing was done until the user's click on
+// its button; then the disk changes and the reply says what was done. A listing of Documents
+// names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
 #include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -246,7 +248,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
 
     ASSERT_TRUE(type(QStringLiteral("could you shift report.txt across to my documents"))) << desktop.error().toStdString() << log();
     // The first agent turn provisions the runtime with npm and starts it.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Run")).has_value(); }, 240s))
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); }, 240s))
         << shown().toStdString() << "\n" << log();
     // While the card waits for the user, nothing says the file moved, and it has not.
     test::pauseFor(kReadingTime);
@@ -254,7 +256,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     EXPECT_FALSE(shown().contains(QStringLiteral("Moved 1 item"))) << shown().toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))));
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Run"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << log();
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), (QMap<QString, QByteArray>{}));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
@@ -282,5 +284,136 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     EXPECT_FALSE(listing.contains(QStringLiteral("could not get to your files"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("Finder"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("NEXT STEP\nUse Files"))) << listing.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, each change the runtime proposes waits as a card that names it, until the
+// user's click on its button, given after the user has read it; only then is it made, and only
+// then does the chat show what was done, as the receipt of the change: a new folder, the move of
+// the one file named, and the way back from each, newest first.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitForTheClickAndThenSayWhatWasDone)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"},
+                                               {QStringLiteral("packing-list.txt"), "tent, stove"},
+                                               {QStringLiteral("receipt-ferry.jpg"), "jpeg ferry"}};
+    for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + file.key()), file.value()));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
+    const QMap<QString, QByteArray> documentsBefore = fileRequestTree(home.filePath(QStringLiteral("Documents")));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString newFolder = root + QStringLiteral("/Documents/Harbour Bills");
+    const auto turn = [](const char* tool, const QJsonObject& args) {
+        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}})
+                .toJson(QJsonDocument::Compact)));
+    };
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
+    // How many shown texts are exactly `text` (a receipt's own lines: its title, its folder).
+    const auto times = [&](const QString& text) { return fileRequestShownTexts(socket).count(text); };
+    const auto type = [&](const QString& text) {
+        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
+               && desktop.pressKey(QStringLiteral("Return"));
+    };
+    // Each card's button is named for its change.
+    const auto buttonShows = [&](const char* name) {
+        return [&desktop, name] { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
+    };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
+
+    // A new folder: the card names it; it is made by the click, and the receipt then says so.
+    desktop.backend().setChatReplies({turn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Harbour Bills")}})});
+    ASSERT_TRUE(type(QStringLiteral("could you make me a new folder called Harbour Bills inside my documents")))
+        << desktop.error().toStdString() << log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil(buttonShows("Create folder"), 240s)) << shown().toStdString() << "\n" << log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("New folder: ") + newFolder)) << shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(QFileInfo::exists(newFolder)) << "made before the click";
+    for (const char* untrue : {"No files moved", "Folder created", "Created Harbour Bills."})
+        EXPECT_FALSE(shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Create folder"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(newFolder).isDir(); }, 60s)) << shown().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Folder created")) == 1 && times(QStringLiteral("Created Harbour Bills.")) == 1; },
+                                30s))
+        << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("No files moved"))) << shown().toStdString();
+
+    // The one file the words name, moved out of Downloads into Documents after the click.
+    desktop.backend().setChatReplies({test::agentMoveTurn(QStringLiteral("~/Downloads/receipt-ferry.jpg"),
+                                                          QStringLiteral("~/Documents/receipt-ferry.jpg"))});
+    ASSERT_TRUE(type(QStringLiteral("get the ferry receipt out of my downloads and into documents please")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Move file"), 90s)) << shown().toStdString() << "\n" << log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("To: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded) << "moved before the click";
+    for (const char* untrue : {"Files moved", "Moved 1 item."})
+        EXPECT_FALSE(shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 60s)) << log();
+    // What moved where: the receipt, once the move is done.
+    EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Files moved")) == 1 && times(QStringLiteral("Moved 1 item.")) == 1; }, 30s))
+        << shown().toStdString();
+    QMap<QString, QByteArray> remaining = downloaded;
+    remaining.remove(QStringLiteral("receipt-ferry.jpg"));
+    EXPECT_EQ(fileRequestTree(downloads), remaining);
+    EXPECT_EQ(fileRequestTree(documents).value(QStringLiteral("receipt-ferry.jpg")), QByteArray("jpeg ferry"));
+
+    // "move it back" right after: the card shows the way back, and only the click takes it.
+    desktop.backend().setChatReplies({turn("undo_file_operation", {})});
+    ASSERT_TRUE(type(QStringLiteral("hmm no, move it back"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << shown().toStdString() << "\n" << log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("From: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), remaining) << "put back before the click";
+    EXPECT_EQ(times(root + QStringLiteral("/Downloads")), 0) << shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 60s))
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))));
+    // Its receipt: one item moved, into Downloads; nothing the run did not do.
+    EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Files moved")) == 2 && times(root + QStringLiteral("/Downloads")) == 1; },
+                                30s))
+        << shown().toStdString();
+    EXPECT_EQ(times(QStringLiteral("Moved 1 item.")), 2) << shown().toStdString();
+
+    // The undo before that one takes away the folder it made, still empty.
+    ASSERT_TRUE(type(QStringLiteral("and undo the new folder as well"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << shown().toStdString() << "\n" << log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Remove the folder (when empty): ") + newFolder)) << shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFileInfo(newFolder).isDir()) << "taken away before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(newFolder); }, 60s)) << log();
+    // The application's own sentence, and the change named in words, not by its tool.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList texts = fileRequestShownTexts(socket);
+            return texts.filter(QRegularExpression(QStringLiteral("^Removed the folder Harbour Bills\\.($|\\s)"))).size() == 1;
+        },
+        30s))
+        << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("undo_file_operation"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("create_folder"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("No files moved"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("need attention"))) << shown().toStdString();
+    EXPECT_EQ(fileRequestTree(documents), documentsBefore);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded);
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -2,9 +2,10 @@
 
 // The agent loop: the model is asked, one JSON-mode chat completion per turn, for either a tool
 // call or the answer; tool results go back to it until it answers, at most eight tool calls per
-// request. A write the model asks for ends the run as a proposal that waits for the user.
+// request. A change the model asks for ends the run as a proposal that waits for the user.
 
 const crypto = require('node:crypto');
+const path = require('node:path');
 const { chatCompletion } = require('./local-api');
 const { TOOLS, scopeOf, runTool, runConfirmed } = require('./agent-tools');
 
@@ -56,6 +57,50 @@ function readTurn(content) {
   return { answer: typeof content === 'string' ? content.trim() : '' };
 }
 
+const NOTHING_DONE = {
+  move_file: 'Nothing was moved',
+  create_folder: 'No folder was made',
+  undo_file_operation: 'Nothing was undone',
+};
+
+// The tool a confirmation id was issued for ("tool:<hex>"); a move for any other.
+function confirmedTool(id) {
+  const tool = String(id).split(':')[0];
+  return Object.prototype.hasOwnProperty.call(NOTHING_DONE, tool) ? tool : 'move_file';
+}
+
+// What a confirmed change did, as its tool result: the change the proposal showed and, for an
+// undo, what the application put back.
+function confirmedOutput(done) {
+  const answer = done.answer && typeof done.answer === 'object' ? done.answer : {};
+  if (done.tool === 'undo_file_operation') {
+    return {
+      status: 'done',
+      restored: Array.isArray(answer.restored) ? answer.restored : [],
+      removedFolders: Array.isArray(answer.removedFolders) ? answer.removedFolders : [],
+    };
+  }
+  return { status: 'done', ...done.args };
+}
+
+// The application's own sentence for what it did, when it gave one.
+function confirmedText(done) {
+  const answer = done.answer && typeof done.answer === 'object' ? done.answer : {};
+  if (typeof answer.message === 'string' && answer.message.trim()) return answer.message.trim();
+  if (done.tool === 'create_folder') return `Created the folder ${done.args.path}.`;
+  if (done.tool === 'undo_file_operation') return 'Undid the last file change.';
+  return `Moved ${done.args.sourcePath} to ${done.args.destinationPath}.`;
+}
+
+function proposedText(output) {
+  // The folder it goes in by its name: the card shows the whole path.
+  if (output.tool === 'create_folder') {
+    return `I can create the folder ${output.name} in ${path.basename(path.dirname(output.path))} once you confirm.`;
+  }
+  if (output.tool === 'undo_file_operation') return 'I can undo the last file change once you confirm.';
+  return `I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`;
+}
+
 function clipped(value) {
   const text = JSON.stringify(value);
   return text.length > MAX_RESULT_CHARS ? `${text.slice(0, MAX_RESULT_CHARS)}…` : text;
@@ -90,14 +135,16 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
   };
 
   if (typeof options.confirmedActionId === 'string' && options.confirmedActionId) {
-    const id = call('move_file', { confirmedActionId: options.confirmedActionId });
+    const id = options.confirmedActionId;
+    const tool = confirmedTool(id);
+    const callId = call(tool, { confirmedActionId: id });
     try {
-      const done = await runConfirmed(options.confirmedActionId, context);
-      result(id, done.tool, done.output, false);
-      return finish(`Moved ${done.output.sourcePath} to ${done.output.destinationPath}.`);
+      const done = await runConfirmed(id, context);
+      result(callId, done.tool, confirmedOutput(done), false);
+      return finish(confirmedText(done));
     } catch (error) {
-      result(id, 'move_file', { error: error.message }, true);
-      return finish(`Nothing was moved: ${error.message}`);
+      result(callId, tool, { error: error.message }, true);
+      return finish(`${NOTHING_DONE[tool]}: ${error.message}`);
     }
   }
 
@@ -127,9 +174,7 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
       isError = true;
     }
     result(id, turn.tool, output, isError);
-    if (!isError && output && output.requiresConfirmation) {
-      return answered(`I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`);
-    }
+    if (!isError && output && output.requiresConfirmation) return answered(proposedText(output));
     messages.push({ role: 'assistant', content });
     messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });
   }

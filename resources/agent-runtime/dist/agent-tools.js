@@ -2,14 +2,15 @@
 
 // The tools of the agent loop. Reads happen here, inside the allowed folders only: every path is
 // resolved with its links (realpath) before it is checked, and hidden names are never listed,
-// read or searched. Nothing here writes: a move comes back as a proposal with a confirmation id,
-// and runs only in a later request that carries that id (through the application's write route).
-// There is no shell and no delete.
+// read or searched. Nothing here writes: a move, a new folder or an undo comes back as a proposal
+// with a confirmation id, and runs only in a later request that carries that id (through the
+// application's write routes, which keep what each change did so that it can be undone). There is
+// no shell and no delete.
 
 const fs = require('node:fs/promises');
 const path = require('node:path');
 const crypto = require('node:crypto');
-const { postJSON } = require('./local-api');
+const { getJSON, postJSON } = require('./local-api');
 
 const MAX_READ_BYTES = 200 * 1024;
 const MAX_LISTED = 500;
@@ -175,6 +176,18 @@ function forgetOldProposals(now) {
   while (proposals.size >= MAX_PROPOSALS) proposals.delete(proposals.keys().next().value);
 }
 
+function propose(tool, args, shown) {
+  const now = Date.now();
+  forgetOldProposals(now);
+  const confirmationId = `${tool}:${crypto.randomBytes(32).toString('hex')}`;
+  proposals.set(confirmationId, { tool, args, createdAt: now });
+  return { status: 'confirmation_required', requiresConfirmation: true, confirmationId, tool, ...shown };
+}
+
+function writable(real, scope) {
+  return scope.writeRoots.some((root) => isInside(real, root));
+}
+
 async function proposeMove(args, scope) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
   const source = await allowedPath(args.sourcePath, scope);
@@ -187,33 +200,58 @@ async function proposeMove(args, scope) {
   const target = path.join(parent, path.basename(destination));
   if (path.basename(destination).startsWith('.')) throw new ToolError('Hidden files and folders are not used.');
   if (await realOrNull(target)) throw new ToolError('Something already exists at the destination.');
-  const now = Date.now();
-  forgetOldProposals(now);
-  const confirmationId = `move_file:${crypto.randomBytes(32).toString('hex')}`;
-  proposals.set(confirmationId, { tool: 'move_file', args: { sourcePath: source, destinationPath: target }, createdAt: now });
-  return {
-    status: 'confirmation_required',
-    requiresConfirmation: true,
-    confirmationId,
-    tool: 'move_file',
-    sourcePath: source,
-    destinationPath: target,
-  };
+  const move = { sourcePath: source, destinationPath: target };
+  return propose('move_file', move, move);
 }
 
+// One new folder, by name, inside a folder that exists: no path in the name, nothing hidden,
+// nothing already there.
+async function proposeFolder(args, scope) {
+  if (scope.readOnly) throw new ToolError('This request may only read.');
+  const wanted = expand(args.path, scope);
+  const name = path.basename(wanted);
+  if (!name || name.startsWith('.') || /[\u0000-\u001f\u007f]/.test(name)) {
+    throw new ToolError('That is not a name a folder can have.');
+  }
+  const parent = await allowedPath(path.dirname(wanted), scope);
+  if (!(await fs.stat(parent)).isDirectory()) throw new ToolError('The folder to make it in is not a folder.');
+  if (!writable(parent, scope)) throw new ToolError('That path is outside the folders the assistant may change.');
+  const target = path.join(parent, name);
+  if (await fs.lstat(target).catch(() => null)) throw new ToolError('Something with that name is already there.');
+  return propose('create_folder', { path: target }, { path: target, name });
+}
+
+// The newest change the user confirmed that can still be undone, as the application keeps it:
+// what goes back where, and the folders it takes away again.
+async function proposeUndo(_args, scope, context) {
+  if (scope.readOnly) throw new ToolError('This request may only read.');
+  const last = await getJSON('/agent/files/undo', { signal: context.signal });
+  if (!last || typeof last.taskId !== 'string' || !last.taskId) throw new ToolError('There is no file change to undo.');
+  const moves = Array.isArray(last.moves) ? last.moves : [];
+  const folders = Array.isArray(last.removesFolders) ? last.removesFolders : [];
+  return propose('undo_file_operation', { taskId: last.taskId }, { taskId: last.taskId, moves, removesFolders: folders });
+}
+
+const WRITE_ROUTES = {
+  move_file: '/agent/files/move',
+  create_folder: '/agent/files/create-folder',
+  undo_file_operation: '/agent/files/undo',
+};
+
 // The confirmed write of an earlier proposal, through the application's route, which checks the
-// id against the card the user confirmed.
+// id against the card the user confirmed. The tool it was, what the proposal asked, and what the
+// application says it did.
 async function runConfirmed(confirmationId, context) {
   forgetOldProposals(Date.now());
   const proposal = proposals.get(confirmationId);
   if (!proposal) throw new ToolError('That confirmation is not pending any more.');
   proposals.delete(confirmationId);
   const answer = await postJSON(
-    '/agent/files/move',
+    WRITE_ROUTES[proposal.tool],
     { ...proposal.args, confirmedActionId: confirmationId },
     { signal: context.signal },
   );
-  return { tool: proposal.tool, output: { status: 'done', ...proposal.args, answer } };
+  return { tool: proposal.tool, args: proposal.args, answer };
 }
 
 const TOOLS = {
@@ -225,6 +263,16 @@ const TOOLS = {
     run: proposeMove,
     proposes: true,
     describe: 'move_file {"sourcePath","destinationPath"}: propose a move; the user confirms it before it happens',
+  },
+  create_folder: {
+    run: proposeFolder,
+    proposes: true,
+    describe: 'create_folder {"path"}: propose a new folder (its parent must exist); the user confirms it before it happens',
+  },
+  undo_file_operation: {
+    run: proposeUndo,
+    proposes: true,
+    describe: 'undo_file_operation {}: propose undoing the last file change the user confirmed (moves it back, takes away a folder it made); the user confirms it before it happens',
   },
 };
 

@@ -33,7 +33,16 @@ function baseURL() {
 
 // POSTs `body` as JSON to `path`; resolves with the parsed answer of a 2xx status, rejects with a
 // LocalAPIError otherwise. `signal` aborts the call.
-function postJSON(path, body, { signal, timeoutMs = 120000 } = {}) {
+function postJSON(path, body, options = {}) {
+  return requestJSON('POST', path, body, options);
+}
+
+// GETs `path`, answered as `postJSON` answers.
+function getJSON(path, options = {}) {
+  return requestJSON('GET', path, undefined, options);
+}
+
+function requestJSON(method, path, body, { signal, timeoutMs = 120000 } = {}) {
   return new Promise((resolve, reject) => {
     let target;
     try {
@@ -42,9 +51,9 @@ function postJSON(path, body, { signal, timeoutMs = 120000 } = {}) {
       reject(error);
       return;
     }
-    const text = JSON.stringify(body);
+    const text = body === undefined ? '' : JSON.stringify(body);
     const request = http.request(target, {
-      method: 'POST',
+      method,
       headers: {
         'Content-Type': 'application/json',
         'Content-Length': Buffer.byteLength(text),
@@ -106,4 +115,4 @@ async function chatCompletion(messages, { signal } = {}) {
   return content;
 }
 
-module.exports = { LocalAPIError, postJSON, chatCompletion };
+module.exports = { LocalAPIError, getJSON, postJSON, chatCompletion };

@@ -6,6 +6,7 @@
 #include "agent/TuskelVisionTextRecognizer.h"
 #include "input/capture/SelectionCapture.h"
 #include "llm/ManagedCloudAccount.h"
+#include "settings/AccountDataScope.h"
 #include "llm/OwnKeyChatCompletion.h"
 #include "llm/ProxyClient.h"
 #include "notes/calendar/CalendarIntegrationService.h"
@@ -192,6 +193,8 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
     }
     ops.runFileSearch = s.runFileSearch;
     ops.clipboard = s.clipboard;
+    // The same records the spoken agent's file tools keep, so one undo serves both.
+    ops.taskStates = [] { return TaskStateStore::forAccount(AccountDataScope::shared()); };
     return ops;
 }
 

@@ -162,7 +162,10 @@ AgentLoopbackUserRequests::Scope holdUserRequest(const AssistantActionRequest& r
     QList<AgentLoopbackUserRequests::ConfirmedMove> moves;
     if (context.confirmedMove)
         moves.append({context.confirmedMove->first, context.confirmedMove->second});
-    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves));
+    QStringList targets;
+    if (context.confirmedTarget)
+        targets.append(*context.confirmedTarget);
+    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets));
 }
 
 }  // namespace

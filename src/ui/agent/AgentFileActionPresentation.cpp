@@ -42,6 +42,20 @@ AgentFileActionSummary receiptSummary(const AssistantAgentFileExecutionReceiptPa
     const bool moved = receipt.movedCount > 0;
     const bool attention = !receipt.needsAttention.isEmpty();
     AgentFileActionSummary summary;
+    // Folders made and nothing moved: what was made, not that nothing changed.
+    if (!moved && !receipt.createdFolders.isEmpty()) {
+        const qint64 made = receipt.createdFolders.size();
+        summary.title = made == 1 ? QStringLiteral("Folder created") : QStringLiteral("Folders created");
+        summary.subtitle = QStringLiteral("Finished.");
+        summary.detail = made == 1 ? QStringLiteral("Created ") + receipt.createdFolders.constFirst() + QLatin1Char('.')
+                                   : QStringLiteral("Created ") + plural(made, "folder") + QLatin1Char('.');
+        if (attention)
+            summary.detail += QStringLiteral(" Some items need attention.");
+        summary.isWarning = attention;
+        summary.badge = QStringLiteral("%1 created").arg(made);
+        summary.path = receipt.targetRootPath;
+        return summary;
+    }
     summary.title = moved ? QStringLiteral("Files moved") : QStringLiteral("No files moved");
     summary.subtitle = moved ? QStringLiteral("Finished.") : QStringLiteral("Nothing changed.");
     if (moved) {

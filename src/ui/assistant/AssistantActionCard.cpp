@@ -42,6 +42,7 @@ QString fileToolTitle(const QString& tool)
         {QStringLiteral("rename_file"), QStringLiteral("Rename file")},
         {QStringLiteral("write_file"), QStringLiteral("Write file")},
         {QStringLiteral("undo_file_operation"), QStringLiteral("Undo")},
+        {QStringLiteral("create_folder"), QStringLiteral("Create folder")},
     };
     const QString key = tool.trimmed().toLower();
     for (const auto& [name, title] : titles) {

@@ -63,6 +63,27 @@ TEST(AgentFileActionPresentation, ReceiptSummaryByMovedSkippedAndAttention)
     }
 }
 
+// Folders made and nothing moved: the card says what was made, in the finished colour.
+TEST(AgentFileActionPresentation, ReceiptSummaryOfNewFolders)
+{
+    AssistantAgentFileExecutionReceiptPayload receipt;
+    receipt.targetRootPath = QStringLiteral("/home/u/Documents");
+    receipt.createdFolders = {QStringLiteral("Trips")};
+    const AgentFileActionSummary one = AgentFileActionPresentation::receiptSummary(receipt);
+    EXPECT_EQ(one.title, QStringLiteral("Folder created"));
+    EXPECT_EQ(one.subtitle, QStringLiteral("Finished."));
+    EXPECT_EQ(one.detail, QStringLiteral("Created Trips."));
+    EXPECT_EQ(one.badge, QStringLiteral("1 created"));
+    EXPECT_EQ(one.path, QStringLiteral("/home/u/Documents"));
+    EXPECT_FALSE(one.isWarning);
+    receipt.createdFolders.append(QStringLiteral("Bills"));
+    receipt.needsAttention = {QStringLiteral("x")};
+    const AgentFileActionSummary two = AgentFileActionPresentation::receiptSummary(receipt);
+    EXPECT_EQ(two.title, QStringLiteral("Folders created"));
+    EXPECT_EQ(two.detail, QStringLiteral("Created 2 folders. Some items need attention."));
+    EXPECT_TRUE(two.isWarning);
+}
+
 TEST(AgentFileActionPresentation, ButtonsTakeTheTrimmedLabelElseTheirKindsTitle)
 {
     using Kind = AssistantAgentStructuredNextActionKind;

@@ -56,12 +56,14 @@ TEST(AssistantActionCardTitle, FileChangingButtonsAreTitledByTheirTool)
         const char* title;
     };
     const QString moveId = QStringLiteral("move_file:") + actionCardToken;
+    const QByteArray folderId = (QStringLiteral("create_folder:") + actionCardToken).toUtf8();
     const std::vector<ActionCardTitleCase> cases{
         // A model-written label never names a file move.
         {actionCardNext("a", "Dismiss", Kind::confirm, Style::primary, "BATCH_move_files"), true, false, "Move files"},
         {actionCardNext(moveId.toUtf8().constData(), "Keep everything", Kind::confirm, Style::secondary), true, false, "Move file"},
         {actionCardNext("a", "Dismiss", Kind::automatic, Style::primary), true, false, "Run now"},
         {actionCardNext("a", "Undo it", Kind::confirm, Style::secondary, "undo_file_operation"), true, true, "Undo"},
+        {actionCardNext(folderId.constData(), "Go", Kind::confirm, Style::primary), true, false, "Create folder"},
         {actionCardNext("a", "Move files", Kind::confirm, Style::primary, "rename_file"), true, true, "Running\u2026"},
         // Outside a file workflow the label stands, trimmed; a blank one reads "Run now".
         {actionCardNext("a", "  Send it \n", Kind::confirm, Style::primary), false, false, "Send it"},
