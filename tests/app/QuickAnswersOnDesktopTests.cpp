@@ -120,18 +120,25 @@ TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
     ASSERT_TRUE(test::waitUntil([&] { return panel.figure() == before || panel.figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
         << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
 
+    // A question whose figure is not checked is asked after the one before has shown its answer,
+    // as a user asks: the panel showing takes the focus, and the next question gives it back first.
+    const auto answersShown = [&] { return desktop.logText().count(QStringLiteral("Answer panel shown")); };
+    const qsizetype shown = answersShown();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Okay so how is Nvidia doing today?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("NVDA"));
+    ASSERT_TRUE(test::waitUntil([&] { return answersShown() > shown; }, 60s)) << log();
 
     // An amount in euros asked about in dollars is converted from euros.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Er, how much is €50 in dollars?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/latest").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/latest")[0].rawQuery, QByteArray("from=EUR&to=USD"));
+    ASSERT_TRUE(test::waitUntil([&] { return answersShown() > shown + 1; }, 60s)) << log();
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Right, will it rain in Madrid tomorrow?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 1; }, 60s)) << geocoded().join(',').toStdString() << log();
     EXPECT_EQ(geocoded(), QStringList{QStringLiteral("madrid")});
+    ASSERT_TRUE(test::waitUntil([&] { return answersShown() > shown + 2; }, 60s)) << log();
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("And what about in Rome?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 2; }, 60s)) << geocoded().join(',').toStdString() << log();

@@ -2,8 +2,8 @@
 // a report in Downloads, the user types "move report.txt to Documents"; the chat hands it to the
 // agent, the application provisions and starts its runtime (npm, `node`), whose model turn (the
 // loopback backend's, scripted) proposes the move, and the proposal waits as a card; the file
-// stays where it is until the user clicks the card's Run, then it is in Documents, whole and once.
-// The card's Run and Dismiss and the message's buttons are named buttons on the accessibility bus.
+// stays where it is until the user clicks the card's Move file, then it is in Documents, whole and once.
+// The card's Move file and Dismiss and the message's buttons are named buttons on the accessibility bus.
 // Checked for how it looks (see support/PageCheck.h).
 
 #include "support/AgentMoveScene.h"
@@ -25,7 +25,7 @@
 using namespace ploxen;
 using namespace std::chrono_literals;
 
-TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnTheRunClick)
+TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnTheCardsClick)
 {
     if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
@@ -48,7 +48,7 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnThe
          .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
                    test::click(QStringLiteral("Assistant")), test::click(QStringLiteral("assistantComposerInput")),
                    test::typeText(QStringLiteral("move report.txt to Documents")), test::key(QStringLiteral("Return"))},
-         .mustShow = {QStringLiteral("assistantCardConfirm"), QStringLiteral("Run")},
+         .mustShow = {QStringLiteral("assistantCardConfirm"), QStringLiteral("Move file")},
          .checkTab = false,
          // The first agent turn provisions the runtime with npm and starts it.
          .arrivalLimit = 240s},
@@ -57,7 +57,7 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnThe
                                    [](test::PloxenOnDesktop& desktop) {
                                        const QStringList buttons = desktop.ownElementNames({QStringLiteral("push button")});
                                        bool all = true;
-                                       for (const char* name : {"Run", "Dismiss", "Copy message", "Send again", "Edit message"}) {
+                                       for (const char* name : {"Move file", "Dismiss", "Copy message", "Send again", "Edit message"}) {
                                            if (!buttons.contains(QString::fromUtf8(name))) {
                                                ADD_FAILURE() << "no accessible button \"" << name << "\" among: "
                                                              << buttons.join(QStringLiteral(", ")).toStdString();

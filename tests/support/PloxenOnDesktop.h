@@ -236,8 +236,9 @@ public:
     bool clickTrayIcon(int button);
     // Clicks the middle of an element of Ploxen's own windows that shows on screen, found over
     // AT-SPI by its accessible name and one of `roles` ("push button", "text", "menu item"...),
-    // waiting up to `limit` for it to show.
-    bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // waiting up to `limit` for it to show: long enough for a page that a loaded two-core machine
+    // lays out slowly, as a wait for a state ends as soon as it shows.
+    bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
