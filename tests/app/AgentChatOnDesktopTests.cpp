@@ -142,6 +142,47 @@ protected:
                && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(text) > before; }, 20s);
     }
 
+    // Asks `question` while the runtime's first model turn never comes back, kills the runtime
+    // while it waits and waits for the chat to say the agent stopped; `killed` is its process.
+    ::testing::AssertionResult killTheRuntimeUnder(const QString& question, qint64& killed)
+    {
+        desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+        if (!ask(question))
+            return ::testing::AssertionFailure() << "the question did not show: " << desktop_.error().toStdString();
+        if (!test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s))
+            return ::testing::AssertionFailure() << "the runtime never asked the model\n" << desktop_.logText().toStdString();
+        const QList<qint64> running = runtimes();
+        if (running.size() != 1)
+            return ::testing::AssertionFailure() << running.size() << " runtimes run\n" << desktop_.logText().toStdString();
+        killed = running.first();
+        if (::kill(static_cast<pid_t>(killed), SIGKILL) != 0)
+            return ::testing::AssertionFailure() << "the runtime could not be killed";
+        if (!test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
+            return ::testing::AssertionFailure() << texts().toStdString() << "\n" << desktop_.logText().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Asks `question` again with the model's turns listing Documents and answering from it: the
+    // listing must reach the model from a fresh runtime, not the one `killed`.
+    ::testing::AssertionResult askAFreshRuntime(const QString& question, qint64 killed)
+    {
+        const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+        const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+        desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+        if (!ask(question))
+            return ::testing::AssertionFailure() << "the question did not show: " << desktop_.error().toStdString();
+        // Answered from the folder the runtime listed, not by a model without file tools.
+        if (!test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
+            return ::testing::AssertionFailure() << texts().toStdString() << "\n" << desktop_.logText().toStdString();
+        const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
+        if (!listed.contains(QStringLiteral("tide-tables.txt")))
+            return ::testing::AssertionFailure() << "the model was not given the listing: " << listed.toStdString();
+        const QList<qint64> fresh = runtimes();
+        if (fresh.size() != 1 || fresh.first() == killed)
+            return ::testing::AssertionFailure() << "no fresh runtime answered\n" << desktop_.logText().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     test::PloxenOnDesktop desktop_;
     QString socket_;
 };
@@ -155,15 +196,8 @@ protected:
 TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappenedAndTheNextQuestionStartsItAgain)
 {
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
-    // The runtime's first model turn never comes back: the runtime is killed while it waits.
-    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
-    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
-    const QList<qint64> first = runtimes();
-    ASSERT_EQ(first.size(), 1) << log();
-    ASSERT_EQ(::kill(static_cast<pid_t>(first.first()), SIGKILL), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
-        << texts().toStdString() << "\n" << log();
+    qint64 killed = 0;
+    ASSERT_TRUE(killTheRuntimeUnder(QStringLiteral("list the files in my Documents"), killed));
     EXPECT_TRUE(texts().contains(QStringLiteral("It starts again with your next request: ask again to retry.")))
         << "the chat does not say how the agent comes back\n" << texts().toStdString();
 
@@ -182,19 +216,8 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
     ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
     ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
 
-    const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
-    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
-    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
-    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
-    // Answered by a fresh runtime from the folder it listed, not by a model without file tools.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
-        << texts().toStdString() << "\n" << log();
-    const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
-    EXPECT_TRUE(listed.contains(QStringLiteral("tide-tables.txt"))) << listed.toStdString();
+    ASSERT_TRUE(askAFreshRuntime(QStringLiteral("list the files in my Documents"), killed));
     EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("tide-tables.txt")) > 0; }, 30s)) << texts().toStdString();
-    const QList<qint64> fresh = runtimes();
-    ASSERT_EQ(fresh.size(), 1) << log();
-    EXPECT_NE(fresh.first(), first.first());
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
@@ -204,30 +227,14 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
 TEST_F(AgentChatOnDesktop, TheQuestionRightAfterTheRuntimeDiedIsAnsweredByAFreshRuntime)
 {
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
-    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
-    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
-    const QList<qint64> first = runtimes();
-    ASSERT_EQ(first.size(), 1) << log();
-    ASSERT_EQ(::kill(static_cast<pid_t>(first.first()), SIGKILL), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
-        << texts().toStdString() << "\n" << log();
+    qint64 killed = 0;
+    ASSERT_TRUE(killTheRuntimeUnder(QStringLiteral("what files are in my Documents folder"), killed));
     test::pauseFor(kAgentChatReadingTime);
 
-    const qsizetype turnsBefore = desktop_.backend().requestsTo(kAgentChatModelPath).size();
-    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
-    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
-    ASSERT_TRUE(ask(QStringLiteral("what files are in my Documents folder"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.backend().requestsTo(kAgentChatModelPath).size() >= turnsBefore + 2; }, 90s))
-        << texts().toStdString() << "\n" << log();
-    const QString listed = QString::fromUtf8(desktop_.backend().requestsTo(kAgentChatModelPath).last().body);
-    EXPECT_TRUE(listed.contains(QStringLiteral("tide-tables.txt"))) << listed.toStdString();
+    ASSERT_TRUE(askAFreshRuntime(QStringLiteral("what files are in my Documents folder"), killed));
     // The chat shows the listing the fresh runtime made: both files, by name.
     EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("harbour-lease.pdf")) && texts().contains(QStringLiteral("tide-tables.txt")); }, 30s))
         << texts().toStdString();
-    const QList<qint64> fresh = runtimes();
-    ASSERT_EQ(fresh.size(), 1) << log();
-    EXPECT_NE(fresh.first(), first.first());
 
     ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();

@@ -96,6 +96,17 @@ QCoro::Task<Result<CapturedTextSnapshot, QString>> screenTextSnapshot(TuskelScre
     co_return Outcome(CapturedTextSnapshot::screenOCR(read.value(), application));
 }
 
+// The focused text of the application the user worked in at the press; none without a reader.
+QCoro::Task<std::optional<CapturedTextSnapshot>> focusedTextOfWorkApp(CaptureReader* reader, PressTimeCapture* press)
+{
+    if (!reader)
+        co_return std::nullopt;
+    std::optional<RunningApplicationInfo> workApp;
+    if (press)
+        workApp = press->previousApp();
+    co_return co_await reader->focusedText(workApp);
+}
+
 QCoro::Task<std::optional<TimeCommandOutcome>> noTimeCommand()
 {
     co_return std::nullopt;
@@ -340,14 +351,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     // do, the text recognised on the screen.
     ScreenCaptureSave::Operations screen;
     screen.reactivatePreviousWorkApp = ops.reactivatePreviousWorkApp;
-    screen.captureFocusedTextSnapshot = [reader = d_.captureReader, press = d_.press]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
-        if (!reader)
-            co_return std::nullopt;
-        std::optional<RunningApplicationInfo> workApp;
-        if (press)
-            workApp = press->previousApp();
-        co_return co_await reader->focusedText(workApp);
-    };
+    screen.captureFocusedTextSnapshot = [reader = d_.captureReader, press = d_.press] { return focusedTextOfWorkApp(reader, press); };
     screen.captureVisibleText = [reader = d_.screenText]() -> QCoro::Task<Result<QString, QString>> {
         return visibleScreenText(reader);
     };
@@ -536,14 +540,7 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     ops.captureWindowScreenshot = [shots = d_.windowScreenshots, press]() -> std::optional<CapturedWindowScreenshot> {
         return shots ? shots->captureCurrentWindowScreenshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
     };
-    ops.captureFocusedTextSnapshot = [reader, press]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> {
-        if (!reader)
-            co_return std::nullopt;
-        std::optional<RunningApplicationInfo> workApp;
-        if (press)
-            workApp = press->previousApp();
-        co_return co_await reader->focusedText(workApp);
-    };
+    ops.captureFocusedTextSnapshot = [reader, press] { return focusedTextOfWorkApp(reader, press); };
     // The screen's text, named after the work application (or the front one when there is none).
     ops.captureScreenText = [reader = d_.screenText, press, workspace] { return screenTextSnapshot(reader, press, workspace); };
     ops.resolveDeliveryTarget = [delivery](bool autoInject, bool strongEvidence) {
