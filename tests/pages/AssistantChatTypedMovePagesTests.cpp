@@ -3,7 +3,8 @@
 // agent, the application provisions and starts its runtime (npm, `node`), whose model turn (the
 // loopback backend's, scripted) proposes the move, and the proposal waits as a card; the file
 // stays where it is until the user clicks the card's Move file, then it is in Documents, whole and once.
-// The card's Move file and Dismiss and the message's buttons are named buttons on the accessibility bus.
+// The card's Move file and Dismiss and the message's buttons are named buttons on the accessibility bus,
+// and the card's title and details are read as texts.
 // Checked for how it looks (see support/PageCheck.h).
 
 #include "support/AgentMoveScene.h"
@@ -14,6 +15,8 @@
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QDirIterator>
@@ -65,6 +68,16 @@ TEST(AssistantChatTypedMovePages, ATypedMoveWaitsAsACardAndMovesTheFileOnlyOnThe
                                            }
                                        }
                                        return all;
+                                   }),
+                   test::meanwhile(QStringLiteral("a screen reader reads the card's title and what moves where"),
+                                   [&](test::PloxenOnDesktop& desktop) {
+                                       const QStringList read = desktop.ownElementNames({QStringLiteral("static"), QStringLiteral("label")});
+                                       const QString fromLine = QStringLiteral("From: ") + source();
+                                       const bool details = std::any_of(read.begin(), read.end(),
+                                                                        [&](const QString& text) { return text.contains(fromLine); });
+                                       if (!read.contains(QStringLiteral("Move file")) || !details)
+                                           ADD_FAILURE() << "read as texts: " << read.join(QStringLiteral(" | ")).toStdString();
+                                       return read.contains(QStringLiteral("Move file")) && details;
                                    }),
                    test::meanwhile(QStringLiteral("the file is still in Downloads until the click"),
                                    [&](test::PloxenOnDesktop&) {

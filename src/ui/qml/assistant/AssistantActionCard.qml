@@ -62,7 +62,7 @@ Item {
         y: 2
         width: root.width
         spacing: 8
-        Text {
+        PloxenText {
             text: qsTr("NEXT STEP")
             color: Theme.ploxenTextMuted
             font.pixelSize: 11
@@ -75,7 +75,7 @@ Item {
                 delegate: CardButton {}
             }
         }
-        Text {
+        PloxenText {
             visible: root.card.details.length > 0
             width: parent.width
             text: root.card.details
@@ -112,7 +112,7 @@ Item {
                     id: titleColumn
                     width: parent.width - (badge.visible ? badge.width + 10 : 0)
                     spacing: 4
-                    Text {
+                    PloxenText {
                         objectName: "assistantCardTitle"
                         width: parent.width
                         text: root.card.title
@@ -124,7 +124,7 @@ Item {
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    PloxenText {
                         visible: root.ordinary
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -142,7 +142,7 @@ Item {
                     height: badgeText.implicitHeight + 8
                     radius: height / 2
                     color: Theme.ploxenBorder5
-                    Text {
+                    PloxenText {
                         id: badgeText
                         anchors.centerIn: parent
                         text: qsTr("Draft")
@@ -153,7 +153,7 @@ Item {
                 }
             }
 
-            Text {
+            PloxenText {
                 objectName: "assistantCardDetails"
                 width: parent.width
                 text: root.card.details
@@ -179,7 +179,7 @@ Item {
                 visible: root.ordinary
                 width: parent.width
                 spacing: 8
-                Text {
+                PloxenText {
                     text: qsTr("ADJUST REQUEST")
                     color: Theme.ploxenTextMuted
                     font.pixelSize: 11
