@@ -181,7 +181,11 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
+    qsizetype said = 0;
+    const auto say = [&](const QString& text) {
+        ++said;
+        return desktop.sayAsAiCommand(text);
+    };
     // What the account keeps on disk under `key`, as stored.
     const auto stored = [&](const QString& key) {
         QTemporaryDir copy;
@@ -234,7 +238,9 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     // has ended, and its success look is gone, before it is said.)
     const auto cyclesEnded = [&] {
         const QString text = desktop.logText();
-        return text.count(QStringLiteral("Cycle finished outcome=")) >= text.count(QStringLiteral("Time command ran presentation="))
+        // A reminder is on disk a moment before its command's cycle has finished.
+        return text.count(QStringLiteral("Cycle finished outcome=")) >= said
+               && text.count(QStringLiteral("Cycle finished outcome=")) >= text.count(QStringLiteral("Time command ran presentation="))
                && text.lastIndexOf(QStringLiteral("State -> success")) < text.lastIndexOf(QStringLiteral("(resetToMini)"));
     };
     ASSERT_TRUE(test::waitUntil(cyclesEnded, 30s)) << log();

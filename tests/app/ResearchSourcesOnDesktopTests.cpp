@@ -100,8 +100,18 @@ TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsReadFromTheFeedsAndListed)
             return std::nullopt;
         return window->client.topLeft() + found.first()->rect.center().toPoint();
     };
+    // Clicked where it rests: the panel opens out of the notch, and a loaded machine draws that
+    // slowly.
     std::optional<QPoint> button;
-    ASSERT_TRUE(test::waitUntil([&] { return (button = openButton()).has_value(); }, 10s)) << "no \"Open in Workspace\" button";
+    std::optional<QPoint> previous;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            previous = button;
+            button = openButton();
+            return button && previous && *button == *previous;
+        },
+        30s))
+        << "no \"Open in Workspace\" button at rest";
     ASSERT_TRUE(desktop.clickAt(*button));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchResults"), 60s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("research-answer-workspace"))) << log();
