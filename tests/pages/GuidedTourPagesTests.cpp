@@ -6,7 +6,9 @@
 // light and dark; Escape closes the modal.
 
 #include "support/PageCheck.h"
+#include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/UiSnapshot.h"
 
 #include <QJsonValue>
 
@@ -19,6 +21,27 @@ namespace {
 test::PageStep next()
 {
     return test::click(QStringLiteral("primaryButton"));
+}
+
+// Waits until the trigger check's card shows `text`, read over the application's inspection
+// socket.
+bool checkCardShows(test::PloxenOnDesktop& desktop, const QString& text)
+{
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    return test::waitUntil(
+        [&] {
+            const auto snapshot = test::UiSnapshot::describe(socket);
+            if (!snapshot)
+                return false;
+            for (const test::UiWindow& window : snapshot->windows) {
+                for (const test::UiItem& item : window.items) {
+                    if (item.text == text)
+                        return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(20));
 }
 
 const QList<test::PageSpec> kGuidedSteps{
@@ -45,9 +68,16 @@ const QList<test::PageSpec> kGuidedSteps{
                   QStringLiteral("Continue unlocks once the selected trigger verifies cleanly."), QStringLiteral("howToTag")}},
     {.name = QStringLiteral("guided-how-to"), .reach = {test::click(QStringLiteral("howToTag"))}, .mustShow = {QStringLiteral("howToSteps")},
      .closesOnEscape = true, .checkTab = false},
-    // "Retry Test" starts a fresh check (the one begun on arrival may have run out while the
-    // how-to showed), the key passes it, and Continue is clicked once the check has let it go.
-    {.name = QStringLiteral("guided-notes"), .reach = {test::click(QStringLiteral("retryTest")), test::triggerKeyPress(), next()},
+    // The check begun on arrival runs out unanswered; "Retry Test" starts a fresh one, the key is
+    // pressed once the card says the check waits for it (as a user presses it after reading
+    // that, and so never before the click is taken), and Continue is clicked once it has passed.
+    {.name = QStringLiteral("guided-notes"),
+     .reach = {test::meanwhile(QStringLiteral("the first check runs out"),
+                               [](test::PloxenOnDesktop& desktop) { return checkCardShows(desktop, QStringLiteral("This trigger still looks conflicted")); }),
+               test::click(QStringLiteral("retryTest")),
+               test::meanwhile(QStringLiteral("the check waits for the key again"),
+                               [](test::PloxenOnDesktop& desktop) { return checkCardShows(desktop, QStringLiteral("Waiting for your trigger test")); }),
+               test::triggerKeyPress(), next()},
      .mustShow = {QStringLiteral("noteCard"), QStringLiteral("notesRemindersDemoView"), QStringLiteral("Buy groceries tomorrow")}},
     // Each feature step's own demo, pictured as it plays: the first mark is one its script brings,
     // so the picture shows the scene filled (the looping ones while that mark stands).
