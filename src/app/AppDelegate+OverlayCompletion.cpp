@@ -166,9 +166,12 @@ void AppDelegate::presentCompletionWithoutInjection(bool success, const std::opt
                     pill->setProcessingStatus(*errorMessage);
             }
             postCompletion(self->notifications_, Completion::failed(errorMessage.value_or(QStringLiteral("Unknown error"))));
-            self->scheduleGatedCompletionStep(kCompletionFailureHold, cycle, [self, preserveNodePreview, wakeWord] {
-                if (OverlaySurface* p = self->overlayWindow_.get())
+            self->scheduleGatedCompletionStep(kCompletionFailureHold, cycle, [self, preserveNodePreview, wakeWord, errorMessage] {
+                if (OverlaySurface* p = self->overlayWindow_.get()) {
                     p->resetToMini(preserveNodePreview);
+                    if (errorMessage && !errorMessage->trimmed().isEmpty())
+                        p->showToast(*errorMessage, kCompletionFailureWordsSeconds);
+                }
                 postCompletion(self->notifications_, Completion::resetResult());
                 wakeWord("error");
             });

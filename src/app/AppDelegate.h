@@ -198,6 +198,9 @@ public:
     static constexpr Duration kCompletionSuccessHold = std::chrono::milliseconds(350);
     static constexpr Duration kCompletionAISuccessHold = std::chrono::milliseconds(3000);
     static constexpr Duration kCompletionFailureHold = std::chrono::milliseconds(1000);
+    // A failure's words follow its error look, which shows no text, as a toast that the reset
+    // to the resting pill keeps.
+    static constexpr double kCompletionFailureWordsSeconds = 4.0;
     static constexpr Duration kCompletionNodePreviewHold = std::chrono::milliseconds(380);
     // The research session the presentation follows (the active one, else the last begun) is
     // presented on the overlay only.

@@ -202,6 +202,8 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
     }
 
     ui().setTranscribedText(QString());
+    // An earlier notice (the words of a failure just before) never covers the new recording.
+    ui().dismissToast();
     ui().setPillState(RecordingCyclePresentation::PillState::listening);
     ui().clearPartialText();
     ui().setLockedLook(locked);

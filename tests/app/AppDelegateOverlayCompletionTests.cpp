@@ -143,6 +143,32 @@ TEST(OverlayCompletionWithoutInjection, TheStateOfResearchDecidesWhetherThePillI
     }
 }
 
+TEST(OverlayCompletionWithoutInjection, AFailuresWordsFollowItsErrorLookAndOutlastTheReset)
+{
+    const OverlayCompletionCase c{"", InputMode::agentCommand, false, R::none, false, false, nullptr, std::nullopt, false, false, false, {}};
+    const QString words = QStringLiteral("Reminder not set: a reminder repeats every day or every week");
+    OverlayCompletionRun run(c);
+    run.delegate.presentCompletionWithoutInjection(false, words, false, run.cycle);
+    run.h.advance(0ms);
+    // The error look comes first and alone: no processing look with the words over it.
+    EXPECT_EQ(run.h.journal.matching(QStringLiteral("Overlay.setState")), QStringList{QStringLiteral("Overlay.setState(%1)").arg(QString::fromUtf8(kOverlayCompletionError))});
+    EXPECT_TRUE(run.h.journal.matching(QStringLiteral("Overlay.showToast")).isEmpty());
+    run.h.advance(AppDelegate::kCompletionFailureHold);
+    // Then the pill rests and says why, for long enough to be read.
+    const QStringList calls = run.h.journal.matching(QStringLiteral("Overlay."));
+    const qsizetype reset = calls.indexOf(QStringLiteral("Overlay.resetToMini(false)"));
+    const qsizetype toast = calls.indexOf(QStringLiteral("Overlay.showToast(%1,4)").arg(words));
+    EXPECT_GE(reset, 0) << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(toast, reset) << calls.join(QLatin1Char('\n')).toStdString();
+
+    // A failure without words rests with nothing to say.
+    OverlayCompletionRun silent(c);
+    silent.delegate.presentCompletionWithoutInjection(false, std::nullopt, false, silent.cycle);
+    silent.h.advance(AppDelegate::kCompletionFailureHold + 10ms);
+    EXPECT_TRUE(silent.collapsed());
+    EXPECT_TRUE(silent.h.journal.matching(QStringLiteral("Overlay.showToast")).isEmpty());
+}
+
 TEST(OverlayCompletionWithoutInjection, ANewerCycleOrAnotherInteractionKeepsItsPillAndAnEndedOneStillEnds)
 {
     const OverlayCompletionCase c{"", InputMode::dictation, true, R::none, true, false, nullptr, std::nullopt, false, false, false, {}};

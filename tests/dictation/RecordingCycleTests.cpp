@@ -862,8 +862,23 @@ TEST(RecordingCycle, ACancelPutsThePillsNoticeAwayTheEndOfADictationLeavesItItsT
         RecordingCycleHarness h;
         row.act(h);
         h.settle();
-        EXPECT_EQ(h.journal.contains(QStringLiteral("Pill.dismissToast")), row.dismissed) << row.name;
+        // A notice shown once the recording has begun (its start puts an older one away).
+        const qsizetype began = h.journal.calls.lastIndexOf(QStringLiteral("Pill.state(listening)"));
+        EXPECT_EQ(h.journal.calls.indexOf(QStringLiteral("Pill.dismissToast"), began + 1) >= 0, row.dismissed) << row.name;
     }
+}
+
+// The words of a failure just before stay on the resting pill for their time, but a new
+// recording puts them away as it begins, so they never cover its listening look.
+TEST(RecordingCycle, ANewRecordingPutsAnEarlierNoticeAwayAsItBegins)
+{
+    RecordingCycleHarness h;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    const qsizetype dismissed = h.journal.calls.indexOf(QStringLiteral("Pill.dismissToast"));
+    const qsizetype listening = h.journal.calls.indexOf(QStringLiteral("Pill.state(listening)"));
+    ASSERT_GE(listening, 0) << h.journal.calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(dismissed, 0);
+    EXPECT_LT(dismissed, listening);
 }
 
 TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)

@@ -308,9 +308,11 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
     }
     delegate_->presentCompletionWithoutInjection(success, message, preserveNodePreview, DictationCycleID(*resolved));
     // The caller's words stay in sight after the result state: the hint comes once the step has run.
-    if (message) {
-        d_.scheduler.schedule(Duration::zero(), [notifications = &d_.notifications, text = *message, success] {
-            postTransientHint(*notifications, text, 4.0, success ? DeliveryHintStyle::success : DeliveryHintStyle::notice);
+    // A failure's words follow its error look from the delegate's own step instead, so that the
+    // hint's processing look never replaces the error look.
+    if (message && success) {
+        d_.scheduler.schedule(Duration::zero(), [notifications = &d_.notifications, text = *message] {
+            postTransientHint(*notifications, text, 4.0, DeliveryHintStyle::success);
         });
     }
     return true;
