@@ -110,8 +110,10 @@ TEST(MeetingExportOnDesktop, ExportingShowsTheAlertAndOnlyItsButtonAsksTheFileMa
         10s))
         << desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")}).join(QStringLiteral(" | ")).toStdString();
 
-    // Nothing has asked the file manager: the export's own answer came before the alert showed,
-    // and once the application has answered a ping over that bus, all it sent before has arrived.
+    // The user reads the alert before deciding, as long as a person takes; nothing has asked the
+    // file manager meanwhile: once the application has answered a ping over that bus, all it sent
+    // before has arrived.
+    test::pauseFor(12s);
     ASSERT_TRUE(pingEveryConnectionOf(bus, desktop.ploxenProcessId()));
     EXPECT_EQ(fileManager.shown, QStringList()) << log();
 

@@ -174,6 +174,7 @@ const FamilyCommand kFamilyCommands[] = {
     {"voice_edit_paragraph", "new | paragraph", DictationJobInputMode::aiCommand, "voice command: edit_new_paragraph"},
     {"voice_edit_undo", "undo | that", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_insertion"},
     {"countdown_cancel", "cancel the | countdown", DictationJobInputMode::aiCommand, "timer: stop countdown"},
+    {"timer_scrap", "scrap | my timer", DictationJobInputMode::aiCommand, "timer: stop"},
     {"work_timer_stop", "stop my | work timer", DictationJobInputMode::aiCommand, "timer: stop work timer"},
     {"countdown_for_a_reason", "set a timer for 10 minutes so the | pasta doesn't overcook", DictationJobInputMode::aiCommand,
      "countdown: 600 s"},

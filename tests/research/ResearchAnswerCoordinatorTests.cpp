@@ -6,6 +6,7 @@
 #include "research/MathAnswerService.h"
 #include "research/ResearchFailurePolicy.h"
 #include "research/ResearchIntentDetector.h"
+#include "research/ResearchMapPreviewPolicy.h"
 #include "research/ResearchRetryHandler.h"
 #include "research/TimeAnswerService.h"
 #include "research/UtilityIntentRouter.h"
@@ -688,8 +689,17 @@ TEST_F(QuickAnswerWordings, APlaceSaidAfterAWeatherOrClockAnswerAsksTheSameForTh
         {"weather today", {"how about over in Dublin then", Asked::geocoder, "dublin"}},
         {"weather in Berlin", {"and what about the weather in Vienna tomorrow", Asked::geocoder, "vienna"}},
     };
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         expectAnswered(r.row, QString::fromUtf8(r.before));
+        // The map beside the answer searches for the new place, not for the answer's sentence.
+        const QString said = QString::fromUtf8(r.row.said);
+        const std::optional<ResearchIntent> intent = detector(QString::fromUtf8(r.before)).parse(said);
+        const std::optional<FactualAnswer> got = answer(said, QString::fromUtf8(r.before));
+        ASSERT_TRUE(intent && got);
+        const std::optional<ResearchMapPreviewRequest> map = ResearchMapPreviewPolicy::request(intent->topic, *got);
+        ASSERT_TRUE(map.has_value()) << intent->topic.toStdString();
+        EXPECT_EQ(map->query.toLower(), QString::fromUtf8(r.row.value)) << intent->topic.toStdString();
+    }
 
     // After the clock, the clock is asked for the new place.
     const std::optional<FactualAnswer> tokyo = answer(QStringLiteral("and in Tokyo?"), QStringLiteral("current time in London"));

@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("stopWorkTimer message")},
         TimerActionCase{"StopWithCountdownPausedStopsTheCountdown", Action::stop(), S::paused,
                         {"prepareForStop", "countdownState", "stopCountdown"}, toast("stopCountdown message")},
+        TimerActionCase{"StopWithCountdownRunningStopsTheCountdown", Action::stop(), S::running,
+                        {"prepareForStop", "countdownState", "stopCountdown"}, toast("stopCountdown message")},
         TimerActionCase{"StatusWithCountdownIdle", Action::status(), S::idle, {"countdownState", "workTimerStatus"},
                         toast("workTimerStatus message")},
         TimerActionCase{"StatusWithCountdownRunning", Action::status(), S::running,
