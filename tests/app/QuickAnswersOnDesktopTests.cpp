@@ -21,6 +21,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The feeds the quick answers ask (a share price, Berlin's weather, pounds in euros), then the
+// application signed in; were the model asked, it would only say it is not sure.
+bool startWithQuickAnswerFeeds(test::PloxenOnDesktop& desktop)
+{
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
+    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
+    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
+    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
+    if (!desktop.startSignedInWithCloudTranscription())
+        return false;
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    return true;
+}
+
 TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAsTheirFigure)
 {
     test::PloxenOnDesktop desktop;
@@ -28,13 +43,7 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
-    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
-    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
-    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
-    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    // Were the model asked, it would say this.
-    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    ASSERT_TRUE(startWithQuickAnswerFeeds(desktop)) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
 
     // A tip, worked out on the device: 12% of 75.
@@ -94,12 +103,7 @@ TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
-    research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));
-    research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
-    research.serve("/v1/forecast", QStringLiteral("open-meteo"), QStringLiteral("berlin-forecast.json"));
-    research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I am not sure."))});
+    ASSERT_TRUE(startWithQuickAnswerFeeds(desktop)) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto geocoded = [&] {
         QStringList names;
