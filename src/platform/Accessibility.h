@@ -133,9 +133,10 @@ public:
     }
     virtual void removeObserver(Token token) = 0;
 
-    // Reads asked after `deadline` on the steady clock answer nothing at once, so a walk over a
-    // slow application ends by then (a call already under way finishes first); none: no limit.
-    // For a reader of its own on a worker thread.
+    // Reads asked after `deadline` on the steady clock answer nothing at once, and a call under
+    // way waits no longer than the deadline leaves, so a walk over a slow application ends by
+    // then; none: no limit. For a reader of its own on a worker thread, or one bounded read on the
+    // thread that owns the connection.
     virtual void setReadDeadline(std::optional<SteadyTime> /*deadline*/) {}
 };
 

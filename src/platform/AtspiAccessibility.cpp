@@ -8,6 +8,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 
 namespace ploxen {
@@ -139,14 +141,25 @@ AtspiAccessibility::~AtspiAccessibility()
 std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement& element, const QString& interface,
                                                         const QString& method, const QList<QVariant>& arguments) const
 {
-    if (isUnresponsive(element) || (readDeadline_ && clock_.now() >= *readDeadline_))
+    if (isUnresponsive(element))
         return std::nullopt;
+    // A call under a read deadline waits no longer than the deadline leaves.
+    int timeoutMs = kCallTimeoutMs;
+    if (readDeadline_) {
+        const qint64 left = std::chrono::ceil<std::chrono::milliseconds>(*readDeadline_ - clock_.now()).count();
+        if (left <= 0)
+            return std::nullopt;
+        timeoutMs = int(std::min<qint64>(left, kCallTimeoutMs));
+    }
     QDBusMessage message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
     message.setArguments(arguments);
-    const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
-            || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout")) {
+        // Only an application that let the whole call time out counts as hung: one cut short by
+        // a reader's deadline may merely be slow.
+        if (timeoutMs == kCallTimeoutMs
+            && (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+                || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))) {
             unresponsiveUntil_.insert(element.service, clock_.now() + unresponsiveBackoff);
             LogLine(kAtspiAccessibilityTag, QStringLiteral("⚠️")).text(QStringLiteral("Application did not answer; not asked again for a while"))
                 .kv(QStringLiteral("service"), element.service);

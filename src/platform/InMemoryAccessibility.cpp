@@ -99,10 +99,17 @@ int InMemoryAccessibility::totalReads() const
 
 bool InMemoryAccessibility::answers() const
 {
-    if (readDeadline_ && std::chrono::steady_clock::now() >= *readDeadline_)
+    const SteadyTime now = std::chrono::steady_clock::now();
+    if (readDeadline_ && now >= *readDeadline_)
         return false;
-    if (answerDelay_.count() > 0)
+    if (answerDelay_.count() > 0) {
+        // As over the bus, a call waits no longer than the deadline leaves.
+        if (readDeadline_ && now + answerDelay_ > *readDeadline_) {
+            std::this_thread::sleep_until(*readDeadline_);
+            return false;
+        }
         std::this_thread::sleep_for(answerDelay_);
+    }
     return true;
 }
 

@@ -264,7 +264,7 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     };
     ops.activatePloxen = [workspace] { workspace->activate(QCoreApplication::applicationPid()); };
     ops.isFocusedElementEditable = [selection](const std::optional<RunningApplicationInfo>& app) {
-        return selection->isFocusedElementEditable(app);
+        return selection->isFocusedElementEditableWithin(app, SelectionCapture::focusedFieldBudget);
     };
     ops.isTerminal = [](const RunningApplicationInfo& app) {
         return PasteKeystrokePolicy::keystroke(app.bundleIdentifier) != PasteKeystroke::standard;

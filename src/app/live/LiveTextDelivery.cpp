@@ -195,7 +195,9 @@ TextCommandDeliveryEvidence LiveTextDelivery::deliveryTargetEvidence()
         evidence.capturedPreferredExternalApp = delegate_->state().capturedPreferredExternalAppForInjection;
     }
     SelectionCapture* capture = &d_.capture;
-    evidence.focusedElementEditable = [capture] { return capture->isFocusedElementEditable(std::nullopt); };
+    evidence.focusedElementEditable = [capture] {
+        return capture->isFocusedElementEditableWithin(std::nullopt, SelectionCapture::focusedFieldBudget);
+    };
     evidence.preferredExternalAppForInjection = [this] { return preferredExternalApp(); };
     TextDelivery* delivery = delivery_.get();
     evidence.hasRecentExternalEditableFocus = [delivery] { return delivery->hasRecentExternalEditableFocus(); };

@@ -98,6 +98,15 @@ std::optional<AccessibleElement> SelectionCapture::focusedEditableElement(const 
     return std::nullopt;
 }
 
+bool SelectionCapture::isFocusedElementEditableWithin(const App& preferredApp, Duration budget) const
+{
+    Accessibility& ax = *services_.accessibility;
+    ax.setReadDeadline(std::chrono::steady_clock::now() + budget);
+    const bool editable = focusedEditableElement(preferredApp).has_value();
+    ax.setReadDeadline(std::nullopt);
+    return editable;
+}
+
 FocusedTextField SelectionCapture::focusedTextField(const App& preferredApp) const
 {
     const std::optional<AccessibleElement> element = focusedEditableElement(preferredApp);

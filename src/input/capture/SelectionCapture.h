@@ -101,6 +101,13 @@ public:
     AppMetadata appMetadata(const App& app) const;
     std::optional<AccessibleElement> focusedEditableElement(const App& preferredApp) const;
     bool isFocusedElementEditable(const App& preferredApp) const { return focusedEditableElement(preferredApp).has_value(); }
+    // The same, asked on the thread that owns this capture's accessibility connection (the main
+    // thread, where a text command's result is sent): the reads stop at `budget`, so an
+    // application slow on the accessibility bus holds the caller no longer than that, and a field
+    // that has not said by then is not known to take text. Not for the capture reader's worker,
+    // whose reads carry their own deadline.
+    bool isFocusedElementEditableWithin(const App& preferredApp, Duration budget) const;
+    static constexpr Duration focusedFieldBudget = std::chrono::milliseconds(400);
     FocusedTextField focusedTextField(const App& preferredApp) const;
     bool isEditable(const AccessibleElement& element) const;
     std::optional<QString> focusedWindowTitle(const App& app) const;

@@ -236,6 +236,29 @@ TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
     EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
 }
 
+// A call under a read deadline waits no longer than the deadline leaves, and an application that
+// did not answer within so short a wait is not taken for hung; a deadline already past asks
+// nothing.
+TEST_F(AtspiDesktopTest, ACallUnderADeadlineEndsWithItAndCountsNoHang)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+
+    ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
+    ax->setReadDeadline(clock.now() + std::chrono::milliseconds(200));
+    EXPECT_EQ(ax->role(*field), std::nullopt);
+    EXPECT_FALSE(ax->isUnresponsive(*field)) << "cut short by the deadline, not hung";
+    clock.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(ax->role(*field), std::nullopt);
+    EXPECT_FALSE(ax->isUnresponsive(*field));
+    ax->setReadDeadline(std::nullopt);
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // the whole timeout
+    EXPECT_TRUE(ax->isUnresponsive(*field));
+    ASSERT_TRUE(test::signalProcess(pid, SIGCONT));
+}
+
 TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)
 {
     ASSERT_TRUE(setEnabled(true));

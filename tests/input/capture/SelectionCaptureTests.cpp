@@ -231,5 +231,16 @@ TEST_F(SelectionCaptureTest, FocusedEditableElementFallsBackToTheWindow)
     EXPECT_EQ(capture.focusedWindowTitle(std::nullopt), std::nullopt);
 }
 
+// Where a text command's result goes is asked on the main thread: over an application slow on the
+// accessibility bus, the bounded read gives up at its budget and answers that no field is known to
+// take text, and it leaves the connection unbounded for the reads after it.
+TEST_F(SelectionCaptureTest, TheBoundedFocusedFieldReadGivesUpAtItsBudgetAndLeavesNoDeadlineBehind)
+{
+    EXPECT_TRUE(capture.isFocusedElementEditableWithin(editor, SelectionCapture::focusedFieldBudget));
+    ax.setAnswerDelay(std::chrono::milliseconds(150));
+    EXPECT_FALSE(capture.isFocusedElementEditableWithin(editor, std::chrono::milliseconds(100)));
+    EXPECT_TRUE(capture.isFocusedElementEditable(editor)) << "the budget outlived its read";
+}
+
 }  // namespace
 }  // namespace ploxen
