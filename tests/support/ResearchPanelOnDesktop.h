@@ -17,7 +17,7 @@ namespace ploxen::test {
 class ResearchPanelOnDesktop {
 public:
     // Before the application starts: it is given the socket to describe its windows on.
-    explicit ResearchPanelOnDesktop(PloxenOnDesktop& desktop) : socket_(desktop.workPath(QStringLiteral("ui.sock")))
+    explicit ResearchPanelOnDesktop(PloxenOnDesktop& desktop) : desktop_(desktop), socket_(desktop.workPath(QStringLiteral("ui.sock")))
     {
         desktop.environment().insert(kUiInspectionSocketVariable, socket_);
     }
@@ -46,9 +46,18 @@ public:
         return waitUntil([&] { return figure() == value; }, limit);
     }
 
+    // Once the panel has faded in it holds the keyboard; the next question is asked after that,
+    // as a user asks it, since a question asked while the panel is still coming would have its
+    // field taken from it when the panel takes the keyboard.
+    bool holdsTheKeyboard(std::chrono::milliseconds limit = std::chrono::seconds(60)) const
+    {
+        return waitUntil([&] { return desktop_.activeWindowTitle() == title(); }, limit);
+    }
+
     static QString title() { return QStringLiteral("Ploxen research panel"); }
 
 private:
+    PloxenOnDesktop& desktop_;
     QString socket_;
 };
 
