@@ -109,7 +109,15 @@ QCoro::Task<std::optional<T>> CaptureReader::read(std::function<std::optional<T>
         co_return read(*services_.capture);
     SharedPromise<std::optional<T>> answer;
     auto result = std::make_shared<std::optional<T>>();
-    readOnWorker(moment(), std::chrono::steady_clock::now() + budget, [read, result](SelectionCapture& capture) { *result = read(capture); },
+    const SteadyTime deadline = std::chrono::steady_clock::now() + budget;
+    readOnWorker(moment(), deadline,
+                 [read, result, deadline](SelectionCapture& capture) {
+                     std::optional<T> found = read(capture);
+                     // A read its deadline cut short is given up, as one the budget outran is:
+                     // what it found by then is not the whole answer.
+                     if (std::chrono::steady_clock::now() < deadline)
+                         *result = std::move(found);
+                 },
                  [answer, result]() mutable { answer.resolve(*result); });
     // The first of the answer and the budget wins; the other finds the promise resolved.
     TimerHandle budgetTimer = services_.scheduler->schedule(budget, [answer]() mutable { answer.resolve(std::nullopt); });

@@ -185,6 +185,24 @@ TEST_F(CaptureReaderTest, AReadTheDesktopIsTooSlowForIsGivenUpAtItsBudgetWithout
     EXPECT_TRUE(logs.contains(QStringLiteral("Selection capture timed out after 400 ms")));
 }
 
+// The worker's read ends at its deadline too (a call under way waits no longer than the deadline
+// leaves), and may come back before the main thread's budget has run out: cut short, it is given
+// up as the budget would give it up, not taken for the whole answer.
+TEST_F(CaptureReaderTest, AReadItsDeadlineCutShortIsGivenUpAsTheBudgetWouldGiveItUp)
+{
+    ax.setAnswerDelay(1500ms);
+    std::optional<FocusedTextField> field;
+    auto running = test::storeResult(reader.focusedTextField(editor), &field);
+    // The main thread's (virtual) budget never runs out here: only the worker's deadline ends it.
+    ASSERT_TRUE(test::waitUntil([&] { return field.has_value(); }, 20s)) << "the worker's read did not end at its deadline";
+    EXPECT_FALSE(field->takesText);
+    std::optional<std::optional<CapturedTextSnapshot>> selection;
+    auto reading = test::storeResult(reader.selection(false), &selection);
+    ASSERT_TRUE(test::waitUntil([&] { return selection.has_value(); }, 20s));
+    EXPECT_FALSE(selection->has_value());
+    EXPECT_TRUE(logs.contains(QStringLiteral("Selection capture timed out after 400 ms")));
+}
+
 // The application answers the accessibility bus 1.5 s late but its keys at once: once the
 // selection read is given up at its budget, the copy keystroke goes to it and what it copies is
 // the selection, the user's clipboard coming back. The accessibility read's late answer (the
