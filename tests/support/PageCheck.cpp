@@ -383,11 +383,12 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         std::optional<QPoint> previous;
         bool covered = false;
         bool enabled = false;
-        // A page that opens with the click before (the settings sheet compiling its QML) can take
-        // several seconds on a loaded machine; a control that shows ends the wait at once. The
+        // A page that opens with the click before (the settings sheet compiling its QML, the main
+        // window built again from the tray) can take twenty seconds and more on two cores with a
+        // CPU-bound load beside it; a control that shows ends the wait at once. The
         // moment between two looks at a control that shows is 100 ms, counted from the end of the
         // first look; one that does not show yet is looked for again after as long as a look took.
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + 45s;
         for (;;) {
             previous = target;
             target.reset();
