@@ -89,6 +89,20 @@ protected:
         return out ? *out : Result<QString, TrainedModelDownloadError>(failure(TrainedModelDownloadError{}));
     }
 
+    // The second part as a server that resumes serves it: from the asked offset on, with its range.
+    FakeHttpServer::Handler partBFromItsRange() const
+    {
+        return [this](const test::RecordedRequest& request) {
+            const QByteArray range = request.header("range");
+            if (!range.startsWith("bytes="))
+                return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
+            const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+            return FakeHttpServer::Response::text(206, model.partB.mid(from), "application/octet-stream")
+                .withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(model.partB.size() - 1)
+                                                 + "/" + QByteArray::number(model.partB.size()));
+        };
+    }
+
     QByteArray fileAt(const QString& name) const
     {
         QFile file(QDir(destination).filePath(name));
@@ -134,15 +148,7 @@ TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
 
     // The next attempt asks only for the rest of the cut part and never again for the first.
     server.clearRequests();
-    server.route("GET", path("Kettrin/model.gguf.1"), [this](const test::RecordedRequest& request) {
-        const QByteArray range = request.header("range");
-        if (!range.startsWith("bytes="))
-            return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
-        const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
-        return FakeHttpServer::Response::text(206, model.partB.mid(from), "application/octet-stream")
-            .withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(model.partB.size() - 1)
-                                             + "/" + QByteArray::number(model.partB.size()));
-    });
+    server.route("GET", path("Kettrin/model.gguf.1"), partBFromItsRange());
     auto resumed = run(d, model.manifest());
     ASSERT_TRUE(resumed.ok()) << resumed.error().message().toStdString();
     EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
@@ -326,15 +332,7 @@ TEST_F(TrainedModelDownloaderTests, ARedirectedPartCutShortIsResumedByRangeAcros
     // The hub hands the part on to its content host, by a relative address.
     const QByteArray content = "/content/model.gguf.1";
     server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::text(302, "").withHeader("Location", content + "?sig=1"));
-    server.route("GET", content, [this](const test::RecordedRequest& request) {
-        const QByteArray range = request.header("range");
-        if (!range.startsWith("bytes="))
-            return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
-        const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
-        return FakeHttpServer::Response::text(206, model.partB.mid(from), "application/octet-stream")
-            .withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(model.partB.size() - 1)
-                                             + "/" + QByteArray::number(model.partB.size()));
-    });
+    server.route("GET", content, partBFromItsRange());
 
     // Cut short after 1200 bytes: a transfer to go on from, not a part with the wrong bytes.
     JoiningRedirectNetwork joining;
