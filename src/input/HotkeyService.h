@@ -30,7 +30,12 @@ public:
     virtual HotkeyInputState inputState() const { return HotkeyInputState::missingAccessibility; }
     virtual void ensureEventTapAlive() {}
     virtual void resetState() {}
+    // The reset once a cycle has ended: a key event already heard and not yet handled is the
+    // user's next press, handled after it instead of dropped with the ended cycle's state.
+    virtual void resetStateKeepingQueuedKeys() { resetState(); }
     virtual bool isHotkeyDown() const { return false; }
+    // The trigger key or a chord is held: a press is under way.
+    virtual bool holdsAPress() const { return isHotkeyDown(); }
     virtual bool isProcessing() const { return false; }
     virtual void setProcessing(bool /*processing*/) {}
     virtual void enterLockedMode() {}

@@ -1706,6 +1706,57 @@ TEST(LiveAppServices, TheAnswerRouterAndTheRoutedAgentWorkflowUseTheApplications
     EXPECT_FALSE(result->userMessage.isEmpty());
 }
 
+// An answer shows at the pill and its research session ends a moment later. A press for the next
+// recording heard just before that end, whether handled before or after it, starts that recording,
+// which listens while the key is held and stops when it goes up.
+TEST(LiveAppServices, APressHeardAsTheLastResearchSessionEndsStartsTheNextRecording)
+{
+    for (const bool handledBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(handledBeforeTheEnd ? "press handled before the end" : "press still queued at the end");
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        // A speech model that is ready, so that a press records at once.
+        h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+        h.startSignedInWithMicrophone();
+        auto& time = h.settingsHarness.time;
+        const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+        constexpr quint64 fn = 0x800000;
+        AppDelegateState& state = h.delegate->mutableStateForTesting();
+        state.currentInputMode = InputMode::aiCommand;
+        state.aiInteractionToken = QUuid::createUuid();
+        ResearchPresentationService& research = h.delegate->researchPresentation();
+        const QUuid session = QUuid::createUuid();
+        research.beginResearchUISession(session, NotchCommandKind::research, state.aiInteractionToken, true);
+        // The question's own cycle, which ends as its answer shows.
+        state.currentDictationCycleID = DictationCycleID();
+        state.dictationCycleFinalizer.begin(*state.currentDictationCycleID);
+        research.markResearchPresenting(session);
+        ASSERT_TRUE(h.delegate->finishActiveCycleIfPending(DictationCycleOutcome::completedWithoutInjection(true)));
+        time.advance(std::chrono::milliseconds(10));
+        state.currentInputMode = InputMode::dictation;
+
+        h.probe->setFnHeld(true);
+        ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+        if (handledBeforeTheEnd)
+            time.advance(std::chrono::milliseconds(50));
+        research.finishResearchUISession(session, false, false);
+        time.advance(std::chrono::milliseconds(50));
+        ASSERT_TRUE(h.delegate->state().isRecording);
+        EXPECT_TRUE(h.live->hotkeys().isHotkeyDown());
+        OverlaySurface* pill = h.delegate->overlayWindow();
+        ASSERT_TRUE(pill);
+        EXPECT_EQ(pill->runtimeState(), OverlayState::listening);
+
+        time.advance(std::chrono::milliseconds(800));
+        h.probe->setFnHeld(false);
+        ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+        time.advance(std::chrono::seconds(1));
+        EXPECT_FALSE(h.delegate->state().isRecording) << "the release is heard";
+        EXPECT_TRUE(logs.contains({QStringLiteral("Cycle finished outcome=failed(reject_no_speech)")}))
+            << "the recording's own cycle ends with its own outcome";
+    }
+}
+
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)
 {
     LiveAppServicesHarness h;

@@ -184,6 +184,16 @@ void LiveHotkeyService::resetState()
     manager().resetState();
 }
 
+void LiveHotkeyService::resetStateKeepingQueuedKeys()
+{
+    manager().resetState(false, false);
+}
+
+bool LiveHotkeyService::holdsAPress() const
+{
+    return manager().isHotkeyDown() || manager().isAnyChordActive();
+}
+
 bool LiveHotkeyService::isHotkeyDown() const
 {
     return manager().isHotkeyDown();

@@ -71,6 +71,8 @@ public:
     HotkeyInputState inputState() const override;
     void ensureEventTapAlive() override;
     void resetState() override;
+    void resetStateKeepingQueuedKeys() override;
+    bool holdsAPress() const override;
     bool isHotkeyDown() const override;
     bool isProcessing() const override;
     void setProcessing(bool processing) override;

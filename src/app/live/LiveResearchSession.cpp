@@ -73,10 +73,29 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         if (OverlaySurface* window = pill())
             window->setAIPresentationHidden(false);
     };
-    ops.resetOverlay = [delegate, pill] {
+    // A research session ends a moment after its answer shows, when the user may already have
+    // pressed for the next recording: its clean-up is of its own cycle and leaves the next alone.
+    // While a recording runs or is starting, the cycle at hand is that recording's.
+    const auto recordingUnderWay = [delegate] {
+        AppDelegate* d = delegate();
+        return d && (d->cycleState().isRecording || d->cycleState().pendingRecordingStart.has_value());
+    };
+    const auto newerRecordingUnderWay = [this, delegate, recordingUnderWay] {
+        AppDelegate* d = delegate();
+        if (!d)
+            return false;
+        const bool underWay = recordingUnderWay() || (hotkeys_ && hotkeys_->holdsAPress())
+                              || d->commandHotkeyLifecycle().hasAnyPendingStart(
+                                  {CommandHotkeyLifecycleCoordinator::Mode::aiCommand, CommandHotkeyLifecycleCoordinator::Mode::agentCommand,
+                                   CommandHotkeyLifecycleCoordinator::Mode::translate});
+        if (underWay)
+            LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("🧭")).text(QStringLiteral("Research finish leaves the next recording alone"));
+        return underWay;
+    };
+    ops.resetOverlay = [delegate, pill, newerRecordingUnderWay] {
         AppDelegate* d = delegate();
         OverlaySurface* window = pill();
-        if (!d || !window)
+        if (!d || !window || newerRecordingUnderWay())
             return;
         d->cycleState().visibleAICommandFailureResetToken.reset();
         window->setAIPresentationHidden(false);
@@ -86,17 +105,17 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         window->clearPartialText();
         window->resetToMini(false);
     };
-    ops.finishActiveCycleIfPending = [delegate](const DictationCycleOutcome& outcome) {
+    ops.finishActiveCycleIfPending = [delegate, recordingUnderWay](const DictationCycleOutcome& outcome) {
         AppDelegate* d = delegate();
-        return d && d->finishActiveCycleIfPending(outcome).has_value();
+        return d && !recordingUnderWay() && d->finishActiveCycleIfPending(outcome).has_value();
     };
-    ops.resetDictationState = [this, delegate] {
+    ops.resetDictationState = [this, delegate, newerRecordingUnderWay] {
         AppDelegate* d = delegate();
-        if (!d)
+        if (!d || newerRecordingUnderWay())
             return;
         if (hotkeys_) {
             hotkeys_->setProcessing(false);
-            hotkeys_->resetState();
+            hotkeys_->resetStateKeepingQueuedKeys();
         }
         d->cancelProcessingWatchdog();
         d->resetPendingDictationProcessingState();
