@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/RealComponents.h"
+#include "support/ReservedLoopbackPorts.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,6 @@ bool copyFolder(const QString& from, const QString& to)
             return false;
     }
     return true;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 // One request on its own connection; the status code, or 0 when no answer came.
@@ -168,7 +161,7 @@ TEST_F(AgentRuntimeProgram, AnswersOnlyTheLaunchsBearerTokenOnEveryRoute)
         {"longer", QByteArray("Bearer ") + runtimeToken.toUtf8() + "x", "/health", 401},
         {"emptyToken", QByteArray("Bearer "), "/health", 401},
     };
-    const quint16 port = freePort();
+    const quint16 port = test::heldLoopbackPort();
     ASSERT_NE(port, 0);
     auto runtime = launch(port);
     ASSERT_TRUE(listening(*runtime, port)) << runtime->readAll().toStdString();
@@ -193,7 +186,7 @@ TEST_F(AgentRuntimeProgram, ExitsWithAFailureWhenItsPortIsTaken)
 
 TEST_F(AgentRuntimeProgram, RefusesToStartWithoutAToken)
 {
-    const quint16 port = freePort();
+    const quint16 port = test::heldLoopbackPort();
     ASSERT_NE(port, 0);
     auto runtime = launch(port, QString());
     ASSERT_TRUE(runtime->waitForFinished(10000)) << "the runtime started with no token";
@@ -253,7 +246,7 @@ protected:
     // `writeRoots`: the folders a move may touch, as the application names them (none: all allowed).
     void startRuntime(const QStringList& writeRoots = {})
     {
-        port_ = freePort();
+        port_ = test::heldLoopbackPort();
         ASSERT_NE(port_, 0);
         QProcessEnvironment extra;
         const QString home = QDir(home_.path()).canonicalPath();

@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/RealComponents.h"
+#include "support/ReservedLoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,6 @@ using Manager = LocalAgentProcessManager;
 using Status = AgentProcessManager::Status;
 using Issue = AgentProcessManager::RuntimeIssue;
 using Source = AgentProcessManager::StartupSource;
-
-quint16 localAgentFreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 // Whether `pid` names a process that has not ended (a zombie has).
 bool processExists(pid_t pid)
@@ -71,7 +66,7 @@ protected:
         ASSERT_TRUE(home_.isValid());
         settings_ = &harness_.make();
         settings_->proModeEnabled.set(true);
-        port_ = localAgentFreePort();
+        port_ = test::heldLoopbackPort();
         ASSERT_NE(port_, 0);
     }
 

@@ -17,6 +17,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/RealComponents.h"
+#include "support/ReservedLoopbackPorts.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,12 +36,6 @@
 
 namespace ploxen {
 namespace liveAgentOnNode {
-
-quint16 liveAgentOnNodeFreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 QJsonObject liveAgentOnNodeTool(const char* tool, const QJsonObject& args)
 {
@@ -73,8 +67,8 @@ protected:
         settings_->proModeLLMProvider.set(QStringLiteral("openai"));
         settings_->proModeLLMModel.set(QStringLiteral("gpt-4o-mini"));
         settings_->proModeOpenAIApiKey.set(QStringLiteral("sk-own-key"));
-        runtimePort_ = liveAgentOnNodeFreePort();
-        localAPIPort_ = liveAgentOnNodeFreePort();
+        runtimePort_ = test::heldLoopbackPort();
+        localAPIPort_ = test::heldLoopbackPort();
         ASSERT_TRUE(runtimePort_ != 0 && localAPIPort_ != 0 && runtimePort_ != localAPIPort_);
         settings_->proModeAgentURL.set(QStringLiteral("http://127.0.0.1:%1").arg(runtimePort_));
 

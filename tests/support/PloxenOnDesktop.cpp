@@ -9,6 +9,7 @@
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
+#include "support/ReservedLoopbackPorts.h"
 #include "support/FakeModelHub.h"
 #include "support/LoopbackPublicData.h"
 #include "support/ProcessSignals.h"
@@ -19,7 +20,6 @@
 #include "support/XTestKeys.h"
 
 #include <QCryptographicHash>
-#include <QTcpServer>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -645,13 +645,14 @@ bool PloxenOnDesktop::prepareSignIn(bool keyring)
         return fail(QStringLiteral("cannot write the browser stand-in"));
     environment_.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment_.value(QStringLiteral("PATH")));
     environment_.insert(QStringLiteral("PLOXEN_SUPABASE_URL"), backend_.projectURL().toString());
-    // Desktops that run beside each other start agent runtimes on ports of their own.
-    QTcpServer runtimeProbe;
-    QTcpServer localAPIProbe;
-    if (runtimeProbe.listen(QHostAddress::LocalHost, 0) && localAPIProbe.listen(QHostAddress::LocalHost, 0)) {
-        environment_.insert(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT"), QString::number(runtimeProbe.serverPort()));
-        environment_.insert(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT"), QString::number(localAPIProbe.serverPort()));
-    }
+    // Desktops that run beside each other start agent runtimes on ports of their own, held for
+    // as long as this desktop lasts: the runtime binds its port only when first asked.
+    if (!agentPorts_)
+        agentPorts_ = std::make_unique<ReservedLoopbackPorts>(2);
+    if (agentPorts_->ports().size() != 2)
+        return fail(QStringLiteral("no two loopback ports could be held for the agent runtime"));
+    environment_.insert(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT"), QString::number(agentPorts_->ports()[0]));
+    environment_.insert(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT"), QString::number(agentPorts_->ports()[1]));
     environment_.insert(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"), backend_.anonKey());
     environment_.insert(QStringLiteral("PLOXEN_BACKEND_CA_CERTIFICATES"), certificates);
     // The automation switch lets the sign-in link start the provider's sign-in without a click.

@@ -43,6 +43,7 @@ namespace ploxen::test {
 
 class FakeModelHub;
 class ForeignKeyGrab;
+class ReservedLoopbackPorts;
 
 // What the desktop offers besides the X server, the window manager and the session bus; a fresh
 // session often lacks both.
@@ -329,6 +330,7 @@ private:
     FakeHttpServer researchHosts_;
     ResearchFixtureRouter research_{researchHosts_};
     std::unique_ptr<FakeModelHub> modelHub_;
+    std::unique_ptr<ReservedLoopbackPorts> agentPorts_;
     QProcess keyring_;
     QProcess target_;
     QProcess terminal_;

@@ -11,21 +11,15 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/RealComponents.h"
+#include "support/ReservedLoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace ploxen {
 namespace assistantStatusOnNode {
-
-quint16 assistantStatusOnNodeFreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 class AssistantStatusOnNode : public testing::Test {
 protected:
@@ -36,7 +30,7 @@ protected:
             PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
         ASSERT_TRUE(home_.isValid());
         settings_ = &harness_.make();
-        port_ = assistantStatusOnNodeFreePort();
+        port_ = test::heldLoopbackPort();
         ASSERT_NE(port_, 0);
     }
 
