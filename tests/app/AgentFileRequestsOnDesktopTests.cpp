@@ -287,6 +287,66 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// Typed in the chat while a proposed move waits for its click, the next request is answered in
+// its turn, and the move still waits: it is made only by the user's click, read after a while.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAnsweredAndTheMoveStillWaitsForItsClick)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
+    for (const char* name : {"harbour-lease.pdf", "crew-list.docx"})
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
+    const auto type = [&](const QString& text) {
+        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
+               && desktop.pressKey(QStringLiteral("Return"));
+    };
+    const auto moveCardShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(type(QStringLiteral("please move report.txt into my documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << shown().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+
+    // The next request, typed while the card waits: a listing, answered from the folder as it is.
+    const auto turn = [](const QJsonObject& object) {
+        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    };
+    desktop.backend().setChatReplies(
+        {turn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+               {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
+         turn({{QStringLiteral("answer"), QStringLiteral("Your Documents folder holds two files.")}})});
+    ASSERT_TRUE(type(QStringLiteral("and what's in my Documents folder right now?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(QStringLiteral("Found 2 items in your Documents folder.")); }, 90s))
+        << shown().toStdString() << "\n" << log();
+    EXPECT_FALSE(shown().contains(QStringLiteral("Still processing"))) << shown().toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))));
+
+    // The move still waits, and is made by the click alone, given after a while.
+    test::pauseFor(kReadingTime);
+    ASSERT_TRUE(moveCardShows()) << shown().toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Typed in the chat, each change the runtime proposes waits as a card that names it, until the
 // user's click on its button, given after the user has read it; only then is it made, and only
 // then does the chat show what was done, as the receipt of the change: a new folder, the move of
