@@ -344,11 +344,12 @@ void BM_RestAfterASession(benchmark::State& state)
         const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
             return false;
-        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"))).has_value(); }, 60s)
-            || !desktop.clickAt(*button))
-            return false;
+        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"))).has_value(); }, 60s))
+            return because(QStringLiteral("the panel showed no \"Open in Workspace\"; it said: ") + test::UiSnapshot::windowText(socket, panel));
+        if (!desktop.clickAt(*button))
+            return because(QStringLiteral("\"Open in Workspace\" could not be clicked"));
         if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page shows the document")); }, 60s))
-            return false;
+            return because(QStringLiteral("the workspace did not show the document within 60 s of the click"));
         settle(2s);
         const test::ProcessMemory open = test::processMemory(pid);
         const Family engine = familyNamed(test::descendantProcesses(pid), QStringLiteral("QtWebEngineProc"));
@@ -360,7 +361,7 @@ void BM_RestAfterASession(benchmark::State& state)
         const QString workspaceTitle = desktop.activeWindowTitle();
         if (!desktop.pressKey(QStringLiteral("alt+F4"))
             || !test::waitUntil([&] { return !desktop.windowFrame(workspaceTitle).has_value(); }, 10s))
-            return false;
+            return because(QStringLiteral("the workspace \"") + workspaceTitle + QStringLiteral("\" stayed after Alt+F4"));
         // The workspace keeps its page 20 s after it closed.
         if (!smoke)
             test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page let go at rest")); }, 60s);
