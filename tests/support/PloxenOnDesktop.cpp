@@ -1110,24 +1110,6 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
             },
             timeout);
     };
-    // A window that just closed (a panel put away with Escape) hands the focus on a while later on
-    // a busy machine; the window manager moving it then closes an open menu before its item is
-    // chosen, as it would the user's. The menu is opened once some window has held the focus for a
-    // second, or after 10 s.
-    {
-        QString last = activeWindowTitle();
-        auto since = std::chrono::steady_clock::now();
-        waitUntil(
-            [&] {
-                const QString now = activeWindowTitle();
-                if (now != last) {
-                    last = now;
-                    since = std::chrono::steady_clock::now();
-                }
-                return !now.isEmpty() && std::chrono::steady_clock::now() - since >= 1s;
-            },
-            10s);
-    }
     // A busy machine can lose a click, a key or a focus announcement on the way: the menu is
     // opened and walked again from the top, a few times, before the item counts as missing.
     QStringList seen;
