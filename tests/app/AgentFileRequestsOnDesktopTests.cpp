@@ -108,6 +108,24 @@ bool fileRequestClickShown(test::PloxenOnDesktop& desktop, const QString& socket
     return still && desktop.clickAt(*still);
 }
 
+// The chat's file desktop: the agent switched on with its local runtime, the window inspectable at
+// `socket`, and a home with Downloads/report.txt and an empty Documents.
+::testing::AssertionResult prepareChatFileDesktop(test::PloxenOnDesktop& desktop, const QString& socket)
+{
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+        return ::testing::AssertionFailure() << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"}) {
+        if (!home.mkpath(QString::fromLatin1(folder)))
+            return ::testing::AssertionFailure() << "cannot make " << folder;
+    }
+    if (!fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"))
+        return ::testing::AssertionFailure() << "cannot write report.txt";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
@@ -225,13 +243,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
     for (const char* name : {"harbour-lease.pdf", "mooring-fees.pdf", "crew-list.docx", "boat.jpg"})
         ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
     // Every model turn proposes the move (the last reply repeats).
@@ -297,13 +310,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAn
     if (!test::hasAgentRuntimeTools())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
     for (const char* name : {"harbour-lease.pdf", "crew-list.docx"})
         ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
     desktop.backend().setChatReplies(
