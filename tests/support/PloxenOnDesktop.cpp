@@ -1074,6 +1074,7 @@ QString PloxenOnDesktop::activeWindowTitle() const
 
 bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
 {
+    static const QString kChosen = QStringLiteral("Menu item chosen");
     // The accessibility tree leaves popup menus out, but a menu announces the item it moves onto:
     // the open menu is walked with the arrow key until that item is the one named.
     const qint64 pid = ploxen_.processId();
@@ -1143,15 +1144,24 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
                         return states && states->has(AccessibleState::focused);
                     },
                     3s);
+                const qsizetype chosenBefore = logText().count(kChosen);
                 if (stillCurrent && menuKey(QStringLiteral("Return"))) {
                     // A menu that acts on Return closes and lets the keyboard go. One still holding
                     // it long after did not act on it (one that had lost its current item takes
                     // Return to make its first item current): nothing was chosen, so the walk goes
                     // on from the item the menu now holds, and nothing is chosen twice.
-                    if (menuKeyboardBecomes(false, 10s))
+                    if (!menuKeyboardBecomes(false, 10s)) {
+                        seen << name + QStringLiteral(" (Return did not choose it)");
+                        continue;
+                    }
+                    // A menu can also close without acting: the window manager handing the focus
+                    // on late from a window that just closed takes it down as Return goes. The
+                    // application says what it chose; a menu that closed with nothing chosen is
+                    // opened again.
+                    if (waitUntil([&] { return logText().count(kChosen) > chosenBefore || !ploxenRunning(); }, 20s))
                         return finish(true);
-                    seen << name + QStringLiteral(" (Return did not choose it)");
-                    continue;
+                    seen << name + QStringLiteral(" (menu closed, nothing chosen)");
+                    break;
                 }
                 if (keysBroken)
                     return keysFailed();

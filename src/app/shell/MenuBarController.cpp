@@ -175,6 +175,9 @@ void MenuBarController::menuBarClicked()
 
 void MenuBarController::perform(StatusMenuAction action)
 {
+    // Which entry ran is what tells a menu that closed on a choice from one closed by a focus change.
+    if (action != StatusMenuAction::none)
+        menuBarControllerLog("🖱️").text(QStringLiteral("Menu item chosen")).kv(QStringLiteral("action"), toString(action));
     switch (action) {
     case StatusMenuAction::none: return;
     case StatusMenuAction::toggleRecording: host_.toggleRecording(); return;
