@@ -169,6 +169,28 @@ std::optional<QPoint> itemOnScreen(const QString& socket, const QString& window,
     return found->client.topLeft() + items.first()->rect.center().toPoint();
 }
 
+// The item once it rests where it shows, its window holding the keyboard (the panel has faded in and
+// grown to its answer): where a user's click goes. A click read while the panel still moves would
+// land beside the item.
+std::optional<QPoint> restingItemOnScreen(const test::PloxenOnDesktop& desktop, const QString& socket, const QString& window,
+                                          const QString& name, std::chrono::milliseconds limit)
+{
+    std::optional<QPoint> at;
+    auto since = std::chrono::steady_clock::now();
+    const bool rests = test::waitUntil(
+        [&] {
+            const std::optional<QPoint> now = itemOnScreen(socket, window, name);
+            if (now != at) {
+                at = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return at && desktop.activeWindowTitle() == window && std::chrono::steady_clock::now() - since >= 400ms;
+        },
+        limit);
+    return rests ? at : std::nullopt;
+}
+
 bool anyWindowShows(const QString& socket, const QString& text)
 {
     const auto snapshot = test::UiSnapshot::describe(socket);
@@ -328,9 +350,9 @@ void BM_RestAfterASession(benchmark::State& state)
             return false;
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
             return because(QStringLiteral("the news answer never showed; the panel said: ") + test::UiSnapshot::windowText(socket, panel));
-        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelClose"))).has_value(); }, 10s)
-            || !desktop.clickAt(*button))
-            return because(QStringLiteral("the panel's close button could not be clicked"));
+        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelClose"), 30s)) || !desktop.clickAt(*button))
+            return because(QStringLiteral("the panel's close button could not be clicked; the active window is \"") + desktop.activeWindowTitle()
+                           + QStringLiteral("\""));
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 20s))
             return because(QStringLiteral("the panel stayed after its close button was clicked: ") + test::UiSnapshot::windowText(socket, panel));
         rest(mark);
@@ -344,8 +366,9 @@ void BM_RestAfterASession(benchmark::State& state)
         const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
             return false;
-        if (!test::waitUntil([&] { return (button = itemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"))).has_value(); }, 60s))
-            return because(QStringLiteral("the panel showed no \"Open in Workspace\"; it said: ") + test::UiSnapshot::windowText(socket, panel));
+        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelOpenDocument"), 60s)))
+            return because(QStringLiteral("the panel showed no \"Open in Workspace\" at rest (the active window is \"") + desktop.activeWindowTitle()
+                           + QStringLiteral("\"); it said: ") + test::UiSnapshot::windowText(socket, panel));
         if (!desktop.clickAt(*button))
             return because(QStringLiteral("\"Open in Workspace\" could not be clicked"));
         if (!test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Summary workspace page shows the document")); }, 60s))
