@@ -126,6 +126,35 @@ bool fileRequestClickShown(test::PloxenOnDesktop& desktop, const QString& socket
     return ::testing::AssertionSuccess();
 }
 
+// The chat window as the typed-request checks read and use it: what it shows, the log, and a
+// request typed into its composer and sent with Return.
+struct ChatFileChat {
+    test::PloxenOnDesktop& desktop;
+    QString socket;
+
+    std::string log() const { return desktop.logText().toStdString(); }
+    QString shown() const { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); }
+    bool type(const QString& text) const
+    {
+        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
+               && desktop.pressKey(QStringLiteral("Return"));
+    }
+};
+
+// A model turn that asks the runtime for `tool` with `args`, and one that answers.
+QByteArray toolTurn(const char* tool, const QJsonObject& args)
+{
+    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}})
+            .toJson(QJsonDocument::Compact)));
+}
+
+QByteArray answerTurn(const QString& answer)
+{
+    return test::FakeSupabaseBackend::chatReply(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("answer"), answer}}).toJson(QJsonDocument::Compact)));
+}
+
 }  // namespace
 
 TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
@@ -251,42 +280,32 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     desktop.backend().setChatReplies(
         {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
-    const auto type = [&](const QString& text) {
-        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
-               && desktop.pressKey(QStringLiteral("Return"));
-    };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
-    ASSERT_TRUE(type(QStringLiteral("could you shift report.txt across to my documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(chat.type(QStringLiteral("could you shift report.txt across to my documents"))) << desktop.error().toStdString() << chat.log();
     // The first agent turn provisions the runtime with npm and starts it.
     ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); }, 240s))
-        << shown().toStdString() << "\n" << log();
+        << chat.shown().toStdString() << "\n" << chat.log();
     // While the card waits for the user, nothing says the file moved, and it has not.
     test::pauseFor(kReadingTime);
-    EXPECT_FALSE(shown().contains(QStringLiteral("Files moved"))) << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("Moved 1 item"))) << shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("Files moved"))) << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("Moved 1 item"))) << chat.shown().toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))));
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << chat.log();
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), (QMap<QString, QByteArray>{}));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
 
     // A listing: the model lists Documents, then answers.
-    const auto turn = [](const QJsonObject& object) {
-        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-    };
     desktop.backend().setChatReplies(
-        {turn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
-               {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
-         turn({{QStringLiteral("answer"), QStringLiteral("Your Documents folder holds five files.")}})});
-    ASSERT_TRUE(type(QStringLiteral("what files do I have sitting in my Documents folder?"))) << desktop.error().toStdString() << log();
+        {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}), answerTurn(QStringLiteral("Your Documents folder holds five files."))});
+    ASSERT_TRUE(chat.type(QStringLiteral("what files do I have sitting in my Documents folder?"))) << desktop.error().toStdString() << chat.log();
     // The listing's own answer: its five files, once each, grouped by what they are.
-    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(QStringLiteral("Found 5 items in your Documents folder.")); }, 90s))
-        << shown().toStdString() << "\n" << log();
-    const QString listing = shown();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 5 items in your Documents folder.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    const QString listing = chat.shown();
     EXPECT_TRUE(listing.contains(QStringLiteral("Documents\n(4)")) && listing.contains(QStringLiteral("Media\n(1)"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("Folder: Documents  \u00B7  5 items"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("Folders"))) << listing.toStdString();
@@ -317,39 +336,29 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAn
     desktop.backend().setChatReplies(
         {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
-    const auto type = [&](const QString& text) {
-        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
-               && desktop.pressKey(QStringLiteral("Return"));
-    };
+    const ChatFileChat chat{desktop, socket};
     const auto moveCardShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(type(QStringLiteral("please move report.txt into my documents"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << shown().toStdString() << "\n" << log();
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.type(QStringLiteral("please move report.txt into my documents"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << chat.shown().toStdString() << "\n" << chat.log();
     test::pauseFor(kReadingTime);
 
     // The next request, typed while the card waits: a listing, answered from the folder as it is.
-    const auto turn = [](const QJsonObject& object) {
-        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-    };
     desktop.backend().setChatReplies(
-        {turn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
-               {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
-         turn({{QStringLiteral("answer"), QStringLiteral("Your Documents folder holds two files.")}})});
-    ASSERT_TRUE(type(QStringLiteral("and what's in my Documents folder right now?"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(QStringLiteral("Found 2 items in your Documents folder.")); }, 90s))
-        << shown().toStdString() << "\n" << log();
-    EXPECT_FALSE(shown().contains(QStringLiteral("Still processing"))) << shown().toStdString();
+        {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}), answerTurn(QStringLiteral("Your Documents folder holds two files."))});
+    ASSERT_TRUE(chat.type(QStringLiteral("and what's in my Documents folder right now?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 2 items in your Documents folder.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("Still processing"))) << chat.shown().toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))));
 
     // The move still waits, and is made by the click alone, given after a while.
     test::pauseFor(kReadingTime);
-    ASSERT_TRUE(moveCardShows()) << shown().toStdString();
+    ASSERT_TRUE(moveCardShows()) << chat.shown().toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s)) << chat.log();
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
     ASSERT_TRUE(desktop.stopPloxen());
@@ -384,91 +393,81 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
     const QString downloads = home.filePath(QStringLiteral("Downloads"));
     const QString documents = home.filePath(QStringLiteral("Documents"));
     const QString newFolder = root + QStringLiteral("/Documents/Harbour Bills");
-    const auto turn = [](const char* tool, const QJsonObject& args) {
-        return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}})
-                .toJson(QJsonDocument::Compact)));
-    };
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto shown = [&] { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); };
+    const ChatFileChat chat{desktop, socket};
     // How many shown texts are exactly `text` (a receipt's own lines: its title, its folder).
     const auto times = [&](const QString& text) { return fileRequestShownTexts(socket).count(text); };
-    const auto type = [&](const QString& text) {
-        return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
-               && desktop.pressKey(QStringLiteral("Return"));
-    };
     // Each card's button is named for its change.
     const auto buttonShows = [&](const char* name) {
         return [&desktop, name] { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
     };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
     // A new folder: the card names it; it is made by the click, and the receipt then says so.
-    desktop.backend().setChatReplies({turn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Harbour Bills")}})});
-    ASSERT_TRUE(type(QStringLiteral("could you make me a new folder called Harbour Bills inside my documents")))
-        << desktop.error().toStdString() << log();
+    desktop.backend().setChatReplies({toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Harbour Bills")}})});
+    ASSERT_TRUE(chat.type(QStringLiteral("could you make me a new folder called Harbour Bills inside my documents")))
+        << desktop.error().toStdString() << chat.log();
     // The first agent turn provisions the runtime with npm and starts it.
-    ASSERT_TRUE(test::waitUntil(buttonShows("Create folder"), 240s)) << shown().toStdString() << "\n" << log();
-    EXPECT_TRUE(shown().contains(QStringLiteral("New folder: ") + newFolder)) << shown().toStdString();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Create folder"), 240s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("New folder: ") + newFolder)) << chat.shown().toStdString();
     test::pauseFor(kReadingTime);
     EXPECT_FALSE(QFileInfo::exists(newFolder)) << "made before the click";
     for (const char* untrue : {"No files moved", "Folder created", "Created Harbour Bills."})
-        EXPECT_FALSE(shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shown().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Create folder"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(newFolder).isDir(); }, 60s)) << shown().toStdString() << "\n" << log();
+        EXPECT_FALSE(chat.shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << chat.shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Create folder"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(newFolder).isDir(); }, 60s)) << chat.shown().toStdString() << "\n" << chat.log();
     EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Folder created")) == 1 && times(QStringLiteral("Created Harbour Bills.")) == 1; },
                                 30s))
-        << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("No files moved"))) << shown().toStdString();
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("No files moved"))) << chat.shown().toStdString();
 
     // The one file the words name, moved out of Downloads into Documents after the click.
     desktop.backend().setChatReplies({test::agentMoveTurn(QStringLiteral("~/Downloads/receipt-ferry.jpg"),
                                                           QStringLiteral("~/Documents/receipt-ferry.jpg"))});
-    ASSERT_TRUE(type(QStringLiteral("get the ferry receipt out of my downloads and into documents please")))
-        << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil(buttonShows("Move file"), 90s)) << shown().toStdString() << "\n" << log();
-    EXPECT_TRUE(shown().contains(QStringLiteral("To: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("get the ferry receipt out of my downloads and into documents please")))
+        << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Move file"), 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("To: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << chat.shown().toStdString();
     test::pauseFor(kReadingTime);
     EXPECT_EQ(fileRequestTree(downloads), downloaded) << "moved before the click";
     for (const char* untrue : {"Files moved", "Moved 1 item."})
-        EXPECT_FALSE(shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shown().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 60s)) << log();
+        EXPECT_FALSE(chat.shown().contains(QString::fromLatin1(untrue))) << untrue << "\n" << chat.shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 60s)) << chat.log();
     // What moved where: the receipt, once the move is done.
     EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Files moved")) == 1 && times(QStringLiteral("Moved 1 item.")) == 1; }, 30s))
-        << shown().toStdString();
+        << chat.shown().toStdString();
     QMap<QString, QByteArray> remaining = downloaded;
     remaining.remove(QStringLiteral("receipt-ferry.jpg"));
     EXPECT_EQ(fileRequestTree(downloads), remaining);
     EXPECT_EQ(fileRequestTree(documents).value(QStringLiteral("receipt-ferry.jpg")), QByteArray("jpeg ferry"));
 
     // "move it back" right after: the card shows the way back, and only the click takes it.
-    desktop.backend().setChatReplies({turn("undo_file_operation", {})});
-    ASSERT_TRUE(type(QStringLiteral("hmm no, move it back"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << shown().toStdString() << "\n" << log();
-    EXPECT_TRUE(shown().contains(QStringLiteral("From: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << shown().toStdString();
+    desktop.backend().setChatReplies({toolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm no, move it back"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("From: ") + root + QStringLiteral("/Documents/receipt-ferry.jpg"))) << chat.shown().toStdString();
     test::pauseFor(kReadingTime);
     EXPECT_EQ(fileRequestTree(downloads), remaining) << "put back before the click";
-    EXPECT_EQ(times(root + QStringLiteral("/Downloads")), 0) << shown().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << log();
+    EXPECT_EQ(times(root + QStringLiteral("/Downloads")), 0) << chat.shown().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 60s))
-        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << chat.log();
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))));
     // Its receipt: one item moved, into Downloads; nothing the run did not do.
     EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Files moved")) == 2 && times(root + QStringLiteral("/Downloads")) == 1; },
                                 30s))
-        << shown().toStdString();
-    EXPECT_EQ(times(QStringLiteral("Moved 1 item.")), 2) << shown().toStdString();
+        << chat.shown().toStdString();
+    EXPECT_EQ(times(QStringLiteral("Moved 1 item.")), 2) << chat.shown().toStdString();
 
     // The undo before that one takes away the folder it made, still empty.
-    ASSERT_TRUE(type(QStringLiteral("and undo the new folder as well"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << shown().toStdString() << "\n" << log();
-    EXPECT_TRUE(shown().contains(QStringLiteral("Remove the folder (when empty): ") + newFolder)) << shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("and undo the new folder as well"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(buttonShows("Undo"), 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("Remove the folder (when empty): ") + newFolder)) << chat.shown().toStdString();
     test::pauseFor(kReadingTime);
     EXPECT_TRUE(QFileInfo(newFolder).isDir()) << "taken away before the click";
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(newFolder); }, 60s)) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(newFolder); }, 60s)) << chat.log();
     // The application's own sentence, and the change named in words, not by its tool.
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -476,11 +475,11 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
             return texts.filter(QRegularExpression(QStringLiteral("^Removed the folder Harbour Bills\\.($|\\s)"))).size() == 1;
         },
         30s))
-        << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("undo_file_operation"))) << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("create_folder"))) << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("No files moved"))) << shown().toStdString();
-    EXPECT_FALSE(shown().contains(QStringLiteral("need attention"))) << shown().toStdString();
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("undo_file_operation"))) << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("create_folder"))) << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("No files moved"))) << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("need attention"))) << chat.shown().toStdString();
     EXPECT_EQ(fileRequestTree(documents), documentsBefore);
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
     ASSERT_TRUE(desktop.stopPloxen());
