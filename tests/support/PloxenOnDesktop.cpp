@@ -375,27 +375,35 @@ bool PloxenOnDesktop::focusTarget()
     return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
 }
 
+QStringList PloxenOnDesktop::ownActiveWindows() const
+{
+    const qint64 pid = ploxen_.processId();
+    QStringList active;
+    if (pid <= 0)
+        return active;
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) != pid)
+            continue;
+        for (const AccessibleElement& window : ax_->children(root).value_or(QList<AccessibleElement>{})) {
+            const auto states = ax_->states(window);
+            if (states && states->has(AccessibleState::active))
+                active << ax_->name(window).value_or(QStringLiteral("?"));
+        }
+    }
+    return active;
+}
+
 bool PloxenOnDesktop::waitUntilPloxenInactive()
 {
     // Qt tells the application it lost the focus a moment after the window manager moved it
     // (400 ms, longer on a busy machine); a trigger key pressed before that would be followed by
     // the application resigning active in the middle of the dictation.
-    const qint64 pid = ploxen_.processId();
-    if (pid <= 0)
+    if (ploxen_.processId() <= 0)
         return true;
-    const auto anyWindowActive = [&] {
-        for (const AccessibleElement& root : ax_->applications()) {
-            if (ax_->processIdentifier(root) != pid)
-                continue;
-            for (const AccessibleElement& window : ax_->children(root).value_or(QList<AccessibleElement>{})) {
-                const auto states = ax_->states(window);
-                if (states && states->has(AccessibleState::active))
-                    return true;
-            }
-        }
-        return false;
-    };
-    return waitUntil([&] { return !anyWindowActive(); }, 10s) || fail(QStringLiteral("ploxen kept a window active"));
+    QStringList active;
+    return waitUntil([&] { return (active = ownActiveWindows()).isEmpty(); }, 10s)
+           || fail(QStringLiteral("ploxen kept a window active (\"") + active.join(QStringLiteral("\", \""))
+                   + QStringLiteral("\"; the window manager's active window is \"") + activeWindowTitle() + QStringLiteral("\")"));
 }
 
 bool PloxenOnDesktop::clearField()

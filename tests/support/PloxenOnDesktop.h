@@ -297,6 +297,11 @@ public:
     bool copyHomeTo(const QString& folder);
     bool copyHomeFrom(const QString& folder);
 
+    // The names of the running copy's windows it takes for active itself, asked over the
+    // accessibility bus: a window the window manager has made active shows here only once the
+    // application has handled that, with the map and focus events before it.
+    QStringList ownActiveWindows() const;
+
 private:
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();

@@ -48,10 +48,15 @@ public:
 
     // Once the panel has faded in it holds the keyboard; the next question is asked after that,
     // as a user asks it, since a question asked while the panel is still coming would have its
-    // field taken from it when the panel takes the keyboard.
+    // field taken from it when the panel takes the keyboard. The window manager makes the panel
+    // active as it maps it, before a busy application has read that map: the activation the
+    // application asked for then follows when it does, and would take the keyboard back from the
+    // field the user went on to. So the panel holds the keyboard once the application itself
+    // takes it for its active window too.
     bool holdsTheKeyboard(std::chrono::milliseconds limit = std::chrono::seconds(60)) const
     {
-        return waitUntil([&] { return desktop_.activeWindowTitle() == title(); }, limit);
+        return waitUntil([&] { return desktop_.activeWindowTitle() == title() && desktop_.ownActiveWindows().contains(title()); },
+                         limit);
     }
 
     static QString title() { return QStringLiteral("Ploxen research panel"); }
