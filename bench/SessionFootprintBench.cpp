@@ -175,20 +175,8 @@ std::optional<QPoint> itemOnScreen(const QString& socket, const QString& window,
 std::optional<QPoint> restingItemOnScreen(const test::PloxenOnDesktop& desktop, const QString& socket, const QString& window,
                                           const QString& name, std::chrono::milliseconds limit)
 {
-    std::optional<QPoint> at;
-    auto since = std::chrono::steady_clock::now();
-    const bool rests = test::waitUntil(
-        [&] {
-            const std::optional<QPoint> now = itemOnScreen(socket, window, name);
-            if (now != at) {
-                at = now;
-                since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return at && desktop.activeWindowTitle() == window && std::chrono::steady_clock::now() - since >= 400ms;
-        },
-        limit);
-    return rests ? at : std::nullopt;
+    return test::waitUntilSettled<QPoint>([&] { return itemOnScreen(socket, window, name); }, 400ms, limit,
+                                          [&] { return desktop.activeWindowTitle() == window; });
 }
 
 bool anyWindowShows(const QString& socket, const QString& text)

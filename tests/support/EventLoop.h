@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen::test {
 
@@ -20,6 +21,29 @@ void processEvents();
 // condition that holds returns at once anyway.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+
+// What `read` gives once it has stayed the same for `still` and `ready` holds (something on screen
+// at rest, where a user's click goes); none when it kept changing, or never showed, for all of
+// `timeout`.
+template <typename T>
+std::optional<T> waitUntilSettled(const std::function<std::optional<T>()>& read, std::chrono::milliseconds still,
+                                  std::chrono::milliseconds timeout, const std::function<bool()>& ready = {})
+{
+    std::optional<T> value;
+    auto since = std::chrono::steady_clock::now();
+    const bool settled = waitUntil(
+        [&] {
+            std::optional<T> now = read();
+            if (now != value) {
+                value = std::move(now);
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return value && (!ready || ready()) && std::chrono::steady_clock::now() - since >= still;
+        },
+        timeout);
+    return settled ? value : std::nullopt;
+}
 
 // Runs the real event loop for `duration`, waking only for events: a pause between two steps.
 void pauseFor(std::chrono::milliseconds duration);

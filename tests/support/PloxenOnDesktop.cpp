@@ -1041,20 +1041,7 @@ std::optional<QRect> PloxenOnDesktop::windowFrame(const QString& title) const
 std::optional<QRect> PloxenOnDesktop::settledWindowFrame(const QString& title, std::chrono::milliseconds still,
                                                          std::chrono::milliseconds limit) const
 {
-    std::optional<QRect> frame;
-    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
-    const bool settled = waitUntil(
-        [&] {
-            const std::optional<QRect> now = windowFrame(title);
-            if (now != frame) {
-                frame = now;
-                since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return frame && std::chrono::steady_clock::now() - since >= still;
-        },
-        limit);
-    return settled ? frame : std::nullopt;
+    return waitUntilSettled<QRect>([&] { return windowFrame(title); }, still, limit);
 }
 
 std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) const
