@@ -14,6 +14,17 @@ Folders foldersIn(const QString& applicationFolder)
     return {modelHome, modelHome + QStringLiteral("/models")};
 }
 
+void exportFolders(const Folders& folders)
+{
+    const auto put = [](const char* name, const QString& folder) {
+        const QByteArray value = QFile::encodeName(folder);
+        if (!qEnvironmentVariableIsSet(name) || qgetenv(name) != value)
+            qputenv(name, value);
+    };
+    put("HF_HOME", folders.modelHome);
+    put("HF_HUB_CACHE", folders.hubCache);
+}
+
 Folders configureHuggingFaceCache(const QString& applicationFolder)
 {
     const Folders folders = foldersIn(applicationFolder);
@@ -27,8 +38,7 @@ Folders configureHuggingFaceCache(const QString& applicationFolder)
             break;
         }
     }
-    qputenv("HF_HOME", QFile::encodeName(folders.modelHome));
-    qputenv("HF_HUB_CACHE", QFile::encodeName(folders.hubCache));
+    exportFolders(folders);
     LogLine("[Tuskel]", QStringLiteral("📦")).text(QStringLiteral("HF_HOME set to: ") + folders.modelHome);
     LogLine("[Tuskel]", QStringLiteral("📦")).text(QStringLiteral("HF_HUB_CACHE set to: ") + folders.hubCache);
     return folders;

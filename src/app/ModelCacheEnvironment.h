@@ -15,6 +15,12 @@ struct Folders {
 
 Folders foldersIn(const QString& applicationFolder);
 
+// Sets HF_HOME and HF_HUB_CACHE to the folders, leaving a variable that already holds its value
+// untouched. Called first as the process starts, while it has a single thread: a setenv that adds
+// a variable may move the environment's array and free the one another thread's getenv (the time
+// zone's as a clock is read, a library's) is reading at that moment.
+void exportFolders(const Folders& folders);
+
 // Creates the application folder, the model home and the hub cache (owner-only), stopping at the
 // first failure with a log line, and sets HF_HOME and HF_HUB_CACHE either way, replacing inherited
 // values. `applicationFolder` is the application's support folder in the running process.

@@ -263,6 +263,11 @@ int run(int argc, char** argv, Hooks hooks)
         }
     }
 
+    // The model cache's variables are exported now, before any thread starts (the launch environment
+    // above keeps what was inherited); the delegate later makes the folders and logs them, by then
+    // without touching the environment.
+    ModelCacheEnvironment::exportFolders(ModelCacheEnvironment::foldersIn(AppPaths::applicationSupport()));
+
     // The application object. A tray application keeps running with no window open.
     // Qt Quick draws with its software renderer unless the user chose a backend: the windows are
     // small, flat and mostly still, while an OpenGL scene graph holds the GL driver in every

@@ -37,6 +37,8 @@
 
 #include <cmath>
 #include <csignal>
+
+#include <sys/resource.h>
 #include <functional>
 #include <numbers>
 
@@ -704,6 +706,19 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
     log_.clear();
     logConnection_ = QObject::connect(&ploxen_, &QProcess::readyReadStandardError, [this] { log_ += ploxen_.readAllStandardError(); });
     ploxen_.setProcessEnvironment(environment_);
+    // A crash leaves its core in a folder of the run's own, read for its stacks when the ending is
+    // told: a crash seen once in a loaded run is then known by where it happened.
+    const QString cores = QDir(work_.path()).filePath(QStringLiteral("cores"));
+    QDir().mkpath(cores);
+    ploxen_.setWorkingDirectory(cores);
+    ploxen_.setChildProcessModifier([] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_CORE, &limit) == 0) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_CORE, &limit);
+        }
+    });
+    crashStacks_.reset();
     // PLOXEN_RUN_UNDER runs it under a profiler ("heaptrack -o /tmp/ploxen").
     QStringList under = qEnvironmentVariable("PLOXEN_RUN_UNDER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!under.isEmpty())
@@ -722,9 +737,43 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
 
 QString PloxenOnDesktop::ploxenEnding() const
 {
-    if (ploxen_.exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("crashed (signal %1)").arg(ploxen_.exitCode());
-    return QStringLiteral("exited with code %1").arg(ploxen_.exitCode());
+    if (ploxen_.exitStatus() != QProcess::CrashExit)
+        return QStringLiteral("exited with code %1").arg(ploxen_.exitCode());
+    const QString ending = QStringLiteral("crashed (signal %1)").arg(ploxen_.exitCode());
+    if (!crashStacks_)
+        crashStacks_ = stacksOfCrash();
+    return crashStacks_->isEmpty() ? ending : ending + QStringLiteral("; where it crashed:\n") + *crashStacks_;
+}
+
+QString PloxenOnDesktop::stacksOfCrash() const
+{
+    // The kernel names the core "core" or "core.<pid>", in the process's working folder.
+    const QDir cores(ploxen_.workingDirectory());
+    const QStringList found = cores.entryList({QStringLiteral("core"), QStringLiteral("core.*")}, QDir::Files, QDir::Time);
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (found.isEmpty() || gdb.isEmpty())
+        return {};
+    const QString core = cores.filePath(found.first());
+    QProcess debugger;
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    // The crashing thread's stack, then the top of every thread's: a race shows the other side.
+    debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-q"),
+                         QStringLiteral("-ex"), QStringLiteral("set pagination off"),
+                         QStringLiteral("-ex"), QStringLiteral("bt 40"),
+                         QStringLiteral("-ex"), QStringLiteral("thread apply all bt 6"), binary_, core});
+    const bool read = debugger.waitForFinished(120000);
+    if (!read)
+        debugger.kill();
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(debugger.readAll()).split(QLatin1Char('\n'))) {
+        // Missing debug symbols and thread-library notices say nothing of the crash.
+        if (!line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1String("Thread "))
+            && !line.startsWith(QLatin1String("Program terminated")))
+            continue;
+        lines << line;
+    }
+    QFile::remove(core);
+    return lines.mid(0, 400).join(QLatin1Char('\n'));
 }
 
 bool PloxenOnDesktop::openUrl(const QString& url)

@@ -187,7 +187,8 @@ public:
     QString logText() const { return QString::fromUtf8(log_); }
     // False once the application has ended (a crash included) or before it started.
     bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }
-    // How the application ended: "crashed (signal 11)" or "exited with code 1".
+    // How the application ended: "crashed (signal 11)" or "exited with code 1". A crash is told
+    // with its stacks where its core and gdb are at hand.
     QString ploxenEnding() const;
     bool waitForLog(const QString& text, std::chrono::milliseconds limit);
     // After a launch that greets the user at the top of the screen, until the greeting has gone
@@ -343,6 +344,8 @@ private:
     QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
+    QString stacksOfCrash() const;
+    mutable std::optional<QString> crashStacks_;
     QByteArray log_;
     QMetaObject::Connection logConnection_;
 };
