@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // The environment is changed only here, while this is the only thread (see LlamaCppLibrary::open).
+    qputenv("GGML_NO_BACKTRACE", "1");
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const qsizetype socketFlag = arguments.indexOf(QStringLiteral("--socket"));

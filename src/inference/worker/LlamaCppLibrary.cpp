@@ -50,8 +50,11 @@ std::unique_ptr<LlamaCppLibrary> LlamaCppLibrary::open(const QString& folder, QS
         *error = QStringLiteral("the on-device language-model library is not installed (%1)").arg(folder);
         return nullptr;
     }
-    // ggml would attach a debugger to print a backtrace on an assertion.
-    qputenv("GGML_NO_BACKTRACE", "1");
+    // ggml would attach a debugger to print a backtrace on an assertion. The worker sets this as
+    // it starts, before any thread: a setenv that adds a variable may free the environment array
+    // another thread's getenv is reading.
+    if (!qEnvironmentVariableIsSet("GGML_NO_BACKTRACE"))
+        qputenv("GGML_NO_BACKTRACE", "1");
     void* ggml = dlopen(QFile::encodeName(ggmlPath).constData(), RTLD_NOW | RTLD_LOCAL);
     void* handle = ggml ? dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!handle) {
