@@ -2,6 +2,7 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
+#include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,65 @@ TEST(AgentRequestRouting, HandOffToTheAgent)
     ASSERT_TRUE(downloads && downloads->fileOperation);
     EXPECT_EQ(downloads->fileOperation->targetRootPath, QStringLiteral("/home/ada/Downloads"));
     EXPECT_TRUE(downloads->fileOperation->requiresConfirmation);
+}
+
+// Every everyday wording of a file request reaches the agent with the file tools: the plain chat
+// model has none and would answer a look at the user's folders with a guess. A change to files
+// travels as that change, waiting for the user's yes.
+TEST(AgentRequestRouting, EverydayFileRequestsGoToTheAgentWithFileTools)
+{
+    using namespace EverydayFileRequests;
+    struct Group {
+        QList<Padding> paddings;
+        QStringList bare;
+    };
+    const Group groups[] = {{commandPaddings(), lookCommands()},
+                            {questionPaddings(), lookQuestions()},
+                            {commandPaddings(), changeCommands()}};
+    QStringList missed;
+    int asked = 0;
+    for (const Group& group : groups) {
+        for (const QString& bare : group.bare) {
+            for (const Padding& padding : group.paddings) {
+                const QString input = padding.wrap(bare);
+                ++asked;
+                const auto request = routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome);
+                if (!shouldPreferAgentWorkflow(input, {}, kRoutingHome) || !request
+                    || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+                    missed << QStringLiteral("%1 [%2]").arg(input, QString::fromUtf8(padding.name));
+            }
+        }
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << asked << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
+{
+    using namespace EverydayFileRequests;
+    QStringList missed;
+    for (const QString& bare : changeCommands()) {
+        if (bare.startsWith(u"undo"))
+            continue;
+        for (const Padding& padding : commandPaddings()) {
+            const QString input = padding.wrap(bare);
+            const auto request = routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome);
+            if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
+                || !request->fileOperation->requiresConfirmation)
+                missed << QStringLiteral("%1 [%2]").arg(input, QString::fromUtf8(padding.name));
+        }
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+// Questions that only mention files stay with the chat model.
+TEST(AgentRequestRouting, PlainQuestionsAboutFilesStayWithTheChatModel)
+{
+    QStringList routed;
+    for (const QString& input : EverydayFileRequests::plainQuestions()) {
+        if (shouldPreferAgentWorkflow(input, {}, kRoutingHome) || routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome))
+            routed << input;
+    }
+    EXPECT_TRUE(routed.isEmpty()) << routed.size() << " routed to the agent:\n" << routed.join(u'\n').toStdString();
 }
 
 }  // namespace
