@@ -174,9 +174,10 @@ bool requiresFileSearchIntent(const QString& request, const QString& home)
     const QString n = foldedRequest(request);
     if (Lexicon::containsAny(n, Lexicon::fileSearchPhrases()))
         return true;
-    static const std::initializer_list<const char*> searchVerbs{"find",     "search", "look for", "list",  "show",
-                                                                "open",     "scan",   "check",    "sort",  "organize",
-                                                                "tidy",     "clean up", "finde",  "suche", "such"};
+    // "see my downloads" and "look at my desktop" ask for a look as "show" does.
+    static const std::initializer_list<const char*> searchVerbs{
+        "find",  "search",   "look for", "list",  "show",  "open", "scan",    "check",   "sort",        "organize",
+        "tidy",  "clean up", "finde",    "suche", "such",  "see ", "look at", "look in", "look through"};
     const bool searchVerb = containsAnyOf(n, searchVerbs);
     if (hasExplicitLocalPath(request, home) && searchVerb)
         return true;

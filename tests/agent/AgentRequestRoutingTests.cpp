@@ -214,45 +214,25 @@ TEST(AgentRequestRouting, HandOffToTheAgent)
 // travels as that change, waiting for the user's yes.
 TEST(AgentRequestRouting, EverydayFileRequestsGoToTheAgentWithFileTools)
 {
-    using namespace EverydayFileRequests;
-    struct Group {
-        QList<Padding> paddings;
-        QStringList bare;
-    };
-    const Group groups[] = {{commandPaddings(), lookCommands()},
-                            {questionPaddings(), lookQuestions()},
-                            {commandPaddings(), changeCommands()}};
+    const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos();
     QStringList missed;
-    int asked = 0;
-    for (const Group& group : groups) {
-        for (const QString& bare : group.bare) {
-            for (const Padding& padding : group.paddings) {
-                const QString input = padding.wrap(bare);
-                ++asked;
-                const auto request = routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome);
-                if (!shouldPreferAgentWorkflow(input, {}, kRoutingHome) || !request
-                    || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
-                    missed << QStringLiteral("%1 [%2]").arg(input, QString::fromUtf8(padding.name));
-            }
-        }
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!shouldPreferAgentWorkflow(wording.text, {}, kRoutingHome) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            missed << wording.told();
     }
-    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << asked << " missed:\n" << missed.join(u'\n').toStdString();
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
 }
 
 TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
 {
-    using namespace EverydayFileRequests;
     QStringList missed;
-    for (const QString& bare : changeCommands()) {
-        if (bare.startsWith(u"undo"))
-            continue;
-        for (const Padding& padding : commandPaddings()) {
-            const QString input = padding.wrap(bare);
-            const auto request = routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome);
-            if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
-                || !request->fileOperation->requiresConfirmation)
-                missed << QStringLiteral("%1 [%2]").arg(input, QString::fromUtf8(padding.name));
-        }
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::writes()) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
+            || !request->fileOperation->requiresConfirmation)
+            missed << wording.told();
     }
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();
 }

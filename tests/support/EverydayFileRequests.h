@@ -74,6 +74,9 @@ inline QStringList lookCommands()
         "open my documents folder",
         "open the downloads folder",
         "see what's in my downloads",
+        "see my downloads",
+        "look at my desktop",
+        "look in my documents",
         "check my downloads",
         "check my desktop for pdfs",
         "show me the folders on my desktop",
@@ -106,7 +109,7 @@ inline QStringList lookQuestions()
 }
 
 // Changes to files the agent makes once the user confirms them.
-inline QStringList changeCommands()
+inline QStringList writeCommands()
 {
     return {
         "move report.pdf to the Archive folder",
@@ -115,8 +118,16 @@ inline QStringList changeCommands()
         "make a new folder called Receipts",
         "make a new folder on my desktop",
         "create a folder named Taxes in documents",
+    };
+}
+
+// Taking back the last change to files.
+inline QStringList undoCommands()
+{
+    return {
         "undo the last move",
         "undo that move",
+        "undo that",
     };
 }
 
@@ -141,6 +152,40 @@ inline QStringList plainQuestions()
         "tell me a joke",
         "hey, how are you?",
     };
+}
+
+// One padded wording and the padding that made it.
+struct Wording {
+    QString text;
+    QString padding;
+    QString told() const { return text + QStringLiteral(" [") + padding + QLatin1Char(']'); }
+};
+
+inline QList<Wording> padded(const QList<Padding>& paddings, const QStringList& bare)
+{
+    QList<Wording> wordings;
+    for (const QString& command : bare) {
+        for (const Padding& padding : paddings)
+            wordings.append({padding.wrap(command), QString::fromUtf8(padding.name)});
+    }
+    return wordings;
+}
+
+// Every padding of every look at files, command or question.
+inline QList<Wording> looks()
+{
+    return padded(commandPaddings(), lookCommands()) + padded(questionPaddings(), lookQuestions());
+}
+
+// Every padding of every change to files, and of taking the last one back.
+inline QList<Wording> writes()
+{
+    return padded(commandPaddings(), writeCommands());
+}
+
+inline QList<Wording> undos()
+{
+    return padded(commandPaddings(), undoCommands());
 }
 
 }  // namespace ploxen::EverydayFileRequests
