@@ -69,16 +69,52 @@ bool isInsideHome(const QString& path, const QString& home)
     return path == cleanHome || path.startsWith(cleanHome + QLatin1Char('/'));
 }
 
+// A question about files in general, not about the user's own ("what is a pdf", "how do folders
+// work in linux", "tell me a joke about documents"): its file words name a topic, so the file
+// tools are no part of its answer. A folder of the user's, a path or a file name makes it theirs.
+bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
+{
+    static const Regex general(QStringLiteral(
+        R"(^(?:what's\s+(?:a|an|the\s+difference|the\s+point|the\s+best)\b|what\s+(?:a|an|does|do)\b|how\s+(?:do|does|is|are)\b|)"
+        R"(why\b|explain\b|define\b|tell\s+me\s+(?:a|an|about)\b|write\s+(?:me\s+)?(?:a|an)\b))"));
+    static const Regex theirs(QStringLiteral(R"(\b(?:my|mine|our|ours|desktop|downloads)\b)"));
+    static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
+    return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
+        && !hasExplicitLocalPath(folded, home);
+}
+
 }  // namespace
+
+QString commandText(const QString& text)
+{
+    // A courtesy before the command; "tell me" and "know" only before the question they carry
+    // ("tell me a joke" is the request itself).
+    static const Regex leading(QStringLiteral(
+        R"((?i)^(?:(?:can|could|would|will)\s+you(?:\s+please)?|(?:i\s+want|i'd\s+like|i\s+would\s+like|i\s+need)(?:\s+you)?\s+to|)"
+        R"((?:tell\s+me|let\s+me\s+know|know)(?=\s+(?:what|which|where|whether|if|is|are|do|does|did|how|when|who|any)\b))\s+)"));
+    static const Regex trailing(QStringLiteral(R"((?i)(?:[\s?!.,;:]+|\s+(?:for\s+me|please|thanks|thank\s+you))+$)"));
+    static const Regex whatIs(QStringLiteral(R"((?i)\bwhat\s+is\b)"));
+    static const Regex spaces(QStringLiteral(R"(\s+)"));
+    QString command = AssistantActionRouter::normalizedActionInput(text);
+    for (;;) {
+        const QString unwrapped = AssistantActionRouter::normalizedActionInput(leading.replaceFirst(command, QString()));
+        if (unwrapped == command)
+            break;
+        command = unwrapped;
+    }
+    command = trailing.replace(command, QString());
+    command = whatIs.replace(command, QStringLiteral("what's"));
+    return spaces.replace(command, QStringLiteral(" ")).trimmed();
+}
 
 QString foldedRequest(const QString& text)
 {
-    return withoutDiacritics(AssistantActionRouter::normalizedActionInput(text).toLower()).trimmed();
+    return withoutDiacritics(commandText(text).toLower()).trimmed();
 }
 
 QString loweredRequest(const QString& text)
 {
-    return AssistantActionRouter::normalizedActionInput(text).toLower().trimmed();
+    return commandText(text).toLower().trimmed();
 }
 
 // --- File operations ---------------------------------------------------------------------------
@@ -138,9 +174,10 @@ bool requiresFileSearchIntent(const QString& request, const QString& home)
     const QString n = foldedRequest(request);
     if (Lexicon::containsAny(n, Lexicon::fileSearchPhrases()))
         return true;
-    static const std::initializer_list<const char*> searchVerbs{"find",     "search", "look for", "list",  "show",
-                                                                "open",     "scan",   "check",    "sort",  "organize",
-                                                                "tidy",     "clean up", "finde",  "suche", "such"};
+    // "see my downloads" and "look at my desktop" ask for a look as "show" does.
+    static const std::initializer_list<const char*> searchVerbs{
+        "find",  "search",   "look for", "list",  "show",  "open", "scan",    "check",   "sort",        "organize",
+        "tidy",  "clean up", "finde",    "suche", "such",  "see ", "look at", "look in", "look through"};
     const bool searchVerb = containsAnyOf(n, searchVerbs);
     if (hasExplicitLocalPath(request, home) && searchVerb)
         return true;
@@ -168,7 +205,7 @@ bool requiresFileSearchIntent(const QString& request, const QString& home)
 
 std::optional<AssistantFileOperationContext> detectedFileOperationContext(const QString& request, const QString& home)
 {
-    const QString normalised = AssistantActionRouter::normalizedActionInput(request);
+    const QString normalised = commandText(request);
     if (isExplicitBatchFileMoveIntent(normalised, home))
         return std::nullopt;
     const std::optional<QString> root = explicitTargetRootPath(normalised, home);
@@ -283,7 +320,9 @@ bool isDirectoryInspectionIntent(const QString& text, const QString& home)
         && containsAnyOf(n, {"just folders", "only folders", "folders only", "just files", "only files", "files only", "nur ordner",
                              "nur verzeichnisse", "nur dateien"}))
         return true;
-    const bool listing = containsAnyOf(n, {"list", "show", "scan", "check", "what's", "whats", "contents"});
+    // "anything new in my downloads" asks for a listing as much as "list my downloads" does.
+    const bool listing =
+        containsAnyOf(n, {"list", "show", "scan", "check", "what's", "whats", "contents", "anything new", "anything in"});
     const bool folderNamed = folderKnown || n.contains(u" folder") || n.contains(u"directory");
     if (containsAnyOf(n, {" open ", " read ", " preview ", " inspect "}))
         return false;
@@ -394,7 +433,12 @@ bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& c
         return false;
     if (AssistantActionRouter::looksLikeAgentCapabilitiesQuestion(t))
         return false;
-    const AgentToolingRequirements r = agentToolingRequirements(t, detectedFileOperationContext(t, home), home);
+    AgentToolingRequirements r = agentToolingRequirements(t, detectedFileOperationContext(t, home), home);
+    if (isGeneralQuestionAboutFiles(withoutDiacritics(t), home)) {
+        r.requiresFilesystemTools = false;
+        r.requiresFilesystemMCP = false;
+        r.requiresLocalFileSearch = false;
+    }
     if (r.requiresFilesystemTools || r.requiresWorkspaceShellTools || r.requiresLocalAppTools || r.requiresOpenURLTools
         || r.requiresDesktopContextTools || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools)
         return true;

@@ -19,9 +19,15 @@
 
 namespace ploxen::AgentRequestRouting {
 
-// The request through the router's normaliser, lower-cased, diacritics folded, trimmed.
+// The request as the command it gives, case kept: through the router's normaliser, with the
+// courtesies people wrap a command in taken off ("can you", "could you please", "I want to",
+// "tell me" before a question, a closing "for me", "please" or mark) and "what is" read as
+// "what's". Every detector here reads this text, so a command reads the same however politely
+// it was put.
+QString commandText(const QString& text);
+// The command text lower-cased, diacritics folded, trimmed.
 QString foldedRequest(const QString& text);
-// The request through the router's normaliser, lower-cased and trimmed (diacritics kept).
+// The command text lower-cased and trimmed (diacritics kept).
 QString loweredRequest(const QString& text);
 
 // --- File operations ---------------------------------------------------------------------------

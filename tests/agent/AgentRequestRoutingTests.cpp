@@ -2,6 +2,7 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
+#include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,45 @@ TEST(AgentRequestRouting, HandOffToTheAgent)
     ASSERT_TRUE(downloads && downloads->fileOperation);
     EXPECT_EQ(downloads->fileOperation->targetRootPath, QStringLiteral("/home/ada/Downloads"));
     EXPECT_TRUE(downloads->fileOperation->requiresConfirmation);
+}
+
+// Every everyday wording of a file request reaches the agent with the file tools: the plain chat
+// model has none and would answer a look at the user's folders with a guess. A change to files
+// travels as that change, waiting for the user's yes.
+TEST(AgentRequestRouting, EverydayFileRequestsGoToTheAgentWithFileTools)
+{
+    const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos();
+    QStringList missed;
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!shouldPreferAgentWorkflow(wording.text, {}, kRoutingHome) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            missed << wording.told();
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
+{
+    QStringList missed;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::writes()) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
+            || !request->fileOperation->requiresConfirmation)
+            missed << wording.told();
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+// Questions that only mention files stay with the chat model.
+TEST(AgentRequestRouting, PlainQuestionsAboutFilesStayWithTheChatModel)
+{
+    QStringList routed;
+    for (const QString& input : EverydayFileRequests::plainQuestions()) {
+        if (shouldPreferAgentWorkflow(input, {}, kRoutingHome) || routeToAgentIfAvailable(input, false, {}, {}, kRoutingHome))
+            routed << input;
+    }
+    EXPECT_TRUE(routed.isEmpty()) << routed.size() << " routed to the agent:\n" << routed.join(u'\n').toStdString();
 }
 
 }  // namespace

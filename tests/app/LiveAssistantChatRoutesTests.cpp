@@ -15,6 +15,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
+#include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -107,6 +108,72 @@ TEST(LiveAssistantChatRoutes, ATypedTurnGoesWhereTheApplicationsRoutersSendIt)
         store.flush();
         time.settle();
     }
+}
+
+// However a file question is typed, the chat's routers hand it to the agent with the file tools
+// and never to the chat model, which has none; a plain question about files gets the chat model.
+TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToTheChatModel)
+{
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(QUuid::createUuid());
+    test::VirtualTime time;
+    AssistantMemoryStore store({.scope = scope,
+                                .baseFolder = folder.path(),
+                                .saveQueue = time.queue(QStringLiteral("assistant-memory")),
+                                .scheduler = time.scheduler()});
+    int actions = 0;
+    std::vector<AssistantActionRequest> agentRuns;
+    int replies = 0;
+    AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
+    ops.executeAction = [&actions](AssistantActionRequest, AccountDataLease) -> QCoro::Task<ActionResult> {
+        ++actions;
+        co_return ActionResult::success(QStringLiteral("Done."));
+    };
+    ops.executeAgentWorkflow = [&agentRuns](AssistantActionRequest request, QString,
+                                            std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+        agentRuns.push_back(request);
+        AssistantAgentExecutionOutcome outcome;
+        outcome.request = request;
+        outcome.finalMessage = QStringLiteral("Looked.");
+        outcome.actionStatus = AssistantActionResultStatus::success;
+        co_return outcome;
+    };
+    ops.generateReply = [&replies](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
+        ++replies;
+        co_return AssistantReplyPackage{QStringLiteral("Fine, thanks."), std::nullopt, {}, {}, false};
+    };
+    AssistantChatTurns turns(store, scope, ops);
+    // Where one typed turn went: "agent with files", "agent", "action" or "chat model".
+    const auto road = [&](const QString& input) {
+        actions = 0;
+        agentRuns.clear();
+        replies = 0;
+        test::finishOn(time, turns.processUserInput(input));
+        if (agentRuns.size() == 1 && actions == 0 && replies == 0)
+            return agentRuns.front().payload.value(QStringLiteral("requiresFilesystemTools")) == QLatin1String("true")
+                     ? QStringLiteral("agent with files")
+                     : QStringLiteral("agent");
+        if (actions == 1 && agentRuns.empty() && replies == 0)
+            return QStringLiteral("action");
+        return replies == 1 && agentRuns.empty() && actions == 0 ? QStringLiteral("chat model") : QStringLiteral("several");
+    };
+
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording :
+         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()) {
+        if (const QString went = road(wording.text); went != QLatin1String("agent with files"))
+            wrong << went + QStringLiteral(": ") + wording.told();
+    }
+    for (const QString& question : EverydayFileRequests::plainQuestions()) {
+        if (const QString went = road(question); went != QLatin1String("chat model"))
+            wrong << went + QStringLiteral(": ") + question;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+    store.flush();
+    time.settle();
 }
 
 // The runtime's answer to the typed move: it asks before it moves the file.

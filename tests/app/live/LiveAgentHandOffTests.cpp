@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
+#include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -41,6 +42,26 @@ TEST(LiveAgentHandOff, TheLiveReadersDecideWhatIsAgentWork)
         const std::optional<AssistantActionRequest> request = LiveAgentHandOff::routeToAgentIfAvailable(input);
         EXPECT_EQ(request ? std::optional<QString>(request->title) : std::nullopt, c.title);
     }
+}
+
+// The readers of text transforms and quick answers take no file request from the agent, however
+// it is worded, and pass no plain question about files to it: the answer router's fast path for a
+// spoken command and the chat's hand-off both decide here.
+TEST(LiveAgentHandOff, EverydayFileRequestsAreAgentWorkAndPlainQuestionsAreNot)
+{
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording :
+         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()) {
+        const std::optional<AssistantActionRequest> request = LiveAgentHandOff::routeToAgentIfAvailable(wording.text);
+        if (!LiveAgentHandOff::shouldPreferAgentWorkflow(wording.text) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("not routed: ") + wording.told();
+    }
+    for (const QString& question : EverydayFileRequests::plainQuestions()) {
+        if (LiveAgentHandOff::shouldPreferAgentWorkflow(question) || LiveAgentHandOff::routeToAgentIfAvailable(question))
+            wrong << QStringLiteral("routed: ") + question;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 struct LiveAgentCommandRouteCase {

@@ -1,0 +1,191 @@
+#pragma once
+
+// File questions as people type or say them: bare commands and questions about their folders,
+// each wrapped in the courtesies and fillers people add, and plain questions that only mention
+// files. The routing tests of the agent and of the running application read the same table.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace ploxen::EverydayFileRequests {
+
+struct Padding {
+    const char* name;
+    std::function<QString(const QString& bare)> wrap;
+};
+
+inline Padding around(const char* name, const char* before, const char* after = "")
+{
+    return {name, [before, after](const QString& bare) { return QString::fromUtf8(before) + bare + QString::fromUtf8(after); }};
+}
+
+// What people put around a command they give.
+inline QList<Padding> commandPaddings()
+{
+    return {
+        around("bare", ""),
+        around("can you", "can you ", "?"),
+        around("could you please", "Could you please ", "?"),
+        around("hey", "hey, "),
+        around("I want to", "I want to "),
+        around("please", "please "),
+        around("for me", "", " for me"),
+        around("question mark", "", "?"),
+        around("please trailing", "", " please"),
+        {"capitals", [](const QString& bare) { return bare.left(1).toUpper() + bare.mid(1) + QStringLiteral("."); }},
+        {"shouted", [](const QString& bare) { return bare.toUpper(); }},
+        around("hey can you", "Hey, can you ", " for me?"),
+        around("I'd like you to", "I'd like you to "),
+    };
+}
+
+// What people put around a question they ask.
+inline QList<Padding> questionPaddings()
+{
+    return {
+        around("bare", ""),
+        around("question mark", "", "?"),
+        around("hey", "hey, ", "?"),
+        around("can you tell me", "can you tell me ", "?"),
+        around("could you please tell me", "Could you please tell me ", "?"),
+        around("I want to know", "I want to know "),
+        around("please tell me", "please tell me "),
+        {"capitals", [](const QString& bare) { return bare.left(1).toUpper() + bare.mid(1) + QStringLiteral("?"); }},
+        {"shouted", [](const QString& bare) { return bare.toUpper() + QStringLiteral("?"); }},
+    };
+}
+
+// Looks at files, said as a command: listing, finding and opening, with the synonyms people use.
+inline QStringList lookCommands()
+{
+    return {
+        "show me my documents folder",
+        "show my documents",
+        "list the files on my desktop",
+        "list the files on the desktop",
+        "list my downloads",
+        "find my tax pdf",
+        "find the file called report",
+        "look in my pictures folder",
+        "look at my downloads folder",
+        "look at the files in my documents",
+        "open my documents folder",
+        "open the downloads folder",
+        "see what's in my downloads",
+        "see my downloads",
+        "look at my desktop",
+        "look in my documents",
+        "check my downloads",
+        "check my desktop for pdfs",
+        "show me the folders on my desktop",
+        "show me the files in my downloads",
+        "show the pdf files in downloads",
+        "list the folder contents of my documents",
+    };
+}
+
+// Looks at files, asked as a question.
+inline QStringList lookQuestions()
+{
+    return {
+        "what's in my downloads",
+        "what is in my downloads",
+        "what's in my downloads folder",
+        "what is inside my documents folder",
+        "what's inside my desktop",
+        "which pdfs do I have in downloads",
+        "what files are in Documents",
+        "what files are on my desktop",
+        "what folders are on my desktop",
+        "which files are in my pictures folder",
+        "anything new in my downloads",
+        "is there anything new in my downloads",
+        "where is the file called report",
+        "where is my tax pdf",
+        "where did I put the file called budget",
+    };
+}
+
+// Changes to files the agent makes once the user confirms them.
+inline QStringList writeCommands()
+{
+    return {
+        "move report.pdf to the Archive folder",
+        "move the file report.pdf into my documents",
+        "put budget.pdf in the Finance folder",
+        "make a new folder called Receipts",
+        "make a new folder on my desktop",
+        "create a folder named Taxes in documents",
+    };
+}
+
+// Taking back the last change to files.
+inline QStringList undoCommands()
+{
+    return {
+        "undo the last move",
+        "undo that move",
+        "undo that",
+    };
+}
+
+// Questions that mention files and folders but ask nothing of the user's own files.
+inline QStringList plainQuestions()
+{
+    return {
+        "what is a pdf",
+        "what is a pdf?",
+        "can you tell me what a pdf is",
+        "how do folders work in linux",
+        "how do folders work in linux?",
+        "tell me a joke about documents",
+        "can you tell me a joke about folders",
+        "summarize this",
+        "please summarize this",
+        "what does pdf stand for",
+        "write a short poem about files",
+        "what is the difference between a file and a folder",
+        "explain what a zip file is",
+        "why are pdfs so big",
+        "tell me a joke",
+        "hey, how are you?",
+    };
+}
+
+// One padded wording and the padding that made it.
+struct Wording {
+    QString text;
+    QString padding;
+    QString told() const { return text + QStringLiteral(" [") + padding + QLatin1Char(']'); }
+};
+
+inline QList<Wording> padded(const QList<Padding>& paddings, const QStringList& bare)
+{
+    QList<Wording> wordings;
+    for (const QString& command : bare) {
+        for (const Padding& padding : paddings)
+            wordings.append({padding.wrap(command), QString::fromUtf8(padding.name)});
+    }
+    return wordings;
+}
+
+// Every padding of every look at files, command or question.
+inline QList<Wording> looks()
+{
+    return padded(commandPaddings(), lookCommands()) + padded(questionPaddings(), lookQuestions());
+}
+
+// Every padding of every change to files, and of taking the last one back.
+inline QList<Wording> writes()
+{
+    return padded(commandPaddings(), writeCommands());
+}
+
+inline QList<Wording> undos()
+{
+    return padded(commandPaddings(), undoCommands());
+}
+
+}  // namespace ploxen::EverydayFileRequests
