@@ -40,6 +40,63 @@ struct LiveChatRouteCase {
     bool fileTools = false;
 };
 
+// The chat's typed turns over the application's routes, where what an action, an agent run and
+// the chat model are asked is only recorded.
+struct RecordedChatRoutes {
+    QTemporaryDir folder;
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    test::VirtualTime time;
+    std::unique_ptr<AssistantMemoryStore> store;
+    std::vector<AssistantActionRequest> actions;
+    std::vector<AssistantActionRequest> agentRuns;
+    int replies = 0;
+    std::unique_ptr<AssistantChatTurns> turns;
+
+    RecordedChatRoutes()
+    {
+        scope.transition(QUuid::createUuid());
+        store = std::make_unique<AssistantMemoryStore>(AssistantMemoryStore::Dependencies{
+            .scope = scope,
+            .baseFolder = folder.path(),
+            .saveQueue = time.queue(QStringLiteral("assistant-memory")),
+            .scheduler = time.scheduler()});
+        AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
+        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+            actions.push_back(request);
+            co_return ActionResult::success(QStringLiteral("Done."));
+        };
+        ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString,
+                                          std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+            agentRuns.push_back(request);
+            AssistantAgentExecutionOutcome outcome;
+            outcome.request = request;
+            outcome.finalMessage = QStringLiteral("Looked.");
+            outcome.actionStatus = AssistantActionResultStatus::success;
+            co_return outcome;
+        };
+        ops.generateReply = [this](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
+            ++replies;
+            co_return AssistantReplyPackage{QStringLiteral("Fine, thanks."), std::nullopt, {}, {}, false};
+        };
+        turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
+    }
+    ~RecordedChatRoutes()
+    {
+        store->flush();
+        time.settle();
+    }
+
+    void type(const QString& input)
+    {
+        actions.clear();
+        agentRuns.clear();
+        replies = 0;
+        test::finishOn(time, turns->processUserInput(input));
+    }
+};
+
 TEST(LiveAssistantChatRoutes, ATypedTurnGoesWhereTheApplicationsRoutersSendIt)
 {
     using M = AssistantConversationRoutingMode;
@@ -58,46 +115,15 @@ TEST(LiveAssistantChatRoutes, ATypedTurnGoesWhereTheApplicationsRoutersSendIt)
     };
     for (const LiveChatRouteCase& c : cases) {
         SCOPED_TRACE(c.input);
-        QTemporaryDir folder;
-        InMemoryDefaultsDomain domain;
-        NotificationCenter notifications;
-        AccountDataScope scope(domain, notifications);
-        scope.transition(QUuid::createUuid());
-        test::VirtualTime time;
-        AssistantMemoryStore store({.scope = scope,
-                                    .baseFolder = folder.path(),
-                                    .saveQueue = time.queue(QStringLiteral("assistant-memory")),
-                                    .scheduler = time.scheduler()});
+        RecordedChatRoutes chat;
+        chat.type(QString::fromUtf8(c.input));
+        const auto& actions = chat.actions;
+        const auto& agentRuns = chat.agentRuns;
 
-        std::vector<AssistantActionRequest> actions;
-        std::vector<AssistantActionRequest> agentRuns;
-        int replies = 0;
-        AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
-        ops.executeAction = [&actions](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
-            actions.push_back(request);
-            co_return ActionResult::success(QStringLiteral("Done."));
-        };
-        ops.executeAgentWorkflow = [&agentRuns](AssistantActionRequest request, QString,
-                                                std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
-            agentRuns.push_back(request);
-            AssistantAgentExecutionOutcome outcome;
-            outcome.request = request;
-            outcome.finalMessage = QStringLiteral("Looked.");
-            outcome.actionStatus = AssistantActionResultStatus::success;
-            co_return outcome;
-        };
-        ops.generateReply = [&replies](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
-            ++replies;
-            co_return AssistantReplyPackage{QStringLiteral("Fine, thanks."), std::nullopt, {}, {}, false};
-        };
-        AssistantChatTurns turns(store, scope, ops);
-
-        test::finishOn(time, turns.processUserInput(QString::fromUtf8(c.input)));
-
-        EXPECT_EQ(store.threadMetadata().lastRoutingMode, c.mode);
+        EXPECT_EQ(chat.store->threadMetadata().lastRoutingMode, c.mode);
         EXPECT_EQ(actions.size(), c.road == LiveChatRoad::action ? 1u : 0u);
         EXPECT_EQ(agentRuns.size(), c.road == LiveChatRoad::agent ? 1u : 0u);
-        EXPECT_EQ(replies, c.road == LiveChatRoad::conversation ? 1 : 0);
+        EXPECT_EQ(chat.replies, c.road == LiveChatRoad::conversation ? 1 : 0);
         if (c.road == LiveChatRoad::action && !actions.empty())
             EXPECT_EQ(actions.front().intent, c.intent);
         if (c.road == LiveChatRoad::agent && !agentRuns.empty()) {
@@ -105,8 +131,6 @@ TEST(LiveAssistantChatRoutes, ATypedTurnGoesWhereTheApplicationsRoutersSendIt)
             EXPECT_EQ(agentRuns.front().payload.value(QStringLiteral("requiresFilesystemTools")), c.fileTools ? QStringLiteral("true") : QStringLiteral("false"));
             EXPECT_EQ(agentRuns.front().payload.value(QStringLiteral("query")), QString::fromUtf8(c.input));
         }
-        store.flush();
-        time.settle();
     }
 }
 
@@ -114,44 +138,13 @@ TEST(LiveAssistantChatRoutes, ATypedTurnGoesWhereTheApplicationsRoutersSendIt)
 // and never to the chat model, which has none; a plain question about files gets the chat model.
 TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToTheChatModel)
 {
-    QTemporaryDir folder;
-    InMemoryDefaultsDomain domain;
-    NotificationCenter notifications;
-    AccountDataScope scope(domain, notifications);
-    scope.transition(QUuid::createUuid());
-    test::VirtualTime time;
-    AssistantMemoryStore store({.scope = scope,
-                                .baseFolder = folder.path(),
-                                .saveQueue = time.queue(QStringLiteral("assistant-memory")),
-                                .scheduler = time.scheduler()});
-    int actions = 0;
-    std::vector<AssistantActionRequest> agentRuns;
-    int replies = 0;
-    AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
-    ops.executeAction = [&actions](AssistantActionRequest, AccountDataLease) -> QCoro::Task<ActionResult> {
-        ++actions;
-        co_return ActionResult::success(QStringLiteral("Done."));
-    };
-    ops.executeAgentWorkflow = [&agentRuns](AssistantActionRequest request, QString,
-                                            std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
-        agentRuns.push_back(request);
-        AssistantAgentExecutionOutcome outcome;
-        outcome.request = request;
-        outcome.finalMessage = QStringLiteral("Looked.");
-        outcome.actionStatus = AssistantActionResultStatus::success;
-        co_return outcome;
-    };
-    ops.generateReply = [&replies](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
-        ++replies;
-        co_return AssistantReplyPackage{QStringLiteral("Fine, thanks."), std::nullopt, {}, {}, false};
-    };
-    AssistantChatTurns turns(store, scope, ops);
+    RecordedChatRoutes chat;
     // Where one typed turn went: "agent with files", "agent", "action" or "chat model".
-    const auto road = [&](const QString& input) {
-        actions = 0;
-        agentRuns.clear();
-        replies = 0;
-        test::finishOn(time, turns.processUserInput(input));
+    const auto road = [&chat](const QString& input) {
+        chat.type(input);
+        const auto& agentRuns = chat.agentRuns;
+        const int actions = int(chat.actions.size());
+        const int replies = chat.replies;
         if (agentRuns.size() == 1 && actions == 0 && replies == 0)
             return agentRuns.front().payload.value(QStringLiteral("requiresFilesystemTools")) == QLatin1String("true")
                      ? QStringLiteral("agent with files")
@@ -172,8 +165,6 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
             wrong << went + QStringLiteral(": ") + question;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
-    store.flush();
-    time.settle();
 }
 
 // The runtime's answer to the typed move: it asks before it moves the file.
