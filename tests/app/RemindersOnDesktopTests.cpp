@@ -158,10 +158,23 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Active reminders: 6"), 10s))
         << desktop.error().toStdString();
     const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("call the bank")).has_value(); }, 15s)) << log();
-    EXPECT_TRUE(desktop.ownElementFrame(label, QStringLiteral("renew the parking permit")).has_value());
-    for (const char* title : {"water the plants", "take the laundry out", "pick up the dry cleaning", "call mum"})
-        EXPECT_TRUE(desktop.ownElementFrame(label, QString::fromUtf8(title)).has_value()) << title;
+    // The page's rows reach the accessibility bus one after another; a busy machine tells the
+    // later ones a while after the first.
+    const QStringList titles{QStringLiteral("call the bank"), QStringLiteral("renew the parking permit"),
+                             QStringLiteral("water the plants"), QStringLiteral("take the laundry out"),
+                             QStringLiteral("pick up the dry cleaning"), QStringLiteral("call mum")};
+    QStringList missing;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            missing.clear();
+            for (const QString& title : titles) {
+                if (!desktop.ownElementFrame(label, title))
+                    missing << title;
+            }
+            return missing.isEmpty();
+        },
+        30s))
+        << "rows not shown: " << missing.join(QStringLiteral(", ")).toStdString() << "\n" << log();
     EXPECT_FALSE(desktop.ownElementFrame(label, QStringLiteral("call the bank at 5 pm")).has_value());
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
