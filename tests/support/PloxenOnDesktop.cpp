@@ -795,10 +795,22 @@ bool PloxenOnDesktop::openUrl(const QString& url)
     }
     QProcess second;
     second.setProcessEnvironment(environment_);
+    second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(binary_, {address});
-    if (!second.waitForFinished(30000) || second.exitCode() != 0)
-        return fail(QStringLiteral("the second launch did not hand the address over"));
-    return true;
+    const bool ended = second.waitForFinished(30000);
+    if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
+        return true;
+    // How it went, and what it said of the hand-over.
+    const QString how = !ended ? QStringLiteral("still running after 30 s")
+                        : second.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed (signal %1)").arg(second.exitCode())
+                                                                     : QStringLiteral("exited with code %1").arg(second.exitCode());
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    const QStringList said = QString::fromUtf8(second.readAll()).split(QLatin1Char('\n'));
+    return fail(QStringLiteral("the second launch did not hand the address over: %1; the end of what it said:\n%2")
+                    .arg(how, said.mid(std::max<qsizetype>(0, said.size() - 20)).join(QLatin1Char('\n'))));
 }
 
 bool PloxenOnDesktop::stopPloxen()
