@@ -18,7 +18,7 @@ void exportFolders(const Folders& folders)
 {
     const auto put = [](const char* name, const QString& folder) {
         const QByteArray value = QFile::encodeName(folder);
-        if (!qEnvironmentVariableIsSet(name) || qgetenv(name) != value)
+        if (qgetenv(name) != value)
             qputenv(name, value);
     };
     put("HF_HOME", folders.modelHome);

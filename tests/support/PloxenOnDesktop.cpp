@@ -37,10 +37,10 @@
 
 #include <cmath>
 #include <csignal>
-
-#include <sys/resource.h>
 #include <functional>
 #include <numbers>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -62,6 +62,19 @@ bool desktopWrite(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// How a process ended: "crashed (signal 11)" or "exited with code 1".
+QString endingOf(const QProcess& process)
+{
+    return process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed (signal %1)").arg(process.exitCode())
+                                                       : QStringLiteral("exited with code %1").arg(process.exitCode());
+}
+
+QString lastLines(const QString& text, qsizetype count)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -730,16 +743,14 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
     if (waitForLog(QStringLiteral("Started successfully!"), 60s))
         return true;
     // Where the start stood: the end of what it said.
-    const QStringList lines = logText().split(QLatin1Char('\n'));
-    return fail(error_ + QStringLiteral("; the end of its log:\n")
-                + lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(QLatin1Char('\n')));
+    return fail(error_ + QStringLiteral("; the end of its log:\n") + lastLines(logText(), 30));
 }
 
 QString PloxenOnDesktop::ploxenEnding() const
 {
+    const QString ending = endingOf(ploxen_);
     if (ploxen_.exitStatus() != QProcess::CrashExit)
-        return QStringLiteral("exited with code %1").arg(ploxen_.exitCode());
-    const QString ending = QStringLiteral("crashed (signal %1)").arg(ploxen_.exitCode());
+        return ending;
     if (!crashStacks_)
         crashStacks_ = stacksOfCrash();
     return crashStacks_->isEmpty() ? ending : ending + QStringLiteral("; where it crashed:\n") + *crashStacks_;
@@ -801,16 +812,13 @@ bool PloxenOnDesktop::openUrl(const QString& url)
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
         return true;
     // How it went, and what it said of the hand-over.
-    const QString how = !ended ? QStringLiteral("still running after 30 s")
-                        : second.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed (signal %1)").arg(second.exitCode())
-                                                                     : QStringLiteral("exited with code %1").arg(second.exitCode());
+    const QString how = ended ? endingOf(second) : QStringLiteral("still running after 30 s");
     if (!ended) {
         second.kill();
         second.waitForFinished(5000);
     }
-    const QStringList said = QString::fromUtf8(second.readAll()).split(QLatin1Char('\n'));
     return fail(QStringLiteral("the second launch did not hand the address over: %1; the end of what it said:\n%2")
-                    .arg(how, said.mid(std::max<qsizetype>(0, said.size() - 20)).join(QLatin1Char('\n'))));
+                    .arg(how, lastLines(QString::fromUtf8(second.readAll()), 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()
