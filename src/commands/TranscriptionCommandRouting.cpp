@@ -196,7 +196,8 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     if (!snapshot.isPlainFnDictation)
         snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
     const QString& commandText = snapshot.isPlainFnDictation ? request.rawText : snapshot.intentCommandText;
-    snapshot.mentionsVisibleContent = TextTransformRequestAssembly::mentionsVisibleContent(commandText);
+    snapshot.mentionsVisibleContent =
+        TextTransformRequestAssembly::mentionsVisibleContent(commandText, request.hasExternalSelectionAtPress);
     if (!snapshot.isPlainFnDictation)
         snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
             commandText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);

@@ -222,6 +222,8 @@ const FamilyCommand kFamilyCommands[] = {
     {"file_move", "move the pdfs in downloads to | documents", DictationJobInputMode::agentCommand, "files: move pdf from ~/Downloads into ~/Documents"},
     {"file_copy", "copy the photos from | downloads into pictures", DictationJobInputMode::agentCommand, "files: copy_to_folder image from ~/Downloads into ~/Pictures"},
     // Over a selection: the selection is what is transformed.
+    {"summary_of_selection", "summarize | this", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_british_spelling", "summarise | that", DictationJobInputMode::aiCommand, "transform: summarize", true},
     {"summary_of_the_text", "Summarize the | text", DictationJobInputMode::aiCommand, "transform: summarize", true},
     {"summary_asked_for", "give me a | summary of this", DictationJobInputMode::aiCommand, "transform: summarize", true},
     {"rewrite_formal", "make it more | formal", DictationJobInputMode::aiCommand, "transform: rewrite formal", true},
