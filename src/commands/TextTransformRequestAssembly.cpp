@@ -32,8 +32,9 @@ bool mentionsVisibleContent(const QString& text, bool hasSelection)
     normalized.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QChar(0x2013), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
     normalized = TextTools::trimmed(spaces.replace(normalized, QStringLiteral(" ")));
     // What "this" points at: the selection when there is one, else what is on screen.
-    static const char* const pointingPhrases[] = {"summarize this", "summarise this", "sum up this", "summarize that",
-                                                  "summarise that", "sum up that",    "summarize it",   "summarise it"};
+    static const char* const pointingPhrases[] = {"summarize this", "summarise this", "sum up this", "summarize that", "summarise that",
+                                                  "sum up that",    "summarize it",   "summarise it", "sum it up",      "sum this up",
+                                                  "sum that up"};
     if (!hasSelection) {
         for (const char* phrase : pointingPhrases) {
             if (containsPhrase(normalized, QString::fromUtf8(phrase)))
