@@ -518,7 +518,7 @@ ComposedTextCommandIntent IntentRouter::detectComposedTextCommand(const QString&
     intent.wantsAnalyze = routerContainsAnyKeyword(
         lowered, {"analyze", "analyse", "analysis", "analyzing", "please analyze", "analysiere", "analysier", "analyse das", "analyze this",
                   "analyze this document", "analyze this screen", "what do you see on the screen", "what is on the screen",
-                  "what's on the screen", "screen analysis", "analyser", "analyse ceci",
+                  "what's on the screen", "what is on my screen", "what's on my screen", "screen analysis", "analyser", "analyse ceci",
                   "analiza", "analizar", "analiza esto", "analiza este documento"});
     intent.wantsGrammarCorrect = grammar;
     intent.wantsRephrase = (rephrase.isRephrase && !grammar) || tone.has_value();

@@ -43,7 +43,8 @@ bool mentionsVisibleContent(const QString& text, bool hasSelection)
     }
     static const char* const phrases[] = {
         "on screen", "onscreen", "on my screen", "on this screen", "current screen", "in front of me", "in front of us", "what you see",
-        "summarize what you see", "summarise what you see", "this screen", "the screen", "my screen", "this page", "current page",
+        "what i'm looking at", "what i’m looking at", "what im looking at", "what i am looking at", "summarize what you see",
+        "summarise what you see", "this screen", "the screen", "my screen", "this page", "current page",
         "this window", "current window", "this message on screen", "from the screen", "what is on the screen", "what's on the screen",
         "what is on my screen", "what's on my screen", "screen summary", "summary of this screen", "summary of the screen", "was steht hier",
         "auf dem bildschirm", "auf diesem bildschirm", "vom bildschirm", "vor mir", "auf meinem bildschirm", "auf dem screen",

@@ -239,7 +239,9 @@ const FamilyCommand kFamilyCommands[] = {
     {"screen_summary", "summarize my | screen", DictationJobInputMode::aiCommand, "screen: summarize"},
     {"screen_summary_capitals", "Summarise The | Screen", DictationJobInputMode::aiCommand, "screen: summarize"},
     {"screen_summary_over_selection", "summarize my | screen", DictationJobInputMode::aiCommand, "screen: summarize", true},
+    {"screen_whats_on_it", "what's on my | screen", DictationJobInputMode::aiCommand, "screen: analyze"},
     {"screen_sum_up_window", "sum up this | window", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_looking_at", "summarise what I'm | looking at", DictationJobInputMode::aiCommand, "screen: summarize"},
     {"screen_summary_asked_for", "give me a summary of | my screen", DictationJobInputMode::aiCommand, "screen: summarize"},
     {"screen_this_without_selection", "summarize | this", DictationJobInputMode::aiCommand, "screen: summarize"},
     // Tidying a folder on the agent chord.
