@@ -248,6 +248,7 @@ const FamilyCommand kFamilyCommands[] = {
     {"tidy_downloads", "tidy my | downloads", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
     {"clean_up_downloads_folder", "clean up my downloads | folder", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
     {"sort_out_downloads", "sort out my | Downloads", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
+    {"organise_desktop", "organise my | desktop", DictationJobInputMode::agentCommand, "organise: ~/Desktop"},
     {"organize_desktop_capitals", "Organize My | Desktop", DictationJobInputMode::agentCommand, "organise: ~/Desktop"},
     {"tidy_with_a_kind_sent_on", "tidy my downloads, put the | pdfs with the other documents", DictationJobInputMode::agentCommand,
      "organise: ~/Downloads, pdf into documents"},
