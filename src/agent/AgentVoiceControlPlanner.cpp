@@ -55,7 +55,7 @@ const std::vector<TaxonomyRule>& taxonomyRules()
          {"Identify the command and working directory.", "Run the command.", "Report the result and important output."},
          {"Avoid destructive commands without explicit confirmation.", "Preserve exact command text."},
          {"Run npm test in the tuskel-agent folder."}},
-        {"organizeDesktop", {"desktopAutomation"}, {"organize", "clean up", "tidy", "sort"},
+        {"organizeDesktop", {"desktopAutomation"}, {"organize", "organise", "clean up", "tidy", "sort"},
          {"desktop", "downloads", "folder", "files", "screenshots"},
          "Organize visible local files into a clearer structure.",
          {"Inspect the target folder.", "Group files by the requested strategy.", "Move only files that match the plan."},
@@ -157,7 +157,7 @@ QString operationFor(const QString& n, const QString& intent)
         return QStringLiteral("copy");
     if (containsWord(QStringLiteral("edit"), n) || n.contains(u"bearbeite"))
         return QStringLiteral("edit");
-    if (hasAnyWord(n, {"organize", "sort"}) || n.contains(u"organisiere"))
+    if (hasAnyWord(n, {"organize", "organise", "sort"}) || n.contains(u"organisiere"))
         return QStringLiteral("organize_folder");
     return defaultOperation(intent);
 }

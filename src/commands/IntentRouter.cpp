@@ -257,7 +257,9 @@ bool routerSummarizeHint(const QString& lowered, bool hasStructureOrDetail)
         "fasse dieses paper zusammen", "fasse dieses meeting zusammen", "fasse diese besprechung zusammen",
         "zusammenfassung dieses artikels", "zusammenfassung dieses papers", "zusammenfassung dieses meetings",
         "zusammenfassung dieser besprechung", "kurz zusammen", "kurzfassung", "resume", "resumer", "résume", "résumer", "fais un resume",
-        "fais un résumé", "resumen", "resume esto", "resumir", "haz un resumen"});
+        "fais un résumé", "resumen", "resume esto", "resumir", "haz un resumen", "sum up this", "sum up that", "sum up the text",
+        "sum it up", "sum this up", "sum that up", "tl;dr", "tldr", "shorten this", "shorten it", "shorten that", "shorten the text",
+        "make this shorter", "make it shorter", "make that shorter"});
     static const QStringList summaryLiterals = {QStringLiteral("summar"), QStringLiteral("sum up"), QStringLiteral("zusammen"),
                                                 QStringLiteral("kurzfassung")};
     if (routerContainsAnyKeyword(lowered, phrases)
@@ -516,8 +518,8 @@ ComposedTextCommandIntent IntentRouter::detectComposedTextCommand(const QString&
     intent.wantsAnalyze = routerContainsAnyKeyword(
         lowered, {"analyze", "analyse", "analysis", "analyzing", "please analyze", "analysiere", "analysier", "analyse das", "analyze this",
                   "analyze this document", "analyze this screen", "what do you see on the screen", "what is on the screen",
-                  "what's on the screen", "screen analysis", "analyser", "analyse ceci", "analiza", "analizar", "analiza esto",
-                  "analiza este documento"});
+                  "what's on the screen", "what is on my screen", "what's on my screen", "screen analysis", "analyser", "analyse ceci",
+                  "analiza", "analizar", "analiza esto", "analiza este documento"});
     intent.wantsGrammarCorrect = grammar;
     intent.wantsRephrase = (rephrase.isRephrase && !grammar) || tone.has_value();
     if (tone)

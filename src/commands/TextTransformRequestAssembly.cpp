@@ -25,16 +25,26 @@ bool containsPhrase(const QString& text, const QString& phrase)
 
 }  // namespace
 
-bool mentionsVisibleContent(const QString& text)
+bool mentionsVisibleContent(const QString& text, bool hasSelection)
 {
     static const Regex spaces(QStringLiteral("\\s+"));
     QString normalized = text.toLower();
     normalized.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QChar(0x2013), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
     normalized = TextTools::trimmed(spaces.replace(normalized, QStringLiteral(" ")));
+    // What "this" points at: the selection when there is one, else what is on screen.
+    static const char* const pointingPhrases[] = {"summarize this", "summarise this", "sum up this", "summarize that", "summarise that",
+                                                  "sum up that",    "summarize it",   "summarise it", "sum it up",      "sum this up",
+                                                  "sum that up"};
+    if (!hasSelection) {
+        for (const char* phrase : pointingPhrases) {
+            if (containsPhrase(normalized, QString::fromUtf8(phrase)))
+                return true;
+        }
+    }
     static const char* const phrases[] = {
         "on screen", "onscreen", "on my screen", "on this screen", "current screen", "in front of me", "in front of us", "what you see",
-        "summarize this", "summarise this", "sum up this", "summarize that", "summarise that", "sum up that", "summarize it", "summarise it",
-        "summarize what you see", "summarise what you see", "this screen", "the screen", "my screen", "this page", "current page",
+        "what i'm looking at", "what i’m looking at", "what im looking at", "what i am looking at", "summarize what you see",
+        "summarise what you see", "this screen", "the screen", "my screen", "this page", "current page",
         "this window", "current window", "this message on screen", "from the screen", "what is on the screen", "what's on the screen",
         "what is on my screen", "what's on my screen", "screen summary", "summary of this screen", "summary of the screen", "was steht hier",
         "auf dem bildschirm", "auf diesem bildschirm", "vom bildschirm", "vor mir", "auf meinem bildschirm", "auf dem screen",

@@ -10,7 +10,9 @@
 
 namespace ploxen::TextTransformRequestAssembly {
 
-bool mentionsVisibleContent(const QString& text);
+// Said with text selected, a command that points only with "this", "that" or "it" ("summarize
+// this") is about the selection; one that names the screen, a window or a page is about those.
+bool mentionsVisibleContent(const QString& text, bool hasSelection = false);
 // A translation, summary or analysis of what is on screen works on the screen, whatever is selected.
 bool shouldCaptureVisibleContent(const ComposedTextCommandIntent& intent, bool mentionsVisibleContent);
 

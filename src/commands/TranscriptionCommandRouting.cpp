@@ -196,7 +196,8 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     if (!snapshot.isPlainFnDictation)
         snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
     const QString& commandText = snapshot.isPlainFnDictation ? request.rawText : snapshot.intentCommandText;
-    snapshot.mentionsVisibleContent = TextTransformRequestAssembly::mentionsVisibleContent(commandText);
+    snapshot.mentionsVisibleContent =
+        TextTransformRequestAssembly::mentionsVisibleContent(commandText, request.hasExternalSelectionAtPress);
     if (!snapshot.isPlainFnDictation)
         snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
             commandText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);
@@ -321,7 +322,11 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     const TranslateIntent everydayTranslation = aiMode && !directTranslation.isTranslate
                                                     ? TranslateIntentDetector::shared().parseEverydayRequest(command)
                                                     : TranslateIntent::none();
-    if (!everydayTranslation.isTranslate)
+    // A summary or analysis of what the command names on screen ("what's on my screen") is read
+    // from the screen, not looked up; "summarize this topic" names no screen and may be.
+    const bool readsTheScreen = (composed.wantsSummarize || composed.wantsAnalyze)
+                                && TextTransformRequestAssembly::mentionsVisibleContent(command, /*hasSelection=*/true);
+    if (!everydayTranslation.isTranslate && !readsTheScreen)
         s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
 
     if (s.allowAICommandRouting) {

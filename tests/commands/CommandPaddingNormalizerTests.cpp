@@ -1,11 +1,15 @@
 #include "commands/CommandPaddingNormalizer.h"
 
 #include "agent/AssistantActionRouter.h"
+#include "agent/TuskelFolderResolver.h"
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
+#include "commands/TextTransformRequestAssembly.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "commands/transform/TextTransformCommand.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "research/FinanceAnswerService.h"
 #include "research/MathAnswerService.h"
 #include "research/TimeAnswerService.h"
@@ -64,15 +68,32 @@ QString quickAnswerReading(const ResearchIntent& answer)
     return QStringLiteral("answer: %1 %2").arg(toString(answer.source), answer.topic);
 }
 
+// What the agent's file plan does: a tidy names the folder it organises and each kind it sends
+// somewhere of its own; a move or copy its kinds, source and destination.
+QString filePlanReading(const AgentVoiceControlPlan& plan, const QString& command)
+{
+    if (plan.operation == QLatin1String("organize_folder")) {
+        QString reading = QStringLiteral("organise: ") + (plan.targetRoots.isEmpty() ? plan.paths.join(QLatin1Char(',')) : plan.targetRoots.first());
+        for (const TuskelFolderResolver::KindDestination& kind : TuskelFolderResolver::kindDestinations(command))
+            reading += QStringLiteral(", %1 into %2").arg(kind.extensions.value(0), TuskelFolderResolver::spokenFolderName(kind.destination));
+        return reading;
+    }
+    return QStringLiteral("files: %1 %2 from %3 into %4")
+        .arg(plan.operation.value_or(QString()), plan.fileTypes.join(QLatin1Char(',')), plan.paths.join(QLatin1Char(',')),
+             plan.targetRoots.join(QLatin1Char(',')));
+}
+
 // What the application's readers make of one spoken command, in the order the completion flow
 // asks them: the voice-command grammar (notes, voice edits), then the time commands, reminders,
-// quick answers and translations of the routing snapshot; for the agent chord, the file plan.
+// quick answers, translations and the other text transforms of the routing snapshot (of the
+// selection, or of the screen when the command is about it); for the agent chord, the file plan.
 // One line, so that a failure shows what was read instead.
-QString commandReading(const QString& spoken, DictationJobInputMode mode)
+QString commandReading(const QString& spoken, DictationJobInputMode mode, bool overSelection = false)
 {
     TranscriptionCommandPreflightRequest asked;
     asked.rawText = spoken;
     asked.inputMode = mode;
+    asked.hasExternalSelectionAtPress = overSelection;
     const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
     const QString& command = preflight.intentCommandText.isEmpty() ? spoken : preflight.intentCommandText;
 
@@ -83,9 +104,7 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
         const std::optional<AgentVoiceControlPlan> plan = AssistantActionRouter::nativeVoicePlan(command, context);
         if (!plan)
             return QStringLiteral("nothing");
-        return QStringLiteral("files: %1 %2 from %3 into %4")
-            .arg(plan->operation.value_or(QString()), plan->fileTypes.join(QLatin1Char(',')), plan->paths.join(QLatin1Char(',')),
-                 plan->targetRoots.join(QLatin1Char(',')));
+        return filePlanReading(*plan, command);
     }
     if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {}))) {
         if (parsed->first.kind() == VoiceCommand::Kind::note)
@@ -98,6 +117,8 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
     TranscriptionCommandRoutingRequest request;
     request.rawText = spoken;
     request.inputMode = mode;
+    request.hasSelection = overSelection;
+    request.selectionCaptureDirective = preflight.selectionCaptureDirectiveCandidate;
     request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
     request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
     request.commandModeSplitEnabled = true;
@@ -130,6 +151,17 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode)
         return quickAnswerReading(*answer);
     if (s.hasTranslateIntent())
         return QStringLiteral("translate: ") + s.composedTextCommandIntent.targetLanguage.value_or(QString());
+    const ComposedTextCommandIntent& transform = s.composedTextCommandIntent;
+    if (s.hasComposedTextUtilityIntent()
+        && DictationProcessingPolicy::shouldAttemptSelectedTextTransform({false, false, s.hasPromptEnhanceIntent, s.hasCodingIntent},
+                                                                         transform)) {
+        const QString kind = TextTransforms::rawValue(TextTransformCommand::kind(transform, s.hasMessageIntent()));
+        if (TextTransformRequestAssembly::shouldCaptureVisibleContent(transform, preflight.mentionsVisibleContent))
+            return QStringLiteral("screen: ") + kind;
+        if (kind == QLatin1String("rewrite") && transform.tonality)
+            return QStringLiteral("transform: rewrite ") + *transform.tonality;
+        return QStringLiteral("transform: ") + kind;
+    }
     return QStringLiteral("nothing");
 }
 
@@ -139,6 +171,8 @@ struct FamilyCommand {
     const char* words;
     DictationJobInputMode mode;
     const char* reading;
+    // Said with text selected in the application the user works in.
+    bool overSelection = false;
 };
 
 const FamilyCommand kFamilyCommands[] = {
@@ -187,6 +221,39 @@ const FamilyCommand kFamilyCommands[] = {
     {"euro_sign", "how much is | €50 in dollars", DictationJobInputMode::aiCommand, "answer: fx 50 EUR to USD"},
     {"file_move", "move the pdfs in downloads to | documents", DictationJobInputMode::agentCommand, "files: move pdf from ~/Downloads into ~/Documents"},
     {"file_copy", "copy the photos from | downloads into pictures", DictationJobInputMode::agentCommand, "files: copy_to_folder image from ~/Downloads into ~/Pictures"},
+    // Over a selection: the selection is what is transformed.
+    {"summary_of_selection", "summarize | this", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_british_spelling", "summarise | that", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_of_the_text", "Summarize the | text", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_sum_up", "sum up | this paragraph", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_sum_it_up", "sum | it up", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_asked_for", "give me a | summary of this", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"summary_tldr", "tl;dr | this", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"shorten", "make this | shorter", DictationJobInputMode::aiCommand, "transform: summarize", true},
+    {"rewrite_formal", "make it more | formal", DictationJobInputMode::aiCommand, "transform: rewrite formal", true},
+    {"rewrite", "rewrite | this", DictationJobInputMode::aiCommand, "transform: rewrite neutral", true},
+    {"into_an_email", "turn this into an | email", DictationJobInputMode::aiCommand, "transform: email", true},
+    {"grammar", "fix the | grammar", DictationJobInputMode::aiCommand, "transform: grammarCorrect", true},
+    {"translate_selection", "translate this | into French", DictationJobInputMode::aiCommand, "translate: French", true},
+    // About the screen: the screen is read, whatever is selected.
+    {"screen_summary", "summarize my | screen", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_summary_capitals", "Summarise The | Screen", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_summary_over_selection", "summarize my | screen", DictationJobInputMode::aiCommand, "screen: summarize", true},
+    {"screen_whats_on_it", "what's on my | screen", DictationJobInputMode::aiCommand, "screen: analyze"},
+    {"screen_sum_up_window", "sum up this | window", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_looking_at", "summarise what I'm | looking at", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_summary_asked_for", "give me a summary of | my screen", DictationJobInputMode::aiCommand, "screen: summarize"},
+    {"screen_this_without_selection", "summarize | this", DictationJobInputMode::aiCommand, "screen: summarize"},
+    // Tidying a folder on the agent chord.
+    {"tidy_downloads", "tidy my | downloads", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
+    {"clean_up_downloads_folder", "clean up my downloads | folder", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
+    {"sort_out_downloads", "sort out my | Downloads", DictationJobInputMode::agentCommand, "organise: ~/Downloads"},
+    {"organise_desktop", "organise my | desktop", DictationJobInputMode::agentCommand, "organise: ~/Desktop"},
+    {"organize_desktop_capitals", "Organize My | Desktop", DictationJobInputMode::agentCommand, "organise: ~/Desktop"},
+    {"tidy_with_a_kind_sent_on", "tidy my downloads, put the | pdfs with the other documents", DictationJobInputMode::agentCommand,
+     "organise: ~/Downloads, pdf into documents"},
+    {"kind_sent_with_its_like", "put the pdfs in downloads with | my other documents", DictationJobInputMode::agentCommand,
+     "files: move pdf from ~/Downloads into ~/Documents"},
 };
 
 // How people pad a command; "%1" is the command, and the filler that may fall inside it replaces
@@ -235,7 +302,8 @@ TEST_P(PaddedCommandTest, IsReadAsTheFamilyCommand)
 {
     const auto& [padding, command] = GetParam();
     const QString spoken = paddedWords(padding, command);
-    EXPECT_EQ(commandReading(spoken, command.mode), QString::fromUtf8(command.reading)) << "said: " << spoken.toStdString();
+    EXPECT_EQ(commandReading(spoken, command.mode, command.overSelection), QString::fromUtf8(command.reading))
+        << "said: " << spoken.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFamily, PaddedCommandTest,
