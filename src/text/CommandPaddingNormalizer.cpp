@@ -1,6 +1,4 @@
-#include "commands/CommandPaddingNormalizer.h"
-
-#include "commands/SpokenEditCommands.h"
+#include "text/CommandPaddingNormalizer.h"
 
 #include "platform/Regex.h"
 #include "text/DictationRepairMarkerPolicy.h"
@@ -266,20 +264,12 @@ std::optional<QString> paddingWithoutLeadingUmOrEr(const QString& text, bool ger
 
 // --- Preamble ------------------------------------------------------------------------------------
 
-// A voice edit or a line break said whole ("scratch that", "new paragraph").
-bool paddingIsWholeEdit(const QString& command)
-{
-    static const Regex others(QStringLiteral(R"([^a-z0-9äöüß\s])"));
-    static const Regex spaces(QStringLiteral(R"(\s+)"));
-    const QString normalized = TextTools::trimmed(spaces.replace(others.replace(command.toLower(), QStringLiteral(" ")), QStringLiteral(" ")));
-    return SpokenEditCommands::detect(normalized).has_value() || SpokenEditCommands::isLayoutCommand(normalized);
-}
-
 // A short statement of the speaker's before the command ("I keep forgetting things, so ...",
 // "I'm making pasta. Set a timer ..."). It goes only when the command stands on its own: it begins
 // with a command's first word, says more than its cue ("remind me" alone reads its wording from the
 // sentence before), and points back at nothing the statement named ("what's the weather there").
-std::optional<QString> paddingWithoutPreamble(const QString& text, const std::function<QString(const QString&)>& leadingStripped)
+std::optional<QString> paddingWithoutPreamble(const QString& text, const std::function<QString(const QString&)>& leadingStripped,
+                                              const std::function<bool(const QString&)>& isWholeShortCommand)
 {
     static const Regex opener(paddingRegex(paddingPattern(
         uR"re(^(?:i|i['’]m|im|i\s+am|i['’]ve|i\s+have|i['’]ll|i['’]d|we|we['’]re|we['’]ve|my|our|it['’]s|it\s+is|there['’]s|there\s+is|this|today|tonight|honestly|basically|the\s+thing\s+is|long\s+story\s+short|as\s+usual|ugh|man|gosh|since|because|as)\b)re")));
@@ -306,7 +296,7 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
         const QString after = TextTools::trimmed(text.mid(split.end()));
         const QString command = leadingStripped(after);
         // Two words are a command of their own only as a whole edit ("..., so scratch that").
-        const bool shortEdit = TextTools::words(command).size() == 2 && paddingIsWholeEdit(command);
+        const bool shortEdit = TextTools::words(command).size() == 2 && isWholeShortCommand && isWholeShortCommand(command);
         if (!opening.matches(command) || (TextTools::words(command).size() < 3 && !shortEdit) || pointsBack.matches(command)
             || cueOnly.matches(command))
             continue;
@@ -454,13 +444,13 @@ QString paddingStrippedLeading(const QString& text, bool german)
     return out;
 }
 
-QString paddingStripped(const QString& text, bool german)
+QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand)
 {
     QString out = text;
     for (int pass = 0; pass < 16; ++pass) {
         QString next = paddingStrippedLeading(out, german);
-        if (const std::optional<QString> command =
-                paddingWithoutPreamble(next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }))
+        if (const std::optional<QString> command = paddingWithoutPreamble(
+                next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }, isWholeShortCommand))
             next = paddingStrippedLeading(*command, german);
         while (const std::optional<QString> shorter = paddingWithoutTail(next, german)) {
             if (!paddingHasWords(*shorter))
@@ -501,7 +491,7 @@ QString paddingResolvedCorrections(const QString& text)
 
 }  // namespace
 
-QString commandText(const QString& transcript)
+QString commandText(const QString& transcript, const std::function<bool(const QString& command)>& isWholeShortCommand)
 {
     const QString trimmed = TextTools::trimmed(transcript);
     if (trimmed.isEmpty() || trimmed.size() > kPaddingLongestCommand)
@@ -510,13 +500,13 @@ QString commandText(const QString& transcript)
     const bool german = paddingLooksGerman(masked.text);
     // The padding around the command first, so that a filler inside it is judged by the command's
     // own commas alone.
-    QString out = paddingStripped(paddingTidied(masked.text), german);
-    out = paddingStripped(paddingTidied(paddingWithoutInnerFillers(out, german)), german);
+    QString out = paddingStripped(paddingTidied(masked.text), german, isWholeShortCommand);
+    out = paddingStripped(paddingTidied(paddingWithoutInnerFillers(out, german)), german, isWholeShortCommand);
     // The same resolution dictation gets ("buy milk, sorry, oat milk" keeps "buy oat milk"); what
     // the correction leaves may open or close with padding again.
     const QString resolved = paddingResolvedCorrections(out);
     if (resolved != out)
-        out = paddingStripped(paddingTidied(resolved), german);
+        out = paddingStripped(paddingTidied(resolved), german, isWholeShortCommand);
     out = paddingUnmaskQuotations(paddingTidied(out), masked.quoted);
     return paddingHasWords(out) ? out : trimmed;
 }
