@@ -194,11 +194,12 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         const QString separatorOrEnd = s + QStringLiteral("|$");
         std::vector<PaddingRule> out;
         // Lead-ins that take back what came before: unmistakable ones, and ones that are also
-        // ordinary words and so count only set off by a mark ("wait, ...", "sorry, ...").
+        // ordinary words and so count only set off by a mark ("wait, ...", "sorry, ..."); "look"
+        // not where a filler only holds up the look it asks for ("look, uh, at my desktop").
         out.push_back(rule(opening(paddingPattern(uR"re(never\s*mind|forget\s+(?:it|that)|on\s+second\s+thoughts?|change\s+of\s+plans?)re"),
                                    separatorOrEnd)));
         out.push_back(rule(opening(paddingPattern(
-                                       uR"re(actually|wait|hold\s+on|hang\s+on|one\s+sec(?:ond)?|sorry|oops|quick\s+question|one\s+more\s+thing|another\s+thing|by\s+the\s+way|(?:ok|okay|oh|no)\s+wait|let\s+me\s+(?:see|think)|let['’]?s\s+see|listen|look)re"),
+                                       uR"re(actually|wait|hold\s+on|hang\s+on|one\s+sec(?:ond)?|sorry|oops|quick\s+question|one\s+more\s+thing|another\s+thing|by\s+the\s+way|(?:ok|okay|oh|no)\s+wait|let\s+me\s+(?:see|think)|let['’]?s\s+see|listen|look(?![\s,.;:!\x{2026}-]+(?:(?:uh+|uhm+|um+|erm+|er|ah+)[\s,.;:!\x{2026}-]+)*(?:at|in|into|inside|through|for|over)\b))re"),
                                    paddingPattern(uR"re(\s*[,.;:!\x{2026}-])re"))));
         // Fillers, greetings and politeness words; "right" only as a filler ("right, ...", "right so").
         out.push_back(rule(opening(paddingPattern(
