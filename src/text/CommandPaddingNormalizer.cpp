@@ -223,6 +223,10 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:quick\s+)?note\b))re"), QStringLiteral("take $1"), true));
         out.push_back(rule(paddingPattern(uR"re(^(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have|know)(?:\s+me)?\s+)re"),
                            QStringLiteral("what is "), true));
+        // "tell me the weather in Paris", "give me the time in Tokyo": the live fact asked after.
+        out.push_back(rule(paddingPattern(
+                               uR"re(^(?:tell|give|get)\s+me\s+(?=the\s+(?:(?:current|local|latest)\s+)?(?:weather|forecast|temperature|time|date|exchange\s+rate|stock\s+price|share\s+price)\b))re"),
+                           QStringLiteral("what is ")));
         out.push_back(rule(opening(paddingPattern(
                                        uR"re((?:could|can|would|will)\s+(?:you|ya|u)(?!\s+(?:like|mind)\b)(?:\s+(?:please|kindly|just|possibly|quickly|maybe|perhaps))*|(?:would|could)\s+you\s+be\s+(?:able|so\s+kind\s+as|kind\s+enough)\s+to|are\s+you\s+able\s+to|(?:is\s+it|would\s+it\s+be)\s+possible\s+(?:for\s+you\s+)?to|if\s+you\s+(?:could|can|would)(?:\s+please)?|(?:can|may)\s+i\s+ask\s+you\s+to|(?:i['’]?d|i\s+would)\s+(?:like|love)\s+(?:for\s+)?you\s+to|i\s+(?:want|need)\s+you\s+to|go\s+ahead\s+and)re"),
                                    s),
