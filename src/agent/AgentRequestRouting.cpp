@@ -482,8 +482,10 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::agentWorkflow;
     request.details = input;
+    // The plan is the command's, as every detector read it: a greeting or a preamble around it
+    // would leave the planner with no plan. The query stays as the user put it.
     request.payload = AgentExecutionCoordinator::makeAgentRoutingPayload(
-        input, requirements, AssistantActionRouter::resolvedVoicePlan(input, context), useAssistant2Canary);
+        input, requirements, AssistantActionRouter::resolvedVoicePlan(commandText(input), context), useAssistant2Canary);
     // The run itself asks nothing of the user: every write the runtime wants comes back as a
     // proposal that runs only after the user's click, and a plan carries its own confirmation.
     request.requiresConfirmation = false;
