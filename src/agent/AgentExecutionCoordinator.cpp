@@ -35,8 +35,9 @@ AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(Assist
         const auto handOff = AgentRequestRouting::routeToAgentIfAvailable(query, useAssistant2Canary, checks, context);
         return handOff ? handOff->fileOperation : std::nullopt;
     };
+    // The plan of the command as the routing read it, without what was said around it.
     ops.voicePlan = [context = std::move(context)](const QString& query) {
-        return AssistantActionRouter::resolvedVoicePlan(query, context);
+        return AssistantActionRouter::resolvedVoicePlan(AgentRequestRouting::commandText(query), context);
     };
     return ops;
 }

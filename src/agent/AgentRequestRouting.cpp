@@ -6,6 +6,7 @@
 #include "agent/LocalFileSearch.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
 #include "text/MultilingualCommandLexicon.h"
 
@@ -95,7 +96,21 @@ QString commandText(const QString& text)
     static const Regex trailing(QStringLiteral(R"((?i)(?:[\s?!.,;:]+|\s+(?:for\s+me|please|thanks|thank\s+you))+$)"));
     static const Regex whatIs(QStringLiteral(R"((?i)\bwhat\s+is\b)"));
     static const Regex spaces(QStringLiteral(R"(\s+)"));
-    QString command = AssistantActionRouter::normalizedActionInput(text);
+    // One routing reads the same request many times over; the padding is taken off once (the last
+    // few answers are kept per thread, by exact text).
+    struct Read {
+        QString text;
+        QString command;
+    };
+    thread_local QList<Read> recent;
+    for (const Read& read : recent) {
+        if (read.text == text)
+            return read.command;
+    }
+    // The padding the spoken commands are read without (fillers, greetings, a preamble, a
+    // taken-back start, courtesies, fillers inside), then the router's own lead-ins and the
+    // courtesies around a question.
+    QString command = AssistantActionRouter::normalizedActionInput(CommandPaddingNormalizer::commandText(text));
     for (;;) {
         const QString unwrapped = AssistantActionRouter::normalizedActionInput(leading.replaceFirst(command, QString()));
         if (unwrapped == command)
@@ -104,7 +119,11 @@ QString commandText(const QString& text)
     }
     command = trailing.replace(command, QString());
     command = whatIs.replace(command, QStringLiteral("what's"));
-    return spaces.replace(command, QStringLiteral(" ")).trimmed();
+    command = spaces.replace(command, QStringLiteral(" ")).trimmed();
+    if (recent.size() >= 8)
+        recent.removeFirst();
+    recent.append({text, command});
+    return command;
 }
 
 QString foldedRequest(const QString& text)
@@ -463,8 +482,10 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::agentWorkflow;
     request.details = input;
+    // The plan is the command's, as every detector read it: a greeting or a preamble around it
+    // would leave the planner with no plan. The query stays as the user put it.
     request.payload = AgentExecutionCoordinator::makeAgentRoutingPayload(
-        input, requirements, AssistantActionRouter::resolvedVoicePlan(input, context), useAssistant2Canary);
+        input, requirements, AssistantActionRouter::resolvedVoicePlan(commandText(input), context), useAssistant2Canary);
     // The run itself asks nothing of the user: every write the runtime wants comes back as a
     // proposal that runs only after the user's click, and a plan carries its own confirmation.
     request.requiresConfirmation = false;

@@ -19,11 +19,13 @@
 
 namespace ploxen::AgentRequestRouting {
 
-// The request as the command it gives, case kept: through the router's normaliser, with the
+// The request as the command it gives, case kept: first without the padding the spoken commands
+// are read without (`CommandPaddingNormalizer::commandText`: fillers, a greeting, a preamble,
+// "never mind, ...", courtesies, fillers inside), then through the router's normaliser, with the
 // courtesies people wrap a command in taken off ("can you", "could you please", "I want to",
 // "tell me" before a question, a closing "for me", "please" or mark) and "what is" read as
-// "what's". Every detector here reads this text, so a command reads the same however politely
-// it was put.
+// "what's". Every detector here reads this text, and so do the chat's quick answers, so a command
+// reads the same however it was typed or said.
 QString commandText(const QString& text);
 // The command text lower-cased, diacritics folded, trimmed.
 QString foldedRequest(const QString& text);

@@ -1,7 +1,6 @@
 #include "commands/TranscriptionCommandRouting.h"
 
 #include "assistant/AnswerRouter.h"
-#include "commands/CommandPaddingNormalizer.h"
 #include "commands/CommandParser.h"
 #include "commands/MessageComposeRoutingPolicy.h"
 #include "commands/ReminderIntentDetector.h"
@@ -10,6 +9,7 @@
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Regex.h"
 #include "research/ResearchIntentDetector.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
 namespace ploxen {
@@ -185,6 +185,19 @@ bool isShortCommand(const QString& rawText)
     return SelectionCaptureRoutingPolicy::canonicalCaptureText(rawText).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 9;
 }
 
+// The command as said bare, a voice edit or line break said whole after a preamble ("I made a
+// typo, so scratch that") being a command of its own.
+QString spokenCommandText(const QString& raw)
+{
+    return CommandPaddingNormalizer::commandText(raw, [](const QString& command) {
+        static const Regex others(QStringLiteral(R"([^a-z0-9äöüß\s])"));
+        static const Regex spaces(QStringLiteral(R"(\s+)"));
+        const QString normalized =
+            TextTools::trimmed(spaces.replace(others.replace(command.toLower(), QStringLiteral(" ")), QStringLiteral(" ")));
+        return SpokenEditCommands::detect(normalized).has_value() || SpokenEditCommands::isLayoutCommand(normalized);
+    });
+}
+
 }  // namespace
 
 TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPreflightRequest& request, const Detectors& detectors)
@@ -194,7 +207,7 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     // A command recording is read as the command said bare; plain dictation keeps its words, and
     // only the triggers of the voice-command grammar are looked for in them.
     if (!snapshot.isPlainFnDictation)
-        snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
+        snapshot.intentCommandText = spokenCommandText(request.rawText);
     const QString& commandText = snapshot.isPlainFnDictation ? request.rawText : snapshot.intentCommandText;
     snapshot.mentionsVisibleContent =
         TextTransformRequestAssembly::mentionsVisibleContent(commandText, request.hasExternalSelectionAtPress);
@@ -226,7 +239,7 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
         && !request.isThoughtAwareAnalysisActive;
     // Plain dictation offered to the grammar is read as a command from here on.
     if (snapshot.isPlainFnDictation && snapshot.shouldRunCommandParser)
-        snapshot.intentCommandText = CommandPaddingNormalizer::commandText(request.rawText);
+        snapshot.intentCommandText = spokenCommandText(request.rawText);
     snapshot.shouldPreferSelectionCaptureRouting =
         snapshot.selectionCaptureDirectiveCandidate.has_value() || (snapshot.mentionsVisibleContent && !snapshot.isPlainFnDictation);
     return snapshot;
@@ -254,7 +267,7 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
                                   && !request.preflightTimerIntent && !request.mentionsVisibleContent;
     const auto commandTextOf = [&] {
         return preflight && !preflight->intentCommandText.isEmpty() ? preflight->intentCommandText
-                                                                    : CommandPaddingNormalizer::commandText(raw);
+                                                                    : spokenCommandText(raw);
     };
     QString command = mayTakePlainExit ? raw : commandTextOf();
     bool explicitCompose = false;

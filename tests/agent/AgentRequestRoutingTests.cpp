@@ -227,11 +227,16 @@ TEST(AgentRequestRouting, EverydayFileRequestsGoToTheAgentWithFileTools)
 
 TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
 {
+    // The chat's hand-off, and the spoken agent command's workflow request.
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
     QStringList missed;
     for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::writes()) {
         const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (coordinator.makeWorkflowRequest(QStringLiteral("Agent"), wording.text).payload.value(QStringLiteral("voicePlan")).isEmpty())
+            missed << QStringLiteral("said, no plan: ") + wording.told();
+        // The runtime is handed the planner's plan of the change, whatever was said around it.
         if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
-            || !request->fileOperation->requiresConfirmation)
+            || !request->fileOperation->requiresConfirmation || request->payload.value(QStringLiteral("voicePlan")).isEmpty())
             missed << wording.told();
     }
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();

@@ -6,11 +6,13 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantReplyLadder.h"
 #include "app/LiveAgentRuntimeFakes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
+#include "research/UtilityIntentRouter.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
@@ -165,6 +167,42 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
             wrong << went + QStringLiteral(": ") + question;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A question the quick answers take (the weather, the time abroad, a currency, a percentage),
+// typed with the same paddings as the file requests, stays away from the agent and reaches the
+// chat's replies, whose quick answers read a request in it.
+TEST(LiveAssistantChatRoutes, EverydayQuickAnswerQuestionsReachTheQuickAnswersNotTheAgent)
+{
+    const QStringList questions{
+        "what's the weather in Paris",
+        "what's the weather like in Paris",
+        "what time is it in Tokyo",
+        "how much is 20 dollars in euros",
+        "what's 15% of 80",
+    };
+    const QStringList commands{
+        "tell me the weather in Paris",
+        "tell me the time in Tokyo",
+        "convert 20 dollars to euros",
+    };
+    const QList<EverydayFileRequests::Wording> wordings =
+        EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), questions)
+        + EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), commands);
+    const AssistantUtilityIntentReplies::Operations quickAnswers =
+        LiveAssistantReplyLadder::utilityOperations({.router = &UtilityIntentRouter::shared()});
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        chat.type(wording.text);
+        const std::optional<AssistantUtilityIntentReplies::Intent> read = quickAnswers.parse(wording.text);
+        if (!chat.agentRuns.empty() || !chat.actions.empty() || chat.replies != 1)
+            wrong << QStringLiteral("%1 agent runs, %2 actions: ").arg(chat.agentRuns.size()).arg(chat.actions.size()) + wording.told();
+        else if (!read || read->kind != AssistantUtilityIntentReplies::Kind::answer)
+            wrong << QStringLiteral("no quick answer: ") + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " went the wrong way:\n"
+                                 << wrong.join(u'\n').toStdString();
 }
 
 // The runtime's answer to the typed move: it asks before it moves the file.

@@ -1,4 +1,4 @@
-#include "commands/CommandPaddingNormalizer.h"
+#include "text/CommandPaddingNormalizer.h"
 
 #include "agent/AssistantActionRouter.h"
 #include "agent/TuskelFolderResolver.h"

@@ -21,10 +21,47 @@ inline Padding around(const char* name, const char* before, const char* after = 
     return {name, [before, after](const QString& bare) { return QString::fromUtf8(before) + bare + QString::fromUtf8(after); }};
 }
 
+// A filler said inside the command: after its first word, or before its last.
+inline Padding afterFirstWord(const char* name, const char* filler)
+{
+    return {name, [filler](const QString& bare) {
+                const qsizetype space = bare.indexOf(QLatin1Char(' '));
+                return space < 0 ? bare : bare.left(space) + QString::fromUtf8(filler) + bare.mid(space + 1);
+            }};
+}
+
+inline Padding beforeLastWord(const char* name, const char* filler)
+{
+    return {name, [filler](const QString& bare) {
+                const qsizetype space = bare.lastIndexOf(QLatin1Char(' '));
+                return space < 0 ? bare : bare.left(space) + QString::fromUtf8(filler) + bare.mid(space + 1);
+            }};
+}
+
+// How a command or a question is said aloud, or typed as it would be said: fillers, a greeting, a
+// preamble, a taken-back start, a courtesy at the end and fillers inside.
+inline QList<Padding> spokenPaddings()
+{
+    return {
+        around("um", "Um, "),
+        around("er", "er, "),
+        around("okay so", "Okay so "),
+        around("greeting", "Hey Ploxen, "),
+        around("preamble", "I keep losing things, so "),
+        around("sentence preamble", "My computer is a mess today. "),
+        around("never mind", "Never mind, "),
+        around("thanks", "", ", thanks."),
+        around("if you can", "", " if you can"),
+        afterFirstWord("inner uh", ", uh, "),
+        beforeLastWord("inner um", " um "),
+        around("all together", "So, um, hey Ploxen, ", ", thanks"),
+    };
+}
+
 // What people put around a command they give.
 inline QList<Padding> commandPaddings()
 {
-    return {
+    return QList<Padding>{
         around("bare", ""),
         around("can you", "can you ", "?"),
         around("could you please", "Could you please ", "?"),
@@ -38,13 +75,14 @@ inline QList<Padding> commandPaddings()
         {"shouted", [](const QString& bare) { return bare.toUpper(); }},
         around("hey can you", "Hey, can you ", " for me?"),
         around("I'd like you to", "I'd like you to "),
-    };
+        around("um okay so can you", "Um, okay so can you ", "?"),
+    } + spokenPaddings();
 }
 
 // What people put around a question they ask.
 inline QList<Padding> questionPaddings()
 {
-    return {
+    return QList<Padding>{
         around("bare", ""),
         around("question mark", "", "?"),
         around("hey", "hey, ", "?"),
@@ -54,7 +92,10 @@ inline QList<Padding> questionPaddings()
         around("please tell me", "please tell me "),
         {"capitals", [](const QString& bare) { return bare.left(1).toUpper() + bare.mid(1) + QStringLiteral("?"); }},
         {"shouted", [](const QString& bare) { return bare.toUpper() + QStringLiteral("?"); }},
-    };
+        around("greeting asked", "Hey Ploxen, ", "?"),
+        around("preamble asked", "I keep losing things, so ", "?"),
+        around("um okay so can you tell me", "Um, okay so can you tell me ", "?"),
+    } + spokenPaddings();
 }
 
 // Looks at files, said as a command: listing, finding and opening, with the synonyms people use.

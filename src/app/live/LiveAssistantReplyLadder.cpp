@@ -1,6 +1,7 @@
 #include "app/live/LiveAssistantReplyLadder.h"
 
 #include "account/AuthManager.h"
+#include "agent/AgentRequestRouting.h"
 #include "app/live/LiveAssistantKnowledge.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveLifeMemoryOverview.h"
@@ -149,8 +150,10 @@ AssistantUtilityIntentReplies::Operations utilityOperations(UtilityServices serv
 {
     AssistantUtilityIntentReplies::Operations ops;
     if (const UtilityIntentRouter* router = services.router) {
+        // The question as the command it gives, as the agent hand-off read it before: "can you
+        // tell me the weather in Paris?" asks what "what's the weather in Paris" does.
         ops.parse = [router](const QString& question) -> std::optional<Replies::Intent> {
-            const std::optional<ResearchIntent> intent = router->parse(question).intent;
+            const std::optional<ResearchIntent> intent = router->parse(AgentRequestRouting::commandText(question)).intent;
             if (!intent)
                 return std::nullopt;
             return intentOf(*intent);

@@ -1,6 +1,4 @@
-#include "commands/CommandPaddingNormalizer.h"
-
-#include "commands/SpokenEditCommands.h"
+#include "text/CommandPaddingNormalizer.h"
 
 #include "platform/Regex.h"
 #include "text/DictationRepairMarkerPolicy.h"
@@ -196,11 +194,12 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         const QString separatorOrEnd = s + QStringLiteral("|$");
         std::vector<PaddingRule> out;
         // Lead-ins that take back what came before: unmistakable ones, and ones that are also
-        // ordinary words and so count only set off by a mark ("wait, ...", "sorry, ...").
+        // ordinary words and so count only set off by a mark ("wait, ...", "sorry, ..."); "look"
+        // not where a filler only holds up the look it asks for ("look, uh, at my desktop").
         out.push_back(rule(opening(paddingPattern(uR"re(never\s*mind|forget\s+(?:it|that)|on\s+second\s+thoughts?|change\s+of\s+plans?)re"),
                                    separatorOrEnd)));
         out.push_back(rule(opening(paddingPattern(
-                                       uR"re(actually|wait|hold\s+on|hang\s+on|one\s+sec(?:ond)?|sorry|oops|quick\s+question|one\s+more\s+thing|another\s+thing|by\s+the\s+way|(?:ok|okay|oh|no)\s+wait|let\s+me\s+(?:see|think)|let['’]?s\s+see|listen|look)re"),
+                                       uR"re(actually|wait|hold\s+on|hang\s+on|one\s+sec(?:ond)?|sorry|oops|quick\s+question|one\s+more\s+thing|another\s+thing|by\s+the\s+way|(?:ok|okay|oh|no)\s+wait|let\s+me\s+(?:see|think)|let['’]?s\s+see|listen|look(?![\s,.;:!\x{2026}-]+(?:(?:uh+|uhm+|um+|erm+|er|ah+)[\s,.;:!\x{2026}-]+)*(?:at|in|into|inside|through|for|over)\b))re"),
                                    paddingPattern(uR"re(\s*[,.;:!\x{2026}-])re"))));
         // Fillers, greetings and politeness words; "right" only as a filler ("right, ...", "right so").
         out.push_back(rule(opening(paddingPattern(
@@ -224,6 +223,10 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:quick\s+)?note\b))re"), QStringLiteral("take $1"), true));
         out.push_back(rule(paddingPattern(uR"re(^(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have|know)(?:\s+me)?\s+)re"),
                            QStringLiteral("what is "), true));
+        // "tell me the weather in Paris", "give me the time in Tokyo": the live fact asked after.
+        out.push_back(rule(paddingPattern(
+                               uR"re(^(?:tell|give|get)\s+me\s+(?=the\s+(?:(?:current|local|latest)\s+)?(?:weather|forecast|temperature|time|date|exchange\s+rate|stock\s+price|share\s+price)\b))re"),
+                           QStringLiteral("what is ")));
         out.push_back(rule(opening(paddingPattern(
                                        uR"re((?:could|can|would|will)\s+(?:you|ya|u)(?!\s+(?:like|mind)\b)(?:\s+(?:please|kindly|just|possibly|quickly|maybe|perhaps))*|(?:would|could)\s+you\s+be\s+(?:able|so\s+kind\s+as|kind\s+enough)\s+to|are\s+you\s+able\s+to|(?:is\s+it|would\s+it\s+be)\s+possible\s+(?:for\s+you\s+)?to|if\s+you\s+(?:could|can|would)(?:\s+please)?|(?:can|may)\s+i\s+ask\s+you\s+to|(?:i['’]?d|i\s+would)\s+(?:like|love)\s+(?:for\s+)?you\s+to|i\s+(?:want|need)\s+you\s+to|go\s+ahead\s+and)re"),
                                    s),
@@ -266,20 +269,12 @@ std::optional<QString> paddingWithoutLeadingUmOrEr(const QString& text, bool ger
 
 // --- Preamble ------------------------------------------------------------------------------------
 
-// A voice edit or a line break said whole ("scratch that", "new paragraph").
-bool paddingIsWholeEdit(const QString& command)
-{
-    static const Regex others(QStringLiteral(R"([^a-z0-9äöüß\s])"));
-    static const Regex spaces(QStringLiteral(R"(\s+)"));
-    const QString normalized = TextTools::trimmed(spaces.replace(others.replace(command.toLower(), QStringLiteral(" ")), QStringLiteral(" ")));
-    return SpokenEditCommands::detect(normalized).has_value() || SpokenEditCommands::isLayoutCommand(normalized);
-}
-
 // A short statement of the speaker's before the command ("I keep forgetting things, so ...",
 // "I'm making pasta. Set a timer ..."). It goes only when the command stands on its own: it begins
 // with a command's first word, says more than its cue ("remind me" alone reads its wording from the
 // sentence before), and points back at nothing the statement named ("what's the weather there").
-std::optional<QString> paddingWithoutPreamble(const QString& text, const std::function<QString(const QString&)>& leadingStripped)
+std::optional<QString> paddingWithoutPreamble(const QString& text, const std::function<QString(const QString&)>& leadingStripped,
+                                              const std::function<bool(const QString&)>& isWholeShortCommand)
 {
     static const Regex opener(paddingRegex(paddingPattern(
         uR"re(^(?:i|i['’]m|im|i\s+am|i['’]ve|i\s+have|i['’]ll|i['’]d|we|we['’]re|we['’]ve|my|our|it['’]s|it\s+is|there['’]s|there\s+is|this|today|tonight|honestly|basically|the\s+thing\s+is|long\s+story\s+short|as\s+usual|ugh|man|gosh|since|because|as)\b)re")));
@@ -306,7 +301,7 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
         const QString after = TextTools::trimmed(text.mid(split.end()));
         const QString command = leadingStripped(after);
         // Two words are a command of their own only as a whole edit ("..., so scratch that").
-        const bool shortEdit = TextTools::words(command).size() == 2 && paddingIsWholeEdit(command);
+        const bool shortEdit = TextTools::words(command).size() == 2 && isWholeShortCommand && isWholeShortCommand(command);
         if (!opening.matches(command) || (TextTools::words(command).size() < 3 && !shortEdit) || pointsBack.matches(command)
             || cueOnly.matches(command))
             continue;
@@ -454,13 +449,13 @@ QString paddingStrippedLeading(const QString& text, bool german)
     return out;
 }
 
-QString paddingStripped(const QString& text, bool german)
+QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand)
 {
     QString out = text;
     for (int pass = 0; pass < 16; ++pass) {
         QString next = paddingStrippedLeading(out, german);
-        if (const std::optional<QString> command =
-                paddingWithoutPreamble(next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }))
+        if (const std::optional<QString> command = paddingWithoutPreamble(
+                next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }, isWholeShortCommand))
             next = paddingStrippedLeading(*command, german);
         while (const std::optional<QString> shorter = paddingWithoutTail(next, german)) {
             if (!paddingHasWords(*shorter))
@@ -501,7 +496,7 @@ QString paddingResolvedCorrections(const QString& text)
 
 }  // namespace
 
-QString commandText(const QString& transcript)
+QString commandText(const QString& transcript, const std::function<bool(const QString& command)>& isWholeShortCommand)
 {
     const QString trimmed = TextTools::trimmed(transcript);
     if (trimmed.isEmpty() || trimmed.size() > kPaddingLongestCommand)
@@ -510,13 +505,13 @@ QString commandText(const QString& transcript)
     const bool german = paddingLooksGerman(masked.text);
     // The padding around the command first, so that a filler inside it is judged by the command's
     // own commas alone.
-    QString out = paddingStripped(paddingTidied(masked.text), german);
-    out = paddingStripped(paddingTidied(paddingWithoutInnerFillers(out, german)), german);
+    QString out = paddingStripped(paddingTidied(masked.text), german, isWholeShortCommand);
+    out = paddingStripped(paddingTidied(paddingWithoutInnerFillers(out, german)), german, isWholeShortCommand);
     // The same resolution dictation gets ("buy milk, sorry, oat milk" keeps "buy oat milk"); what
     // the correction leaves may open or close with padding again.
     const QString resolved = paddingResolvedCorrections(out);
     if (resolved != out)
-        out = paddingStripped(paddingTidied(resolved), german);
+        out = paddingStripped(paddingTidied(resolved), german, isWholeShortCommand);
     out = paddingUnmaskQuotations(paddingTidied(out), masked.quoted);
     return paddingHasWords(out) ? out : trimmed;
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The words a spoken command is said with but that are no part of it: fillers ("um,", "er,",
+// "okay so"), greetings and polite openings ("could you please", "would you mind setting", "I'd
+// like you to"), courtesy tails ("please", "thanks", "for me"), a short preamble ("I keep
+// forgetting things, so ...") or a lead-in ("never mind, ..."), and fillers inside the command
+// ("in, uh, twenty minutes"). `commandText` takes them off and resolves spoken self-corrections,
+// so that every command detector reads the command as it would be said bare: the spoken commands'
+// and the agent's routing alike. The user's case, punctuation and quoted words are kept. Pure
+// functions over constant tables; any thread.
+
+#include <QString>
+
+#include <functional>
+
+namespace ploxen::CommandPaddingNormalizer {
+
+// The command without its padding; the text itself when nothing of it is padding, or when taking
+// the padding off would leave nothing ("thanks" alone stays "thanks"). After a preamble, two words
+// stand as a command of their own only where `isWholeShortCommand` reads them as one ("..., so
+// scratch that"); those are the spoken edits, which live with the commands, and a caller without
+// them keeps such a preamble.
+QString commandText(const QString& transcript, const std::function<bool(const QString& command)>& isWholeShortCommand = {});
+
+}  // namespace ploxen::CommandPaddingNormalizer
