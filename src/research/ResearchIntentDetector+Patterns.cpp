@@ -122,6 +122,7 @@ const ResearchIntentDetector::Patterns& ResearchIntentDetector::patterns()
         p.summarizeSelectionPatterns = compiled({
             uR"re((?i)^\s*(?:summarize|summarise|summary)\s+(?:this|selected)\s+text\s*[.!?]?\s*$)re",
             uR"re((?i)^\s*(?:summarize|summarise)\s+this\s*[.!?]?\s*$)re",
+            uR"re((?i)^\s*(?:sum\s+(?:this|that|it)\s+up|sum\s+up\s+(?:this|that)|tl\s*;?\s*dr(?:\s+(?:this|that))?)\s*[.!?]?\s*$)re",
             uR"re((?i)^\s*(?:fass(?:e)?|zusammenfassen)\s+(?:diesen|den|selektierten)\s+text(?:\s+zusammen)?\s*[.!?]?\s*$)re",
             uR"re((?i)^\s*fass(?:e)?\s+das\s+zusammen\s*[.!?]?\s*$)re",
         });

@@ -327,8 +327,8 @@ const QSet<QString>& paddingCourtesyObjects()
 }
 
 // Words after which "for me" pads the command ("a timer for 10 minutes for me", "into French for
-// me", "delete the last word for me"); after others it may be the wording ("ask Anna to wait for
-// me").
+// me", "delete the last word for me", "sum this up for me"); after others it may be the wording
+// ("ask Anna to wait for me").
 bool paddingForMeFollows(const QString& word)
 {
     static const QSet<QString> words = [] {
@@ -340,7 +340,7 @@ bool paddingForMeFollows(const QString& word)
                               "yen", "franc", "francs", "bucks", "usd", "eur", "gbp", "english", "german", "french", "spanish",
                               "italian", "portuguese", "dutch", "japanese", "chinese", "korean", "russian", "arabic", "polish",
                               "turkish", "greek", "swedish", "norwegian", "danish", "word", "words", "sentence", "sentences", "bit",
-                              "paragraph", "line"})
+                              "paragraph", "line", "up"})
             set.insert(QString::fromLatin1(w));
         return set;
     }();

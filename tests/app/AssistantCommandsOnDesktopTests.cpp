@@ -124,10 +124,11 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// "summarize my screen" said with Ploxen's own main window in front, the application the user
-// typed in closed meanwhile: the application's own window is passed over and the window beneath
-// it, another application's message, is summarised and the summary shown. With nothing of the
-// user's beneath, a panel says why nothing could be summarised. Nothing is typed either way.
+// "summarize my screen" and "what's on my screen?" said with Ploxen's own main window in front, the
+// application the user typed in closed meanwhile: the application's own window is passed over and
+// the window beneath it, another application's message, is summarised and the summary shown, not
+// looked up on the web. With nothing of the user's beneath, a panel says why nothing could be
+// summarised. Nothing is typed either way.
 TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarisesTheWindowBeneathOrSaysWhyNot)
 {
     for (const bool noticeBeneath : {true, false}) {
@@ -151,32 +152,61 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarises
         ::kill(pid_t(desktop.targetProcessId()), SIGTERM);
         ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(QStringLiteral("Target")).has_value(); }, 10s));
 
-        // The chord held where the focus is, in the main window, while the speech plays.
+        // The chord held where the focus is, in the main window, while the speech plays. With a
+        // notice beneath, the question people ask of their screen is read from it as the command
+        // is; each is asked once the previous summary has shown and been closed.
         const QString speech = desktop.workPath(QStringLiteral("screen-speech.wav"));
         QFile wav(speech);
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(test::speechLikeWav(48000, 1.2)) > 0);
         wav.close();
-        desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("summarize my screen")}})
-                                                    .toJson(QJsonDocument::Compact));
-        ASSERT_TRUE(desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)) << desktop.error().toStdString();
-        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recording started"), 15s)) << log();
-        ASSERT_TRUE(desktop.play(speech) && desktop.triggerKey(false) && desktop.holdKey(QStringLiteral("Control_L"), false))
-            << desktop.error().toStdString();
+        const QStringList wordings = noticeBeneath ? QStringList{QStringLiteral("summarize my screen"), QStringLiteral("what's on my screen?")}
+                                                   : QStringList{QStringLiteral("summarize my screen")};
+        for (const QString& wording : wordings) {
+            SCOPED_TRACE(wording.toStdString());
+            if (desktop.activeWindowTitle() != mainWindow)
+                ASSERT_TRUE(desktop.clickTrayIcon(1)) << desktop.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == mainWindow; }, 30s))
+                << desktop.activeWindowTitle().toStdString() << "\n" << log();
+            const qsizetype logStart = desktop.logText().size();
+            desktop.backend().setTranscriptionReply(
+                QJsonDocument(QJsonObject{{QStringLiteral("text"), wording}}).toJson(QJsonDocument::Compact));
+            ASSERT_TRUE(desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)) << desktop.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().indexOf(QStringLiteral("Recording started"), logStart) >= 0; }, 15s))
+                << log();
+            ASSERT_TRUE(desktop.play(speech) && desktop.triggerKey(false) && desktop.holdKey(QStringLiteral("Control_L"), false))
+                << desktop.error().toStdString();
+            const auto asked = [&] { return desktop.logText().mid(logStart); };
 
-        const QString shown = noticeBeneath ? QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-summary)")
-                                            : QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-capture-unavailable)");
-        ASSERT_TRUE(desktop.waitForLog(shown, 90s)) << log();
-        EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"), 30s)) << log();
-        if (noticeBeneath) {
-            EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Text transform has no source"))) << log();
-            EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Captured current window screenshot app=Zenity"))) << log();
-            ASSERT_TRUE(desktop.waitForLog(QStringLiteral("source=fnctrl_text_transform"), 30s)) << log();
-            const QStringList path = desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("source=fnctrl_text_transform"));
-            ASSERT_EQ(path.size(), 1) << log();
-            EXPECT_TRUE(path.first().contains(QStringLiteral("delivery=panel")) && path.first().trimmed().endsWith(QStringLiteral("result=success")))
-                << path.first().toStdString();
-        } else {
-            EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+            const QString shown = noticeBeneath ? QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-summary)")
+                                                : QStringLiteral("Visible panel delivery complete (fnctrl-transform-screen-capture-unavailable)");
+            ASSERT_TRUE(test::waitUntil([&] { return asked().contains(shown); }, 90s)) << log();
+            EXPECT_TRUE(test::waitUntil(
+                [&] { return asked().contains(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)")); }, 30s))
+                << log();
+            EXPECT_FALSE(asked().contains(QStringLiteral("Research started")) || asked().contains(QStringLiteral("Answer panel shown"))) << log();
+            if (noticeBeneath) {
+                EXPECT_FALSE(asked().contains(QStringLiteral("Text transform has no source"))) << log();
+                EXPECT_TRUE(asked().contains(QStringLiteral("Captured current window screenshot app=Zenity"))) << log();
+                ASSERT_TRUE(test::waitUntil([&] { return asked().contains(QStringLiteral("source=fnctrl_text_transform")); }, 30s)) << log();
+                const QStringList path = asked().split(QLatin1Char('\n')).filter(QStringLiteral("source=fnctrl_text_transform"));
+                ASSERT_EQ(path.size(), 1) << log();
+                EXPECT_TRUE(path.first().contains(QStringLiteral("delivery=panel")) && path.first().trimmed().endsWith(QStringLiteral("result=success")))
+                    << path.first().toStdString();
+            } else {
+                EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+            }
+
+            // The summary shows in a workspace window in front ("Screen Summary", or "Screen
+            // Analysis" for a question about the screen); the user closes it before asking again.
+            const QString summaryPage = QStringLiteral("Summary workspace page shows the document kind=screenSummary");
+            EXPECT_TRUE(test::waitUntil([&] { return asked().contains(summaryPage); }, 20s)) << log();
+            QString summaryWindow;
+            ASSERT_TRUE(test::waitUntil([&] {
+                summaryWindow = desktop.activeWindowTitle();
+                return summaryWindow.startsWith(QStringLiteral("Screen ")) && desktop.windowFrame(summaryWindow).has_value();
+            }, 20s)) << summaryWindow.toStdString() << "\n" << log();
+            ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
+            ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(summaryWindow).has_value(); }, 10s));
         }
         EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
         EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();

@@ -3,9 +3,9 @@
 // German" is said as an AI command with the default settings (no instant rewrite of a selection),
 // the managed backend of the loopback fake translates it, and the workspace window shows the
 // result. Its Copy button puts the result back on the clipboard after the user copied something
-// else, and its link opens in the browser; closed, the window lets its web engine go. "summarize
-// this" over a selection opens the summary writer's summary in the workspace and leaves the
-// selection as it was.
+// else, and its link opens in the browser; closed, the window lets its web engine go. A summary
+// asked for over a selection ("summarize this", "tl;dr this") opens the summary writer's summary in
+// the workspace and leaves the selection as it was.
 
 #include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
@@ -19,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -129,9 +132,11 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// "summarize this" over a selection, instant rewrites off as a new user has them: the summary
-// writer's model summary opens in the workspace, on the clipboard for the user to take, and the
-// field keeps the paragraph the user selected.
+// A summary asked for over a selection in the words people use ("summarize this", "can you sum this
+// up for me", "tl;dr this"), instant rewrites off as a new user has them: the summary writer's model
+// summary of the selected text opens in the workspace, on the clipboard for the user to take, and
+// History keeps it; the field keeps the paragraph the user selected, and no answer panel takes the
+// words for a question. Each is asked once the previous summary has shown and been closed.
 TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAndTheFieldKeepsItsText)
 {
     test::PloxenOnDesktop desktop;
@@ -139,25 +144,66 @@ TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAnd
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    desktop.backend().setChatReplies({summaryChatReply(QStringLiteral("# Costs\n\n## Executive Overview\nCosts rose in every region."))});
+    const auto count = [&](const QString& line) { return desktop.logText().count(line); };
 
     const QString paragraph = QStringLiteral("Costs went up everywhere this year. The report has the numbers.");
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.typeText(paragraph)) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == paragraph; }, 10s)) << desktop.fieldText().toStdString();
-    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize this"))) << desktop.error().toStdString() << log();
 
-    // The summary shows in a workspace window of its own, and nothing is typed: the user's
-    // paragraph is still in the field, as typed.
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchSummary"), 90s))
-        << "the field holds: " << desktop.fieldText().toStdString() << "\n" << log();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome="), 30s)) << log();
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Costs rose in every region.")); }, 20s))
-        << desktop.clipboard().toStdString() << "\n" << log();
-    const QString shown = desktop.activeWindowTitle();
-    EXPECT_TRUE(!shown.isEmpty() && shown != QStringLiteral("Target") && desktop.windowFrame(shown).has_value()) << shown.toStdString();
-    EXPECT_EQ(desktop.fieldText(), paragraph) << log();
+    for (const QString& wording : {QStringLiteral("summarize this"), QStringLiteral("can you sum this up for me"), QStringLiteral("tl;dr this")}) {
+        SCOPED_TRACE(wording.toStdString());
+        desktop.backend().setChatReplies({summaryChatReply(QStringLiteral("# Costs\n\n## Executive Overview\nCosts rose in every region."))});
+        ASSERT_TRUE(desktop.setClipboard(QStringLiteral("something else")));
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
+        const qsizetype logStart = desktop.logText().size();
+        const qsizetype requestsBefore = desktop.backend().requests().size();
+        const QString summaryPage = QStringLiteral("Summary workspace page shows the document kind=researchSummary");
+        const qsizetype pagesBefore = count(summaryPage);
+        const qsizetype finishedBefore = count(QStringLiteral("Cycle finished outcome="));
+        ASSERT_TRUE(desktop.sayAsAiCommand(wording)) << desktop.error().toStdString() << log();
+
+        // The summary shows in a workspace window of its own, and nothing is typed: the user's
+        // paragraph is still in the field, as typed.
+        ASSERT_TRUE(test::waitUntil([&] { return count(summaryPage) > pagesBefore; }, 90s))
+            << "the field holds: " << desktop.fieldText().toStdString() << "\n" << log();
+        ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("Cycle finished outcome=")) > finishedBefore; }, 30s)) << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Costs rose in every region.")); }, 20s))
+            << desktop.clipboard().toStdString() << "\n" << log();
+        QString shown;
+        EXPECT_TRUE(test::waitUntil([&] {
+            shown = desktop.activeWindowTitle();
+            return !shown.isEmpty() && shown != QStringLiteral("Target") && shown != QStringLiteral("Ploxen research panel")
+                   && desktop.windowFrame(shown).has_value();
+        }, 20s)) << shown.toStdString();
+        EXPECT_EQ(desktop.fieldText(), paragraph) << log();
+        const QString asked = desktop.logText().mid(logStart);
+        EXPECT_FALSE(asked.contains(QStringLiteral("Answer panel shown")) || asked.contains(QStringLiteral("Research started"))) << log();
+
+        // The model was given the selected text to summarise, not only the spoken words.
+        const QList<test::RecordedRequest> requests = desktop.backend().requests().mid(requestsBefore);
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const test::RecordedRequest& request) {
+            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+            return std::any_of(messages.begin(), messages.end(), [&](const QJsonValue& message) {
+                return message.toObject().value(QStringLiteral("content")).toString().contains(paragraph);
+            });
+        })) << requests.size() << " requests\n" << log();
+
+        // History keeps the summary made of the selection under the words said.
+        const auto summaryKept = [&] {
+            const QList<QJsonObject> history = desktop.historyEntries();
+            return !history.isEmpty() && history.first().value(QStringLiteral("rawText")).toString() == wording
+                   && history.first().value(QStringLiteral("text")).toString().contains(QStringLiteral("summary"), Qt::CaseInsensitive);
+        };
+        EXPECT_TRUE(test::waitUntil(summaryKept, 20s)) << QJsonDocument(desktop.historyEntries().value(0)).toJson().toStdString();
+
+        // The user closes the summary before asking for the next.
+        if (!shown.isEmpty() && shown != QStringLiteral("Target")) {
+            ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
+            ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(shown).has_value(); }, 10s)) << shown.toStdString();
+        }
+    }
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("summarize-selection"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Selection summaries unavailable")));

@@ -450,4 +450,19 @@ TEST(CommandPadding, KeepsWhatTheCommandNeeds)
               QStringLiteral("set a timer for 3 minutes"));
 }
 
+// "for me" after a verb's "up" pads the command as after its object; after other words it may be
+// what the user means.
+TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"can you sum this up for me", "sum this up"},
+        {"Could you sum it up for me, thanks.", "sum it up"},
+        {"look this up for me please", "look this up"},
+        {"ask Anna to wait for me", "ask Anna to wait for me"},
+        {"can you stand in for me", "stand in for me"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 }  // namespace
