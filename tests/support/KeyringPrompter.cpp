@@ -69,6 +69,12 @@ void KeyringPrompter::dismiss()
              std::exchange(openCallback_, QString()));
 }
 
+void KeyringPrompter::dismissEveryWindow()
+{
+    dismissAtOnce_ = true;
+    dismiss();
+}
+
 QString KeyringPrompter::introspect(const QString&) const
 {
     return {};

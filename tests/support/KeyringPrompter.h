@@ -32,6 +32,8 @@ public:
     bool windowOpen() const { return !openCallback_.isEmpty(); }
     // Cancel on the open window.
     void dismiss();
+    // From now on, every window is closed with Cancel as soon as it is shown (and an open one now).
+    void dismissEveryWindow();
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
