@@ -138,7 +138,9 @@ std::optional<SecretStoreError> PromptOnceSecretStore::needsUser(Operation opera
         return std::nullopt;
     lock.lock();
     logAnsweredAtOnce(loggedRefused_, "the user left it closed", now);
-    return SecretStoreError::Denied;
+    // As the service itself answers: a keyring left locked refuses, and with none made there is
+    // nowhere to keep a secret.
+    return now == KeyringState::missing ? SecretStoreError::Unavailable : SecretStoreError::Denied;
 }
 
 void PromptOnceSecretStore::remember(std::optional<SecretStoreError> error)

@@ -252,7 +252,8 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
 
     pause(kKeyringReadingPause);
     prompter().dismissEveryWindow();
-    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service cannot keep secrets: refused"), 30s)) << log();
+    // The check has its answer, and asks no more: with no keyring made, none can keep secrets.
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service cannot keep secrets: unavailable"), 30s)) << log();
 
     // Signed in for the run, at once, and told so; no window comes back.
     const auto signInTime = signInWithGoogle(QStringLiteral("grace@example.com"));

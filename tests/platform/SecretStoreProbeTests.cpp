@@ -106,7 +106,7 @@ TEST(SecretStoreProbe, AKeyringWindowIsRaisedOnceAndTheProbeWaitsForTheUsersAnsw
         auto probe = std::async(std::launch::async, [&] { return SecretStoreProbe::probeUntilAnswered(store, 60, [&] { ++waits; }); });
         ASSERT_TRUE(test::waitUntil([&] { return keyring.asked().size() == 1; }));
         keyring.answer(made);
-        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::refused);
+        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::unavailable);
         EXPECT_EQ(waits, 1);
         // The window does not come back after the answer, whatever it was.
         EXPECT_EQ(keyring.asked().size(), 1u);
