@@ -43,7 +43,7 @@ public:
 // Real form: org.freedesktop.secrets on the session bus. `timeoutMs` bounds each question.
 class SecretServiceKeyring final : public Keyring {
 public:
-    explicit SecretServiceKeyring(int timeoutMs = 3000);
+    explicit SecretServiceKeyring(int timeoutMs = 5000);
     ~SecretServiceKeyring() override;
 
     KeyringState state() override;

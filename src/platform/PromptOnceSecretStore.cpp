@@ -76,6 +76,12 @@ bool PromptOnceSecretStore::waitForUserAnswer(std::chrono::milliseconds limit)
 
 std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation, const QString& service, const QString& account)
 {
+    {
+        // A service that let one question go unanswered is not waited for again this run.
+        std::lock_guard lock(mutex_);
+        if (loggedUnanswered_)
+            return SecretStoreError::TimedOut;
+    }
     const KeyringState state = keyring_.state();
     switch (state) {
     case KeyringState::ready:

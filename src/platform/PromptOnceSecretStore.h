@@ -8,7 +8,8 @@
 // it is closed a keyring still locked answers every such call at once as refused (still missing:
 // as unavailable), for the rest of the run. Nothing waits on the window on the main thread; a read on
 // another thread waits for the answer only until `waitForUser` after the window was raised.
-// Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`.
+// Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`. A
+// Secret Service that does not answer a question about its state is not asked again this run.
 
 #include "platform/Keyring.h"
 #include "platform/SecretStore.h"
@@ -51,7 +52,7 @@ private:
     std::chrono::steady_clock::time_point raisedAt_;
     // What a keyring that does not tell its state (another backend) refused or left unanswered.
     std::optional<SecretStoreError> refusedUnseen_;
-    bool loggedUnanswered_ = false;
+    bool loggedUnanswered_ = false;  // the service let a question go unanswered: not asked again
     bool loggedWaiting_ = false;
     bool loggedRefused_ = false;
 };

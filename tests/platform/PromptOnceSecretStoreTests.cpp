@@ -214,11 +214,14 @@ TEST(PromptOnceSecretStore, AKeyringThatDoesNotTellItsStateIsNotAskedAgainAfterI
     EXPECT_EQ(inner.calls, 2);
 }
 
-TEST(PromptOnceSecretStore, ASecretServiceThatDoesNotAnswerIsNeverWaitedOn)
+TEST(PromptOnceSecretStore, ASecretServiceThatDoesNotAnswerIsNeverWaitedOnAgain)
 {
     CountingStore inner;
     InMemoryKeyring keyring(KeyringState::notAnswering);
     PromptOnceSecretStore store(inner, keyring, kLongWait);
+    EXPECT_EQ(errorOf(store.read(kService, kKey)), SecretStoreError::TimedOut);
+    // Even once it answers again, this run keeps what it learnt: no call waits on it twice.
+    keyring.setState(KeyringState::ready);
     for (const auto& answer : launchAndSignIn(store))
         EXPECT_EQ(answer, SecretStoreError::TimedOut);
     EXPECT_EQ(inner.calls, 0);
