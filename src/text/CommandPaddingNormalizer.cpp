@@ -23,6 +23,12 @@ constexpr qsizetype kPaddingLongestCommand = 600;
 // looked for, so that no rule reaches into it.
 constexpr char16_t kPaddingQuotationBase = 0xE000;
 constexpr qsizetype kPaddingMostQuotations = 64;
+// The padding before the command is read in a window at the start of the text, so that taking
+// one piece off costs what the piece is long, not what the text is: at least this long, and
+// widened when a pass leaves less than the margin of it (a rule may have needed more to see).
+constexpr qsizetype kPaddingLeadingWindow = 128;
+constexpr qsizetype kPaddingLeadingMargin = 48;
+constexpr int kPaddingPreambleMostSplits = 32;
 
 QString paddingPattern(const char16_t* pattern)
 {
@@ -94,11 +100,29 @@ bool paddingLooksGerman(const QString& text)
     return german.matches(text);
 }
 
-// The last word before `position`, lower-cased, its punctuation trimmed.
+bool paddingIsBlank(QChar c)
+{
+    return TextTools::isWhitespace(c.unicode());
+}
+
+// What may stand between padding and the words around it: blanks and sentence marks.
+bool paddingIsSeparator(QChar c)
+{
+    static const QString marks = QString::fromUtf16(u",;.!?\u2026-");
+    return paddingIsBlank(c) || marks.contains(c);
+}
+
+// The last word before `position`, lower-cased, its punctuation trimmed. Reads back from
+// `position` only as far as that word.
 QString paddingWordBefore(const QString& text, qsizetype position)
 {
-    const QStringList words = TextTools::words(text.left(position));
-    return words.isEmpty() ? QString() : TextTools::trimmedOfPunctuation(words.last()).toLower();
+    qsizetype end = std::min(position, text.size());
+    while (end > 0 && paddingIsBlank(text.at(end - 1)))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !paddingIsBlank(text.at(start - 1)))
+        --start;
+    return TextTools::trimmedOfPunctuation(text.mid(start, end - start)).toLower();
 }
 
 // --- Fillers inside the command ------------------------------------------------------------------
@@ -119,9 +143,10 @@ const QSet<QString>& paddingPhraseWords()
 
 QString paddingWithoutInnerFillers(const QString& text, bool german)
 {
+    const qsizetype commas = text.count(QLatin1Char(','));
     static const Regex inner(paddingRegex(paddingPattern(
         uR"re((\s*[,;]\s*|\s+)\b(uh+|uhm+|um+|erm+|er|ah+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|you know|like|i guess|let me think|let me see|let['’]s see)\b(\s*(?:[,;]|\.\.\.|\x{2026}))?(?=\s|$))re")));
-    return TextTools::replaceEachMatch(inner, text, [&text, german](const RegexMatch& match) -> std::optional<QString> {
+    return TextTools::replaceEachMatch(inner, text, [&text, german, commas](const RegexMatch& match) -> std::optional<QString> {
         const QString word = match.captured(2).toLower();
         const bool commaBefore = match.captured(1).contains(QLatin1Char(',')) || match.captured(1).contains(QLatin1Char(';'));
         const bool commaAfter = match.hasGroup(3);
@@ -141,9 +166,8 @@ QString paddingWithoutInnerFillers(const QString& text, bool german)
             return std::nullopt;
         // The commas around a filler are the filler's, unless the speaker is listing things
         // ("milk, uh, eggs, bread"): then the one before it is the list's.
-        const QString rest = text.left(match.start()) + text.mid(match.end());
-        const bool listing = commaBefore && rest.contains(QLatin1Char(','))
-                             && !paddingPhraseWords().contains(paddingWordBefore(text, match.start()));
+        const bool commaElsewhere = commas > match.captured(0).count(QLatin1Char(','));
+        const bool listing = commaBefore && commaElsewhere && !paddingPhraseWords().contains(paddingWordBefore(text, match.start()));
         return listing ? QStringLiteral(", ") : QStringLiteral(" ");
     });
 }
@@ -257,14 +281,43 @@ std::optional<QString> paddingWithoutMindOpening(const QString& text)
     return *verb + text.mid(match->end());
 }
 
-// A leading "um" or "er": in German "um" is "at" and "er" is "he", so only set off by a mark.
-std::optional<QString> paddingWithoutLeadingUmOrEr(const QString& text, bool german)
+// A character of a word, as a pattern's word boundary reads it.
+bool paddingIsBoundaryWordCharacter(QChar c)
 {
-    static const Regex leading(paddingRegex(paddingPattern(uR"re(^[\s,.;:!?\x{2026}-]*(?:um|er)\b(\s*[,.;:!?\x{2026}-])?\s*)re")));
-    const std::optional<RegexMatch> match = leading.firstMatch(text);
-    if (!match || (german && !match->hasGroup(1)))
-        return std::nullopt;
-    return text.mid(match->end());
+    return c.isLetterOrNumber() || c.isMark() || c.category() == QChar::Punctuation_Connector;
+}
+
+// Where `text` goes on after the "um"s and "er"s that open it; 0 when none does. In German "um" is
+// "at" and "er" is "he", so there only one set off by a mark is a filler.
+qsizetype paddingAfterLeadingUmOrEr(const QString& text, bool german)
+{
+    static const QString marks = QString::fromUtf16(u",.;:!?\u2026-");
+    const qsizetype size = text.size();
+    qsizetype after = 0;
+    for (;;) {
+        qsizetype at = after;
+        while (at < size && (paddingIsBlank(text.at(at)) || marks.contains(text.at(at))))
+            ++at;
+        if (at + 2 > size)
+            break;
+        const QString word = text.mid(at, 2).toLower();
+        if (word != QLatin1String("um") && word != QLatin1String("er"))
+            break;
+        at += 2;
+        if (at < size && paddingIsBoundaryWordCharacter(text.at(at)))
+            break;
+        qsizetype mark = at;
+        while (mark < size && paddingIsBlank(text.at(mark)))
+            ++mark;
+        const bool setOff = mark < size && marks.contains(text.at(mark));
+        if (german && !setOff)
+            break;
+        at = setOff ? mark + 1 : at;
+        while (at < size && paddingIsBlank(text.at(at)))
+            ++at;
+        after = at;
+    }
+    return after;
 }
 
 // --- Preamble ------------------------------------------------------------------------------------
@@ -291,7 +344,11 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
     if (!opener.matches(text))
         return std::nullopt;
     const bool causalPreamble = causal.matches(text);
+    int splits = 0;
     for (const RegexMatch& split : connector.allMatches(text)) {
+        // A preamble is a sentence or two: marks with no words between them end none.
+        if (++splits > kPaddingPreambleMostSplits)
+            return std::nullopt;
         const QString before = text.left(split.start());
         if (TextTools::words(before).size() > 14)
             return std::nullopt;
@@ -353,34 +410,118 @@ bool paddingForMeFollows(const QString& word)
     return false;
 }
 
-std::optional<QString> paddingWithoutTail(const QString& text, bool german)
+enum class PaddingTail { courtesy, condition, tag, forMe, filler };
+
+// The phrases that may close a command as padding, lower-cased, one blank between words.
+const QHash<QString, PaddingTail>& paddingTailPhrases()
 {
-    static const Regex tail(paddingRegex(paddingPattern(
-        uR"re(([\s,;.!?\x{2026}-]+)(?:(please\s+and\s+thank\s+you|thank\s+you(?:\s+(?:very\s+much|so\s+much|kindly))?|thanks(?:\s+(?:a\s+lot|so\s+much|a\s+bunch|in\s+advance))?|many\s+thanks|cheers|please|pls|bitte|danke(?:\s+schön)?)|(if\s+you\s+(?:can|could|would|please|don['’]?t\s+mind|do\s+not\s+mind)|if\s+possible|if\s+that['’]?s\s+(?:ok|okay|alright|possible)|when\s+you\s+(?:can|get\s+a\s+(?:chance|minute|moment|sec(?:ond)?))|real\s+quick)|((?:would|will|could|can)\s+you|ok|okay|alright|right|yeah|quickly|that['’]?s\s+(?:all|it)|that\s+is\s+all)|(for\s+me)|(uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er))[\s.!?\x{2026},]*$)re")));
-    const std::optional<RegexMatch> match = tail.firstMatch(text);
-    if (!match || match->start() == 0)
+    static const QHash<QString, PaddingTail> phrases = [] {
+        QHash<QString, PaddingTail> map;
+        const auto add = [&map](PaddingTail kind, std::initializer_list<const char*> list) {
+            for (const char* words : list) {
+                const QString phrase = QString::fromUtf8(words);
+                map.insert(phrase, kind);
+                if (phrase.contains(QLatin1Char('\''))) {
+                    map.insert(QString(phrase).replace(QLatin1Char('\''), QChar(0x2019)), kind);
+                    map.insert(QString(phrase).remove(QLatin1Char('\'')), kind);
+                }
+            }
+        };
+        add(PaddingTail::courtesy, {"please and thank you", "thank you", "thank you very much", "thank you so much", "thank you kindly",
+                                    "thanks", "thanks a lot", "thanks so much", "thanks a bunch", "thanks in advance", "many thanks",
+                                    "cheers", "please", "pls", "bitte", "danke", "danke schön"});
+        add(PaddingTail::condition, {"if you can", "if you could", "if you would", "if you please", "if you don't mind",
+                                     "if you do not mind", "if possible", "if that's ok", "if that's okay", "if that's alright",
+                                     "if that's possible", "when you can", "when you get a chance", "when you get a minute",
+                                     "when you get a moment", "when you get a sec", "when you get a second", "real quick"});
+        add(PaddingTail::tag, {"would you", "will you", "could you", "can you", "ok", "okay", "alright", "right", "yeah", "quickly",
+                               "that's all", "that's it", "that is all"});
+        add(PaddingTail::forMe, {"for me"});
+        return map;
+    }();
+    return phrases;
+}
+
+constexpr int kPaddingTailLongestPhrase = 5;
+
+bool paddingIsTailFiller(const QString& word)
+{
+    static const Regex filler(paddingPattern(uR"re(^(?:uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er)$)re"));
+    return filler.matches(word);
+}
+
+struct PaddingTailMatch {
+    // Where the padding begins: the blanks and marks before its first word are its own.
+    qsizetype start = 0;
+    qsizetype wordsStart = 0;
+    QString separator;
+    PaddingTail kind = PaddingTail::courtesy;
+    QString phrase;
+};
+
+// The padding phrase that closes `text` before `end` (only blanks and closing marks after it), as
+// a scan back over the last few words: the longest phrase wins.
+std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype end)
+{
+    static const QString closingMarks = QString::fromUtf16(u".!?\u2026,");
+    qsizetype at = end;
+    while (at > 0 && (paddingIsBlank(text.at(at - 1)) || closingMarks.contains(text.at(at - 1))))
+        --at;
+    std::optional<PaddingTailMatch> found;
+    QString phrase;
+    for (int count = 1; count <= kPaddingTailLongestPhrase; ++count) {
+        const qsizetype wordEnd = at;
+        qsizetype wordStart = wordEnd;
+        while (wordStart > 0 && !paddingIsSeparator(text.at(wordStart - 1)))
+            --wordStart;
+        if (wordStart == wordEnd || wordStart == 0)
+            break;
+        qsizetype gapStart = wordStart;
+        bool blanksOnly = true;
+        while (gapStart > 0 && paddingIsSeparator(text.at(gapStart - 1))) {
+            blanksOnly = blanksOnly && paddingIsBlank(text.at(gapStart - 1));
+            --gapStart;
+        }
+        const QString word = text.mid(wordStart, wordEnd - wordStart).toLower();
+        phrase = count == 1 ? word : word + QLatin1Char(' ') + phrase;
+        const auto kind = paddingTailPhrases().constFind(phrase);
+        if (kind != paddingTailPhrases().constEnd())
+            found = PaddingTailMatch{gapStart, wordStart, text.mid(gapStart, wordStart - gapStart), *kind, phrase};
+        else if (count == 1 && paddingIsTailFiller(word))
+            found = PaddingTailMatch{gapStart, wordStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
+        // The words of one phrase stand apart by blanks alone.
+        if (!blanksOnly)
+            break;
+        at = gapStart;
+    }
+    return found;
+}
+
+// Where `text` ends without the padding that closes it before `end`; none when what closes it is
+// no padding (or when nothing would be left before it).
+std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, bool german)
+{
+    const std::optional<PaddingTailMatch> match = paddingTailBefore(text, end);
+    if (!match || match->start == 0)
         return std::nullopt;
-    const QString separator = match->captured(1);
+    const QString& separator = match->separator;
     const bool setOff = separator.contains(QLatin1Char(',')) || separator.contains(QLatin1Char(';'))
                         || separator.contains(QLatin1Char('.')) || separator.contains(QLatin1Char('!'))
                         || separator.contains(QLatin1Char('?'));
-    const QString before = paddingWordBefore(text, match->start());
+    const QString before = paddingWordBefore(text, match->start);
     bool padding = false;
-    if (match->hasGroup(2))
-        padding = setOff || !paddingCourtesyObjects().contains(before);
-    else if (match->hasGroup(3))
-        padding = true;
-    else if (match->hasGroup(4))
-        padding = setOff;
-    else if (match->hasGroup(5))
-        padding = setOff || paddingForMeFollows(before);
-    else if (match->hasGroup(6)) {
-        const QString word = match->captured(6).toLower();
-        padding = !german || setOff || (word != QLatin1String("um") && word != QLatin1String("er"));
+    switch (match->kind) {
+    case PaddingTail::courtesy: padding = setOff || !paddingCourtesyObjects().contains(before); break;
+    case PaddingTail::condition: padding = true; break;
+    case PaddingTail::tag: padding = setOff; break;
+    case PaddingTail::forMe: padding = setOff || paddingForMeFollows(before); break;
+    case PaddingTail::filler:
+        padding = !german || setOff || (match->phrase != QLatin1String("um") && match->phrase != QLatin1String("er"));
+        break;
     }
     if (!padding)
         return std::nullopt;
-    return text.left(match->start());
+    return match->start;
 }
 
 // "set a timer for me for 10 minutes", "remind me, please, to ..."
@@ -393,60 +534,159 @@ QString paddingWithoutInnerCourtesy(const QString& text)
 
 // --- Tidying -------------------------------------------------------------------------------------
 
-QString paddingTidied(const QString& text)
+const QString& paddingTrailingMarks()
 {
-    static const Regex blanks(QStringLiteral("[ \\t]{2,}"));
-    static const Regex blankBeforeMark(QStringLiteral("[ \\t]+([,.;:!?])"));
-    static const Regex doubledComma(QStringLiteral(",\\s*,"));
+    static const QString marks = QString::fromUtf16(u" \t\n\r,;:-");
+    return marks;
+}
+
+// A doubled comma made one, a run of blanks one blank and blanks before a sentence mark none, and
+// the marks at the start (and, with `trimEnd`, at the end) taken off. One scan.
+QString paddingTidied(const QString& text, bool trimEnd = true)
+{
     static const QString leadingMarks = QString::fromUtf16(u" \t\n\r,.;:!?\u2026-");
-    static const QString trailingMarks = QString::fromUtf16(u" \t\n\r,;:-");
-    QString out = doubledComma.replace(text, QStringLiteral(","));
-    out = blankBeforeMark.replace(blanks.replace(out, QStringLiteral(" ")), QStringLiteral("$1"));
+    static const QString sentenceMarks = QStringLiteral(",.;:!?");
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    // ",  ," is one comma.
+    QString commas;
+    commas.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        commas += text.at(i);
+        if (text.at(i) != QLatin1Char(','))
+            continue;
+        qsizetype next = i + 1;
+        while (next < text.size() && paddingIsBlank(text.at(next)))
+            ++next;
+        if (next < text.size() && text.at(next) == QLatin1Char(','))
+            i = next;
+    }
+    QString out;
+    out.reserve(commas.size());
+    for (qsizetype i = 0; i < commas.size();) {
+        if (!isBlank(commas.at(i))) {
+            out += commas.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < commas.size() && isBlank(commas.at(end)))
+            ++end;
+        if (end < commas.size() && sentenceMarks.contains(commas.at(end)))
+            ;
+        else if (end - i >= 2)
+            out += QLatin1Char(' ');
+        else
+            out += commas.at(i);
+        i = end;
+    }
     qsizetype start = 0;
     while (start < out.size() && leadingMarks.contains(out.at(start)))
         ++start;
     qsizetype end = out.size();
-    while (end > start && trailingMarks.contains(out.at(end - 1)))
+    while (trimEnd && end > start && paddingTrailingMarks().contains(out.at(end - 1)))
         --end;
-    return out.mid(start, end - start);
+    return start == 0 && end == out.size() ? out : out.mid(start, end - start);
 }
 
-bool paddingHasWords(const QString& text)
+bool paddingIsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || (c.unicode() >= kPaddingQuotationBase && c.unicode() < kPaddingQuotationBase + kPaddingMostQuotations);
+}
+
+bool paddingHasWords(QStringView text)
 {
     for (const QChar c : text) {
-        if (c.isLetterOrNumber() || (c.unicode() >= kPaddingQuotationBase && c.unicode() < kPaddingQuotationBase + kPaddingMostQuotations))
+        if (paddingIsWordCharacter(c))
             return true;
     }
     return false;
 }
 
+// Where a window over `text` from `from` that reads at least `length` characters ends: before the
+// blanks that follow, so that no word is cut in two; the whole text when no blank follows.
+qsizetype paddingWindowEnd(const QString& text, qsizetype from, qsizetype length)
+{
+    qsizetype end = from + length;
+    if (end >= text.size())
+        return text.size();
+    while (end < text.size() && !paddingIsBlank(text.at(end)))
+        ++end;
+    while (end > from + 1 && paddingIsBlank(text.at(end - 1)))
+        --end;
+    return end;
+}
+
+// One pass of the rules for padding before the command over `head`, the tidied start of the text.
+QString paddingLeadingPass(const QString& head, bool german, bool trimEnd, bool& asked)
+{
+    QString next = head;
+    asked = false;
+    for (const PaddingRule& rule : paddingLeadingRules()) {
+        const QString replaced = rule.regex.replaceFirst(next, rule.replacement);
+        asked = asked || (rule.asks && replaced != next);
+        next = replaced;
+    }
+    if (const qsizetype after = paddingAfterLeadingUmOrEr(next, german); after > 0)
+        next = next.mid(after);
+    if (const std::optional<QString> verb = paddingWithoutMindOpening(next)) {
+        next = *verb;
+        asked = true;
+    }
+    return paddingTidied(next, trimEnd);
+}
+
+// The padding before the command taken off, pass after pass until none is left. The passes read a
+// window at the start of the text (the rules are anchored there), the rest joins it as it is
+// taken off: so the whole costs what the text is long, however much of it is padding.
 QString paddingStrippedLeading(const QString& text, bool german)
 {
-    QString out = text;
+    const QString source = paddingTidied(text);
+    qsizetype lastWord = source.size() - 1;
+    while (lastWord >= 0 && !paddingIsWordCharacter(source.at(lastWord)))
+        --lastWord;
+    qsizetype window = kPaddingLeadingWindow;
+    qsizetype restAt = paddingWindowEnd(source, 0, window);
+    QString head = source.left(restAt);
     bool asked = false;
-    for (int pass = 0; pass < 16; ++pass) {
-        QString next = paddingTidied(out);
+    for (qsizetype pass = 0; pass < source.size() + 16; ++pass) {
+        if (head.size() < window && restAt < source.size()) {
+            const qsizetype end = paddingWindowEnd(source, restAt, window - head.size());
+            head = paddingTidied(head + source.mid(restAt, end - restAt), end >= source.size());
+            restAt = end;
+        }
+        const bool whole = restAt >= source.size();
         bool askedNow = false;
-        for (const PaddingRule& rule : paddingLeadingRules()) {
-            const QString replaced = rule.regex.replaceFirst(next, rule.replacement);
-            askedNow = askedNow || (rule.asks && replaced != next);
-            next = replaced;
+        const QString next = paddingLeadingPass(head, german, whole, askedNow);
+        if (!whole && next.size() < kPaddingLeadingMargin) {
+            window *= 2;
+            continue;
         }
-        if (const std::optional<QString> stripped = paddingWithoutLeadingUmOrEr(next, german))
-            next = *stripped;
-        if (const std::optional<QString> verb = paddingWithoutMindOpening(next)) {
-            next = *verb;
-            askedNow = true;
-        }
-        next = paddingTidied(next);
-        if (next == out || !paddingHasWords(next))
+        window = kPaddingLeadingWindow;
+        if (next == head || !(paddingHasWords(next) || restAt <= lastWord))
             break;
-        out = next;
+        head = next;
         asked = asked || askedNow;
     }
+    QString out = restAt < source.size() ? paddingTidied(head + source.mid(restAt)) : head;
     if (asked && out.endsWith(QLatin1Char('?')))
         out.chop(1);
     return out;
+}
+
+// `text` without the padding that closes it, one phrase after the other from the end.
+QString paddingWithoutTails(const QString& text, bool german)
+{
+    qsizetype firstWord = 0;
+    while (firstWord < text.size() && !paddingIsWordCharacter(text.at(firstWord)))
+        ++firstWord;
+    qsizetype end = text.size();
+    while (const std::optional<qsizetype> cut = paddingWithoutTail(text, end, german)) {
+        if (*cut <= firstWord)
+            break;
+        end = *cut;
+        while (end > 0 && paddingTrailingMarks().contains(text.at(end - 1)))
+            --end;
+    }
+    return end == text.size() ? text : paddingTidied(text.left(end));
 }
 
 QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand)
@@ -457,11 +697,7 @@ QString paddingStripped(const QString& text, bool german, const std::function<bo
         if (const std::optional<QString> command = paddingWithoutPreamble(
                 next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }, isWholeShortCommand))
             next = paddingStrippedLeading(*command, german);
-        while (const std::optional<QString> shorter = paddingWithoutTail(next, german)) {
-            if (!paddingHasWords(*shorter))
-                break;
-            next = paddingTidied(*shorter);
-        }
+        next = paddingWithoutTails(next, german);
         next = paddingTidied(paddingWithoutInnerCourtesy(next));
         if (next == out)
             break;

@@ -14,6 +14,7 @@
 #include "research/MathAnswerService.h"
 #include "research/TimeAnswerService.h"
 #include "research/WeatherAnswerService.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +464,37 @@ TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
     };
     for (const auto& [words, command] : said)
         EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
+// Padding up to the longest spoken command is all taken off, read to the end: no pattern stops at
+// the match time limit, and the padding read in pieces reads as it would whole.
+TEST(CommandPadding, PaddingToTheLongestCommandIsAllTakenOff)
+{
+    const QString command = QStringLiteral("set a timer for 5 minutes");
+    const auto repeated = [](const char* unit, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += QString::fromUtf8(unit);
+        return text;
+    };
+    const QString said[] = {
+        repeated("um, ", 140) + command,
+        repeated("Um ", 190) + command,
+        command + repeated(" please", 80),
+        command + repeated(", thanks", 70) + QStringLiteral("."),
+        repeated("could you please ", 33) + command,
+        QStringLiteral("Hey Ploxen, ") + repeated("okay so ", 60) + command + QStringLiteral(" if you can, thanks"),
+        repeated("um, could you please, uh, ", 11) + command + repeated(", please, thank you", 12),
+    };
+    for (const QString& text : said) {
+        ASSERT_LE(text.size(), 600);
+        test::LogCapture log;
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(text), command) << text.toStdString();
+        EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 0) << text.toStdString();
+    }
+    // A longer text is a dictated request, read as it stands.
+    const QString dictated = repeated("um, ", 200) + command;
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(dictated), dictated);
 }
 
 }  // namespace
