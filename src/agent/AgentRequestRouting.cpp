@@ -131,7 +131,7 @@ QString routingWithoutLeadingCourtesies(const QString& command)
 }
 
 // The marks and courtesies that close a command ("?", "for me", "please", "thanks", "thank you"),
-// read back from the end one word at a time.
+// read back from the end one word at a time; a courtesy the command carries is its own.
 QString routingWithoutTrailingCourtesies(const QString& command)
 {
     static const QString marks = QStringLiteral("?!.,;:");
@@ -159,8 +159,11 @@ QString routingWithoutTrailingCourtesies(const QString& command)
             if (gap < lastStart && first == (last == QLatin1String("me") ? QLatin1String("for") : QLatin1String("thank")))
                 start = firstStart;
         }
-        // A courtesy stands after a blank.
+        // A courtesy stands after a blank, and stays where it is what the command carries ("text
+        // Anna thanks").
         if (start <= 0 || !command.at(start - 1).isSpace())
+            break;
+        if (last != QLatin1String("me") && CommandPaddingNormalizer::carriesCourtesy(command, start))
             break;
         end = start;
     }

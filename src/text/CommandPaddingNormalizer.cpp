@@ -369,18 +369,210 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
 
 // --- Padding after the command -------------------------------------------------------------------
 
-// Words after which "please" or "thanks" are what is said ("say thanks", "send my thanks").
+QSet<QString> paddingWordSet(std::initializer_list<const char*> list)
+{
+    QSet<QString> set;
+    for (const char* word : list)
+        set.insert(QString::fromUtf8(word));
+    return set;
+}
+
+// Words after which "please" or "thanks" are what is said ("say thanks", "send my thanks", "reply
+// with thanks").
 const QSet<QString>& paddingCourtesyObjects()
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char* w : {"say", "says", "said", "saying", "tell", "tells", "telling", "told", "send", "sends", "sending", "sent",
-                              "write", "writes", "writing", "wrote", "text", "texting", "reply", "replying", "answer", "give", "giving",
-                              "a", "an", "the", "my", "our", "his", "her", "their", "big", "special", "and", "or", "with"})
-            set.insert(QString::fromLatin1(w));
-        return set;
-    }();
+    static const QSet<QString> words = paddingWordSet(
+        {"say", "says", "said", "saying", "tell", "tells", "telling", "told", "send", "sends", "sending", "sent", "write", "writes",
+         "writing", "wrote", "text", "texting", "reply", "replying", "answer", "give", "giving", "a", "an", "the", "my", "our", "his",
+         "her", "their", "big", "special", "and", "or", "with"});
     return words;
+}
+
+// The words a courtesy may be made of, as a command's own words: none of them names whom a message
+// goes to.
+const QSet<QString>& paddingCourtesyWords()
+{
+    static const QSet<QString> words =
+        paddingWordSet({"please", "pls", "bitte", "thanks", "thank", "you", "cheers", "ta", "danke", "many", "much"});
+    return words;
+}
+
+// Words whose content follows them at once: the text to translate, type or format, a note's words
+// ("translate thank you", "type thanks", "take a note thank you", "note to self thanks", "jot down
+// thanks", "bold thank you").
+const QSet<QString>& paddingContentCarriers()
+{
+    static const QSet<QString> words = paddingWordSet({"translate", "translating", "type", "typing", "dictate", "insert", "bold", "italic",
+                                                       "note", "down", "self", "saying", "reading", "reads", "quote"});
+    return words;
+}
+
+// Verbs that carry words to someone: their content follows the one it goes to ("tell Bob thank you",
+// "text Anna thanks", "reply to Tom thanks", "message the whole team thanks").
+const QSet<QString>& paddingAddressingVerbs()
+{
+    static const QSet<QString> words = paddingWordSet(
+        {"tell", "tells", "told", "telling", "text", "texts", "texted", "texting", "message", "messaging", "email", "e-mail", "emailing",
+         "mail", "ping", "reply", "replying", "answer", "respond", "write", "writes", "writing", "wrote", "send", "sends", "sending",
+         "sent", "give", "giving", "wish", "say", "says", "said", "saying"});
+    return words;
+}
+
+// Of those, the verbs that also take a thing ("send the report", "email the file"): a thing after
+// them is no one the words go to.
+const QSet<QString>& paddingThingVerbs()
+{
+    static const QSet<QString> words = paddingWordSet(
+        {"send", "sends", "sending", "sent", "give", "giving", "email", "e-mail", "emailing", "mail", "write", "writes", "writing", "wrote"});
+    return words;
+}
+
+const QSet<QString>& paddingLanguageNames()
+{
+    static const QSet<QString> words = paddingWordSet({"english", "german", "french", "spanish", "italian", "portuguese", "dutch",
+                                                       "japanese", "chinese", "korean", "russian", "arabic", "polish", "turkish", "greek",
+                                                       "swedish", "norwegian", "danish"});
+    return words;
+}
+
+bool paddingIsTailFiller(const QString& word)
+{
+    static const Regex filler(paddingPattern(uR"re(^(?:uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er)$)re"));
+    return filler.matches(word);
+}
+
+// Whether the word from `start` to `end` is a filler: "uh", "erm...", or a "like" between commas
+// ("translate, like, thank you").
+bool paddingIsFillerAt(const QString& text, qsizetype start, qsizetype end)
+{
+    const QString word = TextTools::trimmedOfPunctuation(text.mid(start, end - start)).toLower();
+    if (paddingIsTailFiller(word))
+        return true;
+    if (word != QLatin1String("like"))
+        return false;
+    qsizetype before = start;
+    while (before > 0 && paddingIsSeparator(text.at(before - 1)))
+        --before;
+    qsizetype after = end;
+    while (after < text.size() && paddingIsSeparator(text.at(after)))
+        ++after;
+    const QStringView left = QStringView(text).mid(before, start - before);
+    const QStringView right = QStringView(text).mid(start, after - start);
+    return left.contains(QLatin1Char(',')) && right.contains(QLatin1Char(','));
+}
+
+// The words before `position`, nearest first, lower-cased and trimmed of punctuation, fillers left
+// out: at most `count`, read back only as far as they go.
+QStringList paddingWordsBefore(const QString& text, qsizetype position, int count)
+{
+    QStringList words;
+    qsizetype at = std::min(position, text.size());
+    while (words.size() < count) {
+        while (at > 0 && paddingIsBlank(text.at(at - 1)))
+            --at;
+        if (at == 0)
+            break;
+        const qsizetype end = at;
+        while (at > 0 && !paddingIsBlank(text.at(at - 1)))
+            --at;
+        if (!paddingIsFillerAt(text, at, end))
+            words << TextTools::trimmedOfPunctuation(text.mid(at, end - at)).toLower();
+    }
+    return words;
+}
+
+// Whether `words` (in the order said) name whom a verb's words go to: a name or two ("Bob", "my
+// mum", "the whole team", after "to" or "back to"), or no one ("reply thanks").
+bool paddingNamesAddressee(QStringList words, bool verbTakesThings)
+{
+    static const QSet<QString> determiners = paddingWordSet({"the", "my", "our", "your", "his", "her", "their"});
+    static const QSet<QString> things = paddingWordSet({"a", "an", "the", "this", "that", "these", "those", "it", "some"});
+    static const QSet<QString> noOne = paddingWordSet({"it", "this", "that", "these", "those"});
+    if (!words.isEmpty() && words.first() == QLatin1String("back"))
+        words.removeFirst();
+    if (!words.isEmpty() && words.first() == QLatin1String("to"))
+        words.removeFirst();
+    if (words.isEmpty())
+        return true;
+    if (words.size() > 3 || (words.size() == 3 && !determiners.contains(words.first())))
+        return false;
+    if (verbTakesThings && things.contains(words.first()))
+        return false;
+    for (const QString& word : words) {
+        if (word.isEmpty() || paddingCourtesyWords().contains(word) || noOne.contains(word))
+            return false;
+    }
+    return true;
+}
+
+// Whether the courtesy from `position` is what the words before it carry, not said to us: after a
+// word of what is said ("say thanks", "a big thank you"), a colon ("note: thank you"), "the French
+// for" or "change it to"; and a thanks also as the whole of what is translated, typed or noted
+// ("translate thank you") or of what a message says ("text Anna thanks", "tell Bob thank you").
+// "please" asks, so only what is said carries it ("say please", not "text Anna please").
+bool paddingCourtesyIsCarried(const QString& text, qsizetype position, bool thanking)
+{
+    static const QSet<QString> namedForIt = paddingWordSet({"word", "phrase", "expression", "term"});
+    static const QSet<QString> changedToIt = paddingWordSet({"it", "this", "that", "sentence", "word", "paragraph", "line"});
+    static const QSet<QString> pointedAt = paddingWordSet({"the", "a", "that", "this"});
+    qsizetype mark = position;
+    while (mark > 0 && paddingIsBlank(text.at(mark - 1)))
+        --mark;
+    if (mark > 0 && text.at(mark - 1) == QLatin1Char(':'))
+        return true;
+    const QStringList before = paddingWordsBefore(text, position, 5);
+    if (before.isEmpty())
+        return false;
+    const QString& last = before.first();
+    if (paddingCourtesyObjects().contains(last))
+        return true;
+    // "the word please", not "the last word please".
+    if (before.size() > 1 && namedForIt.contains(last) && pointedAt.contains(before[1]))
+        return true;
+    if (before.size() > 1 && last == QLatin1String("for")
+        && (paddingLanguageNames().contains(before[1]) || namedForIt.contains(before[1])))
+        return true;
+    if (before.size() > 1 && last == QLatin1String("to") && changedToIt.contains(before[1]))
+        return true;
+    if (!thanking)
+        return false;
+    if (paddingContentCarriers().contains(last))
+        return true;
+    for (qsizetype verb = 0; verb < before.size(); ++verb) {
+        if (paddingAddressingVerbs().contains(before[verb])) {
+            QStringList addressee;
+            for (qsizetype word = verb - 1; word >= 0; --word)
+                addressee << before[word];
+            return paddingNamesAddressee(addressee, paddingThingVerbs().contains(before[verb]));
+        }
+        if (paddingCourtesyWords().contains(before[verb]))
+            return false;
+    }
+    return false;
+}
+
+bool paddingIsAsking(const QString& courtesy)
+{
+    return courtesy == QLatin1String("please") || courtesy == QLatin1String("pls") || courtesy == QLatin1String("bitte");
+}
+
+bool paddingSetOff(const QString& separator)
+{
+    return separator.contains(QLatin1Char(',')) || separator.contains(QLatin1Char(';')) || separator.contains(QLatin1Char('.'))
+           || separator.contains(QLatin1Char('!')) || separator.contains(QLatin1Char('?'));
+}
+
+// Whether the marks before a courtesy (`separator`, from `gapStart`) set it off from the words
+// before it. The marks around a filler between are the filler's ("translate, uh, thank you",
+// "translate erm... thank you"), which goes later as a filler inside the command.
+bool paddingCourtesySetOff(const QString& text, qsizetype gapStart, const QString& separator)
+{
+    if (!paddingSetOff(separator))
+        return false;
+    qsizetype fillerStart = gapStart;
+    while (fillerStart > 0 && !paddingIsSeparator(text.at(fillerStart - 1)))
+        --fillerStart;
+    return fillerStart == gapStart || !paddingIsFillerAt(text, fillerStart, gapStart);
 }
 
 // Words after which "for me" pads the command ("a timer for 10 minutes for me", "into French for
@@ -429,7 +621,7 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
         };
         add(PaddingTail::courtesy, {"please and thank you", "thank you", "thank you very much", "thank you so much", "thank you kindly",
                                     "thanks", "thanks a lot", "thanks so much", "thanks a bunch", "thanks in advance", "many thanks",
-                                    "cheers", "please", "pls", "bitte", "danke", "danke schön"});
+                                    "cheers", "ta", "please", "pls", "bitte", "danke", "danke schön"});
         add(PaddingTail::condition, {"if you can", "if you could", "if you would", "if you please", "if you don't mind",
                                      "if you do not mind", "if possible", "if that's ok", "if that's okay", "if that's alright",
                                      "if that's possible", "when you can", "when you get a chance", "when you get a minute",
@@ -443,12 +635,6 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
 }
 
 constexpr int kPaddingTailLongestPhrase = 5;
-
-bool paddingIsTailFiller(const QString& word)
-{
-    static const Regex filler(paddingPattern(uR"re(^(?:uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er)$)re"));
-    return filler.matches(word);
-}
 
 struct PaddingTailMatch {
     // Where the padding begins: the blanks and marks before its first word are its own.
@@ -504,14 +690,17 @@ std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, 
     const std::optional<PaddingTailMatch> match = paddingTailBefore(text, end);
     if (!match || match->start == 0)
         return std::nullopt;
-    const QString& separator = match->separator;
-    const bool setOff = separator.contains(QLatin1Char(',')) || separator.contains(QLatin1Char(';'))
-                        || separator.contains(QLatin1Char('.')) || separator.contains(QLatin1Char('!'))
-                        || separator.contains(QLatin1Char('?'));
+    const bool setOff = paddingSetOff(match->separator);
     const QString before = paddingWordBefore(text, match->start);
     bool padding = false;
     switch (match->kind) {
-    case PaddingTail::courtesy: padding = setOff || !paddingCourtesyObjects().contains(before); break;
+    // Set off by a mark, a courtesy is said to us; else it may be what the command carries. A
+    // "ta" is one only set off ("..., ta").
+    case PaddingTail::courtesy:
+        padding = paddingCourtesySetOff(text, match->start, match->separator)
+                  || (match->phrase != QLatin1String("ta")
+                      && !paddingCourtesyIsCarried(text, match->start, !paddingIsAsking(match->phrase)));
+        break;
     case PaddingTail::condition: padding = true; break;
     case PaddingTail::tag: padding = setOff; break;
     case PaddingTail::forMe: padding = setOff || paddingForMeFollows(before); break;
@@ -524,13 +713,82 @@ std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, 
     return match->start;
 }
 
-// "set a timer for me for 10 minutes", "remind me, please, to ..."
+bool paddingHasMoreWordsThan(QStringView text, int count)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool blank = paddingIsBlank(c);
+        if (!blank && !inWord && ++words > count)
+            return true;
+        inWord = !blank;
+    }
+    return false;
+}
+
+// Where the words a command carries begin: after its first colon, or after the first word that
+// carries words (with up to `addressee` words after it naming whom they go to); -1 when none does.
+qsizetype paddingCarriedWordsStart(const QString& text, int& addressee)
+{
+    addressee = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        while (at < text.size() && paddingIsBlank(text.at(at)))
+            ++at;
+        const qsizetype start = at;
+        while (at < text.size() && !paddingIsBlank(text.at(at)))
+            ++at;
+        if (at == start)
+            break;
+        const QString raw = text.mid(start, at - start);
+        const qsizetype colon = raw.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            return start + colon + 1;
+        const QString word = TextTools::trimmedOfPunctuation(raw).toLower();
+        if (paddingAddressingVerbs().contains(word)) {
+            addressee = 2;
+            return at;
+        }
+        if (paddingContentCarriers().contains(word))
+            return at;
+    }
+    return -1;
+}
+
+// "set a timer for me for 10 minutes", "remind me, please, to ..."; a "please" set off inside what
+// the command carries is the user's ("note: yes, please, call me").
 QString paddingWithoutInnerCourtesy(const QString& text)
 {
     static const Regex forMe(paddingRegex(QStringLiteral(R"(\b(timer|countdown|reminder|note|alarm)\s+for\s+me\b)")));
     static const Regex setOffPlease(paddingRegex(QStringLiteral(R"(\s*,\s*please\s*,\s*)")));
-    return setOffPlease.replace(forMe.replace(text, QStringLiteral("$1")), QStringLiteral(" "));
+    const QString out = forMe.replace(text, QStringLiteral("$1"));
+    int addressee = 0;
+    const qsizetype carried = paddingCarriedWordsStart(out, addressee);
+    return TextTools::replaceEachMatch(setOffPlease, out, [&out, carried, addressee](const RegexMatch& match) -> std::optional<QString> {
+        // Past the words that name whom the words go to, the "please" is inside them.
+        if (carried >= 0 && match.start() >= carried && paddingHasMoreWordsThan(QStringView(out).mid(carried, match.start() - carried), addressee))
+            return std::nullopt;
+        return QStringLiteral(" ");
+    });
 }
+
+}  // namespace
+
+bool carriesCourtesy(const QString& text, qsizetype start)
+{
+    if (start <= 0 || start >= text.size())
+        return false;
+    qsizetype gap = start;
+    while (gap > 0 && paddingIsSeparator(text.at(gap - 1)))
+        --gap;
+    if (paddingCourtesySetOff(text, gap, text.mid(gap, start - gap)))
+        return false;
+    const QStringList words = TextTools::words(text.mid(start, 32));
+    const QString first = words.isEmpty() ? QString() : TextTools::trimmedOfPunctuation(words.first()).toLower();
+    const bool thanking = !paddingIsAsking(first) || (words.size() > 1 && words[1].toLower() == QLatin1String("and"));
+    return paddingCourtesyIsCarried(text, gap, thanking);
+}
+
+namespace {
 
 // --- Tidying -------------------------------------------------------------------------------------
 
