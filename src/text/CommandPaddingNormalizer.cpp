@@ -435,10 +435,36 @@ const QSet<QString>& paddingLanguageNames()
     return words;
 }
 
-bool paddingIsTailFiller(const QString& word)
+// "uh", "uhh", "uhm", "umm", "erm", "ehm", "äh", "ähm", "öhm", "hmm", "um", "er" (lower-case):
+// tested letter by letter, as it is asked of every word a courtesy is read back over.
+bool paddingIsTailFiller(QStringView word)
 {
-    static const Regex filler(paddingPattern(uR"re(^(?:uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er)$)re"));
-    return filler.matches(word);
+    const qsizetype size = word.size();
+    if (size < 2 || size > 12)
+        return false;
+    const auto run = [word](qsizetype from, char16_t c) {
+        qsizetype at = from;
+        while (at < word.size() && word.at(at) == QChar(c))
+            ++at;
+        return at - from;
+    };
+    if (word == u"um" || word == u"er" || word == u"ehm" || word == u"öhm")
+        return true;
+    switch (word.at(0).unicode()) {
+    case u'u': {
+        const qsizetype hs = run(1, u'h');
+        if (hs > 0)
+            return 1 + hs == size || (hs == 1 && run(2, u'm') == size - 2);  // uh+, uhm+
+        return run(1, u'm') >= 2 && run(1, u'm') == size - 1;                 // umm+
+    }
+    case u'e': return word.at(1) == QLatin1Char('r') && run(2, u'm') == size - 2 && size > 2;  // erm+
+    case u'h': return word.at(1) == QLatin1Char('m') && run(1, u'm') == size - 1 && size > 2;  // hmm+
+    case u'\u00e4': {
+        const qsizetype hs = run(1, u'h');
+        return hs > 0 && (1 + hs == size || (2 + hs == size && word.at(size - 1) == QLatin1Char('m')));  // äh+m?
+    }
+    default: return false;
+    }
 }
 
 // Whether the word from `start` to `end` is a filler: "uh", "erm...", or a "like" between commas
@@ -466,6 +492,7 @@ bool paddingIsFillerAt(const QString& text, qsizetype start, qsizetype end)
 QStringList paddingWordsBefore(const QString& text, qsizetype position, int count)
 {
     QStringList words;
+    words.reserve(count);
     qsizetype at = std::min(position, text.size());
     while (words.size() < count) {
         while (at > 0 && paddingIsBlank(text.at(at - 1)))
@@ -520,7 +547,8 @@ bool paddingCourtesyIsCarried(const QString& text, qsizetype position, bool than
         --mark;
     if (mark > 0 && text.at(mark - 1) == QLatin1Char(':'))
         return true;
-    const QStringList before = paddingWordsBefore(text, position, 5);
+    // A "please" is carried only by the word or two before it.
+    const QStringList before = paddingWordsBefore(text, position, thanking ? 5 : 2);
     if (before.isEmpty())
         return false;
     const QString& last = before.first();
@@ -636,6 +664,22 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
 
 constexpr int kPaddingTailLongestPhrase = 5;
 
+// The last words of the phrases ("you", "thank you", "very much", ...): a scan back goes on only
+// while what it read may end one.
+const QSet<QString>& paddingTailPhraseEndings()
+{
+    static const QSet<QString> endings = [] {
+        QSet<QString> set;
+        for (auto phrase = paddingTailPhrases().constBegin(); phrase != paddingTailPhrases().constEnd(); ++phrase) {
+            const QStringList words = phrase.key().split(QLatin1Char(' '));
+            for (qsizetype from = 0; from < words.size(); ++from)
+                set.insert(words.mid(from).join(QLatin1Char(' ')));
+        }
+        return set;
+    }();
+    return endings;
+}
+
 struct PaddingTailMatch {
     // Where the padding begins: the blanks and marks before its first word are its own.
     qsizetype start = 0;
@@ -676,7 +720,7 @@ std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype
         else if (count == 1 && paddingIsTailFiller(word))
             found = PaddingTailMatch{gapStart, wordStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
         // The words of one phrase stand apart by blanks alone.
-        if (!blanksOnly)
+        if (!blanksOnly || !paddingTailPhraseEndings().contains(phrase))
             break;
         at = gapStart;
     }
@@ -782,10 +826,12 @@ bool carriesCourtesy(const QString& text, qsizetype start)
         --gap;
     if (paddingCourtesySetOff(text, gap, text.mid(gap, start - gap)))
         return false;
-    const QStringList words = TextTools::words(text.mid(start, 32));
-    const QString first = words.isEmpty() ? QString() : TextTools::trimmedOfPunctuation(words.first()).toLower();
-    const bool thanking = !paddingIsAsking(first) || (words.size() > 1 && words[1].toLower() == QLatin1String("and"));
-    return paddingCourtesyIsCarried(text, gap, thanking);
+    qsizetype end = start;
+    while (end < text.size() && !paddingIsSeparator(text.at(end)))
+        ++end;
+    const bool asking = paddingIsAsking(text.mid(start, end - start).toLower())
+                        && !QStringView(text).mid(end, 5).trimmed().startsWith(u"and", Qt::CaseInsensitive);
+    return paddingCourtesyIsCarried(text, gap, !asking);
 }
 
 namespace {
@@ -914,7 +960,9 @@ QString paddingStrippedLeading(const QString& text, bool german)
         const bool whole = restAt >= source.size();
         bool askedNow = false;
         const QString next = paddingLeadingPass(head, german, whole, askedNow);
-        if (!whole && next.size() < kPaddingLeadingMargin) {
+        // A pass that took nearly all of the window, or found nothing in it, may have needed more
+        // of the text than it saw: it is read again over a wider window (once, for nothing found).
+        if (!whole && (next.size() < kPaddingLeadingMargin || (next == head && window == kPaddingLeadingWindow))) {
             window *= 2;
             continue;
         }
