@@ -402,9 +402,17 @@ const QSet<QString>& paddingCourtesyWords()
 // thanks", "bold thank you").
 const QSet<QString>& paddingContentCarriers()
 {
-    static const QSet<QString> words = paddingWordSet({"translate", "translating", "type", "typing", "dictate", "insert", "bold", "italic",
-                                                       "note", "down", "self", "saying", "reading", "reads", "quote"});
+    static const QSet<QString> words = paddingWordSet(
+        {"translate", "translating", "type", "typing", "dictate", "insert", "bold", "italic", "note", "saying", "reading", "reads", "quote"});
     return words;
+}
+
+// Words that carry what follows them after the word before them: "jot down", "write down", "note
+// to self" (not "write it down").
+bool paddingCarriesAfter(const QString& word, const QString& wordBefore)
+{
+    static const QSet<QString> putDown = paddingWordSet({"jot", "write", "put", "note", "take", "get"});
+    return (word == QLatin1String("down") && putDown.contains(wordBefore)) || (word == QLatin1String("self") && wordBefore == QLatin1String("to"));
 }
 
 // Verbs that carry words to someone: their content follows the one it goes to ("tell Bob thank you",
@@ -564,7 +572,7 @@ bool paddingCourtesyIsCarried(const QString& text, qsizetype position, bool than
         return true;
     if (!thanking)
         return false;
-    if (paddingContentCarriers().contains(last))
+    if (paddingContentCarriers().contains(last) || (before.size() > 1 && paddingCarriesAfter(last, before[1])))
         return true;
     for (qsizetype verb = 0; verb < before.size(); ++verb) {
         if (paddingAddressingVerbs().contains(before[verb])) {
@@ -683,7 +691,6 @@ const QSet<QString>& paddingTailPhraseEndings()
 struct PaddingTailMatch {
     // Where the padding begins: the blanks and marks before its first word are its own.
     qsizetype start = 0;
-    qsizetype wordsStart = 0;
     QString separator;
     PaddingTail kind = PaddingTail::courtesy;
     QString phrase;
@@ -716,9 +723,9 @@ std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype
         phrase = count == 1 ? word : word + QLatin1Char(' ') + phrase;
         const auto kind = paddingTailPhrases().constFind(phrase);
         if (kind != paddingTailPhrases().constEnd())
-            found = PaddingTailMatch{gapStart, wordStart, text.mid(gapStart, wordStart - gapStart), *kind, phrase};
+            found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), *kind, phrase};
         else if (count == 1 && paddingIsTailFiller(word))
-            found = PaddingTailMatch{gapStart, wordStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
+            found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
         // The words of one phrase stand apart by blanks alone.
         if (!blanksOnly || !paddingTailPhraseEndings().contains(phrase))
             break;
@@ -775,6 +782,7 @@ bool paddingHasMoreWordsThan(QStringView text, int count)
 qsizetype paddingCarriedWordsStart(const QString& text, int& addressee)
 {
     addressee = 0;
+    QString previous;
     for (qsizetype at = 0; at < text.size();) {
         while (at < text.size() && paddingIsBlank(text.at(at)))
             ++at;
@@ -794,6 +802,9 @@ qsizetype paddingCarriedWordsStart(const QString& text, int& addressee)
         }
         if (paddingContentCarriers().contains(word))
             return at;
+        if ((word == QLatin1String("down") || word == QLatin1String("self")) && paddingCarriesAfter(word, previous))
+            return at;
+        previous = word;
     }
     return -1;
 }

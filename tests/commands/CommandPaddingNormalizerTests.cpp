@@ -552,6 +552,8 @@ TEST(CommandPadding, ACourtesyIsTheUsersWhereTheCommandCarriesIt)
         {"text Anna please", "text Anna"},
         {"translate please", "translate"},
         {"send the report thanks", "send the report"},
+        {"write it down thanks", "write it down"},
+        {"tell me a joke thanks", "tell me a joke"},
         {"remind me to call Bob thanks", "remind me to call Bob"},
         {"set a timer for 10 minutes, ta", "set a timer for 10 minutes"},
         {"set a timer for 10 minutes cheers", "set a timer for 10 minutes"},
