@@ -947,6 +947,16 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
+    return focusTarget() && sayWhereFocused(modifier, heard);
+}
+
+bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard)
+{
+    return sayWhereFocused(QString(), heard);
+}
+
+bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard)
+{
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
         // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
@@ -961,7 +971,7 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     const qsizetype before = recordings();
     error_.clear();
     const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
-    if (!focusTarget() || !hold(true) || !triggerKey(true))
+    if (!hold(true) || !triggerKey(true))
         return false;
     if (!waitUntil([&] { return recordings() > before; }, 15s)) {
         triggerKey(false);

@@ -223,6 +223,9 @@ public:
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
     // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
+    // Says `heard` as a plain dictation where the keyboard focus is now (a field of Ploxen's own
+    // windows the user clicked into), without bringing the target field to the front first.
+    bool sayAsDictationWhereFocused(const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -304,6 +307,7 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    bool sayWhereFocused(const QString& modifier, const QString& heard);
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 
