@@ -2,7 +2,9 @@
 
 #include "agent/TuskelFolderResolver.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
+#include "text/TextTools.h"
 
 #include <QHash>
 #include <QList>
@@ -629,14 +631,26 @@ bool startsWithAny(const QString& n, std::initializer_list<const char*> prefixes
 
 const QString kConfirmationRequired = QStringLiteral("confirmation required");
 
-// The title of a reminder or note: a quoted name, else what is left once the command words are
-// taken out.
+// The command without the "please"s said to us; one that is the user's words stays ("remind me to
+// say please to Tom").
+QString withoutAskingPlease(const QString& command)
+{
+    static const Regex please(QStringLiteral(R"((?i)\bplease\b)"));
+    return TextTools::replaceEachMatch(please, command, [&command](const RegexMatch& match) -> std::optional<QString> {
+        if (CommandPaddingNormalizer::carriesCourtesy(command, match.start()))
+            return std::nullopt;
+        return QStringLiteral(" ");
+    });
+}
+
+// The title of a reminder or note: a quoted name, else what is left once the command words and the
+// "please"s said to us are taken out.
 std::optional<QString> titleAfterRemoving(const QString& command, const QList<Regex>& commandWords)
 {
     const QStringList quoted = extractedQuotedEntities(command);
     if (!quoted.isEmpty() && !quoted.first().trimmed().isEmpty())
         return quoted.first().trimmed();
-    const QString title = cleanedWith(commandWords, command);
+    const QString title = cleanedWith(commandWords, withoutAskingPlease(command));
     return title.isEmpty() ? std::nullopt : std::optional<QString>(title);
 }
 
@@ -690,7 +704,7 @@ std::optional<QString> runShortcutName(const QString& command)
 std::optional<QString> reminderTitle(const QString& command)
 {
     static const QList<Regex> words = compiled({
-        R"((?i)\bplease\b)", R"((?i)\bremind me(?:\s+to)?\b)", R"((?i)\bset (?:a )?reminder(?:\s+to)?\b)",
+        R"((?i)\bremind me(?:\s+to)?\b)", R"((?i)\bset (?:a )?reminder(?:\s+to)?\b)",
         R"((?i)\bcreate (?:a )?reminder(?:\s+to)?\b)", R"((?i)\bremember to\b)",
         R"((?i)\bin\s+\d+\s*(?:second|seconds|minute|minutes|min|hour|hours|hr|hrs)\b)",
     });
@@ -700,7 +714,7 @@ std::optional<QString> reminderTitle(const QString& command)
 std::optional<QString> noteTitle(const QString& command)
 {
     static const QList<Regex> words = compiled({
-        R"((?i)\bplease\b)", R"((?i)\b(create|make|new|write|save)\s+(?:a\s+)?note(?:\s+(?:called|named|about|for))?\b)",
+        R"((?i)\b(create|make|new|write|save)\s+(?:a\s+)?note(?:\s+(?:called|named|about|for))?\b)",
     });
     return titleAfterRemoving(command, words);
 }

@@ -327,6 +327,9 @@ TEST(AgentVoiceControlPlanner, PlanTriesTheBuildersInOrder)
         {"remind me to water the plants in 10 minutes", "create_reminder", "macOSAutomation", {"water the plants"}},
         {"remind me", "create_reminder", "macOSAutomation", {}},
         {"make note called Packing List", "create_note", "draftDocument", {"Packing List"}},
+        // A "please" of the user's words stays in the title; one said to us goes.
+        {"please remind me to say please to Tom in 5 minutes", "create_reminder", "macOSAutomation", {"say please to Tom"}},
+        {"create note the word please on the door please", "create_note", "draftDocument", {"the word please on the door"}},
         {"what is the selected text", "get_selected_text", "selectedText", {}},
         {"zeig mir den ausgewählten Text", "", "", {}},
         {"Was ist der ausgewählter Text?", "get_selected_text", "selectedText", {}},

@@ -1,5 +1,6 @@
 #include "text/CommandPaddingNormalizer.h"
 
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/TuskelFolderResolver.h"
 #include "commands/CommandParser.h"
@@ -14,6 +15,7 @@
 #include "research/MathAnswerService.h"
 #include "research/TimeAnswerService.h"
 #include "research/WeatherAnswerService.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,9 @@ const CommandPadding kCommandPaddings[] = {
     {"id_like_you_to", "I'd like you to %1", " "},
     {"trailing_please", "%1 please", " "},
     {"trailing_thanks", "%1, thanks.", " "},
+    {"trailing_bare_thanks", "%1 thanks", " "},
+    {"trailing_thank_you", "%1 thank you", " "},
+    {"trailing_comma_please", "%1, please", " "},
     {"if_you_can", "%1 if you can", " "},
     {"preamble", "I keep forgetting things, so %1", " "},
     {"sentence_preamble", "My memory is terrible today. %1", " "},
@@ -308,6 +313,92 @@ TEST_P(PaddedCommandTest, IsReadAsTheFamilyCommand)
 
 INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFamily, PaddedCommandTest,
                          ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kFamilyCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What a command carries on to what it does, as the detectors read it: a note's or a voice edit's
+// words, a reminder's, the text a translation or a message is made of; empty when none of them
+// reads the command.
+QString carriedWords(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::aiCommand;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    const QString& command = preflight.intentCommandText.isEmpty() ? spoken : preflight.intentCommandText;
+    if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {})))
+        return parsed->first.text();
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = spoken;
+    request.inputMode = DictationJobInputMode::aiCommand;
+    request.commandModeSplitEnabled = true;
+    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+    request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, kPaddingNow); };
+    const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
+    if (s.reminderIntent)
+        return s.reminderIntent->text;
+    if (const std::optional<TextTransformCommand::SpokenSource> source = TextTransformCommand::spokenSource(
+            s.intentCommandText, s.composedTextCommandIntent, s.resolvedMessageIntent.recipient, s.resolvedMessageIntent.body))
+        return source->text;
+    return {};
+}
+
+// Commands whose words are or hold a courtesy: the message to send, the text to translate, the
+// reminder's or the note's words, what a voice edit types. With "|" where a filler may fall.
+struct CarriedCommand {
+    const char* name;
+    const char* words;
+    const char* reading;
+    const char* carried;
+};
+
+void PrintTo(const CarriedCommand& command, std::ostream* os) { *os << command.name; }
+
+const CarriedCommand kCarriedCourtesyCommands[] = {
+    {"reminder_to_thank", "remind me at 5 pm to | tell Bob thank you", "reminder: tell bob thank you at 17:00 (in 32400 s)",
+     "tell bob thank you"},
+    {"reminder_to_say_please", "remind me in 10 minutes to | say please to Tom", "reminder: say please to tom at 08:10 (in 600 s)",
+     "say please to tom"},
+    {"reminder_to_text_thanks", "remind me in two hours to | text Anna thanks", "reminder: text anna thanks at 10:00 (in 7200 s)",
+     "text anna thanks"},
+    {"reminder_to_write_thanks", "remind me in 20 minutes to | write thanks for coming on the card",
+     "reminder: write thanks for coming on the card at 08:20 (in 1200 s)", "write thanks for coming on the card"},
+    {"note_after_a_colon", "take a | note: thank the team", "note: thank the team", "thank the team"},
+    {"note_of_thank_you_cards", "take a note | thank you cards for the wedding", "note: thank you cards for the wedding",
+     "thank you cards for the wedding"},
+    {"note_that_is_thanks", "note to | self thank you", "note: thank you", "thank you"},
+    {"jotted_thanks", "jot | down thanks to Mia for the flowers", "note: thanks to Mia for the flowers", "thanks to Mia for the flowers"},
+    {"translation_of_thank_you", "translate | thank you", "translate: English", "thank you"},
+    {"translation_of_thanks_into", "translate | thanks a lot into Spanish", "translate: Spanish", "thanks a lot"},
+    {"word_for_thank_you", "what's the French | for thank you", "translate: French", "thank you"},
+    {"message_saying_thanks", "send a message to Anna | saying thanks", "nothing", "thanks"},
+    {"email_saying_thank_you", "write an email | saying thank you for the flowers", "transform: email", "thank you for the flowers"},
+    {"text_of_thanks", "text | Anna thanks", "nothing", ""},
+    {"telling_thank_you", "tell | my mum thank you", "nothing", ""},
+};
+
+class CarriedCourtesyTest : public ::testing::TestWithParam<std::tuple<CommandPadding, CarriedCommand>> {};
+
+// A courtesy around the command is padding; one the command carries is the user's, in the command
+// text, in what the detectors read of it and in the agent's request text.
+TEST_P(CarriedCourtesyTest, KeepsTheCourtesyTheCommandCarries)
+{
+    const auto& [padding, command] = GetParam();
+    const FamilyCommand family{command.name, command.words, DictationJobInputMode::aiCommand, command.reading};
+    const QString spoken = paddedWords(padding, family);
+    const QString bare = QString::fromUtf8(command.words).replace(QStringLiteral(" | "), QStringLiteral(" "));
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(spoken), bare) << "said: " << spoken.toStdString();
+    EXPECT_EQ(AgentRequestRouting::commandText(spoken), bare) << "said: " << spoken.toStdString();
+    EXPECT_EQ(commandReading(spoken, DictationJobInputMode::aiCommand), QString::fromUtf8(command.reading))
+        << "said: " << spoken.toStdString();
+    EXPECT_EQ(carriedWords(spoken), QString::fromUtf8(command.carried)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryCarriedCourtesy, CarriedCourtesyTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kCarriedCourtesyCommands)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -437,6 +528,40 @@ TEST_P(SaidCommandTest, IsReadAsTheCommandItSays)
 INSTANTIATE_TEST_SUITE_P(Wordings, SaidCommandTest, ::testing::ValuesIn(kSaidCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A courtesy is the user's where the command carries it on (what is typed, written, translated or
+// said), also where no detector reads the command; set off by a mark, or around a command that
+// carries no words of its own, it is said to us.
+TEST(CommandPadding, ACourtesyIsTheUsersWhereTheCommandCarriesIt)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"text Anna thanks", "text Anna thanks"},
+        {"Hey Ploxen, message the whole team cheers please", "message the whole team cheers"},
+        {"could you reply to Tom thanks a lot", "reply to Tom thanks a lot"},
+        {"type thank you", "type thank you"},
+        {"bold thank you, thanks", "bold thank you"},
+        {"replace the last sentence with thank you", "replace the last sentence with thank you"},
+        {"change it to thanks please", "change it to thanks"},
+        {"what's the German word for please", "what's the German word for please"},
+        {"say please", "say please"},
+        {"text Anna: thanks", "text Anna: thanks"},
+        {"take a note: yes, please, call me back", "take a note: yes, please, call me back"},
+        {"text Anna, please, I'm running late", "text Anna I'm running late"},
+        {"take a note, please, buy milk", "take a note buy milk"},
+        {"remind me, please, to call mum", "remind me to call mum"},
+        {"text Anna, thanks", "text Anna"},
+        {"text Anna please", "text Anna"},
+        {"translate please", "translate"},
+        {"send the report thanks", "send the report"},
+        {"write it down thanks", "write it down"},
+        {"tell me a joke thanks", "tell me a joke"},
+        {"remind me to call Bob thanks", "remind me to call Bob"},
+        {"set a timer for 10 minutes, ta", "set a timer for 10 minutes"},
+        {"set a timer for 10 minutes cheers", "set a timer for 10 minutes"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 // What the preamble named is kept when the command points back at it, a follow-up question keeps
 // the "and" that ties it to the one before, and a German "um" is "at".
 TEST(CommandPadding, KeepsWhatTheCommandNeeds)
@@ -463,6 +588,37 @@ TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
     };
     for (const auto& [words, command] : said)
         EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
+// Padding up to the longest spoken command is all taken off, read to the end: no pattern stops at
+// the match time limit, and the padding read in pieces reads as it would whole.
+TEST(CommandPadding, PaddingToTheLongestCommandIsAllTakenOff)
+{
+    const QString command = QStringLiteral("set a timer for 5 minutes");
+    const auto repeated = [](const char* unit, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += QString::fromUtf8(unit);
+        return text;
+    };
+    const QString said[] = {
+        repeated("um, ", 140) + command,
+        repeated("Um ", 190) + command,
+        command + repeated(" please", 80),
+        command + repeated(", thanks", 70) + QStringLiteral("."),
+        repeated("could you please ", 33) + command,
+        QStringLiteral("Hey Ploxen, ") + repeated("okay so ", 60) + command + QStringLiteral(" if you can, thanks"),
+        repeated("um, could you please, uh, ", 11) + command + repeated(", please, thank you", 12),
+    };
+    for (const QString& text : said) {
+        ASSERT_LE(text.size(), 600);
+        test::LogCapture log;
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(text), command) << text.toStdString();
+        EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 0) << text.toStdString();
+    }
+    // A longer text is a dictated request, read as it stands.
+    const QString dictated = repeated("um, ", 200) + command;
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(dictated), dictated);
 }
 
 }  // namespace
