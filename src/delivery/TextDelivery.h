@@ -95,6 +95,9 @@ public:
                                                     const QString& source) override;
 
     // --- Recovery and generated text ---------------------------------------------------------
+    // What the user is told when a dictation of the trigger key found no place to type where it began.
+    static inline const QString noPlaceToTypeMessage =
+        QStringLiteral("Nothing was pasted: no text field had the focus where you began dictating. The text is in History.");
     // Puts the trimmed text on the clipboard and says so on the overlay, naming the key that
     // pastes it into `targetApplicationId` (the application the text was meant for, when known);
     // whether it is there.
@@ -173,6 +176,8 @@ private:
     void afterOverlayRelease(const QUuid& cycle, double hold, std::function<void()> effect);
 
     Services services_;
+    // The cycle of the dictation the entry last sent to copy-only recovery; its completion says so.
+    std::optional<QUuid> copyOnlyRecoveryCycle_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

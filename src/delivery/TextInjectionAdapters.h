@@ -68,6 +68,20 @@ public:
     virtual std::optional<TextInjectionApplicationReference> preferredExternalApplication() const = 0;
     // The same choice, brought to the front when it is not there yet.
     virtual std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() = 0;
+    // The window in front, and one window by its id as it is now (none once it is gone); a
+    // desktop that names no windows answers none to both.
+    virtual std::optional<DesktopWindow> frontmostWindow() const { return std::nullopt; }
+    virtual std::optional<DesktopWindow> window(quint64 identifier) const
+    {
+        Q_UNUSED(identifier);
+        return std::nullopt;
+    }
+    // Brings that one window to the front; false when it cannot.
+    virtual bool activateWindow(quint64 identifier)
+    {
+        Q_UNUSED(identifier);
+        return false;
+    }
 };
 
 // One selection of the desktop: the clipboard, or X11's primary selection. Reads of contents that

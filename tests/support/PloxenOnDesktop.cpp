@@ -349,6 +349,15 @@ bool PloxenOnDesktop::focusTerminal()
     return fail(QStringLiteral("the terminal never came to the front; the active window is \"%1\"").arg(activeWindowTitle()));
 }
 
+bool PloxenOnDesktop::closeTerminal()
+{
+    if (terminal_.state() == QProcess::NotRunning)
+        return true;
+    // xterm ends on SIGTERM as on its close button, taking its program with it.
+    terminal_.terminate();
+    return terminal_.waitForFinished(15000) || fail(QStringLiteral("the terminal did not close"));
+}
+
 QString PloxenOnDesktop::fieldText() const
 {
     // The field found once is read directly: finding it walks the accessibility trees of every
@@ -947,6 +956,18 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
+    error_.clear();
+    return focusTarget() && sayInFront(modifier, heard, {});
+}
+
+bool PloxenOnDesktop::sayAsDictationHere(const QString& heard, const std::function<bool()>& beforeRelease)
+{
+    error_.clear();
+    return sayInFront(QString(), heard, beforeRelease);
+}
+
+bool PloxenOnDesktop::sayInFront(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
+{
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
         // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
@@ -959,16 +980,20 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
     const qsizetype before = recordings();
-    error_.clear();
     const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
-    if (!focusTarget() || !hold(true) || !triggerKey(true))
+    if (!hold(true) || !triggerKey(true))
         return false;
     if (!waitUntil([&] { return recordings() > before; }, 15s)) {
         triggerKey(false);
         hold(false);
         return fail(QStringLiteral("no recording started within 15 s of the chord"));
     }
-    return play(speech) && triggerKey(false) && hold(false);
+    if (!play(speech) || (beforeRelease && !beforeRelease())) {
+        triggerKey(false);
+        hold(false);
+        return false;
+    }
+    return triggerKey(false) && hold(false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)

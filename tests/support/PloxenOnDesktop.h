@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,6 +98,8 @@ public:
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
+    // Closes that terminal as its window's close button does; true once it has ended.
+    bool closeTerminal();
 
     // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
     // holding `text`, all of it selected, in an application that answers every request of the
@@ -223,6 +226,10 @@ public:
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
     // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
+    // Says `heard` as a plain dictation into the window in front (a terminal the user clicked),
+    // not the field: the trigger key alone held while the speech plays. `beforeRelease`, when
+    // given, runs once the speech has played, the key still held (what the user does meanwhile).
+    bool sayAsDictationHere(const QString& heard, const std::function<bool()>& beforeRelease = {});
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -308,6 +315,8 @@ private:
     bool waitUntilPloxenInactive();
 
     bool fail(const QString& reason);
+    // The trigger key with `modifier` held over the window in front while the speech plays.
+    bool sayInFront(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease);
     QProcessEnvironment desktopEnvironment() const;
     QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
