@@ -116,6 +116,7 @@ public:
     ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target, const QString& expectedText,
                                                         const QString& replacementText) override;
     bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) override;
+    bool isTerminalReadingSecret(qint64 processIdentifier) override;
 
 private:
     SelectionCapture& capture_;

@@ -38,7 +38,7 @@ QString windowRefusalMessage(TextInjectionRefusal refusal)
     case TextInjectionRefusal::targetNotInFront:
         return QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.");
     case TextInjectionRefusal::passwordField:
-        return QStringLiteral("A password field has the focus in the window you dictated into. Nothing was pasted; the text is in History.");
+        return QStringLiteral("The window you dictated into is asking for a password. Nothing was pasted; the text is in History.");
     case TextInjectionRefusal::none:
         break;
     }

@@ -152,6 +152,13 @@ public:
     // Whether the keyboard focus of that application (without one: wherever it is) is in a
     // password field. Dictated text is never pasted there.
     virtual bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) = 0;
+    // Whether a program in a terminal that application runs asks for a password now (sudo, ssh):
+    // the terminal shows no field, but typed text would go into the secret.
+    virtual bool isTerminalReadingSecret(qint64 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return false;
+    }
 };
 
 class TextInjectionDeliveryObserving {

@@ -562,7 +562,9 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         transaction->strictTarget ? std::optional<qint64>(transaction->strictTarget->processIdentifier)
         : transaction->preferredTarget ? std::optional<qint64>(transaction->preferredTarget->processIdentifier)
                                        : std::nullopt;
-    if (adapters_.selection->isFocusOnPasswordField(targetProcess)) {
+    // A window without a field may still take a secret: a password prompt of a program in it.
+    if (adapters_.selection->isFocusOnPasswordField(targetProcess)
+        || (transaction->window && adapters_.selection->isTerminalReadingSecret(transaction->window->application.processIdentifier))) {
         abandon(QStringLiteral("🛡️ Focus is on a password field; blocking delivery"), TextDeliveryResult::blocked,
                 TextInjectionRefusal::passwordField);
         return;

@@ -99,4 +99,23 @@ TEST_F(TerminalDictationOnDesktop, ATerminalClosedBeforeThePasteGetsNothingAndNe
     EXPECT_TRUE(entries[0].value(QStringLiteral("text")).toString().contains(QStringLiteral("make install"), Qt::CaseInsensitive));
 }
 
+// A program in the terminal asks for a password (as sudo does): the dictation is not typed into
+// it, and the pill says why. Return then hands the program what the prompt holds: nothing.
+TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
+{
+    const QString typed = desktop.workPath(QStringLiteral("typed"));
+    ASSERT_TRUE(desktop.startTerminal(typed, true)) << desktop.error().toStdString();
+    const qsizetype before = terminalFinishedCycles(desktop);
+    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("my bank password is hunter two"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return terminalFinishedCycles(desktop) > before; }, 60s)) << log();
+    EXPECT_TRUE(desktop.waitForLog(
+        QStringLiteral("Failure words: The window you dictated into is asking for a password. Nothing was pasted; the text is in History."), 10s))
+        << log();
+    ASSERT_TRUE(desktop.focusTerminal()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Return"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !terminalBytes(typed).isEmpty(); }, 10s)) << log();
+    EXPECT_EQ(terminalBytes(typed), QByteArray("\n")) << terminalBytes(typed).toPercentEncoding().toStdString();
+    EXPECT_EQ(desktop.clipboard(), kTerminalEarlierCopy);
+}
+
 }  // namespace

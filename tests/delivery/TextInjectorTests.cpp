@@ -577,10 +577,16 @@ TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeT
              });
          },
          TextInjectionRefusal::targetNotInFront},
-        {"a password prompt has the focus there",
+        {"a password field has the focus there",
          [this] {
              desktop.setFrontmostWindow(kFirstWindow);
              desktop.field(kTerminalServer).password = true;
+         },
+         TextInjectionRefusal::passwordField},
+        {"a program in the terminal asks for a password",
+         [this] {
+             desktop.setFrontmostWindow(kFirstWindow);
+             desktop.field(kTerminalServer).readsSecret = true;
          },
          TextInjectionRefusal::passwordField},
     };
@@ -592,6 +598,7 @@ TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeT
         outcomes.clear();
         desktop.setActivationDelay(20ms);
         desktop.field(kTerminalServer).password = false;
+        desktop.field(kTerminalServer).readsSecret = false;
         desktop.addApplication(QStringLiteral("gnome-terminal-server"), kTerminalServer, QStringLiteral("Terminal"));
         desktop.addWindow(kFirstWindow, kTerminalServer);
         desktop.setFrontmostWindow(kSecondWindow);

@@ -94,7 +94,9 @@ public:
     // An xterm brought to the front whose program, like a shell, asks for bracketed paste and
     // reads its input raw: every byte the terminal hands it is written to `output` unchanged.
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
-    bool startTerminal(const QString& output);
+    // `askingForPassword`: the program asks for a password instead, as sudo does (its terminal
+    // reads whole lines without echo), and writes what it is given once Return is pressed.
+    bool startTerminal(const QString& output, bool askingForPassword = false);
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();

@@ -41,6 +41,8 @@ struct FakeTextField {
     bool dropsPaste = false;
     // Shift+Insert pastes the clipboard here, not the primary selection (an xterm set up so).
     bool shiftInsertPastesClipboard = false;
+    // A program in this terminal asks for a password (its terminal reads lines without echo).
+    bool readsSecret = false;
     QString windowTitle = QStringLiteral("Draft");
     // What the field held before each paste, newest last: undo goes back one.
     std::vector<std::pair<QString, int>> undoStack;
@@ -123,6 +125,10 @@ public:
     ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target, const QString& expectedText,
                                                         const QString& replacementText) override;
     bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) override;
+    bool isTerminalReadingSecret(qint64 processIdentifier) override
+    {
+        return fields_.contains(processIdentifier) && fields_[processIdentifier].readsSecret;
+    }
 
     // --- TextInjectionDeliveryObserving ----------------------------------------------------------
     void recordInsertion(const QString& text, const std::optional<AccessibleElement>& focusedElement,
