@@ -1020,6 +1020,13 @@ void TextInjector::undoLastInjections(int count, CommandCompletion completion)
             completion(TextInputCommandResult::failed);
         return;
     }
+    // In a terminal Ctrl+Z stops the program that runs there; it undoes nothing.
+    if (PasteKeystrokePolicy::keystroke(lastInjectionTarget_->bundleIdentifier) != PasteKeystroke::standard) {
+        logInjector(QStringLiteral("⚠️ The last paste went into a terminal, where the undo key stops the running program; nothing sent"));
+        if (completion)
+            completion(TextInputCommandResult::failed);
+        return;
+    }
     enterLane([this, requested, completion = std::move(completion)]() mutable {
         // The paste may have been taken back meanwhile by an earlier undo in the lane.
         const std::optional<RunningApplicationInfo> target = lastInjectionTarget_;

@@ -896,7 +896,9 @@ TEST_F(TextDeliveryTest, EditCommandsReachOnlyTheApplicationThatReceivedTheText)
     time.advance(2s);
     EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
     EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("dictated"));
-    EXPECT_EQ(results, (std::vector{TextInputCommandResult::blocked, TextInputCommandResult::blocked}));
+    // The undo key is never sent to a terminal, where it would stop the program running there
+    // (refused at once); the backspaces wait for the terminal that got the text, in vain.
+    EXPECT_EQ(results, (std::vector{TextInputCommandResult::failed, TextInputCommandResult::blocked}));
 }
 
 // The user typed on, moved the cursor, or a password prompt came up: backspaces counted from the

@@ -649,6 +649,22 @@ TEST_F(TextInjectorTest, UndoGoesOnlyToTheApplicationOfTheLastPasteAndNeverUndoe
     EXPECT_EQ(commands.back(), TextInputCommandResult::failed);
 }
 
+// Ctrl+Z in a terminal stops the program running there: a paste into a terminal is never undone
+// with it.
+TEST_F(TextInjectorTest, APasteIntoATerminalIsNeverUndoneWithTheUndoKey)
+{
+    const RunningApplicationInfo terminal = desktop.addApplication(QStringLiteral("org.gnome.Terminal"), 4400);
+    inject(QStringLiteral("make"), terminal);
+    time.advance(2s);
+    ASSERT_EQ(desktop.field(4400).text, QStringLiteral("make"));
+    desktop.keys.clear();
+    std::vector<TextInputCommandResult> commands;
+    injector->undoLastInjections(1, [&](TextInputCommandResult r) { commands.push_back(r); });
+    time.advance(1s);
+    EXPECT_EQ(commands, std::vector{TextInputCommandResult::failed});
+    EXPECT_TRUE(keysSent().empty());
+}
+
 TEST_F(TextInjectorTest, BackspacesGoToTheApplicationOfTheLastPasteOnly)
 {
     std::vector<TextInputCommandResult> commands;
