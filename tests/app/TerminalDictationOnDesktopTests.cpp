@@ -72,6 +72,21 @@ TEST_F(TerminalDictationOnDesktop, ADictationIsPastedIntoTheTerminalItBeganInAnd
     EXPECT_TRUE(entries[0].value(QStringLiteral("text")).toString().contains(QStringLiteral("show me the log"), Qt::CaseInsensitive));
 }
 
+// The user goes on in the field while the words are being recognised: the text still goes to the
+// terminal the dictation began in, brought back for it, and never into the field in front.
+TEST_F(TerminalDictationOnDesktop, AFieldInFrontAtThePasteGetsNothingAndTheTerminalGetsTheText)
+{
+    const QString typed = desktop.workPath(QStringLiteral("typed"));
+    ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("docker compose up"), [&] { return desktop.focusTarget(); }))
+        << desktop.error().toStdString() << log();
+    const QByteArray bytes = test::waitForBracketedPaste(typed, "up", 60s);
+    ASSERT_TRUE(bytes.startsWith("\x1b[200~") && bytes.endsWith("\x1b[201~")) << bytes.toPercentEncoding().toStdString() << "\n" << log();
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("compose up"), Qt::CaseInsensitive)) << bytes.toStdString();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard() == kTerminalEarlierCopy; }, 10s)) << desktop.clipboard().toStdString();
+}
+
 // The terminal the user spoke into is closed before the paste and another one takes its place:
 // neither it nor the field behind gets the text, the clipboard stays the user's, and the pill
 // says where the text went.
