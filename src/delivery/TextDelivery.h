@@ -3,8 +3,10 @@
 // Text delivery as the application delegate uses it: the one entry every piece of output passes
 // (a finished dictation, a live preview, a transformed text, an assistant answer), which decides in
 // a fixed order between the application's own focused input, a strict paste into the exact place
-// that had the focus when the recording started, a best-effort paste into the application the user
-// most likely means, or no delivery at all (the caller shows a panel or copies the text). It answers
+// that had the focus when the recording started (or, where that place offers no accessible text,
+// such as a terminal, a paste into the very window the recording began in), a best-effort paste
+// into the application the user most likely means, or no delivery at all (the caller shows a panel
+// or copies the text; a trigger-key dictation in History is not copied: the pill says where it is). It answers
 // at once with a TextDeliveryDisposition; an external paste runs afterwards and its result finishes
 // the dictation: the overlay, the cycle, the memory for later decisions, the history record and the
 // caller's callback.

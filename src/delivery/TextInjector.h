@@ -25,7 +25,10 @@
 //    something else meanwhile; that newer copy is never overwritten.
 //  - Nothing is pasted where the keyboard focus is in a password field.
 //  - Undo goes only to the application that received this injector's last paste, and never undoes
-//    more pastes than it made there.
+//    more pastes than it made there; never to a terminal, where the undo key stops the program.
+//  - A paste of the primary selection (xterm's Shift+Insert) puts the text on the clipboard too,
+//    so a terminal set up to paste the clipboard with that key never pastes the user's own copy;
+//    both come back.
 // Main thread only (`deliver` and `replaceExactTrailingText` move there themselves). Every delay
 // runs on the scheduler, so the event loop keeps answering the target's clipboard requests.
 
