@@ -52,7 +52,7 @@ TEST_F(TerminalDictationOnDesktop, ADictationIsPastedIntoTheTerminalItBeganInAnd
     const QString typed = desktop.workPath(QStringLiteral("typed"));
     ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
     const qsizetype before = terminalFinishedCycles(desktop);
-    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("git status and then show me the log"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("git status and then show me the log"))) << desktop.error().toStdString() << log();
 
     // The program gets the words as one bracketed paste, without a line end that would run them.
     const QByteArray bytes = test::waitForBracketedPaste(typed, "the log", 60s);
@@ -78,7 +78,7 @@ TEST_F(TerminalDictationOnDesktop, AFieldInFrontAtThePasteGetsNothingAndTheTermi
 {
     const QString typed = desktop.workPath(QStringLiteral("typed"));
     ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("docker compose up"), [&] { return desktop.focusTarget(); }))
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("docker compose up"), [&] { return desktop.focusTarget(); }))
         << desktop.error().toStdString() << log();
     const QByteArray bytes = test::waitForBracketedPaste(typed, "up", 60s);
     ASSERT_TRUE(bytes.startsWith("\x1b[200~") && bytes.endsWith("\x1b[201~")) << bytes.toPercentEncoding().toStdString() << "\n" << log();
@@ -96,7 +96,7 @@ TEST_F(TerminalDictationOnDesktop, ATerminalClosedBeforeThePasteGetsNothingAndNe
     const QString second = desktop.workPath(QStringLiteral("second"));
     ASSERT_TRUE(desktop.startTerminal(first)) << desktop.error().toStdString();
     const qsizetype before = terminalFinishedCycles(desktop);
-    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("make install"),
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("make install"),
                                            [&] { return desktop.closeTerminal() && desktop.startTerminal(second); }))
         << desktop.error().toStdString() << log();
 
@@ -121,7 +121,7 @@ TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDicta
     const QString typed = desktop.workPath(QStringLiteral("typed"));
     ASSERT_TRUE(desktop.startTerminal(typed, true)) << desktop.error().toStdString();
     const qsizetype before = terminalFinishedCycles(desktop);
-    ASSERT_TRUE(desktop.sayAsDictationHere(QStringLiteral("my bank password is hunter two"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("my bank password is hunter two"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return terminalFinishedCycles(desktop) > before; }, 60s)) << log();
     EXPECT_TRUE(desktop.waitForLog(
         QStringLiteral("Failure words: The window you dictated into is asking for a password. Nothing was pasted; the text is in History."), 10s))

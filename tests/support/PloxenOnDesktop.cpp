@@ -957,17 +957,15 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
-    error_.clear();
-    return focusTarget() && sayInFront(modifier, heard, {});
+    return focusTarget() && sayWhereFocused(modifier, heard);
 }
 
-bool PloxenOnDesktop::sayAsDictationHere(const QString& heard, const std::function<bool()>& beforeRelease)
+bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)
 {
-    error_.clear();
-    return sayInFront(QString(), heard, beforeRelease);
+    return sayWhereFocused(QString(), heard, beforeRelease);
 }
 
-bool PloxenOnDesktop::sayInFront(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
+bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
@@ -981,6 +979,7 @@ bool PloxenOnDesktop::sayInFront(const QString& modifier, const QString& heard, 
     backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
     const qsizetype before = recordings();
+    error_.clear();
     const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
     if (!hold(true) || !triggerKey(true))
         return false;

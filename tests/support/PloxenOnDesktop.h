@@ -228,10 +228,11 @@ public:
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
     // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
-    // Says `heard` as a plain dictation into the window in front (a terminal the user clicked),
-    // not the field: the trigger key alone held while the speech plays. `beforeRelease`, when
-    // given, runs once the speech has played, the key still held (what the user does meanwhile).
-    bool sayAsDictationHere(const QString& heard, const std::function<bool()>& beforeRelease = {});
+    // Says `heard` as a plain dictation where the keyboard focus is now (a field of Ploxen's own
+    // windows the user clicked into, a terminal), without bringing the target field to the front
+    // first. `beforeRelease`, when given, runs once the speech has played, the key still held
+    // (what the user does meanwhile).
+    bool sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease = {});
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -313,12 +314,11 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 
     bool fail(const QString& reason);
-    // The trigger key with `modifier` held over the window in front while the speech plays.
-    bool sayInFront(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease);
     QProcessEnvironment desktopEnvironment() const;
     QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
