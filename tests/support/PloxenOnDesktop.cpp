@@ -311,7 +311,7 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
-bool PloxenOnDesktop::startTerminal(const QString& output)
+bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword)
 {
     const QString title = QStringLiteral("Terminal");
     terminal_.setProcessEnvironment(desktopEnvironment());
@@ -322,7 +322,8 @@ bool PloxenOnDesktop::startTerminal(const QString& output)
                      QStringLiteral("-xrm"),
                      QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
                      QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+                     askingForPassword ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
+                                       : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
     if (!terminal_.waitForStarted(10000))
         return fail(QStringLiteral("xterm did not start"));
     // The file exists once the program reads; only then is the terminal brought to the front.
@@ -348,6 +349,15 @@ bool PloxenOnDesktop::focusTerminal()
         waitUntil([] { return false; }, 500ms);
     }
     return fail(QStringLiteral("the terminal never came to the front; the active window is \"%1\"").arg(activeWindowTitle()));
+}
+
+bool PloxenOnDesktop::closeTerminal()
+{
+    if (terminal_.state() == QProcess::NotRunning)
+        return true;
+    // xterm ends on SIGTERM as on its close button, taking its program with it.
+    terminal_.terminate();
+    return terminal_.waitForFinished(15000) || fail(QStringLiteral("the terminal did not close"));
 }
 
 QString PloxenOnDesktop::fieldText() const
@@ -982,12 +992,12 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     return focusTarget() && sayWhereFocused(modifier, heard);
 }
 
-bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard)
+bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)
 {
-    return sayWhereFocused(QString(), heard);
+    return sayWhereFocused(QString(), heard, beforeRelease);
 }
 
-bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard)
+bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
@@ -1010,7 +1020,12 @@ bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& he
         hold(false);
         return fail(QStringLiteral("no recording started within 15 s of the chord"));
     }
-    return play(speech) && triggerKey(false) && hold(false);
+    if (!play(speech) || (beforeRelease && !beforeRelease())) {
+        triggerKey(false);
+        hold(false);
+        return false;
+    }
+    return triggerKey(false) && hold(false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,10 +95,14 @@ public:
     // An xterm brought to the front whose program, like a shell, asks for bracketed paste and
     // reads its input raw: every byte the terminal hands it is written to `output` unchanged.
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
-    bool startTerminal(const QString& output);
+    // `askingForPassword`: the program asks for a password instead, as sudo does (its terminal
+    // reads whole lines without echo), and writes what it is given once Return is pressed.
+    bool startTerminal(const QString& output, bool askingForPassword = false);
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
+    // Closes that terminal as its window's close button does; true once it has ended.
+    bool closeTerminal();
 
     // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
     // holding `text`, all of it selected, in an application that answers every request of the
@@ -235,8 +240,10 @@ public:
     // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
     // Says `heard` as a plain dictation where the keyboard focus is now (a field of Ploxen's own
-    // windows the user clicked into), without bringing the target field to the front first.
-    bool sayAsDictationWhereFocused(const QString& heard);
+    // windows the user clicked into, a terminal), without bringing the target field to the front
+    // first. `beforeRelease`, when given, runs once the speech has played, the key still held
+    // (what the user does meanwhile).
+    bool sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease = {});
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -318,7 +325,7 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
-    bool sayWhereFocused(const QString& modifier, const QString& heard);
+    bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 

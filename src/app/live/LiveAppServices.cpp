@@ -1180,6 +1180,9 @@ void LiveAppServices::buildRecordingCycle()
     ops.captureExactEditableTarget = [selection](const std::optional<RunningApplicationInfo>& preferred) {
         return selection->captureExactEditableTarget(preferred);
     };
+    ops.captureTextlessWindowTarget = [selection, press](const std::optional<RunningApplicationInfo>& preferred) {
+        return selection->captureTextlessWindowTarget(preferred, press->previousWindow());
+    };
     Workspace* workspace = platform_.workspace.get();
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
     AccessibilityTrust* trust = platform_.accessibilityTrust.get();
