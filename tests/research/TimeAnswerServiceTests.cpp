@@ -75,7 +75,14 @@ TEST(TimeAnswerService, ExtractsThePlaceWithoutTimeWordsAndPunctuation)
         {"Uhrzeit in München", "münchen"},
         {"hora en Madrid", "madrid"},
         {"time now in  Los   Angeles", "los angeles"},
-        {"what time is it at the moment", "the moment"},
+        // A word for "now" is never the place, whatever stands before it.
+        {"what time is it at the moment", std::nullopt},
+        {"What time is it in Lisbon at the moment?", "lisbon"},
+        {"what's the time in new york at present", "new york"},
+        {"time in Tokyo these days", "tokyo"},
+        {"what time is it right now in Dubai", "dubai"},
+        {"current time at the moment in Sydney", "sydney"},
+        {"What's the time in Rome today?", "rome"},
         // The time word and the preposition are apart in these languages' usual question.
         {"Wie spät ist es in Berlin", "berlin"},
         {"¿Qué hora es en Madrid?", "madrid"},
