@@ -198,19 +198,28 @@ Matcher parserMarkdownRule(const char16_t* pattern, const char* ruleName, const 
     };
 }
 
+// "replace the last sentence with ...", "change that last sentence to ...", "swap my last sentence
+// for ...": the verb, the sentence it names and the word before the new words, which are group 1
+// as spoken.
+const Regex& parserReplacingEdit()
+{
+    static const Regex regex(
+        QStringLiteral(R"(^(?:replace\s+%1\s+(?:with|by)|change\s+%1\s+(?:to|into)|swap\s+(?:out\s+)?%1\s+(?:for|with)|)"
+                       R"(switch\s+%1\s+(?:to|for|with))\s+(\S.*)$)")
+            .replace(QStringLiteral("%1"), QStringLiteral(R"((?:(?:(?:the|my|that)\s+)?(?:last|previous|final|latest)\s+sentence|(?:that|this)\s+sentence))")),
+        Regex::CaseInsensitive);
+    return regex;
+}
+
 std::optional<RuleOutput> parserEditRule(const QString& text)
 {
     const QString lowered = text.toLower();
-    static const char* const replacePhrases[] = {"replace last sentence with", "replace the last sentence with",
-                                                 "change last sentence to", "change the last sentence to"};
-    for (const char* phrase : replacePhrases) {
-        const QString key = QString::fromLatin1(phrase) + QLatin1Char(' ');
-        if (!lowered.startsWith(key))
-            continue;
-        const QString replacement = TextTools::trimmed(parserDroppingGraphemes(text, key.size()));
+    if (const std::optional<RegexMatch> replacing = parserReplacingEdit().firstMatch(text)) {
+        const QString replacement = TextTools::trimmed(replacing->captured(1));
         if (replacement.isEmpty())
             return std::nullopt;
-        return RuleOutput{QStringLiteral("edit_replace_last_sentence"), QString::fromLatin1(phrase), CommandCategory::edit,
+        const QString phrase = parserNormalizeSpaces(text.left(replacing->start(1)).toLower());
+        return RuleOutput{QStringLiteral("edit_replace_last_sentence"), phrase, CommandCategory::edit,
                           VoiceCommand::replaceLastSentence(replacement)};
     }
     static const struct {
@@ -363,6 +372,10 @@ bool parserIsCommandModeTogglePhrase(const QString& lowered)
 
 bool parserIsShortCandidate(const QString& normalized, int wordCount)
 {
+    // The new words of a replacing edit are the user's, as many as they are: only the edit's own
+    // words need to be few.
+    if (parserReplacingEdit().matches(normalized))
+        return true;
     if (wordCount > 5)
         return false;
     const QString lowered = normalized.toLower();
