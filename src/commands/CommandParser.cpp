@@ -99,8 +99,8 @@ bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
     return leading.contains(phrase);
 }
 
-// English note phrases whose request goes on with "that": "make a note that the boiler is due"
-// notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
+// English note phrases whose request goes on with "that" or "saying": "make a note that the boiler
+// is due" notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
 bool parserDropsThatAfter(const QString& phrase)
 {
     static const QSet<QString> phrases = {
@@ -111,6 +111,14 @@ bool parserDropsThatAfter(const QString& phrase)
         QStringLiteral("new note"),
     };
     return phrases.contains(phrase);
+}
+
+// The words that lead into what an English note says: "make a note that ...", "add a note saying
+// ...", "take a note that says ...".
+const Regex& parserNoteSaysWords()
+{
+    static const Regex regex(QStringLiteral(R"(^(?:(?:that|which)\s+(?:says|reads)|saying|to\s+say|that)\s+(?=\S))"));
+    return regex;
 }
 
 const Regex& parserNoteExpression()
@@ -647,8 +655,9 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         if (phrase == QLatin1String("note")) {
             if (loweredBody.startsWith(QLatin1String("that ")) || loweredBody.startsWith(QLatin1String("dass ")))
                 body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
-        } else if (parserDropsThatAfter(phrase) && loweredBody.startsWith(QLatin1String("that "))) {
-            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
+        } else if (parserDropsThatAfter(phrase)) {
+            if (const std::optional<RegexMatch> says = parserNoteSaysWords().firstMatch(loweredBody))
+                body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, TextTools::graphemeCount(says->captured(0))));
         }
         return finished(body);
     }
