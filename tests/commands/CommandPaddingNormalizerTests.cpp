@@ -587,4 +587,58 @@ INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryNote, PaddedCommandTest,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// What the plain trigger key makes of a dictation: a note where the grammar is asked to look (its
+// trigger said first), the words typed otherwise.
+QString plainKeyReading(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::dictation;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    if (!preflight.shouldRunCommandParser)
+        return QStringLiteral("typed");
+    const auto parsed = CommandParser::parse(preflight.intentCommandText, CommandParser::SettingsSnapshot(false, true, {}, {}));
+    if (parsed && parsed->first.kind() == VoiceCommand::Kind::note)
+        return QStringLiteral("note: ") + parsed->first.text();
+    return parsed ? QStringLiteral("voice command: ") + parsed->second.matchedRule : QStringLiteral("typed");
+}
+
+struct PlainKeyWords {
+    const char* name;
+    const char* words;
+    const char* reading;
+};
+
+void PrintTo(const PlainKeyWords& words, std::ostream* os) { *os << words.name; }
+
+// A speaker's opening filler, with or without its comma.
+const PlainKeyWords kLeadingFillers[] = {
+    {"bare", "%1", ""},          {"er_comma", "er, %1", ""},   {"er", "er %1", ""},        {"erm_comma", "Erm, %1", ""},
+    {"um", "um %1", ""},         {"um_comma", "Um, %1", ""},   {"uh", "Uh %1", ""},        {"hmm", "Hmm, %1", ""},
+    {"two_fillers", "Um, er, %1", ""},
+};
+
+const PlainKeyWords kPlainKeyDictations[] = {
+    {"note_to_self", "note to self: the spare key is under the mat", "note: the spare key is under the mat"},
+    {"note", "note: buy stamps and envelopes", "note: buy stamps and envelopes"},
+    {"take_a_note", "take a note call the dentist on Monday", "note: call the dentist on Monday"},
+    {"brain_dump", "brain dump: ideas for the garden party", "note: ideas for the garden party"},
+    {"words_about_a_note", "the note to self was on the fridge", "typed"},
+};
+
+class PlainKeyFillerTest : public ::testing::TestWithParam<std::tuple<PlainKeyWords, PlainKeyWords>> {};
+
+TEST_P(PlainKeyFillerTest, TheNoteTriggerIsSeenAfterTheFiller)
+{
+    const auto& [filler, dictation] = GetParam();
+    const QString spoken = QString::fromUtf8(filler.words).arg(QString::fromUtf8(dictation.words));
+    EXPECT_EQ(plainKeyReading(spoken), QString::fromUtf8(dictation.reading)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFillerBeforeEveryPlainDictation, PlainKeyFillerTest,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingFillers), ::testing::ValuesIn(kPlainKeyDictations)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 }  // namespace
