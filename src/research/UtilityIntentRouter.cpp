@@ -382,7 +382,9 @@ std::optional<ResearchIntent> utilityMath(const QString& text, const UtilityInte
     }
     if (!isMath)
         return std::nullopt;
-    return utilityIntent(expression, 3, ResearchSource::web, ResearchIntentKind::answer);
+    // The question is kept with its numbers as the answer reads them ("seventeen * twenty three"
+    // is asked and shown as "17 * 23").
+    return utilityIntent(MathAnswerService::shared().replaceSpelledNumbers(expression), 3, ResearchSource::web, ResearchIntentKind::answer);
 }
 
 std::optional<ResearchIntent> utilityFinance(const QString& text)
