@@ -306,10 +306,16 @@ std::optional<FactualAnswer> TimeAnswerService::answer(const QString& question, 
     const int offset = zone.offsetFromUtc(dateTimeIn(at, zone));
     const QString timeLine = QStringLiteral("Time: ") + formatTime(at, zone);
     const QString dateLine = QStringLiteral("Date: ") + formatDate(at, zone);
+    // A place no zone was found for is named as lost, not shown as if its clock were this one.
+    const QString lost = place && !resolved ? QStringLiteral(" (no time zone found for ") + prettifyLocation(*place) + QLatin1Char(')')
+                                            : QString();
     QStringList lines;
     if (dateQuestion) {
         // Asked for the date, the answer leads with it.
-        lines << (place ? QStringLiteral("Today's date in ") + name : QStringLiteral("Today's date")) << dateLine << timeLine;
+        lines << (place && resolved ? QStringLiteral("Today's date in ") + name : QStringLiteral("Today's date") + lost) << dateLine
+              << timeLine;
+    } else if (!lost.isEmpty()) {
+        lines << QStringLiteral("Current local time") + lost << timeLine << dateLine;
     } else {
         lines << (place ? QStringLiteral("Current time in ") + name : QStringLiteral("Current local time")) << timeLine << dateLine;
     }

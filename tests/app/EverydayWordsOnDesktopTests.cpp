@@ -105,8 +105,8 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// A countdown put on, a note "saying" what it holds, and a time question with "at the moment"
-// after its place, each on the AI-command chord.
+// A countdown put on, a note "saying" what it holds, and time questions with a word for "now"
+// after the place, each on the AI-command chord.
 TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
 {
     test::PloxenOnDesktop desktop;
@@ -136,6 +136,12 @@ TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What time is it in Tokyo at the moment?"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(panel.shows(QStringLiteral("Tokyo"))) << panel.text().toStdString() << "\n" << log();
     EXPECT_FALSE(panel.text().contains(QStringLiteral("Local"))) << panel.text().toStdString();
+
+    // A place no zone is known for: the local clock, called so, with the place named as not found.
+    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Atlantis right now?"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(panel.shows(QStringLiteral("no time zone found for Atlantis"))) << panel.text().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.text().contains(QStringLiteral("LOCAL TIME"))) << panel.text().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
