@@ -191,6 +191,30 @@ QString cleanedWith(const QList<Regex>& patterns, const QString& command)
     return trimmedSpaceAndPunctuation(text.simplified());
 }
 
+// A file asked for by what it is about ("the document about the boat trip", "my notes on the
+// kitchen", "files regarding the claim"): the name words are the topic. The words that join the
+// kind to it go, and so do a pointer or a kind no file name holds ("that", "notes"); a file type
+// ("pdf", "document") stays, as the search reads its extensions from it.
+QString withoutTopicConnector(const QString& query)
+{
+    static const Regex connector(QStringLiteral(
+        R"((?i)^(.*?)\s*\b(?:about|regarding|concerning|re|on|(?:related|relating)\s+to|(?:having\s+)?to\s+do\s+with|on\s+the\s+subject\s+of)\s+(\S.*)$)"));
+    static const Regex pointers(QStringLiteral(
+        R"((?i)\b(?:that|this|those|these|a|an|any|some|all|my|the|our|one|ones|note|notes|stuff|things?|anything|something|everything|info|information|details)\b)"));
+    const std::optional<RegexMatch> match = connector.firstMatch(query);
+    // Only where the words before it name the kind of thing asked for, or nothing at all: "the
+    // lecture on Friday" keeps its "on".
+    if (!match)
+        return query;
+    const QString kind = match->captured(1);
+    static const Regex kindWords(QStringLiteral(
+        R"((?i)^(?:(?:that|this|those|these|a|an|any|some|all|my|the|one|ones|note|notes|stuff|things?|anything|something|everything|info|information|details|files?|folders?|documents?|docs?|pdfs?|spreadsheets?|presentations?|slides|photos?|pictures?|images?|screenshots?|recordings?|emails?|letters?|reports?)\s*)*$)"));
+    if (!kindWords.matches(kind))
+        return query;
+    const QString kept = pointers.replace(kind, QStringLiteral(" ")).simplified();
+    return trimmedSpaceAndPunctuation((kept + QLatin1Char(' ') + match->captured(2)).simplified());
+}
+
 QList<Regex> compiled(std::initializer_list<const char*> patterns)
 {
     QList<Regex> result;
@@ -412,7 +436,7 @@ QString cleanedLocalFileSearchQuery(const QString& command)
         R"((?i)\bplease\b)", R"((?i)\bfor\s+me\b)", R"((?i)\b(?:on|in)\s+(?:my\s+)?desdesktop\b)",
         R"((?i)\bdesdesktop\b)",
     });
-    return cleanedWith(patterns, command);
+    return withoutTopicConnector(cleanedWith(patterns, command));
 }
 
 QString cleanedPassiveLocalFileSearchQuery(const QString& command)
@@ -425,7 +449,7 @@ QString cleanedPassiveLocalFileSearchQuery(const QString& command)
         R"((?i)\bsomething like\b)", R"((?i)\bplease\b)", R"((?i)\bbitte\b)",
         R"((?i)\b(?:on|in)\s+(?:my\s+)?desdesktop\b)", R"((?i)\bdesdesktop\b)",
     });
-    return cleanedWith(patterns, command);
+    return withoutTopicConnector(cleanedWith(patterns, command));
 }
 
 bool isExplicitSelectedFinderItemReference(const QString& n)
@@ -1292,7 +1316,7 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
         R"((?i)\b(?:all\s+)?my\b)", R"((?i)\bthe\b)", R"((?i)\bour\b)", R"((?i)\bfor me\b)", R"((?i)\bplease\b)", R"((?i)\bfiles?\b)",
         R"((?i)\b(?:on|in|from)\s+(?:my\s+|the\s+)?(?:desktop|downloads|documents|computer|laptop|mac)(?:\s+folder)?\b)",
     });
-    const QString query = cleanedWith(fillers, command);
+    const QString query = withoutTopicConnector(cleanedWith(fillers, command));
     if (query.isEmpty())
         return std::nullopt;
     AgentVoiceControlPlan plan = localFileSearchPlan();

@@ -572,7 +572,7 @@ void TextDelivery::deleteLast(DeletionUnit unit, std::function<void(TextInputCom
 {
     LastInsertionTracker& tracker = *services_.tracker;
     const int count = unit == DeletionUnit::lastWord       ? tracker.deletionCountForLastWord()
-                      : unit == DeletionUnit::lastSentence ? tracker.deletionCountForLastSentence()
+                      : unit == DeletionUnit::lastSentence ? tracker.deletionCountForErasingLastSentence()
                                                            : tracker.deletionCountForLastInsertion();
     const std::optional<RunningApplicationInfo> target = tracker.lastApplication();
     if (count < 1 || !target) {

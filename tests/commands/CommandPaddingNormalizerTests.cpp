@@ -74,6 +74,8 @@ QString quickAnswerReading(const ResearchIntent& answer)
 // somewhere of its own; a move or copy its kinds, source and destination.
 QString filePlanReading(const AgentVoiceControlPlan& plan, const QString& command)
 {
+    if ((plan.operation == QLatin1String("find") || plan.operation == QLatin1String("find_open")) && plan.fileSearchQuery)
+        return QStringLiteral("find: ") + AssistantActionRouter::fileSearchHint(*plan.fileSearchQuery).value_or(QString());
     if (plan.operation == QLatin1String("organize_folder")) {
         QString reading = QStringLiteral("organise: ") + (plan.targetRoots.isEmpty() ? plan.paths.join(QLatin1Char(',')) : plan.targetRoots.first());
         for (const TuskelFolderResolver::KindDestination& kind : TuskelFolderResolver::kindDestinations(command))
@@ -111,6 +113,8 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
     if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {}))) {
         if (parsed->first.kind() == VoiceCommand::Kind::note)
             return QStringLiteral("note: ") + parsed->first.text();
+        if (parsed->first.kind() == VoiceCommand::Kind::replaceLastSentence)
+            return QStringLiteral("replace last sentence with: ") + parsed->first.text();
         if (parsed->first.editCount() > 1)
             return QStringLiteral("voice command: %1 x%2").arg(parsed->second.matchedRule).arg(parsed->first.editCount());
         return QStringLiteral("voice command: ") + parsed->second.matchedRule;
@@ -620,5 +624,177 @@ TEST(CommandPadding, PaddingToTheLongestCommandIsAllTakenOff)
     const QString dictated = repeated("um, ", 200) + command;
     EXPECT_EQ(CommandPaddingNormalizer::commandText(dictated), dictated);
 }
+
+
+// --- Everyday wordings of each kind ----------------------------------------------------------------
+
+// A time question with a word for "now" after or before its place: the place's clock.
+const FamilyCommand kEverydayTimeQuestions[] = {
+    {"right_now", "what time is it in | Lisbon right now", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"at_the_moment", "what time is it in | Lisbon at the moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"currently", "what's the time in | Lisbon currently", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"at_present", "what time is it in New York | at present", DictationJobInputMode::aiCommand, "answer: clock Current time in New York"},
+    {"these_days", "what time is it in | Tokyo these days", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
+    {"today", "what's the time in | Sydney today", DictationJobInputMode::aiCommand, "answer: clock Current time in Sydney"},
+    {"now", "what's the time in | New York now", DictationJobInputMode::aiCommand, "answer: clock Current time in New York"},
+    {"now_before_the_place", "what time is it | right now in Dubai", DictationJobInputMode::aiCommand, "answer: clock Current time in Dubai"},
+    {"moment_before_the_place", "what time is it at the | moment in Paris", DictationJobInputMode::aiCommand,
+     "answer: clock Current time in Paris"},
+    {"at_this_moment", "tell me the time in | Madrid at this moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Madrid"},
+    {"local_time_at_present", "what's the local time in | Vienna at present", DictationJobInputMode::aiCommand,
+     "answer: clock Current time in Vienna"},
+    {"capitals", "What Time Is It In | Rome At The Moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Rome"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryTimeQuestion, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayTimeQuestions)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// An edit that replaces the last sentence, however long the new words are.
+const FamilyCommand kReplacingEdits[] = {
+    {"replace_with", "replace the last sentence with | see you on Monday at the station", DictationJobInputMode::aiCommand,
+     "replace last sentence with: see you on Monday at the station"},
+    {"change_to", "change the last sentence to | we will meet at the north entrance instead", DictationJobInputMode::aiCommand,
+     "replace last sentence with: we will meet at the north entrance instead"},
+    {"short", "change last sentence | to hello", DictationJobInputMode::aiCommand, "replace last sentence with: hello"},
+    {"without_the", "replace last sentence with | the parcel arrives on Friday", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the parcel arrives on Friday"},
+    {"that_last_sentence", "replace that last sentence with | the train leaves at ten past eight", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the train leaves at ten past eight"},
+    {"previous_sentence", "change the previous sentence to | call me when you land", DictationJobInputMode::aiCommand,
+     "replace last sentence with: call me when you land"},
+    {"swap_for", "swap the last sentence for | the meeting moved to Thursday afternoon", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the meeting moved to Thursday afternoon"},
+    {"swap_with", "swap my last sentence with | Anna will bring the cake", DictationJobInputMode::aiCommand,
+     "replace last sentence with: Anna will bring the cake"},
+    {"capitals", "Replace The Last Sentence With | We Open At Nine", DictationJobInputMode::aiCommand,
+     "replace last sentence with: We Open At Nine"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryReplacingEdit, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kReplacingEdits)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A request to find a file by what it is about: the search is for the topic and the file type, not
+// for "about".
+const FamilyCommand kFindRequests[] = {
+    {"document_about", "find the document about | the boat trip", DictationJobInputMode::agentCommand, "find: document boat trip"},
+    {"notes_on", "look for my notes on | the kitchen renovation", DictationJobInputMode::agentCommand, "find: kitchen renovation"},
+    {"files_regarding", "search for files regarding | the insurance claim", DictationJobInputMode::agentCommand, "find: insurance claim"},
+    {"pdf_about", "find that pdf about | the school trip", DictationJobInputMode::agentCommand, "find: pdf school trip"},
+    {"file_concerning", "find the file concerning | the garden shed", DictationJobInputMode::agentCommand, "find: garden shed"},
+    {"spreadsheet_to_do_with", "find the spreadsheet to do with | the club budget", DictationJobInputMode::agentCommand,
+     "find: spreadsheet club budget"},
+    {"document_related_to", "find the documents related to | the house sale", DictationJobInputMode::agentCommand, "find: documents house sale"},
+    {"capitals", "Find The Document About | The Boat Trip", DictationJobInputMode::agentCommand, "find: Document Boat Trip"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFindRequest, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kFindRequests)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A countdown asked for with the verbs and particles people use for a timer.
+const FamilyCommand kEverydayTimers[] = {
+    {"put_a_timer_on", "put a timer on for | three minutes", DictationJobInputMode::aiCommand, "countdown: 180 s"},
+    {"put_on_a_timer", "put on a timer for | half an hour", DictationJobInputMode::aiCommand, "countdown: 1800 s"},
+    {"start_a_minute_timer", "start a 5 | minute timer", DictationJobInputMode::aiCommand, "countdown: 300 s"},
+    {"set_me_a_timer", "set me a timer for | ten mins", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"timer_for_seconds", "timer for | 90 seconds", DictationJobInputMode::aiCommand, "countdown: 90 s"},
+    {"get_a_timer_going", "get a timer going for | twenty minutes", DictationJobInputMode::aiCommand, "countdown: 1200 s"},
+    {"put_a_minute_timer_on", "put a 10 | minute timer on", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"start_the_timer_for", "start the timer for | 45 seconds", DictationJobInputMode::aiCommand, "countdown: 45 s"},
+    {"set_a_timer_to_go_off_in", "set a timer to go off in | fifteen minutes", DictationJobInputMode::aiCommand, "countdown: 900 s"},
+    {"capitals", "Put A Timer On For | Three Minutes", DictationJobInputMode::aiCommand, "countdown: 180 s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryTimer, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayTimers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A note asked for with the words that introduce what it says: the note is what it says.
+const FamilyCommand kEverydayNotes[] = {
+    {"add_a_note_saying", "add a note saying | the plumber comes at nine", DictationJobInputMode::aiCommand,
+     "note: the plumber comes at nine"},
+    {"take_a_note_saying", "take a note saying | call the vet about Max", DictationJobInputMode::aiCommand, "note: call the vet about Max"},
+    {"add_a_note_that_says", "add a note that says | bins go out on Tuesday", DictationJobInputMode::aiCommand,
+     "note: bins go out on Tuesday"},
+    {"make_a_note_that", "make a note that | the car needs new tyres", DictationJobInputMode::aiCommand, "note: the car needs new tyres"},
+    {"note_down", "note down | the wifi password is on the fridge", DictationJobInputMode::aiCommand,
+     "note: the wifi password is on the fridge"},
+    {"write_down_that", "write down that | the meeting moved to Friday", DictationJobInputMode::aiCommand,
+     "note: the meeting moved to Friday"},
+    {"jot_down", "jot down | pick up the dry cleaning", DictationJobInputMode::aiCommand, "note: pick up the dry cleaning"},
+    {"note_saying", "make a note saying | Leo's football kit is in the car", DictationJobInputMode::aiCommand,
+     "note: Leo's football kit is in the car"},
+    {"capitals", "Add A Note Saying | The Boiler Code Is 4512", DictationJobInputMode::aiCommand, "note: The Boiler Code Is 4512"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryNote, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayNotes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What the plain trigger key makes of a dictation: a note where the grammar is asked to look (its
+// trigger said first), the words typed otherwise.
+QString plainKeyReading(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::dictation;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    if (!preflight.shouldRunCommandParser)
+        return QStringLiteral("typed");
+    const auto parsed = CommandParser::parse(preflight.intentCommandText, CommandParser::SettingsSnapshot(false, true, {}, {}));
+    if (parsed && parsed->first.kind() == VoiceCommand::Kind::note)
+        return QStringLiteral("note: ") + parsed->first.text();
+    return parsed ? QStringLiteral("voice command: ") + parsed->second.matchedRule : QStringLiteral("typed");
+}
+
+struct PlainKeyWords {
+    const char* name;
+    const char* words;
+    const char* reading;
+};
+
+void PrintTo(const PlainKeyWords& words, std::ostream* os) { *os << words.name; }
+
+// A speaker's opening filler, with or without its comma.
+const PlainKeyWords kLeadingFillers[] = {
+    {"bare", "%1", ""},          {"er_comma", "er, %1", ""},   {"er", "er %1", ""},        {"erm_comma", "Erm, %1", ""},
+    {"um", "um %1", ""},         {"um_comma", "Um, %1", ""},   {"uh", "Uh %1", ""},        {"hmm", "Hmm, %1", ""},
+    {"two_fillers", "Um, er, %1", ""},
+};
+
+const PlainKeyWords kPlainKeyDictations[] = {
+    {"note_to_self", "note to self: the spare key is under the mat", "note: the spare key is under the mat"},
+    {"note", "note: buy stamps and envelopes", "note: buy stamps and envelopes"},
+    {"take_a_note", "take a note call the dentist on Monday", "note: call the dentist on Monday"},
+    {"brain_dump", "brain dump: ideas for the garden party", "note: ideas for the garden party"},
+    {"words_about_a_note", "the note to self was on the fridge", "typed"},
+};
+
+class PlainKeyFillerTest : public ::testing::TestWithParam<std::tuple<PlainKeyWords, PlainKeyWords>> {};
+
+TEST_P(PlainKeyFillerTest, TheNoteTriggerIsSeenAfterTheFiller)
+{
+    const auto& [filler, dictation] = GetParam();
+    const QString spoken = QString::fromUtf8(filler.words).arg(QString::fromUtf8(dictation.words));
+    EXPECT_EQ(plainKeyReading(spoken), QString::fromUtf8(dictation.reading)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFillerBeforeEveryPlainDictation, PlainKeyFillerTest,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingFillers), ::testing::ValuesIn(kPlainKeyDictations)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
