@@ -68,16 +68,70 @@ bool isUserRequested(AgentProcessManager::StartupSource source)
     return source != AgentProcessManager::StartupSource::appStart && source != AgentProcessManager::StartupSource::restart;
 }
 
+// How much of the runtime's last output is kept for the line that tells how it ended.
+constexpr qsizetype kOutputTailBytes = 2048;
+constexpr int kOutputTailLines = 8;
+
+// The end of what the runtime printed, as one line of the log: its last lines, control characters
+// dropped, joined with " ⏎ ".
+QString outputTailText(const QByteArray& tail)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(tail).split(QLatin1Char('\n'))) {
+        QString kept;
+        for (const QChar c : line) {
+            if (c.isPrint())
+                kept.append(c);
+            else if (c == QLatin1Char('\t'))
+                kept.append(QLatin1Char(' '));
+        }
+        if (!kept.trimmed().isEmpty())
+            lines.append(kept.trimmed());
+    }
+    if (lines.size() > kOutputTailLines)
+        lines = lines.mid(lines.size() - kOutputTailLines);
+    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(QStringLiteral(" ⏎ "));
+}
+
 }  // namespace
 
-// The launched runtime: its process, a pidfd on it, and the token of this launch.
+// The launched runtime: its process, a pidfd on it, the token of this launch and the end of its
+// output (shared with the pipe's reader, which may outlive this record by a moment).
 struct LocalAgentProcessManager::Tracked {
     std::unique_ptr<QProcess> process;
     AgentRuntimeProcesses::ProcessHandle handle;
     pid_t pid = 0;
     QString token;
     bool exited = false;
+    std::shared_ptr<QByteArray> output = std::make_shared<QByteArray>();
+    // Why the manager ended it; empty while nothing asked.
+    QString stopReason;
 };
+
+namespace {
+
+void keepOutputTail(QByteArray& tail, const QByteArray& more)
+{
+    tail.append(more);
+    if (tail.size() > kOutputTailBytes)
+        tail.remove(0, tail.size() - kOutputTailBytes);
+}
+
+// One line for every end of the runtime: how it ended, whether the manager asked for it and the
+// last lines it printed.
+void logProcessEnd(pid_t pid, int exitCode, bool crashed, const QString& stopReason, const QByteArray& output)
+{
+    LogLine line(QStringLiteral("[tuskel-agent]"), QString(), stopReason.isEmpty() ? LogLevel::Warning : LogLevel::Info);
+    line.text(QStringLiteral("managed process ended")).kv(QStringLiteral("pid"), int(pid));
+    if (crashed)
+        line.kv(QStringLiteral("signal"), exitCode);
+    else
+        line.kv(QStringLiteral("exit"), exitCode);
+    line.kv(QStringLiteral("requested"), stopReason.isEmpty() ? QStringLiteral("no") : stopReason);
+    line.kv(QStringLiteral("output"), outputTailText(output));
+}
+
+}  // namespace
 
 LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Scheduler& scheduler, Setup setup,
                                                    Operations operations, QObject* parent)
@@ -297,7 +351,7 @@ bool LocalAgentProcessManager::guardLocalRuntimeEnabled(std::optional<StartupSou
     logLine(QStringLiteral("start blocked"), source, QStringLiteral("local_runtime_disabled"));
     markLocalRuntimeDisabled(source);
     if (tracked_)
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("local runtime off"));
     terminateLeftoverRuntime();
     return false;
 }
@@ -336,7 +390,7 @@ void LocalAgentProcessManager::start(StartupSource source)
             return;
         }
         // Alive but not healthy: replaced by a fresh launch.
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("replaced by a fresh launch: not healthy"));
         isRunning_ = false;
     }
     if (auto error = provisioner_->syncProjectFilesIfNeeded()) {
@@ -439,8 +493,8 @@ void LocalAgentProcessManager::launch(StartupSource source)
         if (getppid() != parent)
             _exit(70);
     });
-    // The runtime's output is drained and dropped: it is never logged.
-    connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+    // The runtime's output is drained; only its end is kept, for the line that tells how it ended.
+    connect(process, &QProcess::readyRead, process, [process, output = tracked->output] { keepOutputTail(*output, process->readAll()); });
     process->start();
     if (!process->waitForStarted(5000)) {
         const QString reason = process->errorString();
@@ -467,10 +521,15 @@ void LocalAgentProcessManager::launch(StartupSource source)
     startHealthPolling(source, startupGeneration_);
 }
 
-void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked)
+void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked, const QString& reason)
 {
     if (!tracked || tracked->exited)
         return;
+    LogLine(QStringLiteral("[tuskel-agent]"))
+        .text(QStringLiteral("stopping managed process"))
+        .kv(QStringLiteral("pid"), int(tracked->pid))
+        .kv(QStringLiteral("reason"), reason);
+    tracked->stopReason = reason;
     if (tracked->pid > 0)
         intentionalStopPIDs_.insert(tracked->pid);
     tracked->handle.signal(SIGTERM);
@@ -517,6 +576,8 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     // A retired process: its end was asked for.
     for (auto it = retired_.begin(); it != retired_.end(); ++it) {
         if ((*it)->process.get() == process) {
+            keepOutputTail(*(*it)->output, process->readAll());
+            logProcessEnd(pid, exitCode, crashed, (*it)->stopReason, *(*it)->output);
             (*it)->exited = true;
             (*it)->process.release()->deleteLater();
             retired_.erase(it);
@@ -529,6 +590,8 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     }
     if (!tracked_ || tracked_->process.get() != process)
         return;
+    keepOutputTail(*tracked_->output, process->readAll());
+    logProcessEnd(pid, exitCode, crashed, tracked_->stopReason, *tracked_->output);
     tracked_->exited = true;
     tracked_->process.release()->deleteLater();
     tracked_.reset();
@@ -769,7 +832,7 @@ void LocalAgentProcessManager::stop()
     cancelTimers();
     bumpGenerations();
     if (tracked_)
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("asked to stop"));
     terminateLeftoverRuntime();
     QFile::remove(setup_.pidFile);
     if (ops_.stopLocalAPI)
@@ -853,7 +916,7 @@ void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, dou
     if (!localRuntimeFeatureEnabled()) {
         markLocalRuntimeDisabled(StartupSource::manualStart);
         if (tracked_)
-            retire(std::move(tracked_));
+            retire(std::move(tracked_), QStringLiteral("local runtime off"));
         terminateLeftoverRuntime();
         answer(std::move(done), UserCommandReadiness::notConfigured(localRuntimeDisabledMessage));
         return;
@@ -987,6 +1050,7 @@ void LocalAgentProcessManager::scheduleConfigurationRefresh(double delaySeconds)
         if (alive.expired())
             return;
         if (isRunning_ || state_.startupPhase == StartupPhase::ready) {
+            LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent configuration changed; stopping managed runtime"));
             stop();
             state_.lastError = configChangedMessage;
             state_.runtimeIssue = RuntimeIssue::launchFailed;

@@ -129,7 +129,8 @@ private:
     bool guardLocalRuntimeEnabled(std::optional<StartupSource> source);
     void launch(StartupSource source);
     void onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed);
-    void retire(std::unique_ptr<Tracked> tracked);
+    // Ends `tracked` (SIGTERM, then SIGKILL after the grace period); `reason` goes to the log.
+    void retire(std::unique_ptr<Tracked> tracked, const QString& reason);
     void terminateLeftoverRuntime();
     void startHealthPolling(StartupSource source, quint64 generation);
     void pollHealth(Duration gap, SteadyTime deadline, StartupSource source, quint64 generation);

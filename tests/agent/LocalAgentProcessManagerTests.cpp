@@ -9,6 +9,7 @@
 #include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LogCapture.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
 
@@ -186,9 +187,11 @@ TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
     EXPECT_EQ(manager->trackedPid(), 0) << "no runtime without its call-back service";
 }
 
-// A stand-in runtime: listens on its port and runs until it is signalled (or exits at once with
-// the code in FAKE_RUNTIME_EXIT, or runs without listening with FAKE_RUNTIME_SILENT).
+// A stand-in runtime: prints the lines of FAKE_RUNTIME_SAY, listens on its port and runs until it
+// is signalled (or exits at once with the code in FAKE_RUNTIME_EXIT, or runs without listening
+// with FAKE_RUNTIME_SILENT).
 const char* const localAgentFakeRuntime = R"(
+if (process.env.FAKE_RUNTIME_SAY) process.stderr.write(process.env.FAKE_RUNTIME_SAY + '\n');
 const code = process.env.FAKE_RUNTIME_EXIT;
 if (code !== undefined) process.exit(Number(code));
 if (process.env.FAKE_RUNTIME_SILENT) setInterval(() => {}, 1000);
@@ -314,6 +317,37 @@ TEST_F(LocalAgentStandInRuntime, AnUnaskedExitWithCodeZeroIsAFailure)
     EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
     EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("exit code 0")));
     EXPECT_FALSE(manager->isRunning());
+}
+
+// Every end of the runtime is in the log: its exit status, whether the manager asked for it, and
+// the last lines the runtime printed.
+TEST_F(LocalAgentStandInRuntime, EveryEndOfTheRuntimeIsLoggedWithItsStatusAndTheEndOfItsOutput)
+{
+    test::LogCapture log;
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("starting up\ncannot read the tool list"));
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_EXIT"), QStringLiteral("5"));
+    auto failing = make();
+    failing->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return failing->state().status == Status::error; }));
+    EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("exit=5"), QStringLiteral("requested=no"),
+                         QStringLiteral("output=starting up ⏎ cannot read the tool list")}),
+              1)
+        << qPrintable(log.texts().join(QLatin1Char('\n')));
+
+    setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_EXIT"));
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("listening"));
+    auto manager = make();
+    startReady(*manager);
+    const pid_t pid = manager->trackedPid();
+    manager->stop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid)}) == 1;
+    })) << qPrintable(log.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(log.count({QStringLiteral("stopping managed process"), QStringLiteral("pid=%1").arg(pid), QStringLiteral("reason=asked to stop")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid),
+                         QStringLiteral("signal=%1").arg(SIGTERM), QStringLiteral("requested=asked to stop"), QStringLiteral("output=listening")}),
+              1)
+        << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
 TEST_F(LocalAgentStandInRuntime, AFreshHealthCheckAnswersReadyWithoutAskingAndAnOlderOneAsksOnce)
