@@ -25,6 +25,12 @@ const QString LocalAgentProcessManager::notRespondingMessage =
 const QString LocalAgentProcessManager::terminatedMessage = QStringLiteral("Agent was terminated before it became ready.");
 const QString LocalAgentProcessManager::configChangedMessage =
     QStringLiteral("Agent config changed. Start the assistant again when needed.");
+QString LocalAgentProcessManager::portInUseMessage(quint16 port)
+{
+    return QStringLiteral("Agent could not start: port %1 is in use by another program. Close that program, then turn the agent on again.")
+        .arg(port);
+}
+
 const QString LocalAgentProcessManager::staleRuntimeMessage =
     QStringLiteral("Agent runtime is stale. Start the assistant again when needed.");
 
@@ -108,6 +114,12 @@ struct LocalAgentProcessManager::Tracked {
     QString stopReason;
 };
 
+// A runtime of an earlier run, signalled to end, and the watch on its pidfd.
+struct LocalAgentProcessManager::Leaving {
+    std::shared_ptr<AgentRuntimeProcesses::ProcessHandle> handle;
+    std::unique_ptr<QSocketNotifier> ended;
+};
+
 namespace {
 
 void keepOutputTail(QByteArray& tail, const QByteArray& more)
@@ -168,6 +180,7 @@ LocalAgentProcessManager::~LocalAgentProcessManager()
 {
     *alive_ = false;
     cancelTimers();
+    pendingLaunchDeadline_.cancel();
     // The runtime does not outlive its manager; its death signal would end it with the
     // application anyway, this ends it with the manager.
     for (auto& tracked : retired_) {
@@ -415,6 +428,49 @@ void LocalAgentProcessManager::start(StartupSource source)
     configurationRefresh_.cancel();
     configurationRefresh_ = {};
     terminateLeftoverRuntime();
+    launchOnceThePortIsFree(source);
+}
+
+bool LocalAgentProcessManager::isEndingARuntime() const
+{
+    const auto running = [](const AgentRuntimeProcesses::ProcessHandle& handle) { return handle.isValid() && !handle.hasExited(); };
+    return std::any_of(retired_.cbegin(), retired_.cend(), [&](const auto& tracked) { return !tracked->exited && running(tracked->handle); })
+           || std::any_of(leaving_.cbegin(), leaving_.cend(), [&](const auto& leaving) { return running(*leaving->handle); });
+}
+
+void LocalAgentProcessManager::launchOnceThePortIsFree(StartupSource source)
+{
+    if (!isEndingARuntime()) {
+        launch(source);
+        return;
+    }
+    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("launch waits for the runtime being stopped to end"));
+    pendingLaunch_ = PendingLaunch{source, startupGeneration_};
+    // Each of them is killed after the grace period; one that outlasts even that does not hold
+    // the launch for ever (the new runtime then says the port is taken).
+    pendingLaunchDeadline_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    pendingLaunchDeadline_ = scheduler_.schedule(setup_.timing.killGrace * 3, [this, alive] {
+        if (!alive.expired())
+            launchPendingIfThePortIsFree(true);
+    });
+}
+
+void LocalAgentProcessManager::launchPendingIfThePortIsFree(bool evenIfNot)
+{
+    if (!pendingLaunch_)
+        return;
+    if (pendingLaunch_->generation != startupGeneration_) {
+        pendingLaunch_.reset();
+        pendingLaunchDeadline_.cancel();
+        return;
+    }
+    if (!evenIfNot && isEndingARuntime())
+        return;
+    const StartupSource source = pendingLaunch_->source;
+    pendingLaunch_.reset();
+    pendingLaunchDeadline_.cancel();
+    pendingLaunchDeadline_ = {};
     launch(source);
 }
 
@@ -568,6 +624,21 @@ void LocalAgentProcessManager::terminateLeftoverRuntime()
         if (handle->isAlive())
             handle->signal(SIGKILL);
     });
+    // Watched until it has ended: it may hold the runtime's port until then.
+    auto leaving = std::make_unique<Leaving>();
+    leaving->handle = handle;
+    leaving->ended = std::make_unique<QSocketNotifier>(handle->descriptor(), QSocketNotifier::Read);
+    Leaving* raw = leaving.get();
+    connect(leaving->ended.get(), &QSocketNotifier::activated, this, [this, raw] {
+        const auto it = std::find_if(leaving_.begin(), leaving_.end(), [raw](const auto& candidate) { return candidate.get() == raw; });
+        if (it == leaving_.end())
+            return;
+        (*it)->ended->setEnabled(false);
+        (*it)->ended.release()->deleteLater();
+        leaving_.erase(it);
+        launchPendingIfThePortIsFree();
+    });
+    leaving_.push_back(std::move(leaving));
 }
 
 void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed)
@@ -582,6 +653,10 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
             (*it)->process.release()->deleteLater();
             retired_.erase(it);
             intentionalStopPIDs_.remove(pid);
+            if (pendingLaunch_ && pendingLaunch_->generation == startupGeneration_) {
+                launchPendingIfThePortIsFree();
+                return;
+            }
             if (state_.status != Status::ready && state_.startupPhase != StartupPhase::failed && !tracked_)
                 state_.startupPhase = StartupPhase::idle;
             announce();
@@ -624,6 +699,11 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
         .kv(QStringLiteral("exit"), status)
         .kv(QStringLiteral("signal"), crashed)
         .kv(QStringLiteral("autoRestart"), 0);
+    // The runtime's own code for a port it cannot listen on: it never ran, so it did not "stop".
+    if (!crashed && status == portInUseExitCode && !wasReady) {
+        failStartup(portInUseMessage(setup_.runtimePort), source, RuntimeIssue::launchFailed);
+        return;
+    }
     failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or press %2 again.")
                     .arg(reported)
                     .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
@@ -831,6 +911,9 @@ void LocalAgentProcessManager::stop()
 {
     cancelTimers();
     bumpGenerations();
+    pendingLaunch_.reset();
+    pendingLaunchDeadline_.cancel();
+    pendingLaunchDeadline_ = {};
     if (tracked_)
         retire(std::move(tracked_), QStringLiteral("asked to stop"));
     terminateLeftoverRuntime();

@@ -187,15 +187,21 @@ TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
     EXPECT_EQ(manager->trackedPid(), 0) << "no runtime without its call-back service";
 }
 
-// A stand-in runtime: prints the lines of FAKE_RUNTIME_SAY, listens on its port and runs until it
-// is signalled (or exits at once with the code in FAKE_RUNTIME_EXIT, or runs without listening
-// with FAKE_RUNTIME_SILENT).
+// A stand-in runtime: prints the lines of FAKE_RUNTIME_SAY, listens on its port (exiting with 3,
+// as the runtime does, when it is taken) and runs until it is signalled (or exits at once with
+// the code in FAKE_RUNTIME_EXIT, or runs without listening with FAKE_RUNTIME_SILENT). With
+// FAKE_RUNTIME_SLOW_STOP it goes on listening that many milliseconds after a SIGTERM, as a busy
+// runtime does.
 const char* const localAgentFakeRuntime = R"(
 if (process.env.FAKE_RUNTIME_SAY) process.stderr.write(process.env.FAKE_RUNTIME_SAY + '\n');
 const code = process.env.FAKE_RUNTIME_EXIT;
 if (code !== undefined) process.exit(Number(code));
+if (process.env.FAKE_RUNTIME_SLOW_STOP)
+  process.on('SIGTERM', () => setTimeout(() => process.exit(0), Number(process.env.FAKE_RUNTIME_SLOW_STOP)));
 if (process.env.FAKE_RUNTIME_SILENT) setInterval(() => {}, 1000);
-else require('net').createServer().listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
+else require('net').createServer()
+  .on('error', (error) => process.exit(error.code === 'EADDRINUSE' ? 3 : 1))
+  .listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
 )";
 
 class LocalAgentStandInRuntime : public LocalAgentManagerFixture {
@@ -498,6 +504,66 @@ TEST_F(LocalAgentStandInRuntime, NoTokenGoesToAProcessThatTookTheRuntimesPort)
     EXPECT_FALSE(manager->runtimeEndpoint().has_value());
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
     EXPECT_FALSE(squatter.hasPendingConnections());
+}
+
+// The settings page's Restart stops the runtime and starts it at once. A runtime busy when it was
+// told to stop goes on holding its port for a moment: the new one is launched once it has let go,
+// never onto a port still taken (where it would exit at once).
+TEST_F(LocalAgentStandInRuntime, ARestartLaunchesTheNewRuntimeOnceTheStoppedOneHasLetGoOfThePort)
+{
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SLOW_STOP"), QStringLiteral("400"));
+    auto manager = make();
+    startReady(*manager);
+    const pid_t first = manager->trackedPid();
+    manager->stop();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return manager->state().status == Status::error || (manager->trackedPid() != 0 && manager->runtimeEndpoint().has_value());
+    })) << "the new runtime never listened";
+    EXPECT_EQ(manager->state().lastError, std::nullopt);
+    EXPECT_NE(manager->trackedPid(), first);
+    EXPECT_FALSE(processExists(first));
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(manager->isOperational());
+}
+
+// The runtime of an earlier run, busy when it is told to stop, holds the port a moment longer.
+TEST_F(LocalAgentStandInRuntime, AStartWaitsForTheRuntimeOfAnEarlierRunToLetGoOfThePort)
+{
+    QProcessEnvironment environment = setup_.environment;
+    environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(port_));
+    environment.insert(QStringLiteral("FAKE_RUNTIME_SLOW_STOP"), QStringLiteral("400"));
+    QProcess earlier;
+    earlier.setProcessEnvironment(environment);
+    earlier.start(QStandardPaths::findExecutable(QStringLiteral("node")), {setup_.runtimeFolder + QStringLiteral("/dist/index.js")});
+    ASSERT_TRUE(earlier.waitForStarted());
+    const pid_t pid = pid_t(earlier.processId());
+    ASSERT_TRUE(test::waitUntil([&] { return AgentRuntimeProcesses::isListeningOn({pid}, port_); }));
+    const auto entry = AgentRuntimeProcesses::processEntry(pid);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entry->startTime}));
+
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return manager->state().status == Status::error || (manager->trackedPid() != 0 && manager->runtimeEndpoint().has_value());
+    })) << "the new runtime never listened";
+    EXPECT_EQ(manager->state().lastError, std::nullopt);
+    EXPECT_EQ(earlier.state(), QProcess::NotRunning);
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(manager->isOperational());
+}
+
+// Another program holds the runtime's port: the runtime never ran, and the state says why.
+TEST_F(LocalAgentStandInRuntime, ARuntimeWhosePortIsTakenSaysSoInsteadOfThatItStopped)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port_));
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
+    EXPECT_EQ(manager->state().lastError, Manager::portInUseMessage(port_));
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
 }
 
 struct LocalAgentReadinessCase {
