@@ -60,6 +60,9 @@ public:
         bool isOperational = false;
         std::optional<RuntimeIssue> runtimeIssue;
         std::optional<QString> lastError;
+        // The failure ended a runtime that had run and answered (it was killed, crashed or
+        // stopped answering), not a start.
+        bool failedAfterRunning = false;
         // The names of the tools the runtime last reported available; none before a report and
         // while the agent or the local runtime is off.
         std::optional<QStringList> loadedTools;

@@ -304,6 +304,7 @@ void LocalAgentProcessManager::beginStartup(StartupSource source)
     bumpGenerations();
     lastStartupSource_ = source;
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     state_.startupPhase = StartupPhase::preparing;
     state_.runtimeIssue.reset();
     clearHealthSnapshots();
@@ -320,14 +321,17 @@ void LocalAgentProcessManager::settle(std::optional<StartupSource> source, Statu
     state_.startupPhase = phase;
     state_.lastError = message;
     state_.runtimeIssue = issue;
+    state_.failedAfterRunning = false;
     isRunning_ = false;
     state_.loadedTools.reset();
     clearHealthSnapshots();
 }
 
-void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue)
+void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue,
+                                           bool afterRunning)
 {
     settle(source, Status::error, StartupPhase::failed, message, issue);
+    state_.failedAfterRunning = afterRunning;
     LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("startup failed"))
         .kv(QStringLiteral("source"), sourceName(lastStartupSource_))
@@ -340,10 +344,12 @@ void LocalAgentProcessManager::finishStartupReady(const QDateTime& checkedAt)
     state_.status = Status::ready;
     state_.startupPhase = StartupPhase::ready;
     isRunning_ = true;
+    launchAnswered_ = true;
     lastSuccessfulHealthCheckAt_ = checkedAt;
     state_.lastSuccessfulCoreHealthCheckAt = checkedAt;
     consecutiveCoreHealthFailures_ = 0;
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     state_.runtimeIssue = settings_.hasInvalidCustomMCPServerConfigs() ? std::optional(RuntimeIssue::mcpConfigInvalid) : std::nullopt;
     provisioner_->clearTransientFailure();
     ensureSteadyHealthPolling();
@@ -562,6 +568,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     }
     tracked->pid = pid_t(process->processId());
     tracked->handle = AgentRuntimeProcesses::ProcessHandle::open(tracked->pid);
+    launchAnswered_ = false;
     const pid_t pid = tracked->pid;
     connect(process, &QProcess::finished, this, [this, process, pid, source](int exitCode, QProcess::ExitStatus status) {
         onFinished(process, pid, source, exitCode, status == QProcess::CrashExit);
@@ -682,10 +689,11 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
         ops_.stopLocalAPI();
     state_.localAPIRunning = false;
     const bool wasReady = state_.status == Status::ready;
+    const bool ran = launchAnswered_;
     if (crashed && status == SIGTERM) {
         failStartup(wasReady ? QStringLiteral("Agent was terminated. Restart it from Assistant settings when needed.")
                              : terminatedMessage,
-                    source, RuntimeIssue::launchFailed);
+                    source, RuntimeIssue::launchFailed, ran);
         return;
     }
     // A crash reports the signal that ended it; a plain exit its code, 0 included: the runtime
@@ -707,7 +715,7 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or press %2 again.")
                     .arg(reported)
                     .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
-                source, RuntimeIssue::launchFailed);
+                source, RuntimeIssue::launchFailed, ran);
 }
 
 bool LocalAgentProcessManager::isCoreHealthy(const HealthStatus& health)
@@ -843,6 +851,7 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
                 state_.startupPhase = StartupPhase::failed;
                 clearHealthSnapshots();
                 state_.runtimeIssue = RuntimeIssue::healthTimeout;
+                state_.failedAfterRunning = launchAnswered_;
                 if (health.isHealthy)
                     state_.lastError = staleRuntimeMessage;
                 else if (!state_.lastError || state_.lastError->isEmpty())
@@ -926,6 +935,7 @@ void LocalAgentProcessManager::stop()
     state_.startupPhase = StartupPhase::idle;
     state_.loadedTools.reset();
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     clearHealthSnapshots();
     state_.runtimeIssue.reset();
     announce();

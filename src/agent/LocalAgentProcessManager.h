@@ -127,7 +127,8 @@ private:
     // no health checks.
     void settle(std::optional<StartupSource> source, Status status, StartupPhase phase, const QString& message,
                 RuntimeIssue issue);
-    void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue);
+    // `afterRunning`: the runtime that failed had run and answered.
+    void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue, bool afterRunning = false);
     void finishStartupReady(const QDateTime& checkedAt);
     void markLocalRuntimeDisabled(std::optional<StartupSource> source);
     bool guardLocalRuntimeEnabled(std::optional<StartupSource> source);
@@ -166,6 +167,8 @@ private:
 
     State state_;
     bool isRunning_ = false;
+    // The runtime launched last has answered its health check.
+    bool launchAnswered_ = false;
     std::optional<StartupSource> lastStartupSource_;
     std::optional<QDateTime> lastSuccessfulHealthCheckAt_;
     std::unique_ptr<Tracked> tracked_;

@@ -554,6 +554,33 @@ TEST_F(LocalAgentStandInRuntime, AStartWaitsForTheRuntimeOfAnEarlierRunToLetGoOf
     EXPECT_TRUE(manager->isOperational());
 }
 
+// Whether the runtime that failed had run and answered, for the texts that say how it ended: a
+// runtime that exits before its first answer never ran; one killed, or silent, after it answered had.
+TEST_F(LocalAgentStandInRuntime, TheStateSaysWhetherTheRuntimeThatFailedHadRun)
+{
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_EXIT"), QStringLiteral("1"));
+    auto early = make();
+    early->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return early->state().status == Status::error; }));
+    EXPECT_FALSE(early->state().failedAfterRunning) << "an exit before the first answer counted as a run";
+
+    setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_EXIT"));
+    auto killed = make();
+    startReady(*killed);
+    ASSERT_EQ(::kill(killed->trackedPid(), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return killed->state().status == Status::error; }));
+    EXPECT_TRUE(killed->state().failedAfterRunning);
+    startReady(*killed);
+    EXPECT_FALSE(killed->state().failedAfterRunning) << "the fresh runtime's state kept the old failure";
+
+    auto silent = make();
+    startReady(*silent);
+    health_ = {};
+    time_.advance(std::chrono::seconds(24));
+    ASSERT_EQ(silent->state().runtimeIssue, Issue::healthTimeout);
+    EXPECT_TRUE(silent->state().failedAfterRunning);
+}
+
 // Another program holds the runtime's port: the runtime never ran, and the state says why.
 TEST_F(LocalAgentStandInRuntime, ARuntimeWhosePortIsTakenSaysSoInsteadOfThatItStopped)
 {
@@ -564,6 +591,7 @@ TEST_F(LocalAgentStandInRuntime, ARuntimeWhosePortIsTakenSaysSoInsteadOfThatItSt
     ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
     EXPECT_EQ(manager->state().lastError, Manager::portInUseMessage(port_));
     EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_FALSE(manager->state().failedAfterRunning);
 }
 
 struct LocalAgentReadinessCase {

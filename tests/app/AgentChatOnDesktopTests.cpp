@@ -214,6 +214,10 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
     EXPECT_TRUE(status.contains(QStringLiteral("Agent stopped unexpectedly (exit code 137)."))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("never passed its health check"))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("did not launch cleanly"))) << status.toStdString();
+    // The runtime ran and answered before it was killed: nothing says it never started.
+    EXPECT_FALSE(status.contains(QStringLiteral("did not start"))) << status.toStdString();
+    if (present(QStringLiteral("closeAgentSetup")))
+        EXPECT_TRUE(status.contains(QStringLiteral("Ploxen Agent stopped."))) << status.toStdString();
     // The agent set-up sheet comes up over the page for an agent that failed; the user closes it,
     // then the settings.
     if (present(QStringLiteral("closeAgentSetup")))
