@@ -32,7 +32,7 @@ std::optional<QString> failureMessage(const Inputs& in)
     if (in.agent.provisionerError && !in.agent.provisionerError->isEmpty())
         return in.agent.provisionerError;
     if (in.agent.runtimeIssue)
-        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError);
+        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError, in.agent.failedAfterRunning);
     if (in.agent.lastError && !in.agent.lastError->isEmpty())
         return in.agent.lastError;
     return in.setupResultMessage;
