@@ -328,6 +328,7 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
     EXPECT_TRUE(QString::fromUtf8(turns.last().body).contains(QStringLiteral("ferry-timetable.pdf"))) << "the model was not given the listing";
     EXPECT_EQ(runtimes(), started) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("agent request failed"))) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process ended"))) << "the runtime ended under the answer\n" << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
