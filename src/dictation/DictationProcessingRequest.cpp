@@ -1,7 +1,6 @@
 #include "dictation/DictationProcessingRequest.h"
 
 #include "records/DictationProcessingRecord.h"
-#include "settings/CloudTextPreferences.h"
 
 #include <algorithm>
 
@@ -90,10 +89,10 @@ DictationProcessingTrace DictationProcessingTrace::make(const DictationProcessin
 {
     DictationProcessingTrace trace;
     trace.transcriptionLanguage = request.transcriptionLanguage;
-    if (const auto model = request.polishRequest.executionSnapshot.selectedLocalModel; model && request.selectedLocalModelDownloaded)
-        trace.selectedLocalModelID = toString(*model);
-    trace.cloudModelID = CloudTextPreferences::resolvedCloudTextModel(request.cloudCleanupContext.cloudTextPreset,
-                                                                      CloudTextTaskProfile::dictationCleanup);
+    // No language model has touched the text yet: the road that runs one names it once its answer
+    // is kept (DictationProcessingRecord::recordingTextModel).
+    trace.transcriptionProvider = request.transcriptionProvider;
+    trace.transcriptionModelID = request.transcriptionModel;
     trace.postProcessingMode = CloudDictationPostProcessingModes::rawValue(request.cloudCleanupContext.postProcessingMode);
     trace.polishLevel = toString(request.polishRequest.level);
     trace.dictionaryMode = toString(request.polishRequest.dictionaryMode);
