@@ -41,7 +41,7 @@ DictationProcessingRecord processed(const DictationProcessingResult& result,
                                     const std::optional<QString>& savedAudioFileName)
 {
     const DictationProcessingRequest& request = result.request();
-    return DictationProcessingRecord::make({
+    const DictationProcessingRecord record = DictationProcessingRecord::make({
         .route = request.routePlan.route,
         .backend = toString(request.transcriptionBackend),
         .stageDurationsMs = result.stageDurationsMs(),
@@ -52,6 +52,8 @@ DictationProcessingRecord processed(const DictationProcessingResult& result,
         .draft = result.draft(),
         .trace = DictationProcessingTrace::make(request, savedAudioFileName, result.stageDurationsMs().keys()),
     });
+    // A route without a model pass delivers what the clean-up rules made of the transcript.
+    return request.routePlan.requiresModelProcessing ? record : record.recordingNoTextModel();
 }
 
 DictationProcessingRecord sanityRejected(TranscriptSanityDecision decision, DictationProcessingBackend backend,

@@ -32,7 +32,7 @@ const QString kSavedAudio = QStringLiteral("savedAudioFileName");
 const QString kExecutedStages = QStringLiteral("executedStages");
 const QString kTranscriptionProvider = QStringLiteral("transcriptionProvider");
 const QString kTranscriptionModel = QStringLiteral("transcriptionModelID");
-const QString kAnswerSource = QStringLiteral("answerSource");
+const QString kTextSource = QStringLiteral("textSource");
 
 QJsonObject unknownKeysOf(const QJsonObject& object, std::initializer_list<QString> known)
 {
@@ -104,7 +104,7 @@ QJsonObject DictationProcessingTrace::toJson() const
     object.insert(kExecutedStages, QJsonArray::fromStringList(executedStages));
     json::putOptional(object, kTranscriptionProvider, transcriptionProvider);
     json::putOptional(object, kTranscriptionModel, transcriptionModelID);
-    json::putOptional(object, kAnswerSource, answerSource);
+    json::putOptional(object, kTextSource, textSource);
     return object;
 }
 
@@ -124,12 +124,12 @@ Result<DictationProcessingTrace, QString> DictationProcessingTrace::decode(const
     trace.executedStages = reader.requiredStringList(kExecutedStages);
     trace.transcriptionProvider = reader.optionalString(kTranscriptionProvider);
     trace.transcriptionModelID = reader.optionalString(kTranscriptionModel);
-    trace.answerSource = reader.optionalString(kAnswerSource);
+    trace.textSource = reader.optionalString(kTextSource);
     if (!reader.ok())
         return failure(QStringLiteral("trace.") + reader.failedKey());
     trace.unknownKeys = unknownKeysOf(reader.object(), {kLanguage, kLocalModel, kCloudModel, kPostProcessingMode, kPolishLevel,
                                                         kDictionaryMode, kSavedAudio, kExecutedStages, kTranscriptionProvider,
-                                                        kTranscriptionModel, kAnswerSource});
+                                                        kTranscriptionModel, kTextSource});
     return trace;
 }
 
@@ -184,29 +184,29 @@ DictationProcessingRecord DictationProcessingRecord::recordingFallback(const QSt
 
 DictationProcessingRecord DictationProcessingRecord::recordingNoTextModel() const
 {
-    DictationProcessingRecord copy = *this;
-    if (copy.trace) {
-        copy.trace->selectedLocalModelID.reset();
-        copy.trace->cloudModelID.reset();
-    }
-    return copy;
+    return recordingTextSource(DictationProcessingTrace::kWrittenByRules);
 }
 
 DictationProcessingRecord DictationProcessingRecord::recordingTextModel(const TextModelRun& model) const
 {
-    DictationProcessingRecord copy = recordingNoTextModel();
+    DictationProcessingRecord copy = *this;
     if (copy.trace && !model.modelID.trimmed().isEmpty()) {
+        copy.trace->selectedLocalModelID.reset();
+        copy.trace->cloudModelID.reset();
+        copy.trace->textSource.reset();
         (model.onDevice ? copy.trace->selectedLocalModelID : copy.trace->cloudModelID) = model.modelID.trimmed();
-        copy.trace->answerSource.reset();
     }
     return copy;
 }
 
-DictationProcessingRecord DictationProcessingRecord::recordingAnswerSource(const QString& source) const
+DictationProcessingRecord DictationProcessingRecord::recordingTextSource(const QString& source) const
 {
-    DictationProcessingRecord copy = recordingNoTextModel();
-    if (copy.trace)
-        copy.trace->answerSource = source;
+    DictationProcessingRecord copy = *this;
+    if (copy.trace) {
+        copy.trace->selectedLocalModelID.reset();
+        copy.trace->cloudModelID.reset();
+        copy.trace->textSource = source;
+    }
     return copy;
 }
 
@@ -232,11 +232,12 @@ QString DictationProcessingRecord::traceReport(const QString& rawTranscript, con
         lines << QStringLiteral("Locale: ") + trace->transcriptionLanguage.value_or(QStringLiteral("auto"));
         lines << QStringLiteral("Local model: ") + trace->selectedLocalModelID.value_or(notUsed);
         lines << QStringLiteral("Cloud model: ") + trace->cloudModelID.value_or(notUsed);
-        if (trace->answerSource)
-            lines << QStringLiteral("Answered by: ")
-                    + (*trace->answerSource == DictationProcessingTrace::kAnsweredOnDevice       ? QStringLiteral("this computer, no model")
-                       : *trace->answerSource == DictationProcessingTrace::kAnsweredByWebService ? QStringLiteral("a web service, no model")
-                                                                                                 : *trace->answerSource);
+        if (trace->textSource)
+            lines << QStringLiteral("Text by: ")
+                    + (*trace->textSource == DictationProcessingTrace::kWrittenByRules         ? QStringLiteral("fixed rules, no model")
+                       : *trace->textSource == DictationProcessingTrace::kAnsweredOnDevice     ? QStringLiteral("this computer, no model")
+                       : *trace->textSource == DictationProcessingTrace::kAnsweredByWebService ? QStringLiteral("a web service, no model")
+                                                                                               : *trace->textSource);
         lines << QStringLiteral("Post-processing mode: ") + trace->postProcessingMode + dot + QStringLiteral("polish: ")
                 + trace->polishLevel + dot + QStringLiteral("dictionary: ") + trace->dictionaryMode;
         lines << QStringLiteral("Original audio: ") + trace->savedAudioFileName.value_or(QStringLiteral("not retained"));

@@ -3,8 +3,8 @@
 // while speech plays (alone for a dictation, with Control for an AI command), the loopback backend
 // hearing the words and answering the models' requests. The stored trace names the speech model
 // that transcribed, the language model whose answer the entry keeps exactly as its request named
-// it (none where no model touched the text), and, for an answer no model wrote, that it was worked
-// out on this computer.
+// it, and, where no model wrote the text, what did: the clean-up rules, or an answer worked out on
+// this computer.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -74,11 +74,13 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
         return !trace.contains(QStringLiteral("selectedLocalModelID")) && !trace.contains(QStringLiteral("cloudModelID"));
     };
 
-    // A short dictation no model touches: the trace names the speech model and no language model.
+    // A short dictation no model touches: the trace names the speech model, no language model, and
+    // the rules that made the text.
     const QString plain = QStringLiteral("The plumber comes on Tuesday.");
     ASSERT_TRUE(desktop.sayAsDictation(plain)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return newest().value(QStringLiteral("rawText")).toString() == plain; }, 60s)) << log();
     EXPECT_TRUE(namesNoModel(traceOf(newest()))) << dump();
+    EXPECT_EQ(traceOf(newest()).value(QStringLiteral("textSource")).toString(), QStringLiteral("rules")) << dump();
     EXPECT_FALSE(traceOf(newest()).value(QStringLiteral("transcriptionModelID")).toString().isEmpty()) << dump();
     EXPECT_EQ(newest().value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("backend")).toString(), QStringLiteral("cloud"));
 
@@ -126,7 +128,7 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.sayAsAiCommand(question)) << desktop.error().toStdString() << log();
         EXPECT_TRUE(entryFor(question, [&](const QJsonObject& trace) {
-            return namesNoModel(trace) && trace.value(QStringLiteral("answerSource")).toString() == QStringLiteral("device");
+            return namesNoModel(trace) && trace.value(QStringLiteral("textSource")).toString() == QStringLiteral("device");
         })) << question.toStdString() << "\n" << dump();
     }
     ASSERT_TRUE(desktop.stopPloxen());

@@ -117,7 +117,7 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
     // The selected local model and the cloud preset's model are in force, but neither has run.
     EXPECT_EQ(trace.selectedLocalModelID, std::nullopt);
     EXPECT_EQ(trace.cloudModelID, std::nullopt);
-    EXPECT_EQ(trace.answerSource, std::nullopt);
+    EXPECT_EQ(trace.textSource, std::nullopt);
     EXPECT_EQ(trace.postProcessingMode, QStringLiteral("quality"));
     EXPECT_EQ(trace.polishLevel, QStringLiteral("heavy"));
     EXPECT_EQ(trace.dictionaryMode, QStringLiteral("preserveExactOnly"));
@@ -133,7 +133,7 @@ TEST(DictationProcessingRecord, TheTraceNamesTheModelThatWroteTheTextAndNoOther)
 {
     auto selected = sampleTrace();
     selected.selectedLocalModelID = QStringLiteral("tuskel-trained/Kettrin");
-    selected.answerSource = DictationProcessingTrace::kAnsweredOnDevice;
+    selected.textSource = DictationProcessingTrace::kAnsweredOnDevice;
     const auto record = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = selected});
     const struct {
         const char* name;
@@ -143,15 +143,17 @@ TEST(DictationProcessingRecord, TheTraceNamesTheModelThatWroteTheTextAndNoOther)
         {"a cloud model", record.recordingTextModel({QStringLiteral("llama-3.3-70b-versatile"), false}), std::nullopt,
          QStringLiteral("llama-3.3-70b-versatile"), std::nullopt},
         {"the on-device model", record.recordingTextModel({QStringLiteral("qwen"), true}), QStringLiteral("qwen"), std::nullopt, std::nullopt},
-        {"no model", record.recordingNoTextModel(), std::nullopt, std::nullopt, DictationProcessingTrace::kAnsweredOnDevice},
-        {"a web service", record.recordingAnswerSource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
+        {"fixed rules", record.recordingNoTextModel(), std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"the clock", record.recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice), std::nullopt, std::nullopt,
+         DictationProcessingTrace::kAnsweredOnDevice},
+        {"a web service", record.recordingTextSource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
          DictationProcessingTrace::kAnsweredByWebService},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.updated.trace) << c.name;
         EXPECT_EQ(c.updated.trace->selectedLocalModelID, c.local) << c.name;
         EXPECT_EQ(c.updated.trace->cloudModelID, c.cloud) << c.name;
-        EXPECT_EQ(c.updated.trace->answerSource, c.answer) << c.name;
+        EXPECT_EQ(c.updated.trace->textSource, c.answer) << c.name;
         EXPECT_EQ(DictationProcessingRecord::fromJson(test::throughBytes(c.updated.toJson())), c.updated) << c.name;
     }
     // A record without a trace stays as it was.

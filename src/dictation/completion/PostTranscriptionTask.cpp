@@ -909,7 +909,7 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
                 const QString source = handOver->answerReadFromService ? DictationProcessingTrace::kAnsweredByWebService
                                                                        : DictationProcessingTrace::kAnsweredOnDevice;
                 ops.updateProcessingRecord(*request.historyEntryId,
-                                           [source](const DictationProcessingRecord& record) { return record.recordingAnswerSource(source); });
+                                           [source](const DictationProcessingRecord& record) { return record.recordingTextSource(source); });
             }
         }
     }

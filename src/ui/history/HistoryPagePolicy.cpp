@@ -127,16 +127,20 @@ QString traceLine(const HistoryEntry& entry)
     const bool heardHere = record.backend == toString(DictationProcessingBackend::local);
     const QString speech = trace.transcriptionModelID && !trace.transcriptionModelID->isEmpty() ? *trace.transcriptionModelID + where(heardHere)
                                                                                                 : record.backend;
-    QString text = QStringLiteral("no language model");
+    // Said only where the trace knows what wrote the text.
+    QString text;
     if (trace.selectedLocalModelID)
         text = *trace.selectedLocalModelID + where(true);
     else if (trace.cloudModelID)
         text = *trace.cloudModelID + where(false);
-    else if (trace.answerSource == DictationProcessingTrace::kAnsweredOnDevice)
+    else if (trace.textSource == DictationProcessingTrace::kWrittenByRules)
+        text = QStringLiteral("no language model");
+    else if (trace.textSource == DictationProcessingTrace::kAnsweredOnDevice)
         text = QStringLiteral("answered on this computer");
-    else if (trace.answerSource == DictationProcessingTrace::kAnsweredByWebService)
+    else if (trace.textSource == DictationProcessingTrace::kAnsweredByWebService)
         text = QStringLiteral("answered by a web service");
-    return head + QStringLiteral("speech: ") + speech + dot + QStringLiteral("text: ") + text;
+    const QString line = head + QStringLiteral("speech: ") + speech;
+    return text.isEmpty() ? line : line + dot + QStringLiteral("text: ") + text;
 }
 
 QString durationText(double seconds)

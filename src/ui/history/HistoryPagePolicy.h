@@ -49,8 +49,9 @@ QString normalizedForCopy(const QString& text);
 
 // "Trace: <route> · speech: <model> (cloud) · text: <what wrote it>": the speech model that
 // transcribed (else the record's backend), then the language model whose answer the text is, where
-// an answer no model wrote came from, or "no language model". Without a trace, "Trace: <route> ·
-// <backend>"; empty without a processing record.
+// an answer no model wrote came from, or "no language model" for fixed rules; the text part is left
+// out where the trace does not say. Without a trace, "Trace: <route> · <backend>"; empty without a
+// processing record.
 QString traceLine(const HistoryEntry& entry);
 
 // A meeting's duration as minutes and seconds, "%d:%02d" from the whole seconds (truncated);

@@ -400,21 +400,22 @@ TEST_F(PostTranscriptionTaskTest, TheCleanupsTraceNamesTheModelWhoseAnswerWasDel
 {
     const struct {
         const char* name;
-        QString source;
+        QString mode;
         std::optional<TextModelRun> model;
-        std::optional<QString> local, cloud;
+        std::optional<QString> local, cloud, source;
     } cases[] = {
         {"the cloud clean-up", QStringLiteral("short_cloud_llm"), TextModelRun{QStringLiteral("llama-3.3-70b-versatile"), false},
-         std::nullopt, QStringLiteral("llama-3.3-70b-versatile")},
+         std::nullopt, QStringLiteral("llama-3.3-70b-versatile"), std::nullopt},
         {"the on-device model", QStringLiteral("long_llm"), TextModelRun{QStringLiteral("tuskel-trained/Kettrin"), true},
-         QStringLiteral("tuskel-trained/Kettrin"), std::nullopt},
-        {"a timed-out clean-up", QStringLiteral("short_cloud_timeout"), std::nullopt, std::nullopt, std::nullopt},
+         QStringLiteral("tuskel-trained/Kettrin"), std::nullopt, std::nullopt},
+        {"a timed-out clean-up", QStringLiteral("short_cloud_timeout"), std::nullopt, std::nullopt, std::nullopt,
+         DictationProcessingTrace::kWrittenByRules},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VirtualTime localTime;
         PostTaskHarness local{localTime};
-        local.script(postTaskModelAnswer(kPostTaskModelText, c.source, std::nullopt, c.model));
+        local.script(postTaskModelAnswer(kPostTaskModelText, c.mode, std::nullopt, c.model));
         DictationProcessingTrace stored;
         stored.selectedLocalModelID = QStringLiteral("selected-local-model");
         stored.cloudModelID = QStringLiteral("preset-cloud-model");
@@ -429,6 +430,7 @@ TEST_F(PostTranscriptionTaskTest, TheCleanupsTraceNamesTheModelWhoseAnswerWasDel
         ASSERT_TRUE(local.record().trace);
         EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
         EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
     }
 }
 
@@ -1500,7 +1502,7 @@ TEST_F(PostTranscriptionTaskTest, AResearchAnswersTraceSaysWhatWroteIt)
         ASSERT_TRUE(local.record().trace);
         EXPECT_EQ(local.record().trace->selectedLocalModelID, std::nullopt);
         EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
-        EXPECT_EQ(local.record().trace->answerSource, c.source);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
     }
 }
 

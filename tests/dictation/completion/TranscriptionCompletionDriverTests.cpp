@@ -326,6 +326,7 @@ TEST(CompletionRoad, APlainDictationsTraceNamesWhatTranscribedItAndNoLanguageMod
             ASSERT_TRUE(trace);
             EXPECT_EQ(trace->selectedLocalModelID, std::nullopt);
             EXPECT_EQ(trace->cloudModelID, std::nullopt);
+            EXPECT_EQ(trace->textSource, DictationProcessingTrace::kWrittenByRules);
             EXPECT_EQ(trace->transcriptionProvider, onDevice ? QStringLiteral("sonvale-parakeet") : QStringLiteral("groq-cloud"));
             EXPECT_EQ(trace->transcriptionModelID, onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo"));
             EXPECT_EQ(entries[0].processingRecord->backend, onDevice ? QStringLiteral("local") : QStringLiteral("cloud"));

@@ -112,18 +112,21 @@ TEST(HistoryPagePolicy, TheTraceLineNamesWhatTranscribedAndWhatWroteTheText)
     heard.transcriptionModelID = QStringLiteral("whisper-large-v3-turbo");
     const auto record = DictationProcessingRecord::make({.route = DictationProcessingRoute::utilityIntent, .backend = QStringLiteral("cloud"),
                                                          .trace = heard});
+    // A trace that does not say what wrote the text says only what transcribed it.
+    EXPECT_EQ(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = record})),
+              QStringLiteral("Trace: utility_intent \u00B7 speech: whisper-large-v3-turbo (cloud)"));
     const QString head = QStringLiteral("Trace: utility_intent \u00B7 speech: whisper-large-v3-turbo (cloud) \u00B7 text: ");
     const struct {
         const char* name;
         DictationProcessingRecord record;
         QString text;
     } cases[] = {
-        {"no model touched it", record, QStringLiteral("no language model")},
+        {"fixed rules", record.recordingNoTextModel(), QStringLiteral("no language model")},
         {"a cloud model", record.recordingTextModel({QStringLiteral("llama-3.3-70b-versatile"), false}), QStringLiteral("llama-3.3-70b-versatile (cloud)")},
         {"the on-device model", record.recordingTextModel({QStringLiteral("tuskel-trained/Kettrin"), true}),
          QStringLiteral("tuskel-trained/Kettrin (on device)")},
-        {"the clock", record.recordingAnswerSource(DictationProcessingTrace::kAnsweredOnDevice), QStringLiteral("answered on this computer")},
-        {"the weather", record.recordingAnswerSource(DictationProcessingTrace::kAnsweredByWebService), QStringLiteral("answered by a web service")},
+        {"the clock", record.recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice), QStringLiteral("answered on this computer")},
+        {"the weather", record.recordingTextSource(DictationProcessingTrace::kAnsweredByWebService), QStringLiteral("answered by a web service")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = c.record})), head + c.text)
