@@ -327,7 +327,8 @@ const QSet<QString>& paddingCourtesyObjects()
 }
 
 // Words after which "for me" pads the command ("a timer for 10 minutes for me", "into French for
-// me", "delete the last word for me", "sum this up for me"); after others it may be the wording
+// me", "delete the last word for me", "sum this up for me", "add it to my calendar on Monday at
+// eleven for me"); after others it may be the wording
 // ("ask Anna to wait for me").
 bool paddingForMeFollows(const QString& word)
 {
@@ -340,7 +341,9 @@ bool paddingForMeFollows(const QString& word)
                               "yen", "franc", "francs", "bucks", "usd", "eur", "gbp", "english", "german", "french", "spanish",
                               "italian", "portuguese", "dutch", "japanese", "chinese", "korean", "russian", "arabic", "polish",
                               "turkish", "greek", "swedish", "norwegian", "danish", "word", "words", "sentence", "sentences", "bit",
-                              "paragraph", "line", "up"})
+                              "paragraph", "line", "up", "calendar", "monday", "tuesday", "wednesday", "thursday", "friday",
+                              "saturday", "sunday", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                              "eleven", "twelve"})
             set.insert(QString::fromLatin1(w));
         return set;
     }();

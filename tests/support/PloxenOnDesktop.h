@@ -43,6 +43,7 @@ namespace ploxen::test {
 
 class FakeModelHub;
 class ForeignKeyGrab;
+class KeyringPrompter;
 class ReservedLoopbackPorts;
 
 // What the desktop offers besides the X server, the window manager and the session bus; a fresh
@@ -165,6 +166,16 @@ public:
     // Before the launch: gnome-keyring offering the Secret Service on the private bus, with an
     // unlocked login keyring.
     bool startKeyring();
+    // The same where `unlocked` is false: the daemon starts as at a login that did not unlock it,
+    // so a login keyring made earlier in this home is locked, and with none there is no keyring
+    // yet (storing a secret asks the user to choose a password for a new one).
+    bool startKeyring(bool unlocked);
+    bool stopKeyring();
+    // The keyring's windows (unlock, new keyring) on this desktop, played by a prompter that
+    // counts them and keeps each open until the test closes it (support/KeyringPrompter.h): start
+    // it before the keyring is first asked for anything.
+    bool startKeyringPrompter();
+    KeyringPrompter* keyringPrompter() { return prompter_.get(); }
     // Before the launch: the loopback account backend, a Secret Service on the private bus (unless
     // `keyring` is false: a session with no keyring running), and "the browser" (which writes down
     // the address it was asked to open).
@@ -223,6 +234,9 @@ public:
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
     // while speech plays, the cloud hearing `heard`.
     bool sayWithChord(const QString& modifier, const QString& heard);
+    // Says `heard` as a plain dictation where the keyboard focus is now (a field of Ploxen's own
+    // windows the user clicked into), without bringing the target field to the front first.
+    bool sayAsDictationWhereFocused(const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
@@ -304,6 +318,7 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    bool sayWhereFocused(const QString& modifier, const QString& heard);
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 
@@ -338,6 +353,7 @@ private:
     std::unique_ptr<FakeModelHub> modelHub_;
     std::unique_ptr<ReservedLoopbackPorts> agentPorts_;
     QProcess keyring_;
+    std::unique_ptr<KeyringPrompter> prompter_;
     QProcess target_;
     QProcess terminal_;
     QProcess notice_;
