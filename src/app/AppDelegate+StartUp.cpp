@@ -545,7 +545,7 @@ void AppDelegate::handleLaunchIntroHidden()
     });
     if (state_.startupWarmupStatusActive && overlayWindow_->canPresentStartupWarmupStatus()
         && (services_.speech->isEffectiveProviderPreparing() || services_.localLLM->isSelectedModelPreparing())) {
-        overlayWindow_->showProcessingPill(QStringLiteral("Tuskel Loading"));
+        overlayWindow_->showProcessingPill(QStringLiteral("Ploxen Loading"));
         return;
     }
     overlayWindow_->resetToMini(false);
