@@ -91,7 +91,7 @@ const std::vector<TaxonomyRule>& taxonomyRules()
          "Draft a new document or written artifact.",
          {"Identify the requested format.", "Draft the content.", "Keep tone and constraints from the utterance."},
          {"Do not overwrite existing documents unless asked.", "Mark assumptions clearly."},
-         {"Draft a one page launch brief for Tuskel."}},
+         {"Draft a one page launch brief for Ploxen."}},
         {"queryIntegration", {"appIntegrations"}, {"ask", "query", "check", "look up", "show"}, integrations,
          "Read information from a connected app or service.",
          {"Identify the requested service.", "Query the relevant connected data.", "Summarize the result."},
@@ -852,7 +852,7 @@ std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command)
                           "rephrase"}))
         return std::nullopt;
     return fixedPlan("clipboard", {"desktopAutomation"}, QStringLiteral("Read the current clipboard text."),
-                     {"Read plain text from the clipboard through Tuskel's local API.",
+                     {"Read plain text from the clipboard through Ploxen's local API.",
                       "Return only the clipboard text and lightweight source metadata.", "Do not mutate the clipboard."},
                      {"Use the get_clipboard_text tool, not shell command fallback.",
                       "Do not use selected text, screenshots, OCR, or document text.",
@@ -876,7 +876,7 @@ std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& comman
                       "Do not capture screenshots, selected text, or document text."},
                      {"Use the get_active_application tool, not shell command fallback.",
                       "Do not read clipboard, screenshots, or document contents.",
-                      "If Tuskel is frontmost and no external app is known, fail honestly."},
+                      "If Ploxen is frontmost and no external app is known, fail honestly."},
                      {"What app am I in?", "Which app is active?", "What window is frontmost?"}, "get_active_application");
 }
 

@@ -71,7 +71,7 @@ const QSet<QString>& allowedOperations()
 QString systemPrompt()
 {
     return QStringLiteral(
-        "You are Tuskel's intent router. Classify the user's spoken request into ONE native operation and extract its parameters. "
+        "You are Ploxen's intent router. Classify the user's spoken request into ONE native operation and extract its parameters. "
         "Respond with ONLY a JSON object, no prose.\n"
         "\n"
         "Operations:\n"
