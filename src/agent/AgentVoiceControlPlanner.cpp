@@ -279,7 +279,7 @@ QStringList extractedPathHints(const QString& command)
 
 QStringList extractedAppHints(const QString& normalizedText)
 {
-    static const QStringList apps{"finder",   "safari",   "chrome",   "xcode",    "terminal", "notion",
+    static const QStringList apps{"finder",   "safari",   "chrome",   "firefox",  "xcode",    "terminal", "notion",
                                   "linear",   "slack",    "github",   "gmail",    "calendar", "notes",
                                   "reminders", "mail",    "messages", "music",    "maps",     "photos",
                                   "preview",  "pages",    "numbers",  "keynote",  "shortcuts", "contacts",
@@ -312,7 +312,7 @@ QStringList inferredTargetRoots(const QString& command)
     if (containsAny(n, {"whole mac", "entire mac", "macintosh hd"}))
         return {QStringLiteral("/")};
     if (containsAny(n, {"applications", "apps folder", "programme"}))
-        return {QStringLiteral("/Applications")};
+        return {QStringLiteral("/usr/share/applications"), QStringLiteral("~/.local/share/applications")};
     if (containsAny(n, {"desktop", "desdesktop", "schreibtisch"}))
         return {QStringLiteral("~/Desktop")};
     if (containsAny(n, {"downloads", "download folder"}))
@@ -910,7 +910,7 @@ std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& com
         {"Resolve the requested app by name.", QString::fromLatin1(step), "Report the verified app action."},
         {"Use the open_application tool, not shell command fallback.", "Do not edit, move, rename, or delete files.",
          "Do not write to external services."},
-        {"Open Safari.", "Switch to Safari.", "Launch Xcode.", "Reveal Xcode in Finder."}, operation);
+        {"Open Firefox.", "Switch to Firefox.", "Launch the terminal."}, operation);
     plan.apps = apps;
     return plan;
 }

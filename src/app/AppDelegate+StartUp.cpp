@@ -137,7 +137,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QCoreApplication::instance()->installEventFilter(this);
         debugKeyMonitorInstalled_ = true;
     }
-    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Cmd+Shift+D)"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Ctrl+Shift+D)"));
 
     services_.sound->setEnabled(settings_.soundEnabled());
     services_.sound->setSoundEffect(settings_.soundEffect());
