@@ -138,6 +138,8 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     // The exact place of the recording's own job wins over the one captured later.
     if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryTarget)
         s.capturedExternalDeliveryTarget = run.snapshot.dictationJob->deliveryTarget;
+    if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryWindow)
+        s.capturedExternalDeliveryWindow = run.snapshot.dictationJob->deliveryWindow;
     const std::optional<ExactTextReplacementTarget>& target = s.capturedExternalDeliveryTarget;
     const std::optional<RunningApplicationInfo> preferredApp =
         services_.delivery ? services_.delivery->preferredExternalAppForInjection() : s.capturedPreferredExternalAppForInjection;
