@@ -24,7 +24,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kOutsideWorkspace = QStringLiteral("The path is outside Tuskel's allowed workspace: ");
+const QString kOutsideWorkspace = QStringLiteral("The path is outside Ploxen's allowed workspace: ");
 
 QString workspaceModifiedAt(const QDateTime& modified)
 {

@@ -885,7 +885,7 @@ QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSu
         request = AssistantActionSuggestions::fallbackRequest(suggestion, prompt, ops_.reminderDue,
                                                               Date::fromDateTime(QDateTime::currentDateTimeUtc()));
     if (!request) {
-        reply.content = QStringLiteral("I could not map that quick action to a real Tuskel feature yet. Try the command directly.");
+        reply.content = QStringLiteral("I could not map that quick action to a real Ploxen feature yet. Try the command directly.");
         store_.appendAssistantMessage(reply);
         co_return reply.content;
     }

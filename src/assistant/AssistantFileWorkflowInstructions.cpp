@@ -337,7 +337,7 @@ QString presentTerminalCommands(AssistantMemoryStore& store, const QUuid& cardId
     lines += commands;
     lines.append(QStringLiteral("```"));
     if (supportsAutomaticConfirmation(context.card))
-        lines << QString() << QStringLiteral("If you want the whole workflow handled inside Tuskel, use Do It Automatically.");
+        lines << QString() << QStringLiteral("If you want the whole workflow handled inside Ploxen, use Do It Automatically.");
     return post(store, context.card, QStringLiteral("Terminal follow-up"), lines.join(QLatin1Char('\n')), true);
 }
 

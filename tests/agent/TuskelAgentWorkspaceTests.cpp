@@ -81,7 +81,7 @@ TEST_F(AgentWorkspaceTest, LooselyWrittenPathsResolveAndWritesStayInTheirRoots)
         const auto resolved = workspace.resolvePath(c.path, c.access);
         if (c.expected.isEmpty()) {
             ASSERT_FALSE(resolved) << c.path.toStdString();
-            EXPECT_TRUE(resolved.error().startsWith("The path is outside Tuskel's allowed workspace: /")) << resolved.error().toStdString();
+            EXPECT_TRUE(resolved.error().startsWith("The path is outside Ploxen's allowed workspace: /")) << resolved.error().toStdString();
         } else {
             ASSERT_TRUE(resolved) << c.path.toStdString() << ": " << resolved.error().toStdString();
             EXPECT_EQ(resolved.value().resolved, c.expected) << c.path.toStdString();
@@ -89,7 +89,7 @@ TEST_F(AgentWorkspaceTest, LooselyWrittenPathsResolveAndWritesStayInTheirRoots)
     }
     const auto climbed = workspace.createFolder(QStringLiteral("../../../../../x"));
     ASSERT_FALSE(climbed);
-    EXPECT_EQ(climbed.error(), "The path is outside Tuskel's allowed workspace: " + QFileInfo(base.path()).canonicalFilePath() + "/x");
+    EXPECT_EQ(climbed.error(), "The path is outside Ploxen's allowed workspace: " + QFileInfo(base.path()).canonicalFilePath() + "/x");
 }
 
 TEST_F(AgentWorkspaceTest, AListingKeepsTheFirstFiveHundredSortedByNameWithItsSummary)

@@ -190,7 +190,7 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
         {"a cancelled command leaves the cycle to its owner", Presenter::Receipt::cancelled(), true, {}},
         // The presenter's hint showed the message: the pill rests without showing it again.
         {"a message shown already ends the cycle without it",
-         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Tuskel Agent is not available on this system yet."),
+         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Ploxen Agent is not available on this system yet."),
                                                                 QStringLiteral("agentCommand_notReady"), true}},
          true, {QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
         {"a message not shown yet ends the cycle with it",
