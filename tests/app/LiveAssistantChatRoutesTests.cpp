@@ -158,7 +158,8 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
 
     QStringList wrong;
     for (const EverydayFileRequests::Wording& wording :
-         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()) {
+         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()
+             + EverydayFileRequests::contentRequests()) {
         if (const QString went = road(wording.text); went != QLatin1String("agent with files"))
             wrong << went + QStringLiteral(": ") + wording.told();
     }
