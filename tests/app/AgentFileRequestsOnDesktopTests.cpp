@@ -484,3 +484,67 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// A Downloads and a Documents folder the user makes after Ploxen started are the user's folders
+// as any: typed in the chat, a move out of the one into the other waits for the click and is then
+// made. A change the application cannot make when the click comes (its folder gone meanwhile) is
+// refused in words, with nothing changed.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_FALSE(home.exists(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    // Made now, with Ploxen running: the folders, and a file in Downloads.
+    ASSERT_FALSE(home.exists(QStringLiteral("Downloads"))) << "made by the launch";
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const auto moveCardShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); };
+
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("could you move report.txt from my downloads into my documents folder")))
+        << desktop.error().toStdString() << chat.log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt")))) << "moved before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestShownTexts(socket).count(QStringLiteral("Files moved")) == 1; }, 30s))
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("allowed workspace"))) << chat.shown().toStdString();
+
+    // Back into Downloads: the card waits; meanwhile the user takes the Downloads folder away.
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Documents/report.txt"), QStringLiteral("~/Downloads/report.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm, actually put it back in downloads"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    ASSERT_TRUE(home.rmdir(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    // Its receipt says nothing moved, and why, in words.
+    const QString refusal = QStringLiteral("\u2022 The folder does not exist: ") + root + QStringLiteral("/Downloads");
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestShownTexts(socket).contains(refusal); }, 60s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_EQ(fileRequestShownTexts(socket).count(QStringLiteral("No files moved")), 1) << chat.shown().toStdString();
+    for (const char* raw : {"{\"", "\"error\"", "allowed workspace"})
+        EXPECT_FALSE(chat.shown().contains(QString::fromLatin1(raw))) << raw << "\n" << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
