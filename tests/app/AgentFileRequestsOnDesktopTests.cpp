@@ -14,6 +14,7 @@
 // its button; then the disk changes and the reply says what was done. A listing of Documents
 // names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
+#include "agent/AgentCommandCoordinator.h"
 #include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -546,5 +547,39 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheSt
     for (const char* raw : {"{\"", "\"error\"", "allowed workspace"})
         EXPECT_FALSE(chat.shown().contains(QString::fromLatin1(raw))) << raw << "\n" << chat.shown().toStdString();
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, a request to delete files is answered as the spoken agent command answers
+// it: deleting files is not offered. No run is started that would fail to reach the files, and
+// nothing is deleted.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/Screenshot 2026-12-01.png")), "png one"));
+    const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    const QString refusal = AgentCommandCoordinator::unsupportedDestructiveMessage();
+    const auto said = [&] { return desktop.ownElementNames(kFileRequestTexts).count(refusal); };
+    ASSERT_TRUE(chat.type(QStringLiteral("um, could you delete the old screenshots in my downloads for me?")))
+        << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return said() == 1; }, 60s))
+        << desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')).toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    ASSERT_TRUE(chat.type(QStringLiteral("trash report.txt please"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return said() == 2; }, 60s))
+        << desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')).toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("could not get to your files"))) << chat.shown().toStdString();
+    // No model was asked, and the files are as they were.
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << chat.log();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
     ASSERT_TRUE(desktop.stopPloxen());
 }
