@@ -583,3 +583,63 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenComman
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// Typed in the chat, a look at the user's files (a folder's listing, a search) answers with the
+// files and offers "Terminal commands"; the user's click on it, after reading the answer, posts the
+// commands that look the same way: the folder's listing and the files where they lie, never an
+// empty block and never a move.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWhatItShowed)
+{
+    struct Look {
+        const char* typed;
+        QByteArray turn;
+        const char* answer;
+        QStringList commands;  // below the home, which the test puts in front
+    };
+    const QList<Look> looks{
+        {"which files do I have in my downloads right now?", toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Downloads")}}),
+         "Your Downloads folder holds two files.",
+         {QStringLiteral("ls -la -- '%1/Downloads'"), QStringLiteral("'%1/Downloads/ferry timetable.pdf'"),
+          QStringLiteral("'%1/Downloads/report.txt'")}},
+        {"where is my ferry timetable pdf?", toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("ferry")}}),
+         "It is in your Downloads folder.", {QStringLiteral("ls -l -- '%1/Downloads/ferry timetable.pdf'")}},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.typed);
+        test::PloxenOnDesktop desktop;
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        if (!test::hasAgentRuntimeTools())
+            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+        const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+        ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+        const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/ferry timetable.pdf")), "%PDF-1.4 ferry"));
+        const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+        desktop.backend().setChatReplies({look.turn, answerTurn(QString::fromLatin1(look.answer))});
+        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+        const ChatFileChat chat{desktop, socket};
+        ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+        ASSERT_TRUE(chat.type(QString::fromLatin1(look.typed))) << desktop.error().toStdString() << chat.log();
+        // The first agent turn provisions the runtime with npm and starts it.
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Terminal commands")).has_value(); }, 240s))
+            << chat.shown().toStdString() << "\n" << chat.log();
+        test::pauseFor(kReadingTime);
+        const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+        ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Terminal commands")))
+            << desktop.error().toStdString() << chat.log();
+        const QString root = QFileInfo(home.path()).canonicalFilePath();
+        ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Here are terminal commands")); }, 30s))
+            << shownOverAtSpi().toStdString() << "\n" << chat.log();
+        const QString answer = shownOverAtSpi();
+        for (const QString& command : look.commands)
+            EXPECT_TRUE(answer.contains(command.arg(root))) << command.arg(root).toStdString() << "\n" << answer.toStdString();
+        for (const char* untrue : {"mv -- ", "mkdir", "cp -R"})
+            EXPECT_FALSE(answer.contains(QString::fromLatin1(untrue))) << untrue << "\n" << answer.toStdString();
+        // Nothing was run: the files are as they were.
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
+        ASSERT_TRUE(desktop.stopPloxen());
+    }
+}
