@@ -643,3 +643,46 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
         ASSERT_TRUE(desktop.stopPloxen());
     }
 }
+
+// Typed in the chat, a question about what the user's files say reaches the agent with the file
+// tools, not the chat model: the runtime's loop looks in Documents, reads the file, and the answer
+// it gives from the file's own words is what the chat shows.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
+    const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                      answerTurn(answer)});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    ASSERT_TRUE(chat.type(QStringLiteral("hey, which of my files mentions the crane?"))) << desktop.error().toStdString() << chat.log();
+    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
+        << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    // The file's own words went to the model the runtime asked, with the file tools it was given.
+    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    ASSERT_EQ(turns.size(), 3) << chat.log();
+    EXPECT_TRUE(turns.first().body.contains("read_file")) << turns.first().body.toStdString();
+    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << turns.last().body.toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(shownOverAtSpi().contains(answer)) << shownOverAtSpi().toStdString();
+    for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
+        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    // A look changes nothing.
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
