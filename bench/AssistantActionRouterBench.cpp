@@ -4,15 +4,27 @@
 // that reaches the patterns (longer text skips them), and one a little shorter. A pattern that
 // reaches the regex time limit is an error: a time-out counts as no match, so the route would
 // depend on the machine's speed.
+//
+// The command texts every detector reads (the padding normaliser's and the agent's request text)
+// are read once per request, and their cost must grow no faster than the text: the padding read
+// over texts made of nothing but padding ("um, um, ...", a command followed by "please" after
+// "please", "could you please" over and over, all of them mixed), from a spoken command's length
+// to 100,000 characters, is shown per character at each size, so that a cost growing faster than
+// the text shows as a per-character figure that grows with it. Budget: under 1 microsecond a
+// character at every size, and no regex time-out.
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"
+#include "text/CommandPaddingNormalizer.h"
 
 #include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 using namespace ploxen;
 
@@ -28,7 +40,72 @@ QString adversarialLine(qsizetype characters, const QString& opening)
     return text.left(characters);
 }
 
+// A text of `characters` made of padding around a short command; the command's number differs in
+// each `variant`, so that no reading reuses what it kept of the text it read last.
+QString paddedCommand(qsizetype characters, int shape, int variant)
+{
+    const QString command = QStringLiteral("set a timer for %1 minutes").arg(variant + 1);
+    const auto repeated = [](const QString& unit, qsizetype room) {
+        QString text;
+        while (text.size() + unit.size() <= room)
+            text += unit;
+        return text;
+    };
+    const qsizetype room = std::max<qsizetype>(0, characters - command.size());
+    switch (shape) {
+    case 0: return repeated(QStringLiteral("um, "), room) + command;
+    case 1: return command + repeated(QStringLiteral(" please"), room);
+    case 2: return command + repeated(QStringLiteral(" please"), room - 4) + QStringLiteral(" now");
+    case 3: return repeated(QStringLiteral("could you please "), room) + command;
+    default: {
+        const QString opening = repeated(QStringLiteral("um, could you please, uh, "), room / 2);
+        return opening + command + repeated(QStringLiteral(", please thanks for me"), room - opening.size());
+    }
+    }
+}
+
+const char* const kPaddingShapes[] = {"um", "trailing_please", "please_then_a_word", "could_you_please", "mixed"};
+
+void readPadding(benchmark::State& state, const std::function<QString(const QString&)>& read)
+{
+    const qsizetype characters = state.range(0);
+    const int shape = int(state.range(1));
+    QStringList texts;
+    for (int variant = 0; variant < 16; ++variant)
+        texts << paddedCommand(characters, shape, variant);
+    routerRegexTimeouts = 0;
+    qsizetype next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read(texts[next++ % texts.size()]));
+    state.SetLabel(kPaddingShapes[shape]);
+    state.counters["chars"] = double(texts.first().size());
+    state.counters["perChar"] = benchmark::Counter(double(texts.first().size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["regexTimeouts"] = routerRegexTimeouts.load();
+    if (routerRegexTimeouts.load() > 0)
+        state.SkipWithError("a pattern reached the regex time limit");
+}
+
+void paddingSizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (int shape = 0; shape < int(std::size(kPaddingShapes)); ++shape) {
+        for (const qsizetype characters : {150, 300, 600, 2'400, 10'000, 100'000})
+            benchmark->Args({characters, shape});
+    }
+}
+
 }  // namespace
+
+static void PaddingNormalizerCommandText(benchmark::State& state)
+{
+    readPadding(state, [](const QString& text) { return CommandPaddingNormalizer::commandText(text); });
+}
+BENCHMARK(PaddingNormalizerCommandText)->Apply(paddingSizes)->Unit(benchmark::kMicrosecond);
+
+static void AgentRequestCommandText(benchmark::State& state)
+{
+    readPadding(state, [](const QString& text) { return AgentRequestRouting::commandText(text); });
+}
+BENCHMARK(AgentRequestCommandText)->Apply(paddingSizes)->Unit(benchmark::kMicrosecond);
 
 static void TypicalLine(benchmark::State& state)
 {

@@ -25,9 +25,10 @@ QString AgentProcessManager::headline(RuntimeIssue issue)
     return {};
 }
 
-QString AgentProcessManager::issueText(RuntimeIssue issue, const std::optional<QString>& lastError)
+QString AgentProcessManager::issueText(RuntimeIssue issue, const std::optional<QString>& lastError, bool afterRunning)
 {
-    if (issue == RuntimeIssue::launchFailed && lastError && !lastError->trimmed().isEmpty())
+    const bool ownText = issue == RuntimeIssue::launchFailed || (issue == RuntimeIssue::healthTimeout && afterRunning);
+    if (ownText && lastError && !lastError->trimmed().isEmpty())
         return *lastError;
     return headline(issue);
 }

@@ -39,8 +39,10 @@ public:
     static QString headline(RuntimeIssue issue);
     // What the user reads for the current issue: for a launch failure the failure's own text
     // when there is one (the launch error, the exit of a runtime that ran, a changed
-    // configuration), which the generic headline would misstate; otherwise the headline.
-    static QString issueText(RuntimeIssue issue, const std::optional<QString>& lastError);
+    // configuration), which the generic headline would misstate; the same for a health time-out
+    // of a runtime that had answered (`afterRunning`), which did pass its health check; otherwise
+    // the headline.
+    static QString issueText(RuntimeIssue issue, const std::optional<QString>& lastError, bool afterRunning = false);
     static QString recoveryHint(RuntimeIssue issue);
     static const QString localRuntimeDisabledMessage;
 
@@ -60,6 +62,9 @@ public:
         bool isOperational = false;
         std::optional<RuntimeIssue> runtimeIssue;
         std::optional<QString> lastError;
+        // The failure ended a runtime that had run and answered (it was killed, crashed or
+        // stopped answering), not a start.
+        bool failedAfterRunning = false;
         // The names of the tools the runtime last reported available; none before a report and
         // while the agent or the local runtime is off.
         std::optional<QStringList> loadedTools;

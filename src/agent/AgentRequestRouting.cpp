@@ -115,16 +115,96 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
         || containsAnyOf(folded, {"on my computer", "on this computer", "in downloads", "in documents", "on the desktop"});
 }
 
+// The courtesies people open a command with, one after the other ("could you please", "I'd like
+// you to", "tell me" before a question), and the padding the router's normaliser takes off after
+// each. Each is read in a window at the start of what is left, widened when the courtesy reaches
+// near its end (or to be sure of a miss), so that the whole costs what the text is long.
+QString routingWithoutLeadingCourtesies(const QString& command)
+{
+    // "tell me" and "know" only before the question they carry ("tell me a joke" is the request
+    // itself).
+    static const Regex leading(QStringLiteral(
+        R"((?i)^(?:(?:can|could|would|will)\s+you(?:\s+please)?|(?:i\s+want|i'd\s+like|i\s+would\s+like|i\s+need)(?:\s+you)?\s+to|)"
+        R"((?:tell\s+me|let\s+me\s+know|know)(?=\s+(?:what|which|where|whether|if|is|are|do|does|did|how|when|who|any)\b))\s+)"));
+    constexpr qsizetype kWindow = 256;
+    constexpr qsizetype kMargin = 96;
+    qsizetype at = 0;
+    qsizetype window = kWindow;
+    while (at < command.size()) {
+        // The window ends before a blank, so that no word is cut in two.
+        qsizetype end = std::min(command.size(), at + window);
+        while (end < command.size() && !command.at(end).isSpace())
+            ++end;
+        const bool whole = end >= command.size();
+        const QString head = command.mid(at, end - at);
+        const std::optional<RegexMatch> match = leading.firstMatch(head);
+        if (!match) {
+            if (whole || window > kWindow)
+                break;
+            window *= 2;
+            continue;
+        }
+        // The router's normaliser only takes words off the start and trims, so what it leaves of
+        // the window ends where the window's words end.
+        const QString rest = AssistantActionRouter::normalizedActionInput(head.mid(match->end()));
+        qsizetype wordsEnd = head.size();
+        while (wordsEnd > 0 && head.at(wordsEnd - 1).isSpace())
+            --wordsEnd;
+        const qsizetype taken = wordsEnd - rest.size();
+        if (!whole && taken > head.size() - kMargin) {
+            window *= 2;
+            continue;
+        }
+        at += taken;
+        window = kWindow;
+    }
+    return at == 0 ? command : command.mid(at);
+}
+
+// The marks and courtesies that close a command ("?", "for me", "please", "thanks", "thank you"),
+// read back from the end one word at a time; a courtesy the command carries is its own.
+QString routingWithoutTrailingCourtesies(const QString& command)
+{
+    static const QString marks = QStringLiteral("?!.,;:");
+    const auto isMark = [](QChar c) { return c.isSpace() || marks.contains(c); };
+    qsizetype end = command.size();
+    for (;;) {
+        while (end > 0 && isMark(command.at(end - 1)))
+            --end;
+        // The last word, and the one before it when only blanks stand between them.
+        qsizetype lastStart = end;
+        while (lastStart > 0 && !isMark(command.at(lastStart - 1)))
+            --lastStart;
+        const QString last = command.mid(lastStart, end - lastStart).toLower();
+        qsizetype start = -1;
+        if (last == QLatin1String("please") || last == QLatin1String("thanks")) {
+            start = lastStart;
+        } else if (last == QLatin1String("me") || last == QLatin1String("you")) {
+            qsizetype gap = lastStart;
+            while (gap > 0 && command.at(gap - 1).isSpace())
+                --gap;
+            qsizetype firstStart = gap;
+            while (firstStart > 0 && !isMark(command.at(firstStart - 1)))
+                --firstStart;
+            const QString first = command.mid(firstStart, gap - firstStart).toLower();
+            if (gap < lastStart && first == (last == QLatin1String("me") ? QLatin1String("for") : QLatin1String("thank")))
+                start = firstStart;
+        }
+        // A courtesy stands after a blank, and stays where it is what the command carries ("text
+        // Anna thanks").
+        if (start <= 0 || !command.at(start - 1).isSpace())
+            break;
+        if (last != QLatin1String("me") && CommandPaddingNormalizer::carriesCourtesy(command, start))
+            break;
+        end = start;
+    }
+    return end == command.size() ? command : command.left(end);
+}
+
 }  // namespace
 
 QString commandText(const QString& text)
 {
-    // A courtesy before the command; "tell me" and "know" only before the question they carry
-    // ("tell me a joke" is the request itself).
-    static const Regex leading(QStringLiteral(
-        R"((?i)^(?:(?:can|could|would|will)\s+you(?:\s+please)?|(?:i\s+want|i'd\s+like|i\s+would\s+like|i\s+need)(?:\s+you)?\s+to|)"
-        R"((?:tell\s+me|let\s+me\s+know|know)(?=\s+(?:what|which|where|whether|if|is|are|do|does|did|how|when|who|any)\b))\s+)"));
-    static const Regex trailing(QStringLiteral(R"((?i)(?:[\s?!.,;:]+|\s+(?:for\s+me|please|thanks|thank\s+you))+$)"));
     static const Regex whatIs(QStringLiteral(R"((?i)\bwhat\s+is\b)"));
     static const Regex spaces(QStringLiteral(R"(\s+)"));
     // One routing reads the same request many times over; the padding is taken off once (the last
@@ -142,13 +222,7 @@ QString commandText(const QString& text)
     // taken-back start, courtesies, fillers inside), then the router's own lead-ins and the
     // courtesies around a question.
     QString command = AssistantActionRouter::normalizedActionInput(CommandPaddingNormalizer::commandText(text));
-    for (;;) {
-        const QString unwrapped = AssistantActionRouter::normalizedActionInput(leading.replaceFirst(command, QString()));
-        if (unwrapped == command)
-            break;
-        command = unwrapped;
-    }
-    command = trailing.replace(command, QString());
+    command = routingWithoutTrailingCourtesies(routingWithoutLeadingCourtesies(command));
     command = whatIs.replace(command, QStringLiteral("what's"));
     command = spaces.replace(command, QStringLiteral(" ")).trimmed();
     if (recent.size() >= 8)

@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -214,6 +215,14 @@ bool ProcessHandle::signal(int signalNumber) const
 bool ProcessHandle::isAlive() const
 {
     return fd_ >= 0 && syscall(SYS_pidfd_send_signal, fd_, 0, nullptr, 0) == 0;
+}
+
+bool ProcessHandle::hasExited() const
+{
+    if (fd_ < 0)
+        return true;
+    pollfd entry{fd_, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace ploxen::AgentRuntimeProcesses

@@ -65,6 +65,10 @@ public:
     // Sends `signal` to the process and, while it lives, to its process group when it leads one.
     bool signal(int signal) const;
     bool isAlive() const;
+    // The process has ended (a zombie not yet reaped counts as ended: its sockets are closed).
+    bool hasExited() const;
+    // The pidfd, readable once the process ended; -1 when none is held.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -2,7 +2,9 @@
 
 #include "agent/TuskelFolderResolver.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
+#include "text/TextTools.h"
 
 #include <QHash>
 #include <QList>
@@ -187,6 +189,30 @@ QString cleanedWith(const QList<Regex>& patterns, const QString& command)
     for (const Regex& pattern : patterns)
         text = pattern.replace(text, QStringLiteral(" "));
     return trimmedSpaceAndPunctuation(text.simplified());
+}
+
+// A file asked for by what it is about ("the document about the boat trip", "my notes on the
+// kitchen", "files regarding the claim"): the name words are the topic. The words that join the
+// kind to it go, and so do a pointer or a kind no file name holds ("that", "notes"); a file type
+// ("pdf", "document") stays, as the search reads its extensions from it.
+QString withoutTopicConnector(const QString& query)
+{
+    static const Regex connector(QStringLiteral(
+        R"((?i)^(.*?)\s*\b(?:about|regarding|concerning|re|on|(?:related|relating)\s+to|(?:having\s+)?to\s+do\s+with|on\s+the\s+subject\s+of)\s+(\S.*)$)"));
+    static const Regex pointers(QStringLiteral(
+        R"((?i)\b(?:that|this|those|these|a|an|any|some|all|my|the|our|one|ones|note|notes|stuff|things?|anything|something|everything|info|information|details)\b)"));
+    const std::optional<RegexMatch> match = connector.firstMatch(query);
+    // Only where the words before it name the kind of thing asked for, or nothing at all: "the
+    // lecture on Friday" keeps its "on".
+    if (!match)
+        return query;
+    const QString kind = match->captured(1);
+    static const Regex kindWords(QStringLiteral(
+        R"((?i)^(?:(?:that|this|those|these|a|an|any|some|all|my|the|one|ones|note|notes|stuff|things?|anything|something|everything|info|information|details|files?|folders?|documents?|docs?|pdfs?|spreadsheets?|presentations?|slides|photos?|pictures?|images?|screenshots?|recordings?|emails?|letters?|reports?)\s*)*$)"));
+    if (!kindWords.matches(kind))
+        return query;
+    const QString kept = pointers.replace(kind, QStringLiteral(" ")).simplified();
+    return trimmedSpaceAndPunctuation((kept + QLatin1Char(' ') + match->captured(2)).simplified());
 }
 
 QList<Regex> compiled(std::initializer_list<const char*> patterns)
@@ -410,7 +436,7 @@ QString cleanedLocalFileSearchQuery(const QString& command)
         R"((?i)\bplease\b)", R"((?i)\bfor\s+me\b)", R"((?i)\b(?:on|in)\s+(?:my\s+)?desdesktop\b)",
         R"((?i)\bdesdesktop\b)",
     });
-    return cleanedWith(patterns, command);
+    return withoutTopicConnector(cleanedWith(patterns, command));
 }
 
 QString cleanedPassiveLocalFileSearchQuery(const QString& command)
@@ -423,7 +449,7 @@ QString cleanedPassiveLocalFileSearchQuery(const QString& command)
         R"((?i)\bsomething like\b)", R"((?i)\bplease\b)", R"((?i)\bbitte\b)",
         R"((?i)\b(?:on|in)\s+(?:my\s+)?desdesktop\b)", R"((?i)\bdesdesktop\b)",
     });
-    return cleanedWith(patterns, command);
+    return withoutTopicConnector(cleanedWith(patterns, command));
 }
 
 bool isExplicitSelectedFinderItemReference(const QString& n)
@@ -629,14 +655,26 @@ bool startsWithAny(const QString& n, std::initializer_list<const char*> prefixes
 
 const QString kConfirmationRequired = QStringLiteral("confirmation required");
 
-// The title of a reminder or note: a quoted name, else what is left once the command words are
-// taken out.
+// The command without the "please"s said to us; one that is the user's words stays ("remind me to
+// say please to Tom").
+QString withoutAskingPlease(const QString& command)
+{
+    static const Regex please(QStringLiteral(R"((?i)\bplease\b)"));
+    return TextTools::replaceEachMatch(please, command, [&command](const RegexMatch& match) -> std::optional<QString> {
+        if (CommandPaddingNormalizer::carriesCourtesy(command, match.start()))
+            return std::nullopt;
+        return QStringLiteral(" ");
+    });
+}
+
+// The title of a reminder or note: a quoted name, else what is left once the command words and the
+// "please"s said to us are taken out.
 std::optional<QString> titleAfterRemoving(const QString& command, const QList<Regex>& commandWords)
 {
     const QStringList quoted = extractedQuotedEntities(command);
     if (!quoted.isEmpty() && !quoted.first().trimmed().isEmpty())
         return quoted.first().trimmed();
-    const QString title = cleanedWith(commandWords, command);
+    const QString title = cleanedWith(commandWords, withoutAskingPlease(command));
     return title.isEmpty() ? std::nullopt : std::optional<QString>(title);
 }
 
@@ -690,7 +728,7 @@ std::optional<QString> runShortcutName(const QString& command)
 std::optional<QString> reminderTitle(const QString& command)
 {
     static const QList<Regex> words = compiled({
-        R"((?i)\bplease\b)", R"((?i)\bremind me(?:\s+to)?\b)", R"((?i)\bset (?:a )?reminder(?:\s+to)?\b)",
+        R"((?i)\bremind me(?:\s+to)?\b)", R"((?i)\bset (?:a )?reminder(?:\s+to)?\b)",
         R"((?i)\bcreate (?:a )?reminder(?:\s+to)?\b)", R"((?i)\bremember to\b)",
         R"((?i)\bin\s+\d+\s*(?:second|seconds|minute|minutes|min|hour|hours|hr|hrs)\b)",
     });
@@ -700,7 +738,7 @@ std::optional<QString> reminderTitle(const QString& command)
 std::optional<QString> noteTitle(const QString& command)
 {
     static const QList<Regex> words = compiled({
-        R"((?i)\bplease\b)", R"((?i)\b(create|make|new|write|save)\s+(?:a\s+)?note(?:\s+(?:called|named|about|for))?\b)",
+        R"((?i)\b(create|make|new|write|save)\s+(?:a\s+)?note(?:\s+(?:called|named|about|for))?\b)",
     });
     return titleAfterRemoving(command, words);
 }
@@ -1278,7 +1316,7 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
         R"((?i)\b(?:all\s+)?my\b)", R"((?i)\bthe\b)", R"((?i)\bour\b)", R"((?i)\bfor me\b)", R"((?i)\bplease\b)", R"((?i)\bfiles?\b)",
         R"((?i)\b(?:on|in|from)\s+(?:my\s+|the\s+)?(?:desktop|downloads|documents|computer|laptop|mac)(?:\s+folder)?\b)",
     });
-    const QString query = cleanedWith(fillers, command);
+    const QString query = withoutTopicConnector(cleanedWith(fillers, command));
     if (query.isEmpty())
         return std::nullopt;
     AgentVoiceControlPlan plan = localFileSearchPlan();

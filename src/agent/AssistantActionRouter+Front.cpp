@@ -457,7 +457,7 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
         return makeRequest(I::createNote, QStringLiteral("Create checklist note"), QStringLiteral("Save checklist draft in Notes"),
                            {{QStringLiteral("text"), normalized}});
 
-    if (std::optional<AssistantActionRequest> calendar = parseCalendarTaskRequest(normalized, calendarWritable))
+    if (std::optional<AssistantActionRequest> calendar = parseCalendarTaskRequest(normalized, calendarWritable, services))
         return calendar;
     if (std::optional<AssistantActionRequest> reminder = parseReminderRequest(normalized, services))
         return reminder;

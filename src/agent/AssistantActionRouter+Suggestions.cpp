@@ -41,6 +41,21 @@ AssistantActionSuggestion chip(AssistantActionSuggestionType type, const char* t
     return suggestion;
 }
 
+// The command a Create Event chip puts in the composer: the event as the user asked for it, in
+// their words with the time they said ("create calendar task lunch with Anna tomorrow at noon");
+// else the subject of the query, starting in an hour unless it names a time of its own.
+QString calendarEventPrompt(const QString& query, const QString& subject, const AssistantActionRouter::RoutingServices& services)
+{
+    const QString prefix = QStringLiteral("create calendar task ");
+    const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    if (services.detectCalendarEvent) {
+        if (const auto asked = services.detectCalendarEvent(query, now); asked && !asked->words.isEmpty())
+            return prefix + asked->words;
+    }
+    const bool namesTime = services.readEventWords && services.readEventWords(subject, now).start.has_value();
+    return prefix + subject + (namesTime ? QString() : QStringLiteral(" in 60 minutes"));
+}
+
 }  // namespace
 
 // The subjects are those of the research suggestions, so a chip and a research run agree on them.
@@ -73,7 +88,7 @@ QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(con
     using M = AssistantActionExecutionMode;
     const QString lowered = query.toLower();
     const QString subject = conciseSuggestionSubject(query, sourceRefs);
-    const QString event = QStringLiteral("create calendar task ") + subject + QStringLiteral(" in 60 minutes");
+    const QString event = calendarEventPrompt(query, subject, services);
     const QString task = QStringLiteral("create task ") + subject;
     const QString note = QStringLiteral("note: ") + subject;
     const bool research = mentionsResearch(lowered, services);

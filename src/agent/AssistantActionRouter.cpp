@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -34,31 +35,21 @@ void logRouter(const QString& emoji, const QString& text)
 // reaches a date computation.
 constexpr qint64 kMaximumCalendarMinutes = 10LL * 366 * 24 * 60;
 
-// "<count> minute(s)/hour(s)" of `pattern`'s groups 1 and 2 in minutes; none for a count that is not
-// a whole number above 0 or that is too large to be meant.
-std::optional<qint64> calendarMinutes(const Regex& pattern, const QString& lowered)
+// The start of a calendar request: an internet date-time in UTC ("2027-01-07T11:00:00Z").
+QString calendarStartText(Date start)
 {
-    const std::optional<RegexMatch> match = pattern.firstMatch(lowered);
-    if (!match || !match->hasGroup(1) || !match->hasGroup(2))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 count = match->captured(1).toLongLong(&ok);
-    if (!ok || count <= 0 || count > kMaximumCalendarMinutes)
-        return std::nullopt;
-    const qint64 minutes = match->captured(2).startsWith(QLatin1String("hour")) ? count * 60 : count;
-    return minutes <= kMaximumCalendarMinutes ? std::optional(minutes) : std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(start.unixSeconds())), Qt::UTC).toString(Qt::ISODate);
 }
 
-const Regex& calendarOffsetPattern()
+std::optional<Date> calendarStartOf(const QString& text)
 {
-    static const Regex pattern(QStringLiteral(R"((?i)\bin\s+(\d+)\s*(minute|minutes|hour|hours)\b)"));
-    return pattern;
-}
-
-const Regex& calendarDurationPattern()
-{
-    static const Regex pattern(QStringLiteral(R"((?i)\bfor\s+(\d+)\s*(minute|minutes|hour|hours)\b)"));
-    return pattern;
+    static const Regex form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$)"));
+    if (!form.matches(text))
+        return std::nullopt;
+    const QDateTime start = QDateTime::fromString(text, Qt::ISODate);
+    if (!start.isValid())
+        return std::nullopt;
+    return Date::fromDateTime(start);
 }
 
 // A decimal integer of a payload ("+30" too); none when it is not one.
@@ -134,59 +125,44 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeSelectionCapture(Assista
     co_return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
 }
 
-std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRequest(const QString& text, bool calendarWritable)
+std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRequest(const QString& text, bool calendarWritable,
+                                                                                       const RoutingServices& services)
 {
-    const QString lowered = TextTools::trimmed(text).toLower();
-    if (!lowered.startsWith(QLatin1String("create calendar task")) && !lowered.startsWith(QLatin1String("calendar task:")))
+    if (!services.detectCalendarEvent)
         return std::nullopt;
-    QString rest = text;
-    rest.remove(QStringLiteral("create calendar task"), Qt::CaseInsensitive);
-    rest.remove(QStringLiteral("calendar task:"), Qt::CaseInsensitive);
-    rest = TextTools::trimmed(rest);
-    if (rest.isEmpty())
+    const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    const std::optional<RoutingServices::DetectedCalendarEvent> found = services.detectCalendarEvent(text, now);
+    if (!found)
         return std::nullopt;
-    const qint64 offset = parseCalendarOffsetMinutes(rest);
-    const qint64 duration = parseDurationMinutes(rest);
-    const QString title = sanitizeCalendarTitle(rest);
+    const QString title = TextTools::trimmed(found->title);
     if (title.isEmpty())
         return std::nullopt;
+    if (found->unreadTime) {
+        // Nothing would land in the calendar: no card to confirm, the answer says why at once.
+        AssistantActionRequest request = makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
+                                                     {{kTextKey, title}, {kUnreadTimeKey, *found->unreadTime}});
+        request.executionMode = AssistantActionExecutionMode::direct;
+        request.requiresConfirmation = false;
+        return request;
+    }
+    const qint64 duration = std::clamp<qint64>(found->durationMinutes.value_or(60), 1, kMaximumCalendarMinutes);
+    QMap<QString, QString> payload{{kTextKey, title},
+                                   {QStringLiteral("offsetMinutes"), QStringLiteral("60")},
+                                   {QStringLiteral("durationMinutes"), QString::number(duration)},
+                                   {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
+                                   {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}};
+    QString details = title;
+    if (found->start) {
+        // The moment said, read now: the user's time does not move by how long they take to confirm.
+        const double minutes = std::ceil(found->start->secondsSince(now) / 60.0);
+        payload.insert(QStringLiteral("offsetMinutes"), QString::number(static_cast<qint64>(std::clamp<double>(minutes, 0, kMaximumCalendarMinutes))));
+        payload.insert(kStartDateKey, calendarStartText(*found->start));
+        // The card that waits for the user's click says when the event lands.
+        if (services.formatEventStart)
+            details = title + QStringLiteral(" — ") + services.formatEventStart(*found->start);
+    }
     // Something lands in the user's calendar: the request is built to be confirmed first.
-    return makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
-                       {{QStringLiteral("text"), title},
-                        {QStringLiteral("offsetMinutes"), QString::number(offset)},
-                        {QStringLiteral("durationMinutes"), QString::number(duration)},
-                        {QStringLiteral("notes"), QStringLiteral("Created by Tuskel assistant")},
-                        {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}});
-}
-
-qint64 AssistantActionRouter::parseCalendarOffsetMinutes(const QString& text)
-{
-    const QString lowered = text.toLower();
-    if (lowered.size() <= kPatternTextCap)
-        if (const std::optional<qint64> in = calendarMinutes(calendarOffsetPattern(), lowered))
-            return *in;
-    if (lowered.contains(QLatin1String("tomorrow")))
-        return 1440;
-    if (lowered.contains(QLatin1String("today")))
-        return 90;
-    return 60;
-}
-
-qint64 AssistantActionRouter::parseDurationMinutes(const QString& text)
-{
-    const QString lowered = text.toLower();
-    if (lowered.size() > kPatternTextCap)
-        return 60;
-    return calendarMinutes(calendarDurationPattern(), lowered).value_or(60);
-}
-
-QString AssistantActionRouter::sanitizeCalendarTitle(const QString& text)
-{
-    static const Regex offsets(QStringLiteral(R"((?i)\bin\s+\d+\s*(minute|minutes|hour|hours)\b)"));
-    static const Regex durations(QStringLiteral(R"((?i)\bfor\s+\d+\s*(minute|minutes|hour|hours)\b)"));
-    static const Regex dayWords(QStringLiteral(R"((?i)\b(today|tomorrow)\b)"));
-    const QString title = TextTools::trimmed(dayWords.replace(durations.replace(offsets.replace(text, QString()), QString()), QString()));
-    return title.isEmpty() ? TextTools::trimmed(text) : title;
+    return makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), details, payload);
 }
 
 QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const
@@ -199,6 +175,13 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
     if (title.isEmpty())
         co_return ActionResult::failure(QStringLiteral("Calendar task payload is invalid."),
                                         QStringLiteral("Try: create calendar task <title> in 60 minutes"));
+    if (request.payload.contains(kUnreadTimeKey)) {
+        // A time that did not read is never replaced by another one.
+        logRouter(QStringLiteral("⚠️"), QStringLiteral("Calendar event refused: unreadable time"));
+        co_return ActionResult::failure(QStringLiteral("Event not created: I couldn't read the time \u201C") + request.payload.value(kUnreadTimeKey)
+                                            + QStringLiteral("\u201D."),
+                                        QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D."));
+    }
     const qint64 offset = std::clamp<qint64>(payloadInteger(request.payload, QStringLiteral("offsetMinutes")).value_or(60), 15,
                                              kMaximumCalendarMinutes);
     const qint64 duration = payloadInteger(request.payload, QStringLiteral("durationMinutes")).value_or(60);
@@ -206,7 +189,10 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
         request.payload.contains(QStringLiteral("notes")) ? std::optional(request.payload.value(QStringLiteral("notes"))) : std::nullopt;
     if (!ops.createCalendarEvent)
         co_return ActionResult::failure(QStringLiteral("No writable calendar is available."));
-    const Date start = ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
+    // The start the user said, read when they said it; a request without one starts a while after
+    // the confirmation.
+    const std::optional<Date> said = calendarStartOf(request.payload.value(kStartDateKey));
+    const Date start = said ? *said : ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
     const Result<Operations::CalendarEvent, QString> created = co_await ops.createCalendarEvent(title, start, duration, notes);
     if (!created.ok())
         co_return ActionResult::failure(created.error());

@@ -105,6 +105,10 @@ public:
     // The payload key of the text an action saves, and of the directive it saves it as.
     static inline const QString kTextKey = QStringLiteral("text");
     static inline const QString kDirectiveKey = QStringLiteral("selectionCaptureDirective");
+    // A calendar request's start as said (UTC, "2027-01-07T11:00:00Z"), and the time words of one
+    // that did not read.
+    static inline const QString kStartDateKey = QStringLiteral("startDate");
+    static inline const QString kUnreadTimeKey = QStringLiteral("unreadTime");
 
     explicit AssistantActionRouter(Operations operations);
 
@@ -139,12 +143,9 @@ public:
     // callers show their own text instead of it.
     static inline const QString cancelledAgentExecutionMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
 
-    // A line starting "create calendar task" or "calendar task:" as a request to confirm: title,
-    // minutes from now to the start ("in 2 hours", else tomorrow 1440, today 90, otherwise 60) and
-    // length ("for 30 minutes", else 60). None for any other line or one that names nothing.
-    static std::optional<AssistantActionRequest> parseCalendarTaskRequest(const QString& text, bool calendarWritable);
-    // Creates the event of a confirmed calendar task request for the lease's account: it starts no
-    // sooner than 15 minutes from now.
+    // Creates the event of a confirmed calendar task request for the lease's account: at the start
+    // the request was read with ("startDate"), else no sooner than 15 minutes from now. A request
+    // whose time did not read ("unreadTime") creates nothing and says so.
     QCoro::Task<ActionResult> executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const;
     static QString formattedEventStart(Date start);
 
@@ -166,7 +167,30 @@ public:
         std::function<bool(const QString& text)> isMessageCommand;
         // The note drawer (section or custom category) the text names.
         std::function<std::optional<QString>(const QString& text)> drawerName;
+        // A calendar event the text asks for ("add lunch with Anna tomorrow at noon to my
+        // calendar"), read in the user's time zone; and the event of words without a request
+        // around them ("lunch with Anna tomorrow at noon"). None: no text asks for an event.
+        struct DetectedCalendarEvent {
+            QString title;
+            // The event as the user said it, time included.
+            QString words;
+            std::optional<Date> start;
+            std::optional<qint64> durationMinutes;
+            std::optional<QString> unreadTime;
+        };
+        std::function<std::optional<DetectedCalendarEvent>(const QString& text, Date now)> detectCalendarEvent;
+        std::function<DetectedCalendarEvent(const QString& words, Date now)> readEventWords;
+        // A start as the confirmation card words it (medium date, short time, the user's locale).
+        std::function<QString(Date)> formatEventStart = &AssistantActionRouter::formattedEventStart;
     };
+
+    // A calendar event the text asks for as a request to confirm, with its title, start (the
+    // moment said, read at once: "startDate", and as minutes from now: "offsetMinutes"; 60 minutes
+    // from the confirmation when no time is said) and length ("for 30 minutes", else 60). A time
+    // that does not read gives a request that creates nothing and says so, without a card. None
+    // when the text asks for no event.
+    static std::optional<AssistantActionRequest> parseCalendarTaskRequest(const QString& text, bool calendarWritable,
+                                                                          const RoutingServices& services);
 
     // One line of user text as at most one action: the explicit actions, else research.
     static std::optional<AssistantActionRequest> routeIntent(const QString& text, bool calendarWritable,
@@ -196,9 +220,6 @@ public:
     // A reminder with a text and minutes from now, or a question for its text when it names only
     // a time; the detector first, then the English, French and Spanish patterns.
     static std::optional<AssistantActionRequest> parseReminderRequest(const QString& text, const RoutingServices& services);
-    static qint64 parseCalendarOffsetMinutes(const QString& text);
-    static qint64 parseDurationMinutes(const QString& text);
-    static QString sanitizeCalendarTitle(const QString& text);
 
     // A writing job whose source follows a colon in the same message ("Korrigiere den Text: ...").
     static bool isInlineWritingRequest(const QString& text);

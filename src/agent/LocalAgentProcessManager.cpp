@@ -25,6 +25,12 @@ const QString LocalAgentProcessManager::notRespondingMessage =
 const QString LocalAgentProcessManager::terminatedMessage = QStringLiteral("Agent was terminated before it became ready.");
 const QString LocalAgentProcessManager::configChangedMessage =
     QStringLiteral("Agent config changed. Start the assistant again when needed.");
+QString LocalAgentProcessManager::portInUseMessage(quint16 port)
+{
+    return QStringLiteral("Agent could not start: port %1 is in use by another program. Close that program, then turn the agent on again.")
+        .arg(port);
+}
+
 const QString LocalAgentProcessManager::staleRuntimeMessage =
     QStringLiteral("Agent runtime is stale. Start the assistant again when needed.");
 
@@ -68,16 +74,76 @@ bool isUserRequested(AgentProcessManager::StartupSource source)
     return source != AgentProcessManager::StartupSource::appStart && source != AgentProcessManager::StartupSource::restart;
 }
 
+// How much of the runtime's last output is kept for the line that tells how it ended.
+constexpr qsizetype kOutputTailBytes = 2048;
+constexpr int kOutputTailLines = 8;
+
+// The end of what the runtime printed, as one line of the log: its last lines, control characters
+// dropped, joined with " ⏎ ".
+QString outputTailText(const QByteArray& tail)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(tail).split(QLatin1Char('\n'))) {
+        QString kept;
+        for (const QChar c : line) {
+            if (c.isPrint())
+                kept.append(c);
+            else if (c == QLatin1Char('\t'))
+                kept.append(QLatin1Char(' '));
+        }
+        if (!kept.trimmed().isEmpty())
+            lines.append(kept.trimmed());
+    }
+    if (lines.size() > kOutputTailLines)
+        lines = lines.mid(lines.size() - kOutputTailLines);
+    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(QStringLiteral(" ⏎ "));
+}
+
 }  // namespace
 
-// The launched runtime: its process, a pidfd on it, and the token of this launch.
+// The launched runtime: its process, a pidfd on it, the token of this launch and the end of its
+// output (shared with the pipe's reader, which may outlive this record by a moment).
 struct LocalAgentProcessManager::Tracked {
     std::unique_ptr<QProcess> process;
     AgentRuntimeProcesses::ProcessHandle handle;
     pid_t pid = 0;
     QString token;
     bool exited = false;
+    std::shared_ptr<QByteArray> output = std::make_shared<QByteArray>();
+    // Why the manager ended it; empty while nothing asked.
+    QString stopReason;
 };
+
+// A runtime of an earlier run, signalled to end, and the watch on its pidfd.
+struct LocalAgentProcessManager::Leaving {
+    std::shared_ptr<AgentRuntimeProcesses::ProcessHandle> handle;
+    std::unique_ptr<QSocketNotifier> ended;
+};
+
+namespace {
+
+void keepOutputTail(QByteArray& tail, const QByteArray& more)
+{
+    tail.append(more);
+    if (tail.size() > kOutputTailBytes)
+        tail.remove(0, tail.size() - kOutputTailBytes);
+}
+
+// One line for every end of the runtime: how it ended, whether the manager asked for it and the
+// last lines it printed.
+void logProcessEnd(pid_t pid, int exitCode, bool crashed, const QString& stopReason, const QByteArray& output)
+{
+    LogLine line(QStringLiteral("[tuskel-agent]"), QString(), stopReason.isEmpty() ? LogLevel::Warning : LogLevel::Info);
+    line.text(QStringLiteral("managed process ended")).kv(QStringLiteral("pid"), int(pid));
+    if (crashed)
+        line.kv(QStringLiteral("signal"), exitCode);
+    else
+        line.kv(QStringLiteral("exit"), exitCode);
+    line.kv(QStringLiteral("requested"), stopReason.isEmpty() ? QStringLiteral("no") : stopReason);
+    line.kv(QStringLiteral("output"), outputTailText(output));
+}
+
+}  // namespace
 
 LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Scheduler& scheduler, Setup setup,
                                                    Operations operations, QObject* parent)
@@ -114,6 +180,7 @@ LocalAgentProcessManager::~LocalAgentProcessManager()
 {
     *alive_ = false;
     cancelTimers();
+    pendingLaunchDeadline_.cancel();
     // The runtime does not outlive its manager; its death signal would end it with the
     // application anyway, this ends it with the manager.
     for (auto& tracked : retired_) {
@@ -237,6 +304,7 @@ void LocalAgentProcessManager::beginStartup(StartupSource source)
     bumpGenerations();
     lastStartupSource_ = source;
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     state_.startupPhase = StartupPhase::preparing;
     state_.runtimeIssue.reset();
     clearHealthSnapshots();
@@ -253,14 +321,17 @@ void LocalAgentProcessManager::settle(std::optional<StartupSource> source, Statu
     state_.startupPhase = phase;
     state_.lastError = message;
     state_.runtimeIssue = issue;
+    state_.failedAfterRunning = false;
     isRunning_ = false;
     state_.loadedTools.reset();
     clearHealthSnapshots();
 }
 
-void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue)
+void LocalAgentProcessManager::failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue,
+                                           bool afterRunning)
 {
     settle(source, Status::error, StartupPhase::failed, message, issue);
+    state_.failedAfterRunning = afterRunning;
     LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("startup failed"))
         .kv(QStringLiteral("source"), sourceName(lastStartupSource_))
@@ -273,10 +344,12 @@ void LocalAgentProcessManager::finishStartupReady(const QDateTime& checkedAt)
     state_.status = Status::ready;
     state_.startupPhase = StartupPhase::ready;
     isRunning_ = true;
+    launchAnswered_ = true;
     lastSuccessfulHealthCheckAt_ = checkedAt;
     state_.lastSuccessfulCoreHealthCheckAt = checkedAt;
     consecutiveCoreHealthFailures_ = 0;
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     state_.runtimeIssue = settings_.hasInvalidCustomMCPServerConfigs() ? std::optional(RuntimeIssue::mcpConfigInvalid) : std::nullopt;
     provisioner_->clearTransientFailure();
     ensureSteadyHealthPolling();
@@ -297,7 +370,7 @@ bool LocalAgentProcessManager::guardLocalRuntimeEnabled(std::optional<StartupSou
     logLine(QStringLiteral("start blocked"), source, QStringLiteral("local_runtime_disabled"));
     markLocalRuntimeDisabled(source);
     if (tracked_)
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("local runtime off"));
     terminateLeftoverRuntime();
     return false;
 }
@@ -336,7 +409,7 @@ void LocalAgentProcessManager::start(StartupSource source)
             return;
         }
         // Alive but not healthy: replaced by a fresh launch.
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("replaced by a fresh launch: not healthy"));
         isRunning_ = false;
     }
     if (auto error = provisioner_->syncProjectFilesIfNeeded()) {
@@ -361,6 +434,49 @@ void LocalAgentProcessManager::start(StartupSource source)
     configurationRefresh_.cancel();
     configurationRefresh_ = {};
     terminateLeftoverRuntime();
+    launchOnceThePortIsFree(source);
+}
+
+bool LocalAgentProcessManager::isEndingARuntime() const
+{
+    const auto running = [](const AgentRuntimeProcesses::ProcessHandle& handle) { return handle.isValid() && !handle.hasExited(); };
+    return std::any_of(retired_.cbegin(), retired_.cend(), [&](const auto& tracked) { return !tracked->exited && running(tracked->handle); })
+           || std::any_of(leaving_.cbegin(), leaving_.cend(), [&](const auto& leaving) { return running(*leaving->handle); });
+}
+
+void LocalAgentProcessManager::launchOnceThePortIsFree(StartupSource source)
+{
+    if (!isEndingARuntime()) {
+        launch(source);
+        return;
+    }
+    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("launch waits for the runtime being stopped to end"));
+    pendingLaunch_ = PendingLaunch{source, startupGeneration_};
+    // Each of them is killed after the grace period; one that outlasts even that does not hold
+    // the launch for ever (the new runtime then says the port is taken).
+    pendingLaunchDeadline_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    pendingLaunchDeadline_ = scheduler_.schedule(setup_.timing.killGrace * 3, [this, alive] {
+        if (!alive.expired())
+            launchPendingIfThePortIsFree(true);
+    });
+}
+
+void LocalAgentProcessManager::launchPendingIfThePortIsFree(bool evenIfNot)
+{
+    if (!pendingLaunch_)
+        return;
+    if (pendingLaunch_->generation != startupGeneration_) {
+        pendingLaunch_.reset();
+        pendingLaunchDeadline_.cancel();
+        return;
+    }
+    if (!evenIfNot && isEndingARuntime())
+        return;
+    const StartupSource source = pendingLaunch_->source;
+    pendingLaunch_.reset();
+    pendingLaunchDeadline_.cancel();
+    pendingLaunchDeadline_ = {};
     launch(source);
 }
 
@@ -439,8 +555,8 @@ void LocalAgentProcessManager::launch(StartupSource source)
         if (getppid() != parent)
             _exit(70);
     });
-    // The runtime's output is drained and dropped: it is never logged.
-    connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+    // The runtime's output is drained; only its end is kept, for the line that tells how it ended.
+    connect(process, &QProcess::readyRead, process, [process, output = tracked->output] { keepOutputTail(*output, process->readAll()); });
     process->start();
     if (!process->waitForStarted(5000)) {
         const QString reason = process->errorString();
@@ -452,6 +568,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     }
     tracked->pid = pid_t(process->processId());
     tracked->handle = AgentRuntimeProcesses::ProcessHandle::open(tracked->pid);
+    launchAnswered_ = false;
     const pid_t pid = tracked->pid;
     connect(process, &QProcess::finished, this, [this, process, pid, source](int exitCode, QProcess::ExitStatus status) {
         onFinished(process, pid, source, exitCode, status == QProcess::CrashExit);
@@ -467,10 +584,15 @@ void LocalAgentProcessManager::launch(StartupSource source)
     startHealthPolling(source, startupGeneration_);
 }
 
-void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked)
+void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked, const QString& reason)
 {
     if (!tracked || tracked->exited)
         return;
+    LogLine(QStringLiteral("[tuskel-agent]"))
+        .text(QStringLiteral("stopping managed process"))
+        .kv(QStringLiteral("pid"), int(tracked->pid))
+        .kv(QStringLiteral("reason"), reason);
+    tracked->stopReason = reason;
     if (tracked->pid > 0)
         intentionalStopPIDs_.insert(tracked->pid);
     tracked->handle.signal(SIGTERM);
@@ -509,6 +631,21 @@ void LocalAgentProcessManager::terminateLeftoverRuntime()
         if (handle->isAlive())
             handle->signal(SIGKILL);
     });
+    // Watched until it has ended: it may hold the runtime's port until then.
+    auto leaving = std::make_unique<Leaving>();
+    leaving->handle = handle;
+    leaving->ended = std::make_unique<QSocketNotifier>(handle->descriptor(), QSocketNotifier::Read);
+    Leaving* raw = leaving.get();
+    connect(leaving->ended.get(), &QSocketNotifier::activated, this, [this, raw] {
+        const auto it = std::find_if(leaving_.begin(), leaving_.end(), [raw](const auto& candidate) { return candidate.get() == raw; });
+        if (it == leaving_.end())
+            return;
+        (*it)->ended->setEnabled(false);
+        (*it)->ended.release()->deleteLater();
+        leaving_.erase(it);
+        launchPendingIfThePortIsFree();
+    });
+    leaving_.push_back(std::move(leaving));
 }
 
 void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed)
@@ -517,10 +654,16 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     // A retired process: its end was asked for.
     for (auto it = retired_.begin(); it != retired_.end(); ++it) {
         if ((*it)->process.get() == process) {
+            keepOutputTail(*(*it)->output, process->readAll());
+            logProcessEnd(pid, exitCode, crashed, (*it)->stopReason, *(*it)->output);
             (*it)->exited = true;
             (*it)->process.release()->deleteLater();
             retired_.erase(it);
             intentionalStopPIDs_.remove(pid);
+            if (pendingLaunch_ && pendingLaunch_->generation == startupGeneration_) {
+                launchPendingIfThePortIsFree();
+                return;
+            }
             if (state_.status != Status::ready && state_.startupPhase != StartupPhase::failed && !tracked_)
                 state_.startupPhase = StartupPhase::idle;
             announce();
@@ -529,6 +672,8 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     }
     if (!tracked_ || tracked_->process.get() != process)
         return;
+    keepOutputTail(*tracked_->output, process->readAll());
+    logProcessEnd(pid, exitCode, crashed, tracked_->stopReason, *tracked_->output);
     tracked_->exited = true;
     tracked_->process.release()->deleteLater();
     tracked_.reset();
@@ -544,10 +689,11 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
         ops_.stopLocalAPI();
     state_.localAPIRunning = false;
     const bool wasReady = state_.status == Status::ready;
+    const bool ran = launchAnswered_;
     if (crashed && status == SIGTERM) {
         failStartup(wasReady ? QStringLiteral("Agent was terminated. Restart it from Assistant settings when needed.")
                              : terminatedMessage,
-                    source, RuntimeIssue::launchFailed);
+                    source, RuntimeIssue::launchFailed, ran);
         return;
     }
     // A crash reports the signal that ended it; a plain exit its code, 0 included: the runtime
@@ -561,10 +707,15 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
         .kv(QStringLiteral("exit"), status)
         .kv(QStringLiteral("signal"), crashed)
         .kv(QStringLiteral("autoRestart"), 0);
+    // The runtime's own code for a port it cannot listen on: it never ran, so it did not "stop".
+    if (!crashed && status == portInUseExitCode && !wasReady) {
+        failStartup(portInUseMessage(setup_.runtimePort), source, RuntimeIssue::launchFailed);
+        return;
+    }
     failStartup(QStringLiteral("Agent stopped unexpectedly (exit code %1). Restart it from Assistant settings or press %2 again.")
                     .arg(reported)
                     .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
-                source, RuntimeIssue::launchFailed);
+                source, RuntimeIssue::launchFailed, ran);
 }
 
 bool LocalAgentProcessManager::isCoreHealthy(const HealthStatus& health)
@@ -700,6 +851,7 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
                 state_.startupPhase = StartupPhase::failed;
                 clearHealthSnapshots();
                 state_.runtimeIssue = RuntimeIssue::healthTimeout;
+                state_.failedAfterRunning = launchAnswered_;
                 if (health.isHealthy)
                     state_.lastError = staleRuntimeMessage;
                 else if (!state_.lastError || state_.lastError->isEmpty())
@@ -768,8 +920,11 @@ void LocalAgentProcessManager::stop()
 {
     cancelTimers();
     bumpGenerations();
+    pendingLaunch_.reset();
+    pendingLaunchDeadline_.cancel();
+    pendingLaunchDeadline_ = {};
     if (tracked_)
-        retire(std::move(tracked_));
+        retire(std::move(tracked_), QStringLiteral("asked to stop"));
     terminateLeftoverRuntime();
     QFile::remove(setup_.pidFile);
     if (ops_.stopLocalAPI)
@@ -780,6 +935,7 @@ void LocalAgentProcessManager::stop()
     state_.startupPhase = StartupPhase::idle;
     state_.loadedTools.reset();
     state_.lastError.reset();
+    state_.failedAfterRunning = false;
     clearHealthSnapshots();
     state_.runtimeIssue.reset();
     announce();
@@ -853,7 +1009,7 @@ void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, dou
     if (!localRuntimeFeatureEnabled()) {
         markLocalRuntimeDisabled(StartupSource::manualStart);
         if (tracked_)
-            retire(std::move(tracked_));
+            retire(std::move(tracked_), QStringLiteral("local runtime off"));
         terminateLeftoverRuntime();
         answer(std::move(done), UserCommandReadiness::notConfigured(localRuntimeDisabledMessage));
         return;
@@ -987,6 +1143,7 @@ void LocalAgentProcessManager::scheduleConfigurationRefresh(double delaySeconds)
         if (alive.expired())
             return;
         if (isRunning_ || state_.startupPhase == StartupPhase::ready) {
+            LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent configuration changed; stopping managed runtime"));
             stop();
             state_.lastError = configChangedMessage;
             state_.runtimeIssue = RuntimeIssue::launchFailed;

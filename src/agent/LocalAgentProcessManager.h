@@ -19,6 +19,7 @@
 
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSocketNotifier>
 
 #include <memory>
 
@@ -36,6 +37,9 @@ public:
     static const QString terminatedMessage;
     static const QString configChangedMessage;
     static const QString staleRuntimeMessage;
+    // The runtime exits with this code when its port is taken.
+    static constexpr int portInUseExitCode = 3;
+    static QString portInUseMessage(quint16 port);
 
     struct Timing {
         // Start-up probes: the first soon after the launch, each gap twice the one before up to
@@ -123,13 +127,20 @@ private:
     // no health checks.
     void settle(std::optional<StartupSource> source, Status status, StartupPhase phase, const QString& message,
                 RuntimeIssue issue);
-    void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue);
+    // `afterRunning`: the runtime that failed had run and answered.
+    void failStartup(const QString& message, std::optional<StartupSource> source, RuntimeIssue issue, bool afterRunning = false);
     void finishStartupReady(const QDateTime& checkedAt);
     void markLocalRuntimeDisabled(std::optional<StartupSource> source);
     bool guardLocalRuntimeEnabled(std::optional<StartupSource> source);
     void launch(StartupSource source);
+    // Launches at once, or, while a runtime being ended may still hold the port (a new runtime
+    // would find it taken and exit), once every such runtime has ended.
+    void launchOnceThePortIsFree(StartupSource source);
+    bool isEndingARuntime() const;
+    void launchPendingIfThePortIsFree(bool evenIfNot = false);
     void onFinished(QProcess* process, pid_t pid, StartupSource source, int exitCode, bool crashed);
-    void retire(std::unique_ptr<Tracked> tracked);
+    // Ends `tracked` (SIGTERM, then SIGKILL after the grace period); `reason` goes to the log.
+    void retire(std::unique_ptr<Tracked> tracked, const QString& reason);
     void terminateLeftoverRuntime();
     void startHealthPolling(StartupSource source, quint64 generation);
     void pollHealth(Duration gap, SteadyTime deadline, StartupSource source, quint64 generation);
@@ -156,10 +167,21 @@ private:
 
     State state_;
     bool isRunning_ = false;
+    // The runtime launched last has answered its health check.
+    bool launchAnswered_ = false;
     std::optional<StartupSource> lastStartupSource_;
     std::optional<QDateTime> lastSuccessfulHealthCheckAt_;
     std::unique_ptr<Tracked> tracked_;
     std::vector<std::unique_ptr<Tracked>> retired_;
+    // Runtimes of an earlier run being ended, each watched until it has.
+    struct Leaving;
+    std::vector<std::unique_ptr<Leaving>> leaving_;
+    struct PendingLaunch {
+        StartupSource source;
+        quint64 generation = 0;
+    };
+    std::optional<PendingLaunch> pendingLaunch_;
+    TimerHandle pendingLaunchDeadline_;
     QSet<pid_t> intentionalStopPIDs_;
     quint64 startupGeneration_ = 0;
     quint64 mcpRefreshGeneration_ = 0;

@@ -162,13 +162,17 @@ void AppDelegate::handleCountdownCompleted()
 void AppDelegate::handleProxyAuthStateChanged()
 {
     services_.health->updateRuntimeHealthFile(QStringLiteral("proxyAuthChanged"));
-    if (!settings_.proModeEnabled())
-        return;
+    // Every managed call that succeeds posts this, the agent's own model turns included. The
+    // credentials are followed while the agent is off too, and the first look at them only records
+    // them: a runtime is stopped only when the credentials it ran beside were replaced (a sign-out,
+    // another account), never at the first model turn after the agent was switched on, which
+    // would end the answer it is working on.
     const QString signature = services_.managedCloud->deviceToken().value_or(QString()) + QLatin1Char('|')
                               + services_.managedCloud->cloudSessionToken().value_or(QString());
-    if (state_.lastAgentManagedCloudSignature == signature)
+    const std::optional<QString> previous = std::exchange(state_.lastAgentManagedCloudSignature, signature);
+    if (!settings_.proModeEnabled() || !previous || *previous == signature)
         return;
-    state_.lastAgentManagedCloudSignature = signature;
+    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("managed cloud credentials changed; stopping the runtime"));
     // A stopped runtime starts again on demand, then with the credentials of that moment.
     AgentRuntimeService* agent = services_.agentRuntime;
     scheduler_.schedule(Duration::zero(), [agent] { agent->stop(); });

@@ -169,8 +169,11 @@ void AppDelegate::presentCompletionWithoutInjection(bool success, const std::opt
             self->scheduleGatedCompletionStep(kCompletionFailureHold, cycle, [self, preserveNodePreview, wakeWord, errorMessage] {
                 if (OverlaySurface* p = self->overlayWindow_.get()) {
                     p->resetToMini(preserveNodePreview);
-                    if (errorMessage && !errorMessage->trimmed().isEmpty())
+                    if (errorMessage && !errorMessage->trimmed().isEmpty()) {
+                        // The application's own words, never dictated ones.
+                        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Failure words: ") + *errorMessage);
                         p->showToast(*errorMessage, kCompletionFailureWordsSeconds);
+                    }
                 }
                 postCompletion(self->notifications_, Completion::resetResult());
                 wakeWord("error");

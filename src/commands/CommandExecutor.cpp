@@ -211,8 +211,11 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command, int words) const
     case EditCommand::deleteLastWord: {
         if (const std::optional<QString> refusal = deletionRefusal())
             return executorFailed(*refusal, CommandExecutionError::unsupported);
+        const auto sentence = [this] {
+            return ops_.deletionCountForErasingLastSentence ? ops_.deletionCountForErasingLastSentence() : ops_.deletionCountForLastSentence();
+        };
         const int count = executorClampedDeletions(command == EditCommand::deleteLastInsertion ? ops_.deletionCountForLastInsertion()
-                                                   : command == EditCommand::deleteLastSentence ? ops_.deletionCountForLastSentence()
+                                                   : command == EditCommand::deleteLastSentence ? sentence()
                                                                                                : ops_.deletionCountForLastWord(words));
         sent = eraseFromLastInsertion(count);
         break;

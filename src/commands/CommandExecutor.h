@@ -77,6 +77,9 @@ public:
         // What the last dictation insertion left to delete, in characters.
         std::function<int()> deletionCountForLastInsertion;
         std::function<int()> deletionCountForLastSentence;
+        // Deleting the last sentence takes the blank in front of it too, which a replacement keeps;
+        // unset: the sentence alone.
+        std::function<int()> deletionCountForErasingLastSentence;
         // The last `words` words of it, never more than the whole of it.
         std::function<int(int words)> deletionCountForLastWord;
         // Why backspaces counted from the last insertion may not go out now (the user's text):

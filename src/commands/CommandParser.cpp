@@ -99,8 +99,8 @@ bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
     return leading.contains(phrase);
 }
 
-// English note phrases whose request goes on with "that": "make a note that the boiler is due"
-// notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
+// English note phrases whose request goes on with "that" or "saying": "make a note that the boiler
+// is due" notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
 bool parserDropsThatAfter(const QString& phrase)
 {
     static const QSet<QString> phrases = {
@@ -111,6 +111,14 @@ bool parserDropsThatAfter(const QString& phrase)
         QStringLiteral("new note"),
     };
     return phrases.contains(phrase);
+}
+
+// The words that lead into what an English note says: "make a note that ...", "add a note saying
+// ...", "take a note that says ...".
+const Regex& parserNoteSaysWords()
+{
+    static const Regex regex(QStringLiteral(R"(^(?:(?:that|which)\s+(?:says|reads)|saying|to\s+say|that)\s+(?=\S))"));
+    return regex;
 }
 
 const Regex& parserNoteExpression()
@@ -198,19 +206,28 @@ Matcher parserMarkdownRule(const char16_t* pattern, const char* ruleName, const 
     };
 }
 
+// "replace the last sentence with ...", "change that last sentence to ...", "swap my last sentence
+// for ...": the verb, the sentence it names and the word before the new words, which are group 1
+// as spoken.
+const Regex& parserReplacingEdit()
+{
+    static const Regex regex(
+        QStringLiteral(R"(^(?:replace\s+%1\s+(?:with|by)|change\s+%1\s+(?:to|into)|swap\s+(?:out\s+)?%1\s+(?:for|with)|)"
+                       R"(switch\s+%1\s+(?:to|for|with))\s+(\S.*)$)")
+            .replace(QStringLiteral("%1"), QStringLiteral(R"((?:(?:(?:the|my|that)\s+)?(?:last|previous|final|latest)\s+sentence|(?:that|this)\s+sentence))")),
+        Regex::CaseInsensitive);
+    return regex;
+}
+
 std::optional<RuleOutput> parserEditRule(const QString& text)
 {
     const QString lowered = text.toLower();
-    static const char* const replacePhrases[] = {"replace last sentence with", "replace the last sentence with",
-                                                 "change last sentence to", "change the last sentence to"};
-    for (const char* phrase : replacePhrases) {
-        const QString key = QString::fromLatin1(phrase) + QLatin1Char(' ');
-        if (!lowered.startsWith(key))
-            continue;
-        const QString replacement = TextTools::trimmed(parserDroppingGraphemes(text, key.size()));
+    if (const std::optional<RegexMatch> replacing = parserReplacingEdit().firstMatch(text)) {
+        const QString replacement = TextTools::trimmed(replacing->captured(1));
         if (replacement.isEmpty())
             return std::nullopt;
-        return RuleOutput{QStringLiteral("edit_replace_last_sentence"), QString::fromLatin1(phrase), CommandCategory::edit,
+        const QString phrase = parserNormalizeSpaces(text.left(replacing->start(1)).toLower());
+        return RuleOutput{QStringLiteral("edit_replace_last_sentence"), phrase, CommandCategory::edit,
                           VoiceCommand::replaceLastSentence(replacement)};
     }
     static const struct {
@@ -363,6 +380,10 @@ bool parserIsCommandModeTogglePhrase(const QString& lowered)
 
 bool parserIsShortCandidate(const QString& normalized, int wordCount)
 {
+    // The new words of a replacing edit are the user's, as many as they are: only the edit's own
+    // words need to be few.
+    if (parserReplacingEdit().matches(normalized))
+        return true;
     if (wordCount > 5)
         return false;
     const QString lowered = normalized.toLower();
@@ -634,8 +655,9 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         if (phrase == QLatin1String("note")) {
             if (loweredBody.startsWith(QLatin1String("that ")) || loweredBody.startsWith(QLatin1String("dass ")))
                 body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
-        } else if (parserDropsThatAfter(phrase) && loweredBody.startsWith(QLatin1String("that "))) {
-            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
+        } else if (parserDropsThatAfter(phrase)) {
+            if (const std::optional<RegexMatch> says = parserNoteSaysWords().firstMatch(loweredBody))
+                body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, TextTools::graphemeCount(says->captured(0))));
         }
         return finished(body);
     }

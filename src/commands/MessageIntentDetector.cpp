@@ -72,6 +72,15 @@ bool messageContainsAnyOf(const QString& text, std::initializer_list<const char*
     return false;
 }
 
+// A name ends before the word that begins the message: in "to Anna saying thanks" the longest
+// name the patterns allow would swallow the message's one word.
+QString messageNameBeforeConnector(const QString& name)
+{
+    static const Regex connector(QStringLiteral(R"((?i)\s+(?:saying|that|about|regarding|dass|wegen|über|que|sur|sobre)\b)"));
+    const std::optional<RegexMatch> match = connector.firstMatch(name);
+    return match ? name.left(match->start()) : name;
+}
+
 void messageLogDetector(const QString& text)
 {
     LogLine(QStringLiteral("[MessageIntentDetector]"), QStringLiteral("✅")).text(text);
@@ -169,7 +178,7 @@ std::optional<QString> MessageIntentDetector::extractRecipient(const QString& or
         const std::optional<RegexMatch> match = regex.firstMatch(original);
         if (!match || !match->hasGroup(1))
             continue;
-        const QString name = TextTools::trimmed(match->captured(1));
+        const QString name = messageNameBeforeConnector(TextTools::trimmed(match->captured(1)));
         if (name.isEmpty() || TextTools::graphemeCount(name) > 39 || messageWords.contains(name.toLower()))
             continue;
         return name;

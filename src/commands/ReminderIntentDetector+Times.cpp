@@ -472,13 +472,25 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
         return unreadable(*found.unread);
     if (const std::optional<QString> left = leftoverTimeWords(text))
         return unreadable(*left);
-
-    const bool namesTime = found.relativeSeconds || found.day != DayKind::none || found.part != PartOfDay::none
-                           || found.clock;
-    if (!namesTime || text.isEmpty())
+    if (!namesTime(found) || text.isEmpty())
         return std::nullopt;
+    const Moment moment = momentOf(found, now, givenZone);
+    if (!moment.at)
+        return unreadable(moment.unread.value_or(QStringLiteral("today")));
+    return ReminderIntent{text, *moment.at, std::nullopt};
+}
+
+namespace reminderSpokenTimes {
+
+bool namesTime(const Found& found)
+{
+    return found.relativeSeconds || found.day != DayKind::none || found.part != PartOfDay::none || found.clock;
+}
+
+Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
+{
     if (found.relativeSeconds)
-        return ReminderIntent{text, now.addingSeconds(*found.relativeSeconds), std::nullopt};
+        return {now.addingSeconds(*found.relativeSeconds), std::nullopt};
 
     const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
     const QDateTime local = now.toDateTime().toTimeZone(zone);
@@ -527,11 +539,11 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
     if (hours.empty()) {
         // A day without a time keeps the time of day of now.
         if (found.day == DayKind::today)
-            return ReminderIntent{text, now.addingSeconds(kSpokenTodaySeconds), std::nullopt};
+            return {now.addingSeconds(kSpokenTodaySeconds), std::nullopt};
         if (found.day == DayKind::tomorrow)
-            return ReminderIntent{text, nextCalendarDay(now, QLocale::c(), zone), std::nullopt};
+            return {ReminderIntentDetector::nextCalendarDay(now, QLocale::c(), zone), std::nullopt};
         const QDateTime due(dateOfDay(), local.time(), zone);
-        return ReminderIntent{text, Date::fromDateTime(due), std::nullopt};
+        return {Date::fromDateTime(due), std::nullopt};
     }
 
     std::optional<QDateTime> best;
@@ -543,9 +555,11 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
             best = due;
     }
     if (!best)
-        return unreadable(found.tonight ? QStringLiteral("tonight") : QStringLiteral("today"));
-    return ReminderIntent{text, Date::fromDateTime(*best), std::nullopt};
+        return {std::nullopt, found.tonight ? QStringLiteral("tonight") : QStringLiteral("today")};
+    return {Date::fromDateTime(*best), std::nullopt};
 }
+
+}  // namespace reminderSpokenTimes
 
 std::optional<ReminderIntentDetector::ClockInSeries> ReminderIntentDetector::clockTimeInSeries(const QString& normalized,
                                                                                              Date now,

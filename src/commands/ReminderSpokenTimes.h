@@ -1,10 +1,14 @@
 #pragma once
 
 // The English time phrases of the reminder parser, shared by its one-shot and its repeating
-// stages (ReminderIntentDetector+Times.cpp and +Series.cpp): what a sentence says of the clock,
-// the day and the part of the day, cut out of its wording. Internal to the reminder parser.
+// stages (ReminderIntentDetector+Times.cpp and +Series.cpp) and by the calendar-event parser:
+// what a sentence says of the clock, the day and the part of the day, cut out of its wording, and
+// the moment it names. Internal to those parsers.
+
+#include "platform/Date.h"
 
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -50,6 +54,19 @@ Found takeTimes(QString& body);
 // The hour on a 24-hour clock of a clock time said with a part of the day or am/pm, when the two
 // settle it; a bare twelve-hour time ("at 7") stays as said.
 int hourOnTheClock(const SpokenClock& clock, PartOfDay part);
+
+// Whether `found` holds any time phrase at all.
+bool namesTime(const Found& found);
+
+// The moment the phrases of `found` name, from `now` in `zone` (the system's when invalid): a
+// length from now; a clock time on the day said, or without a day today while it is still ahead,
+// else tomorrow; a part of the day at its hour; a day alone at the time of day of now. None, with
+// the words, when the time named is already past ("tonight at 8" said at 9 pm).
+struct Moment {
+    std::optional<Date> at;
+    std::optional<QString> unread;
+};
+Moment momentOf(const Found& found, Date now, const QTimeZone& zone);
 
 // Time words left in a wording after every readable phrase was cut out: the sentence names a time
 // the stage cannot read.

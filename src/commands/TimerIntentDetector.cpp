@@ -89,11 +89,18 @@ struct Tables {
     std::vector<Regex> spokenCountdown = [] {
         const QString d = QStringLiteral("(") + SpokenDuration::pattern() + QStringLiteral(")");
         std::vector<Regex> out;
+        // The verbs people start a timer with, "on" or "going" where they put it ("put a timer on
+        // for", "put on a timer for", "get a timer going for"), and what it does at the end ("set
+        // a timer to go off in ...").
+        const QString verb = QStringLiteral(R"((?:set|start|make|create|run|put|get|begin|kick\s+off)(?:\s+on)?)");
+        const QString running = QStringLiteral(R"((?:\s+(?:on|going|running|up))?)");
+        const QString lasting = QStringLiteral(
+            R"((?:(?:to|that\s+will|that|which|and\s+let\s+it)\s+(?:go|goes|ring|rings|beep|beeps)(?:\s+off)?\s+(?:in|after)|for|of|to))");
         for (const QString& pattern : {
-                 QStringLiteral(R"(^\s*(?:set|start|make|create|run|put\s+on)\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
-                     + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
-                 QStringLiteral(R"(^\s*(?:set|start|make|create|run)\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?(?:timer|countdown)\s+(?:for|of|to)\s+)")
-                     + d + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
+                     + QStringLiteral(R"(\s+(?:timer|countdown))") + running + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?(?:timer|countdown))") + running
+                     + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + QStringLiteral(R"(\s*$)"),
                  QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
                  QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
                  // "I need a 5 minute timer", "give me a ten minute countdown".

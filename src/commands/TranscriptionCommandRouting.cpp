@@ -198,6 +198,14 @@ QString spokenCommandText(const QString& raw)
     });
 }
 
+// The normalised text without the fillers a speaker opens with ("er note to self ...", "um take a
+// note ..."): the triggers of plain dictation are read after them, as the command is.
+QString withoutLeadingFillers(const QString& normalized)
+{
+    static const Regex fillers(QStringLiteral(R"(^(?:(?:um+|uh+m*|er+m*|ah+|eh+m?|hm+|mhm+|ähm?|öhm)\s+)+)"));
+    return fillers.replaceFirst(normalized, QString());
+}
+
 }  // namespace
 
 TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPreflightRequest& request, const Detectors& detectors)
@@ -227,7 +235,8 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
         snapshot.selectionCaptureDirectiveCandidate ? CommandParser::extractNoteIntentBody(request.rawText) : std::nullopt;
     const bool ownWordsNote = noteBody && DictationProcessingPolicy::noteCarriesItsOwnWords(*noteBody);
     snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
-        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value() && !ownWordsNote);
+        withoutLeadingFillers(snapshot.normalizedCommandText), match.isMatch,
+        snapshot.selectionCaptureDirectiveCandidate.has_value() && !ownWordsNote);
     // "New line" or "new paragraph" said as a whole dictation asks for the break itself, which a
     // dictation of nothing else would lose to trimming.
     bool spokenCommand = request.commandModeWithoutPrefix || SpokenEditCommands::isLayoutCommand(snapshot.normalizedCommandText);

@@ -130,4 +130,24 @@ int LastInsertionTracker::deletionCountForLastSentence() const
     return capped(end - start);
 }
 
+int LastInsertionTracker::deletionCountForErasingLastSentence() const
+{
+    const int sentence = deletionCountForLastSentence();
+    if (sentence == 0 || sentence >= deletionCountForLastInsertion())
+        return sentence;
+    const std::vector<QString> characters = lastInsertionCharacters(*lastText_);
+    std::size_t end = characters.size();
+    std::size_t trailing = 0;
+    while (end > 0 && isLastInsertionSpace(characters[end - 1])) {
+        --end;
+        ++trailing;
+    }
+    // The sentence ends where the trailing blanks begin; the blanks before it reach back to the
+    // sentence before.
+    std::size_t start = end - std::size_t(sentence);
+    while (start > 0 && isLastInsertionSpace(characters[start - 1]))
+        --start;
+    return capped(trailing + (end - start));
+}
+
 }  // namespace ploxen

@@ -41,6 +41,10 @@ public:
     // the whole insertion when it has no more.
     int deletionCountForLastWords(int words) const;
     int deletionCountForLastSentence() const;
+    // What deleting the last sentence erases: the sentence with the blanks before and after it, so
+    // that the text before it ends as it did ("One. Two." leaves "One."). The count above keeps
+    // the blank in front, where a replacement goes.
+    int deletionCountForErasingLastSentence() const;
 
     std::optional<QString> lastText() const { return lastText_; }
     std::optional<QDateTime> lastUpdatedAt() const { return lastUpdatedAt_; }

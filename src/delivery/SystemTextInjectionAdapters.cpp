@@ -6,6 +6,7 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/TerminalApplications.h"
 
 #include <algorithm>
 
@@ -167,6 +168,11 @@ bool SystemTextInjectionSelectionProvider::isFocusOnPasswordField(std::optional<
 {
     const std::optional<AccessibleElement> focused = accessibility_.focusedElement(processIdentifier);
     return focused && AXTextInputDetector::isSecureTextElement(accessibility_, *focused);
+}
+
+bool SystemTextInjectionSelectionProvider::isTerminalReadingSecret(qint64 processIdentifier)
+{
+    return terminalReadsSecret(processIdentifier);
 }
 
 bool SystemTextInjectionSelectionProvider::isExactEditableTargetReady(const ExactTextReplacementTarget& target)

@@ -46,6 +46,9 @@ public:
     std::optional<TextInjectionApplicationReference> application(qint64 processIdentifier) const override;
     std::optional<TextInjectionApplicationReference> preferredExternalApplication() const override;
     std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() override;
+    std::optional<DesktopWindow> frontmostWindow() const override { return services_.workspace->frontmostWindow(); }
+    std::optional<DesktopWindow> window(quint64 identifier) const override { return services_.workspace->window(identifier); }
+    bool activateWindow(quint64 identifier) override { return services_.workspace->activateWindow(identifier); }
 
 private:
     Services services_;
@@ -113,6 +116,7 @@ public:
     ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target, const QString& expectedText,
                                                         const QString& replacementText) override;
     bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) override;
+    bool isTerminalReadingSecret(qint64 processIdentifier) override;
 
 private:
     SelectionCapture& capture_;

@@ -3,6 +3,7 @@
 #include "delivery/PasteKeystrokePolicy.h"
 
 #include "delivery/ExternalInjectionPolicy.h"
+#include "delivery/SupportedBrowser.h"
 #include "delivery/TextInjectionAdapters.h"
 #include "diagnostics/QAAutomationFiles.h"
 #include "input/capture/AXTextInputDetector.h"
@@ -28,6 +29,22 @@ void logPolicy(const QString& keyValues) { LogLine(QStringLiteral("[DICTATION_PO
 QString flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
 
+// What the user is told when nothing could go into the window the recording began in.
+QString windowRefusalMessage(TextInjectionRefusal refusal)
+{
+    switch (refusal) {
+    case TextInjectionRefusal::targetGone:
+        return QStringLiteral("The window you dictated into was closed. Nothing was pasted; the text is in History.");
+    case TextInjectionRefusal::targetNotInFront:
+        return QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.");
+    case TextInjectionRefusal::passwordField:
+        return QStringLiteral("The window you dictated into is asking for a password. Nothing was pasted; the text is in History.");
+    case TextInjectionRefusal::none:
+        break;
+    }
+    return QStringLiteral("Nothing was pasted into the window you dictated into. The text is in History.");
+}
+
 }  // namespace
 
 // One tracked external delivery on its way.
@@ -39,6 +56,8 @@ struct TextDelivery::ExternalDelivery {
     std::optional<RecentExternalDictationContext> context;
     std::optional<QUuid> cycle;
     std::function<void(TextDeliveryResult)> onCompleted;
+    // The recording's window without accessible text, which the text goes to instead.
+    std::optional<DesktopWindow> window = std::nullopt;
 };
 
 TextDelivery::TextDelivery(Services services) : services_(std::move(services))
@@ -153,21 +172,40 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
         return TextDeliveryDisposition::fallbackToPanel;
     }
 
-    // While a dictation is in flight only the exact place of its start may get the text.
+    // While a dictation is in flight only the exact place of its start may get the text, or,
+    // where that place offers no text to paste into and read back (a terminal), the very window
+    // it began in, with that window's own paste keystroke.
     if (inFlight) {
         const std::optional<ExactTextReplacementTarget> target = host.capturedExternalDeliveryTarget();
-        if (!target || !chosen || chosen->processIdentifier != target->processIdentifier) {
+        const std::optional<DesktopWindow> window = target ? std::nullopt : host.capturedExternalDeliveryWindow();
+        const bool exact = target && chosen && chosen->processIdentifier == target->processIdentifier;
+        // Never a browser's window: its address bar and page take a paste as well as a field does.
+        const bool inWindow = window && chosen && chosen->processIdentifier == window->application.processIdentifier
+                              && chosen->bundleIdentifier == window->application.bundleIdentifier
+                              && !SupportedBrowsers::from(window->application.bundleIdentifier);
+        if (!exact && !inWindow) {
             logRoute(QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery"));
+            if (tracked)
+                copyOnlyRecoveryCycle_ = cycle;
             noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
             return TextDeliveryDisposition::fallbackToPanel;
         }
         if (!tracked) {
+            if (inWindow) {
+                // A preview there could be neither read back nor taken back.
+                logRoute(QStringLiteral("Preview withheld from a window without accessible text"));
+                return TextDeliveryDisposition::fallbackToPanel;
+            }
             beginProvisionalExternalPreview(text, target, std::nullopt);
             return TextDeliveryDisposition::externalDeliveryPending;
         }
+        if (inWindow)
+            logRoute(QStringLiteral("🪟 Recording-time window without accessible text -> paste with its own keystroke"));
         auto delivery = std::make_shared<ExternalDelivery>();
         *delivery = {text, target, std::nullopt, injection.historyEntryId, injection.recentExternalDictationContext, cycle,
                      injection.onExternalDeliveryCompleted};
+        if (inWindow)
+            delivery->window = window;
         beginTrackedExternalDelivery(delivery);
         noteOutcome(policy, TextDeliveryDisposition::externalDeliveryPending);
         return TextDeliveryDisposition::externalDeliveryPending;
@@ -280,7 +318,9 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
                     co_return;
             }
             TextInjectionOutcome outcome;
-            if (delivery->strictTarget)
+            if (delivery->window)
+                outcome = co_await coordinator->deliverToWindow(delivery->text, *delivery->window);
+            else if (delivery->strictTarget)
                 outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget);
             else
                 outcome = co_await coordinator->deliverBestEffort(delivery->text, delivery->targetApp);
@@ -303,6 +343,8 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
     TextDeliveryHost& host = *services_.host;
     TextDeliveryResult result = outcome.result;
     bool keptNewerCopy = false;
+    // Why nothing went into the recording's window, as the user is told it.
+    std::optional<QString> windowRefusalWords;
     switch (result) {
     case TextDeliveryResult::pastedVerified:
         if (delivery.context)
@@ -323,6 +365,12 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
             keptNewerCopy = true;
             result = TextDeliveryResult::blocked;
             logRoute(QStringLiteral("Clipboard changed during delivery -> recovery copy skipped, the newer copy stays"));
+        } else if (delivery.window && delivery.historyEntryId) {
+            // The text is in History already: the user's clipboard stays theirs, and the words say
+            // where the text went.
+            result = TextDeliveryResult::blocked;
+            windowRefusalWords = windowRefusalMessage(outcome.refusal);
+            logRoute(QStringLiteral("Nothing pasted into the recording's window -> the text stays in History, the clipboard the user's"));
         } else {
             const std::optional<QString> target = delivery.strictTarget ? std::optional(delivery.strictTarget->bundleIdentifier)
                                                   : delivery.targetApp      ? std::optional(delivery.targetApp->bundleIdentifier)
@@ -357,8 +405,9 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
     case TextDeliveryResult::blocked:
         host.completeOverlayWithoutInjection(
             false,
-            keptNewerCopy ? QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History.")
-                          : QStringLiteral("Nothing was pasted. The text is in History."),
+            keptNewerCopy        ? QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History.")
+            : windowRefusalWords ? *windowRefusalWords
+                                 : QStringLiteral("Nothing was pasted. The text is in History."),
             false, delivery.cycle);
         break;
     }
@@ -523,7 +572,7 @@ void TextDelivery::deleteLast(DeletionUnit unit, std::function<void(TextInputCom
 {
     LastInsertionTracker& tracker = *services_.tracker;
     const int count = unit == DeletionUnit::lastWord       ? tracker.deletionCountForLastWord()
-                      : unit == DeletionUnit::lastSentence ? tracker.deletionCountForLastSentence()
+                      : unit == DeletionUnit::lastSentence ? tracker.deletionCountForErasingLastSentence()
                                                            : tracker.deletionCountForLastInsertion();
     const std::optional<RunningApplicationInfo> target = tracker.lastApplication();
     if (count < 1 || !target) {
@@ -614,6 +663,15 @@ std::optional<TextDeliveryResult> TextDelivery::completeGeneratedTextDelivery(Te
         .text(QStringLiteral("suppressing_generated_text_panel outcome=%1 panelLanguage=%2 textLength=%3")
                   .arg(toString(outcome), panelLanguage)
                   .arg(length));
+    // A dictation of the trigger key that found no place to go where it began is in History
+    // already: the words say so, and the user's clipboard stays theirs.
+    const std::optional<QUuid> recoveryCycle = std::exchange(copyOnlyRecoveryCycle_, std::nullopt);
+    if (outcome == TextDeliveryDisposition::fallbackToPanel && recoveryCycle && recoveryCycle == resolvedCycle()
+        && host.isPlainTriggerKeyDictation()) {
+        logRoute(QStringLiteral("No place to type where the recording began -> the text stays in History, the clipboard the user's"));
+        host.completeOverlayWithoutInjection(false, noPlaceToTypeMessage, false, recoveryCycle);
+        return TextDeliveryResult::blocked;
+    }
     const bool copied = copyTextForManualPaste(text, intendedId);
     if (const std::optional<QUuid> cycle = resolvedCycle())
         host.completeOverlayWithoutInjection(true, std::nullopt, false, cycle);

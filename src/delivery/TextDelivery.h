@@ -3,8 +3,10 @@
 // Text delivery as the application delegate uses it: the one entry every piece of output passes
 // (a finished dictation, a live preview, a transformed text, an assistant answer), which decides in
 // a fixed order between the application's own focused input, a strict paste into the exact place
-// that had the focus when the recording started, a best-effort paste into the application the user
-// most likely means, or no delivery at all (the caller shows a panel or copies the text). It answers
+// that had the focus when the recording started (or, where that place offers no accessible text,
+// such as a terminal, a paste into the very window the recording began in), a best-effort paste
+// into the application the user most likely means, or no delivery at all (the caller shows a panel
+// or copies the text; a trigger-key dictation in History is not copied: the pill says where it is). It answers
 // at once with a TextDeliveryDisposition; an external paste runs afterwards and its result finishes
 // the dictation: the overlay, the cycle, the memory for later decisions, the history record and the
 // caller's callback.
@@ -95,6 +97,9 @@ public:
                                                     const QString& source) override;
 
     // --- Recovery and generated text ---------------------------------------------------------
+    // What the user is told when a dictation of the trigger key found no place to type where it began.
+    static inline const QString noPlaceToTypeMessage =
+        QStringLiteral("Nothing was pasted: no text field had the focus where you began dictating. The text is in History.");
     // Puts the trimmed text on the clipboard and says so on the overlay, naming the key that
     // pastes it into `targetApplicationId` (the application the text was meant for, when known);
     // whether it is there.
@@ -173,6 +178,8 @@ private:
     void afterOverlayRelease(const QUuid& cycle, double hold, std::function<void()> effect);
 
     Services services_;
+    // The cycle of the dictation the entry last sent to copy-only recovery; its completion says so.
+    std::optional<QUuid> copyOnlyRecoveryCycle_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

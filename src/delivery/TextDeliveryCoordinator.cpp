@@ -21,6 +21,14 @@ QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverStrict(QString
     co_return outcome;
 }
 
+QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverToWindow(QString text, DesktopWindow window)
+{
+    auto gate = std::make_shared<TextDeliveryContinuationGate<TextInjectionOutcome>>();
+    injector_.deliverToWindow(text, window, [gate](const TextInjectionOutcome& outcome) { gate->resumeOnce(outcome); });
+    const TextInjectionOutcome outcome = co_await typename TextDeliveryContinuationGate<TextInjectionOutcome>::Awaiter(gate.get());
+    co_return outcome;
+}
+
 QCoro::Task<TextInputCommandResult> TextDeliveryCoordinator::undo(int count)
 {
     auto gate = std::make_shared<TextDeliveryContinuationGate<TextInputCommandResult>>();

@@ -32,6 +32,7 @@ public:
                         TextInjector::DeliveryCompletion completion) = 0;
     virtual void deliver(const QString& text, const ExactTextReplacementTarget& target,
                          TextInjector::DeliveryCompletion completion) = 0;
+    virtual void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) = 0;
     virtual void undoLastInjections(int count, TextInjector::CommandCompletion completion) = 0;
     virtual bool deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
                                       TextInjector::CommandCompletion completion) = 0;
@@ -50,6 +51,10 @@ public:
                  TextInjector::DeliveryCompletion completion) override
     {
         injector_.deliver(text, target, std::move(completion));
+    }
+    void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) override
+    {
+        injector_.deliverToWindow(text, window, std::move(completion));
     }
     void undoLastInjections(int count, TextInjector::CommandCompletion completion) override
     {
@@ -165,6 +170,7 @@ public:
 
     QCoro::Task<TextInjectionOutcome> deliverBestEffort(QString text, std::optional<RunningApplicationInfo> targetApp);
     QCoro::Task<TextInjectionOutcome> deliverStrict(QString text, ExactTextReplacementTarget target);
+    QCoro::Task<TextInjectionOutcome> deliverToWindow(QString text, DesktopWindow window);
     QCoro::Task<TextInputCommandResult> undo(int count);
     QCoro::Task<TextInputCommandResult> deleteLastCharacters(int count, std::optional<RunningApplicationInfo> targetApp);
 

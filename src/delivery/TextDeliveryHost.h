@@ -45,6 +45,9 @@ public:
     virtual std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const { return std::nullopt; }
     // The focused editable place at the recording's start.
     virtual std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const { return std::nullopt; }
+    // Without such a place: the window the recording began in, when it offers no accessible text
+    // (a terminal).
+    virtual std::optional<DesktopWindow> capturedExternalDeliveryWindow() const { return std::nullopt; }
     // The external application text should go to now (the trigger key's capture decides).
     virtual std::optional<RunningApplicationInfo> preferredExternalApp() const { return std::nullopt; }
 

@@ -68,6 +68,20 @@ public:
     virtual std::optional<TextInjectionApplicationReference> preferredExternalApplication() const = 0;
     // The same choice, brought to the front when it is not there yet.
     virtual std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() = 0;
+    // The window in front, and one window by its id as it is now (none once it is gone); a
+    // desktop that names no windows answers none to both.
+    virtual std::optional<DesktopWindow> frontmostWindow() const { return std::nullopt; }
+    virtual std::optional<DesktopWindow> window(quint64 identifier) const
+    {
+        Q_UNUSED(identifier);
+        return std::nullopt;
+    }
+    // Brings that one window to the front; false when it cannot.
+    virtual bool activateWindow(quint64 identifier)
+    {
+        Q_UNUSED(identifier);
+        return false;
+    }
 };
 
 // One selection of the desktop: the clipboard, or X11's primary selection. Reads of contents that
@@ -138,6 +152,13 @@ public:
     // Whether the keyboard focus of that application (without one: wherever it is) is in a
     // password field. Dictated text is never pasted there.
     virtual bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) = 0;
+    // Whether a program in a terminal that application runs asks for a password now (sudo, ssh):
+    // the terminal shows no field, but typed text would go into the secret.
+    virtual bool isTerminalReadingSecret(qint64 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return false;
+    }
 };
 
 class TextInjectionDeliveryObserving {

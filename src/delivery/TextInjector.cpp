@@ -41,6 +41,8 @@ struct TextInjector::Transaction {
     QString text;
     std::optional<TextInjectionApplicationReference> preferredTarget;
     std::optional<ExactTextReplacementTarget> strictTarget;
+    // The one window the keystroke may go to, for a target without text to read back.
+    std::optional<DesktopWindow> window;
     DeliveryCompletion completion;
     TextInjectionPasteboardProviding* board = nullptr;
     PasteKeystroke keystroke = PasteKeystroke::standard;
@@ -48,6 +50,14 @@ struct TextInjector::Transaction {
     std::optional<TextInjectionPasteboardSnapshot> userContents;
     // This process's copies right after the write: a later copy of the same words is not ours.
     quint64 copyMark = 0;
+    // With the primary selection pasted, the clipboard holds the text too (a terminal set up to
+    // paste the clipboard with the same key gets the text, never the user's own copy), and gets
+    // the user's contents back the same way.
+    TextInjectionPasteboardProviding* secondBoard = nullptr;
+    std::optional<TextInjectionPasteboardSnapshot> secondUserContents;
+    quint64 secondCopyMark = 0;
+    quint64 secondReadMark = 0;
+    bool secondWritten = false;
     std::optional<AccessibleElement> focusedElement;
     std::optional<ExactTrailingTextSnapshot> prePasteSnapshot;
     // Fetches of the clipboard by other applications before the keystroke.
@@ -321,16 +331,107 @@ void TextInjector::pollForExactActivation(const ExactTextReplacementTarget& targ
     (*first)();
 }
 
+// --- Delivery to one window ------------------------------------------------------------------------
+
+std::optional<TextInjectionApplicationReference> TextInjector::windowApplication(const DesktopWindow& window) const
+{
+    const std::optional<DesktopWindow> now = adapters_.workspace->window(window.identifier);
+    // An id that now names another application's window is never taken for the window.
+    if (!now || now->application.processIdentifier != window.application.processIdentifier
+        || now->application.bundleIdentifier != window.application.bundleIdentifier)
+        return std::nullopt;
+    std::optional<TextInjectionApplicationReference> reference = adapters_.workspace->application(window.application.processIdentifier);
+    if (!reference || reference->isTerminated())
+        return std::nullopt;
+    return reference;
+}
+
+bool TextInjector::isWindowInFront(quint64 window) const
+{
+    const std::optional<DesktopWindow> front = adapters_.workspace->frontmostWindow();
+    return front && front->identifier == window;
+}
+
+void TextInjector::deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion)
+{
+    assertMainThread("TextInjector::deliverToWindow");
+    if (text.isEmpty()) {
+        completion({TextDeliveryResult::failedRecoverably});
+        return;
+    }
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        completion({TextDeliveryResult::blocked});
+        return;
+    }
+    logInjector(QStringLiteral("💉 Delivering text to the recording's window (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
+    enterLane([this, text, window, completion = reportingForeignCopies(std::move(completion))]() mutable {
+        readClipboard(*adapters_.pasteboard,
+                      [this, text, window, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
+                          runDeliverToWindowFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text,
+                                                 window, std::move(completion));
+                      });
+    });
+}
+
+void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
+                                          DeliveryCompletion completion)
+{
+    const std::optional<TextInjectionApplicationReference> reference = windowApplication(window);
+    if (!reference) {
+        logInjector(QStringLiteral("🛡️ The recording's window is gone; blocking delivery"));
+        refuseBeforeWrite(before, std::move(completion), TextInjectionRefusal::targetGone);
+        return;
+    }
+    if (isWindowInFront(window.identifier)) {
+        runTransaction(text, reference, std::nullopt, std::move(completion), before, window);
+        return;
+    }
+    adapters_.workspace->activateWindow(window.identifier);
+    // Only that window counts: another window of the same application (a second terminal of one
+    // terminal server) would take the text as well as any other.
+    const SteadyTime started = now();
+    auto done = std::make_shared<DeliveryCompletion>(std::move(completion));
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [this, text, window, reference, before, started, done, weakCheck = std::weak_ptr(check)] {
+        if (!windowApplication(window)) {
+            logInjector(QStringLiteral("🛡️ The recording's window went away while it was brought back; blocking delivery"));
+            refuseBeforeWrite(before, std::exchange(*done, nullptr), TextInjectionRefusal::targetGone);
+            return;
+        }
+        if (isWindowInFront(window.identifier)) {
+            logInjector(QStringLiteral("✅ The recording's window is in front after %1ms").arg(wholeMilliseconds(now() - started)));
+            runTransaction(text, reference, std::nullopt, std::exchange(*done, nullptr), before, window);
+            return;
+        }
+        if (now() - started >= timing_.activationTimeout) {
+            logInjector(QStringLiteral("🛡️ The recording's window did not come to the front in %1ms; blocking delivery")
+                            .arg(wholeMilliseconds(now() - started)));
+            refuseBeforeWrite(before, std::exchange(*done, nullptr), TextInjectionRefusal::targetNotInFront);
+            return;
+        }
+        if (auto again = weakCheck.lock()) {
+            afterOr(activationPollInterval, [again] { (*again)(); }, [done] {
+                // The injector went away: nothing was pasted.
+                if (auto completion = std::exchange(*done, nullptr))
+                    completion({TextDeliveryResult::blocked});
+            });
+        }
+    };
+    const std::shared_ptr<std::function<void()>> first = check;
+    (*first)();
+}
+
 // --- The clipboard transaction ----------------------------------------------------------------------
 
 void TextInjector::runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
                                   const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion,
-                                  const ClipboardMark& before)
+                                  const ClipboardMark& before, const std::optional<DesktopWindow>& window)
 {
     auto transaction = std::make_shared<Transaction>();
     transaction->text = text;
     transaction->preferredTarget = preferredTarget;
     transaction->strictTarget = strictTarget;
+    transaction->window = window;
     transaction->completion = std::move(completion);
     transaction->keystroke = PasteKeystrokePolicy::keystroke(strictTarget ? std::optional(strictTarget->bundleIdentifier)
                                                              : preferredTarget ? preferredTarget->bundleIdentifier
@@ -338,21 +439,31 @@ void TextInjector::runTransaction(const QString& text, const std::optional<TextI
     if (transaction->keystroke == PasteKeystroke::terminalPrimarySelection && !adapters_.primarySelection)
         transaction->keystroke = PasteKeystroke::terminal;
     // The selection the keystroke pastes is the one written, and the one put back.
-    transaction->board = transaction->keystroke == PasteKeystroke::terminalPrimarySelection ? adapters_.primarySelection
-                                                                                            : adapters_.pasteboard;
+    const bool primary = transaction->keystroke == PasteKeystroke::terminalPrimarySelection;
+    transaction->board = primary ? adapters_.primarySelection : adapters_.pasteboard;
+    transaction->secondBoard = primary ? adapters_.pasteboard : nullptr;
     // The user's contents as they are now (a copy may have come during the activation wait). A
     // holder that did not answer a moment ago, with nothing copied since, is not asked again.
-    if (transaction->board == adapters_.pasteboard && !before.contents && adapters_.pasteboard->changeCount() == before.changeCount) {
-        writeClipboard(transaction, std::nullopt);
+    const bool clipboardUnanswered = !before.contents && adapters_.pasteboard->changeCount() == before.changeCount;
+    if (!primary && clipboardUnanswered) {
+        writeClipboard(transaction, std::nullopt, std::nullopt);
         return;
     }
-    readClipboard(*transaction->board, [this, transaction](std::optional<TextInjectionPasteboardSnapshot> contents) {
-        writeClipboard(transaction, std::move(contents));
+    readClipboard(*transaction->board, [this, transaction, primary, clipboardUnanswered](std::optional<TextInjectionPasteboardSnapshot> contents) {
+        if (!primary || clipboardUnanswered) {
+            writeClipboard(transaction, std::move(contents), std::nullopt);
+            return;
+        }
+        readClipboard(*adapters_.pasteboard, [this, transaction, contents = std::move(contents)](
+                                                 std::optional<TextInjectionPasteboardSnapshot> clipboardContents) mutable {
+            writeClipboard(transaction, std::move(contents), std::move(clipboardContents));
+        });
     });
 }
 
 void TextInjector::writeClipboard(const std::shared_ptr<Transaction>& transaction,
-                                  std::optional<TextInjectionPasteboardSnapshot> userContents)
+                                  std::optional<TextInjectionPasteboardSnapshot> userContents,
+                                  std::optional<TextInjectionPasteboardSnapshot> clipboardContents)
 {
     TextInjectionPasteboardProviding& board = *transaction->board;
     if (!userContents)
@@ -369,6 +480,15 @@ void TextInjector::writeClipboard(const std::shared_ptr<Transaction>& transactio
         return;
     }
     transaction->copyMark = board.ownCopyCount();
+    // The clipboard too, only where its contents can be put back afterwards (a write it refused
+    // is put back as well, should it have changed anything).
+    if (transaction->secondBoard && clipboardContents) {
+        if (!transaction->secondBoard->setString(transaction->text))
+            logInjector(QStringLiteral("⚠️ The clipboard did not take the text beside the primary selection"));
+        transaction->secondUserContents = std::move(clipboardContents);
+        transaction->secondCopyMark = transaction->secondBoard->ownCopyCount();
+        transaction->secondWritten = true;
+    }
     logInjector(QStringLiteral("📋 Clipboard set in %1ms, sending paste...").arg(wholeMilliseconds(now() - started)));
 
     transaction->focusedElement = adapters_.selection->focusedEditableElement(
@@ -382,22 +502,49 @@ void TextInjector::writeClipboard(const std::shared_ptr<Transaction>& transactio
     after(timing_.clipboardRestoreDelay, [this, transaction] { restoreStep(transaction); });
 }
 
-void TextInjector::abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result)
+void TextInjector::abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result,
+                                      TextInjectionRefusal refusal)
 {
     // The user's clipboard comes back at once when it still holds our text; a newer copy stays.
     logInjector(why);
     transaction->stepPending = true;
-    checkClipboardHolds(transaction, [this, transaction, result](bool ours) {
-        transaction->stepPending = false;
-        if (transaction->finished)
+    checkClipboardHolds(transaction, [this, transaction, result, refusal](bool ours) {
+        if (transaction->finished) {
+            transaction->stepPending = false;
             return;
+        }
         if (!ours)
             noteForeignCopy();
         else if (transaction->userContents)
             transaction->board->restore(*transaction->userContents);
-        transaction->complete({result, !ours});
-        finishTransaction(transaction);
+        restoreSecondBoard(transaction, [this, transaction, result, refusal, ours] {
+            transaction->stepPending = false;
+            if (transaction->finished)
+                return;
+            transaction->complete({result, !ours, refusal});
+            finishTransaction(transaction);
+        });
     });
+}
+
+void TextInjector::restoreSecondBoard(const std::shared_ptr<Transaction>& transaction, std::function<void()> next)
+{
+    if (!transaction->secondBoard || !std::exchange(transaction->secondWritten, false) || !transaction->secondUserContents) {
+        next();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    transaction->secondBoard->checkStillHolds(transaction->text, transaction->secondCopyMark,
+                                              [this, alive, transaction, next = std::move(next)](bool ours) {
+                                                  const auto lock = alive.lock();
+                                                  if (!lock || !*lock)
+                                                      return;
+                                                  if (ours)
+                                                      transaction->secondBoard->restore(*transaction->secondUserContents);
+                                                  else
+                                                      noteForeignCopy();
+                                                  next();
+                                              });
 }
 
 void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
@@ -406,19 +553,34 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         return;
     const QString& text = transaction->text;
 
-    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result) {
-        abandonTransaction(transaction, why, result);
+    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result,
+                                             TextInjectionRefusal refusal = TextInjectionRefusal::none) {
+        abandonTransaction(transaction, why, result, refusal);
     };
 
     const std::optional<qint64> targetProcess =
         transaction->strictTarget ? std::optional<qint64>(transaction->strictTarget->processIdentifier)
         : transaction->preferredTarget ? std::optional<qint64>(transaction->preferredTarget->processIdentifier)
                                        : std::nullopt;
-    if (adapters_.selection->isFocusOnPasswordField(targetProcess)) {
-        abandon(QStringLiteral("🛡️ Focus is on a password field; blocking delivery"), TextDeliveryResult::blocked);
+    // A window without a field may still take a secret: a password prompt of a program in it.
+    if (adapters_.selection->isFocusOnPasswordField(targetProcess)
+        || (transaction->window && adapters_.selection->isTerminalReadingSecret(transaction->window->application.processIdentifier))) {
+        abandon(QStringLiteral("🛡️ Focus is on a password field; blocking delivery"), TextDeliveryResult::blocked,
+                TextInjectionRefusal::passwordField);
         return;
     }
-    if (transaction->strictTarget) {
+    if (transaction->window) {
+        if (!windowApplication(*transaction->window)) {
+            abandon(QStringLiteral("🛡️ The recording's window went away before paste; blocking delivery"), TextDeliveryResult::blocked,
+                    TextInjectionRefusal::targetGone);
+            return;
+        }
+        if (!isWindowInFront(transaction->window->identifier)) {
+            abandon(QStringLiteral("🛡️ The recording's window left the front before paste; blocking delivery"), TextDeliveryResult::blocked,
+                    TextInjectionRefusal::targetNotInFront);
+            return;
+        }
+    } else if (transaction->strictTarget) {
         const std::optional<ExactPrePasteEvidence> evidence =
             adapters_.selection->captureExactPrePasteEvidence(*transaction->strictTarget, int(text.size()));
         if (!evidence) {
@@ -428,7 +590,8 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         transaction->prePasteSnapshot = evidence->trailingSnapshot;
     } else if (transaction->preferredTarget
                && adapters_.workspace->frontmostProcessIdentifier() != transaction->preferredTarget->processIdentifier) {
-        abandon(QStringLiteral("🛡️ Target left the front before paste; blocking delivery"), TextDeliveryResult::blocked);
+        abandon(QStringLiteral("🛡️ Target left the front before paste; blocking delivery"), TextDeliveryResult::blocked,
+                TextInjectionRefusal::targetNotInFront);
         return;
     }
     transaction->stepPending = true;
@@ -440,8 +603,14 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
             logInjector(QStringLiteral("🛡️ Clipboard changed before paste; blocking delivery"));
             noteForeignCopy();
             transaction->shouldRestore = false;
-            transaction->complete({TextDeliveryResult::blocked, true});
-            finishTransaction(transaction);
+            transaction->stepPending = true;
+            restoreSecondBoard(transaction, [this, transaction] {
+                transaction->stepPending = false;
+                if (transaction->finished)
+                    return;
+                transaction->complete({TextDeliveryResult::blocked, true});
+                finishTransaction(transaction);
+            });
             return;
         }
         paste(transaction);
@@ -457,6 +626,8 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
     };
     const SteadyTime keystrokeStarted = now();
     transaction->readMark = board.outsideReadCount();
+    if (transaction->secondBoard)
+        transaction->secondReadMark = transaction->secondBoard->outsideReadCount();
     const bool posted = sendPasteCommand(transaction->keystroke);
     if (posted) {
         adapters_.observer->recordInsertion(text, transaction->focusedElement,
@@ -575,23 +746,33 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
     // The target asks for the text only when it handles the keystroke, late on a busy machine:
     // whatever the clipboard holds before that (the user's contents, the next delivery's text) is
     // what it pastes.
-    if (transaction->pasted && transaction->board->mayHaveWaitingReader(transaction->readMark)
+    // With the text on both selections the target fetches one of them.
+    const bool secondFetched = transaction->secondWritten
+                               && !transaction->secondBoard->mayHaveWaitingReader(transaction->secondReadMark);
+    if (transaction->pasted && transaction->board->mayHaveWaitingReader(transaction->readMark) && !secondFetched
         && now() < transaction->verificationLimit) {
         after(pasteVerificationPollInterval, [this, transaction] { restoreStep(transaction); });
         return;
     }
+    const auto finishAfterSecondBoard = [this, transaction] {
+        transaction->stepPending = true;
+        restoreSecondBoard(transaction, [this, transaction] {
+            transaction->stepPending = false;
+            finishTransaction(transaction);
+        });
+    };
     if (!transaction->shouldRestore) {
         logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
-        finishTransaction(transaction);
+        finishAfterSecondBoard();
         return;
     }
     if (!transaction->userContents) {
         logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (its earlier contents could not be read)"));
-        finishTransaction(transaction);
+        finishAfterSecondBoard();
         return;
     }
     transaction->stepPending = true;
-    checkClipboardHolds(transaction, [this, transaction](bool ours) {
+    checkClipboardHolds(transaction, [this, transaction, finishAfterSecondBoard](bool ours) {
         transaction->stepPending = false;
         if (transaction->finished)
             return;
@@ -602,7 +783,7 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
             noteForeignCopy();
             logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
         }
-        finishTransaction(transaction);
+        finishAfterSecondBoard();
     });
 }
 
@@ -618,9 +799,9 @@ TextInjector::DeliveryCompletion TextInjector::reportingForeignCopies(DeliveryCo
     };
 }
 
-void TextInjector::refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion)
+void TextInjector::refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion, TextInjectionRefusal refusal)
 {
-    readClipboard(*adapters_.pasteboard, [this, before, completion = std::move(completion)](
+    readClipboard(*adapters_.pasteboard, [this, before, refusal, completion = std::move(completion)](
                                              std::optional<TextInjectionPasteboardSnapshot> contents) {
         // Without both readings the count tells whether anyone wrote meanwhile.
         const bool changed = before.contents && contents ? *contents != *before.contents
@@ -628,7 +809,7 @@ void TextInjector::refuseBeforeWrite(const ClipboardMark& before, DeliveryComple
         if (changed)
             noteForeignCopy();
         if (completion)
-            completion({TextDeliveryResult::blocked, changed});
+            completion({TextDeliveryResult::blocked, changed, refusal});
         leaveLane();
     });
 }
@@ -679,6 +860,9 @@ void TextInjector::giveClipboardBackBeforeExit()
     } else {
         logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
     }
+    if (transaction->secondBoard && transaction->secondWritten && transaction->secondUserContents
+        && transaction->secondBoard->stillHoldsNow(transaction->text, transaction->secondCopyMark))
+        transaction->secondBoard->restore(*transaction->secondUserContents);
     transaction->finished = true;
     laneBusy_ = false;
 }
@@ -832,6 +1016,13 @@ void TextInjector::undoLastInjections(int count, CommandCompletion completion)
     }
     if (!lastInjectionTarget_ || undoablePasteCount_ < 1) {
         logInjector(QStringLiteral("⚠️ Nothing pasted by us is left to undo"));
+        if (completion)
+            completion(TextInputCommandResult::failed);
+        return;
+    }
+    // In a terminal Ctrl+Z stops the program that runs there; it undoes nothing.
+    if (PasteKeystrokePolicy::keystroke(lastInjectionTarget_->bundleIdentifier) != PasteKeystroke::standard) {
+        logInjector(QStringLiteral("⚠️ The last paste went into a terminal, where the undo key stops the running program; nothing sent"));
         if (completion)
             completion(TextInputCommandResult::failed);
         return;

@@ -9,6 +9,9 @@
 //    unless that very process comes to the front in time with the same window and an editable,
 //    non-password element focused, and nobody wrote the clipboard in between; read back after the
 //    paste: `pastedVerified` only when the text stands in front of the cursor.
+//  - `deliverToWindow`: into one window (by its id) that offers no text to read back, such as a
+//    terminal. Refused (`blocked`) unless that very window, still its application's, is in front
+//    when the keystroke goes; never read back: `pastedUnverified`.
 // It also takes back or changes what it delivered: exact in-place replacement of the text before
 // the cursor (through the accessibility interface), undo and backspaces.
 //
@@ -22,7 +25,10 @@
 //    something else meanwhile; that newer copy is never overwritten.
 //  - Nothing is pasted where the keyboard focus is in a password field.
 //  - Undo goes only to the application that received this injector's last paste, and never undoes
-//    more pastes than it made there.
+//    more pastes than it made there; never to a terminal, where the undo key stops the program.
+//  - A paste of the primary selection (xterm's Shift+Insert) puts the text on the clipboard too,
+//    so a terminal set up to paste the clipboard with that key never pastes the user's own copy;
+//    both come back.
 // Main thread only (`deliver` and `replaceExactTrailingText` move there themselves). Every delay
 // runs on the scheduler, so the event loop keeps answering the target's clipboard requests.
 
@@ -42,11 +48,20 @@
 
 namespace ploxen {
 
+// Why a delivery put nothing in, where the words told to the user depend on it.
+enum class TextInjectionRefusal {
+    none,
+    targetGone,        // the window closed, or its id now names another application's window
+    targetNotInFront,  // it did not come to the front in time, or left it before the paste
+    passwordField,     // the keyboard focus there is in a password field
+};
+
 // How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
 // ran: then that copy stays, and no recovery may copy over it.
 struct TextInjectionOutcome {
     TextDeliveryResult result = TextDeliveryResult::failedRecoverably;
     bool clipboardTakenOver = false;
+    TextInjectionRefusal refusal = TextInjectionRefusal::none;
 
     friend bool operator==(const TextInjectionOutcome&, const TextInjectionOutcome&) = default;
 };
@@ -102,6 +117,9 @@ public:
     // Strict. Refusals that need no waiting (empty text, no permission, target gone) are reported
     // before the call returns when it is made on the main thread.
     void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    // Into that one window, with its application's paste keystroke. The completion is called once,
+    // on the main thread; for an empty text or without the permission before this call returns.
+    void deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion);
     // Pastes whatever the clipboard holds into `targetApp` (brought to the front first); the
     // completion hears whether the keystroke was posted. No clipboard transaction, no read-back.
     void pasteCurrentClipboard(const std::optional<RunningApplicationInfo>& targetApp, std::function<void(bool)> completion);
@@ -150,14 +168,21 @@ private:
     void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
     void runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
                         DeliveryCompletion completion);
+    void runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
+                                DeliveryCompletion completion);
     void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
                         const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion,
-                        const ClipboardMark& before);
+                        const ClipboardMark& before, const std::optional<DesktopWindow>& window = std::nullopt);
     void writeClipboard(const std::shared_ptr<Transaction>& transaction,
-                        std::optional<TextInjectionPasteboardSnapshot> userContents);
+                        std::optional<TextInjectionPasteboardSnapshot> userContents,
+                        std::optional<TextInjectionPasteboardSnapshot> clipboardContents);
+    // Puts the user's clipboard back where a paste of the primary selection wrote the text too,
+    // unless someone copied there since; then runs `next`.
+    void restoreSecondBoard(const std::shared_ptr<Transaction>& transaction, std::function<void()> next);
     void settle(const std::shared_ptr<Transaction>& transaction);
     void paste(const std::shared_ptr<Transaction>& transaction);
-    void abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result);
+    void abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result,
+                            TextInjectionRefusal refusal = TextInjectionRefusal::none);
     void pasteCurrentClipboardInLane(const std::optional<RunningApplicationInfo>& targetApp, std::function<void(bool)> completion);
     // Runs `next` with what `board` holds (nothing when its holder did not answer), while this
     // injector exists.
@@ -180,6 +205,9 @@ private:
                             const ExactTextReplacementTarget& target, const QString& text) const;
 
     std::optional<TextInjectionApplicationReference> exactRunningApplication(const ExactTextReplacementTarget& target) const;
+    // The application of `window` while that window still exists as its own; none otherwise.
+    std::optional<TextInjectionApplicationReference> windowApplication(const DesktopWindow& window) const;
+    bool isWindowInFront(quint64 window) const;
     bool sendPasteCommand(PasteKeystroke keystroke);
     void sendKeystrokes(int count, bool undo, CommandCompletion completion);
     void notePaste(const std::optional<RunningApplicationInfo>& application);
@@ -188,7 +216,8 @@ private:
     DeliveryCompletion reportingForeignCopies(DeliveryCompletion completion) const;
     // A refusal before this operation wrote the clipboard: taken over when it changed since
     // `before`. Ends the operation's turn in the lane.
-    void refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion);
+    void refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion,
+                           TextInjectionRefusal refusal = TextInjectionRefusal::none);
 
     // Runs `step` after `delay` on the scheduler, only while this injector exists.
     void after(Duration delay, std::function<void()> step);

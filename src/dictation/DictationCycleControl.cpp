@@ -65,6 +65,7 @@ bool DictationCycleControl::finishCycle(const DictationCycleOutcome& outcome, co
     resetPendingDictationProcessingState();
     state_.capturedPreferredExternalAppForInjection.reset();
     state_.capturedExternalDeliveryTarget.reset();
+    state_.capturedExternalDeliveryWindow.reset();
     state_.capturedHadEditableFocusAtRecordingStart = false;
     // From here the trigger key starts the next dictation.
     logCycleControl(QStringLiteral("Cycle finished outcome=%1 cycle=%2").arg(outcome.description(), cycle->logText()));
@@ -124,6 +125,7 @@ void DictationCycleControl::resetWithoutFinishing(bool cancelSession)
     resetPendingDictationProcessingState();
     state_.capturedPreferredExternalAppForInjection.reset();
     state_.capturedExternalDeliveryTarget.reset();
+    state_.capturedExternalDeliveryWindow.reset();
     state_.capturedHadEditableFocusAtRecordingStart = false;
 }
 

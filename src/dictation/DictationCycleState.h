@@ -73,6 +73,9 @@ struct DictationCycleState {
     std::optional<CapturedTextSnapshot> capturedSelectionSnapshot;
     std::optional<RunningApplicationInfo> capturedPreferredExternalAppForInjection;
     std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget;
+    // Without such a place: the window the recording began in, when it offers no accessible text
+    // (a terminal); the text is pasted there with that window's own keystroke.
+    std::optional<DesktopWindow> capturedExternalDeliveryWindow;
     bool capturedHadEditableFocusAtRecordingStart = false;
     std::optional<RunningApplicationInfo> qaAutomationPreferredExternalAppOverride;
     std::optional<TranslationTargetLanguage> translateTargetAtRecordingStart;

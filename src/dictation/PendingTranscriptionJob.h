@@ -11,6 +11,7 @@
 #include "dictation/DictationFailure.h"
 #include "dictation/DictationLifecycleStage.h"
 #include "platform/Date.h"
+#include "platform/Workspace.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +56,7 @@ struct PendingTranscriptionJob {
     DictationJobInputMode inputMode = DictationJobInputMode::dictation;
     DictationAudioEvidenceSnapshot audioEvidence;
     std::optional<ExactTextReplacementTarget> deliveryTarget;
+    std::optional<DesktopWindow> deliveryWindow;
     DictationLifecycleStage stage = DictationLifecycleStage::transcribing;
     std::optional<DictationFailureReason> failureReason;
     int retryAttempt = 0;

@@ -22,6 +22,7 @@ bool RecordingCycle::captureQAAutomationDeliveryTarget(const RunningApplicationI
         return false;
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
+    s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
     s().capturedPreferredExternalAppForInjection = target;
     s().capturedExternalDeliveryTarget =

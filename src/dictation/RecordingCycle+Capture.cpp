@@ -175,6 +175,7 @@ void RecordingCycle::recordingCompleted(const QByteArray& audioData, const Audio
         job.inputMode = DictationJobInputMode::dictation;
         job.audioEvidence = DictationAudioEvidenceSnapshot{captureEvidence, DictationAudioEvidenceProvenance::captured};
         job.deliveryTarget = s().capturedExternalDeliveryTarget;
+        job.deliveryWindow = s().capturedExternalDeliveryWindow;
         job.stage = DictationLifecycleStage::transcribing;
         job.retryAttempt = 0;
         job.retrySource = DictationRetrySource::initialCapture;

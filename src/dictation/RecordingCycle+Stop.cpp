@@ -211,6 +211,7 @@ void RecordingCycle::shortDismiss(double duration, InputMode mode)
         resetAIInteraction();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
+    s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
 }
 

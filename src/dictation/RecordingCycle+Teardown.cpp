@@ -225,6 +225,7 @@ void RecordingCycle::prepareForSystemSleep()
     if (!finished) {
         s().capturedPreferredExternalAppForInjection.reset();
         s().capturedExternalDeliveryTarget.reset();
+        s().capturedExternalDeliveryWindow.reset();
         s().capturedHadEditableFocusAtRecordingStart = false;
     }
     s().isRecording = false;
@@ -330,6 +331,7 @@ void RecordingCycle::handleAccountDataChanged()
     s().recentDictationDecisionBuffer.reset();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
+    s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
     // A notice of the other account's dictation does not stay on.
     ui().dismissToast();

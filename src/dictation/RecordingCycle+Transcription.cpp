@@ -293,6 +293,7 @@ void RecordingCycle::executePendingTranscriptionJob(const PendingTranscriptionJo
     s().lastRecordingDuration = job.recordingDurationSeconds;
     s().lastAudioCaptureEvidence = job.audioEvidence.evidence;
     s().capturedExternalDeliveryTarget = job.deliveryTarget;
+    s().capturedExternalDeliveryWindow = job.deliveryWindow;
     s().currentInputMode = DictationJobInputModes::toInputMode(job.inputMode);
     s().processing.activeTranscriptionInputMode = s().currentInputMode;
     control_->setDictationLifecycleStage(DictationLifecycleStage::transcribing, std::nullopt);
@@ -505,6 +506,7 @@ void RecordingCycle::retryTranscription(const QUuid& audioFileId)
     const DictationCycleID cycle = control_->beginNewCycle();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
+    s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
     s().processing.pendingTranscriptionJob = PendingTranscriptionJob::forHistoryRetry(
         *audio, audioFileId, duration, evidence, wallDate(), cycle, services_.accountScope->current());

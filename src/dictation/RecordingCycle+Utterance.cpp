@@ -22,6 +22,7 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
     const DictationCycleID cycle = control_->beginNewCycle();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
+    s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
     s().retryCount = 0;
     s().lastAudioData.reset();

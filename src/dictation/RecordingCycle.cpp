@@ -216,6 +216,11 @@ void RecordingCycle::captureRecordingTimeDeliveryContext()
     s().capturedExternalDeliveryTarget =
         operations_.captureExactEditableTarget ? operations_.captureExactEditableTarget(preferred) : std::nullopt;
     s().capturedHadEditableFocusAtRecordingStart = s().capturedExternalDeliveryTarget.has_value();
+    // No editable place to paste into and read back: the window itself, where it has no
+    // accessible text at all (a terminal).
+    s().capturedExternalDeliveryWindow.reset();
+    if (!s().capturedExternalDeliveryTarget && operations_.captureTextlessWindowTarget)
+        s().capturedExternalDeliveryWindow = operations_.captureTextlessWindowTarget(preferred);
 }
 
 void RecordingCycle::captureDeliveryTargetOnceFocusReturns(std::optional<SteadyTime> recordingStartedAt, int attemptsLeft)

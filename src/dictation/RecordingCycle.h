@@ -112,6 +112,10 @@ public:
         std::function<bool(std::function<void()> then)> whenPressSelectionSettles;
         std::function<std::optional<ExactTextReplacementTarget>(const std::optional<RunningApplicationInfo>& preferredApp)>
             captureExactEditableTarget;
+        // The window the press was made over, when it is that application's and offers no
+        // accessible text to paste into (a terminal); none otherwise.
+        std::function<std::optional<DesktopWindow>(const std::optional<RunningApplicationInfo>& preferredApp)>
+            captureTextlessWindowTarget;
         std::function<std::optional<RunningApplicationInfo>()> frontmostApplication;
         std::function<std::optional<QImage>(const RunningApplicationInfo& app)> applicationIcon;
         std::function<bool()> accessibilityIsTrusted;

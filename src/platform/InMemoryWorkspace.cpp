@@ -14,6 +14,39 @@ bool InMemoryWorkspace::activate(qint64 processIdentifier)
     return false;
 }
 
+std::optional<DesktopWindow> InMemoryWorkspace::window(quint64 identifier) const
+{
+    for (const DesktopWindow& window : windows_) {
+        if (window.identifier == identifier)
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool InMemoryWorkspace::activateWindow(quint64 identifier)
+{
+    const std::optional<DesktopWindow> found = window(identifier);
+    if (!found || activationRefused_)
+        return false;
+    frontmostWindow_ = found;
+    userActivates(found->application);
+    return true;
+}
+
+void InMemoryWorkspace::closeWindow(quint64 identifier)
+{
+    std::erase_if(windows_, [&](const DesktopWindow& window) { return window.identifier == identifier; });
+    if (frontmostWindow_ && frontmostWindow_->identifier == identifier)
+        frontmostWindow_.reset();
+}
+
+void InMemoryWorkspace::setFrontmostWindow(std::optional<DesktopWindow> window)
+{
+    if (window)
+        frontmost_ = window->application;
+    frontmostWindow_ = std::move(window);
+}
+
 bool InMemoryWorkspace::requestClose(const RunningApplicationInfo& application)
 {
     closeRequests_.push_back(application);

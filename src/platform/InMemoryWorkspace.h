@@ -22,6 +22,15 @@ public:
     // Brings a running application (by process id) to the front and sends the activation notice;
     // false for a process not in the running list or while activation is refused.
     bool activate(qint64 processIdentifier) override;
+    // The windows the test placed; activating one makes it and its application frontmost.
+    std::optional<DesktopWindow> frontmostWindow() const override { return frontmostWindow_; }
+    std::optional<DesktopWindow> window(quint64 identifier) const override;
+    bool activateWindow(quint64 identifier) override;
+    void addWindow(const DesktopWindow& window) { windows_.push_back(window); }
+    // The window closed (its application may run on).
+    void closeWindow(quint64 identifier);
+    // Sets the window in front (and its application) without a notice.
+    void setFrontmostWindow(std::optional<DesktopWindow> window);
     // Records the request; the application quits unless closing is refused.
     bool requestClose(const RunningApplicationInfo& application) override;
     void setCloseRefused(bool refused) { closeRefused_ = refused; }
@@ -60,6 +69,8 @@ public:
 private:
     std::vector<RunningApplicationInfo> running_;
     std::optional<RunningApplicationInfo> frontmost_;
+    std::vector<DesktopWindow> windows_;
+    std::optional<DesktopWindow> frontmostWindow_;
     FrontmostHistory history_;
     bool activationRefused_ = false;
     bool closeRefused_ = false;

@@ -33,6 +33,14 @@ public:
     virtual Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) = 0;
     // Removing an item that does not exist succeeds.
     virtual Result<void, SecretStoreError> remove(const QString& service, const QString& account) = 0;
+    // Waits until the keyring window this store raised for the user is closed, at most `limit`;
+    // true when one was raised and is closed. A store that raises no window of its own answers
+    // false at once (its next call waits behind whatever the service shows).
+    virtual bool waitForUserAnswer(std::chrono::milliseconds limit)
+    {
+        (void)limit;
+        return false;
+    }
 };
 
 // Real form over qtkeychain (the desktop's Secret Service), insecure fallback off. The jobs run on

@@ -6,6 +6,9 @@ namespace ploxen::SecretStoreProbe {
 
 namespace {
 
+// As long as a store's own calls wait for the service.
+constexpr std::chrono::seconds kWaitForUser{10};
+
 Outcome outcomeOf(SecretStoreError error)
 {
     switch (error) {
@@ -51,6 +54,9 @@ Outcome probeUntilAnswered(SecretStore& store, int attempts, const std::function
             break;
         if (attempt == 0 && waiting)
             waiting();
+        // A store that raised the window itself says when it closes: the next attempt then finds
+        // the user's answer instead of asking again.
+        store.waitForUserAnswer(kWaitForUser);
     }
     return outcome;
 }

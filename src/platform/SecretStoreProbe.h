@@ -23,10 +23,11 @@ enum class Outcome {
 // write may still land when the user answers, and the next probe under the same account removes it.
 Outcome probe(SecretStore& store, const QString& account);
 
-// Probes until the service gives an answer other than waiting, at most `attempts` times in all
-// (each waits up to the store's time limit, and queues behind the prompt the service shows, so it
-// ends soon after the user answers). `waiting` is told, on this thread, when the first attempt
-// finds the service waiting for the user.
+// Probes until the service gives an answer other than waiting, at most `attempts` times in all.
+// Between attempts it waits for the window the store raised (see `SecretStore::waitForUserAnswer`);
+// with a store that raises none, each attempt waits up to the store's time limit, queued behind
+// the prompt the service shows. Either way it ends soon after the user answers. `waiting` is
+// told, on this thread, when the first attempt finds the service waiting for the user.
 Outcome probeUntilAnswered(SecretStore& store, int attempts, const std::function<void()>& waiting);
 
 }  // namespace ploxen::SecretStoreProbe

@@ -1,8 +1,69 @@
 #include "platform/TerminalApplications.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace ploxen {
+
+namespace {
+
+// The parent process id of `process`, from /proc/<pid>/stat; none when it cannot be read.
+std::optional<qint64> parentOf(const QString& process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+    const qsizetype end = line.lastIndexOf(')');
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+    bool ok = false;
+    const qint64 parent = fields.size() > 1 ? fields[1].toLongLong(&ok) : 0;
+    return ok ? std::optional(parent) : std::nullopt;
+}
+
+bool deviceReadsSecret(const QString& device)
+{
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios modes{};
+    const bool read = ::tcgetattr(fd, &modes) == 0;
+    ::close(fd);
+    return read && !(modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
+}
+
+}  // namespace
+
+bool terminalReadsSecret(qint64 terminalProcess)
+{
+    if (terminalProcess < 1)
+        return false;
+    QSet<QString> devices;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        bool numeric = false;
+        process.toLongLong(&numeric);
+        if (!numeric || parentOf(process) != terminalProcess)
+            continue;
+        const QString input = QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(process)).symLinkTarget();
+        if (input.startsWith(QLatin1String("/dev/pts/")))
+            devices.insert(input);
+    }
+    for (const QString& device : devices) {
+        if (deviceReadsSecret(device))
+            return true;
+    }
+    return false;
+}
 
 TerminalKind terminalKind(const std::optional<QString>& applicationId)
 {

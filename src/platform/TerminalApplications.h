@@ -21,4 +21,11 @@ enum class TerminalKind {
 
 TerminalKind terminalKind(const std::optional<QString>& applicationId);
 
+// Whether a program in a terminal that process `terminalProcess` runs is reading a secret now:
+// the terminal device of one of its child processes (the shells it started) reads whole lines
+// with echo off, as sudo, ssh and passwd set it for a password. A full-screen program turns
+// line reading off as well and is no prompt. False when nothing can be read (another user's
+// processes, no child with a terminal).
+bool terminalReadsSecret(qint64 terminalProcess);
+
 }  // namespace ploxen

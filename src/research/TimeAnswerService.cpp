@@ -4,6 +4,7 @@
 #include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
 #include "text/Diacritics.h"
+#include "text/TextTools.h"
 
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -81,11 +82,9 @@ const Regex& trailingQuestionMarks()
 
 QString cleanedPlace(const QString& captured)
 {
-    static const Regex timeWords(QStringLiteral("\\b(now|currently|right now|aktuell|gerade|jetzt)\\b"),
-                                 Regex::CaseInsensitive);
     static const Regex edgePunctuation(QStringLiteral("^[\\.,:;!?\\-\\s]+|[\\.,:;!?\\-\\s]+$"));
     static const Regex spaceRuns(QStringLiteral("\\s+"));
-    QString place = timeWords.replace(captured, QStringLiteral(" "));
+    QString place = TimeAnswerService::withoutNowWords(captured);
     place = edgePunctuation.replace(place, QString());
     place = spaceRuns.replace(place, QStringLiteral(" "));
     return place.trimmed();
@@ -307,10 +306,16 @@ std::optional<FactualAnswer> TimeAnswerService::answer(const QString& question, 
     const int offset = zone.offsetFromUtc(dateTimeIn(at, zone));
     const QString timeLine = QStringLiteral("Time: ") + formatTime(at, zone);
     const QString dateLine = QStringLiteral("Date: ") + formatDate(at, zone);
+    // A place no zone was found for is named as lost, not shown as if its clock were this one.
+    const QString lost = place && !resolved ? QStringLiteral(" (no time zone found for ") + prettifyLocation(*place) + QLatin1Char(')')
+                                            : QString();
     QStringList lines;
     if (dateQuestion) {
         // Asked for the date, the answer leads with it.
-        lines << (place ? QStringLiteral("Today's date in ") + name : QStringLiteral("Today's date")) << dateLine << timeLine;
+        lines << (place && resolved ? QStringLiteral("Today's date in ") + name : QStringLiteral("Today's date") + lost) << dateLine
+              << timeLine;
+    } else if (!lost.isEmpty()) {
+        lines << QStringLiteral("Current local time") + lost << timeLine << dateLine;
     } else {
         lines << (place ? QStringLiteral("Current time in ") + name : QStringLiteral("Current local time")) << timeLine << dateLine;
     }
@@ -334,6 +339,21 @@ std::optional<FactualAnswer> TimeAnswerService::answer(const QString& question, 
     return FactualAnswer{question, text, {source}, FactualAnswer::Style::standard};
 }
 
+const QString& TimeAnswerService::nowWordsPattern()
+{
+    // Longer phrases first, so that "right now" goes whole rather than leaving "right".
+    static const QString words = QStringLiteral(
+        "right\\s+now|just\\s+now|as\\s+we\\s+speak|at\\s+the\\s+(?:moment|minute)|at\\s+this\\s+(?:moment|minute|time)|at\\s+present|these\\s+days"
+        "|nowadays|now|currently|presently|today|aktuell|gerade|jetzt|im\\s+moment|ahora|maintenant|adesso");
+    return words;
+}
+
+QString TimeAnswerService::withoutNowWords(const QString& place)
+{
+    static const Regex nowWords(QStringLiteral("\\b(?:") + nowWordsPattern() + QStringLiteral(")\\b"), Regex::CaseInsensitive);
+    return nowWords.replace(place, QStringLiteral(" "));
+}
+
 bool TimeAnswerService::looksTimeQuery(const QString& text)
 {
     return timePhrasePattern().matches(text.toLower());
@@ -341,7 +361,9 @@ bool TimeAnswerService::looksTimeQuery(const QString& text)
 
 std::optional<QString> TimeAnswerService::extractLocation(const QString& question)
 {
-    const QString lowered = trailingQuestionMarks().replace(question.toLower(), QString());
+    // The words for "now" go first: after a preposition of their own ("at the moment") they would
+    // otherwise be read as the place.
+    const QString lowered = trailingQuestionMarks().replace(TextTools::trimmed(withoutNowWords(question.toLower())), QString());
     for (const Regex& pattern : timeAnswerServicePlacePatterns()) {
         const std::optional<RegexMatch> match = pattern.firstMatch(lowered);
         if (!match || !match->hasGroup(1))

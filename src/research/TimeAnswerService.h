@@ -60,6 +60,11 @@ public:
     // The steps of an answer, open for the callers that reuse them and for tests.
     static bool looksTimeQuery(const QString& text);
     static std::optional<QString> extractLocation(const QString& question);
+    // The words people say for "now" around a place ("right now", "at the moment", "at present",
+    // "these days", "today"), as one alternation for a case-insensitive pattern; and a place
+    // text without them ("lisbon at the moment" is Lisbon).
+    static const QString& nowWordsPattern();
+    static QString withoutNowWords(const QString& place);
     std::optional<ResolvedZone> resolveTimeZone(const std::optional<QString>& place) const;
     // Short time, no date, in US English and `timeZone` ("3:07 PM").
     static QString formatTime(Date date, const QTimeZone& timeZone);

@@ -24,6 +24,17 @@ std::vector<Regex> utilityPatterns(std::initializer_list<const char16_t*> patter
     return out;
 }
 
+// Patterns with the words for "now" in the place of "%1", then plain ones.
+std::vector<Regex> utilityTimePatterns(std::initializer_list<QString> withNowWords, std::initializer_list<const char16_t*> plain)
+{
+    std::vector<Regex> out;
+    for (const QString& pattern : withNowWords)
+        out.emplace_back(QString(pattern).replace(QStringLiteral("%1"), TimeAnswerService::nowWordsPattern()));
+    for (const char16_t* pattern : plain)
+        out.emplace_back(QString::fromUtf16(pattern));
+    return out;
+}
+
 bool utilityContainsWord(const QString& text, std::initializer_list<const char*> words)
 {
     for (const char* word : words) {
@@ -97,12 +108,15 @@ struct UtilityPatterns {
     Regex weatherPrepositions{QStringLiteral(R"(\b(?:in|for|für|fuer|en|a|à|de|em|su|im|ins|at)\b)"), Regex::CaseInsensitive};
     Regex locationEdges{QStringLiteral(R"(^[\.,:;!?\-\s]+|[\.,:;!?\-\s]+$)")};
     Regex commaSpaces{QStringLiteral(R"(\s*,\s*)")};
-    // "time for lunch" names no place: "for" is no preposition of a place here.
-    std::vector<Regex> time = utilityPatterns({
-        uR"((?i)^\s*(?:what\s+time\s+is\s+it|current\s+time|time\s+now)\s*(?:(?:currently|right\s+now|now)(?![\p{L}\p{N}]))?\s*(?:(?:in|at|for)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
+    // "time for lunch" names no place: "for" is no preposition of a place here. A word for "now"
+    // may come before the place ("what time is it right now in Oslo", "... at the moment in Rome")
+    // as after it.
+    std::vector<Regex> time = utilityTimePatterns({
+        QStringLiteral(R"((?i)^\s*(?:what\s+time\s+is\s+it|current\s+time|time\s+now)\s*(?:(?:%1)(?![\p{L}\p{N}]))?\s*(?:(?:in|at|for)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)"),
         // "what's the time in Tokyo" (the apostrophe form is written "what is" before matching),
         // "tell me the local time in Lima", "do you know what time it is in Oslo".
-        uR"((?i)^\s*(?:(?:please\s+)?(?:what\s+is|tell\s+me|give\s+me|show\s+me|do\s+you\s+know)\s+(?:the\s+)?(?:current\s+|local\s+|exact\s+)?time|(?:do\s+you\s+know\s+)?what\s+time\s+it\s+is)(?:\s+(?:currently|right\s+now|now))?(?:\s+(?:in|at)\s+(.+?))?\s*[?.!]?\s*$)",
+        QStringLiteral(R"((?i)^\s*(?:(?:please\s+)?(?:what\s+is|tell\s+me|give\s+me|show\s+me|do\s+you\s+know)\s+(?:the\s+)?(?:current\s+|local\s+|exact\s+)?time|(?:do\s+you\s+know\s+)?what\s+time\s+it\s+is)(?:\s+(?:%1))?(?:\s+(?:in|at)\s+(.+?))?\s*[?.!]?\s*$)"),
+    }, {
         uR"((?i)^\s*(?:(?:the\s+)?(?:current\s+|local\s+)?time|uhrzeit|zeit)\s+(?:in|at|en|a|à|de|em|su)\s+(.+?)\s*[?.!]?\s*$)",
         uR"((?i)^\s*(?:time)\s+(?!(?:for|für|fuer)(?![\p{L}\p{N}]))([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\-\s,\.]+)\s*[?]?\s*$)",
         uR"((?i)^\s*(?:wie\s+spät\s+ist\s+es|wie\s+spaet\s+ist\s+es|uhrzeit|aktuelle\s+zeit|zeit\s+jetzt)\s*(?:(?:aktuell|gerade|jetzt)(?![\p{L}\p{N}]))?\s*(?:(?:in|für|fuer)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
@@ -111,7 +125,7 @@ struct UtilityPatterns {
         uR"((?i)^\s*(?:che\s+ora\s+è|ora\s+attuale)\s*(?:adesso(?![\p{L}\p{N}]))?\s*(?:(?:a|in)(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
         uR"((?i)^\s*(?:que\s+horas\s+são|hora\s+atual)\s*(?:agora(?![\p{L}\p{N}]))?\s*(?:em(?![\p{L}\p{N}]))?\s*(.+?)?\s*[?]?\s*$)",
     });
-    Regex timeNow{QStringLiteral(R"(\b(now|currently|right now|aktuell|gerade|jetzt|ahora|maintenant|adesso)\b)"), Regex::CaseInsensitive};
+    Regex timeNow{QStringLiteral(R"(\b(?:)") + TimeAnswerService::nowWordsPattern() + QStringLiteral(R"()\b)"), Regex::CaseInsensitive};
     Regex timePrepositions{QStringLiteral(R"(\b(?:in|for|für|fuer|en|a|à|de|em|su|at|im|ins)\b)"), Regex::CaseInsensitive};
     Regex currencyAmount{QStringLiteral(R"((?i)\b\d+(?:[.,]\d+)?\s*(?:usd|eur|gbp|jpy|cad|aud|chf|inr|dollars?|euros?|pounds?|yen)\b)")};
     std::vector<std::pair<Regex, QString>> spokenOperators;
@@ -368,7 +382,9 @@ std::optional<ResearchIntent> utilityMath(const QString& text, const UtilityInte
     }
     if (!isMath)
         return std::nullopt;
-    return utilityIntent(expression, 3, ResearchSource::web, ResearchIntentKind::answer);
+    // The question is kept with its numbers as the answer reads them ("seventeen * twenty three"
+    // is asked and shown as "17 * 23").
+    return utilityIntent(MathAnswerService::shared().replaceSpelledNumbers(expression), 3, ResearchSource::web, ResearchIntentKind::answer);
 }
 
 std::optional<ResearchIntent> utilityFinance(const QString& text)

@@ -1,6 +1,7 @@
 #include "settings/KeychainManager.h"
 
 #include "platform/Log.h"
+#include "platform/PromptOnceSecretStore.h"
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,7 @@ KeychainManager::KeychainManager(SecretStore& store, bool isTestHost)
 
 KeychainManager& KeychainManager::shared()
 {
-    static KeychainSecretStore store;
-    static KeychainManager manager(store, isRunningUnderTestHost());
+    static KeychainManager manager(PromptOnceSecretStore::shared(), isRunningUnderTestHost());
     return manager;
 }
 

@@ -23,6 +23,12 @@ constexpr qsizetype kPaddingLongestCommand = 600;
 // looked for, so that no rule reaches into it.
 constexpr char16_t kPaddingQuotationBase = 0xE000;
 constexpr qsizetype kPaddingMostQuotations = 64;
+// The padding before the command is read in a window at the start of the text, so that taking
+// one piece off costs what the piece is long, not what the text is: at least this long, and
+// widened when a pass leaves less than the margin of it (a rule may have needed more to see).
+constexpr qsizetype kPaddingLeadingWindow = 128;
+constexpr qsizetype kPaddingLeadingMargin = 48;
+constexpr int kPaddingPreambleMostSplits = 32;
 
 QString paddingPattern(const char16_t* pattern)
 {
@@ -47,7 +53,7 @@ const QString& paddingCommandOpenings()
 {
     static const QString openings = paddingPattern(
         uR"re((?:remind|reminder|set|start|stop|pause|resume|cancel|end|kill|scrap|clear|take|make|add|put|jot|note|save|write|keep|)re"
-        uR"re(remember|create|delete|trash|erase|scratch|undo|redo|lose|remove|translate|convert|change|rephrase|summari[sz]e|tell|show|)re"
+        uR"re(remember|create|delete|trash|erase|scratch|undo|redo|lose|remove|replace|swap|translate|convert|change|rephrase|summari[sz]e|tell|show|)re"
         uR"re(give|find|look|search|check|move|copy|open|list|book|schedule|email|text|send|get|what|what['’]?s|whats|how|how['’]?s|)re"
         uR"re(when|where|who|which|is|are|will|does|do|timer|countdown|weather|new)\b)re");
     return openings;
@@ -94,11 +100,29 @@ bool paddingLooksGerman(const QString& text)
     return german.matches(text);
 }
 
-// The last word before `position`, lower-cased, its punctuation trimmed.
+bool paddingIsBlank(QChar c)
+{
+    return TextTools::isWhitespace(c.unicode());
+}
+
+// What may stand between padding and the words around it: blanks and sentence marks.
+bool paddingIsSeparator(QChar c)
+{
+    static const QString marks = QString::fromUtf16(u",;.!?\u2026-");
+    return paddingIsBlank(c) || marks.contains(c);
+}
+
+// The last word before `position`, lower-cased, its punctuation trimmed. Reads back from
+// `position` only as far as that word.
 QString paddingWordBefore(const QString& text, qsizetype position)
 {
-    const QStringList words = TextTools::words(text.left(position));
-    return words.isEmpty() ? QString() : TextTools::trimmedOfPunctuation(words.last()).toLower();
+    qsizetype end = std::min(position, text.size());
+    while (end > 0 && paddingIsBlank(text.at(end - 1)))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !paddingIsBlank(text.at(start - 1)))
+        --start;
+    return TextTools::trimmedOfPunctuation(text.mid(start, end - start)).toLower();
 }
 
 // --- Fillers inside the command ------------------------------------------------------------------
@@ -119,9 +143,10 @@ const QSet<QString>& paddingPhraseWords()
 
 QString paddingWithoutInnerFillers(const QString& text, bool german)
 {
+    const qsizetype commas = text.count(QLatin1Char(','));
     static const Regex inner(paddingRegex(paddingPattern(
         uR"re((\s*[,;]\s*|\s+)\b(uh+|uhm+|um+|erm+|er|ah+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|you know|like|i guess|let me think|let me see|let['’]s see)\b(\s*(?:[,;]|\.\.\.|\x{2026}))?(?=\s|$))re")));
-    return TextTools::replaceEachMatch(inner, text, [&text, german](const RegexMatch& match) -> std::optional<QString> {
+    return TextTools::replaceEachMatch(inner, text, [&text, german, commas](const RegexMatch& match) -> std::optional<QString> {
         const QString word = match.captured(2).toLower();
         const bool commaBefore = match.captured(1).contains(QLatin1Char(',')) || match.captured(1).contains(QLatin1Char(';'));
         const bool commaAfter = match.hasGroup(3);
@@ -141,9 +166,8 @@ QString paddingWithoutInnerFillers(const QString& text, bool german)
             return std::nullopt;
         // The commas around a filler are the filler's, unless the speaker is listing things
         // ("milk, uh, eggs, bread"): then the one before it is the list's.
-        const QString rest = text.left(match.start()) + text.mid(match.end());
-        const bool listing = commaBefore && rest.contains(QLatin1Char(','))
-                             && !paddingPhraseWords().contains(paddingWordBefore(text, match.start()));
+        const bool commaElsewhere = commas > match.captured(0).count(QLatin1Char(','));
+        const bool listing = commaBefore && commaElsewhere && !paddingPhraseWords().contains(paddingWordBefore(text, match.start()));
         return listing ? QStringLiteral(", ") : QStringLiteral(" ");
     });
 }
@@ -257,14 +281,43 @@ std::optional<QString> paddingWithoutMindOpening(const QString& text)
     return *verb + text.mid(match->end());
 }
 
-// A leading "um" or "er": in German "um" is "at" and "er" is "he", so only set off by a mark.
-std::optional<QString> paddingWithoutLeadingUmOrEr(const QString& text, bool german)
+// A character of a word, as a pattern's word boundary reads it.
+bool paddingIsBoundaryWordCharacter(QChar c)
 {
-    static const Regex leading(paddingRegex(paddingPattern(uR"re(^[\s,.;:!?\x{2026}-]*(?:um|er)\b(\s*[,.;:!?\x{2026}-])?\s*)re")));
-    const std::optional<RegexMatch> match = leading.firstMatch(text);
-    if (!match || (german && !match->hasGroup(1)))
-        return std::nullopt;
-    return text.mid(match->end());
+    return c.isLetterOrNumber() || c.isMark() || c.category() == QChar::Punctuation_Connector;
+}
+
+// Where `text` goes on after the "um"s and "er"s that open it; 0 when none does. In German "um" is
+// "at" and "er" is "he", so there only one set off by a mark is a filler.
+qsizetype paddingAfterLeadingUmOrEr(const QString& text, bool german)
+{
+    static const QString marks = QString::fromUtf16(u",.;:!?\u2026-");
+    const qsizetype size = text.size();
+    qsizetype after = 0;
+    for (;;) {
+        qsizetype at = after;
+        while (at < size && (paddingIsBlank(text.at(at)) || marks.contains(text.at(at))))
+            ++at;
+        if (at + 2 > size)
+            break;
+        const QString word = text.mid(at, 2).toLower();
+        if (word != QLatin1String("um") && word != QLatin1String("er"))
+            break;
+        at += 2;
+        if (at < size && paddingIsBoundaryWordCharacter(text.at(at)))
+            break;
+        qsizetype mark = at;
+        while (mark < size && paddingIsBlank(text.at(mark)))
+            ++mark;
+        const bool setOff = mark < size && marks.contains(text.at(mark));
+        if (german && !setOff)
+            break;
+        at = setOff ? mark + 1 : at;
+        while (at < size && paddingIsBlank(text.at(at)))
+            ++at;
+        after = at;
+    }
+    return after;
 }
 
 // --- Preamble ------------------------------------------------------------------------------------
@@ -291,7 +344,11 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
     if (!opener.matches(text))
         return std::nullopt;
     const bool causalPreamble = causal.matches(text);
+    int splits = 0;
     for (const RegexMatch& split : connector.allMatches(text)) {
+        // A preamble is a sentence or two: marks with no words between them end none.
+        if (++splits > kPaddingPreambleMostSplits)
+            return std::nullopt;
         const QString before = text.left(split.start());
         if (TextTools::words(before).size() > 14)
             return std::nullopt;
@@ -312,22 +369,251 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
 
 // --- Padding after the command -------------------------------------------------------------------
 
-// Words after which "please" or "thanks" are what is said ("say thanks", "send my thanks").
+QSet<QString> paddingWordSet(std::initializer_list<const char*> list)
+{
+    QSet<QString> set;
+    for (const char* word : list)
+        set.insert(QString::fromUtf8(word));
+    return set;
+}
+
+// Words after which "please" or "thanks" are what is said ("say thanks", "send my thanks", "reply
+// with thanks").
 const QSet<QString>& paddingCourtesyObjects()
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char* w : {"say", "says", "said", "saying", "tell", "tells", "telling", "told", "send", "sends", "sending", "sent",
-                              "write", "writes", "writing", "wrote", "text", "texting", "reply", "replying", "answer", "give", "giving",
-                              "a", "an", "the", "my", "our", "his", "her", "their", "big", "special", "and", "or", "with"})
-            set.insert(QString::fromLatin1(w));
-        return set;
-    }();
+    static const QSet<QString> words = paddingWordSet(
+        {"say", "says", "said", "saying", "tell", "tells", "telling", "told", "send", "sends", "sending", "sent", "write", "writes",
+         "writing", "wrote", "text", "texting", "reply", "replying", "answer", "give", "giving", "a", "an", "the", "my", "our", "his",
+         "her", "their", "big", "special", "and", "or", "with"});
     return words;
 }
 
+// The words a courtesy may be made of, as a command's own words: none of them names whom a message
+// goes to.
+const QSet<QString>& paddingCourtesyWords()
+{
+    static const QSet<QString> words =
+        paddingWordSet({"please", "pls", "bitte", "thanks", "thank", "you", "cheers", "ta", "danke", "many", "much"});
+    return words;
+}
+
+// Words whose content follows them at once: the text to translate, type or format, a note's words
+// ("translate thank you", "type thanks", "take a note thank you", "note to self thanks", "jot down
+// thanks", "bold thank you").
+const QSet<QString>& paddingContentCarriers()
+{
+    static const QSet<QString> words = paddingWordSet(
+        {"translate", "translating", "type", "typing", "dictate", "insert", "bold", "italic", "note", "saying", "reading", "reads", "quote"});
+    return words;
+}
+
+// Words that carry what follows them after the word before them: "jot down", "write down", "note
+// to self" (not "write it down").
+bool paddingCarriesAfter(const QString& word, const QString& wordBefore)
+{
+    static const QSet<QString> putDown = paddingWordSet({"jot", "write", "put", "note", "take", "get"});
+    return (word == QLatin1String("down") && putDown.contains(wordBefore)) || (word == QLatin1String("self") && wordBefore == QLatin1String("to"));
+}
+
+// Verbs that carry words to someone: their content follows the one it goes to ("tell Bob thank you",
+// "text Anna thanks", "reply to Tom thanks", "message the whole team thanks").
+const QSet<QString>& paddingAddressingVerbs()
+{
+    static const QSet<QString> words = paddingWordSet(
+        {"tell", "tells", "told", "telling", "text", "texts", "texted", "texting", "message", "messaging", "email", "e-mail", "emailing",
+         "mail", "ping", "reply", "replying", "answer", "respond", "write", "writes", "writing", "wrote", "send", "sends", "sending",
+         "sent", "give", "giving", "wish", "say", "says", "said", "saying"});
+    return words;
+}
+
+// Of those, the verbs that also take a thing ("send the report", "email the file"): a thing after
+// them is no one the words go to.
+const QSet<QString>& paddingThingVerbs()
+{
+    static const QSet<QString> words = paddingWordSet(
+        {"send", "sends", "sending", "sent", "give", "giving", "email", "e-mail", "emailing", "mail", "write", "writes", "writing", "wrote"});
+    return words;
+}
+
+const QSet<QString>& paddingLanguageNames()
+{
+    static const QSet<QString> words = paddingWordSet({"english", "german", "french", "spanish", "italian", "portuguese", "dutch",
+                                                       "japanese", "chinese", "korean", "russian", "arabic", "polish", "turkish", "greek",
+                                                       "swedish", "norwegian", "danish"});
+    return words;
+}
+
+// "uh", "uhh", "uhm", "umm", "erm", "ehm", "äh", "ähm", "öhm", "hmm", "um", "er" (lower-case):
+// tested letter by letter, as it is asked of every word a courtesy is read back over.
+bool paddingIsTailFiller(QStringView word)
+{
+    const qsizetype size = word.size();
+    if (size < 2 || size > 12)
+        return false;
+    const auto run = [word](qsizetype from, char16_t c) {
+        qsizetype at = from;
+        while (at < word.size() && word.at(at) == QChar(c))
+            ++at;
+        return at - from;
+    };
+    if (word == u"um" || word == u"er" || word == u"ehm" || word == u"öhm")
+        return true;
+    switch (word.at(0).unicode()) {
+    case u'u': {
+        const qsizetype hs = run(1, u'h');
+        if (hs > 0)
+            return 1 + hs == size || (hs == 1 && run(2, u'm') == size - 2);  // uh+, uhm+
+        return run(1, u'm') >= 2 && run(1, u'm') == size - 1;                 // umm+
+    }
+    case u'e': return word.at(1) == QLatin1Char('r') && run(2, u'm') == size - 2 && size > 2;  // erm+
+    case u'h': return word.at(1) == QLatin1Char('m') && run(1, u'm') == size - 1 && size > 2;  // hmm+
+    case u'\u00e4': {
+        const qsizetype hs = run(1, u'h');
+        return hs > 0 && (1 + hs == size || (2 + hs == size && word.at(size - 1) == QLatin1Char('m')));  // äh+m?
+    }
+    default: return false;
+    }
+}
+
+// Whether the word from `start` to `end` is a filler: "uh", "erm...", or a "like" between commas
+// ("translate, like, thank you").
+bool paddingIsFillerAt(const QString& text, qsizetype start, qsizetype end)
+{
+    const QString word = TextTools::trimmedOfPunctuation(text.mid(start, end - start)).toLower();
+    if (paddingIsTailFiller(word))
+        return true;
+    if (word != QLatin1String("like"))
+        return false;
+    qsizetype before = start;
+    while (before > 0 && paddingIsSeparator(text.at(before - 1)))
+        --before;
+    qsizetype after = end;
+    while (after < text.size() && paddingIsSeparator(text.at(after)))
+        ++after;
+    const QStringView left = QStringView(text).mid(before, start - before);
+    const QStringView right = QStringView(text).mid(start, after - start);
+    return left.contains(QLatin1Char(',')) && right.contains(QLatin1Char(','));
+}
+
+// The words before `position`, nearest first, lower-cased and trimmed of punctuation, fillers left
+// out: at most `count`, read back only as far as they go.
+QStringList paddingWordsBefore(const QString& text, qsizetype position, int count)
+{
+    QStringList words;
+    words.reserve(count);
+    qsizetype at = std::min(position, text.size());
+    while (words.size() < count) {
+        while (at > 0 && paddingIsBlank(text.at(at - 1)))
+            --at;
+        if (at == 0)
+            break;
+        const qsizetype end = at;
+        while (at > 0 && !paddingIsBlank(text.at(at - 1)))
+            --at;
+        if (!paddingIsFillerAt(text, at, end))
+            words << TextTools::trimmedOfPunctuation(text.mid(at, end - at)).toLower();
+    }
+    return words;
+}
+
+// Whether `words` (in the order said) name whom a verb's words go to: a name or two ("Bob", "my
+// mum", "the whole team", after "to" or "back to"), or no one ("reply thanks").
+bool paddingNamesAddressee(QStringList words, bool verbTakesThings)
+{
+    static const QSet<QString> determiners = paddingWordSet({"the", "my", "our", "your", "his", "her", "their"});
+    static const QSet<QString> things = paddingWordSet({"a", "an", "the", "this", "that", "these", "those", "it", "some"});
+    static const QSet<QString> noOne = paddingWordSet({"it", "this", "that", "these", "those"});
+    if (!words.isEmpty() && words.first() == QLatin1String("back"))
+        words.removeFirst();
+    if (!words.isEmpty() && words.first() == QLatin1String("to"))
+        words.removeFirst();
+    if (words.isEmpty())
+        return true;
+    if (words.size() > 3 || (words.size() == 3 && !determiners.contains(words.first())))
+        return false;
+    if (verbTakesThings && things.contains(words.first()))
+        return false;
+    for (const QString& word : words) {
+        if (word.isEmpty() || paddingCourtesyWords().contains(word) || noOne.contains(word))
+            return false;
+    }
+    return true;
+}
+
+// Whether the courtesy from `position` is what the words before it carry, not said to us: after a
+// word of what is said ("say thanks", "a big thank you"), a colon ("note: thank you"), "the French
+// for" or "change it to"; and a thanks also as the whole of what is translated, typed or noted
+// ("translate thank you") or of what a message says ("text Anna thanks", "tell Bob thank you").
+// "please" asks, so only what is said carries it ("say please", not "text Anna please").
+bool paddingCourtesyIsCarried(const QString& text, qsizetype position, bool thanking)
+{
+    static const QSet<QString> namedForIt = paddingWordSet({"word", "phrase", "expression", "term"});
+    static const QSet<QString> changedToIt = paddingWordSet({"it", "this", "that", "sentence", "word", "paragraph", "line"});
+    static const QSet<QString> pointedAt = paddingWordSet({"the", "a", "that", "this"});
+    qsizetype mark = position;
+    while (mark > 0 && paddingIsBlank(text.at(mark - 1)))
+        --mark;
+    if (mark > 0 && text.at(mark - 1) == QLatin1Char(':'))
+        return true;
+    // A "please" is carried only by the word or two before it.
+    const QStringList before = paddingWordsBefore(text, position, thanking ? 5 : 2);
+    if (before.isEmpty())
+        return false;
+    const QString& last = before.first();
+    if (paddingCourtesyObjects().contains(last))
+        return true;
+    // "the word please", not "the last word please".
+    if (before.size() > 1 && namedForIt.contains(last) && pointedAt.contains(before[1]))
+        return true;
+    if (before.size() > 1 && last == QLatin1String("for")
+        && (paddingLanguageNames().contains(before[1]) || namedForIt.contains(before[1])))
+        return true;
+    if (before.size() > 1 && last == QLatin1String("to") && changedToIt.contains(before[1]))
+        return true;
+    if (!thanking)
+        return false;
+    if (paddingContentCarriers().contains(last) || (before.size() > 1 && paddingCarriesAfter(last, before[1])))
+        return true;
+    for (qsizetype verb = 0; verb < before.size(); ++verb) {
+        if (paddingAddressingVerbs().contains(before[verb])) {
+            QStringList addressee;
+            for (qsizetype word = verb - 1; word >= 0; --word)
+                addressee << before[word];
+            return paddingNamesAddressee(addressee, paddingThingVerbs().contains(before[verb]));
+        }
+        if (paddingCourtesyWords().contains(before[verb]))
+            return false;
+    }
+    return false;
+}
+
+bool paddingIsAsking(const QString& courtesy)
+{
+    return courtesy == QLatin1String("please") || courtesy == QLatin1String("pls") || courtesy == QLatin1String("bitte");
+}
+
+bool paddingSetOff(const QString& separator)
+{
+    return separator.contains(QLatin1Char(',')) || separator.contains(QLatin1Char(';')) || separator.contains(QLatin1Char('.'))
+           || separator.contains(QLatin1Char('!')) || separator.contains(QLatin1Char('?'));
+}
+
+// Whether the marks before a courtesy (`separator`, from `gapStart`) set it off from the words
+// before it. The marks around a filler between are the filler's ("translate, uh, thank you",
+// "translate erm... thank you"), which goes later as a filler inside the command.
+bool paddingCourtesySetOff(const QString& text, qsizetype gapStart, const QString& separator)
+{
+    if (!paddingSetOff(separator))
+        return false;
+    qsizetype fillerStart = gapStart;
+    while (fillerStart > 0 && !paddingIsSeparator(text.at(fillerStart - 1)))
+        --fillerStart;
+    return fillerStart == gapStart || !paddingIsFillerAt(text, fillerStart, gapStart);
+}
+
 // Words after which "for me" pads the command ("a timer for 10 minutes for me", "into French for
-// me", "delete the last word for me", "sum this up for me"); after others it may be the wording
+// me", "delete the last word for me", "sum this up for me", "add it to my calendar on Monday at
+// eleven for me"); after others it may be the wording
 // ("ask Anna to wait for me").
 bool paddingForMeFollows(const QString& word)
 {
@@ -340,7 +626,9 @@ bool paddingForMeFollows(const QString& word)
                               "yen", "franc", "francs", "bucks", "usd", "eur", "gbp", "english", "german", "french", "spanish",
                               "italian", "portuguese", "dutch", "japanese", "chinese", "korean", "russian", "arabic", "polish",
                               "turkish", "greek", "swedish", "norwegian", "danish", "word", "words", "sentence", "sentences", "bit",
-                              "paragraph", "line", "up"})
+                              "paragraph", "line", "up", "calendar", "monday", "tuesday", "wednesday", "thursday", "friday",
+                              "saturday", "sunday", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                              "eleven", "twelve"})
             set.insert(QString::fromLatin1(w));
         return set;
     }();
@@ -353,100 +641,372 @@ bool paddingForMeFollows(const QString& word)
     return false;
 }
 
-std::optional<QString> paddingWithoutTail(const QString& text, bool german)
+enum class PaddingTail { courtesy, condition, tag, forMe, filler };
+
+// The phrases that may close a command as padding, lower-cased, one blank between words.
+const QHash<QString, PaddingTail>& paddingTailPhrases()
 {
-    static const Regex tail(paddingRegex(paddingPattern(
-        uR"re(([\s,;.!?\x{2026}-]+)(?:(please\s+and\s+thank\s+you|thank\s+you(?:\s+(?:very\s+much|so\s+much|kindly))?|thanks(?:\s+(?:a\s+lot|so\s+much|a\s+bunch|in\s+advance))?|many\s+thanks|cheers|please|pls|bitte|danke(?:\s+schön)?)|(if\s+you\s+(?:can|could|would|please|don['’]?t\s+mind|do\s+not\s+mind)|if\s+possible|if\s+that['’]?s\s+(?:ok|okay|alright|possible)|when\s+you\s+(?:can|get\s+a\s+(?:chance|minute|moment|sec(?:ond)?))|real\s+quick)|((?:would|will|could|can)\s+you|ok|okay|alright|right|yeah|quickly|that['’]?s\s+(?:all|it)|that\s+is\s+all)|(for\s+me)|(uh+|uhm+|umm+|erm+|ehm|äh+m?|öhm|hmm+|um|er))[\s.!?\x{2026},]*$)re")));
-    const std::optional<RegexMatch> match = tail.firstMatch(text);
-    if (!match || match->start() == 0)
+    static const QHash<QString, PaddingTail> phrases = [] {
+        QHash<QString, PaddingTail> map;
+        const auto add = [&map](PaddingTail kind, std::initializer_list<const char*> list) {
+            for (const char* words : list) {
+                const QString phrase = QString::fromUtf8(words);
+                map.insert(phrase, kind);
+                if (phrase.contains(QLatin1Char('\''))) {
+                    map.insert(QString(phrase).replace(QLatin1Char('\''), QChar(0x2019)), kind);
+                    map.insert(QString(phrase).remove(QLatin1Char('\'')), kind);
+                }
+            }
+        };
+        add(PaddingTail::courtesy, {"please and thank you", "thank you", "thank you very much", "thank you so much", "thank you kindly",
+                                    "thanks", "thanks a lot", "thanks so much", "thanks a bunch", "thanks in advance", "many thanks",
+                                    "cheers", "ta", "please", "pls", "bitte", "danke", "danke schön"});
+        add(PaddingTail::condition, {"if you can", "if you could", "if you would", "if you please", "if you don't mind",
+                                     "if you do not mind", "if possible", "if that's ok", "if that's okay", "if that's alright",
+                                     "if that's possible", "when you can", "when you get a chance", "when you get a minute",
+                                     "when you get a moment", "when you get a sec", "when you get a second", "real quick"});
+        add(PaddingTail::tag, {"would you", "will you", "could you", "can you", "ok", "okay", "alright", "right", "yeah", "quickly",
+                               "that's all", "that's it", "that is all"});
+        add(PaddingTail::forMe, {"for me"});
+        return map;
+    }();
+    return phrases;
+}
+
+constexpr int kPaddingTailLongestPhrase = 5;
+
+// The last words of the phrases ("you", "thank you", "very much", ...): a scan back goes on only
+// while what it read may end one.
+const QSet<QString>& paddingTailPhraseEndings()
+{
+    static const QSet<QString> endings = [] {
+        QSet<QString> set;
+        for (auto phrase = paddingTailPhrases().constBegin(); phrase != paddingTailPhrases().constEnd(); ++phrase) {
+            const QStringList words = phrase.key().split(QLatin1Char(' '));
+            for (qsizetype from = 0; from < words.size(); ++from)
+                set.insert(words.mid(from).join(QLatin1Char(' ')));
+        }
+        return set;
+    }();
+    return endings;
+}
+
+struct PaddingTailMatch {
+    // Where the padding begins: the blanks and marks before its first word are its own.
+    qsizetype start = 0;
+    QString separator;
+    PaddingTail kind = PaddingTail::courtesy;
+    QString phrase;
+};
+
+// The padding phrase that closes `text` before `end` (only blanks and closing marks after it), as
+// a scan back over the last few words: the longest phrase wins.
+std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype end)
+{
+    static const QString closingMarks = QString::fromUtf16(u".!?\u2026,");
+    qsizetype at = end;
+    while (at > 0 && (paddingIsBlank(text.at(at - 1)) || closingMarks.contains(text.at(at - 1))))
+        --at;
+    std::optional<PaddingTailMatch> found;
+    QString phrase;
+    for (int count = 1; count <= kPaddingTailLongestPhrase; ++count) {
+        const qsizetype wordEnd = at;
+        qsizetype wordStart = wordEnd;
+        while (wordStart > 0 && !paddingIsSeparator(text.at(wordStart - 1)))
+            --wordStart;
+        if (wordStart == wordEnd || wordStart == 0)
+            break;
+        qsizetype gapStart = wordStart;
+        bool blanksOnly = true;
+        while (gapStart > 0 && paddingIsSeparator(text.at(gapStart - 1))) {
+            blanksOnly = blanksOnly && paddingIsBlank(text.at(gapStart - 1));
+            --gapStart;
+        }
+        const QString word = text.mid(wordStart, wordEnd - wordStart).toLower();
+        phrase = count == 1 ? word : word + QLatin1Char(' ') + phrase;
+        const auto kind = paddingTailPhrases().constFind(phrase);
+        if (kind != paddingTailPhrases().constEnd())
+            found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), *kind, phrase};
+        else if (count == 1 && paddingIsTailFiller(word))
+            found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
+        // The words of one phrase stand apart by blanks alone.
+        if (!blanksOnly || !paddingTailPhraseEndings().contains(phrase))
+            break;
+        at = gapStart;
+    }
+    return found;
+}
+
+// Where `text` ends without the padding that closes it before `end`; none when what closes it is
+// no padding (or when nothing would be left before it).
+std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, bool german)
+{
+    const std::optional<PaddingTailMatch> match = paddingTailBefore(text, end);
+    if (!match || match->start == 0)
         return std::nullopt;
-    const QString separator = match->captured(1);
-    const bool setOff = separator.contains(QLatin1Char(',')) || separator.contains(QLatin1Char(';'))
-                        || separator.contains(QLatin1Char('.')) || separator.contains(QLatin1Char('!'))
-                        || separator.contains(QLatin1Char('?'));
-    const QString before = paddingWordBefore(text, match->start());
+    const bool setOff = paddingSetOff(match->separator);
+    const QString before = paddingWordBefore(text, match->start);
     bool padding = false;
-    if (match->hasGroup(2))
-        padding = setOff || !paddingCourtesyObjects().contains(before);
-    else if (match->hasGroup(3))
-        padding = true;
-    else if (match->hasGroup(4))
-        padding = setOff;
-    else if (match->hasGroup(5))
-        padding = setOff || paddingForMeFollows(before);
-    else if (match->hasGroup(6)) {
-        const QString word = match->captured(6).toLower();
-        padding = !german || setOff || (word != QLatin1String("um") && word != QLatin1String("er"));
+    switch (match->kind) {
+    // Set off by a mark, a courtesy is said to us; else it may be what the command carries. A
+    // "ta" is one only set off ("..., ta").
+    case PaddingTail::courtesy:
+        padding = paddingCourtesySetOff(text, match->start, match->separator)
+                  || (match->phrase != QLatin1String("ta")
+                      && !paddingCourtesyIsCarried(text, match->start, !paddingIsAsking(match->phrase)));
+        break;
+    case PaddingTail::condition: padding = true; break;
+    case PaddingTail::tag: padding = setOff; break;
+    case PaddingTail::forMe: padding = setOff || paddingForMeFollows(before); break;
+    case PaddingTail::filler:
+        padding = !german || setOff || (match->phrase != QLatin1String("um") && match->phrase != QLatin1String("er"));
+        break;
     }
     if (!padding)
         return std::nullopt;
-    return text.left(match->start());
+    return match->start;
 }
 
-// "set a timer for me for 10 minutes", "remind me, please, to ..."
+bool paddingHasMoreWordsThan(QStringView text, int count)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool blank = paddingIsBlank(c);
+        if (!blank && !inWord && ++words > count)
+            return true;
+        inWord = !blank;
+    }
+    return false;
+}
+
+// Where the words a command carries begin: after its first colon, or after the first word that
+// carries words (with up to `addressee` words after it naming whom they go to); -1 when none does.
+qsizetype paddingCarriedWordsStart(const QString& text, int& addressee)
+{
+    addressee = 0;
+    QString previous;
+    for (qsizetype at = 0; at < text.size();) {
+        while (at < text.size() && paddingIsBlank(text.at(at)))
+            ++at;
+        const qsizetype start = at;
+        while (at < text.size() && !paddingIsBlank(text.at(at)))
+            ++at;
+        if (at == start)
+            break;
+        const QString raw = text.mid(start, at - start);
+        const qsizetype colon = raw.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            return start + colon + 1;
+        const QString word = TextTools::trimmedOfPunctuation(raw).toLower();
+        if (paddingAddressingVerbs().contains(word)) {
+            addressee = 2;
+            return at;
+        }
+        if (paddingContentCarriers().contains(word))
+            return at;
+        if ((word == QLatin1String("down") || word == QLatin1String("self")) && paddingCarriesAfter(word, previous))
+            return at;
+        previous = word;
+    }
+    return -1;
+}
+
+// "set a timer for me for 10 minutes", "remind me, please, to ..."; a "please" set off inside what
+// the command carries is the user's ("note: yes, please, call me").
 QString paddingWithoutInnerCourtesy(const QString& text)
 {
     static const Regex forMe(paddingRegex(QStringLiteral(R"(\b(timer|countdown|reminder|note|alarm)\s+for\s+me\b)")));
     static const Regex setOffPlease(paddingRegex(QStringLiteral(R"(\s*,\s*please\s*,\s*)")));
-    return setOffPlease.replace(forMe.replace(text, QStringLiteral("$1")), QStringLiteral(" "));
+    const QString out = forMe.replace(text, QStringLiteral("$1"));
+    int addressee = 0;
+    const qsizetype carried = paddingCarriedWordsStart(out, addressee);
+    return TextTools::replaceEachMatch(setOffPlease, out, [&out, carried, addressee](const RegexMatch& match) -> std::optional<QString> {
+        // Past the words that name whom the words go to, the "please" is inside them.
+        if (carried >= 0 && match.start() >= carried && paddingHasMoreWordsThan(QStringView(out).mid(carried, match.start() - carried), addressee))
+            return std::nullopt;
+        return QStringLiteral(" ");
+    });
 }
+
+}  // namespace
+
+bool carriesCourtesy(const QString& text, qsizetype start)
+{
+    if (start <= 0 || start >= text.size())
+        return false;
+    qsizetype gap = start;
+    while (gap > 0 && paddingIsSeparator(text.at(gap - 1)))
+        --gap;
+    if (paddingCourtesySetOff(text, gap, text.mid(gap, start - gap)))
+        return false;
+    qsizetype end = start;
+    while (end < text.size() && !paddingIsSeparator(text.at(end)))
+        ++end;
+    const bool asking = paddingIsAsking(text.mid(start, end - start).toLower())
+                        && !QStringView(text).mid(end, 5).trimmed().startsWith(u"and", Qt::CaseInsensitive);
+    return paddingCourtesyIsCarried(text, gap, !asking);
+}
+
+namespace {
 
 // --- Tidying -------------------------------------------------------------------------------------
 
-QString paddingTidied(const QString& text)
+const QString& paddingTrailingMarks()
 {
-    static const Regex blanks(QStringLiteral("[ \\t]{2,}"));
-    static const Regex blankBeforeMark(QStringLiteral("[ \\t]+([,.;:!?])"));
-    static const Regex doubledComma(QStringLiteral(",\\s*,"));
+    static const QString marks = QString::fromUtf16(u" \t\n\r,;:-");
+    return marks;
+}
+
+// A doubled comma made one, a run of blanks one blank and blanks before a sentence mark none, and
+// the marks at the start (and, with `trimEnd`, at the end) taken off. One scan.
+QString paddingTidied(const QString& text, bool trimEnd = true)
+{
     static const QString leadingMarks = QString::fromUtf16(u" \t\n\r,.;:!?\u2026-");
-    static const QString trailingMarks = QString::fromUtf16(u" \t\n\r,;:-");
-    QString out = doubledComma.replace(text, QStringLiteral(","));
-    out = blankBeforeMark.replace(blanks.replace(out, QStringLiteral(" ")), QStringLiteral("$1"));
+    static const QString sentenceMarks = QStringLiteral(",.;:!?");
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    // ",  ," is one comma.
+    QString commas;
+    commas.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        commas += text.at(i);
+        if (text.at(i) != QLatin1Char(','))
+            continue;
+        qsizetype next = i + 1;
+        while (next < text.size() && paddingIsBlank(text.at(next)))
+            ++next;
+        if (next < text.size() && text.at(next) == QLatin1Char(','))
+            i = next;
+    }
+    QString out;
+    out.reserve(commas.size());
+    for (qsizetype i = 0; i < commas.size();) {
+        if (!isBlank(commas.at(i))) {
+            out += commas.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < commas.size() && isBlank(commas.at(end)))
+            ++end;
+        if (end < commas.size() && sentenceMarks.contains(commas.at(end)))
+            ;
+        else if (end - i >= 2)
+            out += QLatin1Char(' ');
+        else
+            out += commas.at(i);
+        i = end;
+    }
     qsizetype start = 0;
     while (start < out.size() && leadingMarks.contains(out.at(start)))
         ++start;
     qsizetype end = out.size();
-    while (end > start && trailingMarks.contains(out.at(end - 1)))
+    while (trimEnd && end > start && paddingTrailingMarks().contains(out.at(end - 1)))
         --end;
-    return out.mid(start, end - start);
+    return start == 0 && end == out.size() ? out : out.mid(start, end - start);
 }
 
-bool paddingHasWords(const QString& text)
+bool paddingIsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || (c.unicode() >= kPaddingQuotationBase && c.unicode() < kPaddingQuotationBase + kPaddingMostQuotations);
+}
+
+bool paddingHasWords(QStringView text)
 {
     for (const QChar c : text) {
-        if (c.isLetterOrNumber() || (c.unicode() >= kPaddingQuotationBase && c.unicode() < kPaddingQuotationBase + kPaddingMostQuotations))
+        if (paddingIsWordCharacter(c))
             return true;
     }
     return false;
 }
 
+// Where a window over `text` from `from` that reads at least `length` characters ends: before the
+// blanks that follow, so that no word is cut in two; the whole text when no blank follows.
+qsizetype paddingWindowEnd(const QString& text, qsizetype from, qsizetype length)
+{
+    qsizetype end = from + length;
+    if (end >= text.size())
+        return text.size();
+    while (end < text.size() && !paddingIsBlank(text.at(end)))
+        ++end;
+    while (end > from + 1 && paddingIsBlank(text.at(end - 1)))
+        --end;
+    return end;
+}
+
+// One pass of the rules for padding before the command over `head`, the tidied start of the text.
+QString paddingLeadingPass(const QString& head, bool german, bool trimEnd, bool& asked)
+{
+    QString next = head;
+    asked = false;
+    for (const PaddingRule& rule : paddingLeadingRules()) {
+        const QString replaced = rule.regex.replaceFirst(next, rule.replacement);
+        asked = asked || (rule.asks && replaced != next);
+        next = replaced;
+    }
+    if (const qsizetype after = paddingAfterLeadingUmOrEr(next, german); after > 0)
+        next = next.mid(after);
+    if (const std::optional<QString> verb = paddingWithoutMindOpening(next)) {
+        next = *verb;
+        asked = true;
+    }
+    return paddingTidied(next, trimEnd);
+}
+
+// The padding before the command taken off, pass after pass until none is left. The passes read a
+// window at the start of the text (the rules are anchored there), the rest joins it as it is
+// taken off: so the whole costs what the text is long, however much of it is padding.
 QString paddingStrippedLeading(const QString& text, bool german)
 {
-    QString out = text;
+    const QString source = paddingTidied(text);
+    qsizetype lastWord = source.size() - 1;
+    while (lastWord >= 0 && !paddingIsWordCharacter(source.at(lastWord)))
+        --lastWord;
+    qsizetype window = kPaddingLeadingWindow;
+    qsizetype restAt = paddingWindowEnd(source, 0, window);
+    QString head = source.left(restAt);
     bool asked = false;
-    for (int pass = 0; pass < 16; ++pass) {
-        QString next = paddingTidied(out);
+    for (qsizetype pass = 0; pass < source.size() + 16; ++pass) {
+        if (head.size() < window && restAt < source.size()) {
+            const qsizetype end = paddingWindowEnd(source, restAt, window - head.size());
+            head = paddingTidied(head + source.mid(restAt, end - restAt), end >= source.size());
+            restAt = end;
+        }
+        const bool whole = restAt >= source.size();
         bool askedNow = false;
-        for (const PaddingRule& rule : paddingLeadingRules()) {
-            const QString replaced = rule.regex.replaceFirst(next, rule.replacement);
-            askedNow = askedNow || (rule.asks && replaced != next);
-            next = replaced;
+        const QString next = paddingLeadingPass(head, german, whole, askedNow);
+        // A pass that took nearly all of the window, or found nothing in it, may have needed more
+        // of the text than it saw: it is read again over a wider window (once, for nothing found).
+        if (!whole && (next.size() < kPaddingLeadingMargin || (next == head && window == kPaddingLeadingWindow))) {
+            window *= 2;
+            continue;
         }
-        if (const std::optional<QString> stripped = paddingWithoutLeadingUmOrEr(next, german))
-            next = *stripped;
-        if (const std::optional<QString> verb = paddingWithoutMindOpening(next)) {
-            next = *verb;
-            askedNow = true;
-        }
-        next = paddingTidied(next);
-        if (next == out || !paddingHasWords(next))
+        window = kPaddingLeadingWindow;
+        if (next == head || !(paddingHasWords(next) || restAt <= lastWord))
             break;
-        out = next;
+        head = next;
         asked = asked || askedNow;
     }
+    QString out = restAt < source.size() ? paddingTidied(head + source.mid(restAt)) : head;
     if (asked && out.endsWith(QLatin1Char('?')))
         out.chop(1);
     return out;
+}
+
+// `text` without the padding that closes it, one phrase after the other from the end.
+QString paddingWithoutTails(const QString& text, bool german)
+{
+    qsizetype firstWord = 0;
+    while (firstWord < text.size() && !paddingIsWordCharacter(text.at(firstWord)))
+        ++firstWord;
+    qsizetype end = text.size();
+    while (const std::optional<qsizetype> cut = paddingWithoutTail(text, end, german)) {
+        if (*cut <= firstWord)
+            break;
+        end = *cut;
+        while (end > 0 && paddingTrailingMarks().contains(text.at(end - 1)))
+            --end;
+    }
+    return end == text.size() ? text : paddingTidied(text.left(end));
 }
 
 QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand)
@@ -457,11 +1017,7 @@ QString paddingStripped(const QString& text, bool german, const std::function<bo
         if (const std::optional<QString> command = paddingWithoutPreamble(
                 next, [german](const QString& rest) { return paddingStrippedLeading(rest, german); }, isWholeShortCommand))
             next = paddingStrippedLeading(*command, german);
-        while (const std::optional<QString> shorter = paddingWithoutTail(next, german)) {
-            if (!paddingHasWords(*shorter))
-                break;
-            next = paddingTidied(*shorter);
-        }
+        next = paddingWithoutTails(next, german);
         next = paddingTidied(paddingWithoutInnerCourtesy(next));
         if (next == out)
             break;

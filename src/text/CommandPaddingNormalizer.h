@@ -6,8 +6,9 @@
 // forgetting things, so ...") or a lead-in ("never mind, ..."), and fillers inside the command
 // ("in, uh, twenty minutes"). `commandText` takes them off and resolves spoken self-corrections,
 // so that every command detector reads the command as it would be said bare: the spoken commands'
-// and the agent's routing alike. The user's case, punctuation and quoted words are kept. Pure
-// functions over constant tables; any thread.
+// and the agent's routing alike. The user's case, punctuation and quoted words are kept, and so is
+// a courtesy that is what the command carries ("text Anna thanks", "translate thank you"). Time
+// linear in the text. Pure functions over constant tables; any thread.
 
 #include <QString>
 
@@ -21,5 +22,12 @@ namespace ploxen::CommandPaddingNormalizer {
 // scratch that"); those are the spoken edits, which live with the commands, and a caller without
 // them keeps such a preamble.
 QString commandText(const QString& transcript, const std::function<bool(const QString& command)>& isWholeShortCommand = {});
+
+// Whether the courtesy ("thanks", "thank you", "please", ...) that begins at `start` of `text` is
+// what the command carries rather than said to us: what a message says ("text Anna thanks"), the
+// text to translate ("translate thank you"), what is said or written ("say please to Tom", "note:
+// thank you"). One set off by a mark from the words before ("..., thanks") is said to us, and so
+// is one that opens the text. Reads the courtesy and a few words before it.
+bool carriesCourtesy(const QString& text, qsizetype start);
 
 }  // namespace ploxen::CommandPaddingNormalizer

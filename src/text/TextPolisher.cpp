@@ -122,6 +122,20 @@ QString collapseRepeatedWords(const Regex& repetition, const QString& text)
     return out;
 }
 
+// "Um hello", "um so I think": an "um" that opens the dictation or one of its sentences is the
+// English filler without a comma too. In German "um" opens a phrase of time or purpose ("Um halb
+// drei ...", "Um das zu schaffen ..."), so where the dictation reads German it stays.
+QString withoutOpeningUm(const QString& text)
+{
+    static const Regex opening(QStringLiteral(R"((^|[.!?]\s+|\n\s*)[Uu]m(?:\s*(?:\.+|…|-))?\s+(?=[\p{L}\p{N}]))"));
+    static const Regex german(QString::fromUtf16(
+                                  uR"re(\b(?:halb|viertel|uhr|zu|und|ist|ich|wir|es|der|das|den|dem|des|ein|eine|einen|einem|nicht|sich|mich|dich|uns|euch|auf|für|bitte|ehrlich|jeden|jede)\b|[äöüßÄÖÜ])re"),
+                              Regex::CaseInsensitive);
+    if (!opening.matches(text) || german.matches(text))
+        return text;
+    return opening.replace(text, QStringLiteral("$1"));
+}
+
 }  // namespace
 
 // The two cloud backends the polisher holds for its life, over one HTTP client.
@@ -311,7 +325,7 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
     static const QStringList fillerWords{QStringLiteral("äh"), QStringLiteral("uh"), QStringLiteral("hm"), QStringLiteral("öhm"),
                                          QStringLiteral("ehm"), QStringLiteral("um"), QStringLiteral("erm")};
     if (mayContainAnyOf(result, fillerWords))
-        result = r.filler.replace(result, QString());
+        result = withoutOpeningUm(r.filler.replace(result, QString()));
     result = r.separatorRuns.replace(result, QStringLiteral("$1 "));
     result = r.leadingSeparator.replace(result, QStringLiteral("$1"));
     result = collapseRepeatedWords(r.repetition, result);

@@ -99,6 +99,14 @@ TEST(AgentVoiceControlPlanner, CleansSearchRequestsDownToTheName)
               QStringLiteral("screenshot"));
     EXPECT_EQ(Planner::cleanedPassiveLocalFileSearchQuery(QStringLiteral("open the folder on my Mac")),
               QStringLiteral("open the folder"));
+    // A file named by its topic is searched for by the topic and its type; an "on" inside a name
+    // stays.
+    EXPECT_EQ(Planner::cleanedLocalFileSearchQuery(QStringLiteral("open that pdf about the school trip")),
+              QStringLiteral("pdf school trip"));
+    EXPECT_EQ(Planner::cleanedLocalFileSearchQuery(QStringLiteral("open my notes regarding the loft conversion")),
+              QStringLiteral("loft conversion"));
+    EXPECT_EQ(Planner::cleanedLocalFileSearchQuery(QStringLiteral("open the slides for the talk on Friday")),
+              QStringLiteral("slides for talk on Friday"));
     EXPECT_EQ(Planner::nameHints(QStringLiteral("Budget2024.xlsx report pdf on my Desktop")),
               (QStringList{"Budget2024", "report"}));
     EXPECT_EQ(Planner::nameHints(QStringLiteral("x (Plan.md) plan Meinem")), (QStringList{"Plan.md", "plan"}));
@@ -327,6 +335,9 @@ TEST(AgentVoiceControlPlanner, PlanTriesTheBuildersInOrder)
         {"remind me to water the plants in 10 minutes", "create_reminder", "macOSAutomation", {"water the plants"}},
         {"remind me", "create_reminder", "macOSAutomation", {}},
         {"make note called Packing List", "create_note", "draftDocument", {"Packing List"}},
+        // A "please" of the user's words stays in the title; one said to us goes.
+        {"please remind me to say please to Tom in 5 minutes", "create_reminder", "macOSAutomation", {"say please to Tom"}},
+        {"create note the word please on the door please", "create_note", "draftDocument", {"the word please on the door"}},
         {"what is the selected text", "get_selected_text", "selectedText", {}},
         {"zeig mir den ausgewählten Text", "", "", {}},
         {"Was ist der ausgewählter Text?", "get_selected_text", "selectedText", {}},

@@ -36,6 +36,14 @@ AssistantActionRouter::RoutingServices services()
         return std::nullopt;
     };
     s.isMessageCommand = [](const QString& text) { return text.toLower().contains(QStringLiteral("e-mail")); };
+    // The calendar reading hears one request; its own wordings are the commands' tests.
+    s.detectCalendarEvent = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent> {
+        if (text != QStringLiteral("create calendar task standup tomorrow for 30 minutes"))
+            return std::nullopt;
+        return AssistantActionRouter::RoutingServices::DetectedCalendarEvent{QStringLiteral("standup"), QStringLiteral("standup tomorrow for 30 minutes"),
+                                                                             now.addingSeconds(86400), 30, std::nullopt};
+    };
+    s.formatEventStart = [](Date) { return QStringLiteral("tomorrow"); };
     return s;
 }
 
@@ -87,9 +95,9 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
          Expected{I::runAIResearch, "Write research article", "Write an article about solar storage",
                   {{"query", "Write an article about solar storage"}}}},
         {"create calendar task standup tomorrow for 30 minutes",
-         Expected{I::createCalendarEvent, "Create calendar task", "standup",
-                  {{"text", "standup"}, {"offsetMinutes", "1440"}, {"durationMinutes", "30"}, {"notes", "Created by Tuskel assistant"},
-                   {"connectorWritable", "0"}}}},
+         Expected{I::createCalendarEvent, "Create calendar task", "standup \u2014 tomorrow",
+                  {{"text", "standup"}, {"startDate", "2026-05-10T06:13:20Z"}, {"offsetMinutes", "1440"}, {"durationMinutes", "30"},
+                   {"notes", "Created by Ploxen assistant"}, {"connectorWritable", "0"}}}},
         {"remind me to stretch in 90 seconds", Expected{I::createReminder, "Create reminder", "stretch (2m)", {{"text", "stretch"}, {"offsetMinutes", "2"}}}},
         {"Korrigiere den Text: ich habe gestern gegangen", std::nullopt},  // a writing job, answered in the chat
         {"how are you today", std::nullopt},

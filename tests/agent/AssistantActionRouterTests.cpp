@@ -140,37 +140,66 @@ TEST(AssistantActionRouter, SavesTheSelectionWordForWordAndConfirmsItOnlyOnceWri
 
 namespace {
 
-TEST(AssistantActionRouter, ACalendarTaskRequestNamesItsTitleStartAndLength)
+// The request carries what the calendar reading heard: the moment said (as a date and as minutes
+// from now), the title, the length; the card says when; a time that did not read asks no click.
+TEST(AssistantActionRouter, ACalendarRequestCarriesTheStartSaidItsTitleAndLength)
 {
+    using Event = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
+    const Date now(800000000);
     const struct {
-        const char* text;
-        std::optional<QString> title;
-        qint64 offset = 0;
-        qint64 duration = 0;
+        const char* name;
+        std::optional<Event> heard;
+        std::optional<QMap<QString, QString>> payload;
+        QString details = QString();
+        bool confirm = true;
     } cases[] = {
-        {"create calendar task standup tomorrow for 30 minutes", QStringLiteral("standup"), 1440, 30},
-        {"calendar task: review in 2 hours", QStringLiteral("review"), 120, 60},
-        {"create calendar task today", QStringLiteral("today"), 90, 60},  // nothing else to call it
-        {"Create Calendar Task Dentist", QStringLiteral("Dentist"), 60, 60},
-        {"create calendar task", std::nullopt},
-        {"add standup to my calendar", std::nullopt},
-        // A count of minutes no calendar could hold gives the defaults, not an overflow.
-        {"create calendar task launch in 99999999999999999999 hours for 9223372036854775807 hours", QStringLiteral("launch"), 60, 60},
+        {"a time said",
+         Event{QStringLiteral("lunch with Anna"), QStringLiteral("lunch with Anna tomorrow at noon"), now.addingSeconds(96000), 30, std::nullopt},
+         QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("lunch with Anna")},
+                                {QStringLiteral("startDate"), QStringLiteral("2026-05-10T08:53:20Z")},
+                                {QStringLiteral("offsetMinutes"), QStringLiteral("1600")},
+                                {QStringLiteral("durationMinutes"), QStringLiteral("30")},
+                                {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
+                                {QStringLiteral("connectorWritable"), QStringLiteral("1")}},
+         QStringLiteral("lunch with Anna \u2014 +96000s")},
+        {"no time said",
+         Event{QStringLiteral("Dentist"), QStringLiteral("Dentist"), std::nullopt, std::nullopt, std::nullopt},
+         QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("Dentist")},
+                                {QStringLiteral("offsetMinutes"), QStringLiteral("60")},
+                                {QStringLiteral("durationMinutes"), QStringLiteral("60")},
+                                {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
+                                {QStringLiteral("connectorWritable"), QStringLiteral("1")}},
+         QStringLiteral("Dentist")},
+        {"a time that did not read",
+         Event{QStringLiteral("dentist"), QStringLiteral("dentist next week"), std::nullopt, std::nullopt, QStringLiteral("next week")},
+         QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("dentist")}, {QStringLiteral("unreadTime"), QStringLiteral("next week")}},
+         QStringLiteral("dentist"), false},
+        {"no event asked for", std::nullopt, std::nullopt},
+        {"nothing to call it", Event{QStringLiteral(" "), QStringLiteral("at noon"), now, std::nullopt, std::nullopt}, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::optional<AssistantActionRequest> request = AssistantActionRouter::parseCalendarTaskRequest(QString::fromUtf8(c.text), true);
-        ASSERT_EQ(request.has_value(), c.title.has_value());
+        SCOPED_TRACE(c.name);
+        AssistantActionRouter::RoutingServices services;
+        services.now = [now] { return now; };
+        services.formatEventStart = [now](Date start) { return QStringLiteral("+%1s").arg(start.secondsSince(now)); };
+        services.detectCalendarEvent = [&](const QString& text, Date at) {
+            EXPECT_EQ(text, QStringLiteral("the words"));
+            EXPECT_EQ(at, now);
+            return c.heard;
+        };
+        const std::optional<AssistantActionRequest> request =
+            AssistantActionRouter::parseCalendarTaskRequest(QStringLiteral("the words"), true, services);
+        ASSERT_EQ(request.has_value(), c.payload.has_value());
         if (!request)
             continue;
         EXPECT_EQ(request->intent, AssistantActionIntent::createCalendarEvent);
-        EXPECT_TRUE(request->requiresConfirmation);
-        EXPECT_EQ(request->details, *c.title);
-        EXPECT_EQ(request->payload.value(QStringLiteral("text")), *c.title);
-        EXPECT_EQ(request->payload.value(QStringLiteral("offsetMinutes")), QString::number(c.offset));
-        EXPECT_EQ(request->payload.value(QStringLiteral("durationMinutes")), QString::number(c.duration));
-        EXPECT_EQ(request->payload.value(QStringLiteral("connectorWritable")), QStringLiteral("1"));
+        EXPECT_EQ(request->requiresConfirmation, c.confirm);
+        EXPECT_EQ(request->executionMode, c.confirm ? AssistantActionExecutionMode::confirmRequired : AssistantActionExecutionMode::direct);
+        EXPECT_EQ(request->details, c.details);
+        EXPECT_EQ(request->payload, *c.payload);
     }
+    // Without a calendar reading no text is an event.
+    EXPECT_FALSE(AssistantActionRouter::parseCalendarTaskRequest(QStringLiteral("create calendar task standup"), true, {}));
 }
 
 struct CalendarEventFixture {
@@ -244,6 +273,38 @@ TEST(AssistantActionRouter, ACalendarEventStartsNoSoonerThanFifteenMinutesAndSay
         EXPECT_EQ(f.asked[0].duration, c.duration);
         EXPECT_EQ(result, ActionResult::success(QStringLiteral("Calendar event created for +%1s.").arg(c.startsIn), QStringLiteral("EVENT-1")));
     }
+}
+
+// The start said is the start stored, however long the user takes to click: 5 minutes ahead stays 5
+// minutes ahead of when it was said (no 15-minute floor), and a start already past at the click is
+// still the one said. A time that did not read creates nothing.
+TEST(AssistantActionRouter, ACalendarEventStartsAtTheMomentSaidHoweverLateTheClick)
+{
+    for (const double saidAgo : {0.0, 7200.0}) {
+        SCOPED_TRACE(saidAgo);
+        CalendarEventFixture f;
+        const Date start = f.now.addingSeconds(300 - saidAgo);
+        const QString iso = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(start.unixSeconds()), Qt::UTC).toString(Qt::ISODate);
+        const ActionResult result = f.run({{QStringLiteral("text"), QStringLiteral("Lunch")},
+                                           {QStringLiteral("startDate"), iso},
+                                           {QStringLiteral("offsetMinutes"), QStringLiteral("5")}});
+        ASSERT_EQ(f.asked.size(), 1);
+        EXPECT_DOUBLE_EQ(f.asked[0].startsInSeconds, 300 - saidAgo);
+        EXPECT_EQ(result.status, AssistantActionResultStatus::success);
+    }
+    {
+        // A start that is no internet date-time is no start: the offset holds.
+        CalendarEventFixture f;
+        f.run({{QStringLiteral("text"), QStringLiteral("Lunch")}, {QStringLiteral("startDate"), QStringLiteral("tomorrow")},
+               {QStringLiteral("offsetMinutes"), QStringLiteral("30")}});
+        ASSERT_EQ(f.asked.size(), 1);
+        EXPECT_DOUBLE_EQ(f.asked[0].startsInSeconds, 1800);
+    }
+    CalendarEventFixture f;
+    const ActionResult refused = f.run({{QStringLiteral("text"), QStringLiteral("dentist")}, {QStringLiteral("unreadTime"), QStringLiteral("next week")}});
+    EXPECT_TRUE(f.asked.isEmpty());
+    EXPECT_EQ(refused, ActionResult::failure(QStringLiteral("Event not created: I couldn't read the time \u201Cnext week\u201D."),
+                                             QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D.")));
 }
 
 TEST(AssistantActionRouter, ACalendarEventTellsTheConnectorsTheCalendarsRefusalAndAnAccountChange)

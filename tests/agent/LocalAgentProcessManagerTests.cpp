@@ -9,6 +9,7 @@
 #include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LogCapture.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
 
@@ -186,13 +187,21 @@ TEST_F(LocalAgentShippedRuntime, AStartFailsWhenTheLoopbackAPICannotListen)
     EXPECT_EQ(manager->trackedPid(), 0) << "no runtime without its call-back service";
 }
 
-// A stand-in runtime: listens on its port and runs until it is signalled (or exits at once with
-// the code in FAKE_RUNTIME_EXIT, or runs without listening with FAKE_RUNTIME_SILENT).
+// A stand-in runtime: prints the lines of FAKE_RUNTIME_SAY, listens on its port (exiting with 3,
+// as the runtime does, when it is taken) and runs until it is signalled (or exits at once with
+// the code in FAKE_RUNTIME_EXIT, or runs without listening with FAKE_RUNTIME_SILENT). With
+// FAKE_RUNTIME_SLOW_STOP it goes on listening that many milliseconds after a SIGTERM, as a busy
+// runtime does.
 const char* const localAgentFakeRuntime = R"(
+if (process.env.FAKE_RUNTIME_SAY) process.stderr.write(process.env.FAKE_RUNTIME_SAY + '\n');
 const code = process.env.FAKE_RUNTIME_EXIT;
 if (code !== undefined) process.exit(Number(code));
+if (process.env.FAKE_RUNTIME_SLOW_STOP)
+  process.on('SIGTERM', () => setTimeout(() => process.exit(0), Number(process.env.FAKE_RUNTIME_SLOW_STOP)));
 if (process.env.FAKE_RUNTIME_SILENT) setInterval(() => {}, 1000);
-else require('net').createServer().listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
+else require('net').createServer()
+  .on('error', (error) => process.exit(error.code === 'EADDRINUSE' ? 3 : 1))
+  .listen(Number(process.env.TUSKEL_AGENT_PORT), '127.0.0.1');
 )";
 
 class LocalAgentStandInRuntime : public LocalAgentManagerFixture {
@@ -314,6 +323,37 @@ TEST_F(LocalAgentStandInRuntime, AnUnaskedExitWithCodeZeroIsAFailure)
     EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
     EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("exit code 0")));
     EXPECT_FALSE(manager->isRunning());
+}
+
+// Every end of the runtime is in the log: its exit status, whether the manager asked for it, and
+// the last lines the runtime printed.
+TEST_F(LocalAgentStandInRuntime, EveryEndOfTheRuntimeIsLoggedWithItsStatusAndTheEndOfItsOutput)
+{
+    test::LogCapture log;
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("starting up\ncannot read the tool list"));
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_EXIT"), QStringLiteral("5"));
+    auto failing = make();
+    failing->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return failing->state().status == Status::error; }));
+    EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("exit=5"), QStringLiteral("requested=no"),
+                         QStringLiteral("output=starting up ⏎ cannot read the tool list")}),
+              1)
+        << qPrintable(log.texts().join(QLatin1Char('\n')));
+
+    setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_EXIT"));
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("listening"));
+    auto manager = make();
+    startReady(*manager);
+    const pid_t pid = manager->trackedPid();
+    manager->stop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid)}) == 1;
+    })) << qPrintable(log.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(log.count({QStringLiteral("stopping managed process"), QStringLiteral("pid=%1").arg(pid), QStringLiteral("reason=asked to stop")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid),
+                         QStringLiteral("signal=%1").arg(SIGTERM), QStringLiteral("requested=asked to stop"), QStringLiteral("output=listening")}),
+              1)
+        << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
 TEST_F(LocalAgentStandInRuntime, AFreshHealthCheckAnswersReadyWithoutAskingAndAnOlderOneAsksOnce)
@@ -464,6 +504,94 @@ TEST_F(LocalAgentStandInRuntime, NoTokenGoesToAProcessThatTookTheRuntimesPort)
     EXPECT_FALSE(manager->runtimeEndpoint().has_value());
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
     EXPECT_FALSE(squatter.hasPendingConnections());
+}
+
+// The settings page's Restart stops the runtime and starts it at once. A runtime busy when it was
+// told to stop goes on holding its port for a moment: the new one is launched once it has let go,
+// never onto a port still taken (where it would exit at once).
+TEST_F(LocalAgentStandInRuntime, ARestartLaunchesTheNewRuntimeOnceTheStoppedOneHasLetGoOfThePort)
+{
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SLOW_STOP"), QStringLiteral("400"));
+    auto manager = make();
+    startReady(*manager);
+    const pid_t first = manager->trackedPid();
+    manager->stop();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return manager->state().status == Status::error || (manager->trackedPid() != 0 && manager->runtimeEndpoint().has_value());
+    })) << "the new runtime never listened";
+    EXPECT_EQ(manager->state().lastError, std::nullopt);
+    EXPECT_NE(manager->trackedPid(), first);
+    EXPECT_FALSE(processExists(first));
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(manager->isOperational());
+}
+
+// The runtime of an earlier run, busy when it is told to stop, holds the port a moment longer.
+TEST_F(LocalAgentStandInRuntime, AStartWaitsForTheRuntimeOfAnEarlierRunToLetGoOfThePort)
+{
+    QProcessEnvironment environment = setup_.environment;
+    environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(port_));
+    environment.insert(QStringLiteral("FAKE_RUNTIME_SLOW_STOP"), QStringLiteral("400"));
+    QProcess earlier;
+    earlier.setProcessEnvironment(environment);
+    earlier.start(QStandardPaths::findExecutable(QStringLiteral("node")), {setup_.runtimeFolder + QStringLiteral("/dist/index.js")});
+    ASSERT_TRUE(earlier.waitForStarted());
+    const pid_t pid = pid_t(earlier.processId());
+    ASSERT_TRUE(test::waitUntil([&] { return AgentRuntimeProcesses::isListeningOn({pid}, port_); }));
+    const auto entry = AgentRuntimeProcesses::processEntry(pid);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entry->startTime}));
+
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return manager->state().status == Status::error || (manager->trackedPid() != 0 && manager->runtimeEndpoint().has_value());
+    })) << "the new runtime never listened";
+    EXPECT_EQ(manager->state().lastError, std::nullopt);
+    EXPECT_EQ(earlier.state(), QProcess::NotRunning);
+    time_.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(manager->isOperational());
+}
+
+// Whether the runtime that failed had run and answered, for the texts that say how it ended: a
+// runtime that exits before its first answer never ran; one killed, or silent, after it answered had.
+TEST_F(LocalAgentStandInRuntime, TheStateSaysWhetherTheRuntimeThatFailedHadRun)
+{
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_EXIT"), QStringLiteral("1"));
+    auto early = make();
+    early->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return early->state().status == Status::error; }));
+    EXPECT_FALSE(early->state().failedAfterRunning) << "an exit before the first answer counted as a run";
+
+    setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_EXIT"));
+    auto killed = make();
+    startReady(*killed);
+    ASSERT_EQ(::kill(killed->trackedPid(), SIGKILL), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return killed->state().status == Status::error; }));
+    EXPECT_TRUE(killed->state().failedAfterRunning);
+    startReady(*killed);
+    EXPECT_FALSE(killed->state().failedAfterRunning) << "the fresh runtime's state kept the old failure";
+
+    auto silent = make();
+    startReady(*silent);
+    health_ = {};
+    time_.advance(std::chrono::seconds(24));
+    ASSERT_EQ(silent->state().runtimeIssue, Issue::healthTimeout);
+    EXPECT_TRUE(silent->state().failedAfterRunning);
+}
+
+// Another program holds the runtime's port: the runtime never ran, and the state says why.
+TEST_F(LocalAgentStandInRuntime, ARuntimeWhosePortIsTakenSaysSoInsteadOfThatItStopped)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port_));
+    auto manager = make();
+    manager->start(Source::manualStart);
+    ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
+    EXPECT_EQ(manager->state().lastError, Manager::portInUseMessage(port_));
+    EXPECT_EQ(manager->state().runtimeIssue, Issue::launchFailed);
+    EXPECT_FALSE(manager->state().failedAfterRunning);
 }
 
 struct LocalAgentReadinessCase {

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -59,7 +60,9 @@ protected:
         socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
         desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
         // The Agent switch was turned on; the runtime starts only when something asks for it.
-        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+        if (agentSwitchedOnBefore())
+            ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+                << desktop_.error().toStdString();
         const QDir home(desktop_.environment().value(QStringLiteral("HOME")));
         ASSERT_TRUE(home.mkpath(QStringLiteral("Documents")));
         for (const QString& name : {QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide-tables.txt")}) {
@@ -70,6 +73,9 @@ protected:
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop_.error().toStdString();
     }
+
+    // Whether the user had switched the agent on before this launch.
+    virtual bool agentSwitchedOnBefore() const { return true; }
 
     std::string log() const { return desktop_.logText().toStdString(); }
     QList<qint64> runtimes() const { return test::childProcessesNamed(desktop_.ploxenProcessId(), QStringLiteral("node")); }
@@ -208,6 +214,10 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
     EXPECT_TRUE(status.contains(QStringLiteral("Agent stopped unexpectedly (exit code 137)."))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("never passed its health check"))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("did not launch cleanly"))) << status.toStdString();
+    // The runtime ran and answered before it was killed: nothing says it never started.
+    EXPECT_FALSE(status.contains(QStringLiteral("did not start"))) << status.toStdString();
+    if (present(QStringLiteral("closeAgentSetup")))
+        EXPECT_TRUE(status.contains(QStringLiteral("Ploxen Agent stopped."))) << status.toStdString();
     // The agent set-up sheet comes up over the page for an agent that failed; the user closes it,
     // then the settings.
     if (present(QStringLiteral("closeAgentSetup")))
@@ -269,3 +279,56 @@ TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBef
         EXPECT_TRUE(desktop_.waitForLog(QString::fromLatin1(line), 30s)) << line << "\n" << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
+
+// A new user: nothing about the agent was ever switched on, and the runtime never installed.
+class AgentFirstTurnOnOnDesktop : public AgentChatOnDesktop {
+protected:
+    bool agentSwitchedOnBefore() const override { return false; }
+};
+
+// The user turns the agent on in Settings → Assistant, closes the sheet and the settings, reads
+// the chat for a while and types a file question: the runtime the set-up started answers it from
+// the folder it lists, and it still runs afterwards. The first model turns through the managed
+// cloud used to stop it in the middle of that answer.
+
+TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIsAnsweredByTheRuntimeItStarted)
+{
+    const QDir home(desktop_.environment().value(QStringLiteral("HOME")));
+    ASSERT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Ploxen/tuskel-agent")))) << "the home is not fresh";
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")));
+    for (const QString& name : {QStringLiteral("ferry-timetable.pdf"), QStringLiteral("quay-photos.zip")}) {
+        QFile file(home.filePath(QStringLiteral("Downloads/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    }
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"), 20s)) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Tuskel Agent is ready.")); }, 90s))
+        << texts().toStdString() << "\n" << log();
+    const QList<qint64> started = runtimes();
+    ASSERT_EQ(started.size(), 1) << log();
+    test::pauseFor(5s);
+    ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    test::pauseFor(kAgentChatReadingTime);
+
+    const QString answer = QStringLiteral("Your Downloads hold ferry-timetable.pdf and quay-photos.zip.");
+    desktop_.backend().setChatReplies(
+        {agentChatTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+                        {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Downloads")}}}}),
+         agentChatTurn({{QStringLiteral("answer"), answer}})});
+    ASSERT_TRUE(ask(QStringLiteral("which files do I have in Downloads right now"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("quay-photos.zip")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("The agent stopped before it could finish this."))) << texts().toStdString();
+    const auto turns = desktop_.backend().requestsTo(kAgentChatModelPath);
+    ASSERT_GE(turns.size(), 2) << log();
+    EXPECT_TRUE(QString::fromUtf8(turns.last().body).contains(QStringLiteral("ferry-timetable.pdf"))) << "the model was not given the listing";
+    EXPECT_EQ(runtimes(), started) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("agent request failed"))) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process ended"))) << "the runtime ended under the answer\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+

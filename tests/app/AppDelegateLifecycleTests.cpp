@@ -194,28 +194,58 @@ TEST(AppDelegateLifecycle, TerminationStopsEveryServiceInOrderAndSavesTheSetting
     EXPECT_TRUE(h.journal.calls.isEmpty()) << "termination runs once";
 }
 
+// Every managed call that succeeds posts the notification, the agent's own model turns included.
+// The runtime is stopped only when the credentials it ran beside are replaced while the agent is
+// on: never at the first look at them, nor at the first model turn after the agent was switched on.
 TEST(AppDelegateLifecycle, CredentialChangesRestartTheAgentRuntimeOnlyWithTheFeatureOnAndNewCredentials)
 {
     AppDelegateHarness h;
     h.settings.proModeEnabled = false;
     AppDelegate& delegate = h.launched();
+    const auto stops = [&h] { return h.journal.matching(QStringLiteral("AgentRuntime.stop")).size(); };
     h.managedCloud.device = QStringLiteral("device");
     h.settingsHarness.notifications.post(AppDelegate::proxyAuthStateChanged, nullptr);
     h.settle();
     EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Health.updateRuntimeHealthFile(proxyAuthChanged)")});
-    EXPECT_FALSE(delegate.state().lastAgentManagedCloudSignature) << "nothing stored with the feature off";
 
+    // The user switches the agent on; its first model turns go through the managed cloud.
     h.settings.proModeEnabled = true;
     h.journal.clear();
     delegate.handleProxyAuthStateChanged();
     delegate.handleProxyAuthStateChanged();
     h.settle();
-    EXPECT_EQ(h.journal.matching(QStringLiteral("AgentRuntime.stop")).size(), 1);
+    EXPECT_EQ(stops(), 0) << "a model turn of the agent stopped its runtime";
     EXPECT_EQ(delegate.state().lastAgentManagedCloudSignature, std::optional<QString>(QStringLiteral("device|")));
+
     h.managedCloud.session = QStringLiteral("session");
     delegate.handleProxyAuthStateChanged();
+    delegate.handleProxyAuthStateChanged();
     h.settle();
-    EXPECT_EQ(h.journal.matching(QStringLiteral("AgentRuntime.stop")).size(), 2);
+    EXPECT_EQ(stops(), 1);
+
+    // Replaced while the agent was off: nothing runs then, and switching it on later stops nothing.
+    h.settings.proModeEnabled = false;
+    h.managedCloud.device = QStringLiteral("other-device");
+    delegate.handleProxyAuthStateChanged();
+    h.settings.proModeEnabled = true;
+    delegate.handleProxyAuthStateChanged();
+    h.settle();
+    EXPECT_EQ(stops(), 1);
+}
+
+// The agent was on at launch: the first notification only records the credentials, whichever
+// call posts it.
+TEST(AppDelegateLifecycle, TheFirstLookAtTheCredentialsStopsNoRuntime)
+{
+    AppDelegateHarness h;
+    h.settings.proModeEnabled = true;
+    AppDelegate& delegate = h.launched();
+    h.managedCloud.device = QStringLiteral("device");
+    h.journal.clear();
+    delegate.handleProxyAuthStateChanged();
+    h.settle();
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("AgentRuntime.stop")).isEmpty());
+    EXPECT_EQ(delegate.state().lastAgentManagedCloudSignature, std::optional<QString>(QStringLiteral("device|")));
 }
 
 TEST(AppDelegateLifecycle, ReopenToggleMenuAndWindowClosing)

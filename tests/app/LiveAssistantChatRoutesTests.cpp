@@ -6,8 +6,8 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "agent/AgentCommandCoordinator.h"
-
 #include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantReplyLadder.h"
 #include "app/LiveAgentRuntimeFakes.h"
 #include "platform/NotificationCenter.h"
@@ -301,6 +301,37 @@ TEST(LiveAssistantChatRoutes, ATypedMoveReachesTheRuntimeAndWaitsAsACard)
     EXPECT_EQ(store.messages()[1].id, cards[0].sourceMessageID);
     EXPECT_FALSE(store.messages()[1].pending());
     store.flush();
+}
+
+
+// A calendar event typed as people type it (in Cloud mode or any other) is the application's own
+// action: a card that waits for the user's click, with the moment said, read in the user's zone,
+// and the user's words; no model and no agent is asked. The Create Event chip offers the same
+// words, not glued fragments.
+TEST(LiveAssistantChatRoutes, ACalendarRequestWaitsAsACardAtTheTimeSaidInTheUsersWords)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    for (const char* input : {"add lunch with Anna tomorrow at noon to my calendar", "Could you put lunch with Anna in my calendar for tomorrow at 12:00?",
+                              "schedule lunch with Anna tomorrow at noon please", "create calendar task lunch with Anna tomorrow at 12:00"}) {
+        SCOPED_TRACE(input);
+        RecordedChatRoutes chat;
+        chat.type(QString::fromUtf8(input));
+        EXPECT_TRUE(chat.actions.empty()) << "nothing is written before the click";
+        EXPECT_TRUE(chat.agentRuns.empty());
+        EXPECT_EQ(chat.replies, 0);
+        const QList<AssistantActionProposal> cards = chat.store->pendingActionProposals();
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards[0].type, AssistantActionType::createCalendarTask);
+        EXPECT_EQ(cards[0].payload.value(QStringLiteral("text")), QStringLiteral("lunch with Anna"));
+        const QDateTime start = QDateTime::fromString(cards[0].payload.value(QStringLiteral("startDate")), Qt::ISODate).toLocalTime();
+        EXPECT_EQ(start, QDateTime(tomorrow, QTime(12, 0))) << cards[0].payload.value(QStringLiteral("startDate")).toStdString();
+        EXPECT_TRUE(cards[0].details.startsWith(QStringLiteral("lunch with Anna \u2014 "))) << cards[0].details.toStdString();
+    }
+    const QList<AssistantActionSuggestion> chips = AssistantActionRouter::suggestInlineActions(
+        QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"), {}, LiveAssistantActions::routingServices());
+    ASSERT_FALSE(chips.isEmpty());
+    EXPECT_EQ(chips[0].type, AssistantActionSuggestionType::createEvent);
+    EXPECT_EQ(chips[0].promptTemplate, QStringLiteral("create calendar task lunch with Anna tomorrow at noon"));
 }
 
 }  // namespace

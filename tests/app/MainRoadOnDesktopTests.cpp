@@ -112,8 +112,10 @@ TEST_F(MainRoadOnDesktop, ATranscriptsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetBundle=XTerm&text=") + spoken))
         << desktop.error().toStdString();
-    // A terminal offers no accessible field to paste into and read back: the text is left on the
-    // clipboard, and the user pastes it.
+    // An automation dictation names an application, not the window a press was made over, and a
+    // terminal offers no accessible field to paste into and read back: the text is left on the
+    // clipboard, and the user pastes it. (A held trigger key's dictation is pasted into the terminal's
+    // window itself: TerminalDictationOnDesktopTests.)
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("copied for manual paste"), 60s)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("pwned")); }, 10s))
         << desktop.clipboard().toStdString();

@@ -107,7 +107,9 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
 
     // The window is still one of the application's: dictated with the workspace in front, the
     // words are not meant for it; the field the user worked in stays the one to go back to, and
-    // with no field of that moment the words are copied for pasting.
+    // with no field of that moment nothing is pasted: the words are in History, the pill says so,
+    // and the clipboard keeps what the user had there.
+    const QString copiedBefore = desktop.clipboard();
     ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(700, 700)));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
     desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("Thanks for the numbers.")}})
@@ -117,8 +119,11 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Recording started")) > recordings; }, 15s)) << log();
     ASSERT_TRUE(desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav")))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Thanks for the numbers")); }, 30s))
-        << desktop.clipboard().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.waitForLog(
+        QStringLiteral("Failure words: Nothing was pasted: no text field had the focus where you began dictating. The text is in History."), 30s))
+        << log();
+    EXPECT_EQ(desktop.clipboard(), copiedBefore);
+    EXPECT_EQ(desktop.fieldText(), paragraph);
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Saved fallback previous app: Zenity"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Tracking external app: Ploxen"))) << log();
 

@@ -28,6 +28,7 @@ struct ExecutorDesktop {
     bool keysSent = true;
     int insertionCount = 12;
     int sentenceCount = 5000;
+    std::optional<int> erasingSentenceCount;
     int wordCount = -3;
     std::optional<QString> deletionRefusal;
     std::optional<QUuid> noteId = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
@@ -67,6 +68,8 @@ struct ExecutorDesktop {
         };
         ops.deletionCountForLastInsertion = [this] { return insertionCount; };
         ops.deletionCountForLastSentence = [this] { return sentenceCount; };
+        if (erasingSentenceCount)
+            ops.deletionCountForErasingLastSentence = [this] { return *erasingSentenceCount; };
         ops.deletionCountForLastWord = [this](int words) {
             journal << QStringLiteral("lastWords(%1)").arg(words);
             return wordCount;
@@ -177,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(12)"), QStringLiteral("erased(12)")}},
         ExecuteCase{"sentence_count_clamped", nothing, VoiceCommand::edit(EditCommand::deleteLastSentence), result(true, "Done"),
                     {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4000)"), QStringLiteral("erased(4000)")}},
+        // Deleted, the sentence takes the blank in front of it; replaced, the new words go after it.
+        ExecuteCase{"sentence_deleted_with_its_blank", [](ExecutorDesktop& d) { d.sentenceCount = 4, d.erasingSentenceCount = 5; },
+                    VoiceCommand::edit(EditCommand::deleteLastSentence), result(true, "Done"),
+                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(5)"), QStringLiteral("erased(5)")}},
+        ExecuteCase{"sentence_replaced_after_its_blank", [](ExecutorDesktop& d) { d.sentenceCount = 4, d.erasingSentenceCount = 5; },
+                    VoiceCommand::replaceLastSentence(QStringLiteral("New one.")), result(true, "Replacing...", QStringLiteral("New one.")),
+                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4)"), QStringLiteral("erased(4)")}},
         ExecuteCase{"delete_word_where_the_insertion_no_longer_stands",
                     [](ExecutorDesktop& d) { d.deletionRefusal = QStringLiteral("The text changed since you dictated it. Nothing was deleted."); },
                     VoiceCommand::edit(EditCommand::deleteLastWord),

@@ -1,5 +1,6 @@
 #include "text/CommandPaddingNormalizer.h"
 
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/TuskelFolderResolver.h"
 #include "commands/CommandParser.h"
@@ -14,6 +15,7 @@
 #include "research/MathAnswerService.h"
 #include "research/TimeAnswerService.h"
 #include "research/WeatherAnswerService.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,8 @@ QString quickAnswerReading(const ResearchIntent& answer)
 // somewhere of its own; a move or copy its kinds, source and destination.
 QString filePlanReading(const AgentVoiceControlPlan& plan, const QString& command)
 {
+    if ((plan.operation == QLatin1String("find") || plan.operation == QLatin1String("find_open")) && plan.fileSearchQuery)
+        return QStringLiteral("find: ") + AssistantActionRouter::fileSearchHint(*plan.fileSearchQuery).value_or(QString());
     if (plan.operation == QLatin1String("organize_folder")) {
         QString reading = QStringLiteral("organise: ") + (plan.targetRoots.isEmpty() ? plan.paths.join(QLatin1Char(',')) : plan.targetRoots.first());
         for (const TuskelFolderResolver::KindDestination& kind : TuskelFolderResolver::kindDestinations(command))
@@ -109,6 +113,8 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
     if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {}))) {
         if (parsed->first.kind() == VoiceCommand::Kind::note)
             return QStringLiteral("note: ") + parsed->first.text();
+        if (parsed->first.kind() == VoiceCommand::Kind::replaceLastSentence)
+            return QStringLiteral("replace last sentence with: ") + parsed->first.text();
         if (parsed->first.editCount() > 1)
             return QStringLiteral("voice command: %1 x%2").arg(parsed->second.matchedRule).arg(parsed->first.editCount());
         return QStringLiteral("voice command: ") + parsed->second.matchedRule;
@@ -276,6 +282,9 @@ const CommandPadding kCommandPaddings[] = {
     {"id_like_you_to", "I'd like you to %1", " "},
     {"trailing_please", "%1 please", " "},
     {"trailing_thanks", "%1, thanks.", " "},
+    {"trailing_bare_thanks", "%1 thanks", " "},
+    {"trailing_thank_you", "%1 thank you", " "},
+    {"trailing_comma_please", "%1, please", " "},
     {"if_you_can", "%1 if you can", " "},
     {"preamble", "I keep forgetting things, so %1", " "},
     {"sentence_preamble", "My memory is terrible today. %1", " "},
@@ -308,6 +317,92 @@ TEST_P(PaddedCommandTest, IsReadAsTheFamilyCommand)
 
 INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFamily, PaddedCommandTest,
                          ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kFamilyCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What a command carries on to what it does, as the detectors read it: a note's or a voice edit's
+// words, a reminder's, the text a translation or a message is made of; empty when none of them
+// reads the command.
+QString carriedWords(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::aiCommand;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    const QString& command = preflight.intentCommandText.isEmpty() ? spoken : preflight.intentCommandText;
+    if (const auto parsed = CommandParser::parse(command, CommandParser::SettingsSnapshot(false, true, {}, {})))
+        return parsed->first.text();
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = spoken;
+    request.inputMode = DictationJobInputMode::aiCommand;
+    request.commandModeSplitEnabled = true;
+    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+    request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, kPaddingNow); };
+    const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
+    if (s.reminderIntent)
+        return s.reminderIntent->text;
+    if (const std::optional<TextTransformCommand::SpokenSource> source = TextTransformCommand::spokenSource(
+            s.intentCommandText, s.composedTextCommandIntent, s.resolvedMessageIntent.recipient, s.resolvedMessageIntent.body))
+        return source->text;
+    return {};
+}
+
+// Commands whose words are or hold a courtesy: the message to send, the text to translate, the
+// reminder's or the note's words, what a voice edit types. With "|" where a filler may fall.
+struct CarriedCommand {
+    const char* name;
+    const char* words;
+    const char* reading;
+    const char* carried;
+};
+
+void PrintTo(const CarriedCommand& command, std::ostream* os) { *os << command.name; }
+
+const CarriedCommand kCarriedCourtesyCommands[] = {
+    {"reminder_to_thank", "remind me at 5 pm to | tell Bob thank you", "reminder: tell bob thank you at 17:00 (in 32400 s)",
+     "tell bob thank you"},
+    {"reminder_to_say_please", "remind me in 10 minutes to | say please to Tom", "reminder: say please to tom at 08:10 (in 600 s)",
+     "say please to tom"},
+    {"reminder_to_text_thanks", "remind me in two hours to | text Anna thanks", "reminder: text anna thanks at 10:00 (in 7200 s)",
+     "text anna thanks"},
+    {"reminder_to_write_thanks", "remind me in 20 minutes to | write thanks for coming on the card",
+     "reminder: write thanks for coming on the card at 08:20 (in 1200 s)", "write thanks for coming on the card"},
+    {"note_after_a_colon", "take a | note: thank the team", "note: thank the team", "thank the team"},
+    {"note_of_thank_you_cards", "take a note | thank you cards for the wedding", "note: thank you cards for the wedding",
+     "thank you cards for the wedding"},
+    {"note_that_is_thanks", "note to | self thank you", "note: thank you", "thank you"},
+    {"jotted_thanks", "jot | down thanks to Mia for the flowers", "note: thanks to Mia for the flowers", "thanks to Mia for the flowers"},
+    {"translation_of_thank_you", "translate | thank you", "translate: English", "thank you"},
+    {"translation_of_thanks_into", "translate | thanks a lot into Spanish", "translate: Spanish", "thanks a lot"},
+    {"word_for_thank_you", "what's the French | for thank you", "translate: French", "thank you"},
+    {"message_saying_thanks", "send a message to Anna | saying thanks", "nothing", "thanks"},
+    {"email_saying_thank_you", "write an email | saying thank you for the flowers", "transform: email", "thank you for the flowers"},
+    {"text_of_thanks", "text | Anna thanks", "nothing", ""},
+    {"telling_thank_you", "tell | my mum thank you", "nothing", ""},
+};
+
+class CarriedCourtesyTest : public ::testing::TestWithParam<std::tuple<CommandPadding, CarriedCommand>> {};
+
+// A courtesy around the command is padding; one the command carries is the user's, in the command
+// text, in what the detectors read of it and in the agent's request text.
+TEST_P(CarriedCourtesyTest, KeepsTheCourtesyTheCommandCarries)
+{
+    const auto& [padding, command] = GetParam();
+    const FamilyCommand family{command.name, command.words, DictationJobInputMode::aiCommand, command.reading};
+    const QString spoken = paddedWords(padding, family);
+    const QString bare = QString::fromUtf8(command.words).replace(QStringLiteral(" | "), QStringLiteral(" "));
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(spoken), bare) << "said: " << spoken.toStdString();
+    EXPECT_EQ(AgentRequestRouting::commandText(spoken), bare) << "said: " << spoken.toStdString();
+    EXPECT_EQ(commandReading(spoken, DictationJobInputMode::aiCommand), QString::fromUtf8(command.reading))
+        << "said: " << spoken.toStdString();
+    EXPECT_EQ(carriedWords(spoken), QString::fromUtf8(command.carried)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryCarriedCourtesy, CarriedCourtesyTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kCarriedCourtesyCommands)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -437,6 +532,40 @@ TEST_P(SaidCommandTest, IsReadAsTheCommandItSays)
 INSTANTIATE_TEST_SUITE_P(Wordings, SaidCommandTest, ::testing::ValuesIn(kSaidCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A courtesy is the user's where the command carries it on (what is typed, written, translated or
+// said), also where no detector reads the command; set off by a mark, or around a command that
+// carries no words of its own, it is said to us.
+TEST(CommandPadding, ACourtesyIsTheUsersWhereTheCommandCarriesIt)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"text Anna thanks", "text Anna thanks"},
+        {"Hey Ploxen, message the whole team cheers please", "message the whole team cheers"},
+        {"could you reply to Tom thanks a lot", "reply to Tom thanks a lot"},
+        {"type thank you", "type thank you"},
+        {"bold thank you, thanks", "bold thank you"},
+        {"replace the last sentence with thank you", "replace the last sentence with thank you"},
+        {"change it to thanks please", "change it to thanks"},
+        {"what's the German word for please", "what's the German word for please"},
+        {"say please", "say please"},
+        {"text Anna: thanks", "text Anna: thanks"},
+        {"take a note: yes, please, call me back", "take a note: yes, please, call me back"},
+        {"text Anna, please, I'm running late", "text Anna I'm running late"},
+        {"take a note, please, buy milk", "take a note buy milk"},
+        {"remind me, please, to call mum", "remind me to call mum"},
+        {"text Anna, thanks", "text Anna"},
+        {"text Anna please", "text Anna"},
+        {"translate please", "translate"},
+        {"send the report thanks", "send the report"},
+        {"write it down thanks", "write it down"},
+        {"tell me a joke thanks", "tell me a joke"},
+        {"remind me to call Bob thanks", "remind me to call Bob"},
+        {"set a timer for 10 minutes, ta", "set a timer for 10 minutes"},
+        {"set a timer for 10 minutes cheers", "set a timer for 10 minutes"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 // What the preamble named is kept when the command points back at it, a follow-up question keeps
 // the "and" that ties it to the one before, and a German "um" is "at".
 TEST(CommandPadding, KeepsWhatTheCommandNeeds)
@@ -464,5 +593,208 @@ TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
     for (const auto& [words, command] : said)
         EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
 }
+
+// Padding up to the longest spoken command is all taken off, read to the end: no pattern stops at
+// the match time limit, and the padding read in pieces reads as it would whole.
+TEST(CommandPadding, PaddingToTheLongestCommandIsAllTakenOff)
+{
+    const QString command = QStringLiteral("set a timer for 5 minutes");
+    const auto repeated = [](const char* unit, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += QString::fromUtf8(unit);
+        return text;
+    };
+    const QString said[] = {
+        repeated("um, ", 140) + command,
+        repeated("Um ", 190) + command,
+        command + repeated(" please", 80),
+        command + repeated(", thanks", 70) + QStringLiteral("."),
+        repeated("could you please ", 33) + command,
+        QStringLiteral("Hey Ploxen, ") + repeated("okay so ", 60) + command + QStringLiteral(" if you can, thanks"),
+        repeated("um, could you please, uh, ", 11) + command + repeated(", please, thank you", 12),
+    };
+    for (const QString& text : said) {
+        ASSERT_LE(text.size(), 600);
+        test::LogCapture log;
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(text), command) << text.toStdString();
+        EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 0) << text.toStdString();
+    }
+    // A longer text is a dictated request, read as it stands.
+    const QString dictated = repeated("um, ", 200) + command;
+    EXPECT_EQ(CommandPaddingNormalizer::commandText(dictated), dictated);
+}
+
+
+// --- Everyday wordings of each kind ----------------------------------------------------------------
+
+// A time question with a word for "now" after or before its place: the place's clock.
+const FamilyCommand kEverydayTimeQuestions[] = {
+    {"right_now", "what time is it in | Lisbon right now", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"at_the_moment", "what time is it in | Lisbon at the moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"currently", "what's the time in | Lisbon currently", DictationJobInputMode::aiCommand, "answer: clock Current time in Lisbon"},
+    {"at_present", "what time is it in New York | at present", DictationJobInputMode::aiCommand, "answer: clock Current time in New York"},
+    {"these_days", "what time is it in | Tokyo these days", DictationJobInputMode::aiCommand, "answer: clock Current time in Tokyo"},
+    {"today", "what's the time in | Sydney today", DictationJobInputMode::aiCommand, "answer: clock Current time in Sydney"},
+    {"now", "what's the time in | New York now", DictationJobInputMode::aiCommand, "answer: clock Current time in New York"},
+    {"now_before_the_place", "what time is it | right now in Dubai", DictationJobInputMode::aiCommand, "answer: clock Current time in Dubai"},
+    {"moment_before_the_place", "what time is it at the | moment in Paris", DictationJobInputMode::aiCommand,
+     "answer: clock Current time in Paris"},
+    {"at_this_moment", "tell me the time in | Madrid at this moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Madrid"},
+    {"local_time_at_present", "what's the local time in | Vienna at present", DictationJobInputMode::aiCommand,
+     "answer: clock Current time in Vienna"},
+    {"capitals", "What Time Is It In | Rome At The Moment", DictationJobInputMode::aiCommand, "answer: clock Current time in Rome"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryTimeQuestion, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayTimeQuestions)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// An edit that replaces the last sentence, however long the new words are.
+const FamilyCommand kReplacingEdits[] = {
+    {"replace_with", "replace the last sentence with | see you on Monday at the station", DictationJobInputMode::aiCommand,
+     "replace last sentence with: see you on Monday at the station"},
+    {"change_to", "change the last sentence to | we will meet at the north entrance instead", DictationJobInputMode::aiCommand,
+     "replace last sentence with: we will meet at the north entrance instead"},
+    {"short", "change last sentence | to hello", DictationJobInputMode::aiCommand, "replace last sentence with: hello"},
+    {"without_the", "replace last sentence with | the parcel arrives on Friday", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the parcel arrives on Friday"},
+    {"that_last_sentence", "replace that last sentence with | the train leaves at ten past eight", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the train leaves at ten past eight"},
+    {"previous_sentence", "change the previous sentence to | call me when you land", DictationJobInputMode::aiCommand,
+     "replace last sentence with: call me when you land"},
+    {"swap_for", "swap the last sentence for | the meeting moved to Thursday afternoon", DictationJobInputMode::aiCommand,
+     "replace last sentence with: the meeting moved to Thursday afternoon"},
+    {"swap_with", "swap my last sentence with | Anna will bring the cake", DictationJobInputMode::aiCommand,
+     "replace last sentence with: Anna will bring the cake"},
+    {"capitals", "Replace The Last Sentence With | We Open At Nine", DictationJobInputMode::aiCommand,
+     "replace last sentence with: We Open At Nine"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryReplacingEdit, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kReplacingEdits)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A request to find a file by what it is about: the search is for the topic and the file type, not
+// for "about".
+const FamilyCommand kFindRequests[] = {
+    {"document_about", "find the document about | the boat trip", DictationJobInputMode::agentCommand, "find: document boat trip"},
+    {"notes_on", "look for my notes on | the kitchen renovation", DictationJobInputMode::agentCommand, "find: kitchen renovation"},
+    {"files_regarding", "search for files regarding | the insurance claim", DictationJobInputMode::agentCommand, "find: insurance claim"},
+    {"pdf_about", "find that pdf about | the school trip", DictationJobInputMode::agentCommand, "find: pdf school trip"},
+    {"file_concerning", "find the file concerning | the garden shed", DictationJobInputMode::agentCommand, "find: garden shed"},
+    {"spreadsheet_to_do_with", "find the spreadsheet to do with | the club budget", DictationJobInputMode::agentCommand,
+     "find: spreadsheet club budget"},
+    {"document_related_to", "find the documents related to | the house sale", DictationJobInputMode::agentCommand, "find: documents house sale"},
+    {"capitals", "Find The Document About | The Boat Trip", DictationJobInputMode::agentCommand, "find: Document Boat Trip"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryFindRequest, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kFindRequests)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A countdown asked for with the verbs and particles people use for a timer.
+const FamilyCommand kEverydayTimers[] = {
+    {"put_a_timer_on", "put a timer on for | three minutes", DictationJobInputMode::aiCommand, "countdown: 180 s"},
+    {"put_on_a_timer", "put on a timer for | half an hour", DictationJobInputMode::aiCommand, "countdown: 1800 s"},
+    {"start_a_minute_timer", "start a 5 | minute timer", DictationJobInputMode::aiCommand, "countdown: 300 s"},
+    {"set_me_a_timer", "set me a timer for | ten mins", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"timer_for_seconds", "timer for | 90 seconds", DictationJobInputMode::aiCommand, "countdown: 90 s"},
+    {"get_a_timer_going", "get a timer going for | twenty minutes", DictationJobInputMode::aiCommand, "countdown: 1200 s"},
+    {"put_a_minute_timer_on", "put a 10 | minute timer on", DictationJobInputMode::aiCommand, "countdown: 600 s"},
+    {"start_the_timer_for", "start the timer for | 45 seconds", DictationJobInputMode::aiCommand, "countdown: 45 s"},
+    {"set_a_timer_to_go_off_in", "set a timer to go off in | fifteen minutes", DictationJobInputMode::aiCommand, "countdown: 900 s"},
+    {"capitals", "Put A Timer On For | Three Minutes", DictationJobInputMode::aiCommand, "countdown: 180 s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryTimer, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayTimers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A note asked for with the words that introduce what it says: the note is what it says.
+const FamilyCommand kEverydayNotes[] = {
+    {"add_a_note_saying", "add a note saying | the plumber comes at nine", DictationJobInputMode::aiCommand,
+     "note: the plumber comes at nine"},
+    {"take_a_note_saying", "take a note saying | call the vet about Max", DictationJobInputMode::aiCommand, "note: call the vet about Max"},
+    {"add_a_note_that_says", "add a note that says | bins go out on Tuesday", DictationJobInputMode::aiCommand,
+     "note: bins go out on Tuesday"},
+    {"make_a_note_that", "make a note that | the car needs new tyres", DictationJobInputMode::aiCommand, "note: the car needs new tyres"},
+    {"note_down", "note down | the wifi password is on the fridge", DictationJobInputMode::aiCommand,
+     "note: the wifi password is on the fridge"},
+    {"write_down_that", "write down that | the meeting moved to Friday", DictationJobInputMode::aiCommand,
+     "note: the meeting moved to Friday"},
+    {"jot_down", "jot down | pick up the dry cleaning", DictationJobInputMode::aiCommand, "note: pick up the dry cleaning"},
+    {"note_saying", "make a note saying | Leo's football kit is in the car", DictationJobInputMode::aiCommand,
+     "note: Leo's football kit is in the car"},
+    {"capitals", "Add A Note Saying | The Boiler Code Is 4512", DictationJobInputMode::aiCommand, "note: The Boiler Code Is 4512"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryNote, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kEverydayNotes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What the plain trigger key makes of a dictation: a note where the grammar is asked to look (its
+// trigger said first), the words typed otherwise.
+QString plainKeyReading(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::dictation;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    if (!preflight.shouldRunCommandParser)
+        return QStringLiteral("typed");
+    const auto parsed = CommandParser::parse(preflight.intentCommandText, CommandParser::SettingsSnapshot(false, true, {}, {}));
+    if (parsed && parsed->first.kind() == VoiceCommand::Kind::note)
+        return QStringLiteral("note: ") + parsed->first.text();
+    return parsed ? QStringLiteral("voice command: ") + parsed->second.matchedRule : QStringLiteral("typed");
+}
+
+struct PlainKeyWords {
+    const char* name;
+    const char* words;
+    const char* reading;
+};
+
+void PrintTo(const PlainKeyWords& words, std::ostream* os) { *os << words.name; }
+
+// A speaker's opening filler, with or without its comma.
+const PlainKeyWords kLeadingFillers[] = {
+    {"bare", "%1", ""},          {"er_comma", "er, %1", ""},   {"er", "er %1", ""},        {"erm_comma", "Erm, %1", ""},
+    {"um", "um %1", ""},         {"um_comma", "Um, %1", ""},   {"uh", "Uh %1", ""},        {"hmm", "Hmm, %1", ""},
+    {"two_fillers", "Um, er, %1", ""},
+};
+
+const PlainKeyWords kPlainKeyDictations[] = {
+    {"note_to_self", "note to self: the spare key is under the mat", "note: the spare key is under the mat"},
+    {"note", "note: buy stamps and envelopes", "note: buy stamps and envelopes"},
+    {"take_a_note", "take a note call the dentist on Monday", "note: call the dentist on Monday"},
+    {"brain_dump", "brain dump: ideas for the garden party", "note: ideas for the garden party"},
+    {"words_about_a_note", "the note to self was on the fridge", "typed"},
+};
+
+class PlainKeyFillerTest : public ::testing::TestWithParam<std::tuple<PlainKeyWords, PlainKeyWords>> {};
+
+TEST_P(PlainKeyFillerTest, TheNoteTriggerIsSeenAfterTheFiller)
+{
+    const auto& [filler, dictation] = GetParam();
+    const QString spoken = QString::fromUtf8(filler.words).arg(QString::fromUtf8(dictation.words));
+    EXPECT_EQ(plainKeyReading(spoken), QString::fromUtf8(dictation.reading)) << "said: " << spoken.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFillerBeforeEveryPlainDictation, PlainKeyFillerTest,
+                         ::testing::Combine(::testing::ValuesIn(kLeadingFillers), ::testing::ValuesIn(kPlainKeyDictations)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

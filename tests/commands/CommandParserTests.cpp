@@ -107,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"replace_last_sentence", defaults(), QStringLiteral("command replace the last sentence with Hello World"),
                   VoiceCommand::replaceLastSentence(QStringLiteral("Hello World")), QStringLiteral("edit_replace_last_sentence"),
                   QStringLiteral("used_prefix"), 0.99},
+        // A replacing edit is a short command however many new words it carries; a sentence that
+        // only mentions replacing one is dictation.
+        ParseCase{"long_replacement_without_prefix", defaults(),
+                  QStringLiteral("replace the last sentence with see you on Monday at the station"),
+                  VoiceCommand::replaceLastSentence(QStringLiteral("see you on Monday at the station")),
+                  QStringLiteral("edit_replace_last_sentence"), QStringLiteral("short_exact"), 0.75},
+        ParseCase{"replacement_named_otherwise", defaults(), QStringLiteral("swap that sentence for we land at noon"),
+                  VoiceCommand::replaceLastSentence(QStringLiteral("we land at noon")), QStringLiteral("edit_replace_last_sentence"),
+                  QStringLiteral("short_exact"), 0.75},
+        ParseCase{"replacing_mentioned_in_a_dictation", defaults(),
+                  QStringLiteral("I will replace the last sentence with a better one tomorrow"), std::nullopt, none,
+                  QStringLiteral("prefix_required"), 0},
         ParseCase{"heading_seven", defaults(), QStringLiteral("command heading 7 Title"), std::nullopt, none,
                   QStringLiteral("no_rule_match"), 0},
         ParseCase{"heading_two", defaults(), QStringLiteral("command heading 2 Title"),

@@ -165,6 +165,9 @@ TEST(MessageIntentDetector, RecipientsBodiesAndComposePrefixes)
         {"écris un email à l'équipe que je serai en retard", QStringLiteral("l'équipe"), QStringLiteral("je serai en retard")},
         {"message to Anna Lee Smith saying that it works", QStringLiteral("Anna Lee Smith"), QStringLiteral("that it works")},
         {"write an email about the offsite", std::nullopt, std::nullopt},
+        // A message of a word or two is no part of the name before it.
+        {"send a message to Anna saying thanks", QStringLiteral("Anna"), QStringLiteral("thanks")},
+        {"Schreib eine Nachricht an Mama dass danke", QStringLiteral("Mama"), QStringLiteral("danke")},
     };
     for (const auto& c : messages) {
         const MessageIntent intent = detector.parse(QString::fromUtf8(c.text));

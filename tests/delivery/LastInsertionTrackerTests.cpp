@@ -39,6 +39,32 @@ TEST(LastInsertionTracker, CountsPerCommand)
     }
 }
 
+// Deleting the last sentence leaves the text before it as it ended, with no blank after it; the
+// blanks are counted inside the insertion only.
+TEST(LastInsertionTracker, ErasingTheLastSentenceTakesTheBlanksAroundIt)
+{
+    const struct {
+        const char* text;
+        int count;
+    } cases[] = {
+        {"One. Two.", 5},
+        {"One. Two. ", 6},
+        {"One.  Two!", 6},
+        {"We met at the station. Then we walked home together.", 30},
+        {"One. Two. Three", 11},
+        {"One.\nTwo.", 5},
+        {"This is one thing.", 18},
+        {" Two.", 5},
+        {"hello world ", 12},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        LastInsertionTracker tracker;
+        tracker.recordInsertion(QString::fromUtf8(c.text));
+        EXPECT_EQ(tracker.deletionCountForErasingLastSentence(), c.count) << c.text;
+    }
+}
+
 // Several words at once erase what as many single-word commands would, and never more than the
 // insertion: the user's text before it stays.
 TEST(LastInsertionTracker, SeveralWordsCountAsTheSameNumberOfLastWords)

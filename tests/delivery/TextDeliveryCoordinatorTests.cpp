@@ -27,6 +27,10 @@ public:
     {
         report(outcomes, std::move(completion));
     }
+    void deliverToWindow(const QString&, const DesktopWindow&, TextInjector::DeliveryCompletion completion) override
+    {
+        report(outcomes, std::move(completion));
+    }
     void undoLastInjections(int, TextInjector::CommandCompletion completion) override { report(commandResults, std::move(completion)); }
     bool deleteLastCharacters(int, const std::optional<RunningApplicationInfo>&, TextInjector::CommandCompletion completion) override
     {

@@ -35,6 +35,7 @@ public:
     bool inFlight = false;
     std::optional<RunningApplicationInfo> capturedApp;
     std::optional<ExactTextReplacementTarget> capturedTarget;
+    std::optional<DesktopWindow> capturedWindow;
     std::optional<RunningApplicationInfo> preferredApp;
     std::optional<QUuid> taskCycle;
     std::optional<QUuid> currentCycle = QUuid::createUuid();
@@ -76,6 +77,7 @@ public:
     bool isDictationInFlight() const override { return inFlight; }
     std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const override { return capturedApp; }
     std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const override { return capturedTarget; }
+    std::optional<DesktopWindow> capturedExternalDeliveryWindow() const override { return capturedWindow; }
     std::optional<RunningApplicationInfo> preferredExternalApp() const override { return preferredApp; }
     std::optional<QUuid> taskCycleID() const override { return taskCycle; }
     std::optional<QUuid> currentCycleID() const override { return currentCycle; }
@@ -478,6 +480,187 @@ TEST_F(TextDeliveryTest, TheRecoveryHintNamesTheKeyThatPastesIntoTheTerminalItWa
     EXPECT_EQ(desktop.primary.text(), QStringLiteral("ls -l"));
 }
 
+// --- The recording's window without accessible text -----------------------------------------------------
+
+class TextDeliveryWindowTest : public TextDeliveryTest {
+public:
+    static constexpr qint64 kTerminal = 970;
+    static constexpr quint64 kTerminalWindow = 0x3200007;
+
+    TextDeliveryWindowTest()
+    {
+        terminal = desktop.addApplication(QStringLiteral("XTerm"), kTerminal, QStringLiteral("XTerm"));
+        terminalWindow = desktop.addWindow(kTerminalWindow, kTerminal);
+        // xterm shows the accessibility bus nothing: no field to paste into and read back.
+        desktop.field(kTerminal).editable = false;
+    }
+    // A dictation recorded over the terminal's window, which is in front again for the paste.
+    void recordingIntoTerminal()
+    {
+        host.inFlight = true;
+        host.capturedApp = terminal;
+        host.capturedTarget.reset();
+        host.capturedWindow = terminalWindow;
+        desktop.setFrontmostWindow(kTerminalWindow);
+    }
+
+    RunningApplicationInfo terminal;
+    DesktopWindow terminalWindow;
+};
+
+TEST_F(TextDeliveryWindowTest, ADictationBegunInATerminalIsPastedIntoItsWindowAndTheClipboardComesBack)
+{
+    recordingIntoTerminal();
+    desktop.setFrontmost(kDeliveryEditor);  // the user looked elsewhere meanwhile
+    EXPECT_EQ(deliver(dictation(QStringLiteral("make test"))), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_TRUE(log.contains(QStringLiteral("🪟 Recording-time window without accessible text -> paste with its own keystroke")));
+    EXPECT_FALSE(log.contains(QStringLiteral("copy-only recovery")));
+
+    EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QStringLiteral("make test"));
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
+    EXPECT_EQ(desktop.keys.shortcuts(), std::vector{KeySynthesizer::Shortcut::pasteSelectionInTerminal});
+    EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::pastedUnverified});
+    EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, TextDeliveryResult::pastedUnverified}}));
+    ASSERT_EQ(host.completions.size(), 1u);
+    EXPECT_TRUE(host.completions[0].injected);
+    EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+}
+
+// Nothing goes in when the window is gone or does not come back: the text is in History, the
+// user's clipboard stays theirs, and the pill says so; without a History entry it is copied.
+TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUserIsToldWhereTheTextWent)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool inHistory;
+        TextDeliveryResult result;
+        QString words;
+    };
+    const Case cases[] = {
+        {"the window was closed", [this] { desktop.closeWindow(kTerminalWindow); }, true, TextDeliveryResult::blocked,
+         QStringLiteral("The window you dictated into was closed. Nothing was pasted; the text is in History.")},
+        {"the terminal quit and another took its window's place",
+         [this] {
+             desktop.quit(kTerminal);
+             desktop.addApplication(QStringLiteral("XTerm"), 971);
+             desktop.addWindow(0x3400007, 971);
+             desktop.setFrontmostWindow(0x3400007);
+         },
+         true, TextDeliveryResult::blocked,
+         QStringLiteral("The window you dictated into was closed. Nothing was pasted; the text is in History.")},
+        {"the window never came back to the front",
+         [this] {
+             desktop.setFrontmost(kDeliveryEditor);
+             desktop.setActivationDelay(std::nullopt);
+         },
+         true, TextDeliveryResult::blocked,
+         QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.")},
+        {"no History entry holds the text", [this] { desktop.closeWindow(kTerminalWindow); }, false,
+         TextDeliveryResult::copiedForManualPaste, QStringLiteral("Target changed. Nothing was pasted; text was copied.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        callbacks.clear();
+        host.completions.clear();
+        host.history.clear();
+        host.overlayPending = true;
+        desktop.setActivationDelay(20ms);
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        desktop.addApplication(QStringLiteral("XTerm"), kTerminal, QStringLiteral("XTerm"));
+        desktop.addWindow(kTerminalWindow, kTerminal);
+        recordingIntoTerminal();
+        c.arrange();
+        TextDeliveryService::Injection injection = dictation(QStringLiteral("rm -rf build"));
+        if (!c.inHistory)
+            injection.historyEntryId.reset();
+        EXPECT_EQ(deliver(injection), TextDeliveryDisposition::externalDeliveryPending);
+
+        EXPECT_EQ(callbacks, std::vector{c.result});
+        ASSERT_EQ(host.completions.size(), 1u);
+        EXPECT_FALSE(host.completions[0].injected);
+        EXPECT_EQ(host.completions[0].sourceOrMessage, c.words);
+        EXPECT_TRUE(desktop.keys.shortcuts().empty());
+        EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QString());
+        EXPECT_EQ(desktop.windowField(0x3400007).text, QString());
+        EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
+        EXPECT_EQ(desktop.clipboard.text(), c.inHistory ? kDeliveryUserCopy : QStringLiteral("rm -rf build"));
+        if (c.inHistory)
+            EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, c.result}}));
+        time.advance(2s);
+    }
+}
+
+TEST_F(TextDeliveryWindowTest, OnlyTheRecordingsOwnWindowOfAnApplicationWithoutTextIsTaken)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TextDeliveryService::Injection&)> arrange;
+        TextDeliveryDisposition disposition;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"the caller names another application", [this](TextDeliveryService::Injection& i) { i.preferredExternalAppOverride = other; },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery")},
+        {"a browser's window, whose address bar takes a paste too",
+         [this](TextDeliveryService::Injection&) {
+             host.capturedApp = browser;
+             host.capturedWindow = desktop.addWindow(0x5000001, kDeliveryBrowser, QStringLiteral("Firefox"));
+         },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery")},
+        {"a live preview, which could not be taken back there",
+         [](TextDeliveryService::Injection& i) { i.externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview; },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("Preview withheld from a window without accessible text")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        recordingIntoTerminal();
+        TextDeliveryService::Injection injection = dictation(QStringLiteral("ls"));
+        c.arrange(injection);
+        EXPECT_EQ(deliver(injection), c.disposition);
+        EXPECT_TRUE(log.contains(c.logLine)) << log.texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(desktop.keys.shortcuts().empty());
+    EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QString());
+    EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+}
+
+// A trigger-key dictation that found no place to type where it began is in History: the pill
+// says so and the user's clipboard stays theirs. An automation run, with no History entry, still
+// leaves the text on the clipboard for a manual paste.
+TEST_F(TextDeliveryTest, ADictationWithNowhereToGoSaysWhereTheTextWentAndLeavesTheClipboardAlone)
+{
+    for (const bool triggerKey : {true, false}) {
+        SCOPED_TRACE(triggerKey);
+        host.overlayPending = true;
+        host.completions.clear();
+        host.hints.clear();
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        host.inFlight = true;
+        host.plainTriggerKeyDictation = triggerKey;
+        host.automationRecording = !triggerKey;
+        host.capturedApp = other;
+        host.capturedTarget.reset();
+        host.capturedWindow.reset();
+        const TextDeliveryDisposition disposition = deliver(dictation(QStringLiteral("see you at noon.")));
+        EXPECT_EQ(disposition, TextDeliveryDisposition::fallbackToPanel);
+        const std::optional<TextDeliveryResult> result = delivery->completeGeneratedTextDelivery(
+            disposition, QStringLiteral("see you at noon."), QStringLiteral("Dictation"), QStringLiteral("fast-path"),
+            QStringLiteral("fast-path-panel"), false, false, {});
+        ASSERT_EQ(host.completions.size(), 1u);
+        if (triggerKey) {
+            EXPECT_EQ(result, TextDeliveryResult::blocked);
+            EXPECT_FALSE(host.completions[0].success);
+            EXPECT_EQ(host.completions[0].sourceOrMessage, TextDelivery::noPlaceToTypeMessage);
+            EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+        } else {
+            EXPECT_EQ(result, TextDeliveryResult::copiedForManualPaste);
+            EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));
+        }
+    }
+}
+
 TEST_F(TextDeliveryTest, ACopyTheUserMadeDuringTheDeliveryIsNeverOverwrittenByTheRecoveryCopy)
 {
     recordingIntoEditor();
@@ -713,7 +896,9 @@ TEST_F(TextDeliveryTest, EditCommandsReachOnlyTheApplicationThatReceivedTheText)
     time.advance(2s);
     EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
     EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("dictated"));
-    EXPECT_EQ(results, (std::vector{TextInputCommandResult::blocked, TextInputCommandResult::blocked}));
+    // The undo key is never sent to a terminal, where it would stop the program running there
+    // (refused at once); the backspaces wait for the terminal that got the text, in vain.
+    EXPECT_EQ(results, (std::vector{TextInputCommandResult::failed, TextInputCommandResult::blocked}));
 }
 
 // The user typed on, moved the cursor, or a password prompt came up: backspaces counted from the

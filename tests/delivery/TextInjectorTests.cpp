@@ -258,11 +258,14 @@ TEST_F(TextInjectorTest, ADeliveryGivenUpAfterItsWriteNeverPutsTheOldClipboardOv
         bool strict;
         // What changes, together with the user's copy, between the clipboard write and the paste.
         std::function<void()> change;
+        TextInjectionRefusal refusal;
     };
     const Case cases[] = {
-        {"the focus moved to a password field", true, [this] { desktop.field(kEditor).password = true; }},
-        {"the strict target's window changed", true, [this] { desktop.field(kEditor).windowTitle = QStringLiteral("Other"); }},
-        {"the target left the front", false, [this] { desktop.setFrontmost(kBrowser); }},
+        {"the focus moved to a password field", true, [this] { desktop.field(kEditor).password = true; },
+         TextInjectionRefusal::passwordField},
+        {"the strict target's window changed", true, [this] { desktop.field(kEditor).windowTitle = QStringLiteral("Other"); },
+         TextInjectionRefusal::none},
+        {"the target left the front", false, [this] { desktop.setFrontmost(kBrowser); }, TextInjectionRefusal::targetNotInFront},
     };
     for (const Case& c : cases) {
         outcomes.clear();
@@ -279,7 +282,7 @@ TEST_F(TextInjectorTest, ADeliveryGivenUpAfterItsWriteNeverPutsTheOldClipboardOv
         desktop.clipboard.copyFromOtherApplication(QStringLiteral("fresh copy"));
         time.advance(2s);
         ASSERT_EQ(outcomes.size(), 1u) << c.name;
-        EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::blocked, true})) << c.name;
+        EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::blocked, true, c.refusal})) << c.name;
         EXPECT_TRUE(keysSent().empty()) << c.name;
         EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("fresh copy")) << c.name;
     }
@@ -476,10 +479,141 @@ TEST_F(TextInjectorTest, TerminalsGetTheirOwnPasteKeystroke)
     EXPECT_EQ(keysSent(), (std::vector{KeySynthesizer::Shortcut::pasteSelectionInTerminal, KeySynthesizer::Shortcut::pasteInTerminal}));
     EXPECT_EQ(desktop.field(4300).text, QStringLiteral("ls -l"));
     EXPECT_EQ(desktop.field(4400).text, QStringLiteral("pwd"));
-    // xterm pastes the primary selection: the clipboard was never touched for it, and both
-    // selections hold the user's own contents again.
+    // xterm pastes the primary selection; both selections hold the user's own contents again.
     EXPECT_EQ(desktop.primary.text(), QStringLiteral("the user's selection"));
     EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+// An xterm set up to paste the clipboard with Shift+Insert (a common setting) gets the text too,
+// never the user's own copy; both selections come back.
+TEST_F(TextInjectorTest, AnXtermThatPastesTheClipboardWithShiftInsertGetsTheTextNotTheUsersCopy)
+{
+    const RunningApplicationInfo xterm = desktop.addApplication(QStringLiteral("XTerm"), 4300);
+    desktop.field(4300).shiftInsertPastesClipboard = true;
+    inject(QStringLiteral("ls -l"), xterm);
+    time.advance(2s);
+    EXPECT_EQ(keysSent(), std::vector{KeySynthesizer::Shortcut::pasteSelectionInTerminal});
+    EXPECT_EQ(desktop.field(4300).text, QStringLiteral("ls -l"));
+    EXPECT_EQ(desktop.primary.text(), QStringLiteral("the user's selection"));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    EXPECT_FALSE(injector->isBusy());
+}
+
+// --- One window without text to read back ------------------------------------------------------------
+
+class TextInjectorWindowTest : public TextInjectorTest {
+protected:
+    static constexpr qint64 kTerminalServer = 4500;
+    static constexpr quint64 kFirstWindow = 0x1c00007;
+    static constexpr quint64 kSecondWindow = 0x1c0004a;
+
+    void SetUp() override
+    {
+        TextInjectorTest::SetUp();
+        // One terminal server, two windows: text for one must never go to the other.
+        terminal = desktop.addApplication(QStringLiteral("gnome-terminal-server"), kTerminalServer, QStringLiteral("Terminal"));
+        first = desktop.addWindow(kFirstWindow, kTerminalServer);
+        second = desktop.addWindow(kSecondWindow, kTerminalServer);
+    }
+    void deliverToWindow(const QString& text, const DesktopWindow& window)
+    {
+        injector->deliverToWindow(text, window, [this](const TextInjectionOutcome& o) { outcomes.push_back(o); });
+    }
+
+    RunningApplicationInfo terminal;
+    DesktopWindow first;
+    DesktopWindow second;
+};
+
+TEST_F(TextInjectorWindowTest, TheTextGoesToThatWindowWithItsApplicationsKeystrokeAndTheClipboardComesBack)
+{
+    desktop.setFrontmostWindow(kSecondWindow);  // the user went on in the other window
+    deliverToWindow(QStringLiteral("git status"), first);
+    time.advance(2s);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::pastedUnverified}));
+    EXPECT_EQ(desktop.windowActivations(), std::vector<quint64>{kFirstWindow});
+    EXPECT_EQ(keysSent(), std::vector{KeySynthesizer::Shortcut::pasteInTerminal});
+    EXPECT_EQ(desktop.windowField(kFirstWindow).text, QStringLiteral("git status"));
+    EXPECT_EQ(desktop.windowField(kSecondWindow).text, QString());
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    EXPECT_FALSE(injector->isBusy());
+}
+
+TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeToTheFront)
+{
+    struct WindowCase {
+        const char* name;
+        std::function<void()> arrange;
+        TextInjectionRefusal refusal;
+    };
+    const WindowCase cases[] = {
+        {"closed before the delivery", [this] { desktop.closeWindow(kFirstWindow); },
+         TextInjectionRefusal::targetGone},
+        {"its application quit", [this] { desktop.quit(kTerminalServer); }, TextInjectionRefusal::targetGone},
+        {"its id now names another application's window",
+         [this] {
+             desktop.closeWindow(kFirstWindow);
+             desktop.addApplication(QStringLiteral("XTerm"), 4600);
+             desktop.addWindow(kFirstWindow, 4600);
+             desktop.setFrontmostWindow(kFirstWindow);
+         },
+         TextInjectionRefusal::targetGone},
+        {"closed while it was being brought back",
+         [this] {
+             time.scheduler().schedule(10ms, [this] { desktop.closeWindow(kFirstWindow); });
+         },
+         TextInjectionRefusal::targetGone},
+        {"the window manager never brings it back", [this] { desktop.setActivationDelay(std::nullopt); },
+         TextInjectionRefusal::targetNotInFront},
+        {"the user switches away before the keystroke",
+         [this] {
+             desktop.setActivationDelay(std::nullopt);
+             desktop.setFrontmostWindow(kFirstWindow);
+             // Right after the clipboard write, before the keystroke.
+             desktop.clipboard.setOnWrite([this, switched = false]() mutable {
+                 if (!std::exchange(switched, true))
+                     desktop.setFrontmostWindow(kSecondWindow);
+             });
+         },
+         TextInjectionRefusal::targetNotInFront},
+        {"a password field has the focus there",
+         [this] {
+             desktop.setFrontmostWindow(kFirstWindow);
+             desktop.field(kTerminalServer).password = true;
+         },
+         TextInjectionRefusal::passwordField},
+        {"a program in the terminal asks for a password",
+         [this] {
+             desktop.setFrontmostWindow(kFirstWindow);
+             desktop.field(kTerminalServer).readsSecret = true;
+         },
+         TextInjectionRefusal::passwordField},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        time.advance(5s);
+        desktop.clipboard.setOnWrite(nullptr);
+        desktop.keys.clear();
+        outcomes.clear();
+        desktop.setActivationDelay(20ms);
+        desktop.field(kTerminalServer).password = false;
+        desktop.field(kTerminalServer).readsSecret = false;
+        desktop.addApplication(QStringLiteral("gnome-terminal-server"), kTerminalServer, QStringLiteral("Terminal"));
+        desktop.addWindow(kFirstWindow, kTerminalServer);
+        desktop.setFrontmostWindow(kSecondWindow);
+        c.arrange();
+        deliverToWindow(QStringLiteral("rm -rf build"), first);
+        time.advance(2s);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].result, TextDeliveryResult::blocked);
+        EXPECT_EQ(outcomes[0].refusal, c.refusal);
+        EXPECT_TRUE(keysSent().empty());
+        EXPECT_EQ(desktop.windowField(kFirstWindow).text, QString());
+        EXPECT_EQ(desktop.windowField(kSecondWindow).text, QString());
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+        EXPECT_FALSE(injector->isBusy());
+    }
 }
 
 // --- Undo, backspaces, replacement --------------------------------------------------------------------
@@ -513,6 +647,22 @@ TEST_F(TextInjectorTest, UndoGoesOnlyToTheApplicationOfTheLastPasteAndNeverUndoe
     EXPECT_EQ(desktop.field(kBrowser).text, QString());
     injector->undoLastInjections(1, record);
     EXPECT_EQ(commands.back(), TextInputCommandResult::failed);
+}
+
+// Ctrl+Z in a terminal stops the program running there: a paste into a terminal is never undone
+// with it.
+TEST_F(TextInjectorTest, APasteIntoATerminalIsNeverUndoneWithTheUndoKey)
+{
+    const RunningApplicationInfo terminal = desktop.addApplication(QStringLiteral("org.gnome.Terminal"), 4400);
+    inject(QStringLiteral("make"), terminal);
+    time.advance(2s);
+    ASSERT_EQ(desktop.field(4400).text, QStringLiteral("make"));
+    desktop.keys.clear();
+    std::vector<TextInputCommandResult> commands;
+    injector->undoLastInjections(1, [&](TextInputCommandResult r) { commands.push_back(r); });
+    time.advance(1s);
+    EXPECT_EQ(commands, std::vector{TextInputCommandResult::failed});
+    EXPECT_TRUE(keysSent().empty());
 }
 
 TEST_F(TextInjectorTest, BackspacesGoToTheApplicationOfTheLastPasteOnly)

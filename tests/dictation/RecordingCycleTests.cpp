@@ -1316,3 +1316,41 @@ TEST(RecordingCycle, ARecordingStartedFromTheMenuRunsHandsFreeAndFindsItsTargetO
         EXPECT_FALSE(h.state.isRecording) << c.name;
     }
 }
+
+// A recording begun over a window with no accessible text (a terminal) keeps that window as its
+// target, and its job carries it to the completion; over a field, the field's place is the target
+// and no window is kept.
+TEST(RecordingCycle, ARecordingBegunOverATerminalKeepsItsWindowAsTheTarget)
+{
+    const RunningApplicationInfo xterm{QStringLiteral("XTerm"), QStringLiteral("XTerm"), 5151};
+    const DesktopWindow window{0x2a00007, xterm, QStringLiteral("Terminal")};
+    struct Row {
+        const char* name;
+        bool fieldFocused;
+    };
+    for (const Row row : {Row{"a terminal", false}, Row{"a field", true}}) {
+        SCOPED_TRACE(row.name);
+        RecordingCycle::Operations ops;
+        ops.previousApp = [xterm] { return std::optional(xterm); };
+        ops.captureExactEditableTarget = [row](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
+            if (!row.fieldFocused || !app)
+                return std::nullopt;
+            return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
+        };
+        ops.captureTextlessWindowTarget = [window](const std::optional<RunningApplicationInfo>& app) -> std::optional<DesktopWindow> {
+            return app && *app == window.application ? std::optional(window) : std::nullopt;
+        };
+        RecordingCycleHarness h(std::move(ops));
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        EXPECT_EQ(h.state.capturedPreferredExternalAppForInjection, xterm);
+        EXPECT_EQ(h.state.capturedExternalDeliveryTarget.has_value(), row.fieldFocused);
+        EXPECT_EQ(h.state.capturedExternalDeliveryWindow, row.fieldFocused ? std::nullopt : std::optional(window));
+        h.advance(3s);
+        h.c().stopRecording();
+        h.c().recordingCompleted(wavOfSeconds(3.0), speechEvidence());
+        h.settle();
+        ASSERT_TRUE(h.state.processing.pendingTranscriptionJob);
+        EXPECT_EQ(h.state.processing.pendingTranscriptionJob->deliveryWindow, h.state.capturedExternalDeliveryWindow);
+        EXPECT_EQ(h.state.capturedExternalDeliveryWindow, row.fieldFocused ? std::nullopt : std::optional(window));
+    }
+}

@@ -68,7 +68,10 @@ TEST(SettingsKeyOnDesktop, APastedOwnKeyGoesToTheSecretServiceAndToNoFile)
         if (!window)
             return false;
         for (const test::UiItem& item : window->items) {
-            if (item.text.startsWith(QStringLiteral("Saved in your keyring")) || item.text.startsWith(QStringLiteral("Secure storage unavailable")))
+            // A keyring that runs but has none made yet, whose window for a new one cannot show
+            // on this desktop, did not take it.
+            if (item.text.startsWith(QStringLiteral("Saved in your keyring")) || item.text.startsWith(QStringLiteral("Secure storage unavailable"))
+                || item.text.startsWith(QStringLiteral("Couldn't save to your keyring")))
                 said = item.text;
         }
         return !said.isEmpty();

@@ -1,13 +1,19 @@
 // The calendar file: events written with libical and read back by it, texts that cannot break
-// out of their property, and a file that is not a calendar left untouched.
+// out of their property, a file that is not a calendar left untouched, and files as other calendar
+// programs write them (tests/fixtures/calendar) read and kept byte for byte.
 
 #include "platform/ICalendarFileStore.h"
 
+#include "support/BuildPaths.h"
 #include "support/QtPrinters.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +26,36 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+QByteArray fixture(const QString& name)
+{
+    return fileBytes(test::fixturesFolder() + QStringLiteral("/calendar/") + name);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+Date utc(int year, int month, int day, int hour, int minute)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC));
+}
+
+// The file with the one VEVENT whose UID is `uid` cut out, line ending included.
+QByteArray withoutEvent(const QByteArray& bytes, const QByteArray& uid)
+{
+    const qsizetype at = bytes.indexOf("UID:" + uid);
+    const qsizetype begin = bytes.lastIndexOf("BEGIN:VEVENT", at);
+    const qsizetype end = bytes.indexOf('\n', bytes.indexOf("END:VEVENT", at)) + 1;
+    if (at < 0 || begin < 0 || end <= 0)
+        return bytes;
+    return bytes.left(begin) + bytes.mid(end);
+}
+
+// The user's wall clock in the tests: neither UTC nor any zone the fixtures name.
+const QTimeZone kUserZone(QByteArrayLiteral("America/Chicago"));
 
 CalendarEventDraft draft(const QString& title, std::optional<QString> notes = std::nullopt)
 {
@@ -171,4 +207,98 @@ TEST(ICalendarFileStore, ACalendarReadWithErrorsIsNeverOverwritten)
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), CalendarStoreError::saveFailed);
     EXPECT_EQ(fileBytes(path), damaged);
+}
+
+// Files as other calendar programs write them: a web calendar's export (CRLF, a VTIMEZONE for
+// Europe/Berlin, empty DESCRIPTION and LOCATION, folded lines, a weekly series, an all-day date),
+// a desktop client's file (LF only, Asia/Tokyo, X- properties, a VALARM, a VTODO), and a phone's
+// and a work suite's calendars in one file (floating time with DURATION, a TZID without VTIMEZONE,
+// a Windows zone name defined in the file, empty X- property, ATTENDEE folded mid-address). Each
+// reads with its times where the zones put them, and each takes new events, one after another,
+// with every byte of the file as it was around them.
+TEST(ICalendarFileStore, FilesOtherCalendarProgramsWriteAreReadInTheirZonesAndKeptByteForByte)
+{
+    struct Expected {
+        QString title;
+        Date start;
+        Date end;
+    };
+    struct Case {
+        const char* file;
+        QList<Expected> events;
+        bool crlf;
+    };
+    const Case cases[] = {
+        {"web-calendar-export.ics",
+         {{QStringLiteral("Dentist"), utc(2026, 3, 12, 8, 30), utc(2026, 3, 12, 9, 30)},
+          // Summer time in Berlin: two hours ahead of UTC.
+          {QStringLiteral("Choir rehearsal"), utc(2026, 7, 14, 16, 0), utc(2026, 7, 14, 18, 0)},
+          // An all-day date is the user's day, from their midnight (Chicago: UTC-5 in April).
+          {QStringLiteral("Grandma's birthday"), utc(2026, 4, 1, 5, 0), utc(2026, 4, 2, 5, 0)}},
+         true},
+        {"desktop-client-lf.ics", {{QStringLiteral("Call with the Osaka office"), utc(2026, 2, 20, 8, 0), utc(2026, 2, 20, 8, 30)}}, false},
+        {"two-calendars.ics",
+         {// A floating time is the user's wall clock (Chicago: UTC-6 in January).
+          {QStringLiteral("Morning run"), utc(2026, 1, 10, 14, 30), utc(2026, 1, 10, 15, 15)},
+          {QStringLiteral("Video call with Yuki"), utc(2026, 1, 10, 11, 0), utc(2026, 1, 10, 12, 0)},
+          {QStringLiteral("Quarterly planning"), utc(2026, 9, 15, 12, 0), utc(2026, 9, 15, 13, 30)}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray original = fixture(QString::fromLatin1(c.file));
+        ASSERT_FALSE(original.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Calendar/Ploxen.ics"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Calendar"))));
+        ASSERT_TRUE(writeFile(path, original));
+        ICalendarFileStore store(path, kUserZone);
+
+        const auto read = store.events();
+        ASSERT_TRUE(read.ok());
+        ASSERT_EQ(read.value().size(), c.events.size());
+        for (qsizetype i = 0; i < c.events.size(); ++i) {
+            EXPECT_EQ(read.value()[i].title, c.events[i].title);
+            EXPECT_EQ(read.value()[i].start, c.events[i].start) << c.events[i].title.toStdString();
+            EXPECT_EQ(read.value()[i].end, c.events[i].end) << c.events[i].title.toStdString();
+        }
+
+        CalendarEventDraft lunch = draft(QStringLiteral("Lunch with Anna"));
+        lunch.identifier = QStringLiteral("PLOXEN-LUNCH");
+        CalendarEventDraft call = draft(QStringLiteral("Call the plumber"));
+        call.identifier = QStringLiteral("PLOXEN-CALL");
+        ASSERT_TRUE(store.save(lunch).ok());
+        ASSERT_TRUE(store.save(call).ok()) << "the file the store wrote takes the next event";
+
+        const QByteArray after = fileBytes(path);
+        // Everything the other program wrote is still there, byte for byte, in its line endings.
+        EXPECT_EQ(withoutEvent(withoutEvent(after, "PLOXEN-CALL"), "PLOXEN-LUNCH"), original);
+        EXPECT_EQ(after.count('\r'), c.crlf ? after.count('\n') : 0);
+        const auto all = store.events();
+        ASSERT_TRUE(all.ok());
+        ASSERT_EQ(all.value().size(), c.events.size() + 2);
+        EXPECT_EQ(all.value()[c.events.size()].title, QStringLiteral("Lunch with Anna"));
+        EXPECT_EQ(all.value()[c.events.size()].start, Date(763464600));
+        EXPECT_EQ(all.value().last().identifier, QStringLiteral("PLOXEN-CALL"));
+    }
+}
+
+// A save replaces the file in one step: a new file takes its place (another inode), with the
+// permissions the user gave the old one, and a file that would not read leaves the old in place.
+TEST(ICalendarFileStore, ASaveReplacesTheFileWholeAndKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Ploxen.ics"));
+    ASSERT_TRUE(writeFile(path, fixture(QStringLiteral("desktop-client-lf.ics"))));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    ICalendarFileStore store(path, kUserZone);
+    ASSERT_TRUE(store.save(draft(QStringLiteral("Lunch"))).ok());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Ploxen.ics")})
+        << "no temporary file is left beside it";
 }

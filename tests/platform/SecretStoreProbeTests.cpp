@@ -1,5 +1,10 @@
 #include "platform/SecretStoreProbe.h"
 
+#include "platform/PromptOnceSecretStore.h"
+#include "support/EventLoop.h"
+
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -88,6 +93,25 @@ TEST(SecretStoreProbe, AKeyringWaitingForItsUserIsAskedAgainUntilItAnswers)
     PromptingSecretStore unanswered;
     unanswered.unansweredCalls = 10;
     EXPECT_EQ(SecretStoreProbe::probeUntilAnswered(unanswered, 3, {}), Outcome::waitingForUser);
+}
+
+TEST(SecretStoreProbe, AKeyringWindowIsRaisedOnceAndTheProbeWaitsForTheUsersAnswer)
+{
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "a password chosen for the new keyring" : "cancelled");
+        InMemorySecretStore inner;
+        InMemoryKeyring keyring(KeyringState::missing);
+        PromptOnceSecretStore store(inner, keyring, std::chrono::seconds(60));
+        int waits = 0;
+        auto probe = std::async(std::launch::async, [&] { return SecretStoreProbe::probeUntilAnswered(store, 60, [&] { ++waits; }); });
+        ASSERT_TRUE(test::waitUntil([&] { return keyring.asked().size() == 1; }));
+        keyring.answer(made);
+        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::unavailable);
+        EXPECT_EQ(waits, 1);
+        // The window does not come back after the answer, whatever it was.
+        EXPECT_EQ(keyring.asked().size(), 1u);
+        EXPECT_EQ(inner.itemCount(), 0);
+    }
 }
 
 }  // namespace

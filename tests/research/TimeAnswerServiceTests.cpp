@@ -75,7 +75,14 @@ TEST(TimeAnswerService, ExtractsThePlaceWithoutTimeWordsAndPunctuation)
         {"Uhrzeit in München", "münchen"},
         {"hora en Madrid", "madrid"},
         {"time now in  Los   Angeles", "los angeles"},
-        {"what time is it at the moment", "the moment"},
+        // A word for "now" is never the place, whatever stands before it.
+        {"what time is it at the moment", std::nullopt},
+        {"What time is it in Lisbon at the moment?", "lisbon"},
+        {"what's the time in new york at present", "new york"},
+        {"time in Tokyo these days", "tokyo"},
+        {"what time is it right now in Dubai", "dubai"},
+        {"current time at the moment in Sydney", "sydney"},
+        {"What's the time in Rome today?", "rome"},
         // The time word and the preposition are apart in these languages' usual question.
         {"Wie spät ist es in Berlin", "berlin"},
         {"¿Qué hora es en Madrid?", "madrid"},
@@ -168,9 +175,9 @@ TEST(TimeAnswerService, AnswersWithTheTimeDateAndOffsetOfThePlace)
         {"What time is it", december, "America/Sao_Paulo", QLocale(QLocale::English, QLocale::UnitedStates),
          "Current local time\nTime: 3:07 AM\nDate: Tuesday, December 15, 2026\nTimezone: UTC-03:00\n"
          "As of: Dec 15, 2026, 3:07\u202fAM"},
-        // A named place that nothing resolves: the device's zone, called "Local".
+        // A named place that nothing resolves: the device's zone, saying that the place was not found.
         {"Uhrzeit in München", december, "Asia/Kolkata", QLocale(QLocale::English, QLocale::UnitedStates),
-         "Current time in Local\nTime: 11:37 AM\nDate: Tuesday, December 15, 2026\nTimezone: UTC+05:30\n"
+         "Current local time (no time zone found for München)\nTime: 11:37 AM\nDate: Tuesday, December 15, 2026\nTimezone: UTC+05:30\n"
          "As of: Dec 15, 2026, 11:37\u202fAM"},
         // The place's date, not the device's: Sydney is already on the next day.
         {"What time is it in Sydney?", Date::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC)),
@@ -181,6 +188,9 @@ TEST(TimeAnswerService, AnswersWithTheTimeDateAndOffsetOfThePlace)
         {"What's the date today?", december, "America/Sao_Paulo", QLocale(QLocale::English, QLocale::UnitedStates),
          "Today's date\nDate: Tuesday, December 15, 2026\nTime: 3:07 AM\nTimezone: UTC-03:00\n"
          "As of: Dec 15, 2026, 3:07\u202fAM"},
+        {"what day is it in Atlantis", december, "UTC", QLocale(QLocale::English, QLocale::UnitedStates),
+         "Today's date (no time zone found for Atlantis)\nDate: Tuesday, December 15, 2026\nTime: 6:07 AM\nTimezone: UTC+00:00\n"
+         "As of: Dec 15, 2026, 6:07\u202fAM"},
         {"what day is it in Sydney", Date::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC)), "UTC",
          QLocale(QLocale::English, QLocale::UnitedStates),
          "Today's date in Sydney\nDate: Friday, January 1, 2027\nTime: 7:00 AM\nTimezone: UTC+11:00\n"

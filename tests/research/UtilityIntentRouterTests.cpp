@@ -172,6 +172,26 @@ TEST(UtilityIntentRouter, ATopicKeepsTheUsersWording)
     }
 }
 
+// Arithmetic said in words is asked, kept and shown with its numbers as the answer reads them.
+TEST(UtilityIntentRouter, SpokenArithmeticIsAskedWithItsNumbers)
+{
+    const struct {
+        const char* text;
+        const char* topic;
+    } cases[] = {
+        {"What's seventeen times twenty three", "what is 17 * 23"},
+        {"seventeen times twenty three", "17 * 23"},
+        {"what is seventeen plus twenty three", "what is 17 + 23"},
+        {"what is 5 times eight", "what is 5 * 8"},
+        {"wie viel ist drei mal vier", "wie viel ist 3 * 4"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ResearchIntent> intent = UtilityIntentRouter::shared().parse(QString::fromUtf8(c.text)).intent;
+        ASSERT_TRUE(intent.has_value()) << c.text;
+        EXPECT_EQ(intent->topic, QString::fromUtf8(c.topic)) << c.text;
+    }
+}
+
 TEST(ResearchCommandCoordinator, FallbacksOverridesAndRescues)
 {
     const auto nothing = [](const QString&) -> std::optional<ResearchIntent> { return std::nullopt; };

@@ -196,16 +196,19 @@ QString dunstctl(const QString& busAddress, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-GnomeKeyring::GnomeKeyring(const QString& busAddress, QProcessEnvironment environment)
+GnomeKeyring::GnomeKeyring(const QString& busAddress, QProcessEnvironment environment, bool unlocked)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-    if (!launch(QStringLiteral("gnome-keyring-daemon"),
-                {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")}, environment))
+    QStringList arguments{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+    if (unlocked)
+        arguments.insert(1, QStringLiteral("--unlock"));
+    if (!launch(QStringLiteral("gnome-keyring-daemon"), arguments, environment))
         return;
     // The login keyring's password, on standard input.
-    process_->write("keyring-test-password");
+    if (unlocked)
+        process_->write(kPassword);
     process_->waitForBytesWritten(kStartTimeoutMs);  // no event loop runs here to flush it
     process_->closeWriteChannel();
     const QString connectionName = QStringLiteral("gnome-keyring-ready-") + QString::number(reinterpret_cast<quintptr>(this));

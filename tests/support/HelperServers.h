@@ -75,12 +75,15 @@ public:
 // empty text when it failed.
 QString dunstctl(const QString& busAddress, const QStringList& arguments);
 
-// `gnome-keyring-daemon` offering the Secret Service on `busAddress`, with a login keyring made
-// and unlocked at start. `environment` gives its home and data folders (HOME, XDG_DATA_HOME,
-// XDG_RUNTIME_DIR); the bus address is set here. Ready once the service is on the bus.
+// `gnome-keyring-daemon` offering the Secret Service on `busAddress`. `environment` gives its
+// home and data folders (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR); the bus address is set here.
+// Ready once the service is on the bus. `unlocked`: the login keyring is made (password
+// `kPassword`) and unlocked at start; otherwise the keyrings found in the data folder stay as
+// they are: a login keyring made earlier is locked, and with none there is no keyring yet.
 class GnomeKeyring : public HelperServer {
 public:
-    GnomeKeyring(const QString& busAddress, QProcessEnvironment environment);
+    static constexpr const char* kPassword = "keyring-test-password";
+    GnomeKeyring(const QString& busAddress, QProcessEnvironment environment, bool unlocked = true);
     ~GnomeKeyring() override;
 };
 

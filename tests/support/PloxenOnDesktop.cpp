@@ -9,6 +9,7 @@
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
+#include "support/KeyringPrompter.h"
 #include "support/ReservedLoopbackPorts.h"
 #include "support/FakeModelHub.h"
 #include "support/LoopbackPublicData.h"
@@ -310,7 +311,7 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
-bool PloxenOnDesktop::startTerminal(const QString& output)
+bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword)
 {
     const QString title = QStringLiteral("Terminal");
     terminal_.setProcessEnvironment(desktopEnvironment());
@@ -321,7 +322,8 @@ bool PloxenOnDesktop::startTerminal(const QString& output)
                      QStringLiteral("-xrm"),
                      QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
                      QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+                     askingForPassword ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
+                                       : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
     if (!terminal_.waitForStarted(10000))
         return fail(QStringLiteral("xterm did not start"));
     // The file exists once the program reads; only then is the terminal brought to the front.
@@ -347,6 +349,15 @@ bool PloxenOnDesktop::focusTerminal()
         waitUntil([] { return false; }, 500ms);
     }
     return fail(QStringLiteral("the terminal never came to the front; the active window is \"%1\"").arg(activeWindowTitle()));
+}
+
+bool PloxenOnDesktop::closeTerminal()
+{
+    if (terminal_.state() == QProcess::NotRunning)
+        return true;
+    // xterm ends on SIGTERM as on its close button, taking its program with it.
+    terminal_.terminate();
+    return terminal_.waitForFinished(15000) || fail(QStringLiteral("the terminal did not close"));
 }
 
 QString PloxenOnDesktop::fieldText() const
@@ -632,6 +643,11 @@ bool PloxenOnDesktop::sayReminder(const QString& what, int seconds)
 
 bool PloxenOnDesktop::startKeyring()
 {
+    return startKeyring(true);
+}
+
+bool PloxenOnDesktop::startKeyring(bool unlocked)
+{
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (daemon.isEmpty())
         return fail(QStringLiteral("gnome-keyring-daemon is not installed (scripts/bootstrap installs it)"));
@@ -639,13 +655,39 @@ bool PloxenOnDesktop::startKeyring()
     env.remove(QStringLiteral("DISPLAY"));
     keyring_.setProcessEnvironment(env);
     keyring_.setProcessChannelMode(QProcess::MergedChannels);
-    keyring_.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QStringList arguments{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+    if (unlocked)
+        arguments.insert(1, QStringLiteral("--unlock"));
+    keyring_.start(daemon, arguments);
     if (!keyring_.waitForStarted(5000))
         return fail(QStringLiteral("gnome-keyring-daemon did not start"));
-    keyring_.write("ploxen-on-desktop");
+    if (unlocked)
+        keyring_.write("ploxen-on-desktop");
     keyring_.closeWriteChannel();
     if (!waitUntil([&] { return session_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 10s))
         return fail(QStringLiteral("gnome-keyring did not offer the Secret Service: ") + QString::fromUtf8(keyring_.readAll()));
+    return true;
+}
+
+bool PloxenOnDesktop::stopKeyring()
+{
+    if (keyring_.state() == QProcess::NotRunning)
+        return true;
+    keyring_.terminate();
+    if (!keyring_.waitForFinished(10000)) {
+        keyring_.kill();
+        keyring_.waitForFinished(5000);
+    }
+    if (!waitUntil([&] { return !session_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 10s))
+        return fail(QStringLiteral("the keyring stayed on the bus"));
+    return true;
+}
+
+bool PloxenOnDesktop::startKeyringPrompter()
+{
+    prompter_ = std::make_unique<KeyringPrompter>(bus_->address());
+    if (!prompter_->available())
+        return fail(QStringLiteral("keyring prompter: ") + prompter_->whyUnavailable());
     return true;
 }
 
@@ -947,6 +989,16 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
+    return focusTarget() && sayWhereFocused(modifier, heard);
+}
+
+bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)
+{
+    return sayWhereFocused(QString(), heard, beforeRelease);
+}
+
+bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
+{
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
     if (!QFileInfo::exists(speech)) {
         // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
@@ -961,14 +1013,19 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     const qsizetype before = recordings();
     error_.clear();
     const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };
-    if (!focusTarget() || !hold(true) || !triggerKey(true))
+    if (!hold(true) || !triggerKey(true))
         return false;
     if (!waitUntil([&] { return recordings() > before; }, 15s)) {
         triggerKey(false);
         hold(false);
         return fail(QStringLiteral("no recording started within 15 s of the chord"));
     }
-    return play(speech) && triggerKey(false) && hold(false);
+    if (!play(speech) || (beforeRelease && !beforeRelease())) {
+        triggerKey(false);
+        hold(false);
+        return false;
+    }
+    return triggerKey(false) && hold(false);
 }
 
 bool PloxenOnDesktop::play(const QString& wavPath)

@@ -43,7 +43,62 @@ ExactTextReplacementTarget FakeInjectionDesktop::targetOf(qint64 processIdentifi
                                              fields_[processIdentifier].windowTitle);
 }
 
+DesktopWindow FakeInjectionDesktop::addWindow(quint64 identifier, qint64 processIdentifier, const QString& title)
+{
+    windows_[identifier] = {processIdentifier, title};
+    windowFields_[identifier];
+    return *window(identifier);
+}
+
+void FakeInjectionDesktop::closeWindow(quint64 identifier)
+{
+    windows_.erase(identifier);
+    if (frontWindow_ == identifier)
+        frontWindow_.reset();
+}
+
+void FakeInjectionDesktop::setFrontmostWindow(quint64 identifier)
+{
+    frontWindow_ = identifier;
+    frontmost_ = windows_.at(identifier).process;
+}
+
 // --- Workspace ------------------------------------------------------------------------------------
+
+std::optional<DesktopWindow> FakeInjectionDesktop::frontmostWindow() const
+{
+    if (!frontmost_)
+        return std::nullopt;
+    if (frontWindow_ && windows_.contains(*frontWindow_) && windows_.at(*frontWindow_).process == *frontmost_)
+        return window(*frontWindow_);
+    for (const auto& [identifier, entry] : windows_) {
+        if (entry.process == *frontmost_)
+            return window(identifier);
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopWindow> FakeInjectionDesktop::window(quint64 identifier) const
+{
+    const auto found = windows_.find(identifier);
+    if (found == windows_.end() || !running_.contains(found->second.process))
+        return std::nullopt;
+    return DesktopWindow{identifier, running_.at(found->second.process), found->second.title};
+}
+
+bool FakeInjectionDesktop::activateWindow(quint64 identifier)
+{
+    windowActivations_.push_back(identifier);
+    if (!activationDelay_ || !window(identifier))
+        return false;
+    scheduler_.schedule(*activationDelay_, [this, identifier] {
+        if (const std::optional<DesktopWindow> found = window(identifier)) {
+            frontmost_ = found->application.processIdentifier;
+            frontWindow_ = identifier;
+        }
+    });
+    return true;
+}
 
 TextInjectionApplicationReference FakeInjectionDesktop::reference(const RunningApplicationInfo& application) const
 {
@@ -101,20 +156,25 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
     const auto* shortcut = std::get_if<KeySynthesizer::Shortcut>(&sent);
     if (!shortcut)
         return;
-    FakeTextField& f = fields_[process];
+    // A window of the application in front takes the keystroke, where it has windows.
+    const std::optional<DesktopWindow> inFront = frontmostWindow();
+    FakeTextField& f = inFront ? windowFields_[inFront->identifier] : fields_[process];
     switch (*shortcut) {
     case KeySynthesizer::Shortcut::paste:
     case KeySynthesizer::Shortcut::pasteInTerminal:
     case KeySynthesizer::Shortcut::pasteSelectionInTerminal: {
-        InMemoryClipboard* source = *shortcut == KeySynthesizer::Shortcut::pasteSelectionInTerminal ? &primary : &clipboard;
+        InMemoryClipboard* source =
+            *shortcut == KeySynthesizer::Shortcut::pasteSelectionInTerminal && !f.shiftInsertPastesClipboard ? &primary : &clipboard;
         // The application asks for the selection's contents when it gets to it, as X11 clients do.
-        const auto fetch = [this, process, source] {
+        // (Fields live in maps, whose entries stay where they are.)
+        FakeTextField* into = &f;
+        const auto fetch = [this, into, source] {
             const QString pasted = source->readFromOtherApplication().value_or(QString());
-            const Duration insertDelay = fields_[process].insertDelay;
+            const Duration insertDelay = into->insertDelay;
             if (insertDelay == Duration::zero())
-                insertPasted(process, pasted);
+                insertPasted(*into, pasted);
             else
-                scheduler_.schedule(insertDelay, [this, process, pasted] { insertPasted(process, pasted); });
+                scheduler_.schedule(insertDelay, [this, into, pasted] { insertPasted(*into, pasted); });
         };
         if (f.pasteDelay == Duration::zero())
             fetch();
@@ -140,9 +200,8 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
     }
 }
 
-void FakeInjectionDesktop::insertPasted(qint64 processIdentifier, const QString& pasted)
+void FakeInjectionDesktop::insertPasted(FakeTextField& f, const QString& pasted)
 {
-    FakeTextField& f = fields_[processIdentifier];
     if (!f.editable || f.dropsPaste || pasted.isEmpty())
         return;
     f.undoStack.emplace_back(f.text, f.cursor);

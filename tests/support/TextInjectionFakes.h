@@ -39,6 +39,10 @@ struct FakeTextField {
     Duration readDelay = Duration::zero();
     // The application fetches the clipboard on the keystroke but inserts nothing.
     bool dropsPaste = false;
+    // Shift+Insert pastes the clipboard here, not the primary selection (an xterm set up so).
+    bool shiftInsertPastesClipboard = false;
+    // A program in this terminal asks for a password (its terminal reads lines without echo).
+    bool readsSecret = false;
     QString windowTitle = QStringLiteral("Draft");
     // What the field held before each paste, newest last: undo goes back one.
     std::vector<std::pair<QString, int>> undoStack;
@@ -63,6 +67,14 @@ public:
     void setTuskelActive(bool active) { tuskelActive_ = active; }
     void setPreferredExternalApp(std::optional<qint64> processIdentifier) { preferred_ = processIdentifier; }
     ExactTextReplacementTarget targetOf(qint64 processIdentifier);
+    // Windows of an application, each with a text of its own that a paste into it lands in (a
+    // terminal's window, as its program reads it). The frontmost application's window in front is
+    // the one last activated or brought forward, else its first.
+    DesktopWindow addWindow(quint64 identifier, qint64 processIdentifier, const QString& title = QStringLiteral("Terminal"));
+    FakeTextField& windowField(quint64 identifier) { return windowFields_[identifier]; }
+    void closeWindow(quint64 identifier);
+    void setFrontmostWindow(quint64 identifier);
+    const std::vector<quint64>& windowActivations() const { return windowActivations_; }
 
     // --- What happened -------------------------------------------------------------------------
     const std::vector<qint64>& activations() const { return activations_; }
@@ -99,6 +111,9 @@ public:
     std::optional<TextInjectionApplicationReference> application(qint64 processIdentifier) const override;
     std::optional<TextInjectionApplicationReference> preferredExternalApplication() const override;
     std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() override;
+    std::optional<DesktopWindow> frontmostWindow() const override;
+    std::optional<DesktopWindow> window(quint64 identifier) const override;
+    bool activateWindow(quint64 identifier) override;
 
     // --- TextInjectionSelectionProviding ---------------------------------------------------------
     bool isExactEditableTargetReady(const ExactTextReplacementTarget& target) override;
@@ -110,6 +125,10 @@ public:
     ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target, const QString& expectedText,
                                                         const QString& replacementText) override;
     bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) override;
+    bool isTerminalReadingSecret(qint64 processIdentifier) override
+    {
+        return fields_.contains(processIdentifier) && fields_[processIdentifier].readsSecret;
+    }
 
     // --- TextInjectionDeliveryObserving ----------------------------------------------------------
     void recordInsertion(const QString& text, const std::optional<AccessibleElement>& focusedElement,
@@ -120,12 +139,20 @@ private:
     void activate(qint64 processIdentifier);
     // The frontmost application reacts to a keystroke.
     void keystroke(const RecordingKeySynthesizer::Sent& sent);
-    void insertPasted(qint64 processIdentifier, const QString& pasted);
+    void insertPasted(FakeTextField& field, const QString& pasted);
     std::optional<ExactTrailingTextSnapshot> trailing(const ExactTextReplacementTarget& target, int length);
 
     Scheduler& scheduler_;
     std::map<qint64, RunningApplicationInfo> running_;
     std::map<qint64, FakeTextField> fields_;
+    struct FakeWindow {
+        qint64 process = 0;
+        QString title;
+    };
+    std::map<quint64, FakeWindow> windows_;
+    std::map<quint64, FakeTextField> windowFields_;
+    std::optional<quint64> frontWindow_;
+    std::vector<quint64> windowActivations_;
     std::optional<qint64> frontmost_;
     std::optional<qint64> preferred_;
     std::optional<Duration> activationDelay_ = Duration::zero();

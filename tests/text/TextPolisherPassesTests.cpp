@@ -263,6 +263,30 @@ TEST(TextPolisherStageZero, FillersGoWhereverTheyStand)
     });
 }
 
+// An opening filler, with its comma or without, leaves the dictation as it would be said bare; a
+// German "Um" that opens a phrase of time or purpose is a word.
+TEST(TextPolisherStageZero, AnOpeningFillerLeavesTheDictationAsSaidBare)
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    const auto typed = [&](const QString& text) {
+        return polisher.normalizeDictationOutput(polisher.applyDeterministicCleanup(text, true, false), false, false);
+    };
+    const char* const fillers[] = {"um %1", "Um %1", "Um, %1", "umm %1", "uh, %1", "Uh %1", "Erm, %1", "Hmm %1", "Um. %1", "Um... %1"};
+    const char* const dictations[] = {"hello", "so I think we should leave at six", "the train was late again",
+                                      "can you send me the slides", "Okay, see you at the station"};
+    for (const char* dictation : dictations) {
+        const QString bare = typed(QString::fromUtf8(dictation));
+        for (const char* filler : fillers) {
+            const QString said = QString::fromUtf8(filler).arg(QString::fromUtf8(dictation));
+            EXPECT_EQ(typed(said), bare) << said.toStdString();
+        }
+    }
+    // A sentence of its own may open with one too.
+    EXPECT_EQ(typed(QStringLiteral("The bus was late. um we took a taxi.")), typed(QStringLiteral("The bus was late. we took a taxi.")));
+    for (const char* german : {"Um halb drei geht es los.", "Um das zu schaffen, brauchen wir mehr Zeit.", "Um acht treffen wir uns."})
+        EXPECT_TRUE(typed(QString::fromUtf8(german)).startsWith(QStringLiteral("Um "))) << german;
+}
+
 TEST(TextPolisherStageZero, ALongDictationRunsEveryRuleWithoutReachingTheMatchTimeLimit)
 {
     // About 2,000 words of mixed German and English prose with a stutter in every eighth sentence.

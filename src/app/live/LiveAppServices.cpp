@@ -19,6 +19,7 @@
 #include "app/live/LiveOnboarding.h"
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyManager.h"
+#include "platform/PromptOnceSecretStore.h"
 #include "platform/SecretStore.h"
 #include "app/UpdateManager.h"
 #include "account/AuthManager.h"
@@ -968,7 +969,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // The first-run setup: the engines and the four desktop checks it shows.
     static ProcessCommandLauncher settingsLauncher;
     settingsPanes_ = std::make_unique<SystemSettingsNavigator>(settingsLauncher, platform_.accessibilityTrust.get(), scheduler);
-    static KeychainSecretStore probeSecrets;
+    // The keyring check asks through the store every other secret goes through, so that the
+    // keyring's window is raised once for all of them.
+    SecretStore& probeSecrets = PromptOnceSecretStore::shared();
     MemoryManager* activity = memory_.get();
     const bool x11 = dynamic_cast<InMemoryModifierProbe*>(platform_.modifierProbe.get()) == nullptr;
     HotkeyManager* hotkeyManager = &hotkeys_->engine().manager();
@@ -1176,6 +1179,9 @@ void LiveAppServices::buildRecordingCycle()
     SelectionCapture* selection = selectionCapture_.get();
     ops.captureExactEditableTarget = [selection](const std::optional<RunningApplicationInfo>& preferred) {
         return selection->captureExactEditableTarget(preferred);
+    };
+    ops.captureTextlessWindowTarget = [selection, press](const std::optional<RunningApplicationInfo>& preferred) {
+        return selection->captureTextlessWindowTarget(preferred, press->previousWindow());
     };
     Workspace* workspace = platform_.workspace.get();
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };

@@ -3,6 +3,7 @@
 #include "account/AuthManager.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
+#include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 // The phrase lists move from the command parser to the text helpers.
@@ -106,6 +107,18 @@ AssistantActionRouter::RoutingServices routingServices()
         if (found->recurrence)
             every = found->recurrence->intervalMinutes();
         return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every};
+    };
+    using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
+    const auto detected = [](const CalendarEventIntent& event) {
+        return DetectedEvent{event.title, event.words, event.start, event.durationMinutes, event.unreadTime};
+    };
+    // Events are read in the zone of the user's calendar, as reminders are.
+    s.detectCalendarEvent = [detected](const QString& text, Date now) -> std::optional<DetectedEvent> {
+        const std::optional<CalendarEventIntent> event = CalendarEventIntentDetector::parse(text, now, QTimeZone::systemTimeZone());
+        return event ? std::optional(detected(*event)) : std::nullopt;
+    };
+    s.readEventWords = [detected](const QString& words, Date now) {
+        return detected(CalendarEventIntentDetector::readEvent(words, now, QTimeZone::systemTimeZone()));
     };
     s.researchPhrases = MultilingualCommandLexicon::researchPhrases();
     s.isMessageCommand = [](const QString& text) { return MessageIntentDetector::shared().parse(text).isMessage; };

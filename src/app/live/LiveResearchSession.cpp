@@ -122,6 +122,7 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         DictationCycleState& state = d->cycleState();
         state.capturedPreferredExternalAppForInjection.reset();
         state.capturedExternalDeliveryTarget.reset();
+        state.capturedExternalDeliveryWindow.reset();
         state.capturedHadEditableFocusAtRecordingStart = false;
         state.overlayCompletionState = OverlayCompletionState::finished;
     };

@@ -228,6 +228,11 @@ std::optional<ExactTextReplacementTarget> LiveTextDelivery::capturedExternalDeli
     return delegate_ ? delegate_->state().capturedExternalDeliveryTarget : std::nullopt;
 }
 
+std::optional<DesktopWindow> LiveTextDelivery::capturedExternalDeliveryWindow() const
+{
+    return delegate_ ? delegate_->state().capturedExternalDeliveryWindow : std::nullopt;
+}
+
 std::optional<RunningApplicationInfo> LiveTextDelivery::preferredExternalApp() const
 {
     return d_.preferredExternalApp ? d_.preferredExternalApp() : std::nullopt;

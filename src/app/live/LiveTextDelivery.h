@@ -102,6 +102,7 @@ public:
     bool isDictationInFlight() const override;
     std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const override;
     std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const override;
+    std::optional<DesktopWindow> capturedExternalDeliveryWindow() const override;
     std::optional<RunningApplicationInfo> preferredExternalApp() const override;
     std::optional<QUuid> taskCycleID() const override;
     std::optional<QUuid> currentCycleID() const override;

@@ -123,6 +123,7 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
     };
     ops.deletionCountForLastInsertion = [tracker] { return tracker->deletionCountForLastInsertion(); };
     ops.deletionCountForLastSentence = [tracker] { return tracker->deletionCountForLastSentence(); };
+    ops.deletionCountForErasingLastSentence = [tracker] { return tracker->deletionCountForErasingLastSentence(); };
     ops.deletionCountForLastWord = [tracker](int words) { return tracker->deletionCountForLastWords(words); };
     ops.lastInsertionDeletionRefusal = [delivery] { return delivery->lastInsertionDeletionRefusal(); };
     ops.noteLastInsertionErased = [tracker](int count) { tracker->noteErased(count); };

@@ -138,6 +138,8 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     // The exact place of the recording's own job wins over the one captured later.
     if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryTarget)
         s.capturedExternalDeliveryTarget = run.snapshot.dictationJob->deliveryTarget;
+    if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryWindow)
+        s.capturedExternalDeliveryWindow = run.snapshot.dictationJob->deliveryWindow;
     const std::optional<ExactTextReplacementTarget>& target = s.capturedExternalDeliveryTarget;
     const std::optional<RunningApplicationInfo> preferredApp =
         services_.delivery ? services_.delivery->preferredExternalAppForInjection() : s.capturedPreferredExternalAppForInjection;
@@ -192,6 +194,8 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     request.transcriptionLanguage = run.result.language;
     request.routePlan = run.routePlan;
     request.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
+    request.transcriptionProvider = run.result.provider;
+    request.transcriptionModel = run.result.model;
     request.deliveryTargetBundleIdentifier = target ? std::optional(target->bundleIdentifier) : std::nullopt;
     request.autoInject = run.autoInject;
     request.useLocalLLM = useLocalLLM;

@@ -71,8 +71,14 @@ void PressTimeCapture::savePreviousApp()
     const auto front = services_.workspace->frontmostApplication();
     if (!front)
         return;
+    previousWindow_.reset();
     if (updateLastKnownExternalApp(*front, QStringLiteral("hotkeyPress"))) {
         previousApp_ = front;
+        // The very window the press was made over, while it still is that application's.
+        if (auto window = services_.workspace->frontmostWindow();
+            window && window->application.processIdentifier == front->processIdentifier
+            && window->application.bundleIdentifier == front->bundleIdentifier)
+            previousWindow_ = std::move(window);
         LogLine(kPressTimeCaptureTag).text(QStringLiteral("Saved previous app: ") + pressTimeCaptureNameOf(*front));
         return;
     }
@@ -119,6 +125,7 @@ void PressTimeCapture::activatePreviousApp()
     } else if (isExternal(lastKnownExternalApp_)) {
         candidate = lastKnownExternalApp_;
         previousApp_ = candidate;
+        previousWindow_.reset();
     } else {
         LogLine(kPressTimeCaptureTag).text(QStringLiteral("No previous app to activate"));
         return;

@@ -90,6 +90,8 @@ public:
 
     void setCurrentFnPillLatencyToken(const std::optional<QUuid>& token) { currentFnPillLatencyToken_ = token; }
     std::optional<RunningApplicationInfo> previousApp() const { return previousApp_; }
+    // The window in front at the press that saved `previousApp` (none when it was a fallback).
+    std::optional<DesktopWindow> previousWindow() const { return previousWindow_; }
     std::optional<RunningApplicationInfo> lastKnownExternalApp() const { return lastKnownExternalApp_; }
     std::optional<CapturedTextSnapshot> capturedSelectionAtPress() const { return capturedSelectionAtPress_; }
 
@@ -115,6 +117,7 @@ private:
 
     Services services_;
     std::optional<RunningApplicationInfo> previousApp_;
+    std::optional<DesktopWindow> previousWindow_;
     std::optional<RunningApplicationInfo> lastKnownExternalApp_;
     std::optional<CapturedTextSnapshot> capturedSelectionAtPress_;
     std::optional<PendingCapture> pendingDeferredSelectionCapture_;

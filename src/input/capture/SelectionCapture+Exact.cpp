@@ -4,6 +4,7 @@
 #include "input/capture/AXTextInputDetector.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Log.h"
+#include "platform/TerminalApplications.h"
 
 namespace ploxen {
 
@@ -71,6 +72,27 @@ std::optional<ExactTextReplacementTarget> SelectionCapture::captureExactEditable
         return std::nullopt;
     return ExactTextReplacementTarget::make(preferredApp->bundleIdentifier, qint32(preferredApp->processIdentifier),
                                             focusedWindowTitle(preferredApp));
+}
+
+std::optional<DesktopWindow> SelectionCapture::captureTextlessWindowTarget(const App& preferredApp,
+                                                                           const std::optional<DesktopWindow>& window) const
+{
+    if (!services_.accessibility->isTrusted() || !preferredApp || !window)
+        return std::nullopt;
+    const RunningApplicationInfo& owner = window->application;
+    if (owner.processIdentifier != preferredApp->processIdentifier || owner.bundleIdentifier != preferredApp->bundleIdentifier
+        || owner.bundleIdentifier.isEmpty() || isPloxen(owner.bundleIdentifier) || !services_.runningApplication(owner.processIdentifier))
+        return std::nullopt;
+    const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(owner.processIdentifier);
+    if (focused && AXTextInputDetector::isSecureTextElement(*services_.accessibility, *focused))
+        return std::nullopt;
+    // A terminal's own view is no editable text, whatever its toolkit tells the bus; anything
+    // else shown focused there would not take the paste as text.
+    if (terminalKind(owner.bundleIdentifier) == TerminalKind::none && focused)
+        return std::nullopt;
+    LogLine(kSelectionCaptureExactTag)
+        .text(QStringLiteral("Recording-time window without accessible text: ") + owner.bundleIdentifier);
+    return window;
 }
 
 bool SelectionCapture::isExactEditableTargetReady(const ExactTextReplacementTarget& target, bool requireFrontmost)

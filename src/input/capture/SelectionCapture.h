@@ -88,6 +88,12 @@ public:
 
     // Exact replacement of just-delivered text.
     std::optional<ExactTextReplacementTarget> captureExactEditableTarget(const App& preferredApp);
+    // Where no editable place exists to paste into and read back: `window` (the one the press was
+    // made over) as the place a paste with its own keystroke goes, when it is `preferredApp`'s and
+    // offers no accessible text at all: a terminal's window, or one whose application shows the
+    // accessibility bus no focused element. None for this application, and when the focus shows
+    // on a password field or on anything else that takes no typed text (a button, a list).
+    std::optional<DesktopWindow> captureTextlessWindowTarget(const App& preferredApp, const std::optional<DesktopWindow>& window) const;
     bool isExactEditableTargetReady(const ExactTextReplacementTarget& target, bool requireFrontmost);
     std::optional<ExactTrailingTextSnapshot> captureExactTrailingTextSnapshot(const ExactTextReplacementTarget& target,
                                                                               int expectedUTF16Length);

@@ -151,16 +151,15 @@ void X11Workspace::readQueuedNoticesLater() const
     state_->readLater();
 }
 
-std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
+std::vector<unsigned long> X11Workspace::clientWindows() const
 {
-    assertMainThread("X11Workspace::runningApplications");
     X11Connection& connection = *state_->connection;
-    std::vector<RunningApplicationInfo> out;
+    std::vector<unsigned long> windows;
     if (connection.isBroken())
-        return out;
+        return windows;
     Display* display = connection.display();
     const Window root = DefaultRootWindow(display);
-    std::vector<unsigned long> windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
+    windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
     if (windows.empty())
         windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST_STACKING");
     if (windows.empty()) {
@@ -179,7 +178,14 @@ std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
         }
         connection.syncAndTakeError();  // a window may go while it is read
     }
-    for (unsigned long window : windows) {
+    return windows;
+}
+
+std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
+{
+    assertMainThread("X11Workspace::runningApplications");
+    std::vector<RunningApplicationInfo> out;
+    for (unsigned long window : clientWindows()) {
         const auto info = applicationOfWindow(window);
         if (!info)
             continue;
@@ -193,27 +199,41 @@ std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
     return out;
 }
 
-bool X11Workspace::activate(qint64 processIdentifier)
+std::optional<DesktopWindow> X11Workspace::describe(unsigned long window) const
 {
-    assertMainThread("X11Workspace::activate");
+    const std::optional<RunningApplicationInfo> owner = applicationOfWindow(window);
+    if (!owner)
+        return std::nullopt;
+    return DesktopWindow{quint64(window), *owner, X11Properties::windowTitle(*state_->connection, window).value_or(QString())};
+}
+
+std::optional<DesktopWindow> X11Workspace::frontmostWindow() const
+{
+    assertMainThread("X11Workspace::frontmostWindow");
+    if (state_->connection->isBroken())
+        return std::nullopt;
+    std::optional<DesktopWindow> active = describe(activeWindow());
+    readQueuedNoticesLater();
+    return active;
+}
+
+std::optional<DesktopWindow> X11Workspace::window(quint64 identifier) const
+{
+    assertMainThread("X11Workspace::window");
+    // Only a window the desktop still lists: an id of a window that closed names nothing.
+    const std::vector<unsigned long> windows = clientWindows();
+    if (identifier == 0 || std::find(windows.begin(), windows.end(), (unsigned long)identifier) == windows.end())
+        return std::nullopt;
+    std::optional<DesktopWindow> found = describe((unsigned long)identifier);
+    readQueuedNoticesLater();
+    return found;
+}
+
+bool X11Workspace::sendActivation(unsigned long target)
+{
     X11Connection& connection = *state_->connection;
-    if (connection.isBroken() || processIdentifier <= 0)
-        return false;
     Display* display = connection.display();
     const Window root = DefaultRootWindow(display);
-    // Topmost window of the process: the stacking list runs bottom to top.
-    auto clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST_STACKING");
-    if (clients.empty())
-        clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
-    Window target = 0;
-    for (auto it = clients.rbegin(); it != clients.rend() && target == 0; ++it) {
-        const auto pid = X11Properties::longs(connection, *it, "_NET_WM_PID");
-        if (!pid.empty() && qint64(pid.front()) == processIdentifier)
-            target = *it;
-    }
-    if (target == 0)
-        return false;
-
     const bool hasWindowManager = !X11Properties::longs(connection, root, "_NET_SUPPORTING_WM_CHECK").empty();
     if (hasWindowManager) {
         XEvent event {};
@@ -232,6 +252,39 @@ bool X11Workspace::activate(qint64 processIdentifier)
     const bool sent = connection.syncAndTakeError() == 0;
     readQueuedNoticesLater();
     return sent;
+}
+
+bool X11Workspace::activateWindow(quint64 identifier)
+{
+    assertMainThread("X11Workspace::activateWindow");
+    if (state_->connection->isBroken())
+        return false;
+    const std::vector<unsigned long> windows = clientWindows();
+    if (identifier == 0 || std::find(windows.begin(), windows.end(), (unsigned long)identifier) == windows.end())
+        return false;
+    return sendActivation((unsigned long)identifier);
+}
+
+bool X11Workspace::activate(qint64 processIdentifier)
+{
+    assertMainThread("X11Workspace::activate");
+    X11Connection& connection = *state_->connection;
+    if (connection.isBroken() || processIdentifier <= 0)
+        return false;
+    // Topmost window of the process: the stacking list runs bottom to top.
+    const Window root = DefaultRootWindow(connection.display());
+    auto clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST_STACKING");
+    if (clients.empty())
+        clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
+    Window target = 0;
+    for (auto it = clients.rbegin(); it != clients.rend() && target == 0; ++it) {
+        const auto pid = X11Properties::longs(connection, *it, "_NET_WM_PID");
+        if (!pid.empty() && qint64(pid.front()) == processIdentifier)
+            target = *it;
+    }
+    if (target == 0)
+        return false;
+    return sendActivation(target);
 }
 
 bool X11Workspace::requestClose(const RunningApplicationInfo& application)

@@ -35,6 +35,12 @@ public:
     // Reads the window manager's notices first, so that a change it already made is known.
     std::optional<RunningApplicationInfo> frontmostApplicationAt(quint32 desktopTime) override;
     bool activate(qint64 processIdentifier) override;
+    // The window of _NET_ACTIVE_WINDOW with its owner and title.
+    std::optional<DesktopWindow> frontmostWindow() const override;
+    // A window of the window manager's client list (without one, a mapped child of the root).
+    std::optional<DesktopWindow> window(quint64 identifier) const override;
+    // The _NET_ACTIVE_WINDOW request for that window (without a window manager, raise and focus).
+    bool activateWindow(quint64 identifier) override;
     // _NET_CLOSE_WINDOW to the window manager for each of the application's windows; without a
     // window manager, WM_DELETE_WINDOW to windows that take it.
     bool requestClose(const RunningApplicationInfo& application) override;
@@ -56,6 +62,10 @@ private:
     std::optional<std::optional<RunningApplicationInfo>> readEvents();
     void readQueuedNoticesLater() const;
     unsigned long activeWindow() const;
+    // The window manager's client list; without one, the root's mapped children.
+    std::vector<unsigned long> clientWindows() const;
+    std::optional<DesktopWindow> describe(unsigned long window) const;
+    bool sendActivation(unsigned long window);
 
     std::unique_ptr<State> state_;
 };

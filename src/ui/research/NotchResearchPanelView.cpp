@@ -297,8 +297,10 @@ std::optional<PrimaryValueSnapshot> parsePrimaryValueSnapshot(const FactualAnswe
         }
         const QString place = placeFromLines(lines, {"current time", "local time"}, lead);
         const std::optional<QString> date = lineValue(lines, QStringLiteral("Date:"));
+        // The local clock is called so, also beside the note of a place it stands in for.
+        const bool local = place.isEmpty() || (!lines.isEmpty() && lines.first().toLower().startsWith(QStringLiteral("current local time")));
         if (value && !value->isEmpty()) {
-            return PrimaryValueSnapshot{place.isEmpty() ? QStringLiteral("Local time") : QStringLiteral("Time"), *value,
+            return PrimaryValueSnapshot{local ? QStringLiteral("Local time") : QStringLiteral("Time"), *value,
                                         joinedDetail({place.isEmpty() ? std::nullopt : std::optional<QString>(place), date})};
         }
     }

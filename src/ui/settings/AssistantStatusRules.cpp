@@ -108,7 +108,7 @@ std::optional<QString> assistantAttentionReason(const Inputs& in)
     if (needsKey(in))
         return in.missingKeyMessage;
     if (in.agent.runtimeIssue)
-        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError);
+        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError, in.agent.failedAfterRunning);
     if (in.agent.isOperational)
         return std::nullopt;
     if (present(in.agent.lastError))
@@ -181,7 +181,7 @@ std::optional<QString> runtimeStartupDetail(const Inputs& in)
     case Issue::mcpStatusTimeout:
         return QStringLiteral("The local agent answered its health check, but the tool status endpoint did not answer in time.");
     default:
-        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError);
+        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError, in.agent.failedAfterRunning);
     }
 }
 

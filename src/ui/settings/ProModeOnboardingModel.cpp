@@ -32,7 +32,7 @@ std::optional<QString> failureMessage(const Inputs& in)
     if (in.agent.provisionerError && !in.agent.provisionerError->isEmpty())
         return in.agent.provisionerError;
     if (in.agent.runtimeIssue)
-        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError);
+        return AgentProcessManager::issueText(*in.agent.runtimeIssue, in.agent.lastError, in.agent.failedAfterRunning);
     if (in.agent.lastError && !in.agent.lastError->isEmpty())
         return in.agent.lastError;
     return in.setupResultMessage;
@@ -66,8 +66,11 @@ QString title(const Inputs& in)
         return QStringLiteral("Tuskel Agent is ready.");
     if (isWorking(in))
         return QStringLiteral("Turning on Tuskel Agent...");
-    if (hasFailure(in))
-        return QStringLiteral("Tuskel Agent did not start.");
+    if (hasFailure(in)) {
+        // A runtime that ran and answered did start: the title says it stopped.
+        const bool setUpFailed = in.agent.provisionerError && !in.agent.provisionerError->isEmpty();
+        return in.agent.failedAfterRunning && !setUpFailed ? QStringLiteral("Ploxen Agent stopped.") : QStringLiteral("Tuskel Agent did not start.");
+    }
     return QStringLiteral("Turn on Tuskel Agent.");
 }
 

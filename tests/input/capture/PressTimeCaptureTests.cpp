@@ -65,6 +65,34 @@ TEST_F(PressTimeCaptureTest, AWindowOfTheApplicationsOwnViewProcessIsNoDeliveryT
     EXPECT_EQ(press.preferredExternalAppForInjection(), editor);
 }
 
+// The press remembers the very window it was made over, as long as that window is the saved
+// application's; a fallback application comes without a window.
+TEST_F(PressTimeCaptureTest, APressRemembersTheWindowItWasMadeOver)
+{
+    const DesktopWindow mailWindow{0x4000002, other, QStringLiteral("Inbox")};
+    workspace.addWindow(mailWindow);
+    workspace.setFrontmostWindow(mailWindow);
+    press.savePreviousApp();
+    EXPECT_EQ(press.previousApp(), other);
+    EXPECT_EQ(press.previousWindow(), mailWindow);
+
+    // This application in front: the last external one is saved, with no window of its own.
+    workspace.setFrontmost(own);
+    workspace.setFrontmostWindow(std::nullopt);
+    press.start();
+    press.savePreviousApp();
+    EXPECT_EQ(press.previousApp(), other);
+    EXPECT_EQ(press.previousWindow(), std::nullopt);
+
+    // A window in front that is not the front application's is no window of the press.
+    workspace.setFrontmostWindow(DesktopWindow{0x4000009, editor, QStringLiteral("Draft.txt")});
+    workspace.setFrontmost(other);
+    press.savePreviousApp();
+    EXPECT_EQ(press.previousApp(), other);
+    EXPECT_EQ(press.previousWindow(), std::nullopt);
+    press.stop();
+}
+
 TEST_F(PressTimeCaptureTest, NoCandidateLeavesPreviousAppAlone)
 {
     workspace.setFrontmost(own);

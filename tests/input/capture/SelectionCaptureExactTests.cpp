@@ -38,6 +38,44 @@ TEST_F(SelectionCaptureExactTest, TargetCapture)
     EXPECT_FALSE(capture.isExactEditableTargetReady(target, false));
 }
 
+// Where no field takes a paste, the window the press was made over is the place to paste into
+// only when it offers no accessible text at all: a terminal's own view counts as none, and
+// anything else shown focused (a button, a password prompt) rules the window out.
+TEST_F(SelectionCaptureExactTest, AWindowWithoutAccessibleTextIsTheTargetOnlyWhereNothingElseShowsFocused)
+{
+    const auto windowOf = [](const RunningApplicationInfo& application, quint64 id) {
+        return DesktopWindow{id, application, QStringLiteral("Terminal")};
+    };
+    const RunningApplicationInfo xterm = test::app(QStringLiteral("XTerm"), QStringLiteral("XTerm"), 300);
+    const RunningApplicationInfo gnomeTerminal = test::app(QStringLiteral("gnome-terminal-server"), QStringLiteral("Terminal"), 301);
+    const RunningApplicationInfo player = test::app(QStringLiteral("org.example.Player"), QStringLiteral("Player"), 302);
+    const RunningApplicationInfo silent = test::app(QStringLiteral("org.example.Legacy"), QStringLiteral("Legacy"), 303);
+    for (const RunningApplicationInfo& application : {xterm, gnomeTerminal, player, silent})
+        workspace.addRunningApplication(application);
+    // xterm and the legacy application are not on the accessibility bus at all.
+    ax.focus(ax.addElement(ax.addApplicationWindow(gnomeTerminal.processIdentifier, QStringLiteral("Terminal")), QStringLiteral("terminal")));
+    const AccessibleElement playerWindow = ax.addApplicationWindow(player.processIdentifier, QStringLiteral("Player"));
+    ax.focus(ax.addElement(playerWindow, QStringLiteral("push button")));
+
+    EXPECT_EQ(capture.captureTextlessWindowTarget(xterm, windowOf(xterm, 7)), windowOf(xterm, 7));
+    EXPECT_EQ(capture.captureTextlessWindowTarget(gnomeTerminal, windowOf(gnomeTerminal, 8)), windowOf(gnomeTerminal, 8));
+    EXPECT_EQ(capture.captureTextlessWindowTarget(silent, windowOf(silent, 9)), windowOf(silent, 9));
+    EXPECT_EQ(capture.captureTextlessWindowTarget(player, windowOf(player, 10)), std::nullopt);
+    // A window that is not the application's, none at all, this application's own.
+    EXPECT_EQ(capture.captureTextlessWindowTarget(xterm, windowOf(silent, 9)), std::nullopt);
+    EXPECT_EQ(capture.captureTextlessWindowTarget(xterm, std::nullopt), std::nullopt);
+    EXPECT_EQ(capture.captureTextlessWindowTarget(own, windowOf(own, 11)), std::nullopt);
+    // A password prompt with the focus, even in a terminal.
+    ax.focus(ax.addElement(ax.focusedWindow(gnomeTerminal.processIdentifier).value(), passwordTextRole()));
+    EXPECT_EQ(capture.captureTextlessWindowTarget(gnomeTerminal, windowOf(gnomeTerminal, 8)), std::nullopt);
+    // Without the permission, or once the application has quit.
+    ax.setTrusted(false);
+    EXPECT_EQ(capture.captureTextlessWindowTarget(xterm, windowOf(xterm, 7)), std::nullopt);
+    ax.setTrusted(true);
+    workspace.removeRunningApplication(xterm.processIdentifier);
+    EXPECT_EQ(capture.captureTextlessWindowTarget(xterm, windowOf(xterm, 7)), std::nullopt);
+}
+
 TEST_F(SelectionCaptureExactTest, TrailingSnapshotAndEvidence)
 {
     const auto snapshot = capture.captureExactTrailingTextSnapshot(target, 10);

@@ -26,6 +26,12 @@ void PrintTo(const RunningApplicationInfo& info, std::ostream* out)
     *out << info.bundleIdentifier.toStdString() << " (" << info.processIdentifier << ")";
 }
 
+void PrintTo(const DesktopWindow& window, std::ostream* out)
+{
+    *out << "window " << window.identifier << " \"" << window.title.toStdString() << "\" of ";
+    PrintTo(window.application, out);
+}
+
 namespace {
 
 class FakeWindowManager {
@@ -57,6 +63,20 @@ public:
         setWindows("_NET_CLIENT_LIST_STACKING", clients_);
         XSync(display_, False);
         return window;
+    }
+    void destroyClient(Window window)
+    {
+        std::erase(clients_, window);
+        setWindows("_NET_CLIENT_LIST", clients_);
+        setWindows("_NET_CLIENT_LIST_STACKING", clients_);
+        XDestroyWindow(display_, window);
+        XSync(display_, False);
+    }
+    void setTitle(Window window, const QByteArray& title)
+    {
+        XChangeProperty(display_, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.constData()), int(title.size()));
+        XSync(display_, False);
     }
     void setActive(Window window)
     {
@@ -262,6 +282,30 @@ TEST_F(X11WorkspaceTest, AsksTheWindowManagerToActivateAProcessWindow)
     EXPECT_FALSE(workspace_->activate(999999));  // no window of that process
     ASSERT_TRUE(test::waitUntil([&] { return !manager_->activationRequests().empty(); }));
     EXPECT_EQ(manager_->activationRequests(), std::vector<Window>{terminal_});
+}
+
+// One window, not just its application: a terminal with two windows has the one asked for
+// brought forward, and a closed window's id names nothing.
+TEST_F(X11WorkspaceTest, NamesAndActivatesOneWindowByItsId)
+{
+    manager_->becomeManager();
+    const Window second = manager_->createClient("xterm", "XTerm", 4202);
+    manager_->setTitle(second, "make - build");
+    manager_->setActive(second);
+    const RunningApplicationInfo xterm{QStringLiteral("XTerm"), QStringLiteral("XTerm"), 4202};
+    EXPECT_EQ(workspace_->frontmostWindow(), (DesktopWindow{second, xterm, QStringLiteral("make - build")}));
+    ASSERT_TRUE(workspace_->window(terminal_));
+    EXPECT_EQ(workspace_->window(terminal_)->application, xterm);
+
+    EXPECT_TRUE(workspace_->activateWindow(terminal_));
+    ASSERT_TRUE(test::waitUntil([&] { return !manager_->activationRequests().empty(); }));
+    EXPECT_EQ(manager_->activationRequests(), std::vector<Window>{terminal_});
+
+    manager_->destroyClient(terminal_);
+    EXPECT_EQ(workspace_->window(terminal_), std::nullopt);
+    EXPECT_FALSE(workspace_->activateWindow(terminal_));
+    manager_->setActive(0);
+    EXPECT_EQ(workspace_->frontmostWindow(), std::nullopt);
 }
 
 TEST_F(X11WorkspaceTest, SurvivesTheServerGoingAway)

@@ -91,6 +91,9 @@ TEST(NotchResearchPanelSnapshots, PrimaryValuesFollowTheFamiliesInOrder)
         {"current time in tokyo", "Current time in Tokyo\nTime: 21:04\nDate: Monday, 3 March 2025",
          P{"Time", "21:04", QStringLiteral("Tokyo • Monday, 3 March 2025")}},
         {"local time", "Current local time\n21:04", P{"Local time", "21:04", std::nullopt}},
+        // A place no zone was found for: the local clock, saying so.
+        {"current time in atlantis", "Current local time (no time zone found for Atlantis)\nTime: 21:04\nDate: Monday, 3 March 2025",
+         P{"Local time", "21:04", QStringLiteral("(no time zone found for Atlantis) • Monday, 3 March 2025")}},
         {"weather in berlin", "Current weather in Berlin\nTemperature: 21°C\nCondition: Partly cloudy",
          P{"Weather", "21°C", QStringLiteral("Partly cloudy • Berlin")}},
         // (A lead "Result:" on the first line is cleaned off the compact text.)

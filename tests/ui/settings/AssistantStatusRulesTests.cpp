@@ -87,6 +87,20 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
          }),
          "red", "Failed", "Local agent offline", "Assistant needs attention.",
          "Agent stopped unexpectedly (exit code 137). Restart it from Assistant settings."},
+        // One that answered, then went silent, did pass its health check: its own end is said.
+        {"silent after running", with(on(), [](Inputs& in) {
+             in.agent.status = AgentStatus::error;
+             in.agent.runtimeIssue = Issue::healthTimeout;
+             in.agent.lastError = QStringLiteral("Agent started but is not responding on port 3141.");
+             in.agent.failedAfterRunning = true;
+         }),
+         "red", "Failed", "Local agent offline", "Assistant needs attention.", "Agent started but is not responding on port 3141."},
+        {"silent from its launch", with(on(), [](Inputs& in) {
+             in.agent.status = AgentStatus::error;
+             in.agent.runtimeIssue = Issue::healthTimeout;
+             in.agent.lastError = QStringLiteral("Agent started but is not responding on port 3141.");
+         }),
+         "red", "Failed", "Local agent offline", "Assistant needs attention.", "The agent started but never passed its health check."},
         {"not ready", on(), "muted", "Not ready", "Local agent offline",
          "Run setup once, then you can turn the assistant on whenever you want.",
          "Turn it on once. If startup gets stuck, use Restart or Check."},

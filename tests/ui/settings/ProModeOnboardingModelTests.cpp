@@ -83,6 +83,17 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
     R::Inputs emptyError = offButEnabled;
     emptyError.agent.provisionerError = QString();  // present though empty: still a failure
     emptyError.agent.runtimeIssue = AgentProcessManager::RuntimeIssue::nodeMissing;
+    // A runtime that ran and answered, then was killed; one whose launch failed; and one that ran
+    // before, whose later set-up failed.
+    R::Inputs endedAfterRunning = offButEnabled;
+    endedAfterRunning.agent.status = AgentProcessManager::Status::error;
+    endedAfterRunning.agent.runtimeIssue = AgentProcessManager::RuntimeIssue::launchFailed;
+    endedAfterRunning.agent.lastError = QStringLiteral("Agent stopped unexpectedly (exit code 137).");
+    endedAfterRunning.agent.failedAfterRunning = true;
+    R::Inputs launchFailed = endedAfterRunning;
+    launchFailed.agent.failedAfterRunning = false;
+    R::Inputs setUpFailedAfterARun = endedAfterRunning;
+    setUpFailedAfterARun.agent.provisionerError = QStringLiteral("npm install failed (exit code 1). Turn the agent on again to retry.");
     R::Inputs readyAndWorking = offButEnabled;
     readyAndWorking.agent.isOperational = true;
     readyAndWorking.setupTaskActive = true;
@@ -92,6 +103,12 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
          "Turn On Agent"},
         {"provisioning", provisioning, "Starting", "Turning on Tuskel Agent...", "Local tools starting", "neutral", "Turning on..."},
         {"empty provisioner error", emptyError, "Needs attention", "Tuskel Agent did not start.",
+         "Local tools start only after you turn them on", "warning", "Try Again"},
+        {"ended after running", endedAfterRunning, "Needs attention", "Ploxen Agent stopped.",
+         "Local tools start only after you turn them on", "warning", "Try Again"},
+        {"launch failed", launchFailed, "Needs attention", "Tuskel Agent did not start.",
+         "Local tools start only after you turn them on", "warning", "Try Again"},
+        {"set-up failed after a run", setUpFailedAfterARun, "Needs attention", "Tuskel Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
         {"ready while working", readyAndWorking, "Ready", "Tuskel Agent is ready.", "Local tools ready", "good", "Open Assistant"},
     };

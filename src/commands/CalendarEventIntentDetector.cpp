@@ -1,0 +1,226 @@
+#include "commands/CalendarEventIntentDetector.h"
+
+#include "commands/ReminderIntentDetector.h"
+#include "commands/ReminderSpokenTimes.h"
+#include "commands/SpokenDuration.h"
+#include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ploxen::CalendarEventIntentDetector {
+
+namespace {
+
+// A request is a sentence or two; a longer text is dictation, not a request.
+constexpr qsizetype kLongestRequest = 600;
+// A bare hour on a named day ("on Friday at 3") is an hour of the working day: 7 to 11 in the
+// morning, 12 noon, 1 to 6 in the afternoon.
+constexpr int kFirstMorningHour = 7;
+// Nothing past ten years is anyone's plan, and no event lasts longer than a year.
+constexpr double kFarthestStartSeconds = 10 * 366.0 * 24 * 3600;
+constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
+
+// "my calendar", "the calendar", "our family calendar", "calendar".
+#define PLOXEN_CALENDAR "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar"
+#define PLOXEN_INTO "(?:to|in|into|on|onto)"
+
+struct RequestForm {
+    Regex pattern;
+    // The groups that hold the event's words, in order.
+    std::array<int, 2> groups;
+};
+
+const std::array<RequestForm, 8>& requestForms()
+{
+    static const std::array<RequestForm, 8> forms{{
+        // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ..."
+        {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
+                              "(?:task|event|entry|appointment|item)\\b[\\s:,.;-]*(.*)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "calendar task: ...", "calendar event: ..."
+        {Regex(QStringLiteral("^calendar\\s+(?:task|event|entry)\\s*:\\s*(.*)$"), Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "create an event for ...", "add an appointment: ...", "new event ..."
+        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "add to my calendar: ...", "put in the calendar ..."
+        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
+                              "\\b[\\s:,.;-]*(.+)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "add ... to my calendar ...", "put ... in the calendar ...", "pencil ... in my calendar"
+        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
+                              "\\b[\\s:,.;!-]*(.*)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 2}},
+        // "schedule ...": an event, unless it is a reminder, a timer or something to send later.
+        {Regex(QStringLiteral("^schedule\\s+(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
+                              "(?:reminders?|timers?|alarms?|e-?mails?|mails?|messages?|texts?|sms|posts?|tweets?|backups?|"
+                              "downloads?|updates?|sends?|shutdown|restart)\\b)(?:in\\s+)?(.+)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "set up a meeting with ...", "set up a call ..."
+        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"),
+               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+         {1, 0}},
+        // "pencil in ..."
+        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), Regex::CaseInsensitive | Regex::DotMatchesLineSeparators), {1, 0}},
+    }};
+    return forms;
+}
+
+QString collapsed(const QString& text)
+{
+    return text.simplified();
+}
+
+// The event's words of a request; none when the text asks for no event.
+std::optional<QString> eventWords(const QString& command)
+{
+    for (const RequestForm& form : requestForms()) {
+        const std::optional<RegexMatch> match = form.pattern.firstMatch(command);
+        if (!match)
+            continue;
+        QStringList parts;
+        for (const int group : form.groups) {
+            if (group > 0 && match->hasGroup(group))
+                parts << match->captured(group);
+        }
+        QString words = collapsed(parts.join(QLatin1Char(' ')));
+        // "schedule lunch in my calendar for Friday": the calendar named inside the words is no
+        // part of the event.
+        static const Regex named(QStringLiteral("(?:^|\\s+)" PLOXEN_INTO "\\s+(?:my|the|our)\\s+(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar\\b"),
+                                 Regex::CaseInsensitive);
+        words = collapsed(named.replace(words, QStringLiteral(" ")));
+        return words;
+    }
+    return std::nullopt;
+}
+
+#undef PLOXEN_CALENDAR
+#undef PLOXEN_INTO
+
+// The words of `wording` (normalised, lower case) as `original` says them: each is the next word
+// of the original whose normalised form it is ("anna" is "Anna", "2" is "two"); a word the original
+// does not hold alone stays as it is. Single blanks between them.
+QString inTheUsersWords(const QString& wording, const QString& original)
+{
+    struct Said {
+        QString normalized;
+        QString word;
+    };
+    QList<Said> said;
+    for (const QString& token : original.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList pieces = ReminderIntentDetector::normalize(token).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (pieces.size() == 1)
+            said.append({pieces.first(), token});
+        else
+            for (const QString& piece : pieces)
+                said.append({piece, piece});
+    }
+    QStringList out;
+    qsizetype next = 0;
+    for (const QString& word : wording.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        qsizetype at = next;
+        while (at < said.size() && said[at].normalized != word)
+            ++at;
+        if (at == said.size()) {
+            out << word;
+            continue;
+        }
+        out << said[at].word;
+        next = at + 1;
+    }
+    return ReminderIntentDetector::cleanup(out.join(QLatin1Char(' ')));
+}
+
+// "a meeting with Bob" is called "meeting with Bob"; "an event called Dentist" "Dentist"; quotes
+// around the title go.
+QString bareTitle(QString title)
+{
+    static const Regex opening(QStringLiteral("^(?:(?:a|an)\\s+(?=\\S))?(?:(?:called|named|titled)\\s+)?"), Regex::CaseInsensitive);
+    static const Regex quotes(QStringLiteral("^[\"'\u201C\u2018\u00AB]+|[\"'\u201D\u2019\u00BB]+$"));
+    for (QString previous; previous != title;) {
+        previous = title;
+        title = ReminderIntentDetector::cleanup(quotes.replace(opening.replace(title, QString()), QString()));
+    }
+    return title;
+}
+
+}  // namespace
+
+CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone)
+{
+    using namespace reminderSpokenTimes;
+    CalendarEventIntent intent;
+    intent.words = collapsed(words);
+    if (intent.words.size() > kLongestRequest)
+        return intent;
+    QString body = ReminderIntentDetector::withCorrectedTimes(ReminderIntentDetector::normalize(intent.words));
+
+    // "for 30 minutes", "for an hour": the event's length, not a delay.
+    static const Regex length(QStringLiteral("\\bfor\\s+(") + SpokenDuration::pattern() + QStringLiteral(")(?![\\w:])"));
+    if (const std::optional<RegexMatch> said = length.firstMatch(body)) {
+        const std::optional<double> seconds = SpokenDuration::seconds(said->captured(1));
+        if (seconds && *seconds > 0 && *seconds <= kLongestEventSeconds)
+            intent.durationMinutes = static_cast<qint64>(std::ceil(*seconds / 60.0));
+        body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
+    }
+
+    Found found = takeTimes(body);
+    const QString wording = cleanedWording(body);
+    intent.title = bareTitle(inTheUsersWords(wording, intent.words));
+    if (found.unread) {
+        intent.unreadTime = found.unread;
+        return intent;
+    }
+    if (const std::optional<QString> left = leftoverTimeWords(wording)) {
+        intent.unreadTime = left;
+        return intent;
+    }
+    if (!namesTime(found))
+        return intent;
+    // A bare hour on a named day is the one in the working day ("on Friday at 3" is 3 pm).
+    if (found.clock && !found.clock->fixed && found.clock->meridiem == Meridiem::none && found.part == PartOfDay::none
+        && !found.tonight && found.day != DayKind::none && found.day != DayKind::today && found.clock->hour >= 1
+        && found.clock->hour <= 12)
+        found.clock->meridiem = found.clock->hour >= kFirstMorningHour && found.clock->hour < 12 ? Meridiem::am : Meridiem::pm;
+    const Moment moment = momentOf(found, now, zone);
+    if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
+        intent.start = moment.at;
+    else
+        intent.unreadTime = moment.at ? intent.words : moment.unread;
+    return intent;
+}
+
+std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone)
+{
+    if (text.size() > kLongestRequest)
+        return std::nullopt;
+    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|ploxen|tuskel)\\b[\\s,!.:-]*)+"), Regex::CaseInsensitive);
+    const QString command = collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
+    const std::optional<QString> words = eventWords(command);
+    if (!words || words->isEmpty())
+        return std::nullopt;
+    CalendarEventIntent intent = readEvent(*words, now, zone);
+    // "put it in my calendar": nothing to call the event.
+    static const Regex pronoun(QStringLiteral("^(?:it|that|this|them|those|these|one)$"), Regex::CaseInsensitive);
+    if (pronoun.matches(intent.title))
+        return std::nullopt;
+    if (intent.title.isEmpty()) {
+        // A request that is nothing but a time ("create calendar task today") is called by it.
+        if (!intent.start && !intent.unreadTime)
+            return std::nullopt;
+        intent.title = ReminderIntentDetector::cleanup(intent.words);
+    }
+    return intent;
+}
+
+}  // namespace ploxen::CalendarEventIntentDetector

@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads a calendar event out of a typed or spoken request: "add lunch with Anna tomorrow at noon to
+// my calendar", "put the dentist in my calendar on Friday at 3 pm", "schedule a call with Bob next
+// Monday at 9", "create a calendar event standup in 2 hours for 15 minutes", "create calendar task
+// review tonight at 8". The request is read as every command detector reads it (without its
+// padding: "could you please ...", "... thanks"); the event's time with the reminder parser's
+// English time phrases, in the user's time zone; its title is the rest of the user's words, in
+// their own letter case, without the request's words and the time. Pure; any thread.
+
+#include "platform/Date.h"
+
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace ploxen {
+
+struct CalendarEventIntent {
+    // The user's words for the event, without the time: "lunch with Anna".
+    QString title;
+    // The event as the user said it, time included, without the words of the request around it:
+    // "lunch with Anna tomorrow at noon".
+    QString words;
+    // When it starts; none when the words name no time.
+    std::optional<Date> start;
+    // Its length when the words say one ("for 30 minutes", "for an hour").
+    std::optional<qint64> durationMinutes;
+    // The time words that do not read as a moment ("next week", "at 25", "tonight" said past
+    // midnight's evening): no event is to be made of them.
+    std::optional<QString> unreadTime;
+
+    friend bool operator==(const CalendarEventIntent&, const CalendarEventIntent&) = default;
+};
+
+namespace CalendarEventIntentDetector {
+
+// Nothing when the text asks for no calendar event (or is longer than a spoken request).
+std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone);
+
+// The title, time and length of an event's own words, with no request around them ("lunch with
+// Anna tomorrow at noon"); an empty title when the words are nothing but a time.
+CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone);
+
+}  // namespace CalendarEventIntentDetector
+
+}  // namespace ploxen

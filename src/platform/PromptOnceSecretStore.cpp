@@ -1,0 +1,174 @@
+#include "platform/PromptOnceSecretStore.h"
+
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+#include <utility>
+
+namespace ploxen {
+
+namespace {
+
+void logAnsweredAtOnce(bool& logged, const char* why, KeyringState state)
+{
+    // Once per reason: a hydration alone asks for nine items.
+    if (std::exchange(logged, true))
+        return;
+    LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("🔐"))
+        .text(QStringLiteral("Keyring not asked again: %1").arg(QLatin1String(why)))
+        .kv(QStringLiteral("keyring"), keyringStateName(state));
+}
+
+}  // namespace
+
+PromptOnceSecretStore::PromptOnceSecretStore(SecretStore& inner, Keyring& keyring, std::chrono::milliseconds waitForUser)
+    : inner_(inner)
+    , keyring_(keyring)
+    , waitForUser_(waitForUser)
+{
+}
+
+PromptOnceSecretStore& PromptOnceSecretStore::shared()
+{
+    static KeychainSecretStore keychain;
+    static SecretServiceKeyring keyring;
+    static PromptOnceSecretStore store(keychain, keyring, std::chrono::seconds(10));
+    return store;
+}
+
+Result<QString, SecretStoreError> PromptOnceSecretStore::read(const QString& service, const QString& account)
+{
+    if (const auto answer = gate(Operation::read, service, account))
+        return failure(*answer);
+    auto result = inner_.read(service, account);
+    if (!result)
+        remember(result.error());
+    return result;
+}
+
+Result<void, SecretStoreError> PromptOnceSecretStore::write(const QString& service, const QString& account, const QString& secret)
+{
+    if (const auto answer = gate(Operation::write, service, account))
+        return failure(*answer);
+    auto result = inner_.write(service, account, secret);
+    if (!result)
+        remember(result.error());
+    return result;
+}
+
+Result<void, SecretStoreError> PromptOnceSecretStore::remove(const QString& service, const QString& account)
+{
+    if (const auto answer = gate(Operation::remove, service, account))
+        return failure(*answer);
+    auto result = inner_.remove(service, account);
+    if (!result)
+        remember(result.error());
+    return result;
+}
+
+bool PromptOnceSecretStore::waitForUserAnswer(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    if (!asked_)
+        return false;
+    return closed_.wait_for(lock, limit, [&] { return !windowOpen_; });
+}
+
+std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation, const QString& service, const QString& account)
+{
+    {
+        // A service that let one question go unanswered is not waited for again this run.
+        std::lock_guard lock(mutex_);
+        if (loggedUnanswered_)
+            return SecretStoreError::TimedOut;
+    }
+    const KeyringState state = keyring_.state();
+    switch (state) {
+    case KeyringState::ready:
+        return std::nullopt;
+    case KeyringState::notAnswering: {
+        std::lock_guard lock(mutex_);
+        if (!std::exchange(loggedUnanswered_, true))
+            LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("The Secret Service does not answer; secrets are kept for this run only"));
+        return SecretStoreError::TimedOut;
+    }
+    case KeyringState::absent: {
+        // Another backend (or none): only its own answers tell what it refused.
+        std::lock_guard lock(mutex_);
+        return refusedUnseen_;
+    }
+    case KeyringState::locked:
+        // A missing item is read (as missing) and removed (as nothing) without the user.
+        if (operation != Operation::write && !keyring_.holdsLockedItem(service, account))
+            return std::nullopt;
+        return needsUser(operation, state);
+    case KeyringState::missing:
+        if (operation != Operation::write)
+            return std::nullopt;
+        return needsUser(operation, state);
+    }
+    return std::nullopt;
+}
+
+std::optional<SecretStoreError> PromptOnceSecretStore::needsUser(Operation operation, KeyringState state)
+{
+    bool raise = false;
+    {
+        std::unique_lock lock(mutex_);
+        if (!asked_) {
+            asked_ = true;
+            windowOpen_ = true;
+            raisedAt_ = std::chrono::steady_clock::now();
+            raise = true;
+        }
+    }
+    if (raise)
+        keyring_.askUser(state, [this] { windowClosed(); });
+
+    std::unique_lock lock(mutex_);
+    // A read is what a caller cannot go on without (the saved sign-in at launch): off the main
+    // thread it waits for the user's answer, but never past the one wait the window was given.
+    // A write's value serves the run from memory either way, and the main thread never waits.
+    if (windowOpen_ && operation == Operation::read && !isMainThread())
+        closed_.wait_until(lock, raisedAt_ + waitForUser_, [&] { return !windowOpen_; });
+    if (windowOpen_) {
+        if (!raise)
+            logAnsweredAtOnce(loggedWaiting_, "its window is up", state);
+        return SecretStoreError::TimedOut;
+    }
+    lock.unlock();
+    // Closed: what the user chose is what the keyring is now.
+    const KeyringState now = keyring_.state();
+    if (now == KeyringState::ready)
+        return std::nullopt;
+    lock.lock();
+    logAnsweredAtOnce(loggedRefused_, "the user left it closed", now);
+    // As the service itself answers: a keyring left locked refuses, and with none made there is
+    // nowhere to keep a secret.
+    return now == KeyringState::missing ? SecretStoreError::Unavailable : SecretStoreError::Denied;
+}
+
+void PromptOnceSecretStore::remember(std::optional<SecretStoreError> error)
+{
+    if (error != SecretStoreError::Denied && error != SecretStoreError::TimedOut)
+        return;
+    if (keyring_.state() != KeyringState::absent)
+        return;
+    std::lock_guard lock(mutex_);
+    refusedUnseen_ = error;
+}
+
+void PromptOnceSecretStore::windowClosed()
+{
+    {
+        std::lock_guard lock(mutex_);
+        windowOpen_ = false;
+    }
+    closed_.notify_all();
+    LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("🔐"))
+        .text(QStringLiteral("Keyring answered"))
+        .kv(QStringLiteral("keyring"), keyringStateName(keyring_.state()));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,206 @@
+// Calendar events asked for in the assistant chat, through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h): a signed-in user in Cloud mode (no on-device model), in Berlin, whose
+// calendar file another calendar program wrote, types one request into the chat's composer and
+// says another with the held trigger key, reads each card, clicks Run and, the first time, Allow.
+// Judged by what the chat shows and by the calendar file on disk: each event at the time said in
+// the user's zone, titled in the user's words, and the other program's file kept byte for byte.
+
+#include "platform/ICalendarFileStore.h"
+#include "support/BuildPaths.h"
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kCalendarTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kCalendarButton{QStringLiteral("push button")};
+const QStringList kCalendarField{QStringLiteral("text"), QStringLiteral("entry")};
+const QByteArray kCalendarZone = "Europe/Berlin";
+const QString kCalendarWindow = QStringLiteral("Ploxen");
+// How long a user reads a card or a question before clicking.
+constexpr auto kCalendarReadingTime = 8s;
+
+QByteArray calendarFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CalendarOnDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
+        socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
+        desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+        desktop_.environment().insert(QStringLiteral("TZ"), QString::fromLatin1(kCalendarZone));
+        // The application's data folder: the desktop's XDG data home, else ~/.local/share.
+        const QString home = desktop_.environment().value(QStringLiteral("HOME"));
+        const QString data = desktop_.environment().value(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        calendarPath_ = data + QStringLiteral("/Ploxen/Calendar/Ploxen.ics");
+        // The calendar file as another calendar program wrote it: several events, empty texts,
+        // a VTIMEZONE, an all-day date.
+        foreign_ = calendarFileBytes(test::fixturesFolder() + QStringLiteral("/calendar/web-calendar-export.ics"));
+        ASSERT_FALSE(foreign_.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(calendarPath_).absolutePath()));
+        QFile file(calendarPath_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(foreign_) == foreign_.size());
+        file.close();
+        ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.clickOwnElement(kCalendarTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    }
+
+    std::string log() const { return desktop_.logText().toStdString(); }
+
+    // Every text the application's windows show, one per line.
+    QString texts() const
+    {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        QStringList shown;
+        for (const test::UiWindow& window : snapshot ? snapshot->windows : QList<test::UiWindow>{}) {
+            for (const test::UiItem& item : window.items) {
+                if (!item.text.isEmpty() && window.shows(item))
+                    shown.append(item.text);
+            }
+        }
+        return shown.join(QLatin1Char('\n'));
+    }
+
+    // Clicks into the chat's composer (whatever its placeholder calls the assistant).
+    bool clickComposer()
+    {
+        QString name;
+        test::waitUntil([&] {
+            for (const QString& field : desktop_.ownElementNames(kCalendarField)) {
+                if (field.startsWith(QStringLiteral("Ask ")))
+                    name = field;
+            }
+            return !name.isEmpty();
+        }, 20s);
+        // The click brings the main window to the front: keys and speech go to it from then on.
+        return !name.isEmpty() && desktop_.clickOwnElement(kCalendarField, name, 20s)
+               && test::waitUntil([&] { return desktop_.activeWindowTitle() == kCalendarWindow && desktop_.ownActiveWindows().contains(kCalendarWindow); }, 20s);
+    }
+
+    // Sends what the composer holds with Return: true once the chat shows `shown` more often than
+    // the `before` times it did before the request was typed or said.
+    bool send(const QString& shown, qsizetype before)
+    {
+        return desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(shown) > before; }, 30s);
+    }
+
+    // The card the request made: read for a while, then Run.
+    ::testing::AssertionResult readTheCardAndRun(const QString& details)
+    {
+        if (!test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+            return ::testing::AssertionFailure() << "no card to run\n" << texts().toStdString() << "\n" << log();
+        if (!texts().contains(details))
+            return ::testing::AssertionFailure() << "the card does not say " << details.toStdString() << "\n" << texts().toStdString();
+        test::pauseFor(kCalendarReadingTime);
+        if (!desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The calendar's events as the file holds them, read in the user's zone.
+    QList<CalendarEventDraft> storedEvents() const
+    {
+        const auto events = ICalendarFileStore(calendarPath_, QTimeZone(kCalendarZone)).events();
+        return events.ok() ? events.value() : QList<CalendarEventDraft>{};
+    }
+
+    std::optional<CalendarEventDraft> storedEvent(const QString& title) const
+    {
+        for (const CalendarEventDraft& event : storedEvents()) {
+            if (event.title == title)
+                return event;
+        }
+        return std::nullopt;
+    }
+
+    // The wall-clock time of `date` in the user's zone.
+    static QDateTime wallClock(Date date) { return date.toDateTime().toTimeZone(QTimeZone(kCalendarZone)); }
+
+    test::PloxenOnDesktop desktop_;
+    QString socket_;
+    QString calendarPath_;
+    QByteArray foreign_;
+};
+
+}  // namespace
+
+TEST_F(CalendarOnDesktop, AnEventTypedAndOneSaidInTheChatLandAtTheTimesSaidAfterTheUsersClicks)
+{
+    const QTimeZone berlin(kCalendarZone);
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date();
+
+    // Typed: a plain request, the time inside the words.
+    const QString typed = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
+    ASSERT_TRUE(clickComposer()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.typeText(typed)) << desktop_.error().toStdString();
+    ASSERT_TRUE(send(typed, 0)) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(readTheCardAndRun(QStringLiteral("lunch with Anna \u2014 ")));
+    EXPECT_FALSE(texts().contains(QStringLiteral("assistant is unavailable"))) << texts().toStdString();
+    EXPECT_EQ(storedEvents().size(), 3) << "nothing is written before the calendar is allowed";
+
+    // The first event asks whether Ploxen may write to the calendar; the user reads it and allows.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+
+    const std::optional<CalendarEventDraft> lunch = storedEvent(QStringLiteral("lunch with Anna"));
+    ASSERT_TRUE(lunch) << calendarFileBytes(calendarPath_).toStdString() << texts().toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(lunch->start), QDateTime(today.addDays(1), QTime(12, 0), berlin)) << wallClock(lunch->start).toString().toStdString();
+    const QByteArray afterLunch = calendarFileBytes(calendarPath_);
+    EXPECT_TRUE(afterLunch.contains("SUMMARY:lunch with Anna\r\n")) << afterLunch.toStdString();
+    EXPECT_TRUE(afterLunch.startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte\n" << afterLunch.toStdString();
+
+    // Said with the held key into the composer: another wording, a weekday and a clock time.
+    const QString said = QStringLiteral("Could you put dinner with Sam in my calendar on Friday at 7 pm?");
+    const QString sam = QStringLiteral("Could you put dinner with Sam in my calendar on Friday at 7 pm?");
+    const qsizetype before = texts().count(sam);
+    ASSERT_TRUE(clickComposer()) << desktop_.error().toStdString() << " active: " << desktop_.activeWindowTitle().toStdString() << " own: "
+                                 << desktop_.ownActiveWindows().join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(desktop_.sayAsDictationWhereFocused(said)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(sam) > before; }, 30s))
+        << "the dictation did not reach the composer\n" << texts().toStdString() << "\n" << log();
+    test::pauseFor(2s);
+    // Sent: the chat shows it once, the composer is empty again.
+    ASSERT_TRUE(desktop_.pressKey(QStringLiteral("Return"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(readTheCardAndRun(QStringLiteral("dinner with Sam \u2014 ")));
+    // Allowed once: not asked again.
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) >= 2; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value());
+
+    const std::optional<CalendarEventDraft> dinner = storedEvent(QStringLiteral("dinner with Sam"));
+    ASSERT_TRUE(dinner) << calendarFileBytes(calendarPath_).toStdString();
+    const int daysToFriday = (Qt::Friday - today.dayOfWeek() + 7) % 7;
+    EXPECT_EQ(wallClock(dinner->start), QDateTime(today.addDays(daysToFriday == 0 ? 7 : daysToFriday), QTime(19, 0), berlin))
+        << wallClock(dinner->start).toString().toStdString();
+    EXPECT_EQ(storedEvents().size(), 5);
+    for (const QByteArray& line : calendarFileBytes(calendarPath_).split('\n')) {
+        if (line.startsWith("SUMMARY:"))
+            EXPECT_FALSE(line.contains("  ")) << "a doubled blank in " << line.toStdString();
+    }
+    ASSERT_TRUE(desktop_.stopPloxen());
+}

@@ -1,0 +1,148 @@
+// Everyday wordings of a timer, a note, a time question and the editing commands, through the real
+// `ploxen` on a real desktop (see support/PloxenOnDesktop.h): a signed-in user with cloud
+// transcription holds the trigger key (with Control for a command) while the speech plays, and the
+// loopback cloud hears the words. Judged by what the user sees: the field's text and the research
+// panel over the application's own windows, History, and the notes the account keeps on disk.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/ResearchPanelOnDesktop.h"
+#include "support/StoredHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+qsizetype finishedCycles(const test::PloxenOnDesktop& desktop)
+{
+    return desktop.logText().count(QStringLiteral("Cycle finished outcome="));
+}
+
+// Says `words` on the trigger key alone (`chord` false) or with the AI-command chord, and waits
+// until that dictation has finished.
+bool sayAndFinish(test::PloxenOnDesktop& desktop, const QString& words, bool chord)
+{
+    const qsizetype before = finishedCycles(desktop);
+    if (!(chord ? desktop.sayAsAiCommand(words) : desktop.sayAsDictation(words)))
+        return false;
+    return test::waitUntil([&] { return finishedCycles(desktop) > before; }, 60s);
+}
+
+// Says `words` as `sayAndFinish` does and waits until the field holds `expected`.
+::testing::AssertionResult sayAndSee(test::PloxenOnDesktop& desktop, const QString& words, bool chord, const QString& expected)
+{
+    if (!sayAndFinish(desktop, words, chord))
+        return ::testing::AssertionFailure() << "\"" << words.toStdString() << "\" did not finish\n" << desktop.logText().toStdString();
+    if (!test::waitUntil([&] { return desktop.fieldText() == expected; }, 10s))
+        return ::testing::AssertionFailure() << "after \"" << words.toStdString() << "\" the field holds \"" << desktop.fieldText().toStdString()
+                                             << "\"\n" << desktop.logText().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QStringList storedNoteTexts(test::PloxenOnDesktop& desktop)
+{
+    QTemporaryDir copy;
+    QStringList texts;
+    if (!copy.isValid() || !desktop.copyHomeTo(copy.path()))
+        return texts;
+    for (const QJsonObject& note : test::storedHistoryEntries(copy.path(), QStringLiteral("notes")))
+        texts << note.value(QStringLiteral("text")).toString();
+    return texts;
+}
+
+bool historyHolds(const test::PloxenOnDesktop& desktop, const QString& start)
+{
+    for (const QJsonObject& entry : desktop.historyEntries()) {
+        if (entry.value(QStringLiteral("text")).toString().startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+// A dictation that opens with "um", a long replacing edit over it, the deletion of its last
+// sentence, and a note said on the trigger key after a filler.
+TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
+{
+    test::DesktopParts parts;
+    parts.multiLineField = true;
+    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+
+    // The "um" the speaker opened with is not typed, though no comma sets it off.
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("um we met at the station. Then we walked home together. It was late."), false,
+                          QStringLiteral("We met at the station. Then we walked home together. It was late.")));
+
+    // Deleted, the sentence leaves no blank after the one before it.
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Delete the last sentence."), true,
+                          QStringLiteral("We met at the station. Then we walked home together.")));
+
+    // Twelve words, most of them the new sentence: the edit, not a question to answer. The new
+    // words go where the sentence stood, after its blank, as they were said.
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Replace the last sentence with see you on Monday at the station."), true,
+                          QStringLiteral("We met at the station. see you on Monday at the station.")));
+    EXPECT_FALSE(desktop.windowFrame(test::ResearchPanelOnDesktop::title()).has_value()) << log();
+
+    // A note said on the plain key after a filler is that note, and nothing is typed.
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Er, note to self: the spare key is under the blue pot."), false)) << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const QString& text : storedNoteTexts(desktop)) {
+            if (text.startsWith(QStringLiteral("the spare key is under the blue pot")))
+                return true;
+        }
+        return false;
+    }, 20s)) << storedNoteTexts(desktop).join('|').toStdString() << "\n" << log();
+    EXPECT_EQ(desktop.fieldText(), QStringLiteral("We met at the station. see you on Monday at the station."));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A countdown put on, a note "saying" what it holds, and time questions with a word for "now"
+// after the place, each on the AI-command chord.
+TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const test::ResearchPanelOnDesktop panel(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Put a timer on for three minutes, please."), true)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return historyHolds(desktop, QStringLiteral("Countdown started: 03:00")); }, 30s)) << log();
+
+    ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Add a note saying the plumber comes at nine."), true)) << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const QString& text : storedNoteTexts(desktop)) {
+            if (text.startsWith(QStringLiteral("the plumber comes at nine")))
+                return true;
+        }
+        return false;
+    }, 20s)) << storedNoteTexts(desktop).join('|').toStdString() << "\n" << log();
+
+    // Nothing of either was typed or answered as a question.
+    EXPECT_FALSE(desktop.windowFrame(test::ResearchPanelOnDesktop::title()).has_value()) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+
+    // The place's clock, under the place's name.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What time is it in Tokyo at the moment?"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(panel.shows(QStringLiteral("Tokyo"))) << panel.text().toStdString() << "\n" << log();
+    EXPECT_FALSE(panel.text().contains(QStringLiteral("Local"))) << panel.text().toStdString();
+
+    // A place no zone is known for: the local clock, called so, with the place named as not found.
+    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Atlantis right now?"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(panel.shows(QStringLiteral("no time zone found for Atlantis"))) << panel.text().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.text().contains(QStringLiteral("LOCAL TIME"))) << panel.text().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The real `ploxen` on a desktop whose keyring needs the user (see support/PloxenOnDesktop.h):
+// gnome-keyring on the desktop's private bus with a login keyring that is locked (a returning
+// user who signed in before, whose login did not unlock it), and with no keyring yet (a new
+// user's first launch, whose first-run setup checks the keyring). The keyring's windows are the
+// private prompter's, which counts what gnome-keyring asked it to show and keeps each open until
+// the user closes it; unlike the desktop's own prompter it takes neither the keyboard nor the
+// pointer, so what the main window does while a window is up can be seen. The user launches,
+// signs in with the browser, uses the main window and types into the chat at a human pace.
+
+#include "support/DesktopScreen.h"
+#include "support/EventLoop.h"
+#include "support/KeyringPrompter.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kKeyringButton{QStringLiteral("push button")};
+const QStringList kKeyringTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kKeyringField{QStringLiteral("text"), QStringLiteral("entry")};
+const QString kKeyringMainWindow = QStringLiteral("Ploxen");
+// A person reads before they act, and leaves a moment between words.
+constexpr auto kKeyringReadingPause = 1500ms;
+constexpr auto kKeyringWordPause = 250ms;
+// One key-store time limit: a sign-in held by one would take at least this long.
+constexpr auto kKeyringStoreTimeLimit = 10s;
+
+QString keyringRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+class KeyringOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
+        socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
+        desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+    }
+
+    // The backend, the browser and the keyring's windows, before the keyring starts.
+    void prepare(bool keyring)
+    {
+        ASSERT_TRUE(desktop_.prepareSignIn(keyring)) << desktop_.error().toStdString();
+        desktop_.backend().setSocialProviders(true, false);
+    }
+
+    std::string log() const { return desktop_.logText().toStdString(); }
+    test::KeyringPrompter& prompter() { return *desktop_.keyringPrompter(); }
+    std::string windowsShown() { return prompter().texts().join(QStringLiteral("\n---\n")).toStdString(); }
+
+    static void pause(std::chrono::milliseconds time)
+    {
+        test::waitUntil([] { return false; }, time);
+    }
+
+    // The chat's composer, whatever its placeholder names the application.
+    std::optional<QString> composer() const
+    {
+        for (const QString& name : desktop_.ownElementNames(kKeyringField)) {
+            if (name.startsWith(QStringLiteral("Ask ")))
+                return name;
+        }
+        return std::nullopt;
+    }
+
+    // What the chat's composer holds (nullopt while it does not show).
+    std::optional<QString> composerText() const
+    {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        const test::UiWindow* window = snapshot ? snapshot->window(kKeyringMainWindow) : nullptr;
+        for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
+            if ((item.kind == QLatin1String("input") || item.kind == QLatin1String("edit")) && item.accessibleName.startsWith(QStringLiteral("Ask "))
+                && window->shows(item))
+                return item.text;
+        }
+        return std::nullopt;
+    }
+
+    // The texts the main window shows.
+    QStringList mainWindowTexts() const
+    {
+        QStringList shown;
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        const test::UiWindow* window = snapshot ? snapshot->window(kKeyringMainWindow) : nullptr;
+        for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
+            if (!item.text.isEmpty() && window->shows(item))
+                shown << item.text;
+        }
+        return shown;
+    }
+
+    // The Assistant page: the chat's composer, or, signed out, the line that asks to sign in.
+    bool assistantPageShows() const
+    {
+        return composer().has_value() || desktop_.ownElementNames(kKeyringField).contains(QStringLiteral("Sign in to use the assistant."));
+    }
+
+    // The main window from the tray, and its Assistant page by a click: true once the page
+    // shows, which only a main window that takes the click can do.
+    ::testing::AssertionResult openTheChat(std::chrono::milliseconds limit)
+    {
+        if (!desktop_.chooseTrayMenuItem(QStringLiteral("Settings...")))
+            return ::testing::AssertionFailure() << "the tray menu: " << desktop_.error().toStdString();
+        if (!desktop_.clickOwnElement(kKeyringTab, QStringLiteral("Assistant"), limit))
+            return ::testing::AssertionFailure() << "no Assistant tab to click: " << desktop_.error().toStdString() << "; tabs: "
+                                                 << desktop_.ownElementNames(kKeyringTab).join(QStringLiteral(", ")).toStdString();
+        if (!test::waitUntil([&] { return assistantPageShows(); }, limit))
+            return ::testing::AssertionFailure() << "the chat did not come after the click; fields: "
+                                                 << desktop_.ownElementNames(kKeyringField).join(QStringLiteral(", ")).toStdString()
+                                                 << " in " << test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-chat")).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types `words` into the chat's composer as a person does, word by word: true once the
+    // composer holds exactly them (not a key of them went elsewhere), then sends them.
+    ::testing::AssertionResult typeIntoTheChat(const QString& words)
+    {
+        const auto name = composer();
+        if (!name || !desktop_.clickOwnElement(kKeyringField, *name, 20s))
+            return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
+        const QStringList parts = words.split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
+                return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
+            pause(kKeyringWordPause);
+        }
+        if (!test::waitUntil([&] { return composerText() == words; }, 10s))
+            return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
+                                                 << "\", not what was typed";
+        if (!desktop_.pressKey(QStringLiteral("Return")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        // Sent: the composer is empty again and the chat shows the message.
+        if (!test::waitUntil([&] { return composerText() == QString() && mainWindowTexts().contains(words); }, 20s))
+            return ::testing::AssertionFailure() << "the message was not sent; the window shows:\n"
+                                                 << mainWindowTexts().join(QLatin1Char('\n')).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The browser sign-in from the account popover: Google clicked, the provider's page answered
+    // in the browser, its callback handed back. The time from the callback to being signed in.
+    std::optional<std::chrono::milliseconds> signInWithGoogle(const QString& email)
+    {
+        const QString opened = desktop_.workPath(QStringLiteral("opened-url.txt"));
+        QFile::remove(opened);
+        // The tray's "Account..." opens the popover, or the main window's account layer while
+        // that window shows; either offers Google.
+        if (!desktop_.chooseTrayMenuItem(QStringLiteral("Account...")) || !desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Google")))
+            return std::nullopt;
+        if (!test::waitUntil([&] { return !keyringRead(opened).isEmpty(); }, 30s))
+            return std::nullopt;
+        const auto callback = desktop_.backend().completeAuthorization(QUrl(keyringRead(opened)), email);
+        if (!callback)
+            return std::nullopt;
+        const qsizetype before = desktop_.logText().count(QStringLiteral("Social sign in successful: Google"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!desktop_.openUrl(callback->toString(QUrl::FullyEncoded))
+            || !test::waitUntil([&] { return desktop_.logText().count(QStringLiteral("Social sign in successful: Google")) > before; }, 60s))
+            return std::nullopt;
+        return std::chrono::milliseconds(timer.elapsed());
+    }
+
+    test::PloxenOnDesktop desktop_;
+    QString socket_;
+};
+
+// A returning user whose login keyring is locked: it holds the sign-in of the last launch. The
+// launch asks to unlock it once; while that window is up the main window takes the user's
+// clicks; the user cancels it, signs in again (not held by the keyring), and types in the chat,
+// where every key lands. No second window comes in the whole launch.
+TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForOnceAndTheWindowsStayTheUsers)
+{
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(true));
+    ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    // The last launch, with the keyring unlocked: signed in, the sign-in kept by the keyring.
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("Session held in memory only"))) << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+    ASSERT_EQ(prompter().shown(), 0) << windowsShown();
+
+    // A login that did not unlock the keyring.
+    ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    EXPECT_TRUE(prompter().texts().constFirst().contains(QStringLiteral("Unlock"), Qt::CaseInsensitive)) << windowsShown();
+
+    // While it is up, the main window takes the user's clicks.
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(openTheChat(kKeyringStoreTimeLimit / 2)) << log();
+    EXPECT_TRUE(prompter().windowOpen()) << "the window closed before the user answered it";
+
+    // The user reads it and cancels, as they will any other that comes.
+    pause(kKeyringReadingPause);
+    prompter().dismissEveryWindow();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("No active session"), 30s)) << log();
+
+    // Signing in again is not held by the keyring, and raises no window.
+    const auto signInTime = signInWithGoogle(QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(signInTime) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_LT(*signInTime, kKeyringStoreTimeLimit) << log();
+    std::printf("[measure] sign-in on the locked keyring took %lld ms\n", static_cast<long long>(signInTime->count()));
+
+    // The chat, typed into at a person's pace: every key lands in it.
+    ASSERT_TRUE(openTheChat(30s)) << log();
+    pause(kKeyringReadingPause);
+    EXPECT_TRUE(typeIntoTheChat(QStringLiteral("what should I pack for the weekend trip"))) << log();
+    EXPECT_TRUE(typeIntoTheChat(QStringLiteral("and remind me about the train tickets"))) << log();
+
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+    EXPECT_FALSE(prompter().windowOpen());
+}
+
+// A new user with no keyring yet: the first-run setup's keyring check asks once for a new
+// keyring's password; the main window takes clicks while that window is up; the user cancels it
+// and it does not come back, neither for the check nor for the sign-in that follows, which is
+// kept for the run and says so. The chat takes every key typed into it.
+TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIsFinal)
+{
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(false));
+    ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+
+    // The setup's check stores a throwaway secret: the keyring asks for a new keyring's password.
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no new-keyring window\n" << log();
+    EXPECT_TRUE(prompter().texts().constFirst().contains(QStringLiteral("new keyring"), Qt::CaseInsensitive)) << windowsShown();
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service waits for the user"), 30s)) << log();
+    // The user looks around the setup first: it takes clicks while the window is up.
+    EXPECT_TRUE(desktop_.dismissFirstRunSetup()) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(openTheChat(kKeyringStoreTimeLimit / 2)) << log();
+
+    pause(kKeyringReadingPause);
+    prompter().dismissEveryWindow();
+    // The check has its answer, and asks no more: with no keyring made, none can keep secrets.
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service cannot keep secrets: unavailable"), 30s)) << log();
+
+    // Signed in for the run, at once, and told so; no window comes back.
+    const auto signInTime = signInWithGoogle(QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(signInTime) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_LT(*signInTime, kKeyringStoreTimeLimit) << log();
+    std::printf("[measure] sign-in without a keyring took %lld ms\n", static_cast<long long>(signInTime->count()));
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Session held in memory only"), 30s)) << log();
+
+    ASSERT_TRUE(openTheChat(30s)) << log();
+    pause(kKeyringReadingPause);
+    EXPECT_TRUE(typeIntoTheChat(QStringLiteral("summarize my notes from this morning"))) << log();
+
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Calendar events asked for as people ask: every padding a request is said with, around every way
+// of asking for an event, around every way of saying when, each with the event's own words. The
+// event starts at the time said, in the user's zone, and is called by the user's words without
+// the time, in their letter case, with single blanks.
+
+#include "commands/CalendarEventIntentDetector.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+using namespace ploxen;
+
+namespace {
+
+const QTimeZone kBerlin(QByteArrayLiteral("Europe/Berlin"));
+
+Date local(const QTimeZone& zone, int month, int day, int hour, int minute)
+{
+    return Date::fromDateTime(QDateTime(QDate(2027, month, day), QTime(hour, minute), zone));
+}
+
+// Wednesday 6 January 2027, 10:20 in Berlin.
+const Date kNow = local(kBerlin, 1, 6, 10, 20);
+
+std::string shown(const std::optional<Date>& date, const QTimeZone& zone)
+{
+    return date ? date->toDateTime().toTimeZone(zone).toString(Qt::ISODate).toStdString() : std::string("(none)");
+}
+
+QString filled(const char* pattern, const QString& first, const QString& second = QString())
+{
+    return QString::fromUtf8(pattern).replace(QStringLiteral("{e}"), first).replace(QStringLiteral("{t}"), second);
+}
+
+}  // namespace
+
+TEST(CalendarEventIntentDetector, EveryPaddingAroundEveryRequestAndTimeGivesTheEventAtTheTimeSaid)
+{
+    const char* paddings[] = {
+        "{e}", "please {e}", "Please {e}.", "can you {e}", "could you please {e}?", "hey Ploxen, {e}", "um, {e}",
+        "{e} please", "{e}, thanks", "would you {e} for me", "I'd like you to {e}", "okay so {e}",
+    };
+    const char* requests[] = {
+        "add {e} {t} to my calendar",       "add {e} to my calendar {t}",        "put {e} in my calendar {t}",
+        "put {e} on the calendar {t}",      "schedule {e} {t}",                  "create a calendar event {e} {t}",
+        "create calendar task {e} {t}",     "add to my calendar: {e} {t}",       "create an event for {e} {t}",
+        "add {e} to my work calendar {t}",  "pencil in {e} {t}",                 "schedule {e} in my calendar {t}",
+        "add a calendar entry {e} {t}",     "new event: {e} {t}",
+    };
+    const struct {
+        const char* words;
+        QString title;
+    } events[] = {
+        {"lunch with Anna", QStringLiteral("lunch with Anna")},
+        {"dentist appointment", QStringLiteral("dentist appointment")},
+        {"Team sync with the Berlin office", QStringLiteral("Team sync with the Berlin office")},
+        {"a call with Bob", QStringLiteral("call with Bob")},
+        {"pick up Max from football", QStringLiteral("pick up Max from football")},
+        {"Grandma's birthday dinner", QStringLiteral("Grandma's birthday dinner")},
+    };
+    const struct {
+        const char* words;
+        Date start;
+    } times[] = {
+        {"tomorrow at noon", local(kBerlin, 1, 7, 12, 0)},
+        {"at 12:00 tomorrow", local(kBerlin, 1, 7, 12, 0)},
+        {"on Friday at 3 pm", local(kBerlin, 1, 8, 15, 0)},
+        {"next Monday at 9", local(kBerlin, 1, 11, 9, 0)},
+        {"in 2 hours", local(kBerlin, 1, 6, 12, 20)},
+        {"tonight at 8", local(kBerlin, 1, 6, 20, 0)},
+        {"tomorrow morning", local(kBerlin, 1, 7, 9, 0)},
+        {"on Friday at 3", local(kBerlin, 1, 8, 15, 0)},
+        {"this Saturday at 10:30 am", local(kBerlin, 1, 9, 10, 30)},
+        {"at 4:45 pm", local(kBerlin, 1, 6, 16, 45)},
+        {"in half an hour", local(kBerlin, 1, 6, 10, 50)},
+        {"at half past 7 tomorrow evening", local(kBerlin, 1, 7, 19, 30)},
+        {"on Thursday at 2:30 in the afternoon", local(kBerlin, 1, 7, 14, 30)},
+        {"at noon on Monday", local(kBerlin, 1, 11, 12, 0)},
+        {"the day after tomorrow at eleven", local(kBerlin, 1, 8, 11, 0)},
+    };
+    int index = 0;
+    int wrong = 0;
+    for (const char* padding : paddings) {
+        for (const char* request : requests) {
+            for (const auto& time : times) {
+                const auto& event = events[index++ % std::size(events)];
+                const QString text = filled(padding, filled(request, QString::fromUtf8(event.words), QString::fromUtf8(time.words)));
+                const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(text, kNow, kBerlin);
+                const bool right = read && read->title == event.title && read->start == time.start && !read->unreadTime
+                                   && !read->durationMinutes;
+                if (!right && ++wrong <= 40)
+                    ADD_FAILURE() << text.toStdString() << "\n  title: " << (read ? read->title.toStdString() : "(no event)")
+                                  << "\n  start: " << shown(read ? read->start : std::nullopt, kBerlin)
+                                  << " expected " << shown(time.start, kBerlin)
+                                  << (read && read->unreadTime ? "\n  unread: " + read->unreadTime->toStdString() : std::string());
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << index;
+}
+
+TEST(CalendarEventIntentDetector, TheTimeIsReadInTheUsersZone)
+{
+    const QTimeZone tokyo(QByteArrayLiteral("Asia/Tokyo"));
+    const QTimeZone newYork(QByteArrayLiteral("America/New_York"));
+    for (const QTimeZone& zone : {kBerlin, tokyo, newYork}) {
+        SCOPED_TRACE(zone.id().toStdString());
+        // The same moment everywhere; the day and the noon are the user's own.
+        const Date now = Date::fromDateTime(QDateTime(QDate(2027, 1, 6), QTime(9, 20), Qt::UTC));
+        const QDate today = now.toDateTime().toTimeZone(zone).date();
+        const auto read = CalendarEventIntentDetector::parse(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"), now, zone);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(shown(read->start, zone), shown(Date::fromDateTime(QDateTime(today.addDays(1), QTime(12, 0), zone)), zone));
+    }
+}
+
+TEST(CalendarEventIntentDetector, TheRequestsOwnWordsLengthsAndUnreadTimes)
+{
+    const struct {
+        const char* text;
+        std::optional<QString> title;
+        std::optional<Date> start = std::nullopt;
+        std::optional<qint64> minutes = std::nullopt;
+        std::optional<QString> unread = std::nullopt;
+        QString words = QString();
+    } cases[] = {
+        // As first reported: the clock time said, and one blank where "tomorrow" was.
+        {"create calendar task lunch with Anna tomorrow at 12:00", QStringLiteral("lunch with Anna"), local(kBerlin, 1, 7, 12, 0), std::nullopt,
+         std::nullopt, QStringLiteral("lunch with Anna tomorrow at 12:00")},
+        {"add lunch with Anna tomorrow at noon to my calendar", QStringLiteral("lunch with Anna"), local(kBerlin, 1, 7, 12, 0), std::nullopt,
+         std::nullopt, QStringLiteral("lunch with Anna tomorrow at noon")},
+        // The request forms of old: a day alone keeps the time of now, "today" is in 90 minutes.
+        {"create calendar task standup tomorrow for 30 minutes", QStringLiteral("standup"), local(kBerlin, 1, 7, 10, 20), 30},
+        {"calendar task: review in 2 hours", QStringLiteral("review"), local(kBerlin, 1, 6, 12, 20)},
+        {"create calendar task today", QStringLiteral("today"), local(kBerlin, 1, 6, 11, 50)},
+        {"Create Calendar Task Dentist", QStringLiteral("Dentist")},
+        {"schedule a call with Bob on Friday at 3 pm for an hour", QStringLiteral("call with Bob"), local(kBerlin, 1, 8, 15, 0), 60},
+        {"create an event called \"Budget review\" on Monday at 10", QStringLiteral("Budget review"), local(kBerlin, 1, 11, 10, 0)},
+        {"set up a meeting with the landlord tomorrow afternoon", QStringLiteral("meeting with the landlord"), local(kBerlin, 1, 7, 15, 0)},
+        // A time that does not read makes no event at some other time.
+        {"add the dentist to my calendar next week", QString(), std::nullopt, std::nullopt, QStringLiteral("next week")},
+        {"schedule lunch at 25", QString(), std::nullopt, std::nullopt, QStringLiteral("at 25")},
+        {"schedule lunch with Anna tonight at 8", QStringLiteral("lunch with Anna"), local(kBerlin, 1, 6, 20, 0)},
+        // A count no calendar could hold is no time and no length: the defaults hold.
+        {"create calendar task launch in 99999999999999999999 hours for 9223372036854775807 hours", QStringLiteral("launch")},
+        // No event is asked for.
+        {"create calendar task", std::nullopt},
+        {"add to my calendar", std::nullopt},
+        {"put it in my calendar", std::nullopt},
+        {"what's on my calendar tomorrow", std::nullopt},
+        {"is my calendar free on Friday at 3", std::nullopt},
+        {"schedule a reminder to call mom at 5", std::nullopt},
+        {"schedule an email to Bob for tomorrow at 9", std::nullopt},
+        {"remind me to add the dentist to my calendar", std::nullopt},
+        {"add milk to my shopping list", std::nullopt},
+        {"add task call the dentist", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(QString::fromUtf8(c.text), kNow, kBerlin);
+        ASSERT_EQ(read.has_value(), c.title.has_value()) << (read ? read->title.toStdString() : "");
+        if (!read)
+            continue;
+        if (!c.unread) {
+            EXPECT_EQ(read->title, *c.title);
+        }
+        EXPECT_EQ(shown(read->start, kBerlin), shown(c.start, kBerlin));
+        EXPECT_EQ(read->durationMinutes, c.minutes);
+        EXPECT_EQ(read->unreadTime, c.unread);
+        if (!c.words.isEmpty()) {
+            EXPECT_EQ(read->words, c.words);
+        }
+    }
+}
