@@ -3,6 +3,7 @@
 #include "account/AuthManager.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
+#include "assistant/AssistantChatTurns.h"
 #include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
@@ -199,11 +200,34 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text)
     return AssistantActionRouter::routeExplicitActionIntent(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
+{
+    return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());
+}
+
+QString waitingCalendarHistoryText(const AssistantActionRequest& request)
+{
+    return QStringLiteral("Calendar event to confirm in the chat: ") + request.details;
+}
+
+QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result)
+{
+    return request.payload.value(AssistantActionRouter::kTextKey) + QStringLiteral(": ") + AssistantChatTurns::displayMessage(result);
+}
+
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
 {
     const AssistantActionRouter actions = router();
+    const std::optional<QUuid> spoken = request.intent == AssistantActionIntent::createCalendarEvent
+                                            ? std::optional(QUuid::fromString(request.payload.value(kSpokenHistoryEntryKey)))
+                                            : std::nullopt;
+    const AssistantActionRequest asked = request;
     QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
     ActionResult result = co_await std::move(running);
+    // The words said for it are in history: they now say what became of them.
+    if (spoken && !spoken->isNull())
+        if (SettingsStore* settings = installed().settings)
+            settings->updateHistoryEntry(*spoken, finishedCalendarHistoryText(asked, result));
     co_return result;
 }
 
