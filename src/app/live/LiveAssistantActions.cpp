@@ -3,7 +3,6 @@
 #include "account/AuthManager.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
-#include "assistant/AssistantChatTurns.h"
 #include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
@@ -212,7 +211,10 @@ QString waitingCalendarHistoryText(const AssistantActionRequest& request)
 
 QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result)
 {
-    return request.payload.value(AssistantActionRouter::kTextKey) + QStringLiteral(": ") + AssistantChatTurns::displayMessage(result);
+    // A refusal says itself what did not happen; the words said stay beside it as the original.
+    if (result.status != AssistantActionResultStatus::success)
+        return result.userMessage;
+    return request.payload.value(AssistantActionRouter::kTextKey) + QStringLiteral(": ") + result.userMessage;
 }
 
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
