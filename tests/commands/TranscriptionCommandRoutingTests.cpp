@@ -245,6 +245,9 @@ const CalendarRequest kCalendarRequests[] = {
     {"put Mum's birthday dinner in the calendar on Saturday at 8 pm", QStringLiteral("Mum's birthday dinner"), routingBerlin(1, 9, 20, 0)},
     {"create a calendar event school play on Monday at 5 pm", QStringLiteral("school play"), routingBerlin(1, 11, 17, 0)},
     {"add the plumber to my calendar for Tuesday at 9", QStringLiteral("the plumber"), routingBerlin(1, 12, 9, 0)},
+    {"make an appointment with the dentist for Friday at 3", QStringLiteral("appointment with the dentist"), routingBerlin(1, 8, 15, 0)},
+    {"I've got a dentist appointment on Friday at 3, add it to my calendar", QStringLiteral("dentist appointment"), routingBerlin(1, 8, 15, 0)},
+    {"book a call with the bank for Monday at 11 am", QStringLiteral("call with the bank"), routingBerlin(1, 11, 11, 0)},
 };
 
 // Sentences that name the calendar, an event or a time without asking for an event.
@@ -254,7 +257,8 @@ const char* const kNotCalendarRequests[] = {
     "schedule a reminder to call mom at 5", "add milk to my shopping list", "take a note to add lunch with Anna to my calendar",
     "translate add lunch to my calendar into German", "how do I add an event to my calendar", "summarize my calendar for this week",
     "set a timer for 10 minutes", "remind me to put the dentist in my calendar", "what's the weather tomorrow at noon",
-    "schedule an email to Bob for tomorrow at 9", "put it in my calendar",
+    "schedule an email to Bob for tomorrow at 9", "put it in my calendar", "schedule of the world cup", "book a table for two tomorrow at 8",
+    "write in my diary today was great",
 };
 
 QString padded(const char* padding, const char* request)
