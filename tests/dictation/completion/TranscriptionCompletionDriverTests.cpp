@@ -306,20 +306,31 @@ TEST(CompletionRoad, TheWordDeletionEditorCleansTheFastPathOnlyWhenItKeepsTheSpo
     }
 }
 
-TEST(CompletionRoad, TheTraceNamesTheSelectedLocalModelOnlyOnceItsFilesAreThere)
+// A plain dictation that no language model touched: its trace names the speech provider and
+// model that transcribed it, and neither the selected local model (downloaded or not) nor the
+// cloud preset's model.
+TEST(CompletionRoad, APlainDictationsTraceNamesWhatTranscribedItAndNoLanguageModel)
 {
-    for (const bool downloaded : {false, true}) {
-        CompletionRoad road;
-        const auto selected = road.h.settings.resolvedSelectedLLMModel();
-        ASSERT_TRUE(selected);
-        if (downloaded)
-            road.downloadedModels.insert(*selected);
-        road.dictate(QStringLiteral("the meeting is on tuesday"));
-        const QList<HistoryEntry> entries = road.history();
-        ASSERT_EQ(entries.size(), 1) << downloaded;
-        const auto trace = entries[0].processingRecord->trace;
-        ASSERT_TRUE(trace) << downloaded;
-        EXPECT_EQ(trace->selectedLocalModelID, downloaded ? std::optional(toString(*selected)) : std::nullopt) << downloaded;
+    for (const bool onDevice : {false, true}) {
+        for (const bool downloaded : {false, true}) {
+            SCOPED_TRACE(std::string(onDevice ? "on device" : "cloud") + (downloaded ? ", model downloaded" : ""));
+            CompletionRoad road;
+            const auto selected = road.h.settings.resolvedSelectedLLMModel();
+            ASSERT_TRUE(selected);
+            if (downloaded)
+                road.downloadedModels.insert(*selected);
+            road.dictate(QStringLiteral("the meeting is on tuesday"), 2.0, InputMode::dictation, onDevice);
+            const QList<HistoryEntry> entries = road.history();
+            ASSERT_EQ(entries.size(), 1);
+            const auto trace = entries[0].processingRecord->trace;
+            ASSERT_TRUE(trace);
+            EXPECT_EQ(trace->selectedLocalModelID, std::nullopt);
+            EXPECT_EQ(trace->cloudModelID, std::nullopt);
+            EXPECT_EQ(trace->textSource, DictationProcessingTrace::kWrittenByRules);
+            EXPECT_EQ(trace->transcriptionProvider, onDevice ? QStringLiteral("sonvale-parakeet") : QStringLiteral("groq-cloud"));
+            EXPECT_EQ(trace->transcriptionModelID, onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo"));
+            EXPECT_EQ(entries[0].processingRecord->backend, onDevice ? QStringLiteral("local") : QStringLiteral("cloud"));
+        }
     }
 }
 
