@@ -13,15 +13,16 @@ set(PLOXEN_COMPILE_JOBS "" CACHE STRING
 set(PLOXEN_LINK_JOBS "" CACHE STRING
   "Link jobs run at once (empty: sized from the machine's memory and processors)")
 
-# The heaviest compile's peak resident memory in MB, by build type, measured with /usr/bin/time on
-# a cold build (GCC 12, Debian 12, 2026-12-31): the application's grouped units in Release
-# (3.05 GB) and RelWithDebInfo (2.74 GB), and with the sanitizers in Debug. Measure again after a
-# change that moves them: scripts/compile-peaks.
+# The heaviest compile's peak resident memory in MB, by build type, measured with
+# scripts/compile-peaks on a cold build (GCC 12, Debian 12, 2026-12-31): src/app's first group in
+# Release (3.05 GB), RelWithDebInfo (2.74 GB) and the sanitizers' Debug build (4.74 GB); a plain
+# Debug build is taken to need no more than the sanitizers' one. Measure again after a change that
+# moves them.
 set(PLOXEN_COMPILE_PEAK_MB_Release 3100)
 set(PLOXEN_COMPILE_PEAK_MB_MinSizeRel 3100)
 set(PLOXEN_COMPILE_PEAK_MB_RelWithDebInfo 2800)
-set(PLOXEN_COMPILE_PEAK_MB_Debug 2800)
-set(PLOXEN_COMPILE_PEAK_MB_Sanitize 3400)
+set(PLOXEN_COMPILE_PEAK_MB_Debug 4800)
+set(PLOXEN_COMPILE_PEAK_MB_Sanitize 4800)
 # lld links the core library in 0.53 GB, every other binary in less.
 set(PLOXEN_LINK_PEAK_MB 600)
 # Left for the desktop and the rest of the system beside the build.
