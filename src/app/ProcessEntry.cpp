@@ -320,13 +320,6 @@ int run(int argc, char** argv, Hooks hooks)
         QCoreApplication::quit();
     });
 
-    // Declared before the delegate, so that it runs once the delegate has gone: what the windows
-    // and services hand to deleteLater as they go (a window's textures among them) is deleted
-    // while the application object still exists, not dropped with its event queue.
-    const struct DeferredDeletions {
-        ~DeferredDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    } deferredDeletions;
-
     // The delegate; its construction prepares the model cache and writes the init marker.
     bool terminating = false;
     ApplicationShell* shell = nullptr;
