@@ -862,6 +862,8 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
         road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID));
         ASSERT_EQ(road.handOffs.externalSelections.size(), 1u) << c.name;
         EXPECT_EQ(road.handOffs.externalSelections[0], c.external) << c.name;
+        // The delivery this started ends before its desktop goes.
+        road.h.advance(std::chrono::seconds(3));
     }
 }
 
