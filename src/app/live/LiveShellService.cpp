@@ -306,13 +306,29 @@ void LiveShellService::retryTranscription(const QUuid& dictationId)
         s.recordingCycle->retryTranscription(dictationId);
 }
 
+namespace {
+
+RecordingCyclePresentation::HintStyle hintStyle(OverlayHintPillStyle style)
+{
+    using Style = RecordingCyclePresentation::HintStyle;
+    switch (style) {
+    case OverlayHintPillStyle::processing: return Style::processing;
+    case OverlayHintPillStyle::notice: return Style::notice;
+    case OverlayHintPillStyle::failure: return Style::failure;
+    case OverlayHintPillStyle::success: return Style::success;
+    }
+    return Style::notice;
+}
+
+}  // namespace
+
 void LiveShellService::showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style)
 {
-    // The pill shows processing text only; the style and duration belong to the notch, not here yet.
-    (void)seconds;
-    (void)style;
-    if (delegate_ && delegate_->overlayWindow())
-        delegate_->overlayWindow()->showProcessingPill(text);
+    // The delegate's own notice, as every other road shows one: logged, and held for its time
+    // over the end of the dictation it tells about (a delivery's words come just before the
+    // completion's reset, which a processing look would not outlast).
+    if (delegate_)
+        delegate_->recordingCyclePresentation().showTransientProcessingInfo(text, seconds, hintStyle(style));
 }
 
 bool LiveShellService::isPillComponentPreviewEnabled() const
