@@ -90,7 +90,7 @@ TEST_F(DeliveryWordsOnDesktop, APasteThatCannotBeReadBackIsToldOnThePillForItsTi
     ASSERT_TRUE(desktop.sayAsDictationWhereFocused(said, [&] { return desktop.pressKey(QStringLiteral("Tab")); }))
         << desktop.error().toStdString() << log();
 
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Transient info: ") + words, 60s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Delivery words: ") + words, 60s)) << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=delivered"), 10s)) << log();
     // Read after the cycle's end, as a person and a screen reader would, for as long as a
     // failure's words show.

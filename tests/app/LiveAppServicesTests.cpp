@@ -14,7 +14,9 @@
 #include "ui/reminders/ReminderAuroraPopupController.h"
 #include "app/live/LivePostTranscription.h"
 #include "commands/transform/TextTransformBranch.h"
+#include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveTextDelivery.h"
+#include "records/ManualDictionarySaveOutcome.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/LocalFeedbackSink.h"
 #include "records/DictationProcessingRecord.h"
@@ -1204,7 +1206,7 @@ TEST(LiveAppServices, ADeliverysWordsOutlastTheCompletionThatFollowsThem)
         time.advance(std::chrono::milliseconds(int(c.seconds * 1000) - 100));
         EXPECT_EQ(pill->view().state(), OverlayState::mini);
         EXPECT_EQ(pill->view().toastText(), c.words);
-        EXPECT_EQ(logs.count({QStringLiteral("Transient info: ") + c.words}), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+        EXPECT_EQ(logs.count({QStringLiteral("Delivery words: ") + c.words}), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
         time.advance(std::chrono::milliseconds(200));
         EXPECT_EQ(pill->view().toastText(), std::nullopt);
 
@@ -1219,6 +1221,19 @@ TEST(LiveAppServices, ADeliverysWordsOutlastTheCompletionThatFollowsThem)
         h.live->recordingCycle().cancelRecording();
         time.advance(std::chrono::seconds(1));
     }
+
+    // Another notice on the same road holds the user's own words (a dictionary entry): shown
+    // alike, and kept out of the log.
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    ManualDictionarySaveOutcome saved = ManualDictionarySaveOutcome::addedWord(QStringLiteral("Quillfeather"));
+    LiveDictionaryPage::showSaveFeedback(saved, h.settingsHarness.notifications);
+    h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+    auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->view().toastText(), saved.transientMessage());
+    EXPECT_EQ(logs.count({QStringLiteral("Quillfeather")}), 0);
 }
 
 // A reminder said on the AI chord, through the running application's own post-transcription

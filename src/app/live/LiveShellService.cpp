@@ -306,29 +306,14 @@ void LiveShellService::retryTranscription(const QUuid& dictationId)
         s.recordingCycle->retryTranscription(dictationId);
 }
 
-namespace {
-
-RecordingCyclePresentation::HintStyle hintStyle(OverlayHintPillStyle style)
-{
-    using Style = RecordingCyclePresentation::HintStyle;
-    switch (style) {
-    case OverlayHintPillStyle::processing: return Style::processing;
-    case OverlayHintPillStyle::notice: return Style::notice;
-    case OverlayHintPillStyle::failure: return Style::failure;
-    case OverlayHintPillStyle::success: return Style::success;
-    }
-    return Style::notice;
-}
-
-}  // namespace
-
 void LiveShellService::showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style)
 {
-    // The delegate's own notice, as every other road shows one: logged, and held for its time
-    // over the end of the dictation it tells about (a delivery's words come just before the
-    // completion's reset, which a processing look would not outlast).
+    // The delegate's own notice, as the other roads show one: held for its time over the end of
+    // the dictation it tells about (a delivery's words come just before the completion's reset,
+    // which a processing look would not outlast). The pill's notice has one look.
+    (void)style;
     if (delegate_)
-        delegate_->recordingCyclePresentation().showTransientProcessingInfo(text, seconds, hintStyle(style));
+        delegate_->showTransientProcessingInfo(text, seconds);
 }
 
 bool LiveShellService::isPillComponentPreviewEnabled() const
