@@ -297,8 +297,8 @@ TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
     };
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: No keyring")); }, 30s))
         << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString() << "\n" << log();
-    EXPECT_EQ(detail(), QStringLiteral("No keyring was made, so your sign-in and your own keys are kept only until Ploxen quits. "
-                                       "Dictation works without it. To keep them, create a keyring in Passwords and Keys."));
+    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
+                                       "make one in Passwords and Keys."));
     EXPECT_FALSE(desktop_.ownElementNames(texts).join(QLatin1Char('\n')).contains(QStringLiteral("No secret service")));
     std::printf("[look] %s\n", test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-no-keyring-row")).toStdString().c_str());
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();

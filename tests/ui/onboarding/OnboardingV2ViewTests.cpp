@@ -189,7 +189,7 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
         {SecretStoreCheck::waitingForUser, "Waiting for you", "The keyring is waiting for you"},
         {SecretStoreCheck::refused, "Refused", "refused"},
         // A Secret Service runs, but the user closed its new-keyring window without making one.
-        {SecretStoreCheck::noKeyring, "No keyring", "No keyring was made, so your sign-in and your own keys are kept only until Ploxen quits"},
+        {SecretStoreCheck::noKeyring, "No keyring", "No keyring was made: sign-in and your keys are kept until Ploxen quits"},
         {SecretStoreCheck::unavailable, "Unavailable", "No secret service is running"},
     };
     show();

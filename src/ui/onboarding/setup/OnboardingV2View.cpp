@@ -404,8 +404,8 @@ QVariantList OnboardingV2View::permissionRows() const
     case SecretStoreCheck::noKeyring:
         // The Secret Service runs; the user closed its new-keyring window without making one.
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("No keyring"),
-                    QStringLiteral("No keyring was made, so your sign-in and your own keys are kept only until Ploxen "
-                                   "quits. Dictation works without it. To keep them, create a keyring in Passwords and Keys."));
+                    QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
+                                   "make one in Passwords and Keys."));
         break;
     case SecretStoreCheck::unavailable:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Unavailable"),
