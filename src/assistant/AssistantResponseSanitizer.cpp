@@ -49,8 +49,8 @@ QString sanitizeForUserFacingOutput(const QString& text)
     static const std::array<Regex, 4> removed{
         Regex(QStringLiteral("(?im)^(?:hey|hi|hallo|servus|moin)\\s+[\\p{L}\\p{M}\\d._'’\\-\\s]{1,40}(?:[!.,:;—–-]\\s*)?")),
         Regex(QStringLiteral("(?im)^\\s*thanks for checking in(?:[!.,:;—–-]\\s*)?")),
-        Regex(QStringLiteral("(?is)^\\s*(?:hey|hi|hallo|servus|moin)!?\\s*ich bin tuskel\\b[^.?!]*[.?!]\\s*")),
-        Regex(QStringLiteral("(?is)^\\s*ich bin tuskel\\b[^.?!]*[.?!]\\s*")),
+        Regex(QStringLiteral("(?is)^\\s*(?:hey|hi|hallo|servus|moin)!?\\s*ich bin (?:ploxen|tuskel)\\b[^.?!]*[.?!]\\s*")),
+        Regex(QStringLiteral("(?is)^\\s*ich bin (?:ploxen|tuskel)\\b[^.?!]*[.?!]\\s*")),
     };
     for (const Regex& regex : removed) {
         if (regex.isValid())
@@ -93,8 +93,9 @@ QString normalizeChatStyle(const QString& text)
             unquoted.append(c);
             continue;
         }
-        if (c == u'"' || c == QChar(u'\u201E') || c == QChar(u'\u201C') || c == QChar(u'\u201A') || c == QChar(u'\u2018')
-            || c == QChar(u'\u2019') || c == QChar(u'\u00AB') || c == QChar(u'\u00BB'))
+        // An English closing double quote goes with its opening one, or a reply reads "time next week”".
+        if (c == u'"' || c == QChar(u'\u201E') || c == QChar(u'\u201C') || c == QChar(u'\u201D') || c == QChar(u'\u201A')
+            || c == QChar(u'\u2018') || c == QChar(u'\u2019') || c == QChar(u'\u00AB') || c == QChar(u'\u00BB'))
             continue;
         unquoted.append(c);
     }

@@ -125,6 +125,7 @@ QCoro::Task<Outcome> DictationPostProcessingCoordinator::process(DictationPostPr
 
     const DictationProcessingExecutionResult& result = answer.value();
     QString workingText = result.draft.finalText;
+    std::optional<TextModelRun> textModel = result.textModel;
 
     if (execution.isPlainDictation) {
         if (const auto& context = request.laterDecisionSafetyContext) {
@@ -133,18 +134,21 @@ QCoro::Task<Outcome> DictationPostProcessingCoordinator::process(DictationPostPr
                                                                     result.draft.finalText, polishRequest.dictionary))
                 co_return Outcome::blocked(QStringLiteral("later_decision_egress_") + *refusal);
             workingText = context->replacementText;
+            textModel.reset();
         } else {
             const PlainDictationOutputGuardResult guarded =
                 ops.guardPlainOutput(rawTranscript, result.draft.finalText, polishRequest, request.isThoughtAwareDictation);
             if (guarded.fallbackReason && request.isThoughtAwareDictation)
                 co_return Outcome::blocked(QStringLiteral("egress_") + *guarded.fallbackReason);
             workingText = guarded.text;
+            if (guarded.fallbackReason)
+                textModel.reset();
         }
     }
 
     if (request.hasCodingIntent)
         workingText = ops.annotateCodingOutput(workingText);
-    co_return Outcome::processed(result.draft.applyingFinalText(workingText), result.source, result.fallbackReason);
+    co_return Outcome::processed(result.draft.applyingFinalText(workingText), result.source, result.fallbackReason, textModel);
 }
 
 }  // namespace ploxen

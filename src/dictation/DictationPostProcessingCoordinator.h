@@ -46,7 +46,7 @@ struct DictationPostProcessingCoordinatorRequest {
 
 struct DictationPostProcessingCoordinatorOutcome {
     enum class Kind {
-        processed,             // `draft`, `source`, `fallbackReason` as the service reported them
+        processed,             // `draft`, `source`, `fallbackReason`, `textModel` as the service reported them
         deterministicFallback, // `draft` (the raw transcript rendered without a model), `reason`
         blocked,               // `reason`; nothing may be pasted
         skippedAfterFailure,   // `reason`; nothing was produced
@@ -54,9 +54,10 @@ struct DictationPostProcessingCoordinatorOutcome {
     };
 
     static DictationPostProcessingCoordinatorOutcome processed(TranscriptDraft draft, QString source,
-                                                               std::optional<QString> fallbackReason)
+                                                               std::optional<QString> fallbackReason,
+                                                               std::optional<TextModelRun> textModel = std::nullopt)
     {
-        return {Kind::processed, std::move(draft), std::move(source), std::move(fallbackReason), {}};
+        return {Kind::processed, std::move(draft), std::move(source), std::move(fallbackReason), {}, std::move(textModel)};
     }
     static DictationPostProcessingCoordinatorOutcome deterministicFallback(TranscriptDraft draft, QString reason)
     {
@@ -80,6 +81,9 @@ struct DictationPostProcessingCoordinatorOutcome {
     QString source;                         // processed
     std::optional<QString> fallbackReason;  // processed
     QString reason;                         // deterministicFallback, blocked, skippedAfterFailure
+    // processed: the language model whose answer is the final text; none where a guard kept the
+    // deterministic text or no model ran.
+    std::optional<TextModelRun> textModel = std::nullopt;
 
     friend bool operator==(const DictationPostProcessingCoordinatorOutcome&,
                            const DictationPostProcessingCoordinatorOutcome&) = default;

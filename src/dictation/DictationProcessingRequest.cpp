@@ -1,7 +1,6 @@
 #include "dictation/DictationProcessingRequest.h"
 
 #include "records/DictationProcessingRecord.h"
-#include "settings/CloudTextPreferences.h"
 
 #include <algorithm>
 
@@ -42,7 +41,7 @@ DictationProcessingRecord processed(const DictationProcessingResult& result,
                                     const std::optional<QString>& savedAudioFileName)
 {
     const DictationProcessingRequest& request = result.request();
-    return DictationProcessingRecord::make({
+    const DictationProcessingRecord record = DictationProcessingRecord::make({
         .route = request.routePlan.route,
         .backend = toString(request.transcriptionBackend),
         .stageDurationsMs = result.stageDurationsMs(),
@@ -53,6 +52,8 @@ DictationProcessingRecord processed(const DictationProcessingResult& result,
         .draft = result.draft(),
         .trace = DictationProcessingTrace::make(request, savedAudioFileName, result.stageDurationsMs().keys()),
     });
+    // A route without a model pass delivers what the clean-up rules made of the transcript.
+    return request.routePlan.requiresModelProcessing ? record : record.recordingNoTextModel();
 }
 
 DictationProcessingRecord sanityRejected(TranscriptSanityDecision decision, DictationProcessingBackend backend,
@@ -90,10 +91,10 @@ DictationProcessingTrace DictationProcessingTrace::make(const DictationProcessin
 {
     DictationProcessingTrace trace;
     trace.transcriptionLanguage = request.transcriptionLanguage;
-    if (const auto model = request.polishRequest.executionSnapshot.selectedLocalModel; model && request.selectedLocalModelDownloaded)
-        trace.selectedLocalModelID = toString(*model);
-    trace.cloudModelID = CloudTextPreferences::resolvedCloudTextModel(request.cloudCleanupContext.cloudTextPreset,
-                                                                      CloudTextTaskProfile::dictationCleanup);
+    // No language model has touched the text yet: the road that runs one names it once its answer
+    // is kept (DictationProcessingRecord::recordingTextModel).
+    trace.transcriptionProvider = request.transcriptionProvider;
+    trace.transcriptionModelID = request.transcriptionModel;
     trace.postProcessingMode = CloudDictationPostProcessingModes::rawValue(request.cloudCleanupContext.postProcessingMode);
     trace.polishLevel = toString(request.polishRequest.level);
     trace.dictionaryMode = toString(request.polishRequest.dictionaryMode);

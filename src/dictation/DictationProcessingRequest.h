@@ -42,11 +42,13 @@ struct DictationProcessingRequest {
     std::optional<QString> transcriptionLanguage;
     DictationRoutePlan routePlan;
     DictationProcessingBackend transcriptionBackend = DictationProcessingBackend::local;
+    // The speech provider and model the transcription result names.
+    std::optional<QString> transcriptionProvider;
+    std::optional<QString> transcriptionModel;
     std::optional<QString> deliveryTargetBundleIdentifier;
     bool autoInject = false;
     bool useLocalLLM = false;
-    // Whether the selected local model's files were there when the dictation ran: the trace
-    // names the model only then, not a default chosen before any model was downloaded.
+    // Whether the selected local model's files were there when the dictation ran.
     bool selectedLocalModelDownloaded = false;
     CloudDictationCleanupExecutionContext cloudCleanupContext;
     PolishRequest polishRequest;

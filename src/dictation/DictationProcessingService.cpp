@@ -25,25 +25,27 @@ using DraftAnswer = DictationProcessingService::DraftAnswer;
 
 BackendDraft processingBackendDraft(LongDictationCleanupResult result)
 {
-    return {std::move(result.draft), toString(result.mode), std::move(result.fallbackReason)};
+    return {std::move(result.draft), toString(result.mode), std::move(result.fallbackReason), std::move(result.textModel)};
 }
 
 QCoro::Task<DraftAnswer> liveSmartFinalization(QString rawText, PolishRequest polish,
                                                std::optional<DictationFormattingDecision> decision, CancellationToken token)
 {
+    std::optional<TextModelRun> model;
     auto result = co_await TextPolisher::shared().finalizeSmartDictationDraft(std::move(rawText), std::move(polish), false,
-                                                                              std::move(decision), std::move(token));
+                                                                              std::move(decision), std::move(token), &model);
     if (!result.ok())
         co_return DraftAnswer(failure(DictationProcessingError::thoughtAware(result.error())));
-    co_return DraftAnswer(std::move(result).value());
+    co_return DraftAnswer(DictationProcessingService::PolishedDraft(std::move(result).value(), model));
 }
 
 QCoro::Task<DraftAnswer> liveFullPolish(QString rawText, PolishRequest polish, CancellationToken token)
 {
-    auto result = co_await TextPolisher::shared().polishAutoDraft(std::move(rawText), std::move(polish), std::move(token));
+    std::optional<TextModelRun> model;
+    auto result = co_await TextPolisher::shared().polishAutoDraft(std::move(rawText), std::move(polish), std::move(token), &model);
     if (!result.ok())
         co_return DraftAnswer(failure(DictationProcessingError::engine(describe(result.error()))));
-    co_return DraftAnswer(std::move(result).value());
+    co_return DraftAnswer(DictationProcessingService::PolishedDraft(std::move(result).value(), model));
 }
 
 QCoro::Task<BackendDraft> liveCloudCleanup(QString text, PolishRequest polish, double recordingSeconds,
@@ -80,7 +82,7 @@ QCoro::Task<BackendDraft> liveLongCleanup(QString text, PolishRequest polish, do
 DictationProcessingExecutionResult processingResultOf(BackendDraft backend, const QString& rawText)
 {
     backend.draft.rawTranscript = rawText;
-    return {std::move(backend.draft), std::move(backend.source), std::move(backend.fallbackReason)};
+    return {std::move(backend.draft), std::move(backend.source), std::move(backend.fallbackReason), std::move(backend.textModel)};
 }
 
 }  // namespace
@@ -146,8 +148,9 @@ DictationProcessingTask DictationProcessingService::process(DictationProcessingE
         DraftAnswer polished = co_await ops.fullPolish(rawText, polish, token);
         if (!polished.ok())
             co_return DictationProcessingAnswer(failure(polished.error()));
-        co_return DictationProcessingAnswer(
-            DictationProcessingExecutionResult{std::move(polished).value(), QStringLiteral("full_polish"), std::nullopt});
+        DictationProcessingService::PolishedDraft done = std::move(polished).value();
+        co_return DictationProcessingAnswer(DictationProcessingExecutionResult{std::move(done.draft), QStringLiteral("full_polish"),
+                                                                               std::nullopt, std::move(done.textModel)});
     }
 
     const DictationProcessingRoute route = request.processingRequest.routePlan.route;
@@ -179,7 +182,8 @@ DictationProcessingTask DictationProcessingService::process(DictationProcessingE
     DraftAnswer finalized = co_await ops.finalizeSmart(rawText, polish, decision, token);
     if (!finalized.ok())
         co_return DictationProcessingAnswer(failure(finalized.error()));
-    co_return DictationProcessingAnswer(DictationProcessingExecutionResult{std::move(finalized).value(), source, std::nullopt});
+    DictationProcessingService::PolishedDraft done = std::move(finalized).value();
+    co_return DictationProcessingAnswer(DictationProcessingExecutionResult{std::move(done.draft), source, std::nullopt, std::move(done.textModel)});
 }
 
 }  // namespace ploxen

@@ -8,6 +8,7 @@
 #include "dictation/DictationProcessingRequest.h"
 #include "records/DictationFormatting.h"
 #include "records/PolishRequest.h"
+#include "records/TextModelRun.h"
 #include "records/ThoughtAwareDictationResolutionError.h"
 #include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
@@ -51,6 +52,8 @@ struct DictationProcessingExecutionResult {
     // cloud clean-ups' mode codes such as "short_cloud_llm", ...).
     QString source;
     std::optional<QString> fallbackReason;  // the cloud and long clean-ups' only
+    // The language model whose answer is the draft's final text; none where no model's is.
+    std::optional<TextModelRun> textModel = std::nullopt;
 
     friend bool operator==(const DictationProcessingExecutionResult&,
                            const DictationProcessingExecutionResult&) = default;
@@ -100,11 +103,25 @@ public:
         TranscriptDraft draft;
         QString source;  // the clean-up mode's code
         std::optional<QString> fallbackReason;
+        std::optional<TextModelRun> textModel = std::nullopt;  // the model whose answer is the final text
 
         friend bool operator==(const BackendDraft&, const BackendDraft&) = default;
     };
 
-    using DraftAnswer = Result<TranscriptDraft, DictationProcessingError>;
+    // The smart finalisation's and the full polish's draft, with the model whose answer is its
+    // final text (none where the deterministic text stands).
+    struct PolishedDraft {
+        PolishedDraft(TranscriptDraft draft, std::optional<TextModelRun> textModel = std::nullopt)
+            : draft(std::move(draft)), textModel(std::move(textModel))
+        {
+        }
+        TranscriptDraft draft;
+        std::optional<TextModelRun> textModel;
+
+        friend bool operator==(const PolishedDraft&, const PolishedDraft&) = default;
+    };
+
+    using DraftAnswer = Result<PolishedDraft, DictationProcessingError>;
 
     // Each asynchronous operation is handed the dictation's cancellation.
     struct Operations {

@@ -308,7 +308,8 @@ QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordina
     const QString detail = action == MeetingProcessingAction::summary ? QStringLiteral("Summary ready") : QStringLiteral("Key points ready");
     setEntry(id, {action, MeetingProcessingPhase::success, 1.0, MeetingProcessingActions::title(action), detail, std::nullopt});
     deps_.presentation.showMeetingOutcomeCompact(MeetingProcessingActions::title(action), false, 4.6);
-    deps_.presentation.showBanner(detail, 4.8);
+    // No "Summary ready" banner: the document opens in a window of its own, which says so, and a
+    // banner at the top of the screen would lie over that window's title.
     scheduleStateClear(id);
     if constexpr (std::is_same_v<Document, MeetingSummaryDocument>)
         deps_.workspace.showMeetingSummary(outcome.value(), session);

@@ -512,6 +512,7 @@ void MeetingRecordingViewModel::replaceAccountSession()
     keyPointsDocument_.reset();
     canExport_ = false;
     exportedFileURL_.reset();
+    exportedFilePaths_.clear();
     showExportSuccess_ = false;
     errorMessage_.reset();
     statusMessage_.reset();
@@ -713,6 +714,7 @@ void MeetingRecordingViewModel::loadSession(const MeetingSession& session)
     lastMeetingFailureMessage_.reset();
     errorMessage_.reset();
     exportedFileURL_.reset();
+    exportedFilePaths_.clear();
     showExportSuccess_ = false;
     const QString trimmed = session.transcript.trimmed();
     canExport_ = !trimmed.isEmpty();
@@ -809,13 +811,14 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript(
             base = first + QStringLiteral("_%1").arg(n);
     }
     const QString textPath = folder + QLatin1Char('/') + base + QStringLiteral(".txt");
+    const QString markdownPath = folder + QLatin1Char('/') + base + QStringLiteral(".md");
+    const QString subtitlePath = folder + QLatin1Char('/') + base + QStringLiteral(".srt");
     if (!error)
         error = writeExportText(textPath, buildTranscriptContent(segments_, elapsedTime_, now));
     if (!error)
-        error = writeExportText(folder + QLatin1Char('/') + base + QStringLiteral(".md"),
-                          MeetingTranscriptExportFormatter::markdown(segments_, now, elapsedTime_));
+        error = writeExportText(markdownPath, MeetingTranscriptExportFormatter::markdown(segments_, now, elapsedTime_));
     if (!error)
-        error = writeExportText(folder + QLatin1Char('/') + base + QStringLiteral(".srt"), MeetingTranscriptExportFormatter::srt(segments_, elapsedTime_));
+        error = writeExportText(subtitlePath, MeetingTranscriptExportFormatter::srt(segments_, elapsedTime_));
     isSaving_ = false;
     if (!deps_.accountScope.isCurrent(lease)) {
         Q_EMIT changed();
@@ -828,6 +831,7 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript(
         co_return std::nullopt;
     }
     exportedFileURL_ = textPath;
+    exportedFilePaths_ = {textPath, markdownPath, subtitlePath};
     showExportSuccess_ = true;
     statusMessage_ = QStringLiteral("Exported transcript bundle: ") + base;
     // The files are not shown by themselves: the alert's "Show in Files" is the user's choice.
@@ -972,6 +976,7 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportSummaryDocx
         co_return std::nullopt;
     }
     exportedFileURL_ = result.value();
+    exportedFilePaths_ = {result.value()};
     showExportSuccess_ = true;
     statusMessage_ = QStringLiteral("Summary DOCX exported");
     errorMessage_.reset();

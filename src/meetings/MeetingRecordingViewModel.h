@@ -134,6 +134,8 @@ public:
     bool hasSummaryOutput() const;
     std::optional<QUuid> currentSessionId() const { return sessionId_; }
     QString exportedFilePath() const { return exportedFileURL_.value_or(QString()); }
+    // Every file the last export wrote, the one above first (a transcript bundle has three).
+    const QStringList& exportedFilePaths() const { return exportedFilePaths_; }
     bool showExportSuccess() const { return showExportSuccess_; }
     // The export alert was closed.
     void dismissExportSuccess();
@@ -214,6 +216,7 @@ private:
     std::optional<QString> errorMessage_;
     bool showExportSuccess_ = false;
     std::optional<QString> exportedFileURL_;
+    QStringList exportedFilePaths_;
     std::optional<QString> statusMessage_;
     std::optional<QString> summaryText_;
     std::optional<QString> keyPoints_;

@@ -136,6 +136,25 @@ QString formatSRTTimestamp(double seconds)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The spoken words as text, not markup: a backslash before each character that opens inline
+// markup (emphasis, code, links, HTML tags and entities, strikethrough, table cells).
+QString withInlineMarkupEscaped(const QString& text)
+{
+    static const QString markup = QStringLiteral("\\`*_[]<>&~|");
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        if (markup.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 QString markdown(const QList<TranscriptSegment>& segments, Date generatedAt, double duration)
 {
     const QString generated = localeDateText(generatedAt, LocaleDateStyle::longDateShortTime)
@@ -146,8 +165,8 @@ QString markdown(const QList<TranscriptSegment>& segments, Date generatedAt, dou
     for (const TranscriptSegment& segment : segments) {
         lines << QStringLiteral("## ") + shortClockText(segment.relativeTime) << QString();
         if (segment.speakerLabel)
-            lines << QStringLiteral("**") + *segment.speakerLabel + QStringLiteral(":**") << QString();
-        lines << MeetingMarkdown::escapedLineText(segment.text) << QString();
+            lines << QStringLiteral("**") + withInlineMarkupEscaped(*segment.speakerLabel) + QStringLiteral(":**") << QString();
+        lines << MeetingMarkdown::escapedLineText(withInlineMarkupEscaped(segment.text)) << QString();
     }
     return lines.join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
 }

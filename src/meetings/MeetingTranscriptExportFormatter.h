@@ -11,8 +11,9 @@
 namespace ploxen::MeetingTranscriptExportFormatter {
 
 // A head (title, generation date, duration, segment count), then per segment a "## m:ss"
-// heading, an optional bold speaker line and the text; ends with exactly one line feed. Segment
-// text that would open a Markdown block where it stands is escaped.
+// heading, an optional bold speaker line and the text; ends with exactly one line feed. The words
+// read as the words: inline markup and HTML in them are escaped, and so is a line start that would
+// open a Markdown block.
 QString markdown(const QList<TranscriptSegment>& segments, Date generatedAt, double duration);
 // Cues of at most 8 words and 4 s from the word timings, or one cue per segment when no segment
 // has a visible word; blocks separated by one empty line, one line feed at the end, empty without

@@ -42,14 +42,19 @@ struct CachedFormatter {
 
 std::optional<QString> localeDateText(Date date, LocaleDateStyle style)
 {
+    return localeDateText(date, style, QLocale());
+}
+
+std::optional<QString> localeDateText(Date date, LocaleDateStyle style, const QLocale& locale)
+{
     static CachedFormatter cache[4];
     CachedFormatter& cached = cache[static_cast<int>(style)];
-    const QString wanted = QLocale().bcp47Name();
+    const QString wanted = locale.bcp47Name();
     std::lock_guard lock(cached.mutex);
     if (!cached.formatter || cached.locale != wanted) {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
-        cached.formatter.reset(makeFormatter(style, U_SUCCESS(status) ? &locale : nullptr));
+        const icu::Locale icuLocale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
+        cached.formatter.reset(makeFormatter(style, U_SUCCESS(status) ? &icuLocale : nullptr));
         cached.locale = wanted;
     }
     if (!cached.formatter)

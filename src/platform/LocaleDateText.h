@@ -5,6 +5,7 @@
 
 #include "platform/Date.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -20,5 +21,7 @@ enum class LocaleDateStyle {
 
 // Nothing when ICU cannot make a formatter; callers keep their own fallback.
 std::optional<QString> localeDateText(Date date, LocaleDateStyle style);
+// The same in `locale` rather than the application's.
+std::optional<QString> localeDateText(Date date, LocaleDateStyle style, const QLocale& locale);
 
 }  // namespace ploxen

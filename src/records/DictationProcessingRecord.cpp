@@ -30,6 +30,9 @@ const QString kPolishLevel = QStringLiteral("polishLevel");
 const QString kDictionaryMode = QStringLiteral("dictionaryMode");
 const QString kSavedAudio = QStringLiteral("savedAudioFileName");
 const QString kExecutedStages = QStringLiteral("executedStages");
+const QString kTranscriptionProvider = QStringLiteral("transcriptionProvider");
+const QString kTranscriptionModel = QStringLiteral("transcriptionModelID");
+const QString kTextSource = QStringLiteral("textSource");
 
 QJsonObject unknownKeysOf(const QJsonObject& object, std::initializer_list<QString> known)
 {
@@ -99,6 +102,9 @@ QJsonObject DictationProcessingTrace::toJson() const
     object.insert(kDictionaryMode, dictionaryMode);
     json::putOptional(object, kSavedAudio, savedAudioFileName);
     object.insert(kExecutedStages, QJsonArray::fromStringList(executedStages));
+    json::putOptional(object, kTranscriptionProvider, transcriptionProvider);
+    json::putOptional(object, kTranscriptionModel, transcriptionModelID);
+    json::putOptional(object, kTextSource, textSource);
     return object;
 }
 
@@ -116,10 +122,14 @@ Result<DictationProcessingTrace, QString> DictationProcessingTrace::decode(const
     trace.dictionaryMode = reader.requiredString(kDictionaryMode);
     trace.savedAudioFileName = reader.optionalString(kSavedAudio);
     trace.executedStages = reader.requiredStringList(kExecutedStages);
+    trace.transcriptionProvider = reader.optionalString(kTranscriptionProvider);
+    trace.transcriptionModelID = reader.optionalString(kTranscriptionModel);
+    trace.textSource = reader.optionalString(kTextSource);
     if (!reader.ok())
         return failure(QStringLiteral("trace.") + reader.failedKey());
-    trace.unknownKeys = unknownKeysOf(reader.object(), {kLanguage, kLocalModel, kCloudModel, kPostProcessingMode,
-                                                        kPolishLevel, kDictionaryMode, kSavedAudio, kExecutedStages});
+    trace.unknownKeys = unknownKeysOf(reader.object(), {kLanguage, kLocalModel, kCloudModel, kPostProcessingMode, kPolishLevel,
+                                                        kDictionaryMode, kSavedAudio, kExecutedStages, kTranscriptionProvider,
+                                                        kTranscriptionModel, kTextSource});
     return trace;
 }
 
@@ -174,10 +184,28 @@ DictationProcessingRecord DictationProcessingRecord::recordingFallback(const QSt
 
 DictationProcessingRecord DictationProcessingRecord::recordingNoTextModel() const
 {
+    return recordingTextSource(DictationProcessingTrace::kWrittenByRules);
+}
+
+DictationProcessingRecord DictationProcessingRecord::recordingTextModel(const TextModelRun& model) const
+{
+    DictationProcessingRecord copy = *this;
+    if (copy.trace && !model.modelID.trimmed().isEmpty()) {
+        copy.trace->selectedLocalModelID.reset();
+        copy.trace->cloudModelID.reset();
+        copy.trace->textSource.reset();
+        (model.onDevice ? copy.trace->selectedLocalModelID : copy.trace->cloudModelID) = model.modelID.trimmed();
+    }
+    return copy;
+}
+
+DictationProcessingRecord DictationProcessingRecord::recordingTextSource(const QString& source) const
+{
     DictationProcessingRecord copy = *this;
     if (copy.trace) {
         copy.trace->selectedLocalModelID.reset();
         copy.trace->cloudModelID.reset();
+        copy.trace->textSource = source;
     }
     return copy;
 }
@@ -187,15 +215,29 @@ QString DictationProcessingRecord::traceReport(const QString& rawTranscript, con
     const QString deterministic = deterministicText.value_or(rawTranscript);
     const QString dictionary = dictionaryCorrectedText.value_or(deterministic);
     const QString dot = QStringLiteral(" \u00B7 ");
-    const QString notSelected = QStringLiteral("not selected");
+    // The model fields name only a model that wrote the text.
+    const QString notUsed = QStringLiteral("not used");
 
     QStringList lines;
     lines << QStringLiteral("Route: ") + toString(route);
     lines << QStringLiteral("ASR backend: ") + backend;
     if (trace) {
+        QStringList speech;
+        for (const std::optional<QString>& part : {trace->transcriptionProvider, trace->transcriptionModelID}) {
+            if (part && !part->trimmed().isEmpty())
+                speech << *part;
+        }
+        if (!speech.isEmpty())
+            lines << QStringLiteral("ASR model: ") + speech.join(QLatin1Char(' '));
         lines << QStringLiteral("Locale: ") + trace->transcriptionLanguage.value_or(QStringLiteral("auto"));
-        lines << QStringLiteral("Local model: ") + trace->selectedLocalModelID.value_or(notSelected);
-        lines << QStringLiteral("Cloud model: ") + trace->cloudModelID.value_or(notSelected);
+        lines << QStringLiteral("Local model: ") + trace->selectedLocalModelID.value_or(notUsed);
+        lines << QStringLiteral("Cloud model: ") + trace->cloudModelID.value_or(notUsed);
+        if (trace->textSource)
+            lines << QStringLiteral("Text by: ")
+                    + (*trace->textSource == DictationProcessingTrace::kWrittenByRules         ? QStringLiteral("fixed rules, no model")
+                       : *trace->textSource == DictationProcessingTrace::kAnsweredOnDevice     ? QStringLiteral("this computer, no model")
+                       : *trace->textSource == DictationProcessingTrace::kAnsweredByWebService ? QStringLiteral("a web service, no model")
+                                                                                               : *trace->textSource);
         lines << QStringLiteral("Post-processing mode: ") + trace->postProcessingMode + dot + QStringLiteral("polish: ")
                 + trace->polishLevel + dot + QStringLiteral("dictionary: ") + trace->dictionaryMode;
         lines << QStringLiteral("Original audio: ") + trace->savedAudioFileName.value_or(QStringLiteral("not retained"));

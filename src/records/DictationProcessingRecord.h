@@ -11,6 +11,7 @@
 
 #include "records/DeliveryResults.h"
 #include "records/DictationProcessingRoute.h"
+#include "records/TextModelRun.h"
 #include "records/TranscriptDraft.h"
 #include "records/TranscriptSanityDecision.h"
 #include "platform/Result.h"
@@ -27,19 +28,32 @@ namespace ploxen {
 
 struct DictationProcessingRequest;
 
+// What was in force and what ran. The two model fields name a language model only where its
+// answer became the text (a clean-up, a summary, an answer): a model that was merely selected, or
+// whose answer a guard refused, is not named. The speech provider and model say what transcribed
+// the recording; `textSource` says what wrote a text no language model wrote. A trace that names
+// neither a model nor a text source does not say what wrote the text.
 struct DictationProcessingTrace {
+    // `textSource` values.
+    static inline const QString kWrittenByRules = QStringLiteral("rules");            // fixed rules, no language model: the clean-up rules, a timer
+    static inline const QString kAnsweredOnDevice = QStringLiteral("device");          // an answer worked out here: the clock, a sum, a fixed text
+    static inline const QString kAnsweredByWebService = QStringLiteral("web_service");  // an answer read from a public service: a quote, the weather
+
     std::optional<QString> transcriptionLanguage;
-    std::optional<QString> selectedLocalModelID;
-    std::optional<QString> cloudModelID;
+    std::optional<QString> selectedLocalModelID;  // the on-device model that wrote the text
+    std::optional<QString> cloudModelID;          // the cloud model that wrote the text
     QString postProcessingMode;  // "fast", "balanced" or "quality"
     QString polishLevel;         // "off", "light", "medium" or "heavy"
     QString dictionaryMode;      // "preserveExactOnly" or "preserveAndNearMiss"
     std::optional<QString> savedAudioFileName;
     QStringList executedStages;  // ascending text order
+    std::optional<QString> transcriptionProvider;  // the speech provider that transcribed ("groq", "sonvale-parakeet")
+    std::optional<QString> transcriptionModelID;   // the speech model it named
+    std::optional<QString> textSource;             // one of the three values above
     QJsonObject unknownKeys;     // stored keys this version does not read
 
-    // From the request's language, local model, cloud preset's model, modes and level; the stages
-    // are sorted, neither trimmed nor de-duplicated.
+    // From the request's language, speech provider and model, modes and level, naming no language
+    // model (none has run yet); the stages are sorted, neither trimmed nor de-duplicated.
     static DictationProcessingTrace make(const DictationProcessingRequest& request,
                                          const std::optional<QString>& savedAudioFileName,
                                          QStringList executedStages);
@@ -98,9 +112,15 @@ struct DictationProcessingRecord {
     DictationProcessingRecord recordingStageDuration(const QString& name, qint64 milliseconds) const;
     // Same rule as the processing result: trimmed, non-empty, unique, appended.
     DictationProcessingRecord recordingFallback(const QString& reason) const;
-    // The dictation was answered by fixed rules (a timer, a countdown, a reminder): the trace
-    // names no local or cloud text model, since none ran.
+    // The text was written by fixed rules (the clean-up rules, a timer, a countdown, a reminder):
+    // the trace names no local or cloud text model, since none ran, and says so.
     DictationProcessingRecord recordingNoTextModel() const;
+    // The text the entry keeps was written by `model`: the trace names it (as the on-device or the
+    // cloud model) and no other model, nor a text source.
+    DictationProcessingRecord recordingTextModel(const TextModelRun& model) const;
+    // A text no model wrote, from `source` (one of the trace's text sources): the trace names no
+    // model and says where the text came from.
+    DictationProcessingRecord recordingTextSource(const QString& source) const;
 
     // The human-readable account of the record that the history page copies.
     QString traceReport(const QString& rawTranscript, const QString& finalText) const;

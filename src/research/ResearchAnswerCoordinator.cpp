@@ -49,15 +49,21 @@ QCoro::Task<std::optional<FactualAnswer>> resolveUtility(ResearchAnswerCoordinat
     const QString trimmed = question.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
-    if (auto time = ops->timeAnswer(trimmed))
+    if (auto time = ops->timeAnswer(trimmed)) {
+        time->workedOutOnDevice = true;
         co_return time;
+    }
     const MathAnswerResolution math = ops->mathResolution(trimmed);
     const int expressionCharacters = CapturedTextLength::graphemeCount(math.expression());
     switch (math.kind()) {
     case MathAnswerResolution::Kind::solved:
         if (onProgress)
             onProgress(ResearchAnswerProgress::mathSolved(expressionCharacters));
-        co_return math.answer();
+        if (std::optional<FactualAnswer> solved = math.answer()) {
+            solved->workedOutOnDevice = true;
+            co_return solved;
+        }
+        co_return std::nullopt;
     case MathAnswerResolution::Kind::needsWebRetry:
         if (onProgress)
             onProgress(ResearchAnswerProgress::mathWebRetry(expressionCharacters, math.reason()));

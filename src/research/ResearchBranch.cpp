@@ -49,7 +49,7 @@ bool leaseStillCurrent(const ResearchBranchOperations& ops, const PostTranscript
 BranchHandOver handOver(const PostTranscriptionTaskRequest& request, const std::optional<QString>& finalText, bool didResearch,
                   bool deliveryOwnsCompletion = false)
 {
-    return BranchHandOver{finalText.value_or(request.text), didResearch, deliveryOwnsCompletion, false};
+    return BranchHandOver{finalText.value_or(request.text), didResearch, deliveryOwnsCompletion, false, false, std::nullopt};
 }
 
 // --- Primary research -----------------------------------------------------------------------
@@ -130,6 +130,7 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
     }
     BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch);
     handedOver.answeredWithoutModel = outcome.answeredWithoutModel;
+    handedOver.answerReadFromService = outcome.answerReadFromService;
     co_return handedOver;
 }
 
@@ -261,7 +262,10 @@ QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations 
         ops.completeOverlayAfterFirstInjection(*source, request.cycleID);
         presenter.applyDeferredPresentation(receipt);
     }
-    co_return handOver(request, assembly.finalText, assembly.didResearch, *deliveryOwnsCompletion);
+    BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch, *deliveryOwnsCompletion);
+    if (outcome.output)
+        handedOver.textModel = outcome.output->document.writtenBy;
+    co_return handedOver;
 }
 
 // --- Clarification ------------------------------------------------------------------------------
@@ -310,7 +314,9 @@ QCoro::Task<std::optional<ResearchBranch::HandOver>> ResearchBranch::run(PostTra
     if (!intents.research) {
         // Routing flagged research without an intent: nothing to research, the transcript goes on.
         const QString text = request.text;
-        return [](QString kept) -> QCoro::Task<std::optional<BranchHandOver>> { co_return BranchHandOver{kept, false, false, false}; }(text);
+        return [](QString kept) -> QCoro::Task<std::optional<BranchHandOver>> {
+            co_return BranchHandOver{kept, false, false, false, false, std::nullopt};
+        }(text);
     }
     const ResearchIntent intent = *intents.research;
     if (intent.intentKind == ResearchIntentKind::howTo) {

@@ -43,6 +43,10 @@ public:
         bool deliveryOwnsCompletion = false;
         // What was shown came from no language model (a utility answer, a fixed text).
         bool answeredWithoutModel = false;
+        // Of those, a quote or the weather, read from a public service.
+        bool answerReadFromService = false;
+        // The model that wrote what was shown (a summary), where the branch knows it.
+        std::optional<TextModelRun> textModel = std::nullopt;
 
         friend bool operator==(const HandOver&, const HandOver&) = default;
     };

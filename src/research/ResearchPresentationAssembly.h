@@ -69,6 +69,8 @@ struct ResearchPrimaryFlowOutcome {
     // No language model wrote what is shown: a utility answer (the clock, a sum, a quote, the
     // weather), a fixed text or the warning without cloud access.
     bool answeredWithoutModel = false;
+    // Of those, a quote or the weather: read from a public service rather than worked out here.
+    bool answerReadFromService = false;
 
     friend bool operator==(const ResearchPrimaryFlowOutcome&, const ResearchPrimaryFlowOutcome&) = default;
 };

@@ -43,7 +43,10 @@ QString answerFinalText(const ResearchIntent& intent) { return QStringLiteral("A
 // The clock, a sum, a quote or the weather: worked out or read from its service, by no model.
 Outcome answeredByUtility(const ResearchIntent& intent, FactualAnswer answer)
 {
-    return answered(intent, std::move(answer), answerFinalText(intent), true);
+    const bool fromService = !answer.workedOutOnDevice;
+    Outcome outcome = answered(intent, std::move(answer), answerFinalText(intent), true);
+    outcome.answerReadFromService = fromService;
+    return outcome;
 }
 
 Outcome warned(const ResearchIntent& intent, QString message, bool article)

@@ -86,6 +86,8 @@ struct FactualAnswer {
     QString answer;
     QList<PaperResult> sources;
     Style style = Style::standard;
+    // Worked out on this computer by fixed rules (the clock, a sum), not read from a service.
+    bool workedOutOnDevice = false;
 
     friend bool operator==(const FactualAnswer&, const FactualAnswer&) = default;
 };

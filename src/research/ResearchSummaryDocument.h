@@ -6,6 +6,7 @@
 // results also carries those results, so that whoever shows it lists the sources it counts.
 
 #include "records/MeetingSummaryDocument.h"
+#include "records/TextModelRun.h"
 #include "input/capture/CapturedTextSnapshot.h"
 #include "research/ResearchRecords.h"
 
@@ -22,6 +23,8 @@ struct ResearchSummaryDocument {
     std::optional<MeetingSummaryDocument> structuredDocument;
     std::optional<CapturedTextSnapshot> captureMetadata;
     QList<PaperResult> sources;  // the looked-up results a research summary rests on; else empty
+    // The model whose answer the body is; none for a summary written by fixed rules.
+    std::optional<TextModelRun> writtenBy = std::nullopt;
 
     friend bool operator==(const ResearchSummaryDocument&, const ResearchSummaryDocument&) = default;
 };

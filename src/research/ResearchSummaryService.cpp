@@ -373,6 +373,7 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarize(QString 
     if (trimmedTopic.isEmpty() || usable.isEmpty())
         co_return Result<ResearchSummaryDocument, ResearchError>(failure(summaryEmptyInputError()));
     ChatRequest request{model, summarySystemPrompt, summaryUserMessage(trimmedTopic, usable), 0.2, 2600, 8000, 2};
+    const QString askedModel = request.model;
     const Reply reply = co_await operations_.chat(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::cancellation()));
@@ -382,6 +383,7 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarize(QString 
     ResearchSummaryDocument document{QStringLiteral("Research Summary: ") + trimmedTopic, normalizedMarkdownForSummary(*answer),
                                      int(usable.size()), std::nullopt, std::nullopt};
     document.sources = usable;
+    document.writtenBy = TextModelRun{askedModel, false};  // the chat goes to the cloud
     co_return document;
 }
 
@@ -431,13 +433,16 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeSelection
     }
     ChatRequest request{QStringLiteral("llama-3.3-70b-versatile"), selectionSystemPrompt, QStringLiteral("Selected text:\n\n") + trimmed, 0.2,
                         1800, 3200, 1};
+    const QString askedModel = request.model;
     const Reply reply = co_await operations_.chat(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::cancellation()));
     const std::optional<QString> answer = usableAnswer(reply, QStringLiteral("Selection summary fallback: "));
     if (!answer)
         co_return deterministicSelectionSummary(trimmed);
-    co_return ResearchSummaryDocument{QStringLiteral("Selection Summary"), normalizedMarkdownForSummary(*answer), 1, std::nullopt, std::nullopt};
+    ResearchSummaryDocument document{QStringLiteral("Selection Summary"), normalizedMarkdownForSummary(*answer), 1, std::nullopt, std::nullopt};
+    document.writtenBy = TextModelRun{askedModel, false};  // the chat goes to the cloud
+    co_return document;
 }
 
 // --- How-to sources --------------------------------------------------------------------------------

@@ -159,7 +159,8 @@ QString TextPolisher::inferenceTextForRequest(const QString& text, const PolishR
 }
 
 QCoro::Task<Result<TranscriptDraft, PolishFailure>> TextPolisher::polishAutoDraft(QString text, PolishRequest request,
-                                                                                  CancellationToken token)
+                                                                                  CancellationToken token,
+                                                                                  std::optional<TextModelRun>* textModel)
 {
     using DraftResult = Result<TranscriptDraft, PolishFailure>;
     if (request.level == PolishLevel::off || text.isEmpty() || request.preset == ContextPreset::raw)
@@ -176,7 +177,7 @@ QCoro::Task<Result<TranscriptDraft, PolishFailure>> TextPolisher::polishAutoDraf
         LogLine("[TextPolisher]", QStringLiteral("⚡")).text(QStringLiteral("Light level - Stage 0 + 0.5 only (no LLM)"));
         co_return DraftResult(draft);
     }
-    const PolishOutcome polished = co_await polishPreparedText(draft.finalText, request, false, false, std::move(token));
+    const PolishOutcome polished = co_await polishPreparedText(draft.finalText, request, false, false, std::move(token), textModel);
     if (!polished.ok())
         co_return DraftResult(failure(polished.error()));
     co_return DraftResult(draft.applyingFinalText(polished.value()));

@@ -69,7 +69,7 @@ std::optional<QString> TextPolisher::deterministicThoughtAwareProjectionIfFullyR
 
 QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> TextPolisher::finalizeSmartDictationDraft(
     QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> givenDecision,
-    CancellationToken token)
+    CancellationToken token, std::optional<TextModelRun>* textModel)
 {
     using SmartResult = Result<TranscriptDraft, ThoughtAwareDictationResolutionError>;
     const bool developer = request.executionSnapshot.developerDictationModeEnabled;
@@ -136,7 +136,14 @@ QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> TextP
     smart.dictationFormattingIntent = decision.intent;
     smart.thoughtAwareModelContext = context;
 
-    const PolishOutcome answer = co_await polishPreparedText(prepared, smart, decision.isStructured(), false, token);
+    // The model is reported only on the exits that keep its answer.
+    std::optional<TextModelRun> answeredBy;
+    const auto modelsText = [&](const QString& finalText) {
+        if (textModel)
+            *textModel = answeredBy;
+        return SmartResult(draft.applyingFinalText(finalText));
+    };
+    const PolishOutcome answer = co_await polishPreparedText(prepared, smart, decision.isStructured(), false, token, &answeredBy);
     if (!answer.ok()) {
         if (thoughtAware)
             co_return safeFallback(QStringLiteral("processing_failed"));
@@ -167,6 +174,7 @@ QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> TextP
                               .arg(sourceItems)
                               .arg(outputItems));
                 candidate = normalise(draftText);
+                answeredBy.reset();
             }
         }
     }
@@ -186,8 +194,8 @@ QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> TextP
         co_return safeFallback(*reason);
     }
     if (decision.intent == DictationFormattingIntent::plainParagraph)
-        co_return SmartResult(draft.applyingFinalText(co_await pipeline.paragraphedDeterministicText(normalise(candidate), model)));
-    co_return SmartResult(draft.applyingFinalText(candidate));
+        co_return modelsText(co_await pipeline.paragraphedDeterministicText(normalise(candidate), model));
+    co_return modelsText(candidate);
 }
 
 // --- long plain dictation -----------------------------------------------------------------------------
@@ -235,6 +243,18 @@ QString TextPolisher::deterministicRepairDictationText(const QString& text, bool
     return second;
 }
 
+namespace {
+
+// The long clean-up's model pass, reporting the model that answered into `answeredBy`, which it
+// keeps alive for as long as the pass runs.
+QCoro::Task<PolishOutcome> polishReportingModel(TextPolisher* polisher, QString text, PolishRequest request, bool repair,
+                                                CancellationToken token, std::shared_ptr<std::optional<TextModelRun>> answeredBy)
+{
+    co_return co_await polisher->polishPreparedText(std::move(text), std::move(request), true, repair, std::move(token), answeredBy.get());
+}
+
+}  // namespace
+
 QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeLongPlainDictation(QString text, PolishRequest request,
                                                                                  double recordingDurationSeconds,
                                                                                  DictationCleanupTrigger givenTrigger,
@@ -261,8 +281,9 @@ QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeLongPlainDictation
                   + (reason ? QStringLiteral(" reason=") + *reason : QString())
                   + QStringLiteral(" words=%1 duration=%2").arg(words).arg(decimalSeconds(recordingDurationSeconds)));
     };
-    const auto result = [&](const QString& finalText, LongDictationCleanupMode mode, std::optional<QString> reason) {
-        return LongDictationCleanupResult{draft.applyingFinalText(finalText), mode, std::move(reason)};
+    const auto result = [&](const QString& finalText, LongDictationCleanupMode mode, std::optional<QString> reason,
+                            std::optional<TextModelRun> writtenBy = std::nullopt) {
+        return LongDictationCleanupResult{draft.applyingFinalText(finalText), mode, std::move(reason), std::move(writtenBy)};
     };
 
     if (trigger == DictationCleanupTrigger::none)
@@ -301,9 +322,11 @@ QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeLongPlainDictation
         }
     }
 
+    // Shared with the pass: a time-out may leave it running after this frame has moved on.
+    const auto answeredBy = std::make_shared<std::optional<TextModelRun>>();
     std::function<QCoro::Task<PolishOutcome>(CancellationToken)> operation =
-        [this, deterministic, cleanupRequest, repair](CancellationToken passToken) {
-            return polishPreparedText(deterministic, cleanupRequest, true, repair, std::move(passToken));
+        [this, deterministic, cleanupRequest, repair, answeredBy](CancellationToken passToken) {
+            return polishReportingModel(this, deterministic, cleanupRequest, repair, std::move(passToken), answeredBy);
         };
     const PolishOutcome answer = co_await withTimeout<QString>(limit, std::move(operation), token);
     if (!answer.ok()) {
@@ -339,7 +362,7 @@ QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeLongPlainDictation
     }
     const LongDictationCleanupMode accepted = repair ? LongDictationCleanupMode::repairLLM : LongDictationCleanupMode::longLLM;
     logLine(accepted, std::nullopt);
-    co_return result(candidate, accepted, std::nullopt);
+    co_return result(candidate, accepted, std::nullopt, *answeredBy);
 }
 
 // --- short cloud clean-up -------------------------------------------------------------------------------
@@ -518,7 +541,10 @@ QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeShortCloudPlainDic
     else
         line += QStringLiteral(" words=%1").arg(words);
     LogLine("[TextPolisher]", QStringLiteral("🧼")).text(line);
-    co_return LongDictationCleanupResult{draft.applyingFinalText(finalText), mode, reason};
+    std::optional<TextModelRun> writtenBy;
+    if (mode == LongDictationCleanupMode::shortCloudLLM)
+        writtenBy = TextModelRun{cleanupModel, false};
+    co_return LongDictationCleanupResult{draft.applyingFinalText(finalText), mode, reason, writtenBy};
 }
 
 // --- spoken formatting only ----------------------------------------------------------------------------------

@@ -75,7 +75,8 @@ void logCloudFailure(const CloudTextChatConfiguration& configuration, bool fallb
 // --- dispatcher ---------------------------------------------------------------------------------
 
 QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, PolishRequest request, bool allowStructuredLongTextLLM,
-                                                            bool allowShortPlainTextLLM, CancellationToken token)
+                                                            bool allowShortPlainTextLLM, CancellationToken token,
+                                                            std::optional<TextModelRun>* textModel)
 {
     const QString modelText = inferenceTextForRequest(text, request);
     const TextPolishModelExecutionDecision decision =
@@ -109,7 +110,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, Polish
                                    request.backendPreference == PolishBackendPreference::localFirst,
                                    request.dictationFormattingIntent,
                                    request.executionSnapshot};
-        outcome = co_await polishWithLocalLLM(std::move(local), token);
+        outcome = co_await polishWithLocalLLM(std::move(local), token, textModel);
         break;
     }
     case PolishBackendPreference::cloudOnly: {
@@ -122,7 +123,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, Polish
         if (request.level == PolishLevel::heavy) {
             LogLine("[TextPolisher]", QStringLiteral("☁️")).text(QStringLiteral("2-pass cloud processing: format → rewrite"));
             cloud.outputMode = OutputMode::autoFormat;
-            const PolishOutcome first = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token);
+            const PolishOutcome first = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token, textModel);
             if (!first.ok()) {
                 outcome = first;
                 break;
@@ -132,7 +133,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, Polish
             cloud.outputMode = OutputMode::rewrite;
             cloud.appProfile = plain ? AppProfile::none : request.appProfile;
             cloud.customInstructions = plain ? std::nullopt : std::optional<QString>(request.customInstructions);
-            outcome = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token);
+            outcome = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token, textModel);
             if (outcome.ok())
                 LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Cloud Pass 2 (rewrite) complete"));
             break;
@@ -143,7 +144,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, Polish
             cloud.appProfile = request.appProfile;
             cloud.customInstructions = request.customInstructions;
         }
-        outcome = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token);
+        outcome = co_await polishCloudSinglePass(cloud, TextPolishingDeadline::interactive(), token, textModel);
         break;
     }
     }
@@ -164,7 +165,8 @@ QCoro::Task<PolishOutcome> TextPolisher::polishPreparedText(QString text, Polish
 
 // --- local model pass -----------------------------------------------------------------------------
 
-QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments a, CancellationToken token)
+QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments a, CancellationToken token,
+                                                            std::optional<TextModelRun>* textModel)
 {
     if (a.preset == ContextPreset::raw)
         co_return PolishOutcome(a.text);
@@ -201,6 +203,11 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
         const std::optional<LocalLLMModel> model = a.executionSnapshot.selectedLocalModel;
         QString out;
         const std::optional<QString> safe = co_await pipeline.tokenSafelyFormattedText(a.text, model);
+        // The model's formatting is the text only where it was accepted; its paragraph decisions
+        // alone change no word.
+        std::optional<TextModelRun> formattedBy;
+        if (safe && model)
+            formattedBy = TextModelRun{toString(*model), true};
         if (safe) {
             out = co_await pipeline.paragraphedDeterministicText(*safe, model);
             LogLine("[TextPolisher]", QStringLiteral("⚡")).text(QStringLiteral("Token-safe local formatting accepted + paragraph decisions"));
@@ -217,7 +224,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
             LogLine("[TextPolisher]", QStringLiteral("⚡")).text(QStringLiteral("Decisions-only fallback: deterministic text + paragraph pass"));
         }
         LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Dictation plain-text cleanup complete (no rewrite)"));
-        co_return co_await finishLocalPass(out, a);
+        co_return co_await finishLocalPass(out, a, formattedBy, textModel);
     }
 
     LocalTextPolishingBackendAdapter adapter(services.localRuntime, &scheduler());
@@ -281,8 +288,10 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
             LogLine("[TextPolisher]", QStringLiteral("✅"))
                 .text(rewrite ? QStringLiteral("Single-pass (rewrite) complete") : QStringLiteral("Single-pass (format) complete"));
     }
-    if (answer.ok())
-        co_return co_await finishLocalPass(answer.value(), a);
+    if (answer.ok()) {
+        const TextModelRun ran{toString(a.executionSnapshot.selectedLocalModel.value_or(LocalLLMModel::qwen3_5_08b_4bit)), true};
+        co_return co_await finishLocalPass(answer.value(), a, ran, textModel);
+    }
 
     const PolishFailure localFailure(answer.error());
     LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Local LLM failed: ") + describe(localFailure));
@@ -291,27 +300,33 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
         co_return PolishOutcome(failure(localFailure));
     }
     LogLine("[TextPolisher]", QStringLiteral("☁️")).text(QStringLiteral("Falling back to selected cloud provider"));
-    co_return co_await localCloudFallback(std::move(a), localFailure, std::move(token));
+    co_return co_await localCloudFallback(std::move(a), localFailure, std::move(token), textModel);
 }
 
-QCoro::Task<PolishOutcome> TextPolisher::finishLocalPass(QString modelAnswer, LocalPolishArguments a)
+QCoro::Task<PolishOutcome> TextPolisher::finishLocalPass(QString modelAnswer, LocalPolishArguments a,
+                                                         std::optional<TextModelRun> model, std::optional<TextModelRun>* textModel)
 {
+    const auto byModel = [&](const QString& text) {
+        if (textModel && model)
+            *textModel = model;
+        return PolishOutcome(text);
+    };
     const QString cleaned = cleanLLMResponse(modelAnswer, a.text);
     if (!a.dictationPlainTextMode)
-        co_return PolishOutcome(cleaned);
+        co_return byModel(cleaned);
     const bool developer = a.executionSnapshot.developerDictationModeEnabled;
     const QString normalized = normalizeDictationOutput(cleaned, developer, false);
     const QString repaired =
         SpokenListFormatting::repairEnumeratedDictationFraming(a.text, normalized, makeSpokenListFormattingEnvironment(developer));
     // A spoken correction makes a shorter text the expected outcome.
     if (DictationRepairMarkerPolicy::containsSelfCorrectionMarker(a.text) || DictationRepairMarkerPolicy::containsTimeRepairMarker(a.text))
-        co_return PolishOutcome(repaired);
+        co_return byModel(repaired);
     if (isLikelyTruncatedDictationOutput(a.text, repaired)) {
         LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Dictation output lost content, delivering prepared transcript instead"));
         co_return PolishOutcome(a.text);
     }
-    co_return PolishOutcome(repaired);
+    co_return byModel(repaired);
 }
 
 // The context, profile and system prompt of a cloud pass, logged as they are chosen.
@@ -338,7 +353,7 @@ TextPolisher::CloudPolishPrompt TextPolisher::prepareCloudPolishPrompt(const QSt
 }
 
 QCoro::Task<PolishOutcome> TextPolisher::localCloudFallback(LocalPolishArguments a, PolishFailure localFailure,
-                                                            CancellationToken token)
+                                                            CancellationToken token, std::optional<TextModelRun>* textModel)
 {
     const Clock& clock = scheduler().clock();
     const SteadyTime fallbackStart = clock.now();
@@ -373,6 +388,8 @@ QCoro::Task<PolishOutcome> TextPolisher::localCloudFallback(LocalPolishArguments
                           .arg(elapsedMilliseconds(fallbackStart, now))
                           .arg(elapsedMilliseconds(attemptStart, now))
                           .arg(configuration.provider, configuration.model));
+            if (textModel)
+                *textModel = TextModelRun{configuration.model, false};
             co_return PolishOutcome(cleanLLMResponse(answer.value(), a.text));
         }
         logCloudFailure(configuration, i + 1 < configurations.size());
@@ -392,7 +409,7 @@ QCoro::Task<PolishOutcome> TextPolisher::localCloudFallback(LocalPolishArguments
 // --- cloud single pass -----------------------------------------------------------------------------
 
 QCoro::Task<PolishOutcome> TextPolisher::polishCloudSinglePass(CloudPolishArguments a, TextPolishingDeadline deadline,
-                                                               CancellationToken token)
+                                                               CancellationToken token, std::optional<TextModelRun>* textModel)
 {
     const Clock& clock = scheduler().clock();
     const SteadyTime start = clock.now();
@@ -428,6 +445,8 @@ QCoro::Task<PolishOutcome> TextPolisher::polishCloudSinglePass(CloudPolishArgume
                           .arg(elapsedMilliseconds(start, now))
                           .arg(elapsedMilliseconds(callsStart, now))
                           .arg(configuration.provider, configuration.model));
+            if (textModel)
+                *textModel = TextModelRun{configuration.model, false};
             co_return PolishOutcome(cleanLLMResponse(answer.value(), a.text));
         }
         logCloudFailure(configuration, i + 1 < count);

@@ -183,13 +183,18 @@ public:
     // --- model roads (main thread) ---
     // Level off, an empty text or preset "raw": the input at every stage. Light: the draft. Medium
     // and heavy: the draft with the model pass's text as final text, or the pass's failure.
+    // `textModel`, when given, is set to the model whose answer became the final text (left
+    // alone when none did).
     QCoro::Task<Result<TranscriptDraft, PolishFailure>> polishAutoDraft(QString text, PolishRequest request,
-                                                                        CancellationToken token = {});
+                                                                        CancellationToken token = {},
+                                                                        std::optional<TextModelRun>* textModel = nullptr);
     QCoro::Task<PolishOutcome> polishAuto(QString text, PolishRequest request, CancellationToken token = {});
     // The one entry of every model clean-up: the bypass decision, then the local pass, one cloud
     // pass or two. No guard of its own; the callers judge the answer.
+    // `textModel` as for polishAutoDraft: the model whose answer the outcome is.
     QCoro::Task<PolishOutcome> polishPreparedText(QString text, PolishRequest request, bool allowStructuredLongTextLLM,
-                                                  bool allowShortPlainTextLLM, CancellationToken token = {});
+                                                  bool allowShortPlainTextLLM, CancellationToken token = {},
+                                                  std::optional<TextModelRun>* textModel = nullptr);
 
     struct LocalPolishArguments {
         QString text;
@@ -206,7 +211,8 @@ public:
         std::optional<DictationFormattingIntent> dictationFormattingIntent;
         TextPolishingExecutionSnapshot executionSnapshot;
     };
-    QCoro::Task<PolishOutcome> polishWithLocalLLM(LocalPolishArguments arguments, CancellationToken token = {});
+    QCoro::Task<PolishOutcome> polishWithLocalLLM(LocalPolishArguments arguments, CancellationToken token = {},
+                                                  std::optional<TextModelRun>* textModel = nullptr);
 
     struct CloudPolishArguments {
         QString text;
@@ -224,7 +230,7 @@ public:
     // cancelled token ends the pass: the text is never sent to the next configuration after it.
     QCoro::Task<PolishOutcome> polishCloudSinglePass(CloudPolishArguments arguments,
                                                      TextPolishingDeadline deadline = TextPolishingDeadline::interactive(),
-                                                     CancellationToken token = {});
+                                                     CancellationToken token = {}, std::optional<TextModelRun>* textModel = nullptr);
     // The general cloud polish with the caller's deadline (the level takes no part).
     QCoro::Task<PolishOutcome> polish(CloudPolishArguments arguments, PolishLevel level,
                                       TextPolishingDeadline deadline = TextPolishingDeadline::interactive(),
@@ -323,7 +329,7 @@ public:
     // Structured or thought-aware dictation; fails only with an unsafe thought-aware result.
     QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> finalizeSmartDictationDraft(
         QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> decision,
-        CancellationToken token = {});
+        CancellationToken token = {}, std::optional<TextModelRun>* textModel = nullptr);
     QCoro::Task<Result<QString, ThoughtAwareDictationResolutionError>> finalizeSmartDictation(
         QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> decision,
         CancellationToken token = {});
@@ -403,8 +409,12 @@ private:
     CloudTextPolishingBackend& cloudBackendFor(const CloudTextChatConfiguration& configuration,
                                                std::unique_ptr<CloudTextPolishingBackend>& managedHolder);
     QCoro::Task<PolishOutcome> localCloudFallback(LocalPolishArguments arguments, PolishFailure localFailure,
-                                                  CancellationToken token);
-    QCoro::Task<PolishOutcome> finishLocalPass(QString modelAnswer, LocalPolishArguments arguments);
+                                                  CancellationToken token, std::optional<TextModelRun>* textModel);
+    // `model` wrote `modelAnswer`; it is reported through `textModel` unless the pass falls back
+    // to the given text.
+    QCoro::Task<PolishOutcome> finishLocalPass(QString modelAnswer, LocalPolishArguments arguments,
+                                               std::optional<TextModelRun> model = std::nullopt,
+                                               std::optional<TextModelRun>* textModel = nullptr);
     QCoro::Task<Result<CloudTextCompletionResult, PolishFailure>> shortCloudCompletion(
         QList<CloudTextChatConfiguration> configurations, QList<QMap<QString, QString>> messages, QString systemPrompt,
         QString userPayload, bool attachesCursorContext, qint64 maxTokens, qint64 timeoutMs, CancellationToken token);

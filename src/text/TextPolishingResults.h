@@ -6,6 +6,7 @@
 // guard.
 
 #include "platform/Result.h"
+#include "records/TextModelRun.h"
 #include "records/TranscriptDraft.h"
 #include "text/TextPolishingBackendError.h"
 
@@ -49,6 +50,8 @@ struct LongDictationCleanupResult {
     TranscriptDraft draft;
     LongDictationCleanupMode mode = LongDictationCleanupMode::shortCleanup;
     std::optional<QString> fallbackReason;
+    // The model whose answer became the final text; none where the deterministic text stands.
+    std::optional<TextModelRun> textModel = std::nullopt;
 
     friend bool operator==(const LongDictationCleanupResult&, const LongDictationCleanupResult&) = default;
 };

@@ -1,8 +1,8 @@
 // The meeting transcript's export as a user clicks it, through the real `ploxen` on a desktop of its
 // own (support/PloxenOnDesktop.h) whose session bus has a file manager: Meetings, the insights
-// panel's Info tab, "Export transcript". The export writes its files and shows its alert, and the
-// file manager is asked for nothing until the alert's "Show in Files" is pressed; then it is asked
-// once, for the text file, and the alert closes.
+// panel's Info tab, "Export transcript". The export writes its files and shows its alert naming
+// each of them, and the file manager is asked for nothing until the alert's "Show in Files" is
+// pressed; then it is asked once, for the text file, and the alert closes.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -109,6 +109,14 @@ TEST(MeetingExportOnDesktop, ExportingShowsTheAlertAndOnlyItsButtonAsksTheFileMa
         },
         10s))
         << desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")}).join(QStringLiteral(" | ")).toStdString();
+    // It names each of the three files written: the text, the Markdown and the subtitles.
+    const QString base = QFileInfo(textFile).completeBaseName();
+    for (const QString& extension : {QStringLiteral(".md"), QStringLiteral(".srt")}) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(exports).filePath(base + extension))) << extension.toStdString();
+        const QStringList shown = desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")});
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& name) { return name.contains(base + extension); }))
+            << extension.toStdString() << ": " << shown.join(QStringLiteral(" | ")).toStdString();
+    }
 
     // The user reads the alert before deciding, as long as a person takes; nothing has asked the
     // file manager meanwhile: once the application has answered a ping over that bus, all it sent

@@ -1,13 +1,20 @@
 // What a screen reader reads of the main window's pages, through the real `ploxen` on a desktop
 // of its own (support/PloxenOnDesktop.h) in a home of a while (support/RealHome.h): each page
-// reached by clicks, its texts read over AT-SPI as the texts they are, not only its buttons.
+// reached by clicks, its texts read over AT-SPI as the texts they are, not only its buttons. The
+// History page's entries and the Work Timer's sessions are read once the user made them: a
+// dictation with the trigger key held while speech plays, a timer started, named and stopped with
+// clicks.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/RealHome.h"
 
+#include "notes/timers/TimerDuration.h"
+
 #include <gtest/gtest.h>
+
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -64,6 +71,77 @@ TEST(ScreenReaderOnDesktop, ChatRemindersAndMeetingsTextsAreReadAsTexts)
         EXPECT_EQ(missing, QStringList()) << page.reach.join(QStringLiteral(" > ")).toStdString() << " reads: "
                                           << desktop.ownElementNames(kTextRoles).join(QStringLiteral(" | ")).toStdString();
     }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The texts of `texts` that no element of Ploxen's windows with a text role reads, once `limit`
+// has passed without all of them showing.
+QStringList unreadTexts(const test::PloxenOnDesktop& desktop, const QStringList& texts, std::chrono::milliseconds limit)
+{
+    QStringList missing;
+    test::waitUntil(
+        [&] {
+            const QStringList read = desktop.ownElementNames(kTextRoles);
+            missing.clear();
+            for (const QString& text : texts) {
+                if (std::none_of(read.begin(), read.end(), [&](const QString& one) { return one.contains(text); }))
+                    missing << text;
+            }
+            return missing.isEmpty();
+        },
+        limit);
+    return missing;
+}
+
+TEST(ScreenReaderOnDesktop, AnEntryTheUserDictatedAndASessionTheyTimedAreReadAsTexts)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto reads = [&] { return desktop.ownElementNames(kTextRoles).join(QStringLiteral(" | ")).toStdString(); };
+
+    // The user dictates into the field with the trigger key held.
+    const QString said = QStringLiteral("The plumber comes on Tuesday at nine.");
+    ASSERT_TRUE(desktop.sayAsDictation(said)) << desktop.error().toStdString() << log();
+    QString stored;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        stored = history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+        return !stored.isEmpty();
+    }, 60s)) << log();
+
+    // History reads the entry's words, its day, its time and its trace as texts.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    const QStringList pageTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+    ASSERT_TRUE(desktop.clickOwnElement(pageTab, QStringLiteral("History"), 20s)) << desktop.error().toStdString();
+    EXPECT_EQ(unreadTexts(desktop, {stored, QStringLiteral("Today"), QStringLiteral("Trace: "), QStringLiteral("Keep history"),
+                                    QStringLiteral("Stored on this computer")},
+                          15s),
+              QStringList())
+        << "History reads: " << reads();
+
+    // The user times a session on the Work Timer page: Start Timer, the task's name typed, Start,
+    // and Stop once the timer shows as running.
+    ASSERT_TRUE(desktop.clickOwnElement(pageTab, QStringLiteral("Work Timer"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Start Timer"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Task Name")).has_value(); }, 10s))
+        << "the task field has no name: " << reads();
+    const QString task = QStringLiteral("Review the budget");
+    ASSERT_TRUE(desktop.typeText(task)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Start"), 10s)) << desktop.error().toStdString();
+    // The user looks at the running timer for a couple of seconds before stopping it.
+    const QString twoSeconds = TimerDuration::formatDuration(2);
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementNames(kTextRoles).contains(twoSeconds); }, 20s))
+        << "the running timer never read " << twoSeconds.toStdString() << ": " << reads();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Stop"), 15s)) << desktop.error().toStdString() << reads();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("label"), QStringLiteral("static")}, QStringLiteral("1 session")).has_value(); }, 15s))
+        << reads();
+    // The running timer's banner is gone: the name read now is the session's title.
+    EXPECT_EQ(unreadTexts(desktop, {task, QStringLiteral("Uncategorized"), QStringLiteral("Sessions")}, 15s), QStringList())
+        << "the Work Timer reads: " << reads();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

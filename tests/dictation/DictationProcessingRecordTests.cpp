@@ -100,6 +100,8 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
 {
     DictationProcessingRequest request;
     request.transcriptionLanguage = QStringLiteral("en-US");
+    request.transcriptionProvider = QStringLiteral("groq");
+    request.transcriptionModel = QStringLiteral("whisper-large-v3-turbo");
     request.cloudCleanupContext.postProcessingMode = CloudDictationPostProcessingMode::quality;
     request.cloudCleanupContext.cloudTextPreset = CloudTextPreset::groqLlama70B;
     request.polishRequest.level = PolishLevel::heavy;
@@ -110,8 +112,12 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
     const auto trace = DictationProcessingTrace::make(request, QStringLiteral("rec.wav"),
                                                       {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_EQ(trace.transcriptionLanguage, QStringLiteral("en-US"));
-    EXPECT_EQ(trace.selectedLocalModelID, toString(LocalLLMModel::qwen3_5_2b_4bit));
-    EXPECT_EQ(trace.cloudModelID, QStringLiteral("llama-3.3-70b-versatile"));
+    EXPECT_EQ(trace.transcriptionProvider, QStringLiteral("groq"));
+    EXPECT_EQ(trace.transcriptionModelID, QStringLiteral("whisper-large-v3-turbo"));
+    // The selected local model and the cloud preset's model are in force, but neither has run.
+    EXPECT_EQ(trace.selectedLocalModelID, std::nullopt);
+    EXPECT_EQ(trace.cloudModelID, std::nullopt);
+    EXPECT_EQ(trace.textSource, std::nullopt);
     EXPECT_EQ(trace.postProcessingMode, QStringLiteral("quality"));
     EXPECT_EQ(trace.polishLevel, QStringLiteral("heavy"));
     EXPECT_EQ(trace.dictionaryMode, QStringLiteral("preserveExactOnly"));
@@ -119,12 +125,39 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
     // Sorted, but neither trimmed nor de-duplicated at construction.
     EXPECT_EQ(trace.executedStages, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b")}));
 
-    // A selection whose model was never downloaded names no model.
-    request.selectedLocalModelDownloaded = false;
-    EXPECT_EQ(DictationProcessingTrace::make(request, std::nullopt, {}).selectedLocalModelID, std::nullopt);
-    request.selectedLocalModelDownloaded = true;
-    request.polishRequest.executionSnapshot.selectedLocalModel.reset();
-    EXPECT_EQ(DictationProcessingTrace::make(request, std::nullopt, {}).selectedLocalModelID, std::nullopt);
+}
+
+// Whatever was selected, the trace names the model whose answer the entry keeps, and only that
+// one; an answer no model wrote names where it came from.
+TEST(DictationProcessingRecord, TheTraceNamesTheModelThatWroteTheTextAndNoOther)
+{
+    auto selected = sampleTrace();
+    selected.selectedLocalModelID = QStringLiteral("tuskel-trained/Kettrin");
+    selected.textSource = DictationProcessingTrace::kAnsweredOnDevice;
+    const auto record = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = selected});
+    const struct {
+        const char* name;
+        DictationProcessingRecord updated;
+        std::optional<QString> local, cloud, answer;
+    } cases[] = {
+        {"a cloud model", record.recordingTextModel({QStringLiteral("llama-3.3-70b-versatile"), false}), std::nullopt,
+         QStringLiteral("llama-3.3-70b-versatile"), std::nullopt},
+        {"the on-device model", record.recordingTextModel({QStringLiteral("qwen"), true}), QStringLiteral("qwen"), std::nullopt, std::nullopt},
+        {"fixed rules", record.recordingNoTextModel(), std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"the clock", record.recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice), std::nullopt, std::nullopt,
+         DictationProcessingTrace::kAnsweredOnDevice},
+        {"a web service", record.recordingTextSource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
+         DictationProcessingTrace::kAnsweredByWebService},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.updated.trace) << c.name;
+        EXPECT_EQ(c.updated.trace->selectedLocalModelID, c.local) << c.name;
+        EXPECT_EQ(c.updated.trace->cloudModelID, c.cloud) << c.name;
+        EXPECT_EQ(c.updated.trace->textSource, c.answer) << c.name;
+        EXPECT_EQ(DictationProcessingRecord::fromJson(test::throughBytes(c.updated.toJson())), c.updated) << c.name;
+    }
+    // A record without a trace stays as it was.
+    EXPECT_EQ(bareRecord().recordingTextModel({QStringLiteral("qwen"), true}), bareRecord());
 }
 
 TEST(DictationProcessingRecord, TextOrderIsByUnicodeScalarsNotUtf16Units)
@@ -165,7 +198,7 @@ TEST(DictationProcessingRecord, ReportWithTraceStagesAndFallbacks)
               QString::fromUtf8("Route: long_cleanup\n"
                                 "ASR backend: cloud\n"
                                 "Locale: de\n"
-                                "Local model: not selected\n"
+                                "Local model: not used\n"
                                 "Cloud model: gpt-5.4-mini\n"
                                 "Post-processing mode: balanced \u00B7 polish: medium \u00B7 dictionary: preserveAndNearMiss\n"
                                 "Original audio: not retained\n"

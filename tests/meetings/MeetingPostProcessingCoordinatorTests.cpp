@@ -166,6 +166,9 @@ TEST(MeetingPostProcessingCoordinator, AJobGoesThroughItsStepsAndItsSuccessShows
     EXPECT_EQ(h.status()->phase, Phase::success);
     EXPECT_EQ(h.status()->detailMessage, QStringLiteral("Summary ready"));
     EXPECT_EQ(h.store.meetingSessions().first().summaryDocument, out->value());
+    // The summary opens in its window; no banner lies over that window's title.
+    EXPECT_FALSE(h.workspace.shown.isEmpty());
+    EXPECT_EQ(h.presentation.banners, QStringList());
     h.advance(5399ms);
     EXPECT_TRUE(h.status()) << "held 5.4 s";
     h.advance(1ms);

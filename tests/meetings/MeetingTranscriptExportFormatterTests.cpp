@@ -56,6 +56,32 @@ TEST(MeetingTranscriptExportFormatter, MarkdownIsTheHeadThenOneBlockPerSegment)
     QLocale::setDefault(QLocale::c());
 }
 
+// The words said are text in the Markdown file, whatever markup or HTML they happen to spell.
+TEST(MeetingTranscriptExportFormatter, TheWordsAreTextNotMarkup)
+{
+    const struct {
+        const char* said;
+        const char* written;
+    } cases[] = {
+        {"the _x_ factor", "the \\_x\\_ factor"},
+        {"a *very* good idea", "a \\*very\\* good idea"},
+        {"run `make` first", "run \\`make\\` first"},
+        {"close it with </b> now", "close it with \\</b\\> now"},
+        {"see [a](b) there", "see \\[a\\](b) there"},
+        {"fish & chips ~ cheap | good", "fish \\& chips \\~ cheap \\| good"},
+        {"a back\\slash", "a back\\\\slash"},
+        {"*starred line", "\\*starred line"},
+        {"plain words, 3.5 km.", "plain words, 3.5 km."},
+    };
+    for (const auto& c : cases) {
+        const QString file = Formatter::markdown({exportSegment(QString::fromUtf8(c.said), 1)}, kExportGenerated, 2);
+        EXPECT_EQ(file.section(QStringLiteral("## 0:01\n\n"), 1), QString::fromUtf8(c.written) + QLatin1Char('\n')) << c.said;
+    }
+    // A speaker's name is text too.
+    EXPECT_TRUE(Formatter::markdown({exportSegment(QStringLiteral("hi"), 1, {}, QStringLiteral("A*n*a"))}, kExportGenerated, 2)
+                    .contains(QStringLiteral("**A\\*n\\*a:**")));
+}
+
 TEST(MeetingTranscriptExportFormatter, SubRipCuesFromWordsOrOnePerSegment)
 {
     QList<std::pair<double, double>> ten;

@@ -189,6 +189,10 @@ protected:
 
 TEST_F(AnswerCoordinatorTest, TheUtilityLadderTriesEachAnswerInTurnAndTheFirstWins)
 {
+    const auto workedOutHere = [](FactualAnswer answer) {
+        answer.workedOutOnDevice = true;
+        return answer;
+    };
     const FactualAnswer quote = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "quote");
     const FactualAnswer weather = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "weather");
     const struct {
@@ -197,11 +201,12 @@ TEST_F(AnswerCoordinatorTest, TheUtilityLadderTriesEachAnswerInTurnAndTheFirstWi
         std::optional<FactualAnswer> answer;
         QStringList calls;
     } cases[] = {
+        // The clock and a sum are worked out here; a quote and the weather are read from services.
         {"time answers alone", [](ResearchAnswerCoordinatorScriptedOperations& s) { s.time = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "noon"); },
-         researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "noon"), {QStringLiteral("time q")}},
+         workedOutHere(researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "noon")), {QStringLiteral("time q")}},
         {"solved arithmetic",
          [](ResearchAnswerCoordinatorScriptedOperations& s) { s.math = MathAnswerResolution::solved(researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "4"), QStringLiteral("2+2")); },
-         researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "4"), {QStringLiteral("time q"), QStringLiteral("math q")}},
+         workedOutHere(researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "4")), {QStringLiteral("time q"), QStringLiteral("math q")}},
         {"quote after arithmetic handed to the web",
          [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.math = MathAnswerResolution::needsWebRetry(QStringLiteral("x^y"), QStringLiteral("unknown symbol"));
@@ -264,6 +269,8 @@ TEST_F(AnswerCoordinatorTest, ACancellationRecoversToCancelledAndCallsNothing)
 TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
 {
     const FactualAnswer webAnswer = researchAnswerCoordinatorAnswerFor(topic, "828 m");
+    FactualAnswer clockAnswer = researchAnswerCoordinatorAnswerFor(topic, "now");
+    clockAnswer.workedOutOnDevice = true;  // the clock is read on this computer
     const QString utility = QStringLiteral("time ") + topic;
     const QString web = QStringLiteral("web %1 9000 +progress").arg(topic);
     const QString context = QStringLiteral("context %1 6 4500").arg(topic);
@@ -277,7 +284,7 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
         QStringList callsAfterLadder;
     } cases[] = {
         {"utility", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.time = researchAnswerCoordinatorAnswerFor(topic, "now"); },
-         Outcome::answered(researchAnswerCoordinatorAnswerFor(topic, "now"), Route::utility), {}},
+         Outcome::answered(clockAnswer, Route::utility), {}},
         {"web-only", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.web = {webAnswer}; }, Outcome::answered(webAnswer, Route::web), {web}},
         {"public web, synthesized",
          [&](ResearchAnswerCoordinatorScriptedOperations& s) {
@@ -472,10 +479,12 @@ TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDevice)
     const auto sum = finish(live.resolveUtilityAnswer(QStringLiteral("What is 12 plus 30?")));
     ASSERT_TRUE(sum.has_value());
     EXPECT_TRUE(sum->answer.contains(QStringLiteral("42"))) << sum->answer.toStdString();
+    EXPECT_TRUE(sum->workedOutOnDevice);
 
     const auto time = finish(live.resolveUtilityAnswer(QStringLiteral("What time is it in Tokyo?")));
     ASSERT_TRUE(time.has_value());
     EXPECT_TRUE(time->answer.contains(QStringLiteral("Tokyo"))) << time->answer.toStdString();
+    EXPECT_TRUE(time->workedOutOnDevice);
 
     // No utility question: the quote and weather services decline it without asking their feeds.
     // (A routed retry goes on to the research service's model and web answers, which ask the

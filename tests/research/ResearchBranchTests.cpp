@@ -438,6 +438,16 @@ TEST_F(ResearchBranchTest, AFollowUpRunsInsteadOfTheResearchWithTheSelectionItWa
     EXPECT_EQ(*handOver, (ResearchBranch::HandOver{QStringLiteral("Summary of result 2"), true, false}));
 }
 
+// A summary a model wrote hands that model on, for the trace of its history entry.
+TEST_F(ResearchBranchTest, AFollowUpSummaryHandsOnTheModelThatWroteIt)
+{
+    const TextModelRun model{QStringLiteral("llama-3.3-70b-versatile"), false};
+    harness.followUpOutcome.output->document.writtenBy = model;
+    const auto handOver = run(harness.request(), followUp(ResearchFollowUpAction::summarizeResult(2)));
+    ASSERT_TRUE(handOver);
+    EXPECT_EQ(handOver->textModel, model);
+}
+
 TEST_F(ResearchBranchTest, AnUnavailableFollowUpShowsItsMessageAndHintAndHandsTheTranscriptOn)
 {
     harness.followUpOutcome = ResearchFollowUpOutcome{};

@@ -347,6 +347,21 @@ TEST_F(PrimaryFlowTest, AnAnswerNoModelWroteSaysSo)
     }
 }
 
+// A utility answer worked out on this computer (the clock, a sum) says so; one read from a service
+// (a quote, the weather) says it was read.
+TEST_F(PrimaryFlowTest, AUtilityAnswerSaysWhetherItWasReadFromAService)
+{
+    for (const bool here : {true, false}) {
+        script = {};
+        FactualAnswer answer = flowAnswer(QStringLiteral("weather in Oslo"), "sunny");
+        answer.workedOutOnDevice = here;
+        script.utility = answer;
+        const auto outcome = run(ResearchIntentKind::answer, true, true, ResearchIntentOutputMode::panel, QStringLiteral("weather in Oslo"));
+        EXPECT_TRUE(outcome.answeredWithoutModel) << here;
+        EXPECT_EQ(outcome.answerReadFromService, !here) << here;
+    }
+}
+
 TEST_F(PrimaryFlowTest, ProgressIsWrappedAndNothingIsReportedWithoutACallback)
 {
     run(ResearchIntentKind::lookup, true, false);

@@ -143,6 +143,8 @@ TEST_F(ResearchSummaryServiceTest, TheModelsAnswerIsNormalisedAndEveryUsableSour
     EXPECT_EQ(summary.value().sources[6].url, QUrl(QStringLiteral("https://example.org/7")));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].model, QStringLiteral("openai/gpt-oss-120b"));
+    // The document names the model that wrote it, as asked.
+    EXPECT_EQ(summary.value().writtenBy, (TextModelRun{QStringLiteral("openai/gpt-oss-120b"), false}));
     EXPECT_EQ(asked[0].maxTokens, 2600);
     EXPECT_EQ(asked[0].timeoutMs, 8000);
     EXPECT_TRUE(asked[0].user.startsWith(QStringLiteral("Topic: tides\n\nSummarize these sources:\n\n[1] Paper 1 | Venue | ")));
@@ -162,6 +164,7 @@ TEST_F(ResearchSummaryServiceTest, AFailedOrEmptyAnswerGivesTheDeterministicSumm
         EXPECT_TRUE(body.contains(QStringLiteral("- [5] Paper 5 — Venue (https://example.org/5)")));
         EXPECT_EQ(summary.value().sourceCount, 7);
         EXPECT_EQ(summary.value().sources.size(), 7);
+        EXPECT_EQ(summary.value().writtenBy, std::nullopt) << "fixed rules wrote it";
     }
 }
 
@@ -185,6 +188,7 @@ TEST_F(ResearchSummaryServiceTest, ASelectionSummaryFallsBackToItsSentences)
         service.summarizeSelection(QStringLiteral("Ship the build. Then test it! Is it green? Tell the team, then rest"), QStringLiteral("de"), false));
     ASSERT_TRUE(deterministic.ok());
     EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(deterministic.value().writtenBy, std::nullopt);
     EXPECT_EQ(deterministic.value().title, QStringLiteral("Selection Summary"));
     EXPECT_TRUE(deterministic.value().body.startsWith(
         QStringLiteral("# Selection Summary\n\n## Summary\nShip the build\n\n## Key Points\n- Ship the build\n- Then test it\n- Is it green\n"
@@ -196,6 +200,11 @@ TEST_F(ResearchSummaryServiceTest, ASelectionSummaryFallsBackToItsSentences)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].model, QStringLiteral("llama-3.3-70b-versatile"));
     EXPECT_TRUE(fallback.value().body.contains(QStringLiteral("## Action Items\n- [ ] Review the main takeaways\n- [ ] Confirm the next steps")));
+    EXPECT_EQ(fallback.value().writtenBy, std::nullopt);
+    replies << ResearchSummaryService::Reply(QStringLiteral("## Summary\nShip it."));
+    const auto written = finishedSummaryJob(service.summarizeSelection(QStringLiteral("Ship the build today"), std::nullopt, true));
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.value().writtenBy, (TextModelRun{QStringLiteral("llama-3.3-70b-versatile"), false}));
     EXPECT_FALSE(finishedSummaryJob(service.summarizeSelection(QStringLiteral(" \n"), std::nullopt, true)).ok());
 }
 

@@ -84,6 +84,10 @@ TEST(TextPolisherLongCleanup, OutcomesTable)
         ASSERT_TRUE(result.has_value()) << c.name;
         EXPECT_EQ(result->mode, c.mode) << c.name;
         EXPECT_EQ(result->fallbackReason, c.reason) << c.name;
+        // Only the model whose answer was kept is reported.
+        const std::optional<TextModelRun> kept = c.mode == Mode::longLLM ? std::optional(TextModelRun{QStringLiteral("model-m"), false})
+                                                                          : std::nullopt;
+        EXPECT_EQ(result->textModel, kept) << c.name;
         if (c.mode != Mode::longLLM)
             EXPECT_FALSE(result->draft.finalText.contains(QLatin1String("summary"))) << c.name;
     }
@@ -186,6 +190,11 @@ TEST(TextPolisherShortCloudCleanup, OutcomesTable)
         ASSERT_TRUE(result.has_value()) << c.name;
         EXPECT_EQ(result->mode, c.mode) << c.name;
         EXPECT_EQ(result->fallbackReason, c.reason) << c.name;
+        EXPECT_EQ(result->textModel.has_value(), c.mode == Mode::shortCloudLLM) << c.name;
+        if (result->textModel) {
+            EXPECT_EQ(result->textModel->modelID, QStringLiteral("model-m")) << c.name;
+            EXPECT_FALSE(result->textModel->onDevice) << c.name;
+        }
         if (c.configured && c.reply && c.text == text) {
             EXPECT_EQ(f.managed.completions.front().maxTokens, 84) << "4 × 15 words + 24";
             EXPECT_EQ(f.managed.completions.front().timeoutMs, 1800);

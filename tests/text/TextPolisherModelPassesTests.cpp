@@ -104,8 +104,11 @@ TEST(TextPolisherLocalPass, LevelsRoadsAndTheAbsentModel)
 
     arguments.level = PolishLevel::heavy;
     f.local.script = {{QStringLiteral("first pass"), Duration(0)}, {QStringLiteral("Here is the result: second pass"), Duration(0)}};
-    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments)).value(), QStringLiteral("second pass"))
+    std::optional<TextModelRun> answeredBy;
+    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments, {}, &answeredBy)).value(), QStringLiteral("second pass"))
         << "the answer is cleaned of the model's preamble";
+    // The pass reports the model whose answer it gave back.
+    EXPECT_EQ(answeredBy, (TextModelRun{toString(LocalLLMModel::qwen3_5_2b_4bit), true}));
     ASSERT_EQ(f.local.requests.size(), 2u);
     EXPECT_EQ(f.local.requests[0].task, LocalModelPolishTask::format);
     EXPECT_EQ(f.local.requests[1].task, LocalModelPolishTask::rewrite);
@@ -123,7 +126,9 @@ TEST(TextPolisherLocalPass, LevelsRoadsAndTheAbsentModel)
     arguments.useLocalFirst = true;
     arguments.dictationFormattingIntent = DictationFormattingIntent::bugReport;
     arguments.executionSnapshot.longFormCloudConfigurations = {PolisherFixture::managedConfiguration()};
-    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments)).value(), QStringLiteral("cloud answer"));
+    answeredBy.reset();
+    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments, {}, &answeredBy)).value(), QStringLiteral("cloud answer"));
+    EXPECT_EQ(answeredBy, (TextModelRun{QStringLiteral("model-m"), false})) << "the cloud model that answered, not the local one";
     EXPECT_TRUE(f.managed.completions.back().messages[1].value(QStringLiteral("content")).endsWith(arguments.text));
     EXPECT_EQ(f.managed.completions.back().maxTokens, 2048);
 }

@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveNativeTools.h"
@@ -16,6 +17,7 @@
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TextCommandRunner.h"
 #include "dictation/DictationCycle.h"
+#include "dictation/completion/GeneralAssistantFallback.h"
 #include "dictation/RecordingCyclePresentation.h"
 #include "commands/AICommandClarificationPolicy.h"
 #include "commands/CommandParser.h"
@@ -262,6 +264,7 @@ CompletionHandOffs::PostRoute LiveCompletionHandOffs::postRouteDisposition(const
     case TranscriptionCommandPostRouteDisposition::Kind::generalAssistant: return PostRoute::generalAssistant;
     case TranscriptionCommandPostRouteDisposition::Kind::universalFallback: return PostRoute::universalFallback;
     case TranscriptionCommandPostRouteDisposition::Kind::unrecognized: return PostRoute::unrecognized;
+    case TranscriptionCommandPostRouteDisposition::Kind::calendarEvent: return PostRoute::calendarEvent;
     case TranscriptionCommandPostRouteDisposition::Kind::continueRouting: break;
     }
     return PostRoute::continueRouting;
@@ -495,6 +498,44 @@ bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request,
     return true;
 }
 
+bool LiveCompletionHandOffs::asksForCalendarEvent(const QString& commandText)
+{
+    return TranscriptionCommandRoutingCoordinator::calendarEventRequest(commandText).has_value();
+}
+
+bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
+                                                        const std::optional<QUuid>& historyEntry)
+{
+    if (!delegate_)
+        return false;
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::calendarEventRequest(commandText);
+    if (!request)
+        return false;
+    if (historyEntry) {
+        request->payload.insert(LiveAssistantActions::kSpokenHistoryEntryKey, historyEntry->toString(QUuid::WithoutBraces));
+        // A card waits for the click; a time that did not read is answered at once, and the
+        // answer is what the entry says.
+        if (request->requiresConfirmation && d_.settings)
+            d_.settings->updateHistoryEntry(*historyEntry, LiveAssistantActions::waitingCalendarHistoryText(*request));
+    }
+    LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);
+    QPointer<AppDelegate> delegate = delegate_;
+    LiveTextDelivery* delivery = &d_.delivery;
+    startDetached(
+        [](AssistantActionRequest request, QString rawText, QPointer<AppDelegate> delegate, LiveTextDelivery* delivery,
+           DictationCycleID cycle) -> QCoro::Task<void> {
+            QCoro::Task<QString> handling =
+                LiveAssistantMemory::turns().handleActionRequest(std::move(request), rawText, AssistantConversationRoutingMode::explicitAction);
+            co_await std::move(handling);
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (delegate)
+                delegate->recordingCyclePresentation().openAssistantChat();
+            delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        }(std::move(*request), rawText, delegate, delivery, cycle),
+        QStringLiteral("calendar_event_request"));
+    return true;
+}
+
 std::optional<QString> LiveCompletionHandOffs::frontmostApplicationName()
 {
     if (!d_.workspace)
@@ -569,6 +610,12 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     // The agent's answer belongs to the account current as it is recorded.
     ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
         ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
+    };
+    // Found on the device by a native tool: no model wrote it, so the entry carries no trace.
+    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words) {
+        if (settings)
+            settings->addHistoryEntry(QUuid::createUuid(), GeneralAssistantFallback::historyText(words), words, 0, true, 0, std::nullopt,
+                                      std::nullopt);
     };
     ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
         LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));

@@ -499,8 +499,9 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
         const std::optional<ResearchBranch::HandOver> handOver = co_await std::move(researching);
         if (!handOver)
             co_return std::nullopt;
-        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion,
-                                                          handOver->answeredWithoutModel};
+        co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText,          handOver->didResearch,
+                                                          handOver->deliveryOwnsCompletion, handOver->answeredWithoutModel,
+                                                          handOver->answerReadFromService, handOver->textModel};
     };
 }
 

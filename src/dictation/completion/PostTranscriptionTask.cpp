@@ -336,8 +336,12 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
 
     const TranscriptDraft draft = *outcome.draft;
     if (request.historyEntryId) {
-        ops.updateProcessingRecord(*request.historyEntryId, [draft, finalSource, milliseconds](const DictationProcessingRecord& record) {
-            return record.recordingDraft(draft).recordingStageDuration(QStringLiteral("post_processing:") + finalSource, milliseconds);
+        // The model whose answer is the text, or none where the deterministic text stands.
+        const std::optional<TextModelRun> model = outcome.kind == PostTaskOutcome::Kind::processed ? outcome.textModel : std::nullopt;
+        ops.updateProcessingRecord(*request.historyEntryId, [draft, finalSource, milliseconds, model](const DictationProcessingRecord& record) {
+            const DictationProcessingRecord updated =
+                record.recordingDraft(draft).recordingStageDuration(QStringLiteral("post_processing:") + finalSource, milliseconds);
+            return model ? updated.recordingTextModel(*model) : updated.recordingNoTextModel();
         });
     }
     ops.notePostProcessingCompleted();
@@ -895,10 +899,19 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
         progress.didResearch = handOver->didResearch;
         progress.researchFailed = !handOver->didResearch;
         progress.taskOwnsCompletion = !handOver->deliveryOwnsCompletion;
-        // The clock or a sum answered: the trace must not name the model that was merely selected.
-        if (handOver->answeredWithoutModel && request.historyEntryId)
-            ops.updateProcessingRecord(*request.historyEntryId,
-                                       [](const DictationProcessingRecord& record) { return record.recordingNoTextModel(); });
+        // The trace names the model that wrote what was shown, or where an answer no model wrote
+        // came from: the clock or a sum worked out here, a quote or the weather from its service.
+        if (request.historyEntryId) {
+            if (const std::optional<TextModelRun> model = handOver->textModel) {
+                ops.updateProcessingRecord(*request.historyEntryId,
+                                           [model](const DictationProcessingRecord& record) { return record.recordingTextModel(*model); });
+            } else if (handOver->answeredWithoutModel) {
+                const QString source = handOver->answerReadFromService ? DictationProcessingTrace::kAnsweredByWebService
+                                                                       : DictationProcessingTrace::kAnsweredOnDevice;
+                ops.updateProcessingRecord(*request.historyEntryId,
+                                           [source](const DictationProcessingRecord& record) { return record.recordingTextSource(source); });
+            }
+        }
     }
     {
         DictationCycleTaskContext::Binding bound(cycle);

@@ -120,6 +120,10 @@ public:
         bool deliveryOwnsCompletion = false;
         // No language model wrote the answer: the history trace names none.
         bool answeredWithoutModel = false;
+        // Of those, an answer read from a public service (a quote, the weather), not worked out here.
+        bool answerReadFromService = false;
+        // The model that wrote what was shown (a summary), named in the history trace.
+        std::optional<TextModelRun> textModel = std::nullopt;
     };
 
     // Every member must be set; all are called on the main thread.

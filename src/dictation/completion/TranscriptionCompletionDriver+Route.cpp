@@ -194,6 +194,8 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     request.transcriptionLanguage = run.result.language;
     request.routePlan = run.routePlan;
     request.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
+    request.transcriptionProvider = run.result.provider;
+    request.transcriptionModel = run.result.model;
     request.deliveryTargetBundleIdentifier = target ? std::optional(target->bundleIdentifier) : std::nullopt;
     request.autoInject = run.autoInject;
     request.useLocalLLM = useLocalLLM;

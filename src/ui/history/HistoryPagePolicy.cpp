@@ -118,14 +118,29 @@ QString traceLine(const HistoryEntry& entry)
     if (!entry.processingRecord)
         return {};
     const DictationProcessingRecord& record = *entry.processingRecord;
-    QString model = record.backend;
-    if (record.trace) {
-        if (record.trace->selectedLocalModelID)
-            model = *record.trace->selectedLocalModelID;
-        else if (record.trace->cloudModelID)
-            model = *record.trace->cloudModelID;
-    }
-    return QStringLiteral("Trace: ") + toString(record.route) + QStringLiteral(" \u00B7 ") + model;
+    const QString dot = QStringLiteral(" \u00B7 ");
+    const QString head = QStringLiteral("Trace: ") + toString(record.route) + dot;
+    if (!record.trace)
+        return head + record.backend;
+    const DictationProcessingTrace& trace = *record.trace;
+    const auto where = [](bool onDevice) { return onDevice ? QStringLiteral(" (on device)") : QStringLiteral(" (cloud)"); };
+    const bool heardHere = record.backend == toString(DictationProcessingBackend::local);
+    const QString speech = trace.transcriptionModelID && !trace.transcriptionModelID->isEmpty() ? *trace.transcriptionModelID + where(heardHere)
+                                                                                                : record.backend;
+    // Said only where the trace knows what wrote the text.
+    QString text;
+    if (trace.selectedLocalModelID)
+        text = *trace.selectedLocalModelID + where(true);
+    else if (trace.cloudModelID)
+        text = *trace.cloudModelID + where(false);
+    else if (trace.textSource == DictationProcessingTrace::kWrittenByRules)
+        text = QStringLiteral("no language model");
+    else if (trace.textSource == DictationProcessingTrace::kAnsweredOnDevice)
+        text = QStringLiteral("answered on this computer");
+    else if (trace.textSource == DictationProcessingTrace::kAnsweredByWebService)
+        text = QStringLiteral("answered by a web service");
+    const QString line = head + QStringLiteral("speech: ") + speech;
+    return text.isEmpty() ? line : line + dot + QStringLiteral("text: ") + text;
 }
 
 QString durationText(double seconds)

@@ -47,8 +47,11 @@ QString dayTitle(const QDate& day, const QDate& today, const QLocale& locale);
 // one space, spaces and tabs trimmed from both ends.
 QString normalizedForCopy(const QString& text);
 
-// "Trace: <route> · <model>": the trace's local model, else its cloud model, else the record's
-// backend. Empty without a processing record.
+// "Trace: <route> · speech: <model> (cloud) · text: <what wrote it>": the speech model that
+// transcribed (else the record's backend), then the language model whose answer the text is, where
+// an answer no model wrote came from, or "no language model" for fixed rules; the text part is left
+// out where the trace does not say. Without a trace, "Trace: <route> · <backend>"; empty without a
+// processing record.
 QString traceLine(const HistoryEntry& entry);
 
 // A meeting's duration as minutes and seconds, "%d:%02d" from the whole seconds (truncated);

@@ -193,10 +193,15 @@ bool MeetingScreenController::showExportSuccess() const
 
 QString MeetingScreenController::exportMessage() const
 {
-    const QString path = s_.meeting.exportedFilePath();
-    if (path.isEmpty())
+    // Each file the export wrote, one a line: a transcript bundle is three.
+    QStringList names;
+    for (const QString& path : s_.meeting.exportedFilePaths())
+        names << QFileInfo(path).fileName();
+    if (names.isEmpty() && !s_.meeting.exportedFilePath().isEmpty())
+        names << QFileInfo(s_.meeting.exportedFilePath()).fileName();
+    if (names.isEmpty())
         return QStringLiteral("Export completed successfully");
-    return QStringLiteral("Saved to:\n") + QFileInfo(path).fileName();
+    return QStringLiteral("Saved to:\n") + names.join(QLatin1Char('\n'));
 }
 
 // --- Following the meeting -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "ui/reminders/ReminderAuroraPopupController.h"
 
+#include "platform/LocaleDateText.h"
+
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/timers/FloatingCardWindow.h"
@@ -52,7 +54,11 @@ QRectF ReminderAuroraPopupController::frameForPopup(const QSizeF& size, const QR
 
 QString ReminderAuroraPopupController::scheduledText(Date dueAt, const QLocale& locale)
 {
-    return QStringLiteral("Scheduled ") + locale.toString(dueAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    // The short time style the reminder chips and answers use (ICU's): QLocale's own short form
+    // carries the seconds in some locales ("21:00:13").
+    return QStringLiteral("Scheduled ")
+           + localeDateText(dueAt, LocaleDateStyle::shortTime, locale)
+                 .value_or(locale.toString(dueAt.toDateTime().toLocalTime().time(), QStringLiteral("HH:mm")));
 }
 
 void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,

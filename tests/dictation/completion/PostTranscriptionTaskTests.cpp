@@ -50,10 +50,11 @@ private:
 };
 
 DictationProcessingAnswer postTaskModelAnswer(const QString& text, const QString& source,
-                                              std::optional<QString> fallback = std::nullopt)
+                                              std::optional<QString> fallback = std::nullopt,
+                                              std::optional<TextModelRun> model = std::nullopt)
 {
     TranscriptDraft draft = TranscriptDraft::fromRawTranscript(kPostTaskRaw).applyingFinalText(text);
-    return DictationProcessingExecutionResult{draft, source, std::move(fallback)};
+    return DictationProcessingExecutionResult{draft, source, std::move(fallback), std::move(model)};
 }
 
 // The application around the task: the cycle's real finish rules, a delivery entry that answers
@@ -390,6 +391,47 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
     EXPECT_EQ(record.deliveryResult, TextDeliveryResult::pastedUnverified);
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(%1)").arg(kPostTaskModelText)));
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("telemetry-completed")));
+}
+
+// The clean-up's trace names the model whose answer was delivered, on the device or in the
+// cloud, and no other; where no model's answer was kept (a time-out), it names none, whatever the
+// entry was stored with.
+TEST_F(PostTranscriptionTaskTest, TheCleanupsTraceNamesTheModelWhoseAnswerWasDelivered)
+{
+    const struct {
+        const char* name;
+        QString mode;
+        std::optional<TextModelRun> model;
+        std::optional<QString> local, cloud, source;
+    } cases[] = {
+        {"the cloud clean-up", QStringLiteral("short_cloud_llm"), TextModelRun{QStringLiteral("llama-3.3-70b-versatile"), false},
+         std::nullopt, QStringLiteral("llama-3.3-70b-versatile"), std::nullopt},
+        {"the on-device model", QStringLiteral("long_llm"), TextModelRun{QStringLiteral("tuskel-trained/Kettrin"), true},
+         QStringLiteral("tuskel-trained/Kettrin"), std::nullopt, std::nullopt},
+        {"a timed-out clean-up", QStringLiteral("short_cloud_timeout"), std::nullopt, std::nullopt, std::nullopt,
+         DictationProcessingTrace::kWrittenByRules},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, c.mode, std::nullopt, c.model));
+        DictationProcessingTrace stored;
+        stored.selectedLocalModelID = QStringLiteral("selected-local-model");
+        stored.cloudModelID = QStringLiteral("preset-cloud-model");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = stored});
+        PostTranscriptionTaskRequest request = local.request();
+        request.cleanupTrigger = DictationCleanupTrigger::wordCount;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_EQ(local.injections.size(), 1u);
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
+    }
 }
 
 // "I changed my mind. Final decision: green." after an earlier "The colour is blue.": the earlier
@@ -1419,6 +1461,48 @@ TEST_F(PostTranscriptionTaskTest, AResearchAnswerNoModelWroteNamesNoModelInItsTr
         EXPECT_EQ(local.record().trace->selectedLocalModelID, withoutModel ? std::nullopt : trace.selectedLocalModelID);
         EXPECT_EQ(local.record().trace->cloudModelID, withoutModel ? std::nullopt : trace.cloudModelID);
         EXPECT_EQ(local.record().trace->polishLevel, QStringLiteral("medium"));
+    }
+}
+
+// What research hands back names what wrote the answer: a summary's cloud model, the clock or a sum
+// worked out on this computer, the weather read from its service.
+TEST_F(PostTranscriptionTaskTest, AResearchAnswersTraceSaysWhatWroteIt)
+{
+    using HandOver = PostTranscriptionTask::ResearchHandOver;
+    const QString model = QStringLiteral("llama-3.3-70b-versatile");
+    const struct {
+        const char* name;
+        HandOver handOver;
+        std::optional<QString> cloud, source;
+    } cases[] = {
+        {"a summary", HandOver{QStringLiteral("Selection summary generated"), true, false, false, false, TextModelRun{model, false}}, model,
+         std::nullopt},
+        {"the clock", HandOver{QStringLiteral("Answer: current time in Tokyo"), true, false, true, false, std::nullopt}, std::nullopt,
+         DictationProcessingTrace::kAnsweredOnDevice},
+        {"the weather", HandOver{QStringLiteral("Answer: weather in Oslo"), true, false, true, true, std::nullopt}, std::nullopt,
+         DictationProcessingTrace::kAnsweredByWebService},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.research = true;
+        local.researchHandOver = c.handOver;
+        DictationProcessingTrace trace;
+        trace.selectedLocalModelID = QStringLiteral("selected-local-model");
+        trace.cloudModelID = QStringLiteral("preset-cloud-model");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        request.routing.hasResearchIntent = true;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, std::nullopt);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
     }
 }
 

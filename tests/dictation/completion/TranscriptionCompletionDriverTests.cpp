@@ -306,20 +306,31 @@ TEST(CompletionRoad, TheWordDeletionEditorCleansTheFastPathOnlyWhenItKeepsTheSpo
     }
 }
 
-TEST(CompletionRoad, TheTraceNamesTheSelectedLocalModelOnlyOnceItsFilesAreThere)
+// A plain dictation that no language model touched: its trace names the speech provider and
+// model that transcribed it, and neither the selected local model (downloaded or not) nor the
+// cloud preset's model.
+TEST(CompletionRoad, APlainDictationsTraceNamesWhatTranscribedItAndNoLanguageModel)
 {
-    for (const bool downloaded : {false, true}) {
-        CompletionRoad road;
-        const auto selected = road.h.settings.resolvedSelectedLLMModel();
-        ASSERT_TRUE(selected);
-        if (downloaded)
-            road.downloadedModels.insert(*selected);
-        road.dictate(QStringLiteral("the meeting is on tuesday"));
-        const QList<HistoryEntry> entries = road.history();
-        ASSERT_EQ(entries.size(), 1) << downloaded;
-        const auto trace = entries[0].processingRecord->trace;
-        ASSERT_TRUE(trace) << downloaded;
-        EXPECT_EQ(trace->selectedLocalModelID, downloaded ? std::optional(toString(*selected)) : std::nullopt) << downloaded;
+    for (const bool onDevice : {false, true}) {
+        for (const bool downloaded : {false, true}) {
+            SCOPED_TRACE(std::string(onDevice ? "on device" : "cloud") + (downloaded ? ", model downloaded" : ""));
+            CompletionRoad road;
+            const auto selected = road.h.settings.resolvedSelectedLLMModel();
+            ASSERT_TRUE(selected);
+            if (downloaded)
+                road.downloadedModels.insert(*selected);
+            road.dictate(QStringLiteral("the meeting is on tuesday"), 2.0, InputMode::dictation, onDevice);
+            const QList<HistoryEntry> entries = road.history();
+            ASSERT_EQ(entries.size(), 1);
+            const auto trace = entries[0].processingRecord->trace;
+            ASSERT_TRUE(trace);
+            EXPECT_EQ(trace->selectedLocalModelID, std::nullopt);
+            EXPECT_EQ(trace->cloudModelID, std::nullopt);
+            EXPECT_EQ(trace->textSource, DictationProcessingTrace::kWrittenByRules);
+            EXPECT_EQ(trace->transcriptionProvider, onDevice ? QStringLiteral("sonvale-parakeet") : QStringLiteral("groq-cloud"));
+            EXPECT_EQ(trace->transcriptionModelID, onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo"));
+            EXPECT_EQ(entries[0].processingRecord->backend, onDevice ? QStringLiteral("local") : QStringLiteral("cloud"));
+        }
     }
 }
 
@@ -934,6 +945,44 @@ TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTh
         EXPECT_EQ(road.handOffs.answerHistoryEntries[0], entries[0].id);
         EXPECT_EQ(general ? road.handOffs.assistantRequests.size() : road.handOffs.universalQueries.size(), 1u);
     }
+}
+
+// A calendar request, on the AI-command keys (routing found it) or the agent's (asked of the
+// command text), goes to the chat's card with the words as said, the command as read and the
+// history entry its words were recorded under; no answer, no agent run, nothing typed.
+TEST(CompletionRoad, ACalendarRequestOnEitherKeysGoesToTheChatsCardWithItsHistoryEntry)
+{
+    const QString said = QStringLiteral("Could you add lunch with Anna tomorrow at noon to my calendar?");
+    const QString command = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        SCOPED_TRACE(mode == InputMode::aiCommand ? "AI command" : "agent command");
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->intentCommandText = command;
+        road.handOffs.postRoute = CompletionHandOffs::PostRoute::calendarEvent;
+        road.handOffs.asksForEvent = mode == InputMode::agentCommand;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.takesUniversalFallback = true;
+        road.dictate(said, 3.0, mode);
+        ASSERT_EQ(road.handOffs.calendarRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].rawText, said);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].commandText, command);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].rawText, said);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].historyEntry, entries[0].id);
+        EXPECT_TRUE(road.handOffs.agentCommands.empty());
+        EXPECT_TRUE(road.handOffs.universalQueries.empty());
+        EXPECT_TRUE(road.handOffs.assistantRequests.empty());
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("Calendar event request handed to the chat rawChars=%1").arg(said.size())).size(), 1);
+    }
+    // What asks for no event goes to the agent as before.
+    CompletionRoad road;
+    road.handOffs.takesAgentCommands = true;
+    road.dictate(QStringLiteral("what's on my calendar tomorrow"), 3.0, InputMode::agentCommand);
+    EXPECT_EQ(road.handOffs.eventQuestions, QStringList{QStringLiteral("what's on my calendar tomorrow")});
+    EXPECT_TRUE(road.handOffs.calendarRequests.empty());
+    EXPECT_EQ(road.handOffs.agentCommands.size(), 1u);
 }
 
 }  // namespace

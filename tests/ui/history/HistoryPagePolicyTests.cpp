@@ -97,25 +97,47 @@ TEST(HistoryPagePolicy, ACopyHasSingleSpacesAndNoBlankEnds)
         EXPECT_EQ(HistoryPagePolicy::normalizedForCopy(QString::fromUtf8(c.text)), QString::fromUtf8(c.copied)) << c.text;
 }
 
-TEST(HistoryPagePolicy, TheTraceLineNamesTheRouteAndTheModelUsed)
+TEST(HistoryPagePolicy, TheTraceLineNamesWhatTranscribedAndWhatWroteTheText)
 {
     HistoryEntry plain = entryWithText(QStringLiteral("x"));
     EXPECT_EQ(HistoryPagePolicy::traceLine(plain), QString());
 
-    DictationProcessingRecord record = DictationProcessingRecord::make({.route = DictationProcessingRoute::other, .backend = QStringLiteral("local")});
-    HistoryEntry traced = HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = record});
-    const QString route = toString(DictationProcessingRoute::other);
-    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 local"));
+    // Without a trace: the route and the backend.
+    const DictationProcessingRecord bare = DictationProcessingRecord::make({.route = DictationProcessingRoute::other, .backend = QStringLiteral("local")});
+    EXPECT_EQ(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = bare})),
+              QStringLiteral("Trace: other \u00B7 local"));
 
-    DictationProcessingTrace trace;
-    trace.cloudModelID = QStringLiteral("cloud-model");
-    record.trace = trace;
-    traced.processingRecord = record;
-    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 cloud-model"));
-    trace.selectedLocalModelID = QStringLiteral("local-model");
-    record.trace = trace;
-    traced.processingRecord = record;
-    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 local-model"));
+    DictationProcessingTrace heard;
+    heard.transcriptionProvider = QStringLiteral("groq");
+    heard.transcriptionModelID = QStringLiteral("whisper-large-v3-turbo");
+    const auto record = DictationProcessingRecord::make({.route = DictationProcessingRoute::utilityIntent, .backend = QStringLiteral("cloud"),
+                                                         .trace = heard});
+    // A trace that does not say what wrote the text says only what transcribed it.
+    EXPECT_EQ(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = record})),
+              QStringLiteral("Trace: utility_intent \u00B7 speech: whisper-large-v3-turbo (cloud)"));
+    const QString head = QStringLiteral("Trace: utility_intent \u00B7 speech: whisper-large-v3-turbo (cloud) \u00B7 text: ");
+    const struct {
+        const char* name;
+        DictationProcessingRecord record;
+        QString text;
+    } cases[] = {
+        {"fixed rules", record.recordingNoTextModel(), QStringLiteral("no language model")},
+        {"a cloud model", record.recordingTextModel({QStringLiteral("llama-3.3-70b-versatile"), false}), QStringLiteral("llama-3.3-70b-versatile (cloud)")},
+        {"the on-device model", record.recordingTextModel({QStringLiteral("tuskel-trained/Kettrin"), true}),
+         QStringLiteral("tuskel-trained/Kettrin (on device)")},
+        {"the clock", record.recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice), QStringLiteral("answered on this computer")},
+        {"the weather", record.recordingTextSource(DictationProcessingTrace::kAnsweredByWebService), QStringLiteral("answered by a web service")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = c.record})), head + c.text)
+            << c.name;
+
+    // Heard on this computer.
+    DictationProcessingRecord local = record;
+    local.backend = QStringLiteral("local");
+    local.trace->transcriptionModelID = QStringLiteral("parakeet-tdt-0.6b-v3");
+    EXPECT_TRUE(HistoryPagePolicy::traceLine(HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = local}))
+                    .contains(QStringLiteral("speech: parakeet-tdt-0.6b-v3 (on device)")));
 }
 
 TEST(HistoryPagePolicy, MeetingDurationsAndTheirNonsenseValues)

@@ -10,6 +10,7 @@
 #include "ui/theme/PloxenQml.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -127,13 +128,18 @@ TEST_F(MeetingRecordingViewTest, TheScreenShowsItsStatesWithoutWarnings)
     settle();
     EXPECT_EQ(item("noteConnectorSheet"), nullptr);
 
-    // The export alert names the text file only, and closing it lowers the meeting's flag.
+    // The export alert names each of the three files the export wrote, and closing it lowers the
+    // meeting's flag.
     page->exportTranscript();
     settle();
     QQuickItem* message = item("meetingExportMessage");
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->property("text").toString().startsWith(QStringLiteral("Saved to:\nMeeting_Transcript_")));
-    EXPECT_TRUE(message->property("text").toString().endsWith(QStringLiteral(".txt")));
+    const QStringList lines = message->property("text").toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Saved to:"));
+    const QString base = QFileInfo(lines[1]).completeBaseName();
+    EXPECT_TRUE(base.startsWith(QStringLiteral("Meeting_Transcript_"))) << base.toStdString();
+    EXPECT_EQ(lines.mid(1), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral(".md"), base + QStringLiteral(".srt")}));
     page->closeExportAlert();
     settle();
     EXPECT_FALSE(viewModel->showExportSuccess());

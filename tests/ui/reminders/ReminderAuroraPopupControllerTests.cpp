@@ -5,6 +5,7 @@
 #include "ui/reminders/ReminderAuroraPopupController.h"
 
 #include "platform/InMemoryGlobalPointerMonitor.h"
+#include "platform/LocaleDateText.h"
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
@@ -59,6 +60,26 @@ TEST(ReminderPopupPlacement, CentredWithItsCentre100PointsAboveTheUpperThird)
     EXPECT_NEAR(frame.y(), 982.0 / 3 - 100 - 75, 1e-9);  // 679.67 from the bottom edge
     EXPECT_NEAR(982 - frame.bottom(), 679.67, 0.005);
     EXPECT_EQ(frame.size(), QSizeF(420, 150));
+}
+
+// The alert writes the due time as the reminder's chips and answers do: the locale's short time
+// of day, never with seconds.
+TEST(ReminderDueAlertText, TheScheduledTimeIsTheShortTimeTheChipsUse)
+{
+    const Date due = Date::fromDateTime(QDateTime(QDate(2026, 12, 19), QTime(21, 0, 13), Qt::LocalTime));
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Scheduled 9:00\u202FPM"},
+        {QLocale::c(), "Scheduled 9:00\u202FPM"},
+        {QLocale(QLocale::German, QLocale::Germany), "Scheduled 21:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReminderAuroraPopupController::scheduledText(due, c.locale), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+        EXPECT_EQ(ReminderAuroraPopupController::scheduledText(due, c.locale),
+                  QStringLiteral("Scheduled ") + localeDateText(due, LocaleDateStyle::shortTime, c.locale).value_or(QString()));
+    }
 }
 
 TEST_F(ReminderPopupTest, ShowsTheTrimmedTextAndScheduledTimeAndLoopsOnlyWhenAsked)

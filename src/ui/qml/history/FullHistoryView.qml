@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../window"
 
 // The history page: the title, search and menu above; below them, scrolling, the retention choice
@@ -43,8 +44,8 @@ Rectangle {
                 Column {
                     width: parent.width - 16 - 12 - 12 - retentionBox.width
                     spacing: 4
-                    Text { text: "Keep history"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
-                    Text {
+                    PloxenText { text: "Keep history"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                    PloxenText {
                         width: parent.width
                         text: "How long do you want to keep your dictation history on your device?"
                         font.pixelSize: 12
@@ -100,8 +101,8 @@ Rectangle {
                 Column {
                     width: parent.width - 16 - 12
                     spacing: 4
-                    Text { text: "Stored on this computer"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
-                    Text {
+                    PloxenText { text: "Stored on this computer"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                    PloxenText {
                         objectName: "historyPrivacyText"
                         width: parent.width
                         text: "Your dictation history is kept on this computer only. While cloud transcription or cloud clean-up is on, "
@@ -124,7 +125,7 @@ Rectangle {
         objectName: "historyHeader"
         height: 36 + 48
 
-        Text {
+        PloxenText {
             objectName: "historyTitle"
             x: 32
             anchors.verticalCenter: parent.verticalCenter
@@ -272,14 +273,14 @@ Rectangle {
                 bottomPadding: 80
                 spacing: 12
                 Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "clock"; pointSize: 48; color: Theme.neutral700 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptyTitle; font.pixelSize: 16; color: Theme.neutral500 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
+                PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptyTitle; font.pixelSize: 16; color: Theme.neutral500 }
+                PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
             }
 
             // Only the meetings list has it: the top part of a list keeps its height across tabs,
             // since a list keeps its first row in place and would slide a taller top part up
             // under the page header.
-            Text {
+            PloxenText {
                 visible: topPart.ListView.view === meetingList && !root.page.showsEmptyState
                 x: 36
                 text: "Meetings"
@@ -353,7 +354,7 @@ Rectangle {
             id: undoRow
             anchors.centerIn: parent
             spacing: 16
-            Text {
+            PloxenText {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: root.page.undoText.length > 0 ? root.page.undoText : root.page.statusText
@@ -384,7 +385,7 @@ Rectangle {
         background: Rectangle { radius: 14; color: Theme.ploxenBg; border.width: 1; border.color: Theme.ploxenBorder10 }
         contentItem: Column {
             spacing: 20
-            Text {
+            PloxenText {
                 objectName: "historyConfirmationText"
                 width: question.availableWidth
                 textFormat: Text.PlainText

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../window"
 
 // A saved meeting on the history page's meetings tab: its title, date and time, duration, a short
@@ -47,7 +48,7 @@ AbstractButton {
                     id: titles
                     width: parent.width - pill.width - bin.width - 20
                     spacing: 4
-                    Text {
+                    PloxenText {
                         objectName: "meetingTitle"
                         width: parent.width
                         textFormat: Text.PlainText
@@ -57,7 +58,7 @@ AbstractButton {
                         color: "white"
                         elide: Text.ElideRight
                     }
-                    Text {
+                    PloxenText {
                         textFormat: Text.PlainText
                         text: card.meeting.date
                         font.pixelSize: 12
@@ -74,7 +75,7 @@ AbstractButton {
                     color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.08)
                     border.width: 0.75
                     border.color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.22)
-                    Text {
+                    PloxenText {
                         id: durationText
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
@@ -106,14 +107,14 @@ AbstractButton {
                 visible: card.meeting.overview.length > 0
                 width: parent.width
                 spacing: 8
-                Text {
+                PloxenText {
                     text: "OVERVIEW"
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1
                     color: Theme.darkColors.ploxenCyan
                 }
-                Text {
+                PloxenText {
                     objectName: "meetingOverview"
                     width: parent.width
                     text: card.meeting.overview
@@ -125,7 +126,7 @@ AbstractButton {
                     elide: Text.ElideRight
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "meetingTranscript"
                 visible: card.meeting.overview.length === 0
                 width: parent.width
@@ -141,7 +142,7 @@ AbstractButton {
                 visible: card.meeting.keyPoints.length > 0
                 width: parent.width
                 spacing: 8
-                Text {
+                PloxenText {
                     text: "TOP KEY POINTS"
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
@@ -165,7 +166,7 @@ AbstractButton {
                         Column {
                             width: parent.width - 16
                             spacing: 3
-                            Text {
+                            PloxenText {
                                 width: parent.width
                                 text: modelData
                                 textFormat: Text.PlainText
@@ -174,7 +175,7 @@ AbstractButton {
                                 color: Theme.darkColors.neutral200
                                 wrapMode: Text.Wrap
                             }
-                            Text {
+                            PloxenText {
                                 objectName: "meetingKeyPointDetail"
                                 readonly property string detail: card.meeting.keyPointDetails[index] || ""
                                 visible: detail.length > 0

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../window"
 
 // One dictation of the history page: its day's title above the first row of a day, then the time,
@@ -84,7 +85,7 @@ Item {
         objectName: "historyGroup"
         implicitHeight: titleBlock + cardHeight
 
-        Text {
+        PloxenText {
             id: groupTitle
             objectName: "historyGroupTitle"
             visible: group.isFirst
@@ -161,7 +162,7 @@ Item {
             spacing: 12
             // The whole text area copies on a click.
             TapHandler { onTapped: row.page.copy(row.entryId) }
-            Text {
+            PloxenText {
                 objectName: "historyRowTime"
                 width: 65
                 textFormat: Text.PlainText
@@ -173,7 +174,7 @@ Item {
             Column {
                 width: content.width - 65 - 12
                 spacing: 6
-                Text {
+                PloxenText {
                     objectName: "historyRowText"
                     width: parent.width
                     text: row.text
@@ -184,7 +185,7 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
-                Text {
+                PloxenText {
                     objectName: "historyRowOriginal"
                     visible: row.original.length > 0
                     width: parent.width
@@ -195,7 +196,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                PloxenText {
                     objectName: "historyRowTrace"
                     visible: row.trace.length > 0
                     width: parent.width
@@ -207,7 +208,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                PloxenText {
                     visible: row.recoveryMissing
                     width: parent.width
                     text: "Recovery audio is no longer available."
@@ -248,7 +249,7 @@ Item {
                     height: copiedText.implicitHeight + 6
                     radius: 4
                     color: Qt.rgba(0.2, 0.78, 0.35, 0.15)
-                    Text {
+                    PloxenText {
                         id: copiedText
                         anchors.centerIn: parent
                         text: "Copied!"

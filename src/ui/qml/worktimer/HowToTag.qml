@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The small how-to tag beside a page title: a faint question mark that shows the page's steps in
 // a popover, numbered.
@@ -49,8 +50,8 @@ Item {
                     required property string modelData
                     required property int index
                     spacing: 8
-                    Text { textFormat: Text.PlainText; text: (index + 1) + "."; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
-                    Text { width: 230; textFormat: Text.PlainText; text: modelData; wrapMode: Text.Wrap; font.pixelSize: 12; color: Theme.ploxenText }
+                    PloxenText { textFormat: Text.PlainText; text: (index + 1) + "."; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                    PloxenText { width: 230; textFormat: Text.PlainText; text: modelData; wrapMode: Text.Wrap; font.pixelSize: 12; color: Theme.ploxenText }
                 }
             }
         }

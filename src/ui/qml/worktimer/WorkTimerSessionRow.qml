@@ -46,7 +46,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 4
             Symbol { name: icon; pointSize: 9; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-            Text { textFormat: Text.PlainText; text: title; font.pixelSize: 10; font.weight: Font.Medium; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted }
+            PloxenText { textFormat: Text.PlainText; text: title; font.pixelSize: 10; font.weight: Font.Medium; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted }
         }
     }
     component ActionButton: Rectangle {
@@ -78,7 +78,7 @@ Rectangle {
             id: left
             width: parent.width - right.width - 24
             spacing: 8
-            Text {
+            PloxenText {
                 objectName: "sessionTask"
                 width: parent.width
                 textFormat: Text.PlainText
@@ -97,14 +97,14 @@ Rectangle {
                 Chip { title: row.session.projectName; icon: "briefcase" }
                 Chip { title: row.session.categoryName; icon: row.session.categoryIcon; emphasis: row.session.categoryEmphasised }
             }
-            Text { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+            PloxenText { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
         }
         Row {
             id: right
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            Text {
+            PloxenText {
                 objectName: "sessionDuration"
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
@@ -138,11 +138,11 @@ Rectangle {
                 Row {
                     spacing: 6
                     Symbol { name: "square.and.pencil"; pointSize: 11; color: Theme.alpha(Theme.ploxenBlue, 0.96); anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Editing session"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenBlue, 0.96) }
+                    PloxenText { text: "Editing session"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenBlue, 0.96) }
                 }
-                Text { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                PloxenText { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
             }
-            Text {
+            PloxenText {
                 anchors.right: parent.right
                 textFormat: Text.PlainText
                 text: row.session.durationText
@@ -169,11 +169,12 @@ Rectangle {
                 Row {
                     spacing: 6
                     Symbol { name: "text.alignleft"; pointSize: 10; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "What were you working on?"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                    PloxenText { text: "What were you working on?"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
                 }
                 TextField {
                     id: taskField
                     objectName: "editTaskField"
+                    Accessible.name: "Task name"
                     width: parent.width
                     placeholderText: "Task name"
                     font.pixelSize: 17
@@ -207,11 +208,12 @@ Rectangle {
                     Row {
                         spacing: 6
                         Symbol { name: "briefcase"; pointSize: 10; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "Project"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                        PloxenText { text: "Project"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
                     }
                     TextField {
                         id: projectField
                         objectName: "editProjectField"
+                        Accessible.name: "Project"
                         width: parent.width
                         placeholderText: "Project"
                         font.pixelSize: 13
@@ -240,7 +242,7 @@ Rectangle {
                     Row {
                         spacing: 6
                         Symbol { name: row.page.categoryIcon(editCategory.selection); pointSize: 10; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "Category"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                        PloxenText { text: "Category"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
                     }
                     WorkTimerCategoryDropdown {
                         id: editCategory
@@ -254,7 +256,7 @@ Rectangle {
         Item {
             width: parent.width
             height: 28
-            Text {
+            PloxenText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Return saves, Escape cancels."
                 font.pixelSize: 11

@@ -42,7 +42,7 @@ Rectangle {
                     spacing: 4
                     Row {
                         spacing: 8
-                        Text {
+                        PloxenText {
                             objectName: "workTimerTitle"
                             text: "Work Timer"
                             font.pixelSize: 28
@@ -224,14 +224,15 @@ Rectangle {
 
                             contentItem: Column {
                                 spacing: 16
-                                Text { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+                                PloxenText { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
                                 Column {
                                     width: parent.width
                                     spacing: 6
-                                    Text { text: "Task Name"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    PloxenText { text: "Task Name"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
                                     TextField {
                                         id: taskField
                                         objectName: "taskNameField"
+                                        Accessible.name: "Task Name"
                                         width: parent.width
                                         placeholderText: "e.g. Review PR #42"
                                         color: Theme.ploxenText
@@ -243,10 +244,11 @@ Rectangle {
                                 Column {
                                     width: parent.width
                                     spacing: 6
-                                    Text { text: "Project (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    PloxenText { text: "Project (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
                                     TextField {
                                         id: projectField
                                         objectName: "projectField"
+                                        Accessible.name: "Project"
                                         width: parent.width
                                         placeholderText: "Uncategorized"
                                         color: Theme.ploxenText
@@ -258,7 +260,7 @@ Rectangle {
                                     width: parent.width
                                     spacing: 6
                                     z: 10
-                                    Text { text: "Category (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    PloxenText { text: "Category (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
                                     WorkTimerCategoryDropdown {
                                         id: startCategory
                                         page: root.page
@@ -332,7 +334,7 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        Text {
+                        PloxenText {
                             objectName: "activeElapsed"
                             textFormat: Text.PlainText
                             text: root.page.elapsedText
@@ -388,7 +390,7 @@ Rectangle {
                     y: 16
                     width: parent.width - 32
                     spacing: 12
-                    Text { text: "Last 7 Days"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    PloxenText { text: "Last 7 Days"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
                     Row {
                         id: days
                         width: parent.width
@@ -399,7 +401,7 @@ Rectangle {
                                 required property var modelData
                                 width: (days.width - 60) / 7
                                 spacing: 6
-                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                                PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
                                 Item {
                                     width: parent.width
                                     height: 120
@@ -412,7 +414,7 @@ Rectangle {
                                         color: Theme.alpha(Theme.ploxenAccent, 0.55)
                                     }
                                 }
-                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.durationText; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                                PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.durationText; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
                             }
                         }
                     }
@@ -434,7 +436,7 @@ Rectangle {
                     y: 16
                     width: parent.width - 32
                     spacing: 12
-                    Text { text: "Sessions"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    PloxenText { text: "Sessions"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
 
                     Column {
                         objectName: "emptySessions"
@@ -444,8 +446,8 @@ Rectangle {
                         bottomPadding: 20
                         spacing: 8
                         Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "timer"; pointSize: 24; color: Theme.ploxenTextMuted }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "No sessions yet"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
+                        PloxenText { anchors.horizontalCenter: parent.horizontalCenter; text: "No sessions yet"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                        PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
                     }
 
                     Column {
@@ -462,8 +464,8 @@ Rectangle {
                                     visible: modelData.showsHeader
                                     width: parent.width
                                     height: visible ? 22 : 0
-                                    Text { x: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
-                                    Text { anchors.right: parent.right; anchors.rightMargin: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.count; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenTextMuted, 0.8) }
+                                    PloxenText { x: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                                    PloxenText { anchors.right: parent.right; anchors.rightMargin: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.count; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenTextMuted, 0.8) }
                                 }
                                 Repeater {
                                     model: modelData.sessions
