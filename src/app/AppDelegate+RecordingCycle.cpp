@@ -171,20 +171,7 @@ public:
     {
         // The text is the application's own message, never dictated words.
         LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Transient info: ") + text);
-        cancelLoadingPillSequencer();
-        if (OverlaySurface* o = overlay()) {
-            o->resetTransientHintSurfaces(false, true);
-            o->setDetachedProcessingPillEnabled(false);
-            o->setAIPresentationHidden(false);
-            o->setLockedMode(false);
-            o->setModeBadge(QString(), std::nullopt);
-            o->clearPartialText();
-            // A dictation still being processed keeps its processing pill, with the hint beside
-            // it: a pill at rest would say the work had ended.
-            if (!d_.state_.isRecording && !d_.services_.hotkeys->isProcessing())
-                o->resetToMini(false);
-            o->showToast(text, durationSeconds);
-        }
+        d_.showTransientProcessingInfo(text, durationSeconds);
     }
     void showCommandHintBanner(const QString& text, double durationSeconds, const std::optional<QString>& actionTitle,
                                std::function<void()> action) override
@@ -289,6 +276,26 @@ RecordingCyclePresentation& AppDelegate::recordingCyclePresentation()
     if (!recordingCyclePresenter_)
         recordingCyclePresenter_ = std::make_unique<RecordingCyclePresenter>(*this);
     return *recordingCyclePresenter_;
+}
+
+void AppDelegate::showTransientProcessingInfo(const QString& text, double seconds)
+{
+    recordingCyclePresentation().cancelLoadingPillSequencer();
+    if (OverlaySurface* o = overlayWindow_.get()) {
+        o->resetTransientHintSurfaces(false, true);
+        o->setDetachedProcessingPillEnabled(false);
+        o->setAIPresentationHidden(false);
+        o->setLockedMode(false);
+        o->setModeBadge(QString(), std::nullopt);
+        o->clearPartialText();
+        // A dictation still being processed keeps its processing pill, with the hint beside it: a
+        // pill at rest would say the work had ended.
+        if (!state_.isRecording && !services_.hotkeys->isProcessing())
+            o->resetToMini(false);
+        // A toast: the completion's reset to the resting pill, which follows a delivery's words
+        // at once, keeps it for its time.
+        o->showToast(text, seconds);
+    }
 }
 
 }  // namespace ploxen

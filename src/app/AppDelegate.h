@@ -150,6 +150,10 @@ public:
     // The running dictation's watchdog and cycle bookkeeping.
     DictationCycleControl& cycleControl() { return cycleControl_; }
     RecordingCyclePresentation& recordingCyclePresentation();
+    // A short notice on the pill for `seconds`, which the end of the dictation it tells about
+    // leaves in place and a new recording puts away. Nothing of `text` is logged: it may hold the
+    // user's words (a dictionary entry).
+    void showTransientProcessingInfo(const QString& text, double seconds);
     bool isTerminated() const { return terminated_; }
 
     // Cancels the running transcription attempt, if any, and clears its fields.

@@ -345,6 +345,8 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
     bool keptNewerCopy = false;
     // Why nothing went into the recording's window, as the user is told it.
     std::optional<QString> windowRefusalWords;
+    // The key that pastes the copy where the text was meant to go, once it is copied.
+    std::optional<QString> pasteWords;
     switch (result) {
     case TextDeliveryResult::pastedVerified:
         if (delivery.context)
@@ -372,11 +374,13 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
             windowRefusalWords = windowRefusalMessage(outcome.refusal);
             logRoute(QStringLiteral("Nothing pasted into the recording's window -> the text stays in History, the clipboard the user's"));
         } else {
+            // The key that pastes into the application the text was meant for (a terminal's own).
             const std::optional<QString> target = delivery.strictTarget ? std::optional(delivery.strictTarget->bundleIdentifier)
                                                   : delivery.targetApp      ? std::optional(delivery.targetApp->bundleIdentifier)
+                                                  : delivery.window         ? std::optional(delivery.window->application.bundleIdentifier)
                                                                             : std::nullopt;
-            result = copyTextForManualPaste(delivery.text, target) ? TextDeliveryResult::copiedForManualPaste
-                                                                   : TextDeliveryResult::failedRecoverably;
+            pasteWords = copyForManualPaste(delivery.text, target);
+            result = pasteWords ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
         }
         break;
     case TextDeliveryResult::insertedIntoPloxen:
@@ -395,8 +399,11 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
         host.completeOverlayAfterFirstInjection(QStringLiteral("unverified-external-delivery"), delivery.cycle);
         break;
     case TextDeliveryResult::copiedForManualPaste:
-        host.completeOverlayWithoutInjection(false, QStringLiteral("Target changed. Nothing was pasted; text was copied."), false,
-                                             delivery.cycle);
+        // One notice says where the text is and how to paste it: a hint of its own would give way
+        // to these words a moment later.
+        host.completeOverlayWithoutInjection(
+            false, QStringLiteral("Target changed. Nothing was pasted; text was copied. ") + pasteWords.value_or(QString()), false,
+            delivery.cycle);
         break;
     case TextDeliveryResult::failedRecoverably:
         host.completeOverlayWithoutInjection(false, QStringLiteral("Target changed. Nothing was pasted, and clipboard copy failed."),
@@ -417,31 +424,36 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
         delivery.onCompleted(result);
 }
 
-bool TextDelivery::copyTextForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId)
+std::optional<QString> TextDelivery::copyForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId)
 {
     // The user pastes it by hand: the same text a paste of ours would have delivered.
     const QString clean = withoutControlCharacters(text);
     TextDeliveryCoordinator& coordinator = *services_.coordinator;
-    if (coordinator.copyForManualPaste(clean) == TextDeliveryResult::copiedForManualPaste) {
-        // A terminal reads Ctrl+V as a key of its own; the classic X terminals paste the primary
-        // selection, which then holds the text too (without one they get Ctrl+Shift+V, as a paste
-        // of ours would).
-        QString hint = QStringLiteral("Copied. Press Ctrl+V to paste.");
-        switch (PasteKeystrokePolicy::keystroke(targetApplicationId)) {
-        case PasteKeystroke::standard: break;
-        case PasteKeystroke::terminalPrimarySelection:
-            if (coordinator.copyToPrimarySelectionForManualPaste(clean)) {
-                hint = QStringLiteral("Copied. Press Shift+Insert to paste.");
-                break;
-            }
-            [[fallthrough]];
-        case PasteKeystroke::terminal: hint = QStringLiteral("Copied. Press Ctrl+Shift+V to paste."); break;
-        }
-        services_.host->showTransientHint(hint, 5.0, DeliveryHintStyle::success);
-        return true;
+    if (coordinator.copyForManualPaste(clean) != TextDeliveryResult::copiedForManualPaste) {
+        logRoute(QStringLiteral("Failed to copy recovery text to clipboard"));
+        return std::nullopt;
     }
-    logRoute(QStringLiteral("Failed to copy recovery text to clipboard"));
-    return false;
+    // A terminal reads Ctrl+V as a key of its own; the classic X terminals paste the primary
+    // selection, which then holds the text too (without one they get Ctrl+Shift+V, as a paste of
+    // ours would).
+    switch (PasteKeystrokePolicy::keystroke(targetApplicationId)) {
+    case PasteKeystroke::standard: return QStringLiteral("Press Ctrl+V to paste.");
+    case PasteKeystroke::terminalPrimarySelection:
+        if (coordinator.copyToPrimarySelectionForManualPaste(clean))
+            return QStringLiteral("Press Shift+Insert to paste.");
+        [[fallthrough]];
+    case PasteKeystroke::terminal: break;
+    }
+    return QStringLiteral("Press Ctrl+Shift+V to paste.");
+}
+
+bool TextDelivery::copyTextForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId)
+{
+    const std::optional<QString> paste = copyForManualPaste(text, targetApplicationId);
+    if (!paste)
+        return false;
+    services_.host->showTransientHint(QStringLiteral("Copied. ") + *paste, 5.0, DeliveryHintStyle::success);
+    return true;
 }
 
 // --- Recent external dictations ---------------------------------------------------------------------------

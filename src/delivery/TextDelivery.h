@@ -170,6 +170,9 @@ private:
                                          const std::optional<RunningApplicationInfo>& targetApp);
     void beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery> delivery);
     void finalizeExternalDelivery(const TextInjectionOutcome& outcome, const ExternalDelivery& delivery);
+    // Puts the trimmed text on the clipboard without a word on the overlay; the sentence naming
+    // the key that pastes it into `targetApplicationId`, or none when it could not be copied.
+    std::optional<QString> copyForManualPaste(const QString& text, const std::optional<QString>& targetApplicationId);
     void noteOutcome(ExternalDeliveryPolicy policy, TextDeliveryDisposition disposition);
     std::optional<QUuid> resolvedCycle() const;
     bool isRunning(const RunningApplicationInfo& app) const;

@@ -111,6 +111,7 @@ const char* errorName(SecretStoreError error)
     switch (error) {
     case SecretStoreError::NotFound: return "notFound";
     case SecretStoreError::Unavailable: return "unavailable";
+    case SecretStoreError::NoKeyring: return "noKeyring";
     case SecretStoreError::Denied: return "denied";
     case SecretStoreError::TimedOut: return "timedOut";
     case SecretStoreError::Failed: return "failed";

@@ -144,9 +144,9 @@ std::optional<SecretStoreError> PromptOnceSecretStore::needsUser(Operation opera
         return std::nullopt;
     lock.lock();
     logAnsweredAtOnce(loggedRefused_, "the user left it closed", now);
-    // As the service itself answers: a keyring left locked refuses, and with none made there is
-    // nowhere to keep a secret.
-    return now == KeyringState::missing ? SecretStoreError::Unavailable : SecretStoreError::Denied;
+    // A keyring left locked refuses; with none made the service runs but has nowhere to keep a
+    // secret, which is not the same as no service at all (the user can still make one).
+    return now == KeyringState::missing ? SecretStoreError::NoKeyring : SecretStoreError::Denied;
 }
 
 void PromptOnceSecretStore::remember(std::optional<SecretStoreError> error)

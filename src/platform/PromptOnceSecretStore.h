@@ -6,7 +6,7 @@
 // user is asked at most once per launch: the first call that needs the keyring raises the window,
 // every later call while it is up answers at once that the keyring waits for the user, and once
 // it is closed a keyring still locked answers every such call at once as refused (still missing:
-// as unavailable), for the rest of the run. Nothing waits on the window on the main thread; a read on
+// as having no keyring), for the rest of the run. Nothing waits on the window on the main thread; a read on
 // another thread waits for the answer only until `waitForUser` after the window was raised.
 // Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`. A
 // Secret Service that does not answer a question about its state is not asked again this run.

@@ -7,6 +7,7 @@ QString describe(SecretStoreError error)
     switch (error) {
     case SecretStoreError::NotFound: return QStringLiteral("No saved item was found in secure storage.");
     case SecretStoreError::Unavailable: return QStringLiteral("Secure storage is not available on this system.");
+    case SecretStoreError::NoKeyring: return QStringLiteral("No keyring was made to keep secrets in.");
     case SecretStoreError::Denied: return QStringLiteral("Access to secure storage was denied.");
     case SecretStoreError::TimedOut: return QStringLiteral("Secure storage did not respond in time.");
     case SecretStoreError::Failed: return QStringLiteral("Secure storage could not complete the request.");

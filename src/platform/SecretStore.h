@@ -15,6 +15,7 @@ namespace ploxen {
 enum class SecretStoreError {
     NotFound,     // no item for this service and account
     Unavailable,  // no secret service runs (or it refuses to store without a prompt)
+    NoKeyring,    // the service runs, but has no keyring to keep it in: the user made none
     Denied,       // the service refused access (locked collection, cancelled prompt)
     TimedOut,     // the service did not answer in time
     Failed,       // any other failure

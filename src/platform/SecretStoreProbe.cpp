@@ -14,6 +14,7 @@ Outcome outcomeOf(SecretStoreError error)
     switch (error) {
     case SecretStoreError::TimedOut: return Outcome::waitingForUser;
     case SecretStoreError::Denied: return Outcome::refused;
+    case SecretStoreError::NoKeyring: return Outcome::noKeyring;
     case SecretStoreError::NotFound:
     case SecretStoreError::Unavailable:
     case SecretStoreError::Failed: break;

@@ -16,6 +16,8 @@ enum class Outcome {
     waitingForUser,  // the service did not answer in time, as while it shows the user a prompt
                      // (a new keyring's password, an unlock): nothing is known yet
     refused,         // the service refused (a locked keyring, a prompt dismissed)
+    noKeyring,       // the service runs but has no keyring: the user closed the new keyring's
+                     // window without making one
     unavailable,     // no secret service answers, or it failed
 };
 

@@ -61,6 +61,7 @@ public:
         saved,        // the item holds the key
         removed,      // an empty key: the item is gone
         unavailable,  // no secret service runs: the key is kept for this run only
+        noKeyring,    // the service runs but the user made no keyring: kept for this run only
         failed,       // the secret service refused or did not answer: kept for this run only
     };
     // Writes `value`, trimmed at its ends, to the key's item on the store's I/O queue (an empty

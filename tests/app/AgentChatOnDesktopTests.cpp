@@ -216,8 +216,12 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
     EXPECT_FALSE(status.contains(QStringLiteral("did not launch cleanly"))) << status.toStdString();
     // The runtime ran and answered before it was killed: nothing says it never started.
     EXPECT_FALSE(status.contains(QStringLiteral("did not start"))) << status.toStdString();
-    if (present(QStringLiteral("closeAgentSetup")))
+    if (present(QStringLiteral("closeAgentSetup"))) {
         EXPECT_TRUE(status.contains(QStringLiteral("Ploxen Agent stopped."))) << status.toStdString();
+        // The user had turned the local tools on: they went with the runtime.
+        EXPECT_TRUE(status.contains(QStringLiteral("Local tools stopped with the agent and start again with it"))) << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("start only after you turn them on"))) << status.toStdString();
+    }
     // The agent set-up sheet comes up over the page for an agent that failed; the user closes it,
     // then the settings.
     if (present(QStringLiteral("closeAgentSetup")))

@@ -253,7 +253,7 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
     pause(kKeyringReadingPause);
     prompter().dismissEveryWindow();
     // The check has its answer, and asks no more: with no keyring made, none can keep secrets.
-    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service cannot keep secrets: unavailable"), 30s)) << log();
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("Secret service cannot keep secrets: no keyring"), 30s)) << log();
 
     // Signed in for the run, at once, and told so; no window comes back.
     const auto signInTime = signInWithGoogle(QStringLiteral("grace@example.com"));
@@ -266,6 +266,41 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
     pause(kKeyringReadingPause);
     EXPECT_TRUE(typeIntoTheChat(QStringLiteral("summarize my notes from this morning"))) << log();
 
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+}
+
+// A new user reads the setup's checks while the new-keyring window is up, and cancels it: the
+// Secure storage row says that no keyring was made (the Secret Service runs), how long the
+// sign-in and keys are kept, and how to make one; never that no secret service is running.
+TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
+{
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(false));
+    ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no new-keyring window\n" << log();
+
+    // The user goes on to the checks while the window is up, and reads them.
+    ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Continue"), 30s)) << desktop_.error().toStdString() << "\n" << log();
+    const QStringList texts{QStringLiteral("label"), QStringLiteral("static")};
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: Waiting for you")); }, 30s))
+        << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString();
+    pause(kKeyringReadingPause);
+    prompter().dismissEveryWindow();
+
+    const auto detail = [&] {
+        for (const QString& name : desktop_.ownElementNames(texts)) {
+            if (name.startsWith(QStringLiteral("No keyring was made")))
+                return name;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: No keyring")); }, 30s))
+        << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString() << "\n" << log();
+    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
+                                       "make one in Passwords and Keys."));
+    EXPECT_FALSE(desktop_.ownElementNames(texts).join(QLatin1Char('\n')).contains(QStringLiteral("No secret service")));
+    std::printf("[look] %s\n", test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-no-keyring-row")).toStdString().c_str());
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
 }
 

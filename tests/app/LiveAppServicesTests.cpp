@@ -14,7 +14,9 @@
 #include "ui/reminders/ReminderAuroraPopupController.h"
 #include "app/live/LivePostTranscription.h"
 #include "commands/transform/TextTransformBranch.h"
+#include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveTextDelivery.h"
+#include "records/ManualDictionarySaveOutcome.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/LocalFeedbackSink.h"
 #include "records/DictationProcessingRecord.h"
@@ -1162,6 +1164,79 @@ TEST(LiveAppServices, TheFirstTypedTextOfACycleEndsItOnceWithTheResultSound)
     EXPECT_FALSE(h.live->textDelivery().completeOverlayAfterFirstInjection(QStringLiteral("test"), std::nullopt));
     EXPECT_EQ(played->size(), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Injection complete (test)")}), 1);
+}
+
+// A delivery says where the text went just before it ends the cycle (a paste that could not be
+// read back, a text only copied): those words outlast the completion's reset of the pill for
+// their whole time, are in the log, and a new recording puts them away.
+TEST(LiveAppServices, ADeliverysWordsOutlastTheCompletionThatFollowsThem)
+{
+    const struct {
+        const char* name;
+        QString words;
+        double seconds;
+        DeliveryHintStyle style;
+        bool typed;  // the completion after the first typed text; else one without (a success)
+    } cases[] = {
+        {"pasted, not read back", QStringLiteral("Pasted, but the target could not be verified. The text is in History."), 4.0,
+         DeliveryHintStyle::notice, true},
+        {"only copied", QStringLiteral("Copied. Press Ctrl+V to paste."), 5.0, DeliveryHintStyle::success, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+        h.startSignedInWithMicrophone();
+        h.settings.hasCompletedOnboarding = true;
+        auto& time = h.settingsHarness.time;
+        auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+        ASSERT_NE(pill, nullptr);
+        h.delegate->mutableStateForTesting().currentDictationCycleID = DictationCycleID();
+        h.delegate->beginOverlayCompletionCycle();
+        pill->setState(OverlayState::processing);
+        time.advance(std::chrono::milliseconds(10));
+
+        // The order the delivery entry keeps: its words, then the end of the cycle.
+        TextDeliveryHost& host = h.live->textDelivery();
+        host.showTransientHint(c.words, c.seconds, c.style);
+        if (c.typed)
+            ASSERT_TRUE(host.completeOverlayAfterFirstInjection(QStringLiteral("unverified-external-delivery"), std::nullopt));
+        else
+            ASSERT_TRUE(host.completeOverlayWithoutInjection(true, std::nullopt, false, std::nullopt));
+
+        // Past the completion's own steps (its reset, a success's hold), nearly to their end.
+        time.advance(std::chrono::milliseconds(int(c.seconds * 1000) - 100));
+        EXPECT_EQ(pill->view().state(), OverlayState::mini);
+        EXPECT_EQ(pill->view().toastText(), c.words);
+        EXPECT_EQ(logs.count({QStringLiteral("Delivery words: ") + c.words}), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+        time.advance(std::chrono::milliseconds(200));
+        EXPECT_EQ(pill->view().toastText(), std::nullopt);
+
+        // Shown again, the words go as the next recording begins.
+        host.showTransientHint(c.words, c.seconds, c.style);
+        time.advance(std::chrono::milliseconds(100));
+        ASSERT_EQ(pill->view().toastText(), c.words);
+        h.live->recordingCycle().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        time.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(h.delegate->state().isRecording) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+        EXPECT_EQ(pill->view().toastText(), std::nullopt);
+        h.live->recordingCycle().cancelRecording();
+        time.advance(std::chrono::seconds(1));
+    }
+
+    // Another notice on the same road holds the user's own words (a dictionary entry): shown
+    // alike, and kept out of the log.
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    ManualDictionarySaveOutcome saved = ManualDictionarySaveOutcome::addedWord(QStringLiteral("Quillfeather"));
+    LiveDictionaryPage::showSaveFeedback(saved, h.settingsHarness.notifications);
+    h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+    auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->view().toastText(), saved.transientMessage());
+    EXPECT_EQ(logs.count({QStringLiteral("Quillfeather")}), 0);
 }
 
 // A reminder said on the AI chord, through the running application's own post-transcription

@@ -433,9 +433,12 @@ TEST_F(TextDeliveryTest, ATargetThatLostTheFocusGetsNothingAndTheTextIsCopiedFor
     EXPECT_EQ(host.history.back().second, TextDeliveryResult::copiedForManualPaste);
     ASSERT_EQ(host.completions.size(), 1u);
     EXPECT_FALSE(host.completions[0].injected);
-    EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("Target changed. Nothing was pasted; text was copied."));
+    // One notice says where the text went and how to paste it; no hint of its own that the
+    // completion's words would replace a moment later.
+    EXPECT_EQ(host.completions[0].sourceOrMessage,
+              QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Ctrl+V to paste."));
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));
-    EXPECT_TRUE(host.hints.contains(QStringLiteral("Copied. Press Ctrl+V to paste.")));
+    EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('\n')).toStdString();
 }
 
 // Ctrl+V does not paste in a terminal: the hint names the key that pastes where the text was
@@ -448,13 +451,15 @@ TEST_F(TextDeliveryTest, TheRecoveryHintNamesTheKeyThatPastesIntoTheTerminalItWa
         bool onPrimarySelection;
     };
     const RecoveryHintCase cases[] = {
-        {QStringLiteral("org.gnome.Terminal"), QStringLiteral("Copied. Press Ctrl+Shift+V to paste."), false},
-        {QStringLiteral("XTerm"), QStringLiteral("Copied. Press Shift+Insert to paste."), true},
+        {QStringLiteral("org.gnome.Terminal"), QStringLiteral("Press Ctrl+Shift+V to paste."), false},
+        {QStringLiteral("XTerm"), QStringLiteral("Press Shift+Insert to paste."), true},
     };
     qint64 process = 960;
     for (const RecoveryHintCase& c : cases) {
         SCOPED_TRACE(c.applicationId.toStdString());
         host.hints.clear();
+        host.completions.clear();
+        host.overlayPending = true;
         desktop.primary.clear();
         host.inFlight = true;
         host.capturedApp = desktop.addApplication(c.applicationId, ++process);
@@ -466,7 +471,9 @@ TEST_F(TextDeliveryTest, TheRecoveryHintNamesTheKeyThatPastesIntoTheTerminalItWa
         ASSERT_FALSE(callbacks.empty());
         EXPECT_EQ(callbacks.back(), TextDeliveryResult::copiedForManualPaste);
         EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("make test"));
-        EXPECT_EQ(host.hints, QStringList{c.hint});
+        ASSERT_EQ(host.completions.size(), 1u);
+        EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("Target changed. Nothing was pasted; text was copied. ") + c.hint);
+        EXPECT_TRUE(host.hints.isEmpty());
         EXPECT_EQ(desktop.primary.text(), c.onPrimarySelection ? std::optional(QStringLiteral("make test")) : std::nullopt);
     }
     // A dictation that found no way in at all is copied for the same paste.
@@ -557,7 +564,8 @@ TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUs
          true, TextDeliveryResult::blocked,
          QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.")},
         {"no History entry holds the text", [this] { desktop.closeWindow(kTerminalWindow); }, false,
-         TextDeliveryResult::copiedForManualPaste, QStringLiteral("Target changed. Nothing was pasted; text was copied.")},
+         TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Shift+Insert to paste.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

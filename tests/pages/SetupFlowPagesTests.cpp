@@ -95,12 +95,13 @@ const QList<test::PageSpec> kSetupPhases{
 };
 
 // A bare desktop, as a fresh session often is: no sound server, the accessibility switch off, no
-// secret service, the trigger key taken by another client. Each check says what is missing and
+// keyring (the bus starts the Secret Service on the first request, which has none and no window
+// to ask for one), the trigger key taken by another client. Each check says what is missing and
 // how to fix it; the request button turns the accessibility switch on.
 const QList<test::PageSpec> kBareDesktopPhases{
     {.name = QStringLiteral("setup-permissions-pending"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("Accessibility: Pending"), QStringLiteral("Hotkeys: Pending"), QStringLiteral("Microphone: Pending"),
-                  QStringLiteral("Secure storage: Unavailable"), QStringLiteral("Grant Accessibility")}},
+                  QStringLiteral("Secure storage: No keyring"), QStringLiteral("Grant Accessibility")}},
     // Escape at once after the request closes the setup, while it still looks at the permissions
     // again.
     {.name = QStringLiteral("setup-permissions-accessibility-on"), .reach = {test::click(QStringLiteral("Grant Accessibility"))},

@@ -119,8 +119,9 @@ TEST_P(PromptOnceSecretStoreAnswers, TheUserIsAskedOnceAndEveryOtherCallIsAnswer
             EXPECT_EQ(after.front(), SecretStoreError::Denied);
             EXPECT_EQ(after.back(), SecretStoreError::Denied);
         }
-        // Left locked, it refused; with no keyring made there is nowhere to keep the session.
-        EXPECT_EQ(after.at(9), c.state == KeyringState::locked ? SecretStoreError::Denied : SecretStoreError::Unavailable);
+        // Left locked, it refused; with no keyring made there is nowhere to keep the session,
+        // though the service runs.
+        EXPECT_EQ(after.at(9), c.state == KeyringState::locked ? SecretStoreError::Denied : SecretStoreError::NoKeyring);
         EXPECT_EQ(k.inner.items.stored(kSessionService, kSession), std::nullopt);
     }
 }

@@ -26,6 +26,7 @@ TEST(SecretStoreProbe, EachFailureSaysWhatIsSo)
         {SecretStoreError::Unavailable, Outcome::unavailable},
         {SecretStoreError::Failed, Outcome::unavailable},
         {SecretStoreError::Denied, Outcome::refused},
+        {SecretStoreError::NoKeyring, Outcome::noKeyring},
         // The service is there but has not answered: it may be asking the user something.
         {SecretStoreError::TimedOut, Outcome::waitingForUser},
     };
@@ -106,7 +107,7 @@ TEST(SecretStoreProbe, AKeyringWindowIsRaisedOnceAndTheProbeWaitsForTheUsersAnsw
         auto probe = std::async(std::launch::async, [&] { return SecretStoreProbe::probeUntilAnswered(store, 60, [&] { ++waits; }); });
         ASSERT_TRUE(test::waitUntil([&] { return keyring.asked().size() == 1; }));
         keyring.answer(made);
-        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::unavailable);
+        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::noKeyring);
         EXPECT_EQ(waits, 1);
         // The window does not come back after the answer, whatever it was.
         EXPECT_EQ(keyring.asked().size(), 1u);

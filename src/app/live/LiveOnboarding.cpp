@@ -295,11 +295,13 @@ void LiveOnboarding::checkSecretStore()
         case Outcome::keepsSecrets: self->secretStore_ = SecretStoreCheck::available; break;
         case Outcome::waitingForUser: self->secretStore_ = SecretStoreCheck::waitingForUser; break;
         case Outcome::refused: self->secretStore_ = SecretStoreCheck::refused; break;
+        case Outcome::noKeyring: self->secretStore_ = SecretStoreCheck::noKeyring; break;
         case Outcome::unavailable: self->secretStore_ = SecretStoreCheck::unavailable; break;
         }
         const bool works = outcome == Outcome::keepsSecrets;
         const QString reason = outcome == Outcome::waitingForUser ? QStringLiteral("still waiting for the user")
                                : outcome == Outcome::refused      ? QStringLiteral("refused")
+                               : outcome == Outcome::noKeyring    ? QStringLiteral("no keyring")
                                                                   : QStringLiteral("unavailable");
         LogLine(QStringLiteral("[OnboardingV2]"), works ? QStringLiteral("🔐") : QStringLiteral("⚠️"))
             .text(works ? QStringLiteral("Secret service keeps secrets") : QStringLiteral("Secret service cannot keep secrets: ") + reason);

@@ -308,11 +308,12 @@ void LiveShellService::retryTranscription(const QUuid& dictationId)
 
 void LiveShellService::showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style)
 {
-    // The pill shows processing text only; the style and duration belong to the notch, not here yet.
-    (void)seconds;
+    // The delegate's own notice, as the other roads show one: held for its time over the end of
+    // the dictation it tells about (a delivery's words come just before the completion's reset,
+    // which a processing look would not outlast). The pill's notice has one look.
     (void)style;
-    if (delegate_ && delegate_->overlayWindow())
-        delegate_->overlayWindow()->showProcessingPill(text);
+    if (delegate_)
+        delegate_->showTransientProcessingInfo(text, seconds);
 }
 
 bool LiveShellService::isPillComponentPreviewEnabled() const

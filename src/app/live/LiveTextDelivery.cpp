@@ -327,6 +327,8 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
 
 void LiveTextDelivery::showTransientHint(const QString& text, double seconds, DeliveryHintStyle style)
 {
+    // The delivery's own words (where the text went), never dictated ones, as the failure words are.
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💬")).text(QStringLiteral("Delivery words: ") + text);
     postTransientHint(d_.notifications, text, seconds, style);
 }
 

@@ -1,15 +1,48 @@
 #include "ui/overlay/OverlayPillItem.h"
 
+#include "platform/Log.h"
 #include "ui/overlay/OverlayPillPainter.h"
 #include "ui/overlay/OverlayPillView.h"
 #include "ui/overlay/OverlayWindowHost.h"
 #include "ui/visuals/Waveforms.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QHoverEvent>
+#include <QMetaType>
 #include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
 
 namespace ploxen {
+
+namespace {
+
+// The `Accessible` attached object QML gives an item, made from C++: a painted item has no QML
+// of its own to set it in, and until it has one the accessibility bus does not see the item.
+// Qt Quick registers its QML types (that attached type among them) only when an engine first
+// imports the module, so a short-lived engine imports it once.
+QObject* accessibleAttachedObject(QQuickItem* item)
+{
+    static const QQmlAttachedPropertiesFunc make = [] {
+        {
+            QQmlEngine engine;
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick\nQtObject {}", QUrl());
+            delete component.create();
+        }
+        const QMetaType type = QMetaType::fromName("QQuickAccessibleAttached*");
+        const QMetaObject* meta = type.isValid() ? type.metaObject() : nullptr;
+        if (!meta)
+            LogLine("[OverlayWindow]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("No accessibility properties for the pill: its notices are not on the accessibility bus"));
+        return meta ? qmlAttachedPropertiesFunction(nullptr, meta) : nullptr;
+    }();
+    return make ? qmlAttachedPropertiesObject(item, make, true) : nullptr;
+}
+
+}  // namespace
 
 OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -22,6 +55,9 @@ OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     setWidth(OverlayPillView::viewWidth);
     setHeight(OverlayPillView::viewHeight);
     compactWaveform_->setVisible(false);
+    accessible_ = accessibleAttachedObject(this);
+    if (accessible_)
+        accessible_->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
 }
 
 OverlayPillItem::~OverlayPillItem() = default;
@@ -33,10 +69,26 @@ void OverlayPillItem::setView(OverlayPillView* view)
     view_ = view;
     if (!view_)
         return;
-    connect(view_, &OverlayPillView::displayNeeded, this, [this] { update(); });
+    connect(view_, &OverlayPillView::displayNeeded, this, [this] {
+        syncAccessibleWords();
+        update();
+    });
     connect(view_, &OverlayPillView::hostedViewsChanged, this, [this] { syncHostedViews(); });
     syncHostedViews();
+    syncAccessibleWords();
     update();
+}
+
+void OverlayPillItem::syncAccessibleWords()
+{
+    // The words a toast shows (a delivery's or a failure's notice) fill the pill: they are what
+    // it says. The recording and processing looks show the user's own words or none.
+    const QString words = view_ && view_->isToastActive() ? OverlayPillPainter::toastDisplayText(*view_->toastText()) : QString();
+    if (words == accessibleWords_)
+        return;
+    accessibleWords_ = words;
+    if (accessible_)
+        accessible_->setProperty("name", words);
 }
 
 void OverlayPillItem::syncHostedViews()

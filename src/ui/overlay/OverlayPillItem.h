@@ -2,6 +2,7 @@
 
 // The pill on screen: a painted item that draws its view with OverlayPillPainter, hosts the
 // compact waveform of the recording looks where the view places it, and reports hover and clicks.
+// For a screen reader it is a text named by the notice it shows (none while it shows none).
 
 #include <QQuickPaintedItem>
 
@@ -32,12 +33,20 @@ protected:
     void hoverMoveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
+    // The name it has on the accessibility bus.
+    QString accessibleWords() const { return accessibleWords_; }
+
 private:
     void syncHostedViews();
+    void syncAccessibleWords();
 
     OverlayPillView* view_ = nullptr;
     OverlayWindowHostEvents* events_ = nullptr;
     CompactWaveformItem* compactWaveform_ = nullptr;
+    // Qt Quick's accessibility properties of this item (its `Accessible` attached object); none
+    // where this Qt offers none.
+    QObject* accessible_ = nullptr;
+    QString accessibleWords_;
 };
 
 }  // namespace ploxen

@@ -56,6 +56,8 @@ QString saveMessage(ApiKeyPreferences::KeySaveOutcome outcome)
         return QStringLiteral("Removed from your keyring");
     case O::unavailable:
         return QStringLiteral("Secure storage unavailable: kept until you quit");
+    case O::noKeyring:
+        return QStringLiteral("No keyring to save to: kept until you quit");
     case O::failed:
         return QStringLiteral("Couldn't save to your keyring: kept until you quit");
     }

@@ -60,17 +60,25 @@ QString pillTone(const Inputs& in)
     return QStringLiteral("muted");
 }
 
+namespace {
+
+// A runtime that ran and answered did start, and then ended: it stopped, rather than failed to start.
+bool stoppedAfterRunning(const Inputs& in)
+{
+    const bool setUpFailed = in.agent.provisionerError && !in.agent.provisionerError->isEmpty();
+    return hasFailure(in) && in.agent.failedAfterRunning && !setUpFailed;
+}
+
+}  // namespace
+
 QString title(const Inputs& in)
 {
     if (isReady(in))
         return QStringLiteral("Ploxen Agent is ready.");
     if (isWorking(in))
         return QStringLiteral("Turning on Ploxen Agent...");
-    if (hasFailure(in)) {
-        // A runtime that ran and answered did start: the title says it stopped.
-        const bool setUpFailed = in.agent.provisionerError && !in.agent.provisionerError->isEmpty();
-        return in.agent.failedAfterRunning && !setUpFailed ? QStringLiteral("Ploxen Agent stopped.") : QStringLiteral("Ploxen Agent did not start.");
-    }
+    if (hasFailure(in))
+        return stoppedAfterRunning(in) ? QStringLiteral("Ploxen Agent stopped.") : QStringLiteral("Ploxen Agent did not start.");
     return QStringLiteral("Turn on Ploxen Agent.");
 }
 
@@ -105,6 +113,9 @@ QString localToolsValue(const Inputs& in)
         return QStringLiteral("Local tools ready");
     if (isWorking(in))
         return QStringLiteral("Local tools starting");
+    // The user turned them on: they ran in the runtime, and went when it ended.
+    if (stoppedAfterRunning(in))
+        return QStringLiteral("Local tools stopped with the agent and start again with it");
     return QStringLiteral("Local tools start only after you turn them on");
 }
 

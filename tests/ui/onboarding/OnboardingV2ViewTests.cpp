@@ -188,6 +188,8 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
         // The desktop's new-keyring window is open: not a missing service.
         {SecretStoreCheck::waitingForUser, "Waiting for you", "The keyring is waiting for you"},
         {SecretStoreCheck::refused, "Refused", "refused"},
+        // A Secret Service runs, but the user closed its new-keyring window without making one.
+        {SecretStoreCheck::noKeyring, "No keyring", "No keyring was made: sign-in and your keys are kept until Ploxen quits"},
         {SecretStoreCheck::unavailable, "Unavailable", "No secret service is running"},
     };
     show();

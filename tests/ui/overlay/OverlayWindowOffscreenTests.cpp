@@ -9,6 +9,7 @@
 #include "ui/theme/SpringValue.h"
 #include "ui/visuals/Waveforms.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -81,6 +82,30 @@ TEST_F(OverlayWindowOffscreen, ThePillWindowIsAFramelessTopWindowThatNeverTakesF
     EXPECT_EQ(w->position(), OverlayWindow::topCenterPosition(available));
     EXPECT_TRUE(quickHost->inputRegion().contains(QPoint(200, 46)));
     EXPECT_FALSE(quickHost->inputRegion().contains(QPoint(20, 46)));
+}
+
+// A notice on the pill (a delivery's or a failure's words) is read by a screen reader: the pill
+// is a text of its window named by them while they show, and by nothing once they have gone.
+TEST_F(OverlayWindowOffscreen, TheNoticeThePillShowsIsItsNameOnTheAccessibilityBus)
+{
+    make(true);
+    const QString words = QStringLiteral("Copied. Press Ctrl+V to paste.");
+    window->showToast(words, 4.0);
+    time.advance(std::chrono::milliseconds(10));
+    QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(quickHost->pillItem());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->role(), QAccessible::StaticText);
+    EXPECT_EQ(pill->text(QAccessible::Name), words);
+    // Reached from the window, as the accessibility bus walks it.
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(quickHost->window());
+    ASSERT_NE(frame, nullptr);
+    bool reached = false;
+    for (int i = 0; i < frame->childCount(); ++i)
+        reached = reached || (frame->child(i) && frame->child(i)->object() == quickHost->pillItem());
+    EXPECT_TRUE(reached);
+
+    time.advance(std::chrono::seconds(4));
+    EXPECT_EQ(pill->text(QAccessible::Name), QString());
 }
 
 TEST_F(OverlayWindowOffscreen, TheListeningPillDrawsItsCapsuleAndHostsTheWaveform)

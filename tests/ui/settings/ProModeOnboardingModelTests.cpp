@@ -104,8 +104,9 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
         {"provisioning", provisioning, "Starting", "Turning on Ploxen Agent...", "Local tools starting", "neutral", "Turning on..."},
         {"empty provisioner error", emptyError, "Needs attention", "Ploxen Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
+        // The user had turned the tools on: they ended with the runtime.
         {"ended after running", endedAfterRunning, "Needs attention", "Ploxen Agent stopped.",
-         "Local tools start only after you turn them on", "warning", "Try Again"},
+         "Local tools stopped with the agent and start again with it", "warning", "Try Again"},
         {"launch failed", launchFailed, "Needs attention", "Ploxen Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
         {"set-up failed after a run", setUpFailedAfterARun, "Needs attention", "Ploxen Agent did not start.",

@@ -211,15 +211,23 @@ TEST_F(SettingsPages, AKeyIsCommittedToTheKeyringOnceTypingPauses)
 
 TEST_F(SettingsPages, WithoutSecureStorageAKeyIsKeptForThisRunOnly)
 {
-    h.secrets.setFailure(SecretStoreError::Unavailable);
-    SecretKeyEditor editor(store, store.proModeGroqApiKey, scheduler);
-    editor.edit(QStringLiteral("gsk_live"));
-    editor.commit();
-    h.time.settle();
-    EXPECT_EQ(editor.message(), QStringLiteral("Secure storage unavailable: kept until you quit"));
-    EXPECT_TRUE(editor.problem());
-    EXPECT_EQ(store.proModeGroqApiKey(), QStringLiteral("gsk_live"));
-    EXPECT_EQ(h.secrets.itemCount(), 0);
+    // No Secret Service at all, and one that runs where the user made no keyring.
+    const std::pair<SecretStoreError, const char*> cases[] = {
+        {SecretStoreError::Unavailable, "Secure storage unavailable: kept until you quit"},
+        {SecretStoreError::NoKeyring, "No keyring to save to: kept until you quit"},
+    };
+    for (const auto& [error, message] : cases) {
+        h.secrets.setFailure(error);
+        SecretKeyEditor editor(store, store.proModeGroqApiKey, scheduler);
+        const QString key = QStringLiteral("gsk_live_") + QString::number(int(error));
+        editor.edit(key);
+        editor.commit();
+        h.time.settle();
+        EXPECT_EQ(editor.message(), QString::fromUtf8(message));
+        EXPECT_TRUE(editor.problem());
+        EXPECT_EQ(store.proModeGroqApiKey(), key);
+        EXPECT_EQ(h.secrets.itemCount(), 0);
+    }
 }
 
 TEST_F(SettingsPages, AKeyWithALineBreakIsNeverStored)

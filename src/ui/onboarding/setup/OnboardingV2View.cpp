@@ -401,6 +401,12 @@ QVariantList OnboardingV2View::permissionRows() const
                     QStringLiteral("The keyring refused to keep secrets (it is locked or its window was dismissed), so "
                                    "sign-in and your own keys cannot be kept. Dictation works without it."));
         break;
+    case SecretStoreCheck::noKeyring:
+        // The Secret Service runs; the user closed its new-keyring window without making one.
+        rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("No keyring"),
+                    QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
+                                   "make one in Passwords and Keys."));
+        break;
     case SecretStoreCheck::unavailable:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Unavailable"),
                     QStringLiteral("No secret service is running, so sign-in and your own keys cannot be kept. "

@@ -53,7 +53,7 @@ HotkeyCaptureCheck hotkeyCaptureCheck(bool x11Session, bool listenerRunning, Hot
 
 // What the desktop's keyring answered: still checking, keeps secrets, waits for the user to
 // answer a prompt of its own (checked again when they do), refused, or not there.
-enum class SecretStoreCheck { checking, available, waitingForUser, refused, unavailable };
+enum class SecretStoreCheck { checking, available, waitingForUser, refused, noKeyring, unavailable };
 
 class OnboardingV2View final : public QObject {
     Q_OBJECT

@@ -74,6 +74,9 @@ Rectangle {
             leftPadding: 24
             textFormat: Text.PlainText
             text: row.detail
+            // What to do is read out as well as the state.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.ploxenTextMuted
             font.pixelSize: 11
             wrapMode: Text.WordWrap

@@ -1,0 +1,152 @@
+// What the pill says when a dictation can only be copied, through the real `ploxen` on a real
+// desktop (support/PloxenOnDesktop.h), the user's own way: the trigger key held over the field
+// while speech plays, the loopback cloud hearing the words. The judges are what the pill shows
+// (its pixels read back as text, and its name on the accessibility bus), the log, and the
+// clipboard the user then pastes from.
+
+#include "support/DesktopScreen.h"
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/TaskResult.h"
+
+#include "platform/Scheduler.h"
+#include "platform/TesseractTextRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kDeliveryWordsPill = QStringLiteral("Ploxen recording pill");
+const QStringList kDeliveryWordsText{QStringLiteral("label"), QStringLiteral("static")};
+
+// The pill's words as its pixels show them: the window cut from the screen, enlarged and turned
+// dark on light for the recogniser. Lower case, single spaces.
+QString pillTextOnScreen(const test::PloxenOnDesktop& desktop)
+{
+    const std::optional<QRect> frame = desktop.windowFrame(kDeliveryWordsPill);
+    if (!frame)
+        return QString();
+    QImage pill = desktop.screenshot().copy(*frame).convertToFormat(QImage::Format_RGB32);
+    pill.invertPixels();
+    pill = pill.scaled(pill.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    TesseractTextRecognizer recognizer(Scheduler::main());
+    const auto lines = test::finishOnEventLoop(recognizer.recognizeLines(pill), 30s);
+    return lines ? lines.value().join(QLatin1Char(' ')).toLower().simplified() : QString();
+}
+
+// The pill's words on screen once they hold every one of `parts` (the pill eases to the size of
+// a notice of two lines), or as last read after a few seconds.
+QString pillTextOnScreenWhen(const test::PloxenOnDesktop& desktop, const QStringList& parts)
+{
+    QString shown;
+    test::waitUntil(
+        [&] {
+            shown = pillTextOnScreen(desktop);
+            return std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return shown.contains(part); });
+        },
+        3s);
+    return shown;
+}
+
+// Over the accessibility bus: the texts of Ploxen's windows that show.
+bool pillNamed(const test::PloxenOnDesktop& desktop, const QString& words)
+{
+    return desktop.ownElementNames(kDeliveryWordsText).contains(words);
+}
+
+class DeliveryWordsOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.setClipboard(QStringLiteral("the user's own copy"))) << desktop.error().toStdString();
+    }
+
+    std::string log() const { return desktop.logText().toStdString(); }
+
+    test::PloxenOnDesktop desktop;
+};
+
+// The user moves on with Tab to the dialog's buttons while the words are still being
+// recognised: the paste goes to a button, which takes nothing, and cannot be read back in the
+// field. The pill says so, long enough to read, to a screen reader too; the user's own copy is
+// back on the clipboard and History has the text.
+TEST_F(DeliveryWordsOnDesktop, APasteThatCannotBeReadBackIsToldOnThePillForItsTime)
+{
+    const QString said = QStringLiteral("Meet me at the north gate tonight");
+    const QString words = QStringLiteral("Pasted, but the target could not be verified. The text is in History.");
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(said, [&] { return desktop.pressKey(QStringLiteral("Tab")); }))
+        << desktop.error().toStdString() << log();
+
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Delivery words: ") + words, 60s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=delivered"), 10s)) << log();
+    // Read after the cycle's end, as a person and a screen reader would, for as long as a
+    // failure's words show.
+    ASSERT_TRUE(test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
+        << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer shownFor;
+    shownFor.start();
+    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("could not be verified"), QStringLiteral("history")});
+    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-unverified")).toStdString().c_str(),
+                shown.toStdString().c_str());
+    EXPECT_TRUE(shown.contains(QStringLiteral("could not be verified")) && shown.contains(QStringLiteral("history"))) << shown.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s));
+    EXPECT_GE(shownFor.elapsed(), 3000);
+
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard() == QStringLiteral("the user's own copy"); }, 10s)) << desktop.clipboard().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+    const QList<QJsonObject> entries = desktop.historyEntries();
+    ASSERT_EQ(entries.size(), 1) << log();
+    EXPECT_EQ(entries[0].value(QStringLiteral("text")).toString(), said + QLatin1Char('.'));
+}
+
+// The user clicks the dialog's Cancel while the words are still being recognised: the field is
+// gone, so the text can only be copied. The pill says so and which key pastes it, long enough to
+// read, to a screen reader too; the user opens a new field and pastes it there.
+TEST_F(DeliveryWordsOnDesktop, ATextOnlyCopiedIsToldOnThePillWithTheKeyThatPastesIt)
+{
+    const QString said = QStringLiteral("Meet me at the north gate tonight");
+    const QString words = QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Ctrl+V to paste.");
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    const std::optional<QRect> dialog = desktop.windowClientArea(QStringLiteral("Target"));
+    ASSERT_TRUE(dialog) << desktop.error().toStdString();
+    const auto cancel = [&] {
+        // Cancel sits at the dialog's lower left, under the field.
+        return desktop.clickAt(dialog->bottomLeft() + QPoint(53, -28))
+               && test::waitUntil([&] { return desktop.targetProcessId() == 0; }, 10s);
+    };
+    ASSERT_TRUE(desktop.sayAsDictationWhereFocused(said, cancel)) << desktop.error().toStdString() << log();
+
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Failure words: ") + words, 60s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
+        << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer shownFor;
+    shownFor.start();
+    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("text was copied"), QStringLiteral("to paste")});
+    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-copied")).toStdString().c_str(),
+                shown.toStdString().c_str());
+    EXPECT_TRUE(shown.contains(QStringLiteral("text was copied")) && shown.contains(QStringLiteral("to paste"))) << shown.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s));
+    EXPECT_GE(shownFor.elapsed(), 3000);
+
+    // The text is on the clipboard; a new field takes it with the key the pill named.
+    EXPECT_EQ(desktop.clipboard(), said + QLatin1Char('.'));
+    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+v"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == said + QLatin1Char('.'); }, 10s)) << desktop.fieldText().toStdString();
+}
+
+}  // namespace
