@@ -29,6 +29,7 @@
 #include "platform/FileSelection.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "records/DictationProcessingRecord.h"
 #include "research/ResearchAnswerPresentationFormatter.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
@@ -337,7 +338,7 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
         if (!answer.ok())
             co_return GeneralAssistantFallback::Answer(failure(answer.error().description()));
         *answered = answer.value();
-        co_return GeneralAssistantFallback::Answer(answer.value().answer);
+        co_return GeneralAssistantFallback::Answer(GeneralAssistantFallback::Answered{answer.value().answer, authorOf(answer.value())});
     };
     QPointer<AppDelegate> delegate = delegate_;
     LiveTextDelivery* delivery = &d_.delivery;
@@ -379,7 +380,8 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
         const TextCommandOutcome outcome = co_await std::move(running);
         if (!outcome.ok())
             co_return GeneralAssistantFallback::Answer(failure(outcome.error().domain + QLatin1Char('_') + QString::number(outcome.error().code)));
-        co_return GeneralAssistantFallback::Answer(outcome.value().cleanOutput.trimmed());
+        co_return GeneralAssistantFallback::Answer(
+            GeneralAssistantFallback::Answered{outcome.value().cleanOutput.trimmed(), TextAuthor::byModel(outcome.value().writtenBy)});
     };
     ops.runUniversalRequest = [](QString, QString) -> QCoro::Task<GeneralAssistantFallback::Answer> {
         co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("no_universal_answer_road")));
@@ -417,6 +419,10 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     ops.updateHistoryText = [settings = d_.settings](const QUuid& id, const QString& text) {
         if (settings)
             settings->updateHistoryEntry(id, text);
+    };
+    ops.recordAnswerAuthor = [settings = d_.settings](const QUuid& id, const TextAuthor& author) {
+        if (settings)
+            settings->updateHistoryProcessingRecord(id, [author](const DictationProcessingRecord& record) { return record.recordingAuthor(author); });
     };
     return ops;
 }

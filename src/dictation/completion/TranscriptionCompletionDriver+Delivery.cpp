@@ -326,8 +326,25 @@ std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(Tr
         return std::nullopt;
     DictationCycleState& s = cycle_->control().state();
     const QUuid id = QUuid::createUuid();
+    // The words are kept with what heard them; the answer's road names what wrote the answer once
+    // there is one.
+    DictationProcessingRequest asked;
+    asked.cycleID = run.cycleID;
+    asked.rawTranscript = text;
+    asked.transcriptionLanguage = run.result.language;
+    asked.routePlan = DictationRoutePlan{DictationProcessingRoute::utilityIntent, true};
+    asked.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
+    asked.transcriptionProvider = run.result.provider;
+    asked.transcriptionModel = run.result.model;
+    asked.cloudCleanupContext.postProcessingMode = services_.settings->normalizedCloudDictationPostProcessingMode();
+    asked.polishRequest.level = run.effectivePolishLevel;
+    asked.polishRequest.dictionaryMode = DictionaryMode::preserveExactOnly;
+    const std::optional<QString> savedAudio = operations_.lastSavedRecordingFileName ? operations_.lastSavedRecordingFileName()
+                                                                                     : std::nullopt;
+    const DictationProcessingRecord record = DictationProcessingRecords::processed(
+        DictationProcessingResult(asked), run.snapshot.transcriptSanityDecision, std::nullopt, savedAudio);
     services_.settings->addHistoryEntry(id, text, text, run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
-                                        s.currentAudioFileId, std::nullopt);
+                                        s.currentAudioFileId, record);
     return id;
 }
 

@@ -944,6 +944,18 @@ TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTh
         EXPECT_EQ(entries[0].rawText, QStringLiteral("Why is the sky blue?"));
         EXPECT_EQ(road.handOffs.answerHistoryEntries[0], entries[0].id);
         EXPECT_EQ(general ? road.handOffs.assistantRequests.size() : road.handOffs.universalQueries.size(), 1u);
+        // The entry says what heard the words, and nothing yet of what will answer them: the
+        // answer's road names that.
+        ASSERT_TRUE(entries[0].processingRecord);
+        const DictationProcessingRecord& record = *entries[0].processingRecord;
+        EXPECT_EQ(record.backend, QStringLiteral("cloud"));
+        ASSERT_TRUE(record.trace);
+        EXPECT_EQ(record.trace->transcriptionProvider, QStringLiteral("groq-cloud"));
+        EXPECT_EQ(record.trace->transcriptionModelID, QStringLiteral("whisper-large-v3-turbo"));
+        EXPECT_EQ(record.trace->selectedLocalModelID, std::nullopt);
+        EXPECT_EQ(record.trace->cloudModelID, std::nullopt);
+        EXPECT_EQ(record.trace->textSource, std::nullopt);
+        EXPECT_EQ(DictationProcessingRecord::fromJson(record.toJson()), record);
     }
 }
 
