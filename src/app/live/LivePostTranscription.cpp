@@ -415,9 +415,9 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         };
         CaptureSavePresenter(std::move(shown)).present(result, previewText);
     };
-    ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+    ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<std::optional<TextAuthor>> {
         const TextTransformBranch branch(textTransformOperations());
-        co_await branch.run(std::move(request));
+        co_return co_await branch.run(std::move(request));
     };
     bindResearch(ops);
     // Every branch above has its own binding; no other is handed to this task.

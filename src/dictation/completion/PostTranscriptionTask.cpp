@@ -957,10 +957,14 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
             co_return;
         }
     }
-    // The transform works on text the user did not dictate and ends the dictation itself.
+    // The transform works on text the user did not dictate and ends the dictation itself; the
+    // trace names what wrote the text it showed.
     if (transforms) {
-        QCoro::Task<void> transforming = ops.runTextTransform(request);
-        co_await std::move(transforming);
+        QCoro::Task<std::optional<TextAuthor>> transforming = ops.runTextTransform(request);
+        const std::optional<TextAuthor> author = co_await std::move(transforming);
+        if (author && request.historyEntryId)
+            ops.updateProcessingRecord(*request.historyEntryId,
+                                       [author = *author](const DictationProcessingRecord& record) { return record.recordingAuthor(author); });
         co_return;
     }
 

@@ -35,6 +35,7 @@
 #include "delivery/TextDeliveryService.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "records/ExactTextReplacementResult.h"
+#include "records/TextModelRun.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
@@ -175,9 +176,9 @@ public:
         // this build has no such branch.
         std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
         // The transform of selected or on-screen text ("make this more formal", "summarize this
-        // page"), which ends the cycle itself; unset while this build has none (the branch then
-        // ends unavailable).
-        std::function<QCoro::Task<void>(PostTranscriptionTaskRequest request)> runTextTransform;
+        // page"), which ends the cycle itself and answers what wrote the text it showed (none when
+        // it showed nothing); unset while this build has none (the branch then ends unavailable).
+        std::function<QCoro::Task<std::optional<TextAuthor>>(PostTranscriptionTaskRequest request)> runTextTransform;
         // --- Composing branches -------------------------------------------------------------
         // The prompt enhancer and the message composer; unset while this build has none, and the
         // branch then ends unavailable. The callbacks are called on the main thread meanwhile.

@@ -88,8 +88,10 @@ struct PostTaskHarness {
     // What the prompt enhancer and the message composer answer after a second; none: this build
     // has neither.
     std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
-    // Whether the transform of selected or on-screen text is part of the build.
+    // Whether the transform of selected or on-screen text is part of the build, and what it says
+    // wrote the text it showed.
     bool transforms = false;
+    std::optional<TextAuthor> transformAuthor;
     // Whether research is part of the build, and what it hands back after a second (none: the
     // task must end).
     bool research = false;
@@ -168,10 +170,11 @@ struct PostTaskHarness {
             };
         }
         if (transforms) {
-            ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+            ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<std::optional<TextAuthor>> {
                 journal << QStringLiteral("transform(%1)").arg(request.text);
                 co_await sleepFor(time.scheduler(), 1s);
                 journal << QStringLiteral("transform-done");
+                co_return transformAuthor;
             };
         }
         if (composed) {
@@ -789,6 +792,50 @@ TEST_F(PostTranscriptionTaskTest, TheTransformOfTheSelectionRunsToItsEndAndNothi
     EXPECT_TRUE(harness.service->requests.empty());
     EXPECT_TRUE(harness.endings.empty());
     EXPECT_EQ(logs.count({QStringLiteral("unbound: ")}), 0);
+}
+
+// The transform's history trace names what wrote the text it showed, and only that; a transform
+// that showed nothing leaves the trace as the dictation stored it.
+TEST_F(PostTranscriptionTaskTest, ATransformsTraceNamesWhatWroteTheTextItShowed)
+{
+    const struct {
+        const char* name;
+        std::optional<TextAuthor> author;
+        std::optional<QString> local, cloud, source;
+    } cases[] = {
+        {"a cloud model", TextAuthor::byModel({QStringLiteral("openai/gpt-oss-20b"), false}), std::nullopt, QStringLiteral("openai/gpt-oss-20b"),
+         std::nullopt},
+        {"the on-device model", TextAuthor::byModel({QStringLiteral("qwen3.5-2b"), true}), QStringLiteral("qwen3.5-2b"), std::nullopt,
+         std::nullopt},
+        {"the backend's screen analysis", TextAuthor::bySource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
+         DictationProcessingTrace::kAnsweredByWebService},
+        {"nothing shown", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.transforms = true;
+        local.transformAuthor = c.author;
+        DictationProcessingTrace trace;
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        ComposedTextCommandIntent translate;
+        translate.wantsTranslate = true;
+        request.routing.composedTextCommand = translate;
+        request.routing.hasTranslateIntent = true;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_TRUE(local.journal.contains(QStringLiteral("transform-done")));
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
+    }
 }
 
 // The composing branches over a scripted enhancer and composer: what each answer shows, where
