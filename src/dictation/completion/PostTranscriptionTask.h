@@ -94,6 +94,8 @@ public:
         std::function<void()> presentAfterHistory;  // what shows once the history entry is written
         // The prompt enhanced was the user's selection, which a paste would replace.
         bool madeFromSelection = false;
+        // enhanced: what wrote the prompt (the model its rung asked, or the fixed template).
+        std::optional<TextAuthor> author = std::nullopt;
     };
     // What the message composer of the text transforms is asked, reports and answers.
     struct MessageComposeRequest {
@@ -110,6 +112,8 @@ public:
         bool hasEnrichmentFailures = false;
         QString failureMessage;  // user-facing, when not composed
         QString debugLabel;
+        // composed: what wrote the text (the model whose draft passed, or the fixed rules).
+        std::optional<TextAuthor> author = std::nullopt;
     };
 
     // What a research command hands back to the task: the text the later steps work on (the

@@ -993,6 +993,65 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A composed text's history trace names what wrote it, as its branch says: the model of the
+// enhancer's rung or the template, the composer's model or its deterministic draft; a branch that
+// composed nothing names nothing.
+TEST_F(PostTranscriptionTaskTest, AComposedTextsTraceNamesWhatWroteIt)
+{
+    const TextAuthor cloud = TextAuthor::byModel({QStringLiteral("openai/gpt-oss-120b"), false});
+    const TextAuthor onDevice = TextAuthor::byModel({QStringLiteral("qwen3.5-2b"), true});
+    const TextAuthor rules = TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules);
+    const auto enhanced = [](std::optional<TextAuthor> author) {
+        PostTranscriptionTask::PromptEnhancement enhancement = kEnhanced;
+        enhancement.author = author;
+        return enhancement;
+    };
+    const auto composed = [](bool done, std::optional<TextAuthor> author) {
+        PostTranscriptionTask::ComposedMessage message = done ? kComposed
+                                                              : PostTranscriptionTask::ComposedMessage{false, {}, false,
+                                                                                                       QStringLiteral("Couldn't draft email"),
+                                                                                                       QStringLiteral("timeout")};
+        message.author = author;
+        return message;
+    };
+    const struct {
+        const char* name;
+        std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
+        std::optional<PostTranscriptionTask::ComposedMessage> message;
+        std::optional<QString> local, cloudModel, source;
+    } cases[] = {
+        {"a prompt enhanced in the cloud", enhanced(cloud), std::nullopt, std::nullopt, QStringLiteral("openai/gpt-oss-120b"), std::nullopt},
+        {"a prompt enhanced on the device", enhanced(onDevice), std::nullopt, QStringLiteral("qwen3.5-2b"), std::nullopt, std::nullopt},
+        {"a prompt from the template", enhanced(rules), std::nullopt, std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"a message the model wrote", std::nullopt, composed(true, cloud), std::nullopt, QStringLiteral("openai/gpt-oss-120b"), std::nullopt},
+        {"the deterministic draft", std::nullopt, composed(true, rules), std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"no message composed", std::nullopt, composed(false, cloud), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        local.enhancement = c.enhancement;
+        local.composed = c.message;
+        DictationProcessingTrace trace;
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.capturedSelection = QStringLiteral("make a todo app");
+        request.routing.hasPromptEnhanceIntent = c.enhancement.has_value();
+        request.routing.hasMessageIntent = c.message.has_value();
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloudModel);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
+    }
+}
+
 // --- What is made of the selected text ---------------------------------------------------------
 
 const QString kSelectedParagraph = QStringLiteral("Costs went up everywhere this year. The report has the numbers.");
