@@ -147,10 +147,10 @@ QString cloudTraceLine(const QJsonObject& entry, const QString& model)
            + QStringLiteral(" (cloud)");
 }
 
-// A question the AI chord hands to a model and a transform of the selection, each made with the
-// trigger key held while speech plays: the stored trace names the model each request named, and
-// the History page reads that on the entry's trace line.
-TEST(HistoryTracesOnDesktop, AnAnswerAndATransformNameTheModelTheirRequestsNamed)
+// Questions the AI chord hands to a model (one answered from the web, one typed into the field) and
+// a transform of the selection, each made with the trigger key held while speech plays: the stored
+// trace names the model each request named, and the History page reads it on the entry's line.
+TEST(HistoryTracesOnDesktop, AnswersAndATransformNameTheModelTheirRequestsNamed)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -180,10 +180,20 @@ TEST(HistoryTracesOnDesktop, AnAnswerAndATransformNameTheModelTheirRequestsNamed
         return QJsonDocument(all).toJson().toStdString();
     };
 
+    // A question the AI chord answers from the web-grounded model, shown in the answer panel.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Sunlight scatters off the air, blue most of all."))});
+    qsizetype asked = desktop.backend().requests().size();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("why is the sky blue"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !modelAskedWith(desktop, QStringLiteral("why is the sky blue"), asked).isEmpty(); }, 60s)) << log();
+    const QString groundedModel = modelAskedWith(desktop, QStringLiteral("why is the sky blue"), asked);
+    const std::optional<QJsonObject> grounded = entryFor(QStringLiteral("why is the sky blue"));
+    ASSERT_TRUE(grounded) << "the answer asked " << groundedModel.toStdString() << "\n" << dump();
+    EXPECT_EQ(traceOf(*grounded).value(QStringLiteral("cloudModelID")).toString(), groundedModel) << dump();
+
     // The AI chord's question, answered by the model and typed into the field.
     const QString comparison = QStringLiteral("Tea has less caffeine than coffee.");
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(comparison)});
-    qsizetype asked = desktop.backend().requests().size();
+    asked = desktop.backend().requests().size();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("compare tea and coffee"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == comparison; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
     const QString answerModel = modelAskedWith(desktop, QStringLiteral("compare tea and coffee"), asked);
@@ -220,7 +230,8 @@ TEST(HistoryTracesOnDesktop, AnAnswerAndATransformNameTheModelTheirRequestsNamed
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
         << desktop.error().toStdString();
-    const QStringList lines{cloudTraceLine(*answer, answerModel), cloudTraceLine(*transform, transformModel)};
+    const QStringList lines{cloudTraceLine(*grounded, groundedModel), cloudTraceLine(*answer, answerModel),
+                            cloudTraceLine(*transform, transformModel)};
     // Each row reads its own line: a line two entries share is read twice.
     QStringList unread;
     test::waitUntil([&] {
