@@ -19,7 +19,7 @@ namespace {
 QMap<QString, QString> benchDictionary()
 {
     static const QStringList stems{QStringLiteral("Kuber"), QStringLiteral("Ploxa"), QStringLiteral("Marlit"),
-                                   QStringLiteral("Bendix"), QStringLiteral("Tuskel"), QStringLiteral("Grafan"),
+                                   QStringLiteral("Bendix"), QStringLiteral("Ploxen"), QStringLiteral("Grafan"),
                                    QStringLiteral("Philo"), QStringLiteral("Zentra"), QStringLiteral("Wiki"),
                                    QStringLiteral("Obrasel")};
     static const QStringList endings{QStringLiteral("netes"), QStringLiteral("ix"), QStringLiteral("sen"),

@@ -47,7 +47,7 @@ static void DeterministicPlainDictation(benchmark::State& state)
     const QString text = polisherBenchTranscript(static_cast<int>(state.range(0)));
     const PersonalVocabulary corrections = QMap<QString, QString>{
         {QStringLiteral("open ai"), QStringLiteral("OpenAI")}, {QStringLiteral("gogle"), QStringLiteral("Google")},
-        {QStringLiteral("tuskl"), QStringLiteral("Tuskel")}};
+        {QStringLiteral("tuskl"), QStringLiteral("Ploxen")}};
     const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("budget"), QStringLiteral("Budget")}};
     const TextPolisher& polisher = TextPolisher::shared();
     polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false);

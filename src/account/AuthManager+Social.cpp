@@ -39,7 +39,7 @@ AccountError socialError(int code)
     case -9: return AccountError::manager(-9, QStringLiteral("A sign-in window is already open."));
     case -10: return AccountError::manager(-10, QStringLiteral("Authentication request was replaced."));
     case -11: return AccountError::manager(-11, QStringLiteral("Sign in cancelled."));
-    case -12: return AccountError::manager(-12, QStringLiteral("Sign in timed out. Please return to Tuskel and try again."));
+    case -12: return AccountError::manager(-12, QStringLiteral("Sign in timed out. Please return to Ploxen and try again."));
     case -13: return AccountError::manager(-13, QStringLiteral("Authentication returned an unsafe browser URL. Please try again."));
     default: return AccountError::manager(code, QStringLiteral("Sign-in failed."));
     }

@@ -27,7 +27,7 @@
 namespace ploxen {
 
 const QString AuthManager::kServiceUnavailableText =
-    QStringLiteral("Tuskel account service is unavailable. Please try again later.");
+    QStringLiteral("Ploxen account service is unavailable. Please try again later.");
 const QString AuthManager::kSessionNotKeptText =
     QStringLiteral("Signed in until Ploxen quits: no keyring took the sign-in, so it won't be remembered after quitting. "
                    "Start or unlock your keyring to stay signed in.");
@@ -222,7 +222,7 @@ double AuthManager::wallSeconds() const
 AccountError AuthManager::unavailable()
 {
     setErrorMessage(kServiceUnavailableText);
-    return AccountError::manager(-1, QStringLiteral("Tuskel account service unavailable"));
+    return AccountError::manager(-1, QStringLiteral("Ploxen account service unavailable"));
 }
 
 QString AuthManager::normalizedEmail(const QString& email)

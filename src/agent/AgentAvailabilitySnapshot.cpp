@@ -26,11 +26,11 @@ AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources
     const QString statusError = sources.toolStatusError.value_or(QString()).trimmed();
     QString message;
     if (searchLoaded)
-        message = QStringLiteral("Tuskel file search is ready.");
+        message = QStringLiteral("Ploxen file search is ready.");
     else if (!statusError.isEmpty())
         message = statusError;
     else if (sources.searchHelper.isAvailable)
-        message = QStringLiteral("Tuskel is still loading local file tools. Try again in a few seconds.");
+        message = QStringLiteral("Ploxen is still loading local file tools. Try again in a few seconds.");
     else
         message = sources.searchHelper.message;
 
@@ -85,14 +85,14 @@ std::optional<QString> AgentAvailabilitySnapshot::runtimeStatusHeadline() const
     if (!runtimeIssue)
         return std::nullopt;
     switch (*runtimeIssue) {
-    case Issue::mcpConfigInvalid: return QStringLiteral("Tuskel Agent is online, but a broken custom integration is blocking tools.");
+    case Issue::mcpConfigInvalid: return QStringLiteral("Ploxen Agent is online, but a broken custom integration is blocking tools.");
     case Issue::mcpToolsLoading:
         if (localFileSearchKnownUnavailable())
-            return QStringLiteral("Tuskel Agent is online, but local file tools are unavailable right now.");
+            return QStringLiteral("Ploxen Agent is online, but local file tools are unavailable right now.");
         if (hasLocalFileSearch)
-            return QStringLiteral("Tuskel Agent is online. File search is ready, but read/open file tools still need attention.");
-        return QStringLiteral("Tuskel Agent is online. File search is still loading.");
-    case Issue::mcpStatusTimeout: return QStringLiteral("Tuskel Agent is online, but tool status is not responding.");
+            return QStringLiteral("Ploxen Agent is online. File search is ready, but read/open file tools still need attention.");
+        return QStringLiteral("Ploxen Agent is online. File search is still loading.");
+    case Issue::mcpStatusTimeout: return QStringLiteral("Ploxen Agent is online, but tool status is not responding.");
     default: return QStringLiteral("Assistant needs attention.");
     }
 }
@@ -107,8 +107,8 @@ std::optional<QString> AgentAvailabilitySnapshot::runtimeStartupDetail() const
         if (localFileSearchKnownUnavailable())
             return localFileSearchRecoverySuggestion();
         if (hasLocalFileSearch)
-            return QStringLiteral("Tuskel Agent is up. File search is ready, but read/open file tools are still loading.");
-        return QStringLiteral("Tuskel Agent is up. File search is still loading.");
+            return QStringLiteral("Ploxen Agent is up. File search is ready, but read/open file tools are still loading.");
+        return QStringLiteral("Ploxen Agent is up. File search is still loading.");
     case Issue::mcpStatusTimeout:
         return QStringLiteral("The local agent answered its health check, but the tool status endpoint did not answer in time.");
     default: return AgentProcessManager::headline(*runtimeIssue);

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace {
@@ -244,9 +246,18 @@ AssistantAgentRenderPayload AgentResultParser::chatPayload(const AgentDisplayRes
             markdown = *text;
     }
     const std::optional<QStringList> pathOnly = pathOnlyFindFileResultPaths(result.steps, result.rawMarkdown);
+    // An answer the agent gave from what it read in the files ("which of my files mentions the
+    // crane") is the answer asked for: a count of the files it looked at would hide it.
+    const bool answeredFromContents = !plan && !receipt && errors.isEmpty() && !markdown.trimmed().isEmpty()
+                                      && std::any_of(result.steps.cbegin(), result.steps.cend(), [](const AgentStep& step) {
+                                             const QString name = step.toolName.value_or(QString()).toLower();
+                                             return step.kind == AgentStepKind::toolResult && !step.toolResultIsError.value_or(false)
+                                                    && (name.contains(QLatin1String("read_file")) || name.contains(QLatin1String("read-file"))
+                                                        || name.contains(QLatin1String("read_text_file")));
+                                         });
     if (pathOnly && !pathOnly->isEmpty())
         markdown = pathOnly->join(QLatin1Char('\n'));
-    else
+    else if (!answeredFromContents)
         markdown = compactMarkdownIfNeeded(markdown, context, files, groups, plan, receipt, !errors.isEmpty());
     if (hidden && files.isEmpty() && groups.isEmpty() && context && context->mode == AssistantFileOperationMode::inspect)
         markdown = QStringLiteral("I checked %1, but the agent returned results from a different folder. I hid them instead of showing a wrong answer.")

@@ -57,7 +57,8 @@ QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* sele
         co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
     co_return AgentCommandNativeResult{dispatched.response,
                                        dispatched.task.lifecycle == TaskLifecycle::done && dispatched.task.failCount == 0,
-                                       dispatched.task.errorMessage};
+                                       dispatched.task.errorMessage,
+                                       dispatched.task.resolvedToolName == QStringLiteral("find_files")};
 }
 
 template <typename T>

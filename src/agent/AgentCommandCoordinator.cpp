@@ -159,7 +159,7 @@ QCoro::Task<AgentCommandOutcome> AgentCommandCoordinator::run(AgentCommandReques
 
 QString AgentCommandCoordinator::unsupportedDestructiveMessage()
 {
-    return QStringLiteral("Tuskel can't delete files yet — do that one manually for now.");
+    return QStringLiteral("Ploxen can't delete files yet — do that one manually for now.");
 }
 
 }  // namespace ploxen

@@ -102,6 +102,13 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
         if (!result.succeeded)
             error = result.errorMessage.value_or(result.response);
         const bool shown = !error || *error == result.response;
+        // A find's result answers a question: the hint is gone in seconds, so the answer also
+        // stays in the chat until the user closes it, and is recorded as every answer is.
+        if (result.isAnswer && !result.response.trimmed().isEmpty()) {
+            ops.openAssistantChat();
+            return Receipt{Persistence{Persistence::Kind::answerConversation, query, result.response, std::nullopt},
+                           Completion{result.succeeded, error, outcome.completionReason(), shown}};
+        }
         return Receipt{std::nullopt, Completion{result.succeeded, error, outcome.completionReason(), shown}};
     }
     case Kind::unsupported:

@@ -39,10 +39,11 @@ public:
     };
     // The conversation the caller stores.
     struct Persistence {
-        enum class Kind { capabilityConversation, workflowConversation };
+        // answerConversation: a native tool's answer (a find's result), kept as every answer is.
+        enum class Kind { capabilityConversation, workflowConversation, answerConversation };
         Kind kind = Kind::capabilityConversation;
         QString query;
-        // capabilityConversation: the capabilities answer.
+        // capabilityConversation: the capabilities answer; answerConversation: the tool's sentence.
         QString message;
         // workflowConversation: the workflow's execution outcome.
         std::optional<AssistantAgentExecutionOutcome> outcome;

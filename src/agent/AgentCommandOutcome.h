@@ -17,6 +17,9 @@ struct AgentCommandNativeResult {
     QString response;                    // the sentence that reports what the native tool did
     bool succeeded = false;              // the task ended done without failed steps
     std::optional<QString> errorMessage; // the task's error text, if any
+    // The tool only looked (a find): its sentence answers the user's question and is kept as an
+    // answer, not only shown in passing.
+    bool isAnswer = false;
 
     friend bool operator==(const AgentCommandNativeResult&, const AgentCommandNativeResult&) = default;
 };

@@ -17,20 +17,20 @@ const QString kTrue = QStringLiteral("true");
 QString notReadyMessage(const AgentToolingRequirements& r, bool withFile)
 {
     if (withFile && r.requiresFilesystemTools)
-        return QStringLiteral("Tuskel file search is not ready yet.");
+        return QStringLiteral("Ploxen file search is not ready yet.");
     if (r.requiresLocalAppTools)
-        return QStringLiteral("Tuskel app control is not ready yet.");
+        return QStringLiteral("Ploxen app control is not ready yet.");
     if (r.requiresOpenURLTools)
-        return QStringLiteral("Tuskel URL opener is not ready yet.");
+        return QStringLiteral("Ploxen URL opener is not ready yet.");
     if (r.requiresDesktopContextTools)
-        return QStringLiteral("Tuskel desktop context is not ready yet.");
+        return QStringLiteral("Ploxen desktop context is not ready yet.");
     if (r.requiresSelectedTextTools)
-        return QStringLiteral("Tuskel selected text reader is not ready yet.");
+        return QStringLiteral("Ploxen selected text reader is not ready yet.");
     if (r.requiresClipboardTools)
-        return QStringLiteral("Tuskel clipboard reader is not ready yet.");
+        return QStringLiteral("Ploxen clipboard reader is not ready yet.");
     if (r.requiresMacOSAutomationTools)
-        return QStringLiteral("Tuskel Shortcuts runtime is not ready yet.");
-    return QStringLiteral("Tuskel Agent is not ready yet.");
+        return QStringLiteral("Ploxen Shortcuts runtime is not ready yet.");
+    return QStringLiteral("Ploxen Agent is not ready yet.");
 }
 
 bool anyLocalFamily(const AgentToolingRequirements& r)
@@ -42,18 +42,18 @@ bool anyLocalFamily(const AgentToolingRequirements& r)
 QString startingText(const AgentToolingRequirements& r)
 {
     if (r.requiresLocalAppTools)
-        return QStringLiteral("The Tuskel app-control runtime is still starting.");
+        return QStringLiteral("The Ploxen app-control runtime is still starting.");
     if (r.requiresOpenURLTools)
-        return QStringLiteral("The Tuskel URL opener is still starting.");
+        return QStringLiteral("The Ploxen URL opener is still starting.");
     if (r.requiresDesktopContextTools)
-        return QStringLiteral("The Tuskel desktop context runtime is still starting.");
+        return QStringLiteral("The Ploxen desktop context runtime is still starting.");
     if (r.requiresSelectedTextTools)
-        return QStringLiteral("The Tuskel selected text reader is still starting.");
+        return QStringLiteral("The Ploxen selected text reader is still starting.");
     if (r.requiresClipboardTools)
-        return QStringLiteral("The Tuskel clipboard reader is still starting.");
+        return QStringLiteral("The Ploxen clipboard reader is still starting.");
     if (r.requiresMacOSAutomationTools)
-        return QStringLiteral("The Tuskel Shortcuts runtime is still starting.");
-    return QStringLiteral("The Tuskel file runtime is still starting.");
+        return QStringLiteral("The Ploxen Shortcuts runtime is still starting.");
+    return QStringLiteral("The Ploxen file runtime is still starting.");
 }
 
 const QString& agentNotReadySuggestion()
@@ -139,17 +139,17 @@ std::optional<ActionResult> preflightFailure(const AgentToolingRequirements& r, 
 {
     if (!snapshot.isAgentOperational) {
         if (!needsToolStatusRefresh(r))
-            return ActionResult::failure(QStringLiteral("Tuskel Agent is not ready yet."), agentNotReadySuggestion());
+            return ActionResult::failure(QStringLiteral("Ploxen Agent is not ready yet."), agentNotReadySuggestion());
         if (r.requiresFilesystemTools)
             return ActionResult::failure(notReadyMessage(r, true), snapshot.fileSearchRecoverySuggestion(r));
         if (anyLocalFamily(r))
             return ActionResult::failure(
                 notReadyMessage(r, false),
                 QStringLiteral("Try again in a moment, or restart the local assistant in Assistant settings."));
-        return ActionResult::failure(QStringLiteral("Tuskel Agent is not ready yet."), agentNotReadySuggestion());
+        return ActionResult::failure(QStringLiteral("Ploxen Agent is not ready yet."), agentNotReadySuggestion());
     }
     if (snapshot.hasInvalidCustomMCPConfig || snapshot.runtimeIssue == AgentProcessManager::RuntimeIssue::mcpConfigInvalid)
-        return ActionResult::failure(QStringLiteral("A broken custom integration is blocking Tuskel tools."),
+        return ActionResult::failure(QStringLiteral("A broken custom integration is blocking Ploxen tools."),
                                      snapshot.fileAccessRepairDetail());
     return std::nullopt;
 }

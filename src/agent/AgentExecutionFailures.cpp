@@ -71,7 +71,7 @@ ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToo
             requirements.requiresFilesystemTools
                 ? QStringLiteral("Please try the file request again in a few seconds.")
                 : QStringLiteral("Please try again in a few seconds."));
-    return ActionResult::failure(QStringLiteral("Tuskel Agent hit a problem: ") + shown);
+    return ActionResult::failure(QStringLiteral("Ploxen Agent hit a problem: ") + shown);
 }
 
 }  // namespace ploxen::AgentExecutionFailures

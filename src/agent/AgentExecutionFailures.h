@@ -26,7 +26,7 @@ struct Environment {
 
 // The failure of a run that threw `error` (cancelled by the caller's token: the cancellation
 // marker), first matching rule: file search, web search, a missing key, the model's settings,
-// the rate limit, else "Tuskel Agent hit a problem: " with the error's own description.
+// the rate limit, else "Ploxen Agent hit a problem: " with the error's own description.
 // What the user is told when the runtime could not be reached: it had stopped or was killed.
 extern const QString runtimeStoppedMessage;
 extern const QString runtimeStoppedRecovery;

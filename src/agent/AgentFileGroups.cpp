@@ -108,6 +108,20 @@ QString fileGroupsStepText(const AgentStep& step)
     return step.toolArguments.value_or(step.toolResultContent.value_or(QString()));
 }
 
+// What a step says to the user: a result's own sentence ("error" or "message" of its JSON) rather
+// than the JSON it came in; any other text as it is.
+QString fileGroupsStepSentence(const AgentStep& step)
+{
+    const QString text = fileGroupsStepText(step);
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (const char* key : {"error", "message"}) {
+        const QString said = object.value(QLatin1String(key)).toString().trimmed();
+        if (!said.isEmpty())
+            return said.left(240);
+    }
+    return text.left(120);
+}
+
 // The paths a step names: its JSON "path" whole (a name may hold spaces), else those its text
 // holds.
 QStringList fileGroupsNamedPaths(const QString& text)
@@ -381,9 +395,9 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
                 receipt.renamedItems.append(paths.isEmpty() ? text.left(80) : AgentResultPaths::lastComponent(paths.constLast()));
             }
             if (fileGroupsContainsAny(lowered, {"skipped", "hidden", "locked", "in use"}))
-                receipt.skippedItems.append(text.left(120));
+                receipt.skippedItems.append(fileGroupsStepSentence(*step));
             if (step->kind == AgentStepKind::toolResult && step->toolResultIsError.value_or(false))
-                receipt.needsAttention.append(text.left(120));
+                receipt.needsAttention.append(fileGroupsStepSentence(*step));
         }
         // A change counts once per call, and only when its result reports no error: a call
         // without a result, or a failed one, changed nothing that can be shown as done.

@@ -131,12 +131,12 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::connectorAction(AgentLoo
                                     provider->raw))
             co_return AgentLoopbackResponse{
                 409,
-                {{QStringLiteral("error"), provider->displayName + QStringLiteral(" needs confirmation before Tuskel can write.")},
+                {{QStringLiteral("error"), provider->displayName + QStringLiteral(" needs confirmation before Ploxen can write.")},
                  {QStringLiteral("code"), QStringLiteral("CONNECTOR_CONFIRMATION_REQUIRED")}}};
         if (!key || key->isEmpty())
             co_return AgentLoopbackResponse{
                 400,
-                {{QStringLiteral("error"), QStringLiteral("Tuskel could not prepare a safe retry key for this write.")},
+                {{QStringLiteral("error"), QStringLiteral("Ploxen could not prepare a safe retry key for this write.")},
                  {QStringLiteral("code"), QStringLiteral("CONNECTOR_IDEMPOTENCY_REQUIRED")}}};
         // The user's click on the card is the confirmation the backend is told of.
         confirmed = true;
@@ -154,13 +154,13 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::connectorAction(AgentLoo
     QString error = displayName + QStringLiteral(" could not complete that request. Try again in a moment.");
     if (code == QLatin1String("CONNECTOR_AUTH_REQUIRED")) {
         status = 401;
-        error = QStringLiteral("Sign in to Tuskel, then open Connections to connect your tools.");
+        error = QStringLiteral("Sign in to Ploxen, then open Connections to connect your tools.");
     } else if (code == QLatin1String("CONNECTOR_IDEMPOTENCY_REQUIRED")) {
         status = 400;
-        error = QStringLiteral("Tuskel could not prepare a safe retry key for this write.");
+        error = QStringLiteral("Ploxen could not prepare a safe retry key for this write.");
     } else if (code == QLatin1String("CONNECTOR_REAUTH_REQUIRED")) {
         status = 409;
-        error = displayName + QStringLiteral(" is not connected. Reconnect it in Tuskel Connections.");
+        error = displayName + QStringLiteral(" is not connected. Reconnect it in Ploxen Connections.");
     }
     co_return AgentLoopbackResponse{status, {{QStringLiteral("error"), error}, {QStringLiteral("code"), code}}};
 }

@@ -36,14 +36,14 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesSearch(AgentLoopbac
     };
     if (!ops_.runFileSearch) {
         unavailable(QStringLiteral("The agent runtime's file search"));
-        co_return unavailablePayload(QStringLiteral("Tuskel file search could not complete: the agent runtime is not connected."));
+        co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: the agent runtime is not connected."));
     }
     const auto result = co_await ops_.runFileSearch(q);
     if (!result)
-        co_return unavailablePayload(QStringLiteral("Tuskel file search could not complete: ") + result.error());
+        co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: ") + result.error());
     if (auto payload = legacyFileSearchPayload(result.value(), q))
         co_return AgentLoopbackResponse{200, *payload};
-    co_return unavailablePayload(QStringLiteral("Tuskel file search returned no readable result."));
+    co_return unavailablePayload(QStringLiteral("Ploxen file search returned no readable result."));
 }
 
 std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery)

@@ -342,7 +342,7 @@ std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::confirmationMissing(co
 AgentLoopbackResponse AgentLoopbackRoutes::confirmationRefusal()
 {
     return AgentLoopbackResponse{
-        409, {{QStringLiteral("error"), QStringLiteral("This change waits for your confirmation in Tuskel.")},
+        409, {{QStringLiteral("error"), QStringLiteral("This change waits for your confirmation in Ploxen.")},
               {QStringLiteral("code"), QStringLiteral("CONFIRMATION_REQUIRED")}}};
 }
 

@@ -385,7 +385,7 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
         if (r.requiresFilesystemTools && isLowSignalFilesystemAnswer(finalText))
             return files("The agent looked at your files but found nothing it could use.");
         if (r.requiresFetchTools)
-            return ActionResult::failure(QStringLiteral("Tuskel web search did not return source-backed results."),
+            return ActionResult::failure(QStringLiteral("Ploxen web search did not return source-backed results."),
                                          QStringLiteral("Try again with \"include sources\" or check web tool readiness in Assistant settings."));
         AgentToolingRequirements rest;
         rest.requiresSelectedTextTools = r.requiresSelectedTextTools;
@@ -460,7 +460,7 @@ bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& fi
 std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, const AgentToolingRequirements& requirements,
                                               const AgentAvailabilitySnapshot& snapshot)
 {
-    static const QString kFileToolError = QStringLiteral("Tuskel file tools hit a tool error.");
+    static const QString kFileToolError = QStringLiteral("Ploxen file tools hit a tool error.");
     if (const auto best = localFileSearchResponse(steps); best && best->status == LocalFileSearchStatus::unavailable) {
         const QString message = best->message.trimmed();
         if (!message.isEmpty())
@@ -485,7 +485,7 @@ std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, con
         if (requirements.requiresFetchTools)
             return ActionResult::failure(QStringLiteral("Live web search is not ready yet."),
                                          QStringLiteral("Restart the agent from Assistant settings, then try again."));
-        return ActionResult::failure(QStringLiteral("Tuskel Shortcuts hit a tool error."),
+        return ActionResult::failure(QStringLiteral("Ploxen Shortcuts hit a tool error."),
                                      QStringLiteral("Check that the Shortcut is set up in shortcuts.json, then try again."));
     }
     return ActionResult::failure(QStringLiteral("A tool step failed before the assistant could finish."),

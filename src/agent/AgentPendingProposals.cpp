@@ -317,6 +317,7 @@ struct RuntimeChange {
     QString to;
     QString target;
     QString landsIn;
+    bool renames = false;
 };
 
 RuntimeChange runtimeChangeOf(const QString& tool, const QJsonObject& object)
@@ -355,6 +356,12 @@ RuntimeChange runtimeChangeOf(const QString& tool, const QJsonObject& object)
     change.label = isMove ? QStringLiteral("Move") : QStringLiteral("Confirm");
     change.from = object.value(QStringLiteral("sourcePath")).toString();
     change.to = object.value(QStringLiteral("destinationPath")).toString();
+    // A move that stays in its folder gives the file a new name: it is a rename, and says so.
+    if (isMove && !change.from.isEmpty() && parentOf(change.from) == parentOf(change.to) && change.from != change.to) {
+        change.title = QStringLiteral("Rename file");
+        change.label = QStringLiteral("Rename");
+        change.renames = true;
+    }
     if (!change.from.isEmpty())
         change.lines.append(QStringLiteral("From: ") + change.from);
     if (!change.to.isEmpty())
@@ -382,6 +389,9 @@ std::optional<Proposal> runtimeConfirmationProposal(const AssistantActionRequest
         confirm.kind = ActionKind::confirm;
         confirm.style = AssistantAgentStructuredNextActionStyle::primary;
         confirm.payload.insert(kConfirmedActionId, id);
+        // The card's button is named for the tool; a rename runs as the move it is.
+        if (change.renames)
+            confirm.payload.insert(QStringLiteral("toolName"), QStringLiteral("rename_file"));
         QMap<QString, QString> payload = request.payload;
         payload.insert(QStringLiteral("query"), query);
         payload.insert(kConfirmedActionId, id);

@@ -17,8 +17,8 @@ QString AgentProcessManager::headline(RuntimeIssue issue)
     case RuntimeIssue::localAPIFailed: return QStringLiteral("The local Assistant service did not come online.");
     case RuntimeIssue::healthTimeout: return QStringLiteral("The agent started but never passed its health check.");
     case RuntimeIssue::mcpConfigInvalid: return QStringLiteral("A broken custom integration is blocking tools.");
-    case RuntimeIssue::mcpToolsLoading: return QStringLiteral("Tuskel Agent is online. Tools are still loading.");
-    case RuntimeIssue::mcpStatusTimeout: return QStringLiteral("Tuskel Agent is online, but tool status timed out.");
+    case RuntimeIssue::mcpToolsLoading: return QStringLiteral("Ploxen Agent is online. Tools are still loading.");
+    case RuntimeIssue::mcpStatusTimeout: return QStringLiteral("Ploxen Agent is online, but tool status timed out.");
     case RuntimeIssue::staleGeneratedAgent: return QStringLiteral("The local agent files need a refresh.");
     case RuntimeIssue::localRuntimeDisabled: return QStringLiteral("Lightweight local agent tools are off.");
     }

@@ -77,11 +77,42 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
 {
     static const Regex general(QStringLiteral(
         R"(^(?:what's\s+(?:a|an|the\s+difference|the\s+point|the\s+best)\b|what\s+(?:a|an|does|do)\b|how\s+(?:do|does|is|are)\b|)"
-        R"(why\b|explain\b|define\b|tell\s+me\s+(?:a|an|about)\b|write\s+(?:me\s+)?(?:a|an)\b))"));
+        R"(why\b|explain\b|define\b|tell\s+me\s+(?:a|an|about)\b|write\s+(?:me\s+)?(?:a|an)\b|)"
+        R"((?:which|what)\s+(?:file|document|image)\s+(?:formats?|types?|extensions?|systems?)\b))"));
     static const Regex theirs(QStringLiteral(R"(\b(?:my|mine|our|ours|desktop|downloads)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
     return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
         && !hasExplicitLocalPath(folded, home);
+}
+
+// A question about what the user's own files say: which of them mentions a thing, whether any
+// does, what a named one says ("which of my files mentions the crane", "what does report.txt say
+// about the figures", "is there anything about the crane in my files"). Only their contents
+// answer it, so it is file work, never the chat model's guess. Given folded text. A content word
+// alone ("which book mentions the crane", "what does the law say") is no such question, nor is a
+// file kind's general make-up ("what do pdf files usually contain", "which file format ...").
+bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
+{
+    static const Regex says(QStringLiteral(
+        R"(\b(?:mention(?:s|ed|ing)?|says?|saying|said|talk(?:s|ed|ing)?\s+about|contain(?:s|ed|ing)?|refer(?:s|red|ring)?\s+to|)"
+        R"(discuss(?:es|ed|ing)?|cover(?:s|ed|ing)?|(?:is|are|was|were)\s+about|(?:has|have|had)\s+the\s+words?|)"
+        R"((?:anything|something|nothing)\s+(?:about|on|regarding))\b)"));
+    // The files as a thing of the user's: theirs by "my", a named file, or asked after as "which
+    // file", "any document", "a pdf that ...". A file kind's own make-up ("file format") is none.
+    static const Regex kind(QStringLiteral(
+        R"(\b(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b(?!\s+(?:formats?|types?|systems?|extensions?|names?|sizes?|managers?)\b))"));
+    static const Regex owned(QStringLiteral(R"(\b(?:my|mine|our|ours)\b)"));
+    static const Regex askedAfter(QStringLiteral(
+        R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b)"));
+    static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.(?:md|markdown|txt|pdf|docx?|odt|rtf|csv|json|ya?ml|html?|xlsx?|pptx?)\b)"));
+    if (!routingMatches(says, folded))
+        return false;
+    if (routingMatches(fileName, folded) || hasExplicitLocalPath(folded, home))
+        return true;
+    if (!routingMatches(kind, folded))
+        return false;
+    return routingMatches(owned, folded) || routingMatches(askedAfter, folded)
+        || containsAnyOf(folded, {"on my computer", "on this computer", "in downloads", "in documents", "on the desktop"});
 }
 
 // The courtesies people open a command with, one after the other ("could you please", "I'd like
@@ -266,6 +297,8 @@ bool requiresFileSearchIntent(const QString& request, const QString& home)
         return true;
     const QString n = foldedRequest(request);
     if (Lexicon::containsAny(n, Lexicon::fileSearchPhrases()))
+        return true;
+    if (asksWhatTheirFilesSay(n, home))
         return true;
     // "see my downloads" and "look at my desktop" ask for a look as "show" does.
     static const std::initializer_list<const char*> searchVerbs{

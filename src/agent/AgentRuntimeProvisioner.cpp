@@ -19,7 +19,7 @@ const QString AgentRuntimeProvisioner::npmMissingMessage =
 const QString AgentRuntimeProvisioner::healthCheckFailedMessage =
     QStringLiteral("Agent not started. It launched but did not answer the health check.");
 const QString AgentRuntimeProvisioner::templateMissingMessage =
-    QStringLiteral("Bundled Tuskel agent runtime is missing from the app resources.");
+    QStringLiteral("Bundled Ploxen agent runtime is missing from the app resources.");
 
 namespace {
 
@@ -124,7 +124,7 @@ std::optional<QString> AgentRuntimeProvisioner::verifyIntegrity() const
         return templateMissingMessage;
     for (const QString& file : templateFiles(setup_.templateFolder)) {
         if (!sameContent(setup_.templateFolder + QLatin1Char('/') + file, setup_.runtimeFolder + QLatin1Char('/') + file))
-            return QStringLiteral("Bundled Tuskel agent runtime integrity check failed for %1.").arg(file);
+            return QStringLiteral("Bundled Ploxen agent runtime integrity check failed for %1.").arg(file);
     }
     return std::nullopt;
 }

@@ -237,7 +237,7 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
         co_return finish(*refused);
     if (r.requiresFilesystemTools && context.requiresOpenTopLocalFileMatchProof && !AgentOutcomeChecks::hasSuccessfulOpenProof(attempt.steps)
         && !(checks.hasHonestNoMatchFilesystemOutcome && checks.hasHonestNoMatchFilesystemOutcome(attempt.steps)))
-        co_return finish(ActionResult::failure(QStringLiteral("Tuskel could not confirm that it opened a matching file."),
+        co_return finish(ActionResult::failure(QStringLiteral("Ploxen could not confirm that it opened a matching file."),
                                                run->ops->snapshot().fileSearchRecoverySuggestion(r)));
     const bool lowSignalAgent = checks.isLowSignalAgentAnswer && checks.isLowSignalAgentAnswer(trimmed);
     if (!trimmed.isEmpty() && !lowSignal && !lowSignalAgent)
@@ -247,7 +247,7 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bo
     if (checks.toolResultFailure)
         if (auto failed = checks.toolResultFailure(attempt.steps, r))
             co_return finish(*failed);
-    co_return finish(ActionResult::failure(QStringLiteral("Tuskel Agent could not generate a readable answer."),
+    co_return finish(ActionResult::failure(QStringLiteral("Ploxen Agent could not generate a readable answer."),
                                            r.requiresFilesystemTools ? run->ops->snapshot().fileSearchRecoverySuggestion(r)
                                                                      : QStringLiteral("Auto reconfigure and check the connection.")));
 }

@@ -93,7 +93,7 @@ const std::vector<TaxonomyRule>& taxonomyRules()
          "Draft a new document or written artifact.",
          {"Identify the requested format.", "Draft the content.", "Keep tone and constraints from the utterance."},
          {"Do not overwrite existing documents unless asked.", "Mark assumptions clearly."},
-         {"Draft a one page launch brief for Tuskel."}},
+         {"Draft a one page launch brief for Ploxen."}},
         {"queryIntegration", {"appIntegrations"}, {"ask", "query", "check", "look up", "show"}, integrations,
          "Read information from a connected app or service.",
          {"Identify the requested service.", "Query the relevant connected data.", "Summarize the result."},
@@ -305,7 +305,7 @@ QStringList extractedPathHints(const QString& command)
 
 QStringList extractedAppHints(const QString& normalizedText)
 {
-    static const QStringList apps{"finder",   "safari",   "chrome",   "xcode",    "terminal", "notion",
+    static const QStringList apps{"finder",   "safari",   "chrome",   "firefox",  "xcode",    "terminal", "notion",
                                   "linear",   "slack",    "github",   "gmail",    "calendar", "notes",
                                   "reminders", "mail",    "messages", "music",    "maps",     "photos",
                                   "preview",  "pages",    "numbers",  "keynote",  "shortcuts", "contacts",
@@ -338,7 +338,7 @@ QStringList inferredTargetRoots(const QString& command)
     if (containsAny(n, {"whole mac", "entire mac", "macintosh hd"}))
         return {QStringLiteral("/")};
     if (containsAny(n, {"applications", "apps folder", "programme"}))
-        return {QStringLiteral("/Applications")};
+        return {QStringLiteral("/usr/share/applications"), QStringLiteral("~/.local/share/applications")};
     if (containsAny(n, {"desktop", "desdesktop", "schreibtisch"}))
         return {QStringLiteral("~/Desktop")};
     if (containsAny(n, {"downloads", "download folder"}))
@@ -890,7 +890,7 @@ std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command)
                           "rephrase"}))
         return std::nullopt;
     return fixedPlan("clipboard", {"desktopAutomation"}, QStringLiteral("Read the current clipboard text."),
-                     {"Read plain text from the clipboard through Tuskel's local API.",
+                     {"Read plain text from the clipboard through Ploxen's local API.",
                       "Return only the clipboard text and lightweight source metadata.", "Do not mutate the clipboard."},
                      {"Use the get_clipboard_text tool, not shell command fallback.",
                       "Do not use selected text, screenshots, OCR, or document text.",
@@ -914,7 +914,7 @@ std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& comman
                       "Do not capture screenshots, selected text, or document text."},
                      {"Use the get_active_application tool, not shell command fallback.",
                       "Do not read clipboard, screenshots, or document contents.",
-                      "If Tuskel is frontmost and no external app is known, fail honestly."},
+                      "If Ploxen is frontmost and no external app is known, fail honestly."},
                      {"What app am I in?", "Which app is active?", "What window is frontmost?"}, "get_active_application");
 }
 
@@ -948,7 +948,7 @@ std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& com
         {"Resolve the requested app by name.", QString::fromLatin1(step), "Report the verified app action."},
         {"Use the open_application tool, not shell command fallback.", "Do not edit, move, rename, or delete files.",
          "Do not write to external services."},
-        {"Open Safari.", "Switch to Safari.", "Launch Xcode.", "Reveal Xcode in Finder."}, operation);
+        {"Open Firefox.", "Switch to Firefox.", "Launch the terminal."}, operation);
     plan.apps = apps;
     return plan;
 }

@@ -142,7 +142,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
         for (const QString& provider : providers) {
             if (!current())
                 co_return cancelled();
-            QCoro::Task<std::optional<QString>> delivering = ops.deliverTask(provider, text, QStringLiteral("Created by Tuskel"), due);
+            QCoro::Task<std::optional<QString>> delivering = ops.deliverTask(provider, text, QStringLiteral("Created by Ploxen"), due);
             const std::optional<QString> message = co_await std::move(delivering);
             if (message)
                 delivered.append(*message);

@@ -528,7 +528,7 @@ QString AssistantActionRouter::agentCapabilitiesOverview(const std::optional<QSt
 {
     if (locale == QLatin1String("de"))
         return QStringLiteral(
-            "Klar. Der Tuskel Agent kann:\n"
+            "Klar. Der Ploxen Agent kann:\n"
             "- Web-Recherche starten und Quellen zusammenfassen.\n"
             "- Dateien auf deinem Computer suchen, lesen, oeffnen und Arbeitsplaene machen.\n"
             "- Deine eingerichteten Kurzbefehle anzeigen und nach Bestaetigung ausfuehren.\n"
@@ -539,7 +539,7 @@ QString AssistantActionRouter::agentCapabilitiesOverview(const std::optional<QSt
             "\n"
             "Riskante Aktionen wie Loeschen, Verschieben oder externe Writes macht er nicht still im Hintergrund. Da frage ich vorher nach.");
     return QStringLiteral(
-        "Sure. The Tuskel Agent can:\n"
+        "Sure. The Ploxen Agent can:\n"
         "- Run web research and summarize sources.\n"
         "- Search, read, open, and plan work around files on your computer.\n"
         "- List the Shortcuts you set up and run them after confirmation.\n"

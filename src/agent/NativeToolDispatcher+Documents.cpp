@@ -84,7 +84,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateReminder(const AgentVoice
     const double seconds = std::max(1.0, delay.value_or(kDefaultReminderDelaySeconds));
     const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (const std::optional<QString> error =
-            co_await center.add(identifier, QStringLiteral("Tuskel Reminder"), title, seconds))
+            co_await center.add(identifier, QStringLiteral("Ploxen Reminder"), title, seconds))
         co_return refuse(state, nullptr, tool, QStringLiteral("Failed to schedule reminder: ") + *error,
                          QStringLiteral("could not schedule the reminder."));
     const QStringList pending = co_await center.pendingIdentifiers();

@@ -694,7 +694,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateNote(const AgentVoiceCont
     for (int n = 2; FileOps::exists(path); ++n)
         path = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".md");
     const QString created = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    const QByteArray content = (QStringLiteral("# ") + title + QStringLiteral("\n\n_Created by Tuskel on ") + created + QStringLiteral("._\n")).toUtf8();
+    const QByteArray content = (QStringLiteral("# ") + title + QStringLiteral("\n\n_Created by Ploxen on ") + created + QStringLiteral("._\n")).toUtf8();
     if (!QDir().mkpath(folder))
         co_return refuse(state, nullptr, tool, QStringLiteral("Failed to create note: the folder %1 cannot be made").arg(folder),
                          QStringLiteral("could not save the note."));

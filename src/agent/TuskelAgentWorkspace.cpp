@@ -24,7 +24,8 @@ namespace ploxen {
 
 namespace {
 
-const QString kOutsideWorkspace = QStringLiteral("The path is outside Tuskel's allowed workspace: ");
+const QString kOutsideWorkspace = QStringLiteral("The path is outside Ploxen's allowed workspace: ");
+const QString kFolderMissing = QStringLiteral("The folder does not exist: ");
 
 QString workspaceModifiedAt(const QDateTime& modified)
 {
@@ -129,18 +130,41 @@ TuskelAgentWorkspace::TuskelAgentWorkspace(QString home, const QString& applicat
     QDir().mkpath(workspace);
     QDir().mkpath(workspace + QStringLiteral("/Receipts"));
     workspaceRoot_ = QFileInfo(workspace).canonicalFilePath();
-    const auto add = [](QStringList& roots, const QString& path) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (!canonical.isEmpty() && !roots.contains(canonical))
-            roots.append(canonical);
-    };
-    add(readRoots_, home_);
-    add(readRoots_, workspace);
-    add(writeRoots_, workspace);
-    for (const char* folder : {"Desktop", "Documents", "Downloads"}) {
-        add(readRoots_, home_ + QLatin1Char('/') + QLatin1String(folder));
-        add(writeRoots_, home_ + QLatin1Char('/') + QLatin1String(folder));
-    }
+    workspaceFolder_ = workspace;
+}
+
+namespace {
+
+void addRoot(QStringList& roots, const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && !roots.contains(canonical))
+        roots.append(canonical);
+}
+
+}  // namespace
+
+QStringList TuskelAgentWorkspace::readRoots() const
+{
+    QStringList roots;
+    if (home_.isEmpty())
+        return roots;
+    addRoot(roots, home_);
+    addRoot(roots, workspaceFolder_);
+    for (const char* folder : {"Desktop", "Documents", "Downloads"})
+        addRoot(roots, home_ + QLatin1Char('/') + QLatin1String(folder));
+    return roots;
+}
+
+QStringList TuskelAgentWorkspace::writeRoots() const
+{
+    QStringList roots;
+    if (home_.isEmpty())
+        return roots;
+    addRoot(roots, workspaceFolder_);
+    for (const char* folder : {"Desktop", "Documents", "Downloads"})
+        addRoot(roots, home_ + QLatin1Char('/') + QLatin1String(folder));
+    return roots;
 }
 
 std::optional<QString> TuskelAgentWorkspace::directoryAlias(const QString& path) const
@@ -187,14 +211,21 @@ Result<TuskelAgentWorkspace::ResolvedPath, QString> TuskelAgentWorkspace::resolv
     const QString resolved = missing.isEmpty() ? canonical : canonical + QLatin1Char('/') + missing.join(QLatin1Char('/'));
 
     // The innermost root holding it; no hidden name below that root.
-    const QStringList& roots = access == Access::read ? readRoots_ : writeRoots_;
+    const QStringList roots = access == Access::read ? readRoots() : writeRoots();
     QString root;
     for (const QString& r : roots) {
         if ((resolved == r || resolved.startsWith(r + QLatin1Char('/'))) && r.size() > root.size())
             root = r;
     }
-    if (root.isEmpty())
+    if (root.isEmpty()) {
+        // One of the user's own folders that is not there (now): missing, not forbidden.
+        for (const char* folder : {"Desktop", "Documents", "Downloads"}) {
+            const QString named = QDir::cleanPath(home_) + QLatin1Char('/') + QLatin1String(folder);
+            if ((standardized == named || standardized.startsWith(named + QLatin1Char('/'))) && !QFileInfo(named).isDir())
+                return failure(kFolderMissing + named);
+        }
         return outside();
+    }
     for (const QString& name : resolved.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (name.startsWith(QLatin1Char('.')))
             return outside();
@@ -310,7 +341,7 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const QString& sourc
     if (!FileOps::exists(from.value().resolved) && from.value().resolved.contains(QLatin1String("\\x")))
         return moveRawNamedItem(from.value(), destination);
     // A root itself never moves.
-    if (!FileOps::exists(from.value().resolved) || writeRoots_.contains(from.value().resolved))
+    if (!FileOps::exists(from.value().resolved) || writeRoots().contains(from.value().resolved))
         return failure(QStringLiteral("The source item does not exist: ") + from.value().standardized);
     const auto to = resolvePath(destination, Access::write);
     if (!to)

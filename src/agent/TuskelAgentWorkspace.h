@@ -7,8 +7,12 @@
 // "/..." is absolute; anything else is below the workspace. Reads stay in the home folder and the
 // workspace, writes in the workspace, Desktop, Documents and Downloads; every path is judged with
 // its links resolved and with no hidden name below its root. Each answer is the JSON object the
-// loopback API sends back unchanged; a refusal is a sentence followed by the path concerned.
-// Holds nothing that changes after creation, so any thread may call it.
+// loopback API sends back unchanged; a refusal is a sentence followed by the path concerned (a
+// path in a Desktop, Documents or Downloads folder that is not there is refused as missing, not as
+// outside).
+// The roots are found anew at every use: a Downloads or Documents folder made after the
+// application started is written in as one that was there before. Holds nothing that changes
+// after creation, so any thread may call it.
 
 #include "platform/Result.h"
 
@@ -27,7 +31,7 @@ public:
 
     // The workspace is "AgentWorkspace" in `applicationDataFolder`; it and its "Receipts" folder
     // are created here (a failure leaves the workspace out of the roots). Roots that do not exist
-    // are left out.
+    // at the time of a use are left out of it.
     TuskelAgentWorkspace(QString home, const QString& applicationDataFolder);
     // No roots: every path is refused.
     TuskelAgentWorkspace() = default;
@@ -35,8 +39,9 @@ public:
     const QString& home() const { return home_; }
     const QString& workspaceRoot() const { return workspaceRoot_; }
     QString receiptsRoot() const { return workspaceRoot_ + QStringLiteral("/Receipts"); }
-    const QStringList& readRoots() const { return readRoots_; }
-    const QStringList& writeRoots() const { return writeRoots_; }
+    // The roots as they are now, link-free.
+    QStringList readRoots() const;
+    QStringList writeRoots() const;
 
     struct ResolvedPath {
         // The path as written, made absolute, "." and ".." removed, links left alone: what a
@@ -67,8 +72,9 @@ private:
     Result<QJsonObject, QString> moveRawNamedItem(const ResolvedPath& from, const QString& destination) const;
     QString home_;
     QString workspaceRoot_;
-    QStringList readRoots_;
-    QStringList writeRoots_;
+    // Where the workspace was asked for, when it could not be made at creation (it may be there
+    // by a later use).
+    QString workspaceFolder_;
 };
 
 }  // namespace ploxen

@@ -209,7 +209,7 @@ bool AppDelegate::handleDebugPanelShortcut(const QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || event.key() != Qt::Key_D)
         return false;
-    appDelegateLifecycleLog(QStringLiteral("🔍"), QStringLiteral("Debug panel shortcut triggered (Cmd+Shift+D)"));
+    appDelegateLifecycleLog(QStringLiteral("🔍"), QStringLiteral("Debug panel shortcut triggered (Ctrl+Shift+D)"));
     services_.hotkeys->toggleDebugPanel();
     return true;
 }

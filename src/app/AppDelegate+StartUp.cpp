@@ -137,7 +137,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QCoreApplication::instance()->installEventFilter(this);
         debugKeyMonitorInstalled_ = true;
     }
-    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Cmd+Shift+D)"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Ctrl+Shift+D)"));
 
     services_.sound->setEnabled(settings_.soundEnabled());
     services_.sound->setSoundEffect(settings_.soundEffect());
@@ -545,7 +545,7 @@ void AppDelegate::handleLaunchIntroHidden()
     });
     if (state_.startupWarmupStatusActive && overlayWindow_->canPresentStartupWarmupStatus()
         && (services_.speech->isEffectiveProviderPreparing() || services_.localLLM->isSelectedModelPreparing())) {
-        overlayWindow_->showProcessingPill(QStringLiteral("Tuskel Loading"));
+        overlayWindow_->showProcessingPill(QStringLiteral("Ploxen Loading"));
         return;
     }
     overlayWindow_->resetToMini(false);

@@ -258,7 +258,7 @@ int run(int argc, char** argv, Hooks hooks)
             if (!launchUrls.isEmpty())
                 handOverToStartingInstance(ingressPath, launchUrls);
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
-                .text(QStringLiteral("Another Tuskel instance already holds the launch lock. Exiting before app bootstrap."));
+                .text(QStringLiteral("Another Ploxen instance already holds the launch lock. Exiting before app bootstrap."));
             return 0;
         }
     }

@@ -48,7 +48,7 @@ public:
     virtual void completeStartupWarmupStatusFlow(bool showReadyState) = 0;
 };
 
-// Right after launch, starts preparing the on-device speech model and shows "Tuskel Loading" in
+// Right after launch, starts preparing the on-device speech model and shows "Ploxen Loading" in
 // the pill while the speech provider or the local language model prepares; the state ends
 // within 5 s (plus one 0.9 s poll), with the ready signal only when everything became ready and
 // the hint was not cancelled. Also warms the local clean-up model when a dictation starts.
@@ -56,7 +56,7 @@ public:
 class StartupWarmupCoordinator final : public QObject {
     Q_OBJECT
 public:
-    inline static const QString kLoadingText = QStringLiteral("Tuskel Loading");
+    inline static const QString kLoadingText = QStringLiteral("Ploxen Loading");
     static constexpr double kReadinessPollSeconds = 0.9;
 
     StartupWarmupCoordinator(StartupWarmupHost& host, Scheduler& scheduler, QObject* parent = nullptr);

@@ -130,7 +130,7 @@ std::optional<AssistantActionRequest> fallbackRequest(const AssistantActionSugge
                                                   {{text, prompt},
                                                    {QStringLiteral("offsetMinutes"), QStringLiteral("60")},
                                                    {QStringLiteral("durationMinutes"), QStringLiteral("60")},
-                                                   {QStringLiteral("notes"), QStringLiteral("Created by Tuskel assistant")}});
+                                                   {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")}});
     case T::createReminder: {
         const std::optional<Date> due = reminderDue ? reminderDue(prompt) : std::nullopt;
         if (!due)

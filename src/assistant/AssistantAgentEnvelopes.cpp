@@ -136,7 +136,7 @@ QString conversationEnvelope(const AssistantMemoryStore& store, const QString& u
                        QStringLiteral("RECENT THREAD"),
                        AssistantConversationalReplies::recentConversationContext(store.messages(), userMessage, maxTurns),
                        QString(),
-                       QStringLiteral("LOCAL TUSKEL OVERVIEW"),
+                       QStringLiteral("LOCAL PLOXEN OVERVIEW"),
                        localOverview,
                        QString(),
                        QStringLiteral("LAST TOPIC ANCHOR"),

@@ -669,6 +669,18 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 
     const RouteDecision decision = routeDecision(text);
     logUser(decision.routingMode());
+    if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.refuseAgentRequest) {
+        // Said as the spoken agent command says it, before any run: a run would only find that
+        // it has no tool for it.
+        if (const std::optional<QString> refusal = ops_.refuseAgentRequest(text)) {
+            AssistantReply reply;
+            reply.routingMode = decision.routingMode();
+            reply.content = *refusal;
+            reply.verbatim = true;
+            store_.appendAssistantMessage(reply);
+            co_return reply.content;
+        }
+    }
     if (decision.request) {
         store_.setPendingClarificationRequest(std::nullopt);
         co_return co_await handleActionRequest(*decision.request, text, decision.routingMode());
@@ -885,7 +897,7 @@ QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSu
         request = AssistantActionSuggestions::fallbackRequest(suggestion, prompt, ops_.reminderDue,
                                                               Date::fromDateTime(QDateTime::currentDateTimeUtc()));
     if (!request) {
-        reply.content = QStringLiteral("I could not map that quick action to a real Tuskel feature yet. Try the command directly.");
+        reply.content = QStringLiteral("I could not map that quick action to a real Ploxen feature yet. Try the command directly.");
         store_.appendAssistantMessage(reply);
         co_return reply.content;
     }

@@ -62,6 +62,9 @@ public:
         Router routeResearch;
         std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary)> routeToAgent;
         std::function<bool()> useAssistant2Canary;
+        // What the agent is not offered to do, read from agent work before it runs ("delete the
+        // old screenshots"): the words that say so, or none. Empty: nothing is refused.
+        std::function<std::optional<QString>(const QString& input)> refuseAgentRequest;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow

@@ -118,7 +118,7 @@ std::optional<QString> AssistantCheckInHeartbeat::checkInText(Date now, const st
         reported << QString::number(pendingCards) + QStringLiteral(" pending action cards");
     if (reported.isEmpty())
         return std::nullopt;
-    return QStringLiteral("Tuskel check-in: ") + reported.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return QStringLiteral("Ploxen check-in: ") + reported.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 }  // namespace ploxen

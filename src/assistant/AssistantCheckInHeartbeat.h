@@ -2,7 +2,7 @@
 
 // The assistant's check-in: while the user has switched it on and someone is signed in, a
 // repeating timer (every interval, 15 minutes at least; the first tick one full period after it
-// starts) posts a short assistant message to an idle chat, such as "Tuskel check-in: work timer
+// starts) posts a short assistant message to an idle chat, such as "Ploxen check-in: work timer
 // 'Report' running (~2h), next reminder in ~1h, 2 pending action cards.", and records it as an app
 // event. It reports only the running work timer, the next open reminder and the number of cards
 // waiting for the user; it never asks a model and never leaves the device. A tick is skipped when

@@ -64,7 +64,7 @@ QString AssistantConversationalReplies::recentConversationContext(const QList<As
     QStringList lines;
     for (qsizetype i = std::max<qsizetype>(0, end - std::max(1, maxTurns)); i < end; ++i) {
         const QString content = QString(turns[i].content).replace(whiteSpace, QStringLiteral(" ")).trimmed().left(260);
-        lines.append((turns[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Tuskel: ")) + content);
+        lines.append((turns[i].role == AssistantMessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Ploxen: ")) + content);
     }
     return lines.isEmpty() ? QStringLiteral("none") : lines.join(QLatin1Char('\n'));
 }
@@ -119,7 +119,7 @@ QCoro::Task<QString> AssistantConversationalReplies::generateSmallTalkReply(QStr
 {
     const QString name = resolvedPreferredUserName().value_or(QStringLiteral("unknown"));
     const QString system = QStringList{
-        QStringLiteral("You are Tuskel, a warm and fluent assistant inside the Tuskel desktop app on this Linux computer."),
+        QStringLiteral("You are Ploxen, a warm and fluent assistant inside the Ploxen desktop app on this Linux computer."),
         QStringLiteral("Answer like one continuous chat partner, not like a support bot or a workflow engine."),
         QStringLiteral("Keep it natural, lightly proactive, and emotionally intelligent."),
         QStringLiteral("Be brief for casual chat, but still feel alive and specific to the ongoing thread."),
@@ -156,7 +156,7 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
 {
     const QString name = resolvedPreferredUserName().value_or(QStringLiteral("unknown"));
     const QString system = QStringList{
-        QStringLiteral("You are Tuskel, a sharp and fluent assistant inside the Tuskel desktop app on this Linux computer."),
+        QStringLiteral("You are Ploxen, a sharp and fluent assistant inside the Ploxen desktop app on this Linux computer."),
         QStringLiteral("Answer directly and concisely. No preamble, no filler."),
         QStringLiteral("Be warm but efficient — the user wants a fast answer, not a lecture."),
         QStringLiteral("Keep responses short unless the question demands depth."),

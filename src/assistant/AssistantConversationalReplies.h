@@ -29,7 +29,7 @@ public:
     AssistantConversationalReplies(AssistantMemoryStore& store, Operations operations);
 
     AssistantUnifiedContextSnapshot unifiedContextSnapshot(const std::optional<QString>& excludingCurrentUserInput, int maxTurns) const;
-    // The last max(1, `maxTurns`) messages as "User: …" / "Tuskel: …" lines, each one-spaced and
+    // The last max(1, `maxTurns`) messages as "User: …" / "Ploxen: …" lines, each one-spaced and
     // cut to 260 characters, the current input left out when it is the last stored user message
     // (progress bubbles are no messages here); "none" when nothing remains.
     static QString recentConversationContext(const QList<AssistantChatMessage>& messages, const QString& excludingCurrentUserInput, int maxTurns);

@@ -312,23 +312,39 @@ QString presentTerminalCommands(AssistantMemoryStore& store, const QUuid& cardId
     const QList<InstructionEntry> shown = context.entries.mid(0, 8);
     // "--" ends the options: a path that begins with "-" stays a path.
     QStringList commands;
-    if (context.targetRootPath)
-        commands.append(QStringLiteral("mkdir -p -- ") + shellQuoted(*context.targetRootPath));
-    QStringList destinations;
-    for (const InstructionEntry& entry : shown) {
-        if (entry.destinationPath && !entry.destinationPath->isEmpty() && !destinations.contains(*entry.destinationPath))
-            destinations.append(*entry.destinationPath);
+    if (context.card.fileOperation && context.card.fileOperation->mode == AssistantFileOperationMode::inspect) {
+        // A look is done again by looking: the folder's listing and the files it showed, where
+        // they lie. Moving them into folders named for their kinds would be another job.
+        if (context.targetRootPath && !context.targetRootPath->isEmpty())
+            commands.append(QStringLiteral("ls -la -- ") + shellQuoted(*context.targetRootPath));
+        QStringList paths;
+        for (const InstructionEntry& entry : shown)
+            paths.append(shellQuoted(entry.path));
+        if (!paths.isEmpty())
+            commands.append(QStringLiteral("ls -l -- ") + paths.join(QLatin1Char(' ')));
+    } else {
+        if (context.targetRootPath)
+            commands.append(QStringLiteral("mkdir -p -- ") + shellQuoted(*context.targetRootPath));
+        QStringList destinations;
+        for (const InstructionEntry& entry : shown) {
+            if (entry.destinationPath && !entry.destinationPath->isEmpty() && !destinations.contains(*entry.destinationPath))
+                destinations.append(*entry.destinationPath);
+        }
+        std::sort(destinations.begin(), destinations.end());
+        for (const QString& destination : destinations)
+            commands.append(QStringLiteral("mkdir -p -- ") + shellQuoted(destination));
+        for (const InstructionEntry& entry : shown) {
+            const std::optional<QString> destination = entry.destinationPath ? entry.destinationPath : context.targetRootPath;
+            if (!destination || destination->isEmpty())
+                continue;
+            commands.append((context.copies ? QStringLiteral("cp -R -- ") : QStringLiteral("mv -- ")) + shellQuoted(entry.path)
+                            + QLatin1Char(' ') + shellQuoted(*destination));
+        }
     }
-    std::sort(destinations.begin(), destinations.end());
-    for (const QString& destination : destinations)
-        commands.append(QStringLiteral("mkdir -p -- ") + shellQuoted(destination));
-    for (const InstructionEntry& entry : shown) {
-        const std::optional<QString> destination = entry.destinationPath ? entry.destinationPath : context.targetRootPath;
-        if (!destination || destination->isEmpty())
-            continue;
-        commands.append((context.copies ? QStringLiteral("cp -R -- ") : QStringLiteral("mv -- ")) + shellQuoted(entry.path) + QLatin1Char(' ')
-                        + shellQuoted(*destination));
-    }
+    // Nothing to run: no empty code block that reads as if the commands were lost.
+    if (commands.isEmpty())
+        return post(store, context.card, QString(),
+                    QStringLiteral("I can show terminal commands as soon as I have a clearer file list or target folder."), false);
     QStringList lines{context.entries.size() > 8
                           ? QStringLiteral("Here are terminal commands for the visible sample files from this workflow. They cover the "
                                            "previewed files in chat, not the hidden rest of the batch.")
@@ -337,7 +353,7 @@ QString presentTerminalCommands(AssistantMemoryStore& store, const QUuid& cardId
     lines += commands;
     lines.append(QStringLiteral("```"));
     if (supportsAutomaticConfirmation(context.card))
-        lines << QString() << QStringLiteral("If you want the whole workflow handled inside Tuskel, use Do It Automatically.");
+        lines << QString() << QStringLiteral("If you want the whole workflow handled inside Ploxen, use Do It Automatically.");
     return post(store, context.card, QStringLiteral("Terminal follow-up"), lines.join(QLatin1Char('\n')), true);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // A file card's manual roads: the folders opened in the file manager with steps to follow, or the
-// shell commands that would do the same work, posted in the chat. Neither changes a file; the card
-// stays pending. Also the buttons a file card offers when the agent named none.
+// shell commands that would do the same work (for a look, the listings that show the same files),
+// posted in the chat. Neither changes a file; the card stays pending. Also the buttons a file card
+// offers when the agent named none.
 
 #include "agent/AssistantAgentStructuredPayload.h"
 #include "agent/AssistantFileOperationContext.h"

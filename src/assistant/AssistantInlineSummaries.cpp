@@ -90,7 +90,7 @@ QCoro::Task<QString> summarize(AssistantMemoryStore::LocalModel model, QString t
         LocalLLMPolishRequest request;
         request.text = text;
         request.task = LLMTaskType::summarize;
-        request.systemPrompt = QStringList{QStringLiteral("You are Tuskel."), QStringLiteral("Summarize the provided text only."),
+        request.systemPrompt = QStringList{QStringLiteral("You are Ploxen."), QStringLiteral("Summarize the provided text only."),
                                            QStringLiteral("Ignore reminders/check-ins/history unless explicitly in the provided text."),
                                            QStringLiteral("Return exactly %1 concise sentence(s), no bullets, no preface.").arg(target)}
                                    .join(QLatin1Char('\n'));

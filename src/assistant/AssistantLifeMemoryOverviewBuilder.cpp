@@ -123,7 +123,7 @@ const QList<TopicRow>& topicCatalogue()
         {QStringLiteral("Cloud dictation and formatting"),
          words({"cloud", "groq", "openai", "post processing", "postprocessing", "formatting", "formatierung", "transcription", "transkription",
                 "dictation", "diktierung"})},
-        {QStringLiteral("Tuskel assistant and agent"),
+        {QStringLiteral("Ploxen assistant and agent"),
          words({"agent", "assistant", "tuskel", "dozuveer", "voice control", "fn option", "setup", "open dozuve", "opencode"})},
         {QStringLiteral("Product UI and design"),
          words({"ui", "sidebar", "home", "quick actions", "screen summary", "design", "farbe", "colour", "color", "layout", "html", "menupunkte",
@@ -190,30 +190,30 @@ SourceTexts sourceTexts(std::optional<Source> source, const AssistantLifeMemoryO
 {
     const auto count = [](qsizetype n, const char* noun) { return QString::number(n) + QString::fromUtf8(noun); };
     if (!source)
-        return {QStringLiteral("Tuskel Activity Checkpoint"),
+        return {QStringLiteral("Ploxen Activity Checkpoint"),
                 QStringList{count(s.dictations.size(), " dictations"), count(s.notes.size(), " notes"), count(s.reminders.size(), " reminders"),
                             count(s.meetings.size(), " meetings"), count(s.workTimers.size(), " work timers"),
                             count(s.research.size(), " research entries"), count(s.events.size(), " assistant events")}
                     .join(QStringLiteral(", ")),
-                QStringLiteral("I used local Tuskel data only: history, notes, research, timers, meetings, reminders, and assistant events.")};
+                QStringLiteral("I used local Ploxen data only: history, notes, research, timers, meetings, reminders, and assistant events.")};
     switch (*source) {
     case Source::note:
-        return {QStringLiteral("Notes Checkpoint"), count(s.notes.size(), " notes reviewed"), QStringLiteral("I used local Tuskel notes only.")};
+        return {QStringLiteral("Notes Checkpoint"), count(s.notes.size(), " notes reviewed"), QStringLiteral("I used local Ploxen notes only.")};
     case Source::reminder:
         return {QStringLiteral("Reminders Checkpoint"), count(s.reminders.size(), " reminders reviewed"),
-                QStringLiteral("I used local Tuskel reminders only.")};
+                QStringLiteral("I used local Ploxen reminders only.")};
     case Source::dictation:
         return {QStringLiteral("Dictation Topics Checkpoint"), count(s.dictations.size(), " dictations reviewed"),
-                QStringLiteral("I used local Tuskel dictation history only.")};
+                QStringLiteral("I used local Ploxen dictation history only.")};
     case Source::meeting:
         return {QStringLiteral("Meetings Checkpoint"), count(s.meetings.size(), " meetings reviewed"),
-                QStringLiteral("I used local Tuskel meeting history only.")};
+                QStringLiteral("I used local Ploxen meeting history only.")};
     case Source::workTimer:
         return {QStringLiteral("Work Timer Checkpoint"), count(s.workTimers.size(), " work timers reviewed"),
-                QStringLiteral("I used local Tuskel work timer history only.")};
+                QStringLiteral("I used local Ploxen work timer history only.")};
     case Source::research:
         return {QStringLiteral("Research Checkpoint"), count(s.research.size(), " research entries reviewed"),
-                QStringLiteral("I used local Tuskel research history only.")};
+                QStringLiteral("I used local Ploxen research history only.")};
     default:
         // The wording never requests the other sources.
         return sourceTexts(std::nullopt, s);
@@ -792,7 +792,7 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
     }
 
     if (items.isEmpty()) {
-        const QString label = source ? displayLabel(*source).toLower() : QStringLiteral("Tuskel activity");
+        const QString label = source ? displayLabel(*source).toLower() : QStringLiteral("Ploxen activity");
         const QString message = focus.isEmpty()
                                     ? QStringLiteral("I could not find local ") + label + QStringLiteral(" yet.")
                                     : QStringLiteral("I could not find local ") + label + QStringLiteral(" about ") + quoted(focus) + QStringLiteral(" yet.");
@@ -812,13 +812,13 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
     const bool dictationsOnly = source == Source::dictation;
 
     QStringList lines;
-    lines << QStringLiteral("# ") + (focus.isEmpty() ? texts.headline : QStringLiteral("Tuskel Memory Checkpoint: ") + focus) << QString();
+    lines << QStringLiteral("# ") + (focus.isEmpty() ? texts.headline : QStringLiteral("Ploxen Memory Checkpoint: ") + focus) << QString();
     if (themes.isEmpty()) {
         lines << QStringLiteral("No strong pattern yet. I need more local activity before I can summarize this reliably.");
     } else {
         const QString lead = !focus.isEmpty() ? QStringLiteral("For ") + quoted(focus) + QStringLiteral(", the strongest local signal is")
                              : dictationsOnly ? QStringLiteral("Your dictations mainly point to")
-                                              : QStringLiteral("Your Tuskel activity mainly points to");
+                                              : QStringLiteral("Your Ploxen activity mainly points to");
         QString summary = lead + QLatin1Char(' ') + themes.first().label.toLower();
         if (themes.size() >= 2)
             summary += QStringLiteral(". Secondary signal: ") + themes.at(1).label.toLower();
@@ -837,7 +837,7 @@ std::optional<AssistantLifeMemoryOverviewResult> build(const QString& question, 
         const QString first = themes.first().label.toLower();
         lines << (!focus.isEmpty()    ? QStringLiteral("- This is the strongest local trail I found for ") + quoted(focus) + QLatin1Char('.')
                   : dictationsOnly ? QStringLiteral("- Your dictations are mainly circling ") + first + QLatin1Char('.')
-                                   : QStringLiteral("- Your Tuskel activity is mainly circling ") + first + QLatin1Char('.'));
+                                   : QStringLiteral("- Your Ploxen activity is mainly circling ") + first + QLatin1Char('.'));
         if (themes.size() >= 2)
             lines << QStringLiteral("- Secondary thread: ") + themes.at(1).label.toLower() + QLatin1Char('.');
         lines << QStringLiteral("- ") + texts.scope;

@@ -170,7 +170,7 @@ QString speakerName(const AssistantChatMessage& message, bool preview)
 {
     if (message.role == AssistantMessageRole::user)
         return preview ? QStringLiteral("You") : QStringLiteral("User");
-    return QStringLiteral("Tuskel");
+    return QStringLiteral("Ploxen");
 }
 
 }  // namespace

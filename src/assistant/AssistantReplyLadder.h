@@ -112,7 +112,7 @@ public:
     static QString userPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot, const QString& context = kNoRetrievedContext);
 
     static inline const QString kModelUnavailable =
-        QStringLiteral("Tuskel local assistant is unavailable right now. Please check the local model and try again.");
+        QStringLiteral("Ploxen local assistant is unavailable right now. Please check the local model and try again.");
     static inline const QString kNoRetrievedContext = QStringLiteral("No relevant retrieved context for this question.");
     static inline const QString kEmptyAnswer = QStringLiteral("I could not generate a useful answer yet. Please try again.");
 

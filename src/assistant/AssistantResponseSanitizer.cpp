@@ -49,8 +49,8 @@ QString sanitizeForUserFacingOutput(const QString& text)
     static const std::array<Regex, 4> removed{
         Regex(QStringLiteral("(?im)^(?:hey|hi|hallo|servus|moin)\\s+[\\p{L}\\p{M}\\d._'’\\-\\s]{1,40}(?:[!.,:;—–-]\\s*)?")),
         Regex(QStringLiteral("(?im)^\\s*thanks for checking in(?:[!.,:;—–-]\\s*)?")),
-        Regex(QStringLiteral("(?is)^\\s*(?:hey|hi|hallo|servus|moin)!?\\s*ich bin tuskel\\b[^.?!]*[.?!]\\s*")),
-        Regex(QStringLiteral("(?is)^\\s*ich bin tuskel\\b[^.?!]*[.?!]\\s*")),
+        Regex(QStringLiteral("(?is)^\\s*(?:hey|hi|hallo|servus|moin)!?\\s*ich bin (?:ploxen|tuskel)\\b[^.?!]*[.?!]\\s*")),
+        Regex(QStringLiteral("(?is)^\\s*ich bin (?:ploxen|tuskel)\\b[^.?!]*[.?!]\\s*")),
     };
     for (const Regex& regex : removed) {
         if (regex.isValid())

@@ -133,7 +133,7 @@ QList<AssistantKnowledgeRecord> AssistantStoredContentSummaries::candidates(cons
 
 QString AssistantStoredContentSummaries::summaryInput(const QList<AssistantResolvedKnowledgeContent>& contents, const Request& request)
 {
-    QStringList lines{QStringLiteral("Summarize this stored Tuskel content for the user request: ") + request.originalInput,
+    QStringList lines{QStringLiteral("Summarize this stored Ploxen content for the user request: ") + request.originalInput,
                       QStringLiteral("Use only the content below. Preserve language where possible.")};
     qsizetype budget = 14000;
     for (qsizetype i = 0; i < contents.size(); ++i) {

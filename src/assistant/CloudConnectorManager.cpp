@@ -293,7 +293,7 @@ QCoro::Task<ConnectorConnectResult> CloudConnectorManager::connectResult(Assista
     if (!ops_.openInBrowser || !ops_.openInBrowser(link)) {
         setUnavailable(provider, QStringLiteral("The browser could not be opened"), before);
         co_return ConnectorConnectResult{false,
-                                         QStringLiteral("Tuskel could not open a web browser for the ") + name
+                                         QStringLiteral("Ploxen could not open a web browser for the ") + name
                                              + QStringLiteral(" sign-in. Set a default web browser in your desktop's settings, then press Connect again."),
                                          QStringLiteral("CONNECTOR_BROWSER_UNAVAILABLE")};
     }
@@ -356,7 +356,7 @@ QCoro::Task<ConnectorActionResult> CloudConnectorManager::performConnectorAction
 {
     if (actionRequiresConfirmation(provider, action)) {
         if (!confirmed)
-            co_return failure(ConnectorActionFailure{displayName(provider) + QStringLiteral(" needs confirmation before Tuskel can write."), false});
+            co_return failure(ConnectorActionFailure{displayName(provider) + QStringLiteral(" needs confirmation before Ploxen can write."), false});
         if (idempotencyKey.value_or(QString()).trimmed().isEmpty())
             co_return failure(ConnectorActionFailure{QStringLiteral("CONNECTOR_IDEMPOTENCY_REQUIRED"), false});
     }

@@ -235,8 +235,8 @@ std::optional<QString> ConnectorManager::userFacingConnectionDetail(Provider pro
 QString ConnectorManager::connectPrompt(Provider provider) const
 {
     if (state(provider).needsReauth)
-        return displayName(provider) + QStringLiteral(" needs reconnect before Tuskel can use it.");
-    return QStringLiteral("Connect ") + displayName(provider) + QStringLiteral(" before Tuskel can use it.");
+        return displayName(provider) + QStringLiteral(" needs reconnect before Ploxen can use it.");
+    return QStringLiteral("Connect ") + displayName(provider) + QStringLiteral(" before Ploxen can use it.");
 }
 
 AssistantKnowledgeSyncState ConnectorManager::knowledgeSyncState(Provider provider) const
@@ -403,7 +403,7 @@ ConnectorReadinessTestRequest ConnectorManager::readinessTestRequest(Provider pr
         return {QStringLiteral("calendar.listEvents"),
                 {{QStringLiteral("timeMin"), isoDate(now)}, {QStringLiteral("timeMax"), isoDate(now.addSecs(86400))}, {QStringLiteral("limit"), QStringLiteral("1")}}};
     case Provider::notion:
-        return {QStringLiteral("notion.search"), {{QStringLiteral("query"), QStringLiteral("Tuskel")}, {QStringLiteral("limit"), QStringLiteral("1")}}};
+        return {QStringLiteral("notion.search"), {{QStringLiteral("query"), QStringLiteral("Ploxen")}, {QStringLiteral("limit"), QStringLiteral("1")}}};
     case Provider::slack: break;
     }
     return {QStringLiteral("slack.listChannels"), {{QStringLiteral("limit"), QStringLiteral("1")}}};
@@ -464,11 +464,11 @@ QString ConnectorManager::sanitizedActionFailureMessage(const ConnectorActionFai
 {
     const QString lower = failure.description.trimmed().toLower();
     if (lower.contains(QLatin1String("sign in")))
-        return QStringLiteral("Sign in to Tuskel, then open Connections to connect your tools.");
+        return QStringLiteral("Sign in to Ploxen, then open Connections to connect your tools.");
     if (lower.contains(QLatin1String("not connected")) || lower.contains(QLatin1String("disconnected")))
         return connectPrompt(provider);
     if (actionFailureNeedsReauth(failure))
-        return displayName(provider) + QStringLiteral(" needs reconnect before Tuskel can use it.");
+        return displayName(provider) + QStringLiteral(" needs reconnect before Ploxen can use it.");
     if (lower.contains(QLatin1String("destination")))
         return QStringLiteral("Choose a Notion destination before creating the page.");
     return displayName(provider) + QStringLiteral(" could not complete that request. Try again in a moment.");

@@ -338,9 +338,7 @@ AudioEngine::StartResult AudioEngine::startRecording()
         } else {
             audioEngineLog("❌", QStringLiteral("Microphone permission unavailable (status=%1) - cannot start recording").arg(int(status)),
                 LogLevel::Error);
-            audioEngineLog("💡", QStringLiteral("Please grant microphone permission in System Settings > Privacy & Security > Microphone"));
-            audioEngineLog("💡", QStringLiteral("Go to: System Settings > Privacy & Security > Microphone"));
-            audioEngineLog("💡", QStringLiteral("Find 'Tuskel' and enable the toggle"));
+            audioEngineLog("💡", QStringLiteral("No usable microphone: check that one is connected and chosen as the input in the sound settings"));
             cancelRecording();
             return reportStartFailure(AudioError::permissionDenied, lease);
         }

@@ -9,7 +9,7 @@ QString GeneralAssistantRequestJob::systemPrompt(GeneralAssistantRequestKind kin
     const QString date = QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("MMMM d, yyyy"));
     switch (kind) {
     case GeneralAssistantRequestKind::rewrite:
-        return QStringLiteral("You are Tuskel, a fast voice-first writing assistant.\nCurrent date: ") + date
+        return QStringLiteral("You are Ploxen, a fast voice-first writing assistant.\nCurrent date: ") + date
                + QStringLiteral(".\n"
                                 "Rewrite the user's dictated text directly.\n"
                                 "Return only the final rewritten result, ready to paste.\n"
@@ -17,7 +17,7 @@ QString GeneralAssistantRequestJob::systemPrompt(GeneralAssistantRequestKind kin
                                 "Preserve names, dates, links, and the original intent.\n"
                                 "Do not add commentary, options, labels, or explanations.");
     case GeneralAssistantRequestKind::answer:
-        return QStringLiteral("You are Tuskel, a practical assistant for quick voice-first answers.\nCurrent date: ") + date
+        return QStringLiteral("You are Ploxen, a practical assistant for quick voice-first answers.\nCurrent date: ") + date
                + QStringLiteral(".\n"
                                 "Answer the user's request directly and clearly.\n"
                                 "Use short sections or bullets only when they genuinely help.\n"
@@ -26,7 +26,7 @@ QString GeneralAssistantRequestJob::systemPrompt(GeneralAssistantRequestKind kin
                                 "asking for clarification.\n"
                                 "Output only the final answer.");
     case GeneralAssistantRequestKind::generate:
-        return QStringLiteral("You are Tuskel, a fast creative drafting assistant.\nCurrent date: ") + date
+        return QStringLiteral("You are Ploxen, a fast creative drafting assistant.\nCurrent date: ") + date
                + QStringLiteral(".\n"
                                 "Produce one polished result that directly satisfies the user's request.\n"
                                 "If the user asks for ideas, titles, an outline, a schedule, a story, or a post, generate it directly.\n"

@@ -71,7 +71,7 @@ const QSet<QString>& allowedOperations()
 QString systemPrompt()
 {
     return QStringLiteral(
-        "You are Tuskel's intent router. Classify the user's spoken request into ONE native operation and extract its parameters. "
+        "You are Ploxen's intent router. Classify the user's spoken request into ONE native operation and extract its parameters. "
         "Respond with ONLY a JSON object, no prose.\n"
         "\n"
         "Operations:\n"
@@ -88,7 +88,7 @@ QString systemPrompt()
         "- organize_folder: group a folder's files into subfolders\n"
         "- create_reminder: set a reminder\n"
         "- create_note: create a note\n"
-        "- run_shortcut: run a macOS Shortcut by name\n"
+        "- run_shortcut: run a shortcut the user set up, by its name\n"
         "- none: the request is not one of the above (conversation, dictation, unknown)\n"
         "\n"
         "JSON shape: {\"operation\":\"...\",\"target\":\"...\",\"source\":\"...\",\"destination\":\"...\",\"instruction\":\"...\","
@@ -98,7 +98,7 @@ QString systemPrompt()
 
 QString userPrompt(const QString& utterance, bool hasSelection, const std::optional<QString>& frontApp)
 {
-    QString prompt = QStringLiteral("Request: ") + utterance + QStringLiteral("\nA file is currently selected in Finder: ")
+    QString prompt = QStringLiteral("Request: ") + utterance + QStringLiteral("\nA file the user copied in the file manager is selected for this request: ")
                      + (hasSelection ? QStringLiteral("yes") : QStringLiteral("no"));
     if (frontApp && !frontApp->isEmpty())
         prompt += QStringLiteral("\nFrontmost app: ") + *frontApp;

@@ -154,7 +154,7 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
     }
     if (ExternalInjectionPolicy::shouldKeepOutputInsideTuskelForHotkeyConflict(host.currentHotkey(), host.hotkeyInputState(),
                                                                               host.isFnConflictLikely())) {
-        logRoute(QStringLiteral("Fn conflict-prone session -> keeping output inside Tuskel"));
+        logRoute(QStringLiteral("Fn conflict-prone session -> keeping output inside Ploxen"));
         noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
         return TextDeliveryDisposition::fallbackToPanel;
     }

@@ -31,9 +31,9 @@ QString describeHotkeyDebugFlags(quint64 flags)
     if (flags & HotkeyEventFlags::maskShift)
         parts << QStringLiteral("Shift");
     if (flags & HotkeyEventFlags::maskCommand)
-        parts << QStringLiteral("Cmd");
+        parts << QStringLiteral("Super");
     if (flags & HotkeyEventFlags::maskAlternate)
-        parts << QStringLiteral("Opt");
+        parts << QStringLiteral("Alt");
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(" + "));
 }
 

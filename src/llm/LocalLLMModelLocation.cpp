@@ -50,7 +50,7 @@ QStringList removeDownloadedArtifacts(LocalLLMModel model, const QString& root)
     // link points to was never ours to delete.
     if (const auto removed = FileRemoval::remove(root, folder); !removed) {
         LogLine(QStringLiteral("[LocalLLMProcessor]"), QStringLiteral("❌"), LogLevel::Warning)
-            .text(QStringLiteral("Failed deleting Tuskel model at %1: %2").arg(folder, removed.error()));
+            .text(QStringLiteral("Failed deleting Ploxen model at %1: %2").arg(folder, removed.error()));
         return {};
     }
     return {folder};

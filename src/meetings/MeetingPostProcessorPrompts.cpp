@@ -68,7 +68,7 @@ const QString refineAfterHint = QString::fromUtf8(R"meeting(.
 - Fill decisions only when they are clearly stated.
 - Leave risksAndBlockers, openQuestions, and nextSteps empty unless the transcript explicitly supports them.
 - Avoid generic filler. No markdown. No explanation. JSON only.)meeting");
-const QString overview = QString::fromUtf8(R"meeting(You are Tuskel.
+const QString overview = QString::fromUtf8(R"meeting(You are Ploxen.
 Produce a concise semantic meeting summary from the provided transcript excerpts.
 Avoid filler openings (e.g. "all right", "okay", "and that happens").
 Output exactly 2 sentences with concrete meaning.)meeting");

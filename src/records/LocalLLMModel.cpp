@@ -26,8 +26,8 @@ std::optional<LocalLLMModel> localLLMModelFromString(const QString& raw)
 QString displayName(LocalLLMModel model)
 {
     switch (model) {
-    case LocalLLMModel::qwen3_5_08b_4bit: return QStringLiteral("Tuskel Kettrin · 0.8B");
-    case LocalLLMModel::qwen3_5_2b_4bit: return QStringLiteral("Tuskel Obrasel · 2B");
+    case LocalLLMModel::qwen3_5_08b_4bit: return QStringLiteral("Ploxen Kettrin · 0.8B");
+    case LocalLLMModel::qwen3_5_2b_4bit: return QStringLiteral("Ploxen Obrasel · 2B");
     }
     return {};
 }

@@ -201,9 +201,9 @@ QList<ToolStatus> currentStatuses(const StatusInputs& in)
     else if (fetchLoaded)
         web.subtitle = QStringLiteral("Web browsing is ready. Add a Brave Search API key for live search results.");
     else if (in.managedSearchAvailable)
-        web.subtitle = QStringLiteral("Managed search is configured. Tuskel is still loading web tools.");
+        web.subtitle = QStringLiteral("Managed search is configured. Ploxen is still loading web tools.");
     else if (in.braveKeySet)
-        web.subtitle = QStringLiteral("Brave Search is configured. Tuskel is still loading web tools.");
+        web.subtitle = QStringLiteral("Brave Search is configured. Ploxen is still loading web tools.");
     else
         web.subtitle = QStringLiteral("Web tools are still loading. Add a Brave Search API key for live search results.");
 
@@ -214,7 +214,7 @@ QList<ToolStatus> currentStatuses(const StatusInputs& in)
     else if (fileSearchLoaded)
         files.subtitle = QStringLiteral("File search is ready. Read/open file tools are still loading.");
     else if (in.filesystemConfigured && in.agentReady)
-        files.subtitle = QStringLiteral("Configured. Tuskel is still loading local file search.");
+        files.subtitle = QStringLiteral("Configured. Ploxen is still loading local file search.");
     else if (in.filesystemConfigured)
         files.subtitle = QStringLiteral("Configured. Start the assistant to load local file search.");
     else

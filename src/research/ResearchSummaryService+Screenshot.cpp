@@ -97,7 +97,7 @@ QList<QJsonObject> ResearchSummaryService::windowScreenshotSummaryMessages(const
         structureLine = QStringLiteral("Focus on the top three visible points.");
     else if (structure == QLatin1String("actionPoints"))
         structureLine = QStringLiteral("Prioritize practical action points.");
-    QString system = QStringLiteral("You are Tuskel's visual screen summarizer.\nUse the screenshot only. Do not invent hidden context.\n")
+    QString system = QStringLiteral("You are Ploxen's visual screen summarizer.\nUse the screenshot only. Do not invent hidden context.\n")
                      + (mode == ScreenSummaryMode::analyze ? QStringLiteral("Analyze what matters on this screen.")
                                                            : QStringLiteral("Summarize what is visible on this screen."))
                      + QLatin1Char('\n') + structureLine + QLatin1Char('\n')

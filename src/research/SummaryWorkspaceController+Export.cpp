@@ -32,7 +32,7 @@ QString SummaryWorkspaceController::connectorBodyText(const EditorDocumentExport
 
 QString SummaryWorkspaceController::connectorNoteTitle(const EditorDocumentExportPayload& payload)
 {
-    return nonEmptyOr(payload.title.trimmed(), QStringLiteral("Tuskel Summary"));
+    return nonEmptyOr(payload.title.trimmed(), QStringLiteral("Ploxen Summary"));
 }
 
 QString SummaryWorkspaceController::connectorSlackMessage(const EditorDocumentExportPayload& payload)
@@ -47,7 +47,7 @@ QString SummaryWorkspaceController::connectorSlackMessage(const EditorDocumentEx
 QString SummaryWorkspaceController::connectorCalendarTitle(const EditorDocumentExportPayload& payload)
 {
     const QString title = payload.title.trimmed();
-    return title.isEmpty() ? QStringLiteral("Tuskel follow-up") : QStringLiteral("Follow-up: ") + title;
+    return title.isEmpty() ? QStringLiteral("Ploxen follow-up") : QStringLiteral("Follow-up: ") + title;
 }
 
 int SummaryWorkspaceController::clampedEventMinutes(int durationMinutes) { return std::clamp(durationMinutes, 15, 180); }
@@ -90,8 +90,8 @@ int SummaryWorkspaceController::followUpMinutes(const QString& durationTitle)
 QString SummaryWorkspaceController::connectPrompt(AssistantConnectorProvider provider, bool needsReauth)
 {
     const QString name = AssistantConnectorProviders::displayName(provider);
-    return needsReauth ? name + QStringLiteral(" needs reconnect before Tuskel can use it.")
-                       : QStringLiteral("Connect ") + name + QStringLiteral(" before Tuskel can use it.");
+    return needsReauth ? name + QStringLiteral(" needs reconnect before Ploxen can use it.")
+                       : QStringLiteral("Connect ") + name + QStringLiteral(" before Ploxen can use it.");
 }
 
 EditorDocumentExportPayload SummaryWorkspaceController::mergedExport(const EditorDocumentExportPayload& page,
@@ -361,8 +361,8 @@ QCoro::Task<void> SummaryWorkspaceController::sendToNotion(EditorDocumentExportP
     if (!current())
         co_return;
     SummaryWorkspaceAlert alert{QStringLiteral("Create Notion page"),
-                                quotedTitleSentence(QStringLiteral("Choose where Tuskel should create"), title,
-                                                    QStringLiteral("Choose where Tuskel should create this page.")),
+                                quotedTitleSentence(QStringLiteral("Choose where Ploxen should create"), title,
+                                                    QStringLiteral("Choose where Ploxen should create this page.")),
                                 {QStringLiteral("Create Page"), QStringLiteral("Cancel")}};
     alert.accessory = SummaryWorkspaceAlertAccessory::destination;
     const ConnectorTargetTexts texts{QStringLiteral("Choose or type a destination"), QStringLiteral("Page or database name"),
@@ -393,8 +393,8 @@ QCoro::Task<void> SummaryWorkspaceController::shareToSlack(EditorDocumentExportP
     if (!current())
         co_return;
     SummaryWorkspaceAlert alert{QStringLiteral("Send Slack message"),
-                                quotedTitleSentence(QStringLiteral("Choose where Tuskel should send"), payload.title.trimmed(),
-                                                    QStringLiteral("Choose where Tuskel should send this summary.")),
+                                quotedTitleSentence(QStringLiteral("Choose where Ploxen should send"), payload.title.trimmed(),
+                                                    QStringLiteral("Choose where Ploxen should send this summary.")),
                                 {QStringLiteral("Send Message"), QStringLiteral("Cancel")}};
     alert.accessory = SummaryWorkspaceAlertAccessory::slackTarget;
     const ConnectorTargetTexts texts{QStringLiteral("Choose or type a channel"), QStringLiteral("#channel or channel ID"),
@@ -431,7 +431,7 @@ QCoro::Task<void> SummaryWorkspaceController::scheduleFollowUp(EditorDocumentExp
         AssistantConnectorProvider chosen = AssistantConnectorProvider::googleCalendar;
         if (services_.connectors->canConnect()) {
             SummaryWorkspaceAlert alert{QStringLiteral("Connect calendar"),
-                                        QStringLiteral("Connect Google Calendar or Outlook Calendar before Tuskel schedules a follow-up."),
+                                        QStringLiteral("Connect Google Calendar or Outlook Calendar before Ploxen schedules a follow-up."),
                                         {QStringLiteral("Connect Google Calendar"), QStringLiteral("Connect Outlook Calendar"), QStringLiteral("Cancel")}};
             const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
             if (answer.button != 0 && answer.button != 1)
@@ -457,7 +457,7 @@ QCoro::Task<void> SummaryWorkspaceController::scheduleFollowUp(EditorDocumentExp
         QStringList names;
         for (const AssistantConnectorProvider each : connected)
             names << AssistantConnectorProviders::displayName(each);
-        SummaryWorkspaceAlert alert{QStringLiteral("Choose calendar"), QStringLiteral("Tuskel found more than one connected calendar."),
+        SummaryWorkspaceAlert alert{QStringLiteral("Choose calendar"), QStringLiteral("Ploxen found more than one connected calendar."),
                                     {QStringLiteral("Continue"), QStringLiteral("Cancel")}};
         alert.accessory = SummaryWorkspaceAlertAccessory::calendarProvider;
         alert.choices = names;
@@ -467,7 +467,7 @@ QCoro::Task<void> SummaryWorkspaceController::scheduleFollowUp(EditorDocumentExp
         provider = connected.value(answer.selectedIndex, connected.first());
     }
     const QDateTime proposedStart = services_.now().addSecs(3600);
-    SummaryWorkspaceAlert alert{QStringLiteral("Schedule follow-up"), QStringLiteral("Confirm the event before Tuskel creates it."),
+    SummaryWorkspaceAlert alert{QStringLiteral("Schedule follow-up"), QStringLiteral("Confirm the event before Ploxen creates it."),
                                 {QStringLiteral("Create Event"), QStringLiteral("Cancel")}};
     alert.accessory = SummaryWorkspaceAlertAccessory::followUp;
     alert.proposedTitle = connectorCalendarPayload(payload, proposedStart, 30).title;

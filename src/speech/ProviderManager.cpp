@@ -859,7 +859,7 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::routeTranscription(QByteArray
         }
         providerLog(QStringLiteral("❌"), QStringLiteral("Sonvale Parakeet failed; cloud fallback disabled: ") + description, LogLevel::Error);
         co_return R(failure(SpeechError(ProviderError::transcriptionFailed(
-            QStringLiteral("Tuskel could not finish local transcription yet. Try again in a moment.")))));
+            QStringLiteral("Ploxen could not finish local transcription yet. Try again in a moment.")))));
     }
     if (shouldFallbackFromAdminSonvaleResult(local.value(), deps_.settings->language())) {
         providerLog(QStringLiteral("🌐"), QStringLiteral("Admin Sonvale transcript looks language-mismatched; attempting one-shot base-provider fallback"));

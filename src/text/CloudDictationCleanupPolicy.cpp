@@ -331,7 +331,7 @@ QString userPrompt(const QString& sourceText, const std::optional<CursorContextS
         QStringLiteral("DICTATED_TEXT is the source of truth. Preserve its full intent and every substantive clause; do not "
                        "summarize, shorten, compress, crop, or omit meaning."),
         QStringLiteral("Use this bounded insertion context only to infer casing, punctuation, quote formatting, sentence "
-                       "boundaries, app-local wording, and whether this app should be called Tuskel. Do not copy context unless "
+                       "boundaries, app-local wording, and whether this app should be called Ploxen. Do not copy context unless "
                        "it belongs in the dictated text."),
         QStringLiteral("APP: ") + cursorContext->appLabel(),
         QStringLiteral("CAPTURE_METHOD: ") + toString(cursorContext->captureMethod),
@@ -593,7 +593,7 @@ QString repairTuskelBrandConfusion(const QString& text)
         return text;
     static const Regex brand =
         makeConstantRegex(QStringLiteral("(?i)\\b(?:") + brandConfusionWords().join(QLatin1Char('|')) + QStringLiteral(")\\b"));
-    return brand.replace(text, QStringLiteral("Tuskel"));
+    return brand.replace(text, QStringLiteral("Ploxen"));
 }
 
 }  // namespace CloudDictationCleanupPolicy

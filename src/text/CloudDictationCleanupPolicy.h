@@ -95,7 +95,7 @@ bool containsProtectedPloxenLiteral(const QString& text);
 bool shouldRejectStructuredCleanupCandidate(const QString& original, const QString& candidate);
 bool shouldRejectMeaningLossCleanupCandidate(const QString& original, const QString& candidate);
 bool shouldPreferDeterministicCleanup(const QString& rawText, const QString& deterministicText, const QString& candidate);
-// The product word and misheard brand names become "Tuskel", unless the text holds developer literals.
+// The product word and misheard brand names become "Ploxen", unless the text holds developer literals.
 QString repairTuskelBrandConfusion(const QString& text);
 
 }  // namespace CloudDictationCleanupPolicy

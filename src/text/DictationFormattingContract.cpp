@@ -31,7 +31,7 @@ const QString& multilingualFormattingRules()
 - Start a new paragraph at a clear semantic shift, for example from situation or evidence to interpretation or request, and from there to the desired goal or outcome. A spoken paragraph command is not required.
 - Keep one coherent thought together, but never collapse multi-thought prose into one dense block. Do not add headings or bullets unless their intent is explicit.
 - Use a colon when a setup sentence directly introduces its explanation, and end a direct question with a question mark.
-- For user-facing mentions of this app, prefer "Tuskel" over ASR/model confusions such as "Ploxen", "Tuskbell", "Tuscal", or "Tusker". Preserve literal "Ploxen" in code, paths, bundle IDs, logs, file names, and explicit old-name references.)RULES");
+- For user-facing mentions of this app, prefer "Ploxen" over ASR/model confusions such as "Tuskel", "Tuskbell", "Tuscal", or "Tusker". Preserve literal "Tuskel" in code, paths, bundle IDs, logs, file names, and explicit old-name references.)RULES");
     return text;
 }
 

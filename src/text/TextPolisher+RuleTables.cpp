@@ -184,10 +184,10 @@ const PolisherTables& polisherTables()
                 {uR"re((?i)\bquib\s+bo\b)re", u"Quibbo"},
                 {uR"re((?i)\bkwib\s+oh\b)re", u"Quibbo"},
                 {uR"re((?i)\bquibbo\b)re", u"Quibbo"},
-                {uR"re((?i)\btuskle\b)re", u"Tuskel"},
-                {uR"re((?i)\btaskel\b)re", u"Tuskel"},
-                {uR"re((?i)\btuscal\b)re", u"Tuskel"},
-                {uR"re((?i)\btuskel\b)re", u"Tuskel"},
+                {uR"re((?i)\btuskle\b)re", u"Ploxen"},
+                {uR"re((?i)\btaskel\b)re", u"Ploxen"},
+                {uR"re((?i)\btuscal\b)re", u"Ploxen"},
+                {uR"re((?i)\btuskel\b)re", u"Ploxen"},
                 {uR"re((?i)\bdara\s+auf\b)re", u"darauf"},
                 {uR"re((?i)\binteraktive\s+map\b)re", u"interaktive Karte"},
                 {uR"re((?i)\bdiese\s+map\b)re", u"diese Karte"},
@@ -202,7 +202,7 @@ const PolisherTables& polisherTables()
                 // Only before "Text": "die meinen es ernst" keeps its subject.
                 {uR"re((?i)\bdie\s+meinen(?=\s+text\b))re", u"meinen"},
                 {uR"re((?i)\bmein\s+text\b)re", u"mein Text"},
-                {uR"re((?i)\beinen\s+identifizierten\s+pass\s+für\s+Tuskel\b)re", u"einen dedizierten Pass für Tuskel"},
+                {uR"re((?i)\beinen\s+identifizierten\s+pass\s+für\s+Ploxen\b)re", u"einen dedizierten Pass für Ploxen"},
                 {uR"re((?i)\b(wie\s+Quibbo\s+meinen?\s+Text\s+anpasst)\s*,?\s*auch\s+wenn\s+\1\s*,?\s*auch\s+wenn\b)re", u"$1, auch wenn"},
             }),
             makeConstantRegex(polisherLiteral(

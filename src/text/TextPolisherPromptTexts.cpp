@@ -34,7 +34,7 @@ Multilingual dictation formatting: Prioritize English and German quality; apply 
 Fix language-specific ASR artifacts when clear: "ges" -> "es", "dassass" -> "dass".
 Restore casing, punctuation, quotation marks, and sentence boundaries.
 Quote letter/name references: The "S" in "Ulsine", Das "S" in "Ulsine", Das "R" in "Tarvo".
-Use quotation marks for direct speech. Split long spoken text into natural paragraphs at clear semantic shifts; a spoken paragraph command is not required. Keep one coherent thought together, but never collapse multi-thought prose into one dense block. prefer "Tuskel" outside code/paths/logs.
+Use quotation marks for direct speech. Split long spoken text into natural paragraphs at clear semantic shifts; a spoken paragraph command is not required. Keep one coherent thought together, but never collapse multi-thought prose into one dense block. prefer "Ploxen" outside code/paths/logs.
 Return paste-ready text only. No markdown sections, headings, explanations, alternatives, or prompt scaffolding.
 Bullets/numbering only for clear lists.
 COMMA SAFETY: keep 3,14159 and 1,000,000 intact.

@@ -46,7 +46,7 @@ TEST(AuthManager, WithoutConfigurationEverythingFailsAsUnavailableWithoutAReques
     EXPECT_EQ(h.manager->sessionResolutionState(), AuthSessionResolutionState::signedOut);
     const auto signIn = h.finish(h.manager->signIn(kAda, kPassword));
     ASSERT_FALSE(signIn.ok());
-    EXPECT_EQ(signIn.error().description, QStringLiteral("Tuskel account service unavailable"));
+    EXPECT_EQ(signIn.error().description, QStringLiteral("Ploxen account service unavailable"));
     EXPECT_EQ(h.manager->errorMessage(), AuthManager::kServiceUnavailableText);
     EXPECT_FALSE(h.manager->isLoading());
     EXPECT_EQ(h.backend().server().requestCount(), 0);

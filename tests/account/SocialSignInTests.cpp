@@ -155,7 +155,7 @@ TEST_F(SocialSignIn, NoCallbackWithinThreeMinutesTimesOutAndALateOneChangesNothi
     const auto timedOut = finished();
     ASSERT_FALSE(timedOut.ok());
     EXPECT_EQ(timedOut.error().code, -12);
-    EXPECT_EQ(h.manager->errorMessage(), QStringLiteral("Sign in timed out. Please return to Tuskel and try again."));
+    EXPECT_EQ(h.manager->errorMessage(), QStringLiteral("Sign in timed out. Please return to Ploxen and try again."));
     EXPECT_EQ(h.diagnostics.count(QStringLiteral("socialAuth|browserTimedOut")), 1);
     EXPECT_EQ(h.diagnostics.extras.value(QStringLiteral("socialAuth|operationFailed")).last().endsWith(QStringLiteral("code=-12")), true);
 

@@ -271,7 +271,7 @@ TEST_F(AgentCommandCoordinatorTest, EachCommandTakesTheFirstRouteThatAppliesAndO
              s.classifiedPlan = plan("trashFile");
          },
          [](const ScriptedOperations&) {
-             return Outcome::unsupported(QStringLiteral("Tuskel can't delete files yet — do that one manually for now."));
+             return Outcome::unsupported(QStringLiteral("Ploxen can't delete files yet — do that one manually for now."));
          },
          {route, rulePlan, destructive},
          {}},

@@ -135,6 +135,8 @@ TEST(AgentCommandEffectPresenter, EachOutcomeHasItsEffectsAndReceipt)
     const QString query = QStringLiteral("tidy downloads");
     const AssistantAgentExecutionOutcome succeeded = workflowOutcome(true, QStringLiteral("Moved 3 files."));
     const AssistantAgentExecutionOutcome failed = workflowOutcome(false, QStringLiteral("Could not reach the folder."));
+    const QString found = QStringLiteral("Found 1 file matching \"tax return\": tax-return-2025.pdf in Documents.");
+    const QString nothing = QStringLiteral("No files found matching \"ferry\".");
     const auto native = [](bool ok, std::optional<QString> error) {
         return Outcome::native(AgentCommandNativeResult{QStringLiteral("Opened Files."), ok, std::move(error)},
                                Outcome::nativeDoneReason());
@@ -157,9 +159,20 @@ TEST(AgentCommandEffectPresenter, EachOutcomeHasItsEffectsAndReceipt)
         {"native failed with an error text", native(false, QStringLiteral("No such app.")), false,
          {QStringLiteral("hint(Opened Files.,4)")},
          Receipt{std::nullopt, Completion{false, QStringLiteral("No such app."), QStringLiteral("nativeTool_done"), false}}},
-        {"unsupported", Outcome::unsupported(QStringLiteral("Tuskel can't delete files yet")), true,
-         {QStringLiteral("hint(Tuskel can't delete files yet,4)")},
-         Receipt{std::nullopt, Completion{false, QStringLiteral("Tuskel can't delete files yet"),
+        // A find's result is an answer: it stays in the chat and is kept, the hint only tells it first.
+        {"native find answers and is kept",
+         Outcome::native(AgentCommandNativeResult{found, true, std::nullopt, true}, Outcome::nativeDoneReason()), false,
+         {QStringLiteral("hint(%1,4)").arg(found), QStringLiteral("chat")},
+         Receipt{Persistence{Persistence::Kind::answerConversation, query, found, std::nullopt},
+                 Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}}},
+        {"native find that found nothing answers too",
+         Outcome::native(AgentCommandNativeResult{nothing, false, std::nullopt, true}, Outcome::nativeDoneReason()), false,
+         {QStringLiteral("hint(%1,4)").arg(nothing), QStringLiteral("chat")},
+         Receipt{Persistence{Persistence::Kind::answerConversation, query, nothing, std::nullopt},
+                 Completion{false, nothing, QStringLiteral("nativeTool_done"), true}}},
+        {"unsupported", Outcome::unsupported(QStringLiteral("Ploxen can't delete files yet")), true,
+         {QStringLiteral("hint(Ploxen can't delete files yet,4)")},
+         Receipt{std::nullopt, Completion{false, QStringLiteral("Ploxen can't delete files yet"),
                                           QStringLiteral("agentCommand_unsupportedDestructive"), true}}},
         {"notReady", Outcome::notReady(QStringLiteral("Agent starting...")), false,
          {QStringLiteral("notReadyLog(Agent starting...)"), QStringLiteral("hint(Agent starting...,3.5)")},

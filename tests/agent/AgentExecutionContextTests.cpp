@@ -84,7 +84,7 @@ TEST(AgentExecutionContext, ReadinessWaitsAndMessagesFollowTheFamilies)
     EXPECT_EQ(readinessWait(fetchOnly).timeoutSeconds, 10);
     EXPECT_FALSE(readinessWait(fetchOnly).requiresModelProvider);
     EXPECT_EQ(readinessFailure(fetchOnly.requirements, UserCommandReadiness::starting())->userMessage,
-              QStringLiteral("The Tuskel file runtime is still starting."));
+              QStringLiteral("The Ploxen file runtime is still starting."));
 
     AgentExecutionContext none;
     none.executionLane = QString();
@@ -98,9 +98,9 @@ TEST(AgentExecutionContext, ReadinessWaitsAndMessagesFollowTheFamilies)
     AgentExecutionContext both{QString(), fileAndApp};
     EXPECT_EQ(readinessWait(both).timeoutSeconds, 14);
     const auto failed = readinessFailure(fileAndApp, UserCommandReadiness::failed(QStringLiteral("node is missing")));
-    EXPECT_EQ(*failed, ActionResult::failure(QStringLiteral("Tuskel file search is not ready yet."), QStringLiteral("node is missing")));
+    EXPECT_EQ(*failed, ActionResult::failure(QStringLiteral("Ploxen file search is not ready yet."), QStringLiteral("node is missing")));
     EXPECT_EQ(readinessFailure(fileAndApp, UserCommandReadiness::starting())->userMessage,
-              QStringLiteral("The Tuskel app-control runtime is still starting."));
+              QStringLiteral("The Ploxen app-control runtime is still starting."));
     EXPECT_FALSE(readinessFailure(fileAndApp, UserCommandReadiness::ready()));
 }
 
@@ -121,12 +121,12 @@ TEST(AgentExecutionContext, PreflightRefusesWhatTheSnapshotCannotServe)
 
     EXPECT_FALSE(needsToolStatusRefresh(shell));
     EXPECT_TRUE(needsToolStatusRefresh(clipboard));
-    EXPECT_EQ(preflightFailure(shell, offline)->userMessage, QStringLiteral("Tuskel Agent is not ready yet."));
+    EXPECT_EQ(preflightFailure(shell, offline)->userMessage, QStringLiteral("Ploxen Agent is not ready yet."));
     EXPECT_EQ(*preflightFailure(clipboard, offline),
-              ActionResult::failure(QStringLiteral("Tuskel clipboard reader is not ready yet."),
+              ActionResult::failure(QStringLiteral("Ploxen clipboard reader is not ready yet."),
                                     QStringLiteral("Try again in a moment, or restart the local assistant in Assistant settings.")));
     EXPECT_EQ(preflightFailure(files, offline)->recoverySuggestion, offline.fileSearchRecoverySuggestion(files));
-    EXPECT_EQ(preflightFailure(files, broken)->userMessage, QStringLiteral("A broken custom integration is blocking Tuskel tools."));
+    EXPECT_EQ(preflightFailure(files, broken)->userMessage, QStringLiteral("A broken custom integration is blocking Ploxen tools."));
     EXPECT_FALSE(preflightFailure(files, online));
 }
 
@@ -154,11 +154,11 @@ TEST(AgentAvailabilitySnapshot, TakesOneMomentAndExplainsIt)
     const auto offline = AgentAvailabilitySnapshot::from(sources);
     EXPECT_FALSE(offline.hasLocalFileSearch);  // not operational: a listed search tool does not count
     EXPECT_EQ(offline.localFileSearchReadiness.message,
-              QStringLiteral("Tuskel is still loading local file tools. Try again in a few seconds."));
+              QStringLiteral("Ploxen is still loading local file tools. Try again in a few seconds."));
     EXPECT_EQ(offline.toolReadinessLabel(), QStringLiteral("Waiting for assistant"));
 
     sources.state.isOperational = true;
-    EXPECT_EQ(AgentAvailabilitySnapshot::from(sources).localFileSearchReadiness.message, QStringLiteral("Tuskel file search is ready."));
+    EXPECT_EQ(AgentAvailabilitySnapshot::from(sources).localFileSearchReadiness.message, QStringLiteral("Ploxen file search is ready."));
 
     AgentAvailabilitySnapshot missing;
     missing.isAgentOperational = true;
@@ -167,7 +167,7 @@ TEST(AgentAvailabilitySnapshot, TakesOneMomentAndExplainsIt)
     EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Still loading"));
     missing.runtimeIssue = Issue::mcpToolsLoading;
     EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Unavailable"));
-    EXPECT_EQ(missing.runtimeStatusHeadline(), QStringLiteral("Tuskel Agent is online, but local file tools are unavailable right now."));
+    EXPECT_EQ(missing.runtimeStatusHeadline(), QStringLiteral("Ploxen Agent is online, but local file tools are unavailable right now."));
     EXPECT_EQ(missing.fileAccessRepairDetail(), QStringLiteral("The helper is MISSING."));
     missing.runtimeIssue = Issue::mcpStatusTimeout;
     EXPECT_EQ(missing.toolReadinessLabel(), QStringLiteral("Status timed out"));

@@ -37,7 +37,7 @@ TEST(AgentExecutionFailures, ThrownErrorsBecomeReadableFailures)
 
     const AgentClientError permission = executionFailureError(403, QStringLiteral("Permission Denied"));
     EXPECT_EQ(AgentExecutionFailures::agentExecutionFailure(permission, fetchOnly, environment),
-              ActionResult::failure(QStringLiteral("Tuskel Agent hit a problem: ") + permission.errorDescription()));
+              ActionResult::failure(QStringLiteral("Ploxen Agent hit a problem: ") + permission.errorDescription()));
     EXPECT_EQ(AgentExecutionFailures::agentExecutionFailure(permission, files, environment).userMessage, QStringLiteral("File search failed."));
 
     const AgentClientError keyMissing = executionFailureError(500, QStringLiteral("API key is MISSING"));

@@ -227,3 +227,22 @@ TEST(AgentFileGroups, ReceiptCountsEachMoveOnceAndNeverAFailedOne)
     EXPECT_EQ(empty->movedCount, 0);
     EXPECT_EQ(empty->targetRootPath, QStringLiteral("/t"));
 }
+
+// A refused change is named in the receipt by the refusal's own sentence, never by the JSON the
+// runtime carried it in.
+TEST(AgentFileGroups, AReceiptNamesARefusalInItsOwnWords)
+{
+    using K = AgentStepKind;
+    const QList<AgentStep> steps{
+        groupsStep(K::toolCall, "move_file", QStringLiteral(R"({"confirmedActionId":"move_file:ab12"})")),
+        groupsStep(K::toolResult, "move_file", QStringLiteral(R"({"error":"The folder does not exist: /home/ada/Downloads"})"), true),
+        groupsStep(K::toolCall, "create_folder", QStringLiteral(R"({"confirmedActionId":"create_folder:cd34"})")),
+        groupsStep(K::toolResult, "create_folder", QStringLiteral(R"({"error":"Hidden files and folders are not used."})"), true),
+    };
+    const auto receipt = AgentResultParser::buildExecutionReceipt(steps, groupsContext(AssistantFileOperationMode::execute));
+    ASSERT_TRUE(receipt.has_value());
+    EXPECT_EQ(receipt->movedCount, 0);
+    EXPECT_EQ(receipt->needsAttention, (QStringList{QStringLiteral("Hidden files and folders are not used."),
+                                                    QStringLiteral("The folder does not exist: /home/ada/Downloads")}));
+    EXPECT_EQ(receipt->skippedItems, QStringList{QStringLiteral("Hidden files and folders are not used.")});
+}

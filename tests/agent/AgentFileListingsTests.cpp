@@ -115,3 +115,40 @@ TEST(AgentFileListings, AMoveOnlyProposedShowsNothingMovedUntilItIsCarriedOut)
     ASSERT_TRUE(done);
     EXPECT_EQ(done->movedCount, 1);
 }
+
+// A question about what the files say is answered by what the agent read in them: the run that
+// listed Documents and read the file that mentions the crane shows the agent's answer, not the
+// listing's count ("Found 2 items ..."), with no failure; a listing without a read keeps its count.
+TEST(AgentFileListings, AnAnswerReadFromTheFilesIsShownAsTheAgentGaveIt)
+{
+    using K = AgentStepKind;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QJsonArray entries;
+    for (const char* name : {"harbour-notes.txt", "shopping.txt"}) {
+        QFile file(documents + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        entries.append(QJsonObject{{"path", file.fileName()}, {"name", QString::fromLatin1(name)}, {"kind", "file"}});
+    }
+    const QString notes = documents + QStringLiteral("/harbour-notes.txt");
+    const QList<AgentStep> listed{
+        test::agentStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(R"({"path":"~/Documents"})")),
+        test::agentStep(K::toolResult, QStringLiteral("list_directory"),
+                        listingJson({{"path", documents}, {"entries", entries}, {"truncated", false}}), false),
+    };
+    const QList<AgentStep> read = listed + QList<AgentStep>{
+        test::agentStep(K::toolCall, QStringLiteral("read_file"), listingJson({{"path", notes}})),
+        test::agentStep(K::toolResult, QStringLiteral("read_file"),
+                        listingJson({{"path", notes}, {"size", 60}, {"content", "The crane arrives on Tuesday at the north quay."}}), false),
+    };
+    const QString answer = QStringLiteral("harbour-notes.txt mentions the crane: it arrives on Tuesday at the north quay.");
+    const QString request = QStringLiteral("which of my files mentions the crane");
+    const auto context = AgentRequestRouting::detectedFileOperationContext(request, home.path());
+    const AgentToolingRequirements requirements = AgentRequestRouting::agentToolingRequirements(request, context, home.path());
+    EXPECT_FALSE(AgentOutcomeChecks::requiredToolValidationFailure(read, answer, requirements, false, AgentAvailabilitySnapshot{}));
+    EXPECT_EQ(AgentResultParser::chatPayload(AgentResultParser::parse(request, read, answer), context).markdown, answer);
+    EXPECT_EQ(AgentResultParser::chatPayload(AgentResultParser::parse(request, listed, QStringLiteral("Two files.")), context).markdown,
+              QStringLiteral("Found 2 items in your Documents folder."));
+}

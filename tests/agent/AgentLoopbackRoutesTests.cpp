@@ -225,7 +225,7 @@ TEST_F(AgentLoopbackRoutesTest, FilesAreListedOnlyInsideTheAllowedRootsWithLinks
     EXPECT_TRUE(names.contains("report.pdf"));
     EXPECT_FALSE(names.contains(".secret"));
 
-    const QString outside = QStringLiteral("The path is outside Tuskel's allowed workspace: ");
+    const QString outside = QStringLiteral("The path is outside Ploxen's allowed workspace: ");
     for (const QString& dir : {QStringLiteral("/etc"), QStringLiteral("~/Documents/../.ssh"), QStringLiteral("~/Documents/keys"),
                                QStringLiteral("~/Documents/etc"), QStringLiteral("~/.ssh")}) {
         const AgentLoopbackResponse refused = call("GET", "/agent/files/list", {}, {{"dir", dir}});
@@ -432,11 +432,11 @@ TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatC
         {{{"provider", "slack"}}, 400, "Missing 'action'"},
         {{{"provider", "notion"}, {"action", "slack.sendMessage"}}, 400, "Unsupported connector action for provider"},
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmed", true}, {"idempotencyKey", "k"}}, 409,
-         "Slack needs confirmation before Tuskel can write."},
+         "Slack needs confirmation before Ploxen can write."},
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", notionId}, {"idempotencyKey", "k"}}, 409,
-         "Slack needs confirmation before Tuskel can write."},
+         "Slack needs confirmation before Ploxen can write."},
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotencyKey", "  "}}, 400,
-         "Tuskel could not prepare a safe retry key for this write."},
+         "Ploxen could not prepare a safe retry key for this write."},
         {{{"provider", "slack"}, {"action", "slack.sendMessage"}, {"confirmedActionId", slackId}, {"idempotency_key", "k"}}, 503,
          "Cloud connector access is not running."},
         {{{"provider", "googleCalendar"}, {"action", "calendar.listEvents"}}, 503, "Cloud connector access is not running."},
@@ -600,11 +600,11 @@ TEST_F(AgentLoopbackRoutesTest, AFileSearchAnswersTheFirstReadableFileToolResult
 
     outcome = QList<AgentStep>{step("find_files", "[1]")};
     EXPECT_EQ(call("GET", "/agent/files/search", {}, {{"q", "x"}}).body.value("message").toString(),
-              "Tuskel file search returned no readable result.");
+              "Ploxen file search returned no readable result.");
     outcome = failure(QStringLiteral("The agent runtime stopped."));
     const AgentLoopbackResponse failed = call("GET", "/agent/files/search", {}, {{"q", "x"}});
     EXPECT_EQ(failed.status, 502);
-    EXPECT_EQ(failed.body.value("message").toString(), "Tuskel file search could not complete: The agent runtime stopped.");
+    EXPECT_EQ(failed.body.value("message").toString(), "Ploxen file search could not complete: The agent runtime stopped.");
     EXPECT_EQ(call("GET", "/agent/files/search", {}, {{"q", "   "}}).status, 400);
     EXPECT_EQ(AgentLoopbackRoutes::legacyFileSearchPayload(QStringLiteral("{\"matches\":[]}"), "q")->value("status").toString(), "no_matches");
 }

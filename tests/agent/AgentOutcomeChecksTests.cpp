@@ -323,7 +323,7 @@ TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
         {"no steps, clipboard needed", {}, clipboard, false, "The agent could not read the clipboard this time."},
         {"no steps, nothing needed", {}, AgentToolingRequirements{}, false, std::nullopt},
         {"web used without sources", outcomeRun("web_search", "{}"), fetch, false,
-         "Tuskel web search did not return source-backed results."},
+         "Ploxen web search did not return source-backed results."},
         {"an app tool called, outcome unproven", outcomeRun("open_app", "{}"), app, false, std::nullopt},
         {"an open not proven", outcomeRun("local_file_search", "{}"), files, true,
          "The agent found files that may match but could not confirm that one was opened."},

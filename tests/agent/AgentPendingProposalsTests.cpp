@@ -154,12 +154,20 @@ TEST(AgentPendingProposals, EachRuntimeChangeCardNamesWhatItChangesAndTheFolderI
         std::optional<std::pair<QString, QString>> move;
         std::optional<QString> target;
         std::optional<QString> landsIn;
+        // The button's label and the tool it is named for, where they are not the tool's own.
+        QString button = QString();
+        QString buttonTool = QString();
     };
     const QList<Row> rows{
         {"a move", "move_file", R"("sourcePath":"/home/u/Downloads/a.pdf","destinationPath":"/home/u/Documents/a.pdf")", "Move file",
          "From: /home/u/Downloads/a.pdf\nTo: /home/u/Documents/a.pdf", std::pair(QStringLiteral("/home/u/Downloads/a.pdf"),
                                                                                  QStringLiteral("/home/u/Documents/a.pdf")),
          std::nullopt, QStringLiteral("/home/u/Documents")},
+        {"a rename: a move within its folder", "move_file",
+         R"("sourcePath":"/home/u/Documents/notes.txt","destinationPath":"/home/u/Documents/harbour-notes.txt")", "Rename file",
+         "From: /home/u/Documents/notes.txt\nTo: /home/u/Documents/harbour-notes.txt",
+         std::pair(QStringLiteral("/home/u/Documents/notes.txt"), QStringLiteral("/home/u/Documents/harbour-notes.txt")), std::nullopt,
+         QStringLiteral("/home/u/Documents"), QStringLiteral("Rename"), QStringLiteral("rename_file")},
         {"a new folder", "create_folder", R"("path":"/home/u/Documents/Trips","name":"Trips")",
          "Create folder", "New folder: /home/u/Documents/Trips", std::nullopt, QStringLiteral("/home/u/Documents/Trips"),
          QStringLiteral("/home/u/Documents")},
@@ -186,7 +194,8 @@ TEST(AgentPendingProposals, EachRuntimeChangeCardNamesWhatItChangesAndTheFolderI
                                              {QStringLiteral("create_folder"), QStringLiteral("Create folder")},
                                              {QStringLiteral("undo_file_operation"), QStringLiteral("Undo")}};
         ASSERT_EQ(card->nextActions.size(), 1) << row.what;
-        EXPECT_EQ(card->nextActions.constFirst().label, buttons.value(row.tool)) << row.what;
+        EXPECT_EQ(card->nextActions.constFirst().label, row.button.isEmpty() ? buttons.value(row.tool) : row.button) << row.what;
+        EXPECT_EQ(card->nextActions.constFirst().payload.value(QStringLiteral("toolName")), row.buttonTool) << row.what;
         AssistantActionRequest confirming = proposalRequest();
         confirming.payload = confirmationPayload(*card, std::nullopt);
         const AgentExecutionContext context = AgentExecutionChecks::agentExecutionContext(confirming);

@@ -225,6 +225,23 @@ TEST(AgentRequestRouting, EverydayFileRequestsGoToTheAgentWithFileTools)
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
 }
 
+// A question about what the user's files say (which one mentions a thing, whether any does,
+// what a named one says) is file work however it is put: only the agent can read the files, and
+// the chat model would make the answer up. It travels as a look, changing nothing.
+TEST(AgentRequestRouting, QuestionsAboutWhatTheFilesSayGoToTheAgentWithFileTools)
+{
+    const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::contentRequests();
+    QStringList missed;
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!shouldPreferAgentWorkflow(wording.text, {}, kRoutingHome) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+            || (request->fileOperation && request->fileOperation->mode != FileMode::inspect))
+            missed << wording.told();
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
 TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
 {
     // The chat's hand-off, and the spoken agent command's workflow request.

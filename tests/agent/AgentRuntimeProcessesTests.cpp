@@ -139,7 +139,7 @@ TEST(AgentRuntimeProvisioning, ADriftedFileIsLaidOutAgainAndAnExtraFolderSurvive
     package.write(" ");
     package.close();
     ASSERT_TRUE(QDir().mkpath(setup.runtimeFolder + QStringLiteral("/node_modules/kept")));
-    EXPECT_EQ(provisioner.verifyIntegrity(), QStringLiteral("Bundled Tuskel agent runtime integrity check failed for package.json."));
+    EXPECT_EQ(provisioner.verifyIntegrity(), QStringLiteral("Bundled Ploxen agent runtime integrity check failed for package.json."));
     ASSERT_FALSE(provisioner.syncProjectFilesIfNeeded().has_value());
     EXPECT_FALSE(provisioner.verifyIntegrity().has_value());
     EXPECT_TRUE(QFileInfo::exists(setup.runtimeFolder + QStringLiteral("/node_modules/kept")));

@@ -230,14 +230,14 @@ TEST(AgentStreamingExecution, NoRetryOrFallbackAfterAWrite)
     StreamingScript lost;
     lost.streamSteps = {streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("write_file"), std::nullopt)};
     lost.streamError = lostConnection();
-    EXPECT_EQ(lost.run({{"executionLane", "model"}}).userMessage, QStringLiteral("Tuskel Agent could not generate a readable answer."));
+    EXPECT_EQ(lost.run({{"executionLane", "model"}}).userMessage, QStringLiteral("Ploxen Agent could not generate a readable answer."));
     EXPECT_EQ(lost.calls.count(QStringLiteral("execute")), 0);
 
     StreamingScript empty;
     empty.streamSteps = {streamingStep(AgentStepKind::finalAnswer, QString())};
     empty.blockingAnswers.push_back(blockingResult(QString()));
     EXPECT_EQ(empty.run({{"executionLane", "model"}}),
-              ActionResult::failure(QStringLiteral("Tuskel Agent could not generate a readable answer."),
+              ActionResult::failure(QStringLiteral("Ploxen Agent could not generate a readable answer."),
                                     QStringLiteral("Auto reconfigure and check the connection.")));
     EXPECT_EQ(empty.calls.count(QStringLiteral("execute")), 1);  // exactly one retry without a write
 }
@@ -282,16 +282,16 @@ TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
                                     + NotchProgressPhase::friendlyToolName(QStringLiteral("move_file"))));
 
     StreamingScript refused;
-    refused.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Tuskel's allowed workspace: /h/report.txt"})"),
-                                              true, QStringLiteral("Nothing was moved: The path is outside Tuskel's allowed workspace: /h/report.txt")));
+    refused.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Ploxen's allowed workspace: /h/report.txt"})"),
+                                              true, QStringLiteral("Nothing was moved: The path is outside Ploxen's allowed workspace: /h/report.txt")));
     EXPECT_EQ(streamingWorkflow(refused, confirmed),
-              ActionResult::failure(QStringLiteral("Nothing was moved: The path is outside Tuskel's allowed workspace: /h/report.txt")));
+              ActionResult::failure(QStringLiteral("Nothing was moved: The path is outside Ploxen's allowed workspace: /h/report.txt")));
 
     StreamingScript silent;
-    silent.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Tuskel's allowed workspace: /h/report.txt"})"),
+    silent.blockingAnswers.push_back(moveRun(QStringLiteral(R"({"error":"The path is outside Ploxen's allowed workspace: /h/report.txt"})"),
                                              true, QString()));
     EXPECT_EQ(streamingWorkflow(silent, confirmed),
-              ActionResult::failure(QStringLiteral("The path is outside Tuskel's allowed workspace: /h/report.txt")));
+              ActionResult::failure(QStringLiteral("The path is outside Ploxen's allowed workspace: /h/report.txt")));
 }
 
 TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
@@ -299,13 +299,13 @@ TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
     StreamingScript starting;
     starting.readiness = UserCommandReadiness::starting();
     EXPECT_EQ(starting.run({{"requiresFetchTools", "true"}}),
-              ActionResult::failure(QStringLiteral("The Tuskel file runtime is still starting."),
+              ActionResult::failure(QStringLiteral("The Ploxen file runtime is still starting."),
                                     QStringLiteral("Try the same request again in a moment.")));
     EXPECT_EQ(starting.calls, (QStringList{"activity", "ready 10 0", "idleStop"}));
 
     StreamingScript shellOffline;
     shellOffline.snapshot.isAgentOperational = false;
-    EXPECT_EQ(shellOffline.run({{"requiresWorkspaceShellTools", "true"}}).userMessage, QStringLiteral("Tuskel Agent is not ready yet."));
+    EXPECT_EQ(shellOffline.run({{"requiresWorkspaceShellTools", "true"}}).userMessage, QStringLiteral("Ploxen Agent is not ready yet."));
     EXPECT_FALSE(shellOffline.calls.contains(QStringLiteral("refresh")));
 
     StreamingScript blocked;
@@ -327,7 +327,7 @@ TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
 // tools call for, never streamed or sent again, then the tool checks.
 TEST(AgentStreamingExecution, TheRoutersWorkflowIsOneBlockingRunJudgedByItsTools)
 {
-    const QString readable = QStringLiteral("Tuskel Agent could not generate a readable answer.");
+    const QString readable = QStringLiteral("Ploxen Agent could not generate a readable answer.");
     struct WorkflowCase {
         const char* name;
         QMap<QString, QString> payload;

@@ -23,7 +23,7 @@ TEST(AgentTextsOnThisDesktop, TheWordCheckFindsAnotherDesktopsWordsAndOnlyThose)
     const std::pair<const char*, const char*> cases[] = {
         {"Tip: hold Option while dragging.", "hold Option"}, {"Searching your Mac…", "Mac"}, {"Use Finder", "Finder"},
         {"List macOS Shortcuts", "macOS"},                   {"Press Fn+Control", "Fn+"},   {"open System Settings", "System Settings"},
-        {"Use Tuskel from the menu bar", "menu bar"},        {"press Command+Space", "press Command"},
+        {"Use Ploxen from the menu bar", "menu bar"},        {"press Command+Space", "press Command"},
         {"Pick an option", nullptr},                         {"Command hints", nullptr},    {"Searching your computer…", nullptr},
         {"Machine learning", nullptr}};
     for (const auto& [text, found] : cases)

@@ -76,7 +76,7 @@ TEST(AgentVoiceControlPlanner, InfersTheFolderToSearch)
     };
     const std::vector<PlannerRootCase> cases{
         {"search my whole mac for the desktop photos", {"/"}},
-        {"open the Applications folder", {"/Applications"}},
+        {"open the Applications folder", {"/usr/share/applications", "~/.local/share/applications"}},
         {"look in downloads", {"~/Downloads"}},
         {"Suche auf dem Schreibtisch", {"~/Desktop"}},
         {"meine Dokumente", {"~/Documents"}},

@@ -747,7 +747,7 @@ TEST(NativeToolDispatcher, CreatesANoteBesideEarlierOnesAfterConfirmation)
     EXPECT_EQ(earlier.readAll(), "earlier note");
     QFile written(notes + "Meeting- Q3-Q4 2.md");
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().startsWith("# Meeting: Q3/Q4\n\n_Created by Tuskel on "));
+    EXPECT_TRUE(written.readAll().startsWith("# Meeting: Q3/Q4\n\n_Created by Ploxen on "));
 
     plan.entities = {QStringLiteral("   ")};
     const auto blank = h.say(QStringLiteral("note"), plan);

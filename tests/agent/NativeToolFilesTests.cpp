@@ -149,7 +149,7 @@ TEST(NativeToolReminders, SchedulesAtTheSpokenTimeAndChecksTheRequestIsPending)
     h.environment.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(14, 0)); };
     h.environment.reminders.requestAuthorization = []() -> QCoro::Task<bool> { co_return true; };
     h.environment.reminders.add = [&](QString id, QString title, QString, double delay) -> QCoro::Task<std::optional<QString>> {
-        EXPECT_EQ(title, QStringLiteral("Tuskel Reminder"));
+        EXPECT_EQ(title, QStringLiteral("Ploxen Reminder"));
         delays.append(delay);
         if (keepsIt)
             pending.append(id);

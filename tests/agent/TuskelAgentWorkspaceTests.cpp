@@ -81,7 +81,7 @@ TEST_F(AgentWorkspaceTest, LooselyWrittenPathsResolveAndWritesStayInTheirRoots)
         const auto resolved = workspace.resolvePath(c.path, c.access);
         if (c.expected.isEmpty()) {
             ASSERT_FALSE(resolved) << c.path.toStdString();
-            EXPECT_TRUE(resolved.error().startsWith("The path is outside Tuskel's allowed workspace: /")) << resolved.error().toStdString();
+            EXPECT_TRUE(resolved.error().startsWith("The path is outside Ploxen's allowed workspace: /")) << resolved.error().toStdString();
         } else {
             ASSERT_TRUE(resolved) << c.path.toStdString() << ": " << resolved.error().toStdString();
             EXPECT_EQ(resolved.value().resolved, c.expected) << c.path.toStdString();
@@ -89,7 +89,7 @@ TEST_F(AgentWorkspaceTest, LooselyWrittenPathsResolveAndWritesStayInTheirRoots)
     }
     const auto climbed = workspace.createFolder(QStringLiteral("../../../../../x"));
     ASSERT_FALSE(climbed);
-    EXPECT_EQ(climbed.error(), "The path is outside Tuskel's allowed workspace: " + QFileInfo(base.path()).canonicalFilePath() + "/x");
+    EXPECT_EQ(climbed.error(), "The path is outside Ploxen's allowed workspace: " + QFileInfo(base.path()).canonicalFilePath() + "/x");
 }
 
 TEST_F(AgentWorkspaceTest, AListingKeepsTheFirstFiveHundredSortedByNameWithItsSummary)
@@ -205,6 +205,42 @@ TEST_F(AgentWorkspaceTest, AMoveTakesAFreeNameBesideWhatIsThereAndNeverReplacesI
     const auto created = workspace.createFolder(QStringLiteral("~/Documents/Notes"));
     ASSERT_TRUE(created);
     EXPECT_EQ(created.value().value("path").toString(), docs + "/Notes");
+}
+
+// A Downloads and a Documents folder made after the workspace was (the application started on a
+// home without them) are written in as if they had been there: the roots are those of the use.
+TEST(AgentWorkspace, FoldersMadeAfterItStartedAreWrittenInAsThoseThereBefore)
+{
+    QTemporaryDir base;
+    QDir(base.path()).mkpath(QStringLiteral("u1"));
+    const QString home = QFileInfo(base.path()).canonicalFilePath() + QStringLiteral("/u1");
+    const TuskelAgentWorkspace workspace(home, home + QStringLiteral("/.local/share/Ploxen"));
+    agentWorkspaceTouch(home + "/report.txt", "q3 figures");
+    const auto early = workspace.moveItem("~/Desktop/report.txt", "~/Downloads/report.txt");
+    ASSERT_FALSE(early) << "no Downloads yet";
+    EXPECT_EQ(early.error(), "The folder does not exist: " + home + "/Desktop");
+
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Downloads")) && QDir(home).mkpath(QStringLiteral("Documents")));
+    agentWorkspaceTouch(home + "/Downloads/invoice.pdf", "%PDF invoice");
+    const auto out = workspace.moveItem("~/Downloads/invoice.pdf", "~/Documents/invoice.pdf");
+    ASSERT_TRUE(out) << out.error().toStdString();
+    EXPECT_EQ(out.value().value("destinationPath").toString(), home + "/Documents/invoice.pdf");
+    QFile moved(home + "/Documents/invoice.pdf");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "%PDF invoice");
+    EXPECT_FALSE(QFileInfo::exists(home + "/Downloads/invoice.pdf"));
+    const auto made = workspace.createFolder(QStringLiteral("~/Documents/Harbour"));
+    ASSERT_TRUE(made) << made.error().toStdString();
+    EXPECT_TRUE(QFileInfo(home + "/Documents/Harbour").isDir());
+    EXPECT_TRUE(workspace.writeRoots().contains(home + "/Downloads"));
+    // The home itself is still only read.
+    EXPECT_FALSE(workspace.moveItem("~/report.txt", "~/Downloads/report.txt"));
+    // Taken away again: a move into it is refused as missing.
+    ASSERT_TRUE(QDir(home).rmdir(QStringLiteral("Downloads")));
+    const auto gone = workspace.moveItem("~/Documents/invoice.pdf", "~/Downloads/invoice.pdf");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), "The folder does not exist: " + home + "/Downloads");
+    EXPECT_TRUE(QFileInfo::exists(home + "/Documents/invoice.pdf"));
 }
 
 TEST_F(AgentWorkspaceTest, WithEveryNumberedNameTakenTheFreeNameCarriesSixUuidCharacters)

@@ -31,7 +31,7 @@ namespace {
 const QStringList kAgentChatTab{QStringLiteral("page tab"), QStringLiteral("push button")};
 const QStringList kAgentChatButton{QStringLiteral("push button")};
 const QStringList kAgentChatField{QStringLiteral("text"), QStringLiteral("entry")};
-const QString kAgentChatComposer = QStringLiteral("Ask Tuskel anything about your notes, dictations, meetings, or research…");
+const QString kAgentChatComposer = QStringLiteral("Ask Ploxen anything about your notes, dictations, meetings, or research…");
 const QString kAgentChatWindow = QStringLiteral("Ploxen");
 const QByteArray kAgentChatModelPath = "/functions/v1/agent-openai/v1/chat/completions";
 // How long a user reads a page before doing anything on it.
@@ -265,13 +265,13 @@ TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBef
         << texts().toStdString() << "\n" << log();
     test::pauseFor(kAgentChatReadingTime);
     const QString before = texts();
-    EXPECT_TRUE(before.contains(QStringLiteral("Turn on Tuskel Agent."))) << before.toStdString();
+    EXPECT_TRUE(before.contains(QStringLiteral("Turn on Ploxen Agent."))) << before.toStdString();
     EXPECT_FALSE(before.contains(QStringLiteral("did not start"))) << before.toStdString();
     EXPECT_FALSE(before.contains(QStringLiteral("never passed its health check"))) << before.toStdString();
     EXPECT_TRUE(runtimes().isEmpty()) << "the runtime started before the user asked for it";
 
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Tuskel Agent is ready.")); }, 90s))
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 90s))
         << texts().toStdString() << "\n" << log();
     EXPECT_EQ(runtimes().size(), 1) << log();
     for (const char* line : {"readiness requested", "provisioning step=Installing dependencies...", "managed process launched",
@@ -302,7 +302,7 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
     }
     ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"), 20s)) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Tuskel Agent is ready.")); }, 90s))
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 90s))
         << texts().toStdString() << "\n" << log();
     const QList<qint64> started = runtimes();
     ASSERT_EQ(started.size(), 1) << log();

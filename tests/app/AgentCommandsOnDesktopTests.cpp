@@ -163,7 +163,7 @@ TEST(AgentCommandsOnDesktop, TheCapabilitiesQuestionOpensTheChatWithTheOverview)
 
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("what can you do"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("intent=agent_capabilities_overview"), 60s)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return agentDesktopTexts(socket).contains(QStringLiteral("The Tuskel Agent can:")); }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return agentDesktopTexts(socket).contains(QStringLiteral("The Ploxen Agent can:")); }, 30s))
         << agentDesktopTexts(socket).toStdString() << "\n" << log();
     EXPECT_TRUE(agentDesktopNodeChildren(desktop.ploxenProcessId()).isEmpty()) << "no runtime for the overview";
     ASSERT_TRUE(desktop.stopPloxen());

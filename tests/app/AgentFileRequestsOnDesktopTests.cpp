@@ -14,6 +14,7 @@
 // its button; then the disk changes and the reply says what was done. A listing of Documents
 // names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
+#include "agent/AgentCommandCoordinator.h"
 #include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -482,5 +483,206 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
     EXPECT_FALSE(chat.shown().contains(QStringLiteral("need attention"))) << chat.shown().toStdString();
     EXPECT_EQ(fileRequestTree(documents), documentsBefore);
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A Downloads and a Documents folder the user makes after Ploxen started are the user's folders
+// as any: typed in the chat, a move out of the one into the other waits for the click and is then
+// made. A change the application cannot make when the click comes (its folder gone meanwhile) is
+// refused in words, with nothing changed.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_FALSE(home.exists(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    // Made now, with Ploxen running: the folders, and a file in Downloads.
+    ASSERT_FALSE(home.exists(QStringLiteral("Downloads"))) << "made by the launch";
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const auto moveCardShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); };
+
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("could you move report.txt from my downloads into my documents folder")))
+        << desktop.error().toStdString() << chat.log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt")))) << "moved before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/report.txt"))); }, 60s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/report.txt"))));
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestShownTexts(socket).count(QStringLiteral("Files moved")) == 1; }, 30s))
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("allowed workspace"))) << chat.shown().toStdString();
+
+    // Back into Downloads: the card waits; meanwhile the user takes the Downloads folder away.
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Documents/report.txt"), QStringLiteral("~/Downloads/report.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm, actually put it back in downloads"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(moveCardShows, 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    ASSERT_TRUE(home.rmdir(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    // Its receipt says nothing moved, and why, in words.
+    const QString refusal = QStringLiteral("\u2022 The folder does not exist: ") + root + QStringLiteral("/Downloads");
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestShownTexts(socket).contains(refusal); }, 60s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_EQ(fileRequestShownTexts(socket).count(QStringLiteral("No files moved")), 1) << chat.shown().toStdString();
+    for (const char* raw : {"{\"", "\"error\"", "allowed workspace"})
+        EXPECT_FALSE(chat.shown().contains(QString::fromLatin1(raw))) << raw << "\n" << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("report.txt")), QByteArray("q3 figures"));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, a request to delete files is answered as the spoken agent command answers
+// it: deleting files is not offered. No run is started that would fail to reach the files, and
+// nothing is deleted.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/Screenshot 2026-12-01.png")), "png one"));
+    const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    const QString refusal = AgentCommandCoordinator::unsupportedDestructiveMessage();
+    const auto said = [&] { return desktop.ownElementNames(kFileRequestTexts).count(refusal); };
+    ASSERT_TRUE(chat.type(QStringLiteral("um, could you delete the old screenshots in my downloads for me?")))
+        << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return said() == 1; }, 60s))
+        << desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')).toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    ASSERT_TRUE(chat.type(QStringLiteral("trash report.txt please"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return said() == 2; }, 60s))
+        << desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')).toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("could not get to your files"))) << chat.shown().toStdString();
+    // No model was asked, and the files are as they were.
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << chat.log();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, a look at the user's files (a folder's listing, a search) answers with the
+// files and offers "Terminal commands"; the user's click on it, after reading the answer, posts the
+// commands that look the same way: the folder's listing and the files where they lie, never an
+// empty block and never a move.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWhatItShowed)
+{
+    struct Look {
+        const char* typed;
+        QByteArray turn;
+        const char* answer;
+        QStringList commands;  // below the home, which the test puts in front
+    };
+    const QList<Look> looks{
+        {"which files do I have in my downloads right now?", toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Downloads")}}),
+         "Your Downloads folder holds two files.",
+         {QStringLiteral("ls -la -- '%1/Downloads'"), QStringLiteral("'%1/Downloads/ferry timetable.pdf'"),
+          QStringLiteral("'%1/Downloads/report.txt'")}},
+        {"where is my ferry timetable pdf?", toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("ferry")}}),
+         "It is in your Downloads folder.", {QStringLiteral("ls -l -- '%1/Downloads/ferry timetable.pdf'")}},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.typed);
+        test::PloxenOnDesktop desktop;
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        if (!test::hasAgentRuntimeTools())
+            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+        const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+        ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+        const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/ferry timetable.pdf")), "%PDF-1.4 ferry"));
+        const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+        desktop.backend().setChatReplies({look.turn, answerTurn(QString::fromLatin1(look.answer))});
+        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+        const ChatFileChat chat{desktop, socket};
+        ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+        ASSERT_TRUE(chat.type(QString::fromLatin1(look.typed))) << desktop.error().toStdString() << chat.log();
+        // The first agent turn provisions the runtime with npm and starts it.
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Terminal commands")).has_value(); }, 240s))
+            << chat.shown().toStdString() << "\n" << chat.log();
+        test::pauseFor(kReadingTime);
+        const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+        ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Terminal commands")))
+            << desktop.error().toStdString() << chat.log();
+        const QString root = QFileInfo(home.path()).canonicalFilePath();
+        ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Here are terminal commands")); }, 30s))
+            << shownOverAtSpi().toStdString() << "\n" << chat.log();
+        const QString answer = shownOverAtSpi();
+        for (const QString& command : look.commands)
+            EXPECT_TRUE(answer.contains(command.arg(root))) << command.arg(root).toStdString() << "\n" << answer.toStdString();
+        for (const char* untrue : {"mv -- ", "mkdir", "cp -R"})
+            EXPECT_FALSE(answer.contains(QString::fromLatin1(untrue))) << untrue << "\n" << answer.toStdString();
+        // Nothing was run: the files are as they were.
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
+        ASSERT_TRUE(desktop.stopPloxen());
+    }
+}
+
+// Typed in the chat, a question about what the user's files say reaches the agent with the file
+// tools, not the chat model: the runtime's loop looks in Documents, reads the file, and the answer
+// it gives from the file's own words is what the chat shows.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
+    const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                      answerTurn(answer)});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    ASSERT_TRUE(chat.type(QStringLiteral("hey, which of my files mentions the crane?"))) << desktop.error().toStdString() << chat.log();
+    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
+        << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    // The file's own words went to the model the runtime asked, with the file tools it was given.
+    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    ASSERT_EQ(turns.size(), 3) << chat.log();
+    EXPECT_TRUE(turns.first().body.contains("read_file")) << turns.first().body.toStdString();
+    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << turns.last().body.toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(shownOverAtSpi().contains(answer)) << shownOverAtSpi().toStdString();
+    for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
+        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    // A look changes nothing.
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
     ASSERT_TRUE(desktop.stopPloxen());
 }

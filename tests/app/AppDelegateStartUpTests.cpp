@@ -240,7 +240,7 @@ TEST(AppDelegateStartUp, TheIntroHidingShowsTheLoadingPillOnlyWhileSomethingWarm
         h.notch.onHide();
         EXPECT_FALSE(delegate.state().launchIntroOwnsStartupVisuals);
         EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Windows.scheduleStartupSettingsRevealIfAppropriate")));
-        EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Overlay.showProcessingPill(Tuskel Loading)")), preparing);
+        EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Overlay.showProcessingPill(Ploxen Loading)")), preparing);
         EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Overlay.resetToMini(false)")), !preparing);
     }
 }

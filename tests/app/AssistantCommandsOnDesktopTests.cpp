@@ -56,7 +56,7 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
     ASSERT_FALSE(asked.isEmpty()) << log();
     const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
     EXPECT_TRUE(messages.first().toObject().value(QStringLiteral("content")).toString().startsWith(
-        QStringLiteral("You are Tuskel, a fast creative drafting assistant.")))
+        QStringLiteral("You are Ploxen, a fast creative drafting assistant.")))
         << QJsonDocument(messages).toJson().toStdString();
 
     // A research command: the backend's search has nothing scripted and the public sources are out
@@ -105,7 +105,7 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
     ASSERT_FALSE(asked.isEmpty()) << log();
     const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
     ASSERT_EQ(messages.size(), 2) << QJsonDocument(messages).toJson().toStdString();
-    EXPECT_TRUE(messages[0].toObject().value(QStringLiteral("content")).toString().startsWith(QStringLiteral("You are Tuskel's visual screen summarizer.")));
+    EXPECT_TRUE(messages[0].toObject().value(QStringLiteral("content")).toString().startsWith(QStringLiteral("You are Ploxen's visual screen summarizer.")));
     const QJsonArray parts = messages[1].toObject().value(QStringLiteral("content")).toArray();
     ASSERT_EQ(parts.size(), 2) << QJsonDocument(messages).toJson().toStdString();
     const QJsonObject image = parts[1].toObject().value(QStringLiteral("image_url")).toObject();

@@ -174,7 +174,7 @@ TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
     const AgentLoopbackResponse answer = turn();
     EXPECT_EQ(answer.status, 503);
     EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(),
-              QStringLiteral("Sign in to Tuskel, add an API key for the agent's provider, or set up the on-device model, so it can use a model."));
+              QStringLiteral("Sign in to Ploxen, add an API key for the agent's provider, or set up the on-device model, so it can use a model."));
     EXPECT_TRUE(backend.backend.requests().isEmpty());
 }
 

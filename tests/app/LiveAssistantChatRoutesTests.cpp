@@ -5,9 +5,9 @@
 
 #include "app/live/LiveAssistantMemory.h"
 
-#include "app/live/LiveAssistantActions.h"
-
+#include "agent/AgentCommandCoordinator.h"
 #include "app/live/LiveAgentRuntime.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantReplyLadder.h"
 #include "app/LiveAgentRuntimeFakes.h"
 #include "platform/NotificationCenter.h"
@@ -160,7 +160,8 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
 
     QStringList wrong;
     for (const EverydayFileRequests::Wording& wording :
-         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()) {
+         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()
+             + EverydayFileRequests::contentRequests()) {
         if (const QString went = road(wording.text); went != QLatin1String("agent with files"))
             wrong << went + QStringLiteral(": ") + wording.told();
     }
@@ -205,6 +206,38 @@ TEST(LiveAssistantChatRoutes, EverydayQuickAnswerQuestionsReachTheQuickAnswersNo
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " went the wrong way:\n"
                                  << wrong.join(u'\n').toStdString();
+}
+
+// A typed request to delete files, however it is put, is answered as the spoken agent command
+// answers it: deleting files is not offered. Nothing runs: no agent turn, no action, no chat model,
+// which would answer it with a made-up "done".
+TEST(LiveAssistantChatRoutes, ATypedDeleteOfFilesIsRefusedInTheSpokenRoadsWords)
+{
+    const QStringList deletes{
+        "delete the old screenshots in my downloads",
+        "delete report.txt",
+        "trash my tax folder",
+        "trash budget.pdf",
+        "delete all the pdfs on my desktop",
+        "delete the file called budget",
+    };
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), deletes)) {
+        chat.type(wording.text);
+        const QList<AssistantChatMessage>& messages = chat.store->messages();
+        const QString answer = messages.isEmpty() ? QString() : messages.constLast().content;
+        const bool userKept = messages.size() >= 2 && messages.at(messages.size() - 2).content == wording.text.trimmed();
+        if (!chat.agentRuns.empty() || !chat.actions.empty() || chat.replies != 0 || !userKept
+            || answer != AgentCommandCoordinator::unsupportedDestructiveMessage())
+            wrong << QStringLiteral("%1 agent runs, %2 actions, %3 replies, answered \"%4\": ")
+                         .arg(chat.agentRuns.size())
+                         .arg(chat.actions.size())
+                         .arg(chat.replies)
+                         .arg(answer)
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
 }
 
 // The runtime's answer to the typed move: it asks before it moves the file.

@@ -50,7 +50,7 @@ TEST_F(LiveCheckInAndOverviewTest, TheCheckInFollowsTheSettingsAndReportsTheAcco
     settings.activeWorkTimerSnapshot = timer;
     time.advance(15min);
     ASSERT_EQ(memory.messages().size(), 1);
-    EXPECT_EQ(memory.messages()[0].content, QStringLiteral("Tuskel check-in: work timer 'Report' running (~1h), next reminder in ~2h."));
+    EXPECT_EQ(memory.messages()[0].content, QStringLiteral("Ploxen check-in: work timer 'Report' running (~1h), next reminder in ~2h."));
 
     settings.enableAdminAssistantHeartbeat = false;
     time.settle();
@@ -68,7 +68,7 @@ TEST_F(LiveCheckInAndOverviewTest, AnOverviewQuestionIsAnsweredFromTheAccountsNo
 
     const auto overview = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("What topics are in my notes about the release?")));
     ASSERT_TRUE(overview);
-    EXPECT_TRUE(overview->message.startsWith(QStringLiteral("# Tuskel Memory Checkpoint: the release\n"))) << overview->message.toStdString();
+    EXPECT_TRUE(overview->message.startsWith(QStringLiteral("# Ploxen Memory Checkpoint: the release\n"))) << overview->message.toStdString();
     const QString theme = overview->message.section(QLatin1Char('\n'), 5, 5);
     EXPECT_TRUE(theme.startsWith(QStringLiteral("- **Release and engineering workflow**: 1 item, latest "))) << theme.toStdString();
     EXPECT_TRUE(theme.endsWith(QStringLiteral(", from 1 note."))) << theme.toStdString();

@@ -68,9 +68,9 @@ struct LiveReplyLadderFixture : ::testing::Test {
             if (switchDuringModel)
                 scope.transition(*switchDuringModel);
             const QString system = request.systemPrompt.value_or(QString());
-            if (system.startsWith(QStringLiteral("You are Tuskel, a warm")))
+            if (system.startsWith(QStringLiteral("You are Ploxen, a warm")))
                 co_return QStringLiteral("Doing well, and you?");
-            if (system.startsWith(QStringLiteral("You are Tuskel, a sharp")))
+            if (system.startsWith(QStringLiteral("You are Ploxen, a sharp")))
                 co_return QStringLiteral("Falcon has a ring to it.");
             co_return QStringLiteral("You spent an hour on the release log today.");
         });
@@ -165,14 +165,14 @@ TEST_F(LiveReplyLadderFixture, EachTurnReachesTheAnswerItAsksFor)
         const char* system;
     };
     const std::vector<LiveLadderCase> cases{
-        {"how are you", "Doing well, and you?", {}, "You are Tuskel, a warm"},
+        {"how are you", "Doing well, and you?", {}, "You are Ploxen, a warm"},
         {"what's the weather in Berlin", "Current weather in Berlin, Land Berlin, Germany", {"research:web:https://open-meteo.com/"}, ""},
         {"latest news about solar power", "Latest news on", {}, ""},
         // The utility router reads no request in it: plain conversation.
-        {"who won the latest Nobel prize in physics", "Falcon has a ring to it.", {}, "You are Tuskel, a sharp"},
+        {"who won the latest Nobel prize in physics", "Falcon has a ring to it.", {}, "You are Ploxen, a sharp"},
         {"what's on my shopping list", "I found 1 relevant note:", {}, ""},
-        {"we could rename the project to Falcon", "Falcon has a ring to it.", {}, "You are Tuskel, a sharp"},
-        {"what did I log today", "You spent an hour on the release log today.", {}, "You are Tuskel, the assistant inside"},
+        {"we could rename the project to Falcon", "Falcon has a ring to it.", {}, "You are Ploxen, a sharp"},
+        {"what did I log today", "You spent an hour on the release log today.", {}, "You are Ploxen, the assistant inside"},
     };
     for (const LiveLadderCase& c : cases) {
         SCOPED_TRACE(c.question);

@@ -220,11 +220,11 @@ TEST_F(LiveConnectorRoutes, ReadsPassWritesNeedTheUsersCardAndFailuresAreReadByS
     const QJsonObject listEvents{{QStringLiteral("provider"), QStringLiteral("slack")}, {QStringLiteral("action"), QStringLiteral("slack.listChannels")}};
     const std::vector<ConnectorRoutesFailureCase> cases{
         {"401", [&] { h.backend.failNext(connectorRoutesActionPath, test::FakeHttpServer::Response::text(401, "token expired")); }, 409,
-         QStringLiteral("CONNECTOR_REAUTH_REQUIRED"), QStringLiteral("Slack is not connected. Reconnect it in Tuskel Connections.")},
+         QStringLiteral("CONNECTOR_REAUTH_REQUIRED"), QStringLiteral("Slack is not connected. Reconnect it in Ploxen Connections.")},
         {"a number holding 401", [&] { h.backend.failNext(connectorRoutesActionPath, test::FakeHttpServer::Response::text(500, "retry_after_ms 14010")); },
          502, QStringLiteral("CONNECTOR_PROVIDER_ERROR"), QStringLiteral("Slack could not complete that request. Try again in a moment.")},
         {"signed out", [&] { h.account.token.reset(); }, 401, QStringLiteral("CONNECTOR_AUTH_REQUIRED"),
-         QStringLiteral("Sign in to Tuskel, then open Connections to connect your tools.")},
+         QStringLiteral("Sign in to Ploxen, then open Connections to connect your tools.")},
     };
     for (const ConnectorRoutesFailureCase& c : cases) {
         linkAll();

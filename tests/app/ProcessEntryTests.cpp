@@ -141,7 +141,7 @@ TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
-    EXPECT_TRUE(second.log().contains(QStringLiteral("Another Tuskel instance already holds the launch lock. Exiting before app bootstrap.")));
+    EXPECT_TRUE(second.log().contains(QStringLiteral("Another Ploxen instance already holds the launch lock. Exiting before app bootstrap.")));
     EXPECT_FALSE(second.log().contains(QStringLiteral("AppDelegate init() called")));
     EXPECT_FALSE(second.log().contains(QStringLiteral("Application bootstrapped")));
 

@@ -1,16 +1,27 @@
 // What the shipped program carries: every file of every resource collection under resources/ is in
 // the core library, and the real executable (linked as scripts/run links it) opens its main window
-// and reads the dictation profile catalogue from its resources instead of logging a fallback.
+// and reads the dictation profile catalogue from its resources instead of logging a fallback. Every
+// text a user reads or a model is told names the application Ploxen, and what a model is told
+// claims nothing that only a Mac has.
 
+#include "agent/AgentRequest.h"
+#include "agent/AgentVoiceControlPlanner.h"
+#include "assistant/AssistantReplyLadder.h"
+#include "commands/GeneralAssistantRequestJob.h"
+#include "commands/TuskelIntentRouter.h"
 #include "support/BuildPaths.h"
+#include "support/DesktopWords.h"
 #include "support/EventLoop.h"
 #include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -55,6 +66,80 @@ TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
         ASSERT_FALSE(paths.isEmpty());
         for (const QString& path : paths)
             EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+}
+
+// The old name as a word. What keeps it shows it in its own form and never matches: log tags
+// ("[Tuskel]"), keys, folders and schemes in lower case ("tuskel-agent", "com.tuskel...",
+// "tuskel:"), identifiers that run on ("TuskelIntentRouter"), environment variables
+// ("TUSKEL_QA_..."); the texts below keep it by name.
+const QRegularExpression kOldName(QStringLiteral(R"((?<![\w\[])(?:Tuskel|TUSKEL)(?![\w\]]))"));
+const QStringList kKeptOldNames{
+    QStringLiteral("Tuskel/1.0 ("),             // the research requests' User-Agent, which web services see
+    QStringLiteral("/Documents/Tuskel Notes"),  // the notes folder already on users' disks
+    // The dictation clean-up tells the model the former name is a confusion to write as Ploxen.
+    QStringLiteral("confusions such as \"Tuskel\", "),
+    QStringLiteral("Preserve literal \"Tuskel\" in code"),
+};
+
+// "file:line: text" for each line of the text files under `folder` that names the old name.
+QStringList linesNamingTheOldName(const QString& folder)
+{
+    static const QStringList kinds{"*.cpp", "*.h", "*.qml", "*.js", "*.html", "*.json", "*.md"};
+    QStringList found;
+    QDirIterator files(folder, kinds, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            for (const QString& kept : kKeptOldNames)
+                line.remove(kept);
+            if (line.contains(kOldName))
+                found << QDir(folder).relativeFilePath(file.fileName()) + QLatin1Char(':') + QString::number(i + 1) + QStringLiteral(": ")
+                             + lines[i].trimmed();
+        }
+    }
+    return found;
+}
+
+TEST(ShippedResources, EveryTextAUserReadsOrAModelIsToldNamesTheApplicationPloxen)
+{
+    // The sources of every text: the C++ texts and prompts, the views, the agent runtime's program
+    // and its prompt, the summary workspace's page.
+    const QString sources = QDir::cleanPath(test::resourcesFolder() + QStringLiteral("/../src"));
+    ASSERT_TRUE(QDir(sources).exists()) << sources.toStdString();
+    const QStringList found = linesNamingTheOldName(sources) + linesNamingTheOldName(test::resourcesFolder());
+    EXPECT_TRUE(found.isEmpty()) << found.size() << " line(s):\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ShippedResources, WhatAModelIsToldClaimsNothingOnlyAMacHas)
+{
+    const QDate day(2027, 1, 4);
+    QStringList told{
+        TuskelIntentRouter::systemPrompt(),
+        TuskelIntentRouter::userPrompt(QStringLiteral("rename this to report"), true, QStringLiteral("Firefox")),
+        TuskelIntentRouter::userPrompt(QStringLiteral("find my invoices"), false, std::nullopt),
+        AssistantReplyLadder::systemPrompt(QString(), QString(), std::nullopt),
+    };
+    for (GeneralAssistantRequestKind kind : {GeneralAssistantRequestKind::rewrite, GeneralAssistantRequestKind::answer,
+                                             GeneralAssistantRequestKind::generate})
+        told << GeneralAssistantRequestJob::systemPrompt(kind, day);
+    // The voice plans the agent runtime is handed, examples and folders included.
+    for (const QString& command : {QStringLiteral("open the terminal"), QStringLiteral("show the terminal in finder"),
+                                   QStringLiteral("find the pdf in my applications folder")}) {
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(command);
+        ASSERT_TRUE(plan) << command.toStdString();
+        told << QString::fromUtf8(QJsonDocument(AgentRequest::voicePlanJSON(*plan)).toJson());
+    }
+    // Beside another desktop's words: its applications folder and the applications only it has.
+    static const QRegularExpression macApplications(QStringLiteral(R"(\b(?:Safari|Xcode)\b|/Applications\b)"));
+    for (const QString& text : told) {
+        EXPECT_EQ(test::otherDesktopWord(text), std::nullopt) << text.toStdString();
+        EXPECT_FALSE(text.contains(macApplications)) << text.toStdString();
+        EXPECT_FALSE(text.contains(kOldName)) << text.toStdString();
     }
 }
 

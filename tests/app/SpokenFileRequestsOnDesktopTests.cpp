@@ -3,12 +3,13 @@
 // put all my PDFs that are sitting in Downloads into the Documents folder", the application's own
 // alert names the files it will move, and only the user's click moves them; a copy into a folder
 // asks the same way and leaves the originals; a request for files that are not there says what
-// was looked for and where, the same way each time, and moves nothing. No language model is
-// asked: the fake backend has no answer to give.
+// was looked for and where, the same way each time, and moves nothing; a find's answer stays to be
+// read and is in History. No language model is asked: the fake backend has no answer to give.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 
 #include "agent/TaskState.h"
 #include "settings/StoredCollectionCoding.h"
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -135,5 +139,60 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     EXPECT_EQ(spokenFileNames(desk), QStringList{screenshot}) << "nothing was moved to the desktop";
     // The rules read every request: no model was asked what the words meant.
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A find said with the agent chord answers where the file is, and the answer stays where the
+// user can read it (the chat, over the accessibility bus) long after the hint that first told it
+// has gone, and is kept as every answer is: on the History page ("Answer: " and the words) and
+// with the past answers.
+TEST(SpokenFileRequestsOnDesktop, AFindsAnswerStaysUntilTheUserClosesItAndIsInHistory)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(spokenFileWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
+    ASSERT_TRUE(spokenFileWrite(home.filePath(QStringLiteral("Downloads/ferry.txt")), "ferry"));
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('\n')); };
+
+    const QString said = QStringLiteral("where did I file my tax return");
+    // As the chat shows its answers, without quotation marks.
+    const QString answer = QStringLiteral("Found 1 file matching tax return: tax-return-2025.pdf in Documents.");
+    ASSERT_TRUE(desktop.sayAsAgentCommand(said)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts().contains(answer); }, 60s)) << shownTexts().toStdString() << "\n" << log();
+    // Read at a person's pace: long after the hint's seconds, the answer is still there.
+    test::pauseFor(15s);
+    EXPECT_TRUE(shownTexts().contains(answer)) << shownTexts().toStdString();
+    EXPECT_TRUE(shownTexts().contains(said)) << "the question stands above its answer\n" << shownTexts().toStdString();
+
+    // History keeps it as an answer, and the past answers keep what was found.
+    const auto newestText = [&] { return desktop.historyEntries().value(0).value(QStringLiteral("text")).toString(); };
+    EXPECT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Answer: ") + said; }, 20s)) << newestText().toStdString();
+    EXPECT_EQ(desktop.historyEntries().value(0).value(QStringLiteral("rawText")).toString(), said);
+    const auto pastAnswers = [&] {
+        QTemporaryDir copy;
+        QStringList stored;
+        if (copy.isValid() && desktop.copyHomeTo(copy.path()))
+            for (const QJsonObject& entry : test::storedHistoryEntries(copy.path(), QStringLiteral("researchHistory")))
+                stored << QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        return stored.join(QLatin1Char('\n'));
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return pastAnswers().contains(QStringLiteral("tax-return-2025.pdf in Documents")); }, 20s))
+        << pastAnswers().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
+        << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("list item")}, QStringLiteral("Answer: ") + said).has_value(); },
+                                15s))
+        << "History does not list the answer\n" << shownTexts().toStdString();
+    // Nothing was moved by a look.
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf"))));
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -61,7 +61,7 @@ TEST_F(StartupWarmupTest, LoadingStateEndsWithReadyOnceEverythingIsReady)
     warmup.startStartupWarmupIfNeeded();
     warmup.startStartupWarmupIfNeeded();  // one warm-up at a time
     EXPECT_TRUE(warmup.startupWarmupStatusActive());
-    EXPECT_EQ(host.calls, QStringList{QStringLiteral("pill Tuskel Loading")});
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("pill Ploxen Loading")});
     time.settle();
     EXPECT_EQ(host.count(QStringLiteral("prepareSpeech app_launch")), 1);
     EXPECT_EQ(host.count(QStringLiteral("bump presentStartupWarmupHintIfNeeded alreadyInFlight")), 1);

@@ -203,7 +203,7 @@ TEST_F(SuggestionTapsFixture, ATappedChipRunsAsTypedAndAChipThatAsksFirstBecomes
     EXPECT_EQ(store->pendingActionProposals()[0].type, AssistantActionType::createNote);
 
     EXPECT_EQ(tap(suggestionChip(SuggestionType::openSource, QStringLiteral("https://example.com"))),
-              QStringLiteral("I could not map that quick action to a real Tuskel feature yet. Try the command directly."));
+              QStringLiteral("I could not map that quick action to a real Ploxen feature yet. Try the command directly."));
     EXPECT_EQ(tap(suggestionChip(SuggestionType::createTask, QStringLiteral(" "))), QStringLiteral("I could not run that quick action. Please try again."));
     scope.transition(std::nullopt);
     EXPECT_EQ(tap(suggestionChip(SuggestionType::createTask, QStringLiteral("Call Anna"))), AssistantChatTurns::kSignIn);

@@ -48,7 +48,7 @@ TEST_F(AgentEnvelopesFixture, ANewThreadReadsNoneEverywhereItHasNothing)
     const QString thread = store->threadMetadata().threadID.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_EQ(envelope, QStringLiteral("THREAD CONTEXT\nThread ID: ") + thread
                             + QStringLiteral("\nRouting mode: conversational_with_tools\nRolling summary:\nnone\n\nRECENT THREAD\nnone\n\n"
-                                             "LOCAL TUSKEL OVERVIEW\n\n\nLAST TOPIC ANCHOR\nnone\n\nLAST TOOL CONTEXT\nnone\n\n"
+                                             "LOCAL PLOXEN OVERVIEW\n\n\nLAST TOPIC ANCHOR\nnone\n\nLAST TOOL CONTEXT\nnone\n\n"
                                              "FILE OPERATION CONTEXT\nnone\n\nUSER MESSAGE\ntidy my downloads"));
 }
 

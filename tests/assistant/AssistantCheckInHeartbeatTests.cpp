@@ -54,20 +54,20 @@ TEST(AssistantCheckInHeartbeat, TheTextReportsTheTimerTheNextOpenReminderAndTheW
         {"nothing to report", std::nullopt, {}, 0, std::nullopt},
         {"overdue and done reminders only", std::nullopt,
          {dueReminder(QStringLiteral("late"), in(-60)), dueReminder(QStringLiteral("done"), in(3600), true)}, 0, std::nullopt},
-        {"one card, plural all the same", std::nullopt, {}, 1, QStringLiteral("Tuskel check-in: 1 pending action cards.")},
+        {"one card, plural all the same", std::nullopt, {}, 1, QStringLiteral("Ploxen check-in: 1 pending action cards.")},
         {"a reminder in 30 seconds counts a minute", std::nullopt, {dueReminder(QStringLiteral("soon"), in(30))}, 0,
-         QStringLiteral("Tuskel check-in: next reminder in ~1h.")},
+         QStringLiteral("Ploxen check-in: next reminder in ~1h.")},
         {"the earliest future one, whatever the stored order", std::nullopt,
          {dueReminder(QStringLiteral("later"), in(5 * 86400 + 3 * 3600)), dueReminder(QStringLiteral("sooner"), in(26 * 3600)),
           dueReminder(QStringLiteral("past"), in(-10))},
-         0, QStringLiteral("Tuskel check-in: next reminder in ~1d 2h.")},
+         0, QStringLiteral("Ploxen check-in: next reminder in ~1d 2h.")},
         {"a pause in progress still runs; the task name stays whole",
          runningTimer(longName, in(-(2 * 3600 + 600)), 600, in(-1800)), {}, 0,
-         QStringLiteral("Tuskel check-in: work timer '") + longName + QStringLiteral("' running (~2h).")},
+         QStringLiteral("Ploxen check-in: work timer '") + longName + QStringLiteral("' running (~2h).")},
         {"a timer started in the future reads as just started", runningTimer(QStringLiteral("Clock skew"), in(600), 0), {}, 0,
-         QStringLiteral("Tuskel check-in: work timer 'Clock skew' running (~1h).")},
+         QStringLiteral("Ploxen check-in: work timer 'Clock skew' running (~1h).")},
         {"all three, in order", runningTimer(QStringLiteral("Report"), in(-7300), 0), {dueReminder(QStringLiteral("call"), in(3000))}, 2,
-         QStringLiteral("Tuskel check-in: work timer 'Report' running (~2h), next reminder in ~1h, 2 pending action cards.")},
+         QStringLiteral("Ploxen check-in: work timer 'Report' running (~2h), next reminder in ~1h, 2 pending action cards.")},
     };
     for (const CheckInTextCase& c : cases)
         EXPECT_EQ(AssistantCheckInHeartbeat::checkInText(now, c.timer, c.reminders, c.cards), c.text) << c.what;
@@ -119,7 +119,7 @@ struct CheckInHeartbeatFixture : ::testing::Test {
     qsizetype checkIns() const
     {
         return std::count_if(store->messages().cbegin(), store->messages().cend(),
-                             [](const AssistantChatMessage& m) { return m.content.startsWith(QStringLiteral("Tuskel check-in:")); });
+                             [](const AssistantChatMessage& m) { return m.content.startsWith(QStringLiteral("Ploxen check-in:")); });
     }
 };
 
@@ -149,7 +149,7 @@ TEST_F(CheckInHeartbeatFixture, TheFirstCheckInComesOneFullPeriodAfterTheStartAn
     EXPECT_EQ(checkIns(), 0);
     time.advance(1s);
     ASSERT_EQ(checkIns(), 1);
-    EXPECT_EQ(store->messages().last().content, QStringLiteral("Tuskel check-in: next reminder in ~10h."));
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Ploxen check-in: next reminder in ~10h."));
     EXPECT_EQ(store->messages().last().role, AssistantMessageRole::assistant);
     EXPECT_EQ(store->lastHeartbeatAt(), now());
     ASSERT_EQ(store->events().size(), 1);
@@ -224,9 +224,9 @@ TEST_F(CheckInHeartbeatFixture, TheChatShowsTheCleanedTextAndTheEventKeepsItAsIt
     switchOn(15);
     time.advance(15min);
     ASSERT_EQ(store->messages().size(), 1);
-    EXPECT_EQ(store->messages()[0].content, QStringLiteral("Tuskel check-in: work timer 'Fix login now' running (~1h)."));
+    EXPECT_EQ(store->messages()[0].content, QStringLiteral("Ploxen check-in: work timer 'Fix login now' running (~1h)."));
     ASSERT_EQ(store->events().size(), 1);
-    EXPECT_EQ(store->events()[0].body, QStringLiteral("Tuskel check-in: work timer 'Fix \"login\" *now*' running (~1h)."));
+    EXPECT_EQ(store->events()[0].body, QStringLiteral("Ploxen check-in: work timer 'Fix \"login\" *now*' running (~1h)."));
 }
 
 TEST_F(CheckInHeartbeatFixture, SpacingSurvivesARestartAndEachAccountKeepsItsOwn)

@@ -38,14 +38,14 @@ TEST(AssistantConversationalReplies, RecentConversationLeavesOutTheTurnBeingAnsw
     answering.append(progress);
     const std::vector<ConversationalRecentCase> cases{
         // A progress bubble after the question is no turn: the question is still left out.
-        {answering, "and the hotel?", 6, QStringLiteral("User: plan the trip\nTuskel: Sure.")},
+        {answering, "and the hotel?", 6, QStringLiteral("User: plan the trip\nPloxen: Sure.")},
         {{}, "hi", 6, QStringLiteral("none")},
-        {thread, "and the hotel?", 6, QStringLiteral("User: plan the trip\nTuskel: Sure.")},
-        {thread, "something else", 2, QStringLiteral("Tuskel: Sure.\nUser: and the hotel?")},
+        {thread, "and the hotel?", 6, QStringLiteral("User: plan the trip\nPloxen: Sure.")},
+        {thread, "something else", 2, QStringLiteral("Ploxen: Sure.\nUser: and the hotel?")},
         // Zero turns still keep the last message.
         {thread, "", 0, QStringLiteral("User: and the hotel?")},
         {{conversationalMessage(R::user, "hi")}, "hi", 6, QStringLiteral("none")},
-        {{conversationalMessage(R::assistant, std::string(300, 'x').c_str())}, "", 6, QStringLiteral("Tuskel: ") + QString(260, QLatin1Char('x'))},
+        {{conversationalMessage(R::assistant, std::string(300, 'x').c_str())}, "", 6, QStringLiteral("Ploxen: ") + QString(260, QLatin1Char('x'))},
     };
     for (const ConversationalRecentCase& c : cases)
         EXPECT_EQ(AssistantConversationalReplies::recentConversationContext(c.messages, QString::fromUtf8(c.input), c.maxTurns), c.expected)

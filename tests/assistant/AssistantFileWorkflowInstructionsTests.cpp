@@ -95,6 +95,47 @@ TEST_F(FileInstructionsFixture, TerminalCommandsQuoteEveryPathEndOptionsAndArePo
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// A chat file result that only looked (a listing, a find) gets the commands that look the same
+// way, never moves of the files into folders named for their kinds; and no card posts a code
+// block with no command in it.
+TEST_F(FileInstructionsFixture, TerminalCommandsOfALookListAndOfAChangeWithoutCommandsSaySo)
+{
+    const QUuid listing = fileCard(QStringLiteral("Look at downloads"), {QStringLiteral("a.pdf"), QStringLiteral("it's.txt")},
+                                   AssistantFileOperationMode::inspect);
+    const QString listed = Instructions::presentTerminalCommands(*store, listing);
+    EXPECT_EQ(listed, QStringLiteral("Here are terminal commands for the visible files in this workflow.\n\n```bash\n"
+                                     "ls -la -- '/home/anna/Downloads'\n"
+                                     "ls -l -- '/home/anna/Downloads/In/a.pdf' '/home/anna/Downloads/In/it'\\''s.txt'\n```"));
+    EXPECT_EQ(store->messages().last().content, listed);
+
+    // Found files, with no folder of their own: each is listed where it lies.
+    const auto foundCard = [&](AssistantFileOperationMode mode) {
+        AssistantAgentRenderPayload payload;
+        payload.markdown = QStringLiteral("Found 1 file.");
+        payload.fileResults = {{QUuid::createUuid(), QStringLiteral("tax-return-2025.pdf"), QStringLiteral("/home/anna/Documents/tax-return-2025.pdf"),
+                                AssistantAgentFileEntryKind::file, std::nullopt, std::nullopt}};
+        AssistantReply reply;
+        reply.content = payload.markdown;
+        reply.agentPayload = payload;
+        AssistantActionProposal card;
+        card.type = AssistantActionType::agentWorkflow;
+        card.title = QStringLiteral("Find my tax return");
+        card.fileOperation = AssistantFileOperationContext{mode, std::nullopt, std::nullopt, std::nullopt, false};
+        card.sourceMessageID = store->appendAssistantMessage(reply);
+        store->insertActionProposal(card);
+        return card.id;
+    };
+    EXPECT_EQ(Instructions::presentTerminalCommands(*store, foundCard(AssistantFileOperationMode::inspect)),
+              QStringLiteral("Here are terminal commands for the visible files in this workflow.\n\n```bash\n"
+                             "ls -l -- '/home/anna/Documents/tax-return-2025.pdf'\n```"));
+    // A change with nowhere to put the files has no command to show: it says so, with no block.
+    const QString none = Instructions::presentTerminalCommands(*store, foundCard(AssistantFileOperationMode::execute));
+    EXPECT_EQ(none, QStringLiteral("I can show terminal commands as soon as I have a clearer file list or target folder."));
+    EXPECT_EQ(store->messages().last().content, none);
+    for (const AssistantChatMessage& message : store->messages())
+        EXPECT_FALSE(message.content.contains(QStringLiteral("```bash\n```"))) << message.content.toStdString();
+}
+
 TEST_F(FileInstructionsFixture, ACardWithoutTheRoadOrAnythingToWorkOnSaysSo)
 {
     const QUuid inspect = fileCard(QStringLiteral("Look at downloads"), {}, AssistantFileOperationMode::inspect);

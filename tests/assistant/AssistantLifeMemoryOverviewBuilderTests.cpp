@@ -142,8 +142,8 @@ TEST(AssistantLifeMemoryOverviewBuilder, TopicLabelsScoreKeywordsAsSubstringsAnd
 TEST(AssistantLifeMemoryOverviewBuilder, TopicLabelsReadTheBodyAsItsNormalisedForm)
 {
     const std::vector<std::pair<const char*, const char*>> cases{
-        {"  ...voice,, control!! fn   option", "Tuskel assistant and agent"},
-        {"\u00A0open\u00A0dozuve", "Tuskel assistant and agent"},
+        {"  ...voice,, control!! fn   option", "Ploxen assistant and agent"},
+        {"\u00A0open\u00A0dozuve", "Ploxen assistant and agent"},
         {"DİCTATION and the dog", "Cloud dictation and formatting"},
         {"ΣΟΦΟΣ work  timer", "Work timers and productivity"},
         {"de\u0301sign", "Product UI and design"},
@@ -230,14 +230,14 @@ TEST(AssistantLifeMemoryOverviewBuilder, TheWordingDecidesWhetherAndOverWhatAnOv
         {"Summarize my dictations", "# Dictation Topics Checkpoint"},
         {"summarize my dictations and notes", "# Notes Checkpoint"},
         // "all" inside "call", and "overview", are all words.
-        {"Summarize the topics of my notes from the call", "# Tuskel Activity Checkpoint"},
-        {"Give me an overview of my notes", "# Tuskel Activity Checkpoint"},
+        {"Summarize the topics of my notes from the call", "# Ploxen Activity Checkpoint"},
+        {"Give me an overview of my notes", "# Ploxen Activity Checkpoint"},
         {"Summarise this chat text about my notes", nullptr},
         {"summarize this for my notes", "# Notes Checkpoint"},
-        {"What topics are in my reminders about taxes", "# Tuskel Memory Checkpoint: taxes"},
-        {"Worum geht es in meinen Notizen über Urlaub", "# Tuskel Memory Checkpoint: Urlaub"},
+        {"What topics are in my reminders about taxes", "# Ploxen Memory Checkpoint: taxes"},
+        {"Worum geht es in meinen Notizen über Urlaub", "# Ploxen Memory Checkpoint: Urlaub"},
         // "über" opens a topic even here.
-        {"Überblick über meine Erinnerungen", "# Tuskel Memory Checkpoint: meine Erinnerungen"},
+        {"Überblick über meine Erinnerungen", "# Ploxen Memory Checkpoint: meine Erinnerungen"},
         {"Überblick meiner Erinnerungen", "# Reminders Checkpoint"},
         {"summarize my meetings", "# Meetings Checkpoint"},
         {"what is the weather tomorrow", nullptr},
@@ -283,7 +283,7 @@ TEST(AssistantLifeMemoryOverviewBuilder, AFocusKeepsTheItemsThatMentionItOrAllWh
     EXPECT_EQ(build(QStringLiteral("summarize my meetings about the budget"), s, kNow, relativeMinutes)->message,
               QStringLiteral("I could not find local meeting about \"the budget\" yet."));
     EXPECT_EQ(build(QStringLiteral("overview of my activity"), {}, kNow, relativeMinutes)->message,
-              QStringLiteral("I could not find local Tuskel activity yet."));
+              QStringLiteral("I could not find local Ploxen activity yet."));
 }
 
 TEST(AssistantLifeMemoryOverviewBuilder, TheCheckpointNamesThemesEvidenceAndCoverage)
@@ -297,18 +297,18 @@ TEST(AssistantLifeMemoryOverviewBuilder, TheCheckpointNamesThemesEvidenceAndCove
     const auto result = build(QStringLiteral("give me an overview of my activity"), s, kNow, relativeMinutes);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->message,
-              QStringLiteral("# Tuskel Activity Checkpoint\n"
+              QStringLiteral("# Ploxen Activity Checkpoint\n"
                              "\n"
-                             "Your Tuskel activity mainly points to shopping and errands. Secondary signal: personal and home context.\n"
+                             "Your Ploxen activity mainly points to shopping and errands. Secondary signal: personal and home context.\n"
                              "\n"
                              "## Key themes\n"
                              "- **Shopping and errands**: 3 items, latest 10m ago, from 1 dictation, 2 notes.\n"
                              "- **Personal and home context**: 1 item, latest 20m ago, from 1 note.\n"
                              "\n"
                              "## What it means\n"
-                             "- Your Tuskel activity is mainly circling shopping and errands.\n"
+                             "- Your Ploxen activity is mainly circling shopping and errands.\n"
                              "- Secondary thread: personal and home context.\n"
-                             "- I used local Tuskel data only: history, notes, research, timers, meetings, reminders, and assistant events.\n"
+                             "- I used local Ploxen data only: history, notes, research, timers, meetings, reminders, and assistant events.\n"
                              "\n"
                              "## Recent evidence\n"
                              "- **Note, 10m ago**: Shopping list for the weekend\n"
@@ -318,7 +318,7 @@ TEST(AssistantLifeMemoryOverviewBuilder, TheCheckpointNamesThemesEvidenceAndCove
                              "\n"
                              "## Coverage\n"
                              "1 dictations, 3 notes, 0 reminders, 0 meetings, 0 work timers, 0 research entries, 0 assistant events. "
-                             "Words tracked: 1,234. Time saved: 2h 5m. I used local Tuskel data only: history, notes, research, timers, "
+                             "Words tracked: 1,234. Time saved: 2h 5m. I used local Ploxen data only: history, notes, research, timers, "
                              "meetings, reminders, and assistant events."));
     ASSERT_EQ(result->sourceRefs.size(), 4);
     EXPECT_EQ(result->sourceRefs[0].sourceRef, QStringLiteral("note:") + upper(s.notes[1].id));
@@ -345,7 +345,7 @@ TEST(AssistantLifeMemoryOverviewBuilder, SixNewestItemsAreEvidenceAndOtherContex
     EXPECT_FALSE(result->message.contains(QStringLiteral("Secondary")));
     EXPECT_FALSE(result->message.contains(QStringLiteral("Other captured context")));
     EXPECT_EQ(result->message.count(QStringLiteral("- **Dictation, ")), 6);
-    EXPECT_TRUE(result->message.endsWith(QStringLiteral("11 dictations reviewed. Words tracked: . Time saved: . I used local Tuskel dictation history only.")));
+    EXPECT_TRUE(result->message.endsWith(QStringLiteral("11 dictations reviewed. Words tracked: . Time saved: . I used local Ploxen dictation history only.")));
 }
 
 }  // namespace lifeMemoryOverviewTests

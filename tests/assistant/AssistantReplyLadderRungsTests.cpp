@@ -76,9 +76,9 @@ struct LadderRungsFixture : ::testing::Test {
             QString name = QStringLiteral("model pass");
             if (request.task == LLMTaskType::summarize)
                 name = QStringLiteral("inline summary");
-            else if (system.startsWith(QStringLiteral("You are Tuskel, a warm")))
+            else if (system.startsWith(QStringLiteral("You are Ploxen, a warm")))
                 name = QStringLiteral("small talk");
-            else if (system.startsWith(QStringLiteral("You are Tuskel, a sharp")))
+            else if (system.startsWith(QStringLiteral("You are Ploxen, a sharp")))
                 name = QStringLiteral("fast chat");
             asked.append(name);
             if (switchAt == LadderSwitchPoint::localModel)

@@ -154,9 +154,9 @@ TEST_F(ReplyLadderFixture, TheModelSeesTheThreadAndAnOffTopicAnswerIsRewrittenOn
     ASSERT_TRUE(package);
     EXPECT_EQ(package->message, QStringLiteral("The invoice is in your notes."));
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(requests[0].text.contains(QStringLiteral("RECENT CHAT CONTEXT\nUser: I am planning the invoice run\n\nLOCAL TUSKEL OVERVIEW")));
+    EXPECT_TRUE(requests[0].text.contains(QStringLiteral("RECENT CHAT CONTEXT\nUser: I am planning the invoice run\n\nLOCAL PLOXEN OVERVIEW")));
     EXPECT_TRUE(requests[0].text.endsWith(QStringLiteral("USER QUESTION\nwhere is the invoice")));
-    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, the assistant inside the Tuskel desktop app on this Linux computer.")));
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Ploxen, the assistant inside the Ploxen desktop app on this Linux computer.")));
     EXPECT_EQ(requests[1].task, LLMTaskType::rewrite);
 }
 
@@ -175,14 +175,14 @@ TEST_F(ReplyLadderFixture, AFactualQuestionGoesToTheModelNotToACannedReply)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->message, QStringLiteral("Porto is the second largest city in Portugal."));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, a sharp and fluent assistant")));
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Ploxen, a sharp and fluent assistant")));
     EXPECT_TRUE(requests[0].text.endsWith(QStringLiteral("USER\nWhich is the second largest city in Portugal?")));
 
     requests.clear();
     answers = {QString(QStringLiteral("Hey! Good to see you."))};
     EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("hey there")))->message, QStringLiteral("Hey! Good to see you."));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Tuskel, a warm and fluent assistant")));
+    EXPECT_TRUE(requests[0].systemPrompt->startsWith(QStringLiteral("You are Ploxen, a warm and fluent assistant")));
 }
 
 TEST_F(ReplyLadderFixture, AFailingOrEmptyModelGivesItsFixedTexts)

@@ -26,6 +26,7 @@ TEST(AssistantResponseSanitizer, CleansWhatTheChatShows)
         {"a\n\n\n\n\nb", "a\n\nb"},
         {"spaced    out\t\ttext", "spaced out text"},
         {"Ich bin Tuskel, dein Assistent. Wie kann ich helfen?", "Wie kann ich helfen?"},
+        {"Hallo! Ich bin Ploxen, dein Assistent. Wie kann ich helfen?", "Wie kann ich helfen?"},
     };
     for (const SanitizerCase& c : cases)
         EXPECT_EQ(AssistantResponseSanitizer::sanitizeForUserFacingOutput(QString::fromUtf8(c.input)), QString::fromUtf8(c.output)) << c.input;

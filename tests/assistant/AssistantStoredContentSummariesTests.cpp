@@ -142,7 +142,7 @@ TEST_F(StoredSummaryFixture, TheServiceSummarisesTheFirstSixItemsInScopeAndCites
     ASSERT_EQ(package.actionSuggestions.size(), 1);
     ASSERT_EQ(networkPreferences, QList<bool>{true});
     EXPECT_TRUE(summaryInputs[0].startsWith(
-        QStringLiteral("Summarize this stored Tuskel content for the user request: summarize my notes about Berlin\n"
+        QStringLiteral("Summarize this stored Ploxen content for the user request: summarize my notes about Berlin\n"
                        "Use only the content below. Preserve language where possible.\n\n[Source 1]\nType: Note\nTitle: Item 2\nBerlin note 0")));
     EXPECT_FALSE(summaryInputs[0].contains(QStringLiteral("Berlin note 6")));
 

@@ -102,7 +102,7 @@ TEST_F(CloudConnectorFixture, TheSignInPageIsSaidOpenedAtOnceAndABrowserThatWoul
     browserStarts = false;
     told.clear();
     EXPECT_EQ(test::finishOn(time, manager->connect(AssistantConnectorProvider::notion, [&](const QString& sentence) { told << sentence; })),
-              QStringLiteral("Tuskel could not open a web browser for the Notion sign-in. Set a default web browser in your desktop's "
+              QStringLiteral("Ploxen could not open a web browser for the Notion sign-in. Set a default web browser in your desktop's "
                              "settings, then press Connect again."));
     EXPECT_TRUE(told.isEmpty());
     EXPECT_EQ(manager->state(AssistantConnectorProvider::notion).status, Status::unavailable);

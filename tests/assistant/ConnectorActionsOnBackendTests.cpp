@@ -144,7 +144,7 @@ TEST_F(ConnectorBackend, RefusalsAndMissingInputAnswerBeforeAnyCall)
     // The generic call refuses an unconfirmed or unkeyed write; a write named for another
     // provider is a read.
     const auto unconfirmed = run(manager->performConnectorAction(Provider::slack, QStringLiteral("slack.sendMessage"), {}, QStringLiteral("k"), false));
-    EXPECT_EQ(unconfirmed.error().description, QStringLiteral("Slack needs confirmation before Tuskel can write."));
+    EXPECT_EQ(unconfirmed.error().description, QStringLiteral("Slack needs confirmation before Ploxen can write."));
     const auto unkeyed = run(manager->performConnectorAction(Provider::slack, QStringLiteral("slack.sendMessage"), {}, QStringLiteral("  "), true));
     EXPECT_EQ(unkeyed.error().description, QStringLiteral("CONNECTOR_IDEMPOTENCY_REQUIRED"));
     EXPECT_TRUE(actions().isEmpty());
@@ -163,11 +163,11 @@ TEST_F(ConnectorBackend, FailuresAreReadByStatusAndNeverShowTheBody)
         bool marksReauth;
     };
     const std::vector<FailureCase> cases{
-        {"401", Response::text(401, "token expired"), QStringLiteral("Slack needs reconnect before Tuskel can use it."), true},
+        {"401", Response::text(401, "token expired"), QStringLiteral("Slack needs reconnect before Ploxen can use it."), true},
         {"a number holding 401", Response::text(500, "busy, retry_after_ms 14010"),
          QStringLiteral("Slack could not complete that request. Try again in a moment."), false},
         {"not connected", Response::json(409, QByteArray(R"({"message":"Slack is not connected"})")),
-         QStringLiteral("Slack needs reconnect before Tuskel can use it."), true},
+         QStringLiteral("Slack needs reconnect before Ploxen can use it."), true},
         {"no JSON object", Response::json(200, QByteArray("[1]")), QStringLiteral("Slack could not complete that request. Try again in a moment."), false},
         {"destination", Response::json(422, QByteArray(R"({"message":"destination missing"})")),
          QStringLiteral("Choose a Notion destination before creating the page."), false},
@@ -193,7 +193,7 @@ TEST_F(ConnectorBackend, FailuresAreReadByStatusAndNeverShowTheBody)
 
     h.account.token.reset();
     EXPECT_EQ(run(manager->deliverNote(Provider::notion, {QStringLiteral("t"), QStringLiteral("b")}, QStringLiteral("p"), {})).message,
-              QStringLiteral("Sign in to Tuskel, then open Connections to connect your tools."));
+              QStringLiteral("Sign in to Ploxen, then open Connections to connect your tools."));
 }
 
 TEST_F(ConnectorBackend, ListingsReadTheAnswerShapesAndClampTheirLimits)

@@ -24,13 +24,13 @@ TEST(GeneralAssistantRequestJob, EachKindPicksItsCommandSamplingAndInstructions)
     const QDate today(2026, 3, 7);
     const JobCase cases[] = {
         {GeneralAssistantRequestKind::rewrite, QStringLiteral("Rewrite this Email draft"), TextCommandKind::emailDraft, LLMTaskType::rewrite,
-         0.28, 2200, 1, QStringLiteral("You are Tuskel, a fast voice-first writing assistant.\nCurrent date: March 7, 2026.\nRewrite")},
+         0.28, 2200, 1, QStringLiteral("You are Ploxen, a fast voice-first writing assistant.\nCurrent date: March 7, 2026.\nRewrite")},
         {GeneralAssistantRequestKind::rewrite, QStringLiteral("rewrite this paragraph"), TextCommandKind::contentDraft, LLMTaskType::rewrite,
-         0.28, 2200, 1, QStringLiteral("You are Tuskel, a fast voice-first writing assistant.")},
+         0.28, 2200, 1, QStringLiteral("You are Ploxen, a fast voice-first writing assistant.")},
         {GeneralAssistantRequestKind::answer, QStringLiteral("explain how tides work"), TextCommandKind::article, LLMTaskType::complex, 0.32,
-         2600, 2, QStringLiteral("You are Tuskel, a practical assistant for quick voice-first answers.\nCurrent date: March 7, 2026.\n")},
+         2600, 2, QStringLiteral("You are Ploxen, a practical assistant for quick voice-first answers.\nCurrent date: March 7, 2026.\n")},
         {GeneralAssistantRequestKind::generate, QStringLiteral("brainstorm title ideas"), TextCommandKind::contentDraft, LLMTaskType::complex,
-         0.55, 2400, 1, QStringLiteral("You are Tuskel, a fast creative drafting assistant.")},
+         0.55, 2400, 1, QStringLiteral("You are Ploxen, a fast creative drafting assistant.")},
     };
     for (const JobCase& c : cases) {
         const GeneralAssistantRequestIntent intent{c.kind, QStringLiteral("Prompt As Said")};

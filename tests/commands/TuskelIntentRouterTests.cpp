@@ -76,8 +76,8 @@ TEST(TuskelIntentRouter, APlanKeepsWhatTheRequestNamedAndAsksBeforeChangingFiles
 TEST(TuskelIntentRouter, PromptsAndTheRequestToTheRunner)
 {
     EXPECT_EQ(Classifier::userPrompt(QStringLiteral("rename it"), false, QString()),
-              QStringLiteral("Request: rename it\nA file is currently selected in Finder: no"));
-    EXPECT_EQ(Classifier::systemPrompt().size(), 1175);
+              QStringLiteral("Request: rename it\nA file the user copied in the file manager is selected for this request: no"));
+    EXPECT_EQ(Classifier::systemPrompt().size(), 1190);
     test::VirtualTime time;
     ScriptedClassifierRunner runner;
     EXPECT_FALSE(test::finishOn(time, Classifier::classify(runner, QStringLiteral("  "), false, std::nullopt)));

@@ -279,7 +279,7 @@ TEST_F(TextDeliveryTest, TheEntryDecidesInItsFixedOrder)
          TextDeliveryDisposition::failed, QStringLiteral("Accessibility unavailable -> external injection failed")},
         {"the Fn trigger key conflicts",
          [](TextDeliveryTest& t, TextDeliveryService::Injection&) { t.host.inputState = HotkeyInputState::fnConflictDegraded; },
-         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("Fn conflict-prone session -> keeping output inside Tuskel")},
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("Fn conflict-prone session -> keeping output inside Ploxen")},
         {"in flight, the override is another process than the recorded target",
          [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
              t.recordingIntoEditor();

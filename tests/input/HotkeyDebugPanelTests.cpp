@@ -29,7 +29,7 @@ TEST(HotkeyDebugFlagsTest, FlagsAreNamedInTheirFixedOrder)
     using namespace HotkeyEventFlags;
     EXPECT_EQ(describeHotkeyDebugFlags(maskSecondaryFn | maskShift), "Fn(0x800000) + Shift");
     EXPECT_EQ(describeHotkeyDebugFlags(maskAlternate | maskCommand | maskShift | maskControl | maskSecondaryFn),
-              "Fn(0x800000) + Ctrl(0x40000) + Shift + Cmd + Opt");
+              "Fn(0x800000) + Ctrl(0x40000) + Shift + Super + Alt");
     EXPECT_EQ(describeHotkeyDebugFlags(0), "none");
 }
 

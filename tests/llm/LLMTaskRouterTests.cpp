@@ -27,7 +27,7 @@ TEST(LLMTaskRouterTests, TheFirstKeywordGroupWithAHitDecidesTheTask)
     const RouterDecision decision = LLMTaskRouter::routeTaskWithDecision(
         LLMTaskType::cleanup, QStringLiteral("two  words\nand\nlines"), LocalLLMModel::qwen3_5_08b_4bit, true);
     EXPECT_EQ(decision.wordCount, 2);
-    EXPECT_EQ(decision.description(), QStringLiteral("Tuskel Kettrin \u00b7 0.8B - Waiting for model reselection"));
+    EXPECT_EQ(decision.description(), QStringLiteral("Ploxen Kettrin \u00b7 0.8B - Waiting for model reselection"));
     EXPECT_EQ(LLMTaskRouterState::shared().lastDecision(), std::optional<RouterDecision>(decision));
     const RouterDecision next =
         LLMTaskRouter::routeTaskWithDecision(LLMTaskType::summarize, QStringLiteral("a b c"), LocalLLMModel::qwen3_5_2b_4bit, false);

@@ -422,9 +422,9 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     EXPECT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(false));
     EXPECT_EQ(processor->status(large), LocalLLMStatus::notLoaded());
     EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
-    EXPECT_TRUE(logs.contains(QStringLiteral("Unloaded 1 unselected model(s) reason=before_load selected=Tuskel Kettrin · 0.8B")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Unloaded 1 unselected model(s) reason=before_load selected=Ploxen Kettrin · 0.8B")));
     EXPECT_TRUE(logs.contains(QStringLiteral("No models available for eviction")));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Tuskel Kettrin · 0.8B loaded after LRU eviction (loadMs=3 warmupMs=-1)")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Ploxen Kettrin · 0.8B loaded after LRU eviction (loadMs=3 warmupMs=-1)")));
     EXPECT_EQ(processor->evictLRUModel(), std::nullopt) << "the selected model is never evicted";
     EXPECT_TRUE(processor->isModelReady(small));
 
@@ -434,7 +434,7 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(true));
     EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("no room"), SetupFailureKind::unsupported));
     EXPECT_EQ(runtime.loadErrorsLeft, 0);
-    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Kettrin · 0.8B even after eviction: no room")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Ploxen Kettrin · 0.8B even after eviction: no room")));
 
     // Only the error's kind counts, never words in its message.
     runtime.loads.clear();
@@ -466,7 +466,7 @@ TEST_F(LocalLLMProcessorTests, AModelThatRunsOutOfMemoryWhileWarmingIsNotItsOwnE
     EXPECT_TRUE(runtime.unloads.isEmpty());
     EXPECT_EQ(runtime.requests.size(), 2);
     EXPECT_TRUE(logs.contains(QStringLiteral("No models available for eviction")));
-    EXPECT_TRUE(logs.contains({QStringLiteral("Tuskel Obrasel · 2B loaded after LRU eviction (loadMs=3 warmupMs=")}));
+    EXPECT_TRUE(logs.contains({QStringLiteral("Ploxen Obrasel · 2B loaded after LRU eviction (loadMs=3 warmupMs=")}));
 }
 
 TEST_F(LocalLLMProcessorTests, ALoadPublishesItsProgressAndAFailedLoadPutsBackWhatItFound)
@@ -503,9 +503,9 @@ TEST_F(LocalLLMProcessorTests, ALoadPublishesItsProgressAndAFailedLoadPutsBackWh
     EXPECT_EQ(loading.downloadProgress(small), 1.0);
     EXPECT_EQ(loading.preparationMetrics(small), (LocalLLMPreparationMetrics{std::nullopt, 3, std::nullopt, std::nullopt}));
     EXPECT_EQ(actives, (QList<std::optional<LocalLLMModel>>{small}));
-    for (const QString& line : {QStringLiteral("Loading model: Tuskel Kettrin · 0.8B"), QStringLiteral("GPU cacheLimit set to 1024MB"),
-                                QStringLiteral("Loading Tuskel Kettrin · 0.8B from tuskel_trained at /models/tuskel-trained"),
-                                QStringLiteral("Tuskel Kettrin · 0.8B ready for inference (downloadMs=-1 loadMs=3 warmupMs=-1)")})
+    for (const QString& line : {QStringLiteral("Loading model: Ploxen Kettrin · 0.8B"), QStringLiteral("GPU cacheLimit set to 1024MB"),
+                                QStringLiteral("Loading Ploxen Kettrin · 0.8B from tuskel_trained at /models/tuskel-trained"),
+                                QStringLiteral("Ploxen Kettrin · 0.8B ready for inference (downloadMs=-1 loadMs=3 warmupMs=-1)")})
         EXPECT_TRUE(logs.contains(line)) << line.toStdString();
 
     // A load of the other model is active from its start. When it fails after the user picked it
@@ -518,7 +518,7 @@ TEST_F(LocalLLMProcessorTests, ALoadPublishesItsProgressAndAFailedLoadPutsBackWh
     EXPECT_EQ(loading.status(large), LocalLLMStatus::error(QStringLiteral("not a model"), SetupFailureKind::unsupported));
     EXPECT_EQ(loading.status(small), LocalLLMStatus::notLoaded());
     EXPECT_EQ(actives, (QList<std::optional<LocalLLMModel>>{small, large, std::nullopt}));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Obrasel · 2B: not a model")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Ploxen Obrasel · 2B: not a model")));
 
     // Before onboarding is complete the choice is left alone.
     onboarded = false;
@@ -565,7 +565,7 @@ TEST_F(LocalLLMProcessorTests, ALoadCalledOffByTheLoadOfTheOtherModelEndsNotLoad
     EXPECT_EQ(loading.activeModel(), small);
     EXPECT_TRUE(loading.isModelReady(small));
     EXPECT_EQ(runtime.loads, QStringList{QStringLiteral("/models/small.gguf")});
-    EXPECT_TRUE(logs.contains(QStringLiteral("Trained Tuskel Obrasel · 2B download failed: cancelled")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Trained Ploxen Obrasel · 2B download failed: cancelled")));
 }
 
 TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeItIsReady)
@@ -680,7 +680,7 @@ TEST_F(LocalLLMProcessorTests, PrimingWaitsForTheRunningRequestAndAFailedPriming
     ASSERT_TRUE(test::waitUntil([&] { return real && primed; }));
     EXPECT_EQ(real->value(), QStringLiteral("real"));
     EXPECT_EQ(runtime.requests.size(), 2);
-    EXPECT_EQ(logs.count({QStringLiteral("Interactive prime for Tuskel Kettrin · 0.8B failed (decode failed). We will retry on first real use.")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Interactive prime for Ploxen Kettrin · 0.8B failed (decode failed). We will retry on first real use.")}), 1);
     EXPECT_EQ(processor->status(model), LocalLLMStatus::ready());
     EXPECT_FALSE(processor->isInteractivelyPrimedForDiagnostics(model));
     EXPECT_FALSE(processor->isInferenceInFlight());
@@ -698,7 +698,7 @@ TEST_F(LocalLLMProcessorTests, UnloadingCallsOffPendingLoadsAndPrimingsAndProtec
     loadModel();
     processor->unloadModel(small, false, false);
     EXPECT_TRUE(processor->isModelReady(small));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Cannot unload protected model: Tuskel Kettrin · 0.8B")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Cannot unload protected model: Ploxen Kettrin · 0.8B")));
     // A model that is not loaded still counts the unload.
     EXPECT_EQ(processor->unloadGeneration(large), 0u);
     processor->unloadModel(large, false, false);
@@ -752,7 +752,7 @@ TEST_F(LocalLLMProcessorTests, UnloadingCallsOffPendingLoadsAndPrimingsAndProtec
     EXPECT_EQ(downloading.status(large).kind, LocalLLMStatus::Kind::loading);
     downloading.unloadModel(large, true, false);
     EXPECT_EQ(deleted, QStringList{toString(large)});
-    EXPECT_TRUE(logs.contains(QStringLiteral("Tuskel Obrasel · 2B unloaded and deleted from disk (/models/tuskel-trained/Obrasel)")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Ploxen Obrasel · 2B unloaded and deleted from disk (/models/tuskel-trained/Obrasel)")));
     downloadGate.complete(true);
     ASSERT_TRUE(test::waitUntil([&] { return loaded.has_value(); }));
     EXPECT_FALSE(*loaded);

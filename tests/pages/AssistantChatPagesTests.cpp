@@ -53,7 +53,7 @@ const QList<test::PageSpec> kAssistantChatPages{
      .mustShow = {QStringLiteral("agentPanelTitle"), QStringLiteral("agentFileGroup"), QStringLiteral("agentPanelInput")},
      .tabOrder = {QStringLiteral("Copy All"), QStringLiteral("Close")},
      .closesOnEscape = true,
-     .window = QStringLiteral("Tuskel Agent")},
+     .window = QStringLiteral("Ploxen Agent")},
     // Shift+Return breaks the line: the composer grows to its limit and scrolls with the caret.
     {.name = QStringLiteral("assistant-composer-lines"),
      .reach = {test::click(QStringLiteral("assistantComposerInput")), test::typeText(QStringLiteral("Agenda for Friday:")),

@@ -63,7 +63,7 @@ const QList<test::PageSpec> kGuidedSteps{
      .arrivalLimit = std::chrono::seconds(90)},
     // The key picker, the card of the live check with its fix path, and the footnote.
     {.name = QStringLiteral("guided-trigger-key"), .reach = {next()},
-     .mustShow = {QStringLiteral("Choose the key Tuskel should own"), QStringLiteral("triggerKeyPicker"), QStringLiteral("triggerStatusCard"),
+     .mustShow = {QStringLiteral("Choose the key Ploxen should own"), QStringLiteral("triggerKeyPicker"), QStringLiteral("triggerStatusCard"),
                   QStringLiteral("verificationText"), QStringLiteral("fixPath"), QStringLiteral("useAlt"),
                   QStringLiteral("Continue unlocks once the selected trigger verifies cleanly."), QStringLiteral("howToTag")}},
     {.name = QStringLiteral("guided-how-to"), .reach = {test::click(QStringLiteral("howToTag"))}, .mustShow = {QStringLiteral("howToSteps")},

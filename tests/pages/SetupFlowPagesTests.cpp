@@ -32,7 +32,7 @@ bool resumedAfterTheCut(const QStringList& downloads)
     return resumed;
 }
 
-const char kCheckYourInternet[] = "Tuskel couldn’t finish downloading this local model. Check your internet and try again.";
+const char kCheckYourInternet[] = "Ploxen couldn’t finish downloading this local model. Check your internet and try again.";
 
 const QList<test::PageSpec> kSetupPhases{
     {.name = QStringLiteral("setup-welcome"), .mustShow = {QStringLiteral("welcomeTitle"), QStringLiteral("primaryButton")}},

@@ -61,7 +61,7 @@ TEST(ProModeRecommendedTools, StatusesFollowTheToolReportTheKeysTheSetupAndTheCo
     } cases[] = {
         // No agent report: nothing is loaded, whatever is configured.
         {{.braveKeySet = true, .filesystemConfigured = true}, S::available, S::available, S::available,
-         "Brave Search is configured. Tuskel is still loading web tools.", "Configured. Start the assistant to load local file search."},
+         "Brave Search is configured. Ploxen is still loading web tools.", "Configured. Start the assistant to load local file search."},
         {{}, S::available, S::available, S::available, "Web tools are still loading. Add a Brave Search API key for live search results.",
          "Starter setup adds local file search for Desktop, Documents, and Downloads."},
         // Managed search wins over the Brave key.
@@ -71,7 +71,7 @@ TEST(ProModeRecommendedTools, StatusesFollowTheToolReportTheKeysTheSetupAndTheCo
         // Fetch loaded but no key and no managed search: web search stays available.
         {{.filesystemConfigured = true, .agentReady = true, .loadedTools = QStringList{QStringLiteral("web_fetch")}}, S::available,
          S::available, S::ready, "Web browsing is ready. Add a Brave Search API key for live search results.",
-         "Configured. Tuskel is still loading local file search."},
+         "Configured. Ploxen is still loading local file search."},
         // Only a search tool: ready, but the read tools are still missing.
         {{.agentReady = true, .loadedTools = QStringList{QStringLiteral("find_files")}}, S::available, S::ready, S::available,
          "Web tools are still loading. Add a Brave Search API key for live search results.",

@@ -174,7 +174,7 @@ TEST_F(SummaryWorkspaceConnectorTest, ANotionPageGoesWhereTheUserPickedOrTypedAn
         press(EditorDocumentAction::notion);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].message, QStringLiteral("Create Notion page"));
-        EXPECT_EQ(asked[0].informativeText, QStringLiteral("Choose where Tuskel should create \"Tides\"."));
+        EXPECT_EQ(asked[0].informativeText, QStringLiteral("Choose where Ploxen should create \"Tides\"."));
         EXPECT_EQ(asked[0].accessory, SummaryWorkspaceAlertAccessory::destination);
         EXPECT_EQ(asked[0].choices, (c.options ? QStringList{QStringLiteral("Roadmap"), QStringLiteral("Notes")} : QStringList{}));
         EXPECT_EQ(asked[0].placeholder, QString::fromUtf8(c.placeholder));
@@ -192,7 +192,7 @@ TEST_F(SummaryWorkspaceConnectorTest, ASlackMessageCarriesTheTitleAndGoesToTheCh
     press(EditorDocumentAction::slack);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].accessory, SummaryWorkspaceAlertAccessory::slackTarget);
-    EXPECT_EQ(asked[0].informativeText, QStringLiteral("Choose where Tuskel should send \"Tides\"."));
+    EXPECT_EQ(asked[0].informativeText, QStringLiteral("Choose where Ploxen should send \"Tides\"."));
     EXPECT_EQ(delivered, (QStringList{QStringLiteral("channels 30"), QStringLiteral("slack C01|*Tides*\n\n## Findings\n- Moon|1712.5")}));
     EXPECT_EQ(banners, (QList<QString>{QStringLiteral("Sending Slack message..."), QStringLiteral("Message sent.")}));
 
@@ -268,7 +268,7 @@ TEST_F(SummaryWorkspaceConnectorTest, ConnectingAsksWithTheConnectorsPromptAndAn
     press(EditorDocumentAction::notion);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].message, QStringLiteral("Connect Notion"));
-    EXPECT_EQ(asked[0].informativeText, QStringLiteral("Connect Notion before Tuskel can use it."));
+    EXPECT_EQ(asked[0].informativeText, QStringLiteral("Connect Notion before Ploxen can use it."));
     EXPECT_TRUE(banners.isEmpty());
 
     connectors.connected = {WorkspaceProvider::notion};

@@ -215,9 +215,9 @@ TEST(SummaryWorkspaceBuilders, AMeetingDocumentsBodyLeavesOutTheHeadThePageAlrea
 TEST(SummaryWorkspaceBuilders, ConnectorPayloadsFallBackToTheirOwnTitles)
 {
     const EditorDocumentExportPayload untitled(QString(), QStringLiteral("Body text"));
-    EXPECT_EQ(SummaryWorkspaceController::connectorNoteTitle(untitled), QStringLiteral("Tuskel Summary"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorNoteTitle(untitled), QStringLiteral("Ploxen Summary"));
     EXPECT_EQ(SummaryWorkspaceController::connectorSlackMessage(untitled), QStringLiteral("Body text"));
-    EXPECT_EQ(SummaryWorkspaceController::connectorCalendarTitle(untitled), QStringLiteral("Tuskel follow-up"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorCalendarTitle(untitled), QStringLiteral("Ploxen follow-up"));
     const EditorDocumentExportPayload blankMarkdown(QStringLiteral("Plan"), QStringLiteral("plain"), std::nullopt, QStringLiteral("  "));
     EXPECT_EQ(SummaryWorkspaceController::connectorBodyText(blankMarkdown), QStringLiteral("plain"));
     EXPECT_EQ(SummaryWorkspaceController::connectorSlackMessage(blankMarkdown), QStringLiteral("*Plan*\n\nplain"));

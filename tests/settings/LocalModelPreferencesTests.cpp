@@ -92,7 +92,7 @@ TEST(LocalModelPreferences, ResolutionsDescribeThemselves)
     const auto resolved = LocalModelPreferences::resolveLocalLLMSelection(QStringLiteral("small"));
     EXPECT_EQ(resolved, LocalLLMSelectionResolution::resolved(k08B, kKettrin));
     EXPECT_EQ(resolved.savedRawValue(), kKettrin);
-    EXPECT_EQ(resolved.logDescription(), QStringLiteral("resolved=Tuskel Kettrin · 0.8B raw=tuskel-trained/Kettrin"));
+    EXPECT_EQ(resolved.logDescription(), QStringLiteral("resolved=Ploxen Kettrin · 0.8B raw=tuskel-trained/Kettrin"));
     EXPECT_EQ(LocalModelPreferences::resolveLocalLLMSelection(std::nullopt),
               LocalLLMSelectionResolution::resolved(k2B, kObrasel));
 

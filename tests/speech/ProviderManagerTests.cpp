@@ -119,7 +119,7 @@ TEST_F(ProviderManagerTests, LocalFailuresAreTranslatedCountedAndOpenTheCircuitA
               QStringLiteral("Transcription failed: Local transcription could not finish on this computer. Try Cloud for now."));
     EXPECT_FALSE(manager->adminSonvaleCircuitOpen());
     EXPECT_EQ(run().error().localizedDescription(),
-              QStringLiteral("Transcription failed: Tuskel could not finish local transcription yet. Try again in a moment."));
+              QStringLiteral("Transcription failed: Ploxen could not finish local transcription yet. Try again in a moment."));
     EXPECT_EQ(manager->adminSonvaleStatus().kind(), STTProviderStatus::Kind::error);
     run();
     EXPECT_TRUE(manager->adminSonvaleCircuitOpen());

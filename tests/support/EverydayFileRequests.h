@@ -1,8 +1,9 @@
 #pragma once
 
-// File questions as people type or say them: bare commands and questions about their folders,
-// each wrapped in the courtesies and fillers people add, and plain questions that only mention
-// files. The routing tests of the agent and of the running application read the same table.
+// File questions as people type or say them: bare commands and questions about their folders and
+// about what their files say, each wrapped in the courtesies and fillers people add, and plain
+// questions that only mention files or what things say. The routing tests of the agent and of
+// the running application read the same table.
 
 #include <QString>
 #include <QStringList>
@@ -172,6 +173,49 @@ inline QStringList undoCommands()
     };
 }
 
+// What the user's files say, asked as a question: which file mentions a thing, whether any does,
+// what a named one says. Only the agent can read them.
+inline QStringList contentQuestions()
+{
+    return {
+        "which of my files mentions the crane",
+        "which file mentions the crane",
+        "which of my documents talks about the harbour fees",
+        "do any of my files mention the crane",
+        "does any file in my downloads say anything about the ferry",
+        "is there a file that mentions Anna",
+        "are there any documents on my computer that talk about the lease",
+        "what does report.txt say",
+        "what does the file report.txt say about the figures",
+        "what do my documents say about the mooring fees",
+        "which pdf talks about the deposit",
+        "which file in my downloads contains the word invoice",
+        "have I got a document that says something about the crane",
+        "what does my tax pdf say about the refund",
+        "which of the files on my desktop mention Anna",
+        "is there anything about the crane in my files",
+        "do I have any pdfs that refer to the mooring contract",
+        "which of my docs has the word crane in it",
+        "what is packing-list.txt about",
+    };
+}
+
+// The same, given as a command.
+inline QStringList contentCommands()
+{
+    return {
+        "find the file that mentions the crane",
+        "search my files for the word crane",
+        "look for a document that talks about the lease",
+        "show me which files mention the crane",
+        "tell me what report.txt says",
+        "find any pdf that talks about the deposit",
+        "read report.txt and tell me what it says about the figures",
+        "check whether any of my documents mention the ferry",
+        "go through my downloads and find the one that mentions Anna",
+    };
+}
+
 // Questions that mention files and folders but ask nothing of the user's own files.
 inline QStringList plainQuestions()
 {
@@ -192,6 +236,20 @@ inline QStringList plainQuestions()
         "why are pdfs so big",
         "tell me a joke",
         "hey, how are you?",
+        // What things say or mention, but not the user's files.
+        "what does the word crane mean",
+        "which book mentions the crane first",
+        "what did Shakespeare say about love",
+        "does the bible mention dragons",
+        "what does the law say about tenants",
+        "which movie talks about cranes",
+        "what do pdf files usually contain",
+        "which file format contains the most metadata",
+        "what does a zip file contain",
+        "what does my horoscope say about today",
+        "which of my friends mentioned the party",
+        "what is a crane",
+        "tell me what a pdf usually contains",
     };
 }
 
@@ -216,6 +274,12 @@ inline QList<Wording> padded(const QList<Padding>& paddings, const QStringList& 
 inline QList<Wording> looks()
 {
     return padded(commandPaddings(), lookCommands()) + padded(questionPaddings(), lookQuestions());
+}
+
+// Every padding of every question about what the user's files say, question or command.
+inline QList<Wording> contentRequests()
+{
+    return padded(questionPaddings(), contentQuestions()) + padded(commandPaddings(), contentCommands());
 }
 
 // Every padding of every change to files, and of taking the last one back.

@@ -323,8 +323,8 @@ TEST(CloudDictationCleanupPolicy, BrandRepairKeepsDeveloperLiterals)
         const char* expected;
     };
     const Row rows[] = {
-        {"I love Ploxen.", "I love Tuskel."},
-        {"TUSKEL and tuskbell, Tuscal or tusker", "Tuskel and Tuskel, Tuskel or Tuskel"},
+        {"I love ploxen.", "I love Ploxen."},
+        {"TUSKEL and tuskbell, Tuscal or tusker", "Ploxen and Ploxen, Ploxen or Ploxen"},
         {"Open com.ploxen.app settings in Tuscal", "Open com.ploxen.app settings in Tuscal"},
         {"see /opt/Ploxen/bin and tusker", "see /opt/Ploxen/bin and tusker"},
         {"build PloxenTests with xcodebuild", "build PloxenTests with xcodebuild"},
@@ -390,7 +390,7 @@ TEST(CloudDictationCleanupPolicy, ThePolisherPoliciesJudgeWithTheseChecks)
                                                                 QStringLiteral("- Call the bank\n- tomorrow")));
     EXPECT_TRUE(services.shouldPreferDeterministicCleanup(QStringLiteral("at 3 wait no at 4"), QStringLiteral("At 4."),
                                                           QStringLiteral("At 3, wait no, at 4.")));
-    EXPECT_EQ(services.repairBrandConfusion(QStringLiteral("Open Ploxen")), QStringLiteral("Open Tuskel"));
+    EXPECT_EQ(services.repairBrandConfusion(QStringLiteral("Open tuskel")), QStringLiteral("Open Ploxen"));
     EXPECT_EQ(services.cloudCleanupRoute(std::nullopt, 90), CloudCleanup::route(std::nullopt, 90));
 }
 

@@ -41,14 +41,14 @@ TEST(TextPolisherDrafts, DraftStagesAndTheirSteps)
 {
     PolisherFixture f;
     test::LogCapture logs;
-    const PersonalVocabulary corrections = QMap<QString, QString>{{QStringLiteral("tuskl"), QStringLiteral("Tuskel")}};
+    const PersonalVocabulary corrections = QMap<QString, QString>{{QStringLiteral("tuskl"), QStringLiteral("Ploxen")}};
     const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("kubernetes"), QStringLiteral("Kubernetes")}};
     const TranscriptDraft draft = f.polisher->finalizePlainDictationDraft(QStringLiteral("ähm tuskl runs on kubernetes now"), corrections,
                                                                           dictionary, DictionaryMode::preserveExactOnly, true, false, true);
     EXPECT_EQ(draft.rawTranscript, QStringLiteral("ähm tuskl runs on kubernetes now"));
     EXPECT_EQ(draft.deterministicText, QStringLiteral("Tuskl runs on kubernetes now."));
-    EXPECT_EQ(draft.dictionaryCorrectedText, QStringLiteral("Tuskel runs on Kubernetes now."));
-    EXPECT_EQ(draft.finalText, QStringLiteral("Tuskel runs on Kubernetes now."));
+    EXPECT_EQ(draft.dictionaryCorrectedText, QStringLiteral("Ploxen runs on Kubernetes now."));
+    EXPECT_EQ(draft.finalText, QStringLiteral("Ploxen runs on Kubernetes now."));
     const QStringList names = f.stepNames();
     const QStringList expectedOrder{QStringLiteral("stage0_cleanup"), QStringLiteral("personal_corrections"),
                                     QStringLiteral("dictionary_apply"), QStringLiteral("personal_dictionary"),

@@ -35,7 +35,7 @@ TEST(TextPolisherGolden, DeterministicRoadMatchesTheRecordedCorpus)
 
     const PersonalVocabulary corrections = QMap<QString, QString>{
         {QStringLiteral("open ai"), QStringLiteral("OpenAI")}, {QStringLiteral("gogle"), QStringLiteral("Google")},
-        {QStringLiteral("tuskl"), QStringLiteral("Tuskel")}, {QStringLiteral("kubernetis"), QStringLiteral("Kubernetes")}};
+        {QStringLiteral("tuskl"), QStringLiteral("Ploxen")}, {QStringLiteral("kubernetis"), QStringLiteral("Kubernetes")}};
     const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("budget"), QStringLiteral("Budget")},
                                                                  {QStringLiteral("DeVries"), QStringLiteral("DeVries")}};
     TextPolisher polisher;

@@ -31,7 +31,7 @@ function remember(conversationId, question, answer) {
 function systemPrompt(scope) {
   const tools = Object.values(TOOLS).map((tool) => `- ${tool.describe}`).join('\n');
   return [
-    'You are the Tuskel agent on the user\'s computer. You work with these tools:',
+    'You are the Ploxen agent on the user\'s computer. You work with these tools:',
     tools,
     `Paths may be absolute, start with ~, or be relative to ${scope.workspace}.`,
     `You may use only these folders: ${scope.roots.join(', ')}.`,

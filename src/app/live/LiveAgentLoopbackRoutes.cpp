@@ -153,7 +153,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
                                         {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}};
         } else {
             co_return failure(AgentLoopbackResponse::error(
-                503, QStringLiteral("Sign in to Tuskel, add an API key for the agent's provider, or set up the on-device model, so it can use a model.")));
+                503, QStringLiteral("Sign in to Ploxen, add an API key for the agent's provider, or set up the on-device model, so it can use a model.")));
         }
         const QJsonDocument document = QJsonDocument::fromJson(reply);
         if (!document.isObject())

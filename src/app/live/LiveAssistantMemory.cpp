@@ -1,5 +1,7 @@
 #include "app/live/LiveAssistantMemory.h"
 
+#include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAgentHandOff.h"
 #include "app/live/LiveAgentRuntime.h"
@@ -18,6 +20,7 @@
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Unbound.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "platform/Async.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "assistant/AssistantStoredContentSummaries.h"
@@ -376,6 +379,14 @@ AssistantChatTurns::Operations routeOperations()
                                                             LiveAgentHandOff::voicePlanContext());
     };
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
+    // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
+    // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
+    ops.refuseAgentRequest = [](const QString& input) -> std::optional<QString> {
+        const auto deletes = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
+        if (deletes(AgentRequestRouting::commandText(input)) || deletes(CommandPaddingNormalizer::commandText(input, deletes)))
+            return AgentCommandCoordinator::unsupportedDestructiveMessage();
+        return std::nullopt;
+    };
     return ops;
 }
 

@@ -16,6 +16,7 @@
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TextCommandRunner.h"
 #include "dictation/DictationCycle.h"
+#include "dictation/completion/GeneralAssistantFallback.h"
 #include "dictation/RecordingCyclePresentation.h"
 #include "commands/AICommandClarificationPolicy.h"
 #include "commands/CommandParser.h"
@@ -575,6 +576,12 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     // The agent's answer belongs to the account current as it is recorded.
     ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
         ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
+    };
+    // Found on the device by a native tool: no model wrote it, so the entry carries no trace.
+    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words) {
+        if (settings)
+            settings->addHistoryEntry(QUuid::createUuid(), GeneralAssistantFallback::historyText(words), words, 0, true, 0, std::nullopt,
+                                      std::nullopt);
     };
     ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
         LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));

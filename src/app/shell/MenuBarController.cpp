@@ -123,7 +123,7 @@ void MenuBarController::setupMenuBar()
                                   .arg(kMenuBarIconSize.height()));
         } else {
             menuBarControllerLog("⚠️", LogLevel::Warning).text(QStringLiteral("Could not load menu bar icon, using fallback"));
-            statusItem_->setIcon(waveformIcon(), QStringLiteral("Tuskel"));
+            statusItem_->setIcon(waveformIcon(), QStringLiteral("Ploxen"));
         }
         menuBarControllerLog("✅").text(QStringLiteral("Menu bar button configured with action"));
     }

@@ -63,14 +63,14 @@ StatusMenuModel::StatusMenuModel(const QString& versionText, const QString& upda
         item(QStringLiteral("Give Feedback"), {}, A::giveFeedback),
         // The account popover, opened here: this desktop has no sidebar with an account button.
         item(QStringLiteral("Account..."), {}, A::openAccount),
-        item(QStringLiteral("Open Tuskel Home"), {}, A::openPloxenHome),
+        item(QStringLiteral("Open Ploxen Home"), {}, A::openPloxenHome),
         StatusMenuEntry::separator(),
         item(QStringLiteral("Settings..."), QStringLiteral(","), A::openSettingsAction),
         StatusMenuEntry::separator(),
         item(versionText, {}, A::none, false),
         item(updateTitle, {}, A::checkForUpdates),
         StatusMenuEntry::separator(),
-        item(QStringLiteral("Quit Tuskel"), QStringLiteral("q"), A::quitApp),
+        item(QStringLiteral("Quit Ploxen"), QStringLiteral("q"), A::quitApp),
     };
 }
 
@@ -122,7 +122,7 @@ void StatusMenuModel::applySpeechModel(const SpeechModelMenuState& state)
 SpeechModelMenuState SpeechModelMenuState::from(const EffectiveTranscriptionModeSnapshot& mode)
 {
     using Kind = LocalTranscriptionSetupState::Kind;
-    const QString app = QStringLiteral("Tuskel");
+    const QString app = QStringLiteral("Ploxen");
     if (mode.usesCloud)
         return {QStringLiteral("Transcription in the cloud"), false, app};
     const LocalTranscriptionSetupSnapshot& setup = mode.localSetup;

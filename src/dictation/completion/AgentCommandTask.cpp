@@ -13,6 +13,16 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
 {
     using Kind = AgentCommandEffectPresenter::Persistence::Kind;
     const QString& query = persistence.query;
+    if (persistence.kind == Kind::answerConversation) {
+        // A native tool's answer, in the chat and in both histories, as an answer of the agent is.
+        ops.addResearchConversationEntry(query, persistence.message);
+        ops.addResearchHistoryEntry(query, persistence.message);
+        ops.addAnswerHistoryEntry(query);
+        ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
+                                    std::nullopt});
+        return;
+    }
     if (persistence.kind == Kind::capabilityConversation) {
         ops.addResearchConversationEntry(query, persistence.message);
         ops.appendUserMessage(query, QStringLiteral("conversational"));

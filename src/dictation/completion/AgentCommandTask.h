@@ -56,6 +56,8 @@ public:
         // The conversation records, each for the account of the moment.
         std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;
         std::function<void(const QString& question, const QString& answer)> addResearchHistoryEntry;
+        // The History page's entry of an answered command: its words as an answer's ("Answer: ...").
+        std::function<void(const QString& words)> addAnswerHistoryEntry;
         std::function<void(const QString& text, const QString& routingMode)> appendUserMessage;
         // Appends the message; the id of the message appended, if the memory kept it.
         std::function<std::optional<QUuid>(const AssistantMessage& message)> appendAssistantMessage;

@@ -23,8 +23,8 @@ AgentFileActionSummary planSummary(const AssistantAgentFilePlanPayload& plan)
     const bool hasItems = plan.itemCount > 0;
     AgentFileActionSummary summary;
     summary.title = hasItems ? QStringLiteral("Ready to move files") : QStringLiteral("No files selected");
-    summary.subtitle = hasItems ? QStringLiteral("Confirm before Tuskel changes files.")
-                                : QStringLiteral("Nothing will change until Tuskel finds files.");
+    summary.subtitle = hasItems ? QStringLiteral("Confirm before Ploxen changes files.")
+                                : QStringLiteral("Nothing will change until Ploxen finds files.");
     summary.isWarning = !hasItems;
     summary.badge = plural(plan.itemCount, "item");
     if (plan.destinations.isEmpty())

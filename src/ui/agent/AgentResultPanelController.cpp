@@ -72,7 +72,7 @@ void AgentResultPanelController::ensureWindow()
     PloxenQml::prepareEngine(*engine_);
     window_ = std::make_unique<QQuickWindow>();
     window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window_->setTitle(QStringLiteral("Tuskel Agent"));
+    window_->setTitle(QStringLiteral("Ploxen Agent"));
     window_->resize(panelSize);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/agent/AgentConversationPanelView.qml")),
                                                  QQmlComponent::PreferSynchronous);

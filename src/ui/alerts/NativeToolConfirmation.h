@@ -1,6 +1,6 @@
 #pragma once
 
-// The consent asked before a native tool action is carried out: an alert "Tuskel" with the
+// The consent asked before a native tool action is carried out: an alert "Ploxen" with the
 // action's message and the buttons "Confirm" and "Cancel". The answer is awaited, never taken from
 // a nested event loop, and it is true exactly when the user chose Confirm: Cancel, Escape, closing
 // the alert, quitting, or the alert going away while it waits all answer no, once.

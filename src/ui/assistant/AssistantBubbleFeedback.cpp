@@ -32,13 +32,13 @@ QString confirmation(Vote vote, const std::optional<QString>& reasonTitle)
 {
     if (reasonTitle)
         return QStringLiteral("Saved: ") + *reasonTitle + QStringLiteral(". I\u2019ll use that to tune future answers.");
-    return vote == Vote::up ? QStringLiteral("Saved. This helps Tuskel learn what a good answer looks like.")
-                            : QStringLiteral("Saved. This helps Tuskel avoid answers like this next time.");
+    return vote == Vote::up ? QStringLiteral("Saved. This helps Ploxen learn what a good answer looks like.")
+                            : QStringLiteral("Saved. This helps Ploxen avoid answers like this next time.");
 }
 
 QString prompt(Vote vote)
 {
-    return QStringLiteral("What should Tuskel do ") + (vote == Vote::up ? QStringLiteral("more") : QStringLiteral("less")) + QLatin1Char('?');
+    return QStringLiteral("What should Ploxen do ") + (vote == Vote::up ? QStringLiteral("more") : QStringLiteral("less")) + QLatin1Char('?');
 }
 
 ContextFlags contextFlags(const AssistantChatMessage& message)

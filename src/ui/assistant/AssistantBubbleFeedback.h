@@ -32,9 +32,9 @@ struct Click {
 };
 Click click(std::optional<Vote> current, Vote clicked);
 
-// "Saved. This helps Tuskel …" or "Saved: <reason>. I’ll use that to tune future answers."
+// "Saved. This helps Ploxen …" or "Saved: <reason>. I’ll use that to tune future answers."
 QString confirmation(Vote vote, const std::optional<QString>& reasonTitle);
-// "What should Tuskel do more?" / "… less?"
+// "What should Ploxen do more?" / "… less?"
 QString prompt(Vote vote);
 
 struct ContextFlags {

@@ -41,8 +41,12 @@ bool isInternalCheckIn(const AssistantChatMessage& message, const QString& conte
     if (!isAssistant(message))
         return false;
     const QString text = content.trimmed().toLower();
-    if (text.contains(QLatin1String("tuskel check-in summary")) || text.startsWith(QLatin1String("tuskel check-in:")) ||
-        text.startsWith(QLatin1String("check-in")) || text.contains(QLatin1String("showing only the latest reminders")))
+    // Under either name: chats stored before the rename hold check-ins under the old one.
+    for (const QString& name : {QStringLiteral("ploxen"), QStringLiteral("tuskel")}) {
+        if (text.contains(name + QStringLiteral(" check-in summary")) || text.startsWith(name + QStringLiteral(" check-in:")))
+            return true;
+    }
+    if (text.startsWith(QLatin1String("check-in")) || text.contains(QLatin1String("showing only the latest reminders")))
         return true;
     if (!message.sourceRefs || message.sourceRefs->isEmpty())
         return false;
@@ -230,7 +234,7 @@ QString sanitizeAssistantContent(const QString& text)
             re("^Auto-enhanced from note context\\s*$", O::MultilineOption),
             re("^\\s*memory compacted \\(auto\\)\\.?\\s*$", O::MultilineOption | O::CaseInsensitiveOption),
             re("^\\s*action dismissed\\.?\\s*$", O::MultilineOption | O::CaseInsensitiveOption),
-            re("^\\s*check-?in\\s*\\n+\\s*tuskel check-?in summary.*$", O::CaseInsensitiveOption | O::DotMatchesEverythingOption),
+            re("^\\s*check-?in\\s*\\n+\\s*(?:ploxen|tuskel) check-?in summary.*$", O::CaseInsensitiveOption | O::DotMatchesEverythingOption),
         };
     }();
     for (const QRegularExpression& re : removed)

@@ -72,7 +72,7 @@ QVariantList AssistantComposerModel::quickActions() const
 QString AssistantComposerModel::placeholder() const
 {
     return isChecklistDrafting() ? QStringLiteral("Add a title or note for this checklist...")
-                                 : QStringLiteral("Ask Tuskel anything about your notes, dictations, meetings, or research…");
+                                 : QStringLiteral("Ask Ploxen anything about your notes, dictations, meetings, or research…");
 }
 
 bool AssistantComposerModel::hidesPlaceholder(bool focused, const QString& text) const

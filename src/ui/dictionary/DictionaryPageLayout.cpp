@@ -89,7 +89,7 @@ EmptyState emptyState(DictionaryFilterTab tab, const QString& searchText)
     case DictionaryFilterTab::all:
         return {QStringLiteral("No words yet"), QStringLiteral("Add words you want preserved during polishing")};
     case DictionaryFilterTab::autoAdded:
-        return {QStringLiteral("No auto-added words yet"), QStringLiteral("Tuskel will list learned terms here after your corrections")};
+        return {QStringLiteral("No auto-added words yet"), QStringLiteral("Ploxen will list learned terms here after your corrections")};
     case DictionaryFilterTab::manuallyAdded:
         return {QStringLiteral("No manually-added words yet"), QStringLiteral("Use New word to add custom terms")};
     }

@@ -63,13 +63,13 @@ LocalAICard localAICard(const QString& name, const LocalLLMStatus& status)
     switch (status.kind) {
     case Kind::loading:
         card = {QStringLiteral("blue"), QStringLiteral("Downloading"), QStringLiteral("sparkles"), QStringLiteral("Downloading local AI"), {}};
-        card.subtitle = QStringLiteral("Dictation already works. Tuskel is downloading ") + name
+        card.subtitle = QStringLiteral("Dictation already works. Ploxen is downloading ") + name
                       + QStringLiteral(" for local rewrite and action extraction")
                       + (someProgress ? QStringLiteral(" (%1%).").arg(percent) : QStringLiteral("."));
         break;
     case Kind::warming:
         card = {QStringLiteral("blue"), QStringLiteral("Preparing"), QStringLiteral("sparkles"), QStringLiteral("Finishing local AI"), {}};
-        card.subtitle = QStringLiteral("Dictation already works. Tuskel is finishing ") + name + QStringLiteral(" on this computer")
+        card.subtitle = QStringLiteral("Dictation already works. Ploxen is finishing ") + name + QStringLiteral(" on this computer")
                       + (someProgress ? QStringLiteral(" (%1%).").arg(percent) : QStringLiteral("."));
         break;
     case Kind::error:
@@ -94,7 +94,7 @@ LocalAICard localAICard(const QString& name, const LocalLLMStatus& status)
     card.showsRetry = !card.showsProgress;
     if (card.showsProgress) {
         card.progress = std::isfinite(status.progress) ? std::clamp(status.progress, 0.0, 1.0) : 0.0;
-        card.progressLine = QString::number(percent) + QStringLiteral("% • You can keep using Tuskel while this finishes.");
+        card.progressLine = QString::number(percent) + QStringLiteral("% • You can keep using Ploxen while this finishes.");
     }
     return card;
 }

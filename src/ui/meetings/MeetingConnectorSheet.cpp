@@ -16,7 +16,7 @@ NoteConnectorActionSheetModel* makeMeetingConnectorSheet(const MeetingConnectorA
     variant.notionTitle = QStringLiteral("Send summary to Notion");
     variant.calendarTitle = QStringLiteral("Schedule follow-up");
     variant.tint = QStringLiteral("cyan");
-    variant.notionHint = QStringLiteral("Tuskel asks every time so summaries go to the right place.");
+    variant.notionHint = QStringLiteral("Ploxen asks every time so summaries go to the right place.");
     variant.eventStartOffsetSeconds = 86400;
     variant.payload = std::make_pair(request.title, request.body);
     variant.successWords = {QStringLiteral("sent"), QStringLiteral("synced"), QStringLiteral("created")};

@@ -118,7 +118,7 @@ QString NoteConnectorActionSheetModel::noteTitle(const QString& text)
     const QString trimmed = text.trimmed();
     const QString first = trimmed.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n"))).value(0).trimmed();
     if (first.isEmpty())
-        return QStringLiteral("Tuskel note");
+        return QStringLiteral("Ploxen note");
     return TextTools::graphemes(first).mid(0, 80).join(QString());
 }
 
@@ -442,7 +442,7 @@ void NoteConnectorActionSheetModel::startConnection(const QString& providerId)
             self->setStatus(result.message);
             return;
         }
-        self->setStatus(name + QStringLiteral(" opened in your browser. Finish sign-in there, then Tuskel will check again."));
+        self->setStatus(name + QStringLiteral(" opened in your browser. Finish sign-in there, then Ploxen will check again."));
         self->s_.operations.pollConnectionAfterBrowserAuth(p, [self, p, name](bool connected) {
             if (!self)
                 return;

@@ -43,7 +43,7 @@ struct ConnectorSheetVariant {
     QString notionTitle = QStringLiteral("Send to Notion");
     QString calendarTitle = QStringLiteral("Create calendar event");
     QString tint = QStringLiteral("blue");  // "blue" or "cyan"
-    QString notionHint = QStringLiteral("Tuskel asks every time so nothing goes to the wrong workspace.");
+    QString notionHint = QStringLiteral("Ploxen asks every time so nothing goes to the wrong workspace.");
     qint64 eventStartOffsetSeconds = 3600;
     // The title and body sent; none: the note's title and text.
     std::optional<std::pair<QString, QString>> payload;
@@ -137,7 +137,7 @@ public:
 
     NoteConnectorActionSheetModel(NoteConnectorActionRequest request, Services services, QObject* parent = nullptr);
 
-    // The first line of the trimmed text, trimmed, cut to 80 characters; "Tuskel note" for none.
+    // The first line of the trimmed text, trimmed, cut to 80 characters; "Ploxen note" for none.
     static QString noteTitle(const QString& text);
 
     const NoteConnectorActionRequest& request() const { return request_; }

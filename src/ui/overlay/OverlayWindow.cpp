@@ -101,7 +101,7 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
         });
     }
     syncIdleHitPolicy(QStringLiteral("init"));
-    overlayLog().text(QStringLiteral("Tuskel overlay initialized with mini state"));
+    overlayLog().text(QStringLiteral("Ploxen overlay initialized with mini state"));
     if (!suppressBootAnimation)
         runLaunchPulse();
 }

@@ -458,7 +458,7 @@ void PillStatusSequencer::completeStartupWarmupStatusFlow(bool showReadyState)
     if (canPresentStartupWarmupStatus()) {
         if (showReadyState) {
             if (OverlaySurface* pill = overlay()) {
-                pill->setSuccessStatus(QStringLiteral("Tuskel Ready"));
+                pill->setSuccessStatus(QStringLiteral("Ploxen Ready"));
                 pill->setState(OverlayState::success);
             }
             after(startupWarmupReadyPulseSeconds, [this] {

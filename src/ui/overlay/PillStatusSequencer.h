@@ -6,7 +6,7 @@
 // following one replaces it (within one dwell only the newest reaches the pill), while explicit
 // phase labels show at once and the sequence never steps back. It also decides whether the notch
 // or the pill shows AI-command progress, shows and takes down visible AI-command failures, ends a
-// failed compact text command's cycle, and runs the start-up warm-up status ("Tuskel Ready").
+// failed compact text command's cycle, and runs the start-up warm-up status ("Ploxen Ready").
 //
 // Everything it reads of the delegate and does to the overlay and notch comes in `Operations`,
 // whose unset members answer as an absent service. Delays run on the injected scheduler; stale

@@ -25,7 +25,7 @@ const std::array<TrustStateVocabulary, 7>& trustStateVocabulary()
          {"listen", "record", "lock"}},
         {TrustStateLanguage::planning, "Planning",
          {"planning", "planning...", "thinking", "thinking...", "setting up", "setting up...", "starting",
-          "starting...", "loading", "loading...", "tuskel loading"},
+          "starting...", "loading", "loading...", "ploxen loading", "tuskel loading"},
          {"think", "start", "load", "prepar", "setup"}},
         {TrustStateLanguage::searching, "Searching",
          {"searching", "searching...", "researching", "researching...", "finding", "finding..."},

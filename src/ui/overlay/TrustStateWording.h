@@ -1,7 +1,7 @@
 #pragma once
 
 // The seven progress words every status surface shows, and the rule that reduces a free-form
-// status text from the pipelines and the agent ("thinking...", "Tuskel Loading", "researching")
+// status text from the pipelines and the agent ("thinking...", "Ploxen Loading", "researching")
 // to one of them, so progress reads the same everywhere.
 
 #include "agent/TrustStateLanguage.h"

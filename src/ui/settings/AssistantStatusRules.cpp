@@ -157,12 +157,12 @@ std::optional<QString> runtimeStatusHeadline(const Inputs& in)
         return std::nullopt;
     switch (*in.agent.runtimeIssue) {
     case Issue::mcpConfigInvalid:
-        return QStringLiteral("Tuskel Agent is online, but a broken custom integration is blocking tools.");
+        return QStringLiteral("Ploxen Agent is online, but a broken custom integration is blocking tools.");
     case Issue::mcpToolsLoading:
-        return fileSearchLoaded(in) ? QStringLiteral("Tuskel Agent is online. File search is ready, but read/open file tools still need attention.")
-                                    : QStringLiteral("Tuskel Agent is online. File search is still loading.");
+        return fileSearchLoaded(in) ? QStringLiteral("Ploxen Agent is online. File search is ready, but read/open file tools still need attention.")
+                                    : QStringLiteral("Ploxen Agent is online. File search is still loading.");
     case Issue::mcpStatusTimeout:
-        return QStringLiteral("Tuskel Agent is online, but tool status is not responding.");
+        return QStringLiteral("Ploxen Agent is online, but tool status is not responding.");
     default:
         return QStringLiteral("Assistant needs attention.");
     }
@@ -176,8 +176,8 @@ std::optional<QString> runtimeStartupDetail(const Inputs& in)
     case Issue::mcpConfigInvalid:
         return QStringLiteral("Fix or remove the broken custom integration in Expert integrations.");
     case Issue::mcpToolsLoading:
-        return fileSearchLoaded(in) ? QStringLiteral("Tuskel Agent is up. File search is ready, but read/open file tools are still loading.")
-                                    : QStringLiteral("Tuskel Agent is up. File search is still loading.");
+        return fileSearchLoaded(in) ? QStringLiteral("Ploxen Agent is up. File search is ready, but read/open file tools are still loading.")
+                                    : QStringLiteral("Ploxen Agent is up. File search is still loading.");
     case Issue::mcpStatusTimeout:
         return QStringLiteral("The local agent answered its health check, but the tool status endpoint did not answer in time.");
     default:

@@ -40,9 +40,9 @@ QString description(AssistantConnectorProvider provider)
 {
     switch (provider) {
     case AssistantConnectorProvider::googleCalendar:
-        return QStringLiteral("Let Tuskel read upcoming events and create confirmed calendar events.");
+        return QStringLiteral("Let Ploxen read upcoming events and create confirmed calendar events.");
     case AssistantConnectorProvider::outlookCalendar:
-        return QStringLiteral("Let Tuskel read your Outlook schedule and create confirmed events.");
+        return QStringLiteral("Let Ploxen read your Outlook schedule and create confirmed events.");
     case AssistantConnectorProvider::notion:
         return QStringLiteral("Send notes, meeting summaries, and action outputs to Notion.");
     case AssistantConnectorProvider::slack:

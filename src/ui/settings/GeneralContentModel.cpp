@@ -116,13 +116,13 @@ QString GeneralContentModel::healthDetail() const
     switch (s_.inputState()) {
     case HotkeyInputState::readyEventTap: return QStringLiteral("Global %1 hotkey is active.").arg(fn);
     case HotkeyInputState::fallbackLocalOnly:
-        return QStringLiteral("The key listener (XInput2) is unavailable. Hotkey may only work while Tuskel is active.");
+        return QStringLiteral("The key listener (XInput2) is unavailable. Hotkey may only work while Ploxen is active.");
     case HotkeyInputState::fnConflictDegraded:
-        return QStringLiteral("Tuskel can see %1, but the desktop or another app may still own it first. Keep %1 only after "
+        return QStringLiteral("Ploxen can see %1, but the desktop or another app may still own it first. Keep %1 only after "
                               "removing any desktop shortcut on that key.")
             .arg(fn);
     case HotkeyInputState::missingAccessibility:
-        return QStringLiteral("Turn on assistive technologies in your desktop's accessibility settings. Then relaunch Tuskel.");
+        return QStringLiteral("Turn on assistive technologies in your desktop's accessibility settings. Then relaunch Ploxen.");
     }
     return {};
 }
@@ -140,7 +140,7 @@ QString GeneralContentModel::healthNote() const
 {
     if (healthAction() == QLatin1String("switch"))
         return QStringLiteral("This can happen before recording even starts, not just during paste.");
-    return QStringLiteral("Hotkey fallback is active. Tuskel may only catch the trigger reliably while it is frontmost.");
+    return QStringLiteral("Hotkey fallback is active. Ploxen may only catch the trigger reliably while it is frontmost.");
 }
 
 QString GeneralContentModel::fnName() const
@@ -173,11 +173,11 @@ QString GeneralContentModel::fnRecoveryText() const
 {
     const QString fn = caption(HotkeyType::fn);
     if (fnConflict())
-        return QStringLiteral("This conflict shows up before recording starts. To keep %1 exclusive for Tuskel, remove any "
+        return QStringLiteral("This conflict shows up before recording starts. To keep %1 exclusive for Ploxen, remove any "
                               "shortcut on that key in your desktop's keyboard settings. If you want the safest option right "
                               "now, switch Trigger Key to %2.")
             .arg(fn, caption(HotkeyType::option));
-    return QStringLiteral("%1 is selected. If it ever opens browser or system actions instead of cleanly starting Tuskel, "
+    return QStringLiteral("%1 is selected. If it ever opens browser or system actions instead of cleanly starting Ploxen, "
                           "remove the desktop's shortcut on that key first.")
         .arg(fn);
 }

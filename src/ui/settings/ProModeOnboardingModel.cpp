@@ -63,15 +63,15 @@ QString pillTone(const Inputs& in)
 QString title(const Inputs& in)
 {
     if (isReady(in))
-        return QStringLiteral("Tuskel Agent is ready.");
+        return QStringLiteral("Ploxen Agent is ready.");
     if (isWorking(in))
-        return QStringLiteral("Turning on Tuskel Agent...");
+        return QStringLiteral("Turning on Ploxen Agent...");
     if (hasFailure(in)) {
         // A runtime that ran and answered did start: the title says it stopped.
         const bool setUpFailed = in.agent.provisionerError && !in.agent.provisionerError->isEmpty();
-        return in.agent.failedAfterRunning && !setUpFailed ? QStringLiteral("Ploxen Agent stopped.") : QStringLiteral("Tuskel Agent did not start.");
+        return in.agent.failedAfterRunning && !setUpFailed ? QStringLiteral("Ploxen Agent stopped.") : QStringLiteral("Ploxen Agent did not start.");
     }
-    return QStringLiteral("Turn on Tuskel Agent.");
+    return QStringLiteral("Turn on Ploxen Agent.");
 }
 
 QString subtitle(const Inputs& in)
@@ -79,7 +79,7 @@ QString subtitle(const Inputs& in)
     if (isReady(in))
         return QStringLiteral("Ask it to find files, inspect local context, research, and help with multi-step work.");
     if (isWorking(in))
-        return QStringLiteral("Tuskel is preparing its local tools and checking that they are healthy.");
+        return QStringLiteral("Ploxen is preparing its local tools and checking that they are healthy.");
     if (hasFailure(in))
         return failureMessage(in).value_or(
             QStringLiteral("The local runtime failed its health check. Try again after fixing the item below."));

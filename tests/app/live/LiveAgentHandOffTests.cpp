@@ -51,7 +51,8 @@ TEST(LiveAgentHandOff, EverydayFileRequestsAreAgentWorkAndPlainQuestionsAreNot)
 {
     QStringList wrong;
     for (const EverydayFileRequests::Wording& wording :
-         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()) {
+         EverydayFileRequests::looks() + EverydayFileRequests::writes() + EverydayFileRequests::undos()
+             + EverydayFileRequests::contentRequests()) {
         const std::optional<AssistantActionRequest> request = LiveAgentHandOff::routeToAgentIfAvailable(wording.text);
         if (!LiveAgentHandOff::shouldPreferAgentWorkflow(wording.text) || !request
             || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))

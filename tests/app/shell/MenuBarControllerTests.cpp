@@ -36,14 +36,14 @@ TEST(StatusMenuModel, EntriesAtCreationInOrder)
         {nullptr, "", A::none, false},
         {"Give Feedback", "", A::giveFeedback, true},
         {"Account...", "", A::openAccount, true},
-        {"Open Tuskel Home", "", A::openPloxenHome, true},
+        {"Open Ploxen Home", "", A::openPloxenHome, true},
         {nullptr, "", A::none, false},
         {"Settings...", ",", A::openSettingsAction, true},
         {nullptr, "", A::none, false},
         {"Ploxen 0.1.0", "", A::none, false},
         {"Check for Updates…", "", A::checkForUpdates, true},
         {nullptr, "", A::none, false},
-        {"Quit Tuskel", "q", A::quitApp, true},
+        {"Quit Ploxen", "q", A::quitApp, true},
     };
     const StatusMenuModel model(QStringLiteral("Ploxen 0.1.0"), QStringLiteral("Check for Updates…"));
     ASSERT_EQ(model.entries().size(), qsizetype(std::size(expected)));
@@ -416,19 +416,19 @@ TEST(SpeechModelMenuState, FollowsTheOnDeviceSetup)
         QString toolTip;
     };
     const std::vector<Case> cases{
-        {"cloud", true, State::failed(reason), false, "Transcription in the cloud", false, QStringLiteral("Tuskel")},
-        {"not yet", false, State::missingAssets(), false, "Speech model not downloaded yet", false, QStringLiteral("Tuskel")},
-        {"downloading", false, State::downloadingAssets(0.429), false, "Downloading speech model… (42%)", false, QStringLiteral("Tuskel")},
-        {"download starting", false, State::downloadingAssets(std::nullopt), false, "Downloading speech model…", false, QStringLiteral("Tuskel")},
-        {"verifying", false, State::verifyingAssets(0.95), false, "Verifying speech model… (95%)", false, QStringLiteral("Tuskel")},
-        {"loading", false, State::initializingRuntime(0.98), true, "Loading speech model… (98%)", false, QStringLiteral("Tuskel")},
-        {"ready", false, State::ready(), true, "Speech model ready", false, QStringLiteral("Tuskel")},
+        {"cloud", true, State::failed(reason), false, "Transcription in the cloud", false, QStringLiteral("Ploxen")},
+        {"not yet", false, State::missingAssets(), false, "Speech model not downloaded yet", false, QStringLiteral("Ploxen")},
+        {"downloading", false, State::downloadingAssets(0.429), false, "Downloading speech model… (42%)", false, QStringLiteral("Ploxen")},
+        {"download starting", false, State::downloadingAssets(std::nullopt), false, "Downloading speech model…", false, QStringLiteral("Ploxen")},
+        {"verifying", false, State::verifyingAssets(0.95), false, "Verifying speech model… (95%)", false, QStringLiteral("Ploxen")},
+        {"loading", false, State::initializingRuntime(0.98), true, "Loading speech model… (98%)", false, QStringLiteral("Ploxen")},
+        {"ready", false, State::ready(), true, "Speech model ready", false, QStringLiteral("Ploxen")},
         {"download failed", false, State::failed(reason), false, "Speech model download failed – Retry", true,
-         QStringLiteral("Tuskel: ") + reason},
+         QStringLiteral("Ploxen: ") + reason},
         {"load failed", false, State::failed(QStringLiteral("The model set could not be loaded.")), true,
-         "Speech model failed to load – Retry", true, QStringLiteral("Tuskel: The model set could not be loaded.")},
+         "Speech model failed to load – Retry", true, QStringLiteral("Ploxen: The model set could not be loaded.")},
         {"failed without a reason", false, State::failed(QString()), false, "Speech model download failed – Retry", true,
-         QStringLiteral("Tuskel: Retry local setup to continue using local transcription.")},
+         QStringLiteral("Ploxen: Retry local setup to continue using local transcription.")},
     };
     for (const Case& c : cases) {
         EffectiveTranscriptionModeSnapshot mode;
@@ -444,7 +444,7 @@ TEST(SpeechModelMenuState, FollowsTheOnDeviceSetup)
 
 TEST_F(MenuBarControllerTest, TheSpeechModelLineIsShownWithItsTooltipAndRetries)
 {
-    SpeechModelMenuState failed{QStringLiteral("Speech model download failed – Retry"), true, QStringLiteral("Tuskel: the hub refused")};
+    SpeechModelMenuState failed{QStringLiteral("Speech model download failed – Retry"), true, QStringLiteral("Ploxen: the hub refused")};
     // Told before the menu exists: the menu shows it once built.
     controller->applySpeechModelState(failed);
     setUpMenu();
@@ -455,10 +455,10 @@ TEST_F(MenuBarControllerTest, TheSpeechModelLineIsShownWithItsTooltipAndRetries)
     item.handlers.action(StatusMenuAction::retrySpeechModelSetup);
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("retrySpeechModelSetup")});
 
-    controller->applySpeechModelState({QStringLiteral("Downloading speech model… (10%)"), false, QStringLiteral("Tuskel")});
+    controller->applySpeechModelState({QStringLiteral("Downloading speech model… (10%)"), false, QStringLiteral("Ploxen")});
     EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::speechModel).title, QStringLiteral("Downloading speech model… (10%)"));
     EXPECT_FALSE(item.menu->entry(StatusMenuModel::Slot::speechModel).enabled);
-    EXPECT_EQ(item.toolTip, QStringLiteral("Tuskel"));
+    EXPECT_EQ(item.toolTip, QStringLiteral("Ploxen"));
 }
 
 }  // namespace

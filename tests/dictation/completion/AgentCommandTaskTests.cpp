@@ -82,6 +82,7 @@ struct AgentCommandTaskApp {
         ops.showNotice = [this](const QString& text) { journal << QStringLiteral("notice(%1)").arg(text); };
         ops.addResearchConversationEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("context(%1,%2)").arg(q, a); };
         ops.addResearchHistoryEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("history(%1,%2)").arg(q, a); };
+        ops.addAnswerHistoryEntry = [this](const QString& words) { journal << QStringLiteral("answered(%1)").arg(words); };
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
             journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
@@ -156,6 +157,17 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
          {QStringLiteral("context(%1,I can sort files.)").arg(query), QStringLiteral("user(%1,conversational)").arg(query),
           QStringLiteral("assistant(I can sort files.,conversational,1,-)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(agentCommand_capabilities)")}},
+        // A find's answer: in the chat, in the research history and on the History page.
+        {"a native tool's answer is kept as an answer",
+         Presenter::Receipt{Presenter::Persistence{Kind::answerConversation, query, QStringLiteral("Found 2 files matching \"downloads\"."),
+                                                   std::nullopt},
+                            Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}},
+         true,
+         {QStringLiteral("context(%1,Found 2 files matching \"downloads\".)").arg(query),
+          QStringLiteral("history(%1,Found 2 files matching \"downloads\".)").arg(query), QStringLiteral("answered(%1)").arg(query),
+          QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Found 2 files matching \"downloads\".,conversationalWithTools,0,-)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(nativeTool_done)")}},
         {"without history nothing is recorded",
          Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
                             Presenter::Completion{true, std::nullopt, QStringLiteral("agentCommand_capabilities")}},
@@ -190,7 +202,7 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
         {"a cancelled command leaves the cycle to its owner", Presenter::Receipt::cancelled(), true, {}},
         // The presenter's hint showed the message: the pill rests without showing it again.
         {"a message shown already ends the cycle without it",
-         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Tuskel Agent is not available on this system yet."),
+         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Ploxen Agent is not available on this system yet."),
                                                                 QStringLiteral("agentCommand_notReady"), true}},
          true, {QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
         {"a message not shown yet ends the cycle with it",

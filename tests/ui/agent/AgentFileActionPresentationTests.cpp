@@ -11,7 +11,7 @@ TEST(AgentFileActionPresentation, PlanSummaryByItemsAndDestinations)
     AssistantAgentFilePlanPayload plan;
     plan.targetRootPath = QStringLiteral("/home/u/Downloads");
     EXPECT_EQ(AgentFileActionPresentation::planSummary(plan),
-              (AgentFileActionSummary{"No files selected", "Nothing will change until Tuskel finds files.", "/home/u/Downloads",
+              (AgentFileActionSummary{"No files selected", "Nothing will change until Ploxen finds files.", "/home/u/Downloads",
                                       "No destination selected yet.", "0 items", true}));
 
     plan.itemCount = 1;
@@ -20,7 +20,7 @@ TEST(AgentFileActionPresentation, PlanSummaryByItemsAndDestinations)
     invoices.destinationPath = QStringLiteral("/home/u/Downloads/Invoices");
     plan.destinations = {invoices};
     EXPECT_EQ(AgentFileActionPresentation::planSummary(plan),
-              (AgentFileActionSummary{"Ready to move files", "Confirm before Tuskel changes files.", "/home/u/Downloads/Invoices",
+              (AgentFileActionSummary{"Ready to move files", "Confirm before Ploxen changes files.", "/home/u/Downloads/Invoices",
                                       "Destination: Invoices", "1 item", false}));
 
     plan.itemCount = 12;

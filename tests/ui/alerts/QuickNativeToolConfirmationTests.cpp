@@ -105,10 +105,10 @@ TEST_F(QuickNativeToolConfirmationTest, TheAlertReadsTuskelTheMessageThenConfirm
     ASSERT_NE(window, nullptr);
     textsFitAboveTheButtons(window);
 
-    EXPECT_EQ(window->title(), QStringLiteral("Tuskel"));
+    EXPECT_EQ(window->title(), QStringLiteral("Ploxen"));
     EXPECT_EQ(window->modality(), Qt::ApplicationModal);
     EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(item(window, "messageText")->property("text").toString(), QStringLiteral("Tuskel"));
+    EXPECT_EQ(item(window, "messageText")->property("text").toString(), QStringLiteral("Ploxen"));
     QQuickItem* informative = item(window, "informativeText");
     EXPECT_EQ(informative->property("text").toString(), message);
     EXPECT_EQ(informative->property("textFormat").toInt(), Qt::PlainText);

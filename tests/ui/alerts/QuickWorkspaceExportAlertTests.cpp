@@ -86,7 +86,7 @@ void askWithFields(QuickWorkspaceExportAlert& alert, AskedExportFields& asked, S
 TEST(QuickWorkspaceExportAlert, APickedDestinationAndAPickedDayComeBackWithTheAnswer)
 {
     QuickWorkspaceExportAlert alert(true);
-    SummaryWorkspaceAlert destination{QStringLiteral("Create Notion page"), QStringLiteral("Choose where Tuskel should create \"Tides\"."),
+    SummaryWorkspaceAlert destination{QStringLiteral("Create Notion page"), QStringLiteral("Choose where Ploxen should create \"Tides\"."),
                                       {QStringLiteral("Create Page"), QStringLiteral("Cancel")}};
     destination.accessory = SummaryWorkspaceAlertAccessory::destination;
     destination.choices = {QStringLiteral("Roadmap"), QStringLiteral("Notes")};
@@ -102,7 +102,7 @@ TEST(QuickWorkspaceExportAlert, APickedDestinationAndAPickedDayComeBackWithTheAn
     EXPECT_EQ(picked.answer->button, 0);
     EXPECT_EQ(picked.answer->selectedIndex, 1);
 
-    SummaryWorkspaceAlert followUp{QStringLiteral("Schedule follow-up"), QStringLiteral("Confirm the event before Tuskel creates it."),
+    SummaryWorkspaceAlert followUp{QStringLiteral("Schedule follow-up"), QStringLiteral("Confirm the event before Ploxen creates it."),
                                    {QStringLiteral("Create Event"), QStringLiteral("Cancel")}};
     followUp.accessory = SummaryWorkspaceAlertAccessory::followUp;
     followUp.proposedTitle = QStringLiteral("Follow-up: Tides");

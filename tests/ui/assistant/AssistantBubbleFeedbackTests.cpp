@@ -43,7 +43,7 @@ TEST(AssistantBubbleFeedback, TheReplysFactsAndTheConfirmation)
     EXPECT_EQ(signature(Vote::up, std::nullopt, {false, true, false}), QStringLiteral("up|none|false|true|false"));
     EXPECT_EQ(signature(Vote::down, QStringLiteral("tooVerbose"), {}), QStringLiteral("down|tooVerbose|false|false|false"));
     EXPECT_EQ(confirmation(Vote::down, QStringLiteral("Too long")), QStringLiteral("Saved: Too long. I\u2019ll use that to tune future answers."));
-    EXPECT_EQ(confirmation(Vote::up, std::nullopt), QStringLiteral("Saved. This helps Tuskel learn what a good answer looks like."));
+    EXPECT_EQ(confirmation(Vote::up, std::nullopt), QStringLiteral("Saved. This helps Ploxen learn what a good answer looks like."));
     EXPECT_EQ(reasons(Vote::down).size(), 5);
     EXPECT_EQ(reasons(Vote::up).constFirst().title, QStringLiteral("Clear"));
 }

@@ -51,7 +51,8 @@ QStringList chatContents(const QList<AssistantChatMessage>& messages)
 TEST(AssistantChatPresentation, InternalCheckInsAreHiddenFromTheAssistantOnly)
 {
     for (const char* text : {"Check-in", "CHECK-IN done", "check-ins are useful", "x Tuskel check-in summary y",
-                             "Showing only the latest reminders.", "tuskel check-in: 2"})
+                             "Showing only the latest reminders.", "tuskel check-in: 2", "x Ploxen check-in summary y",
+                             "Ploxen check-in: work timer running"})
         EXPECT_TRUE(isInternalCheckInMessage(chatReply(text))) << text;
     EXPECT_FALSE(isInternalCheckInMessage(chatUser("Check-in")));
     AssistantChatMessage events = chatReply("Ordinary");

@@ -128,7 +128,7 @@ TEST_F(AssistantComposerModelFixture, TheTagsNameTheTemplatesTheTextHolds)
     EXPECT_EQ(tags(), (QStringList{QStringLiteral("Add Task"), QStringLiteral("Reminder")}));
     composer->writeField(QStringLiteral("just a question"));
     EXPECT_EQ(tags(), QStringList());
-    EXPECT_EQ(composer->placeholder(), QStringLiteral("Ask Tuskel anything about your notes, dictations, meetings, or research…"));
+    EXPECT_EQ(composer->placeholder(), QStringLiteral("Ask Ploxen anything about your notes, dictations, meetings, or research…"));
     composer->applyTemplate(QStringLiteral("noSuchAction"));
     EXPECT_EQ(input, QStringLiteral("just a question"));
 }

@@ -121,7 +121,7 @@ TEST_F(AssistantComposerTextViewTest, ThePlaceholderHidesWhileFocusedOrWhileTheT
     ASSERT_TRUE(input);
     EXPECT_TRUE(placeholderShows());
     EXPECT_EQ(find("assistantComposerPlaceholder")->property("text").toString(),
-              QStringLiteral("Ask Tuskel anything about your notes, dictations, meetings, or research\u2026"));
+              QStringLiteral("Ask Ploxen anything about your notes, dictations, meetings, or research\u2026"));
     input->forceActiveFocus();
     test::processEvents();
     EXPECT_FALSE(placeholderShows());

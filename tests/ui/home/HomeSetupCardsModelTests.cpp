@@ -37,12 +37,12 @@ TEST(HomeSetupCardsPolicy, TheLocalAICardFollowsTheModelsStatus)
         const char* progressLine;
     } cases[] = {
         {LocalLLMStatus::loading(0), "Downloading", "blue",
-         "Dictation already works. Tuskel is downloading Qwen for local rewrite and action extraction.", true,
-         "0% • You can keep using Tuskel while this finishes."},
+         "Dictation already works. Ploxen is downloading Qwen for local rewrite and action extraction.", true,
+         "0% • You can keep using Ploxen while this finishes."},
         {LocalLLMStatus::loading(0.257), "Downloading", "blue",
-         "Dictation already works. Tuskel is downloading Qwen for local rewrite and action extraction (25%).", true, "25% • You can keep using Tuskel while this finishes."},
-        {LocalLLMStatus::warming(0.5), "Preparing", "blue", "Dictation already works. Tuskel is finishing Qwen on this computer (50%).", true,
-         "50% • You can keep using Tuskel while this finishes."},
+         "Dictation already works. Ploxen is downloading Qwen for local rewrite and action extraction (25%).", true, "25% • You can keep using Ploxen while this finishes."},
+        {LocalLLMStatus::warming(0.5), "Preparing", "blue", "Dictation already works. Ploxen is finishing Qwen on this computer (50%).", true,
+         "50% • You can keep using Ploxen while this finishes."},
         {LocalLLMStatus::error(QStringLiteral("Runs poorly on a VIRTUAL Mac")), "Optional", "yellow",
          "Dictation already works. This computer could not finish local AI, which can happen on some virtual machines. You can retry later.", false, ""},
         {LocalLLMStatus::error(QStringLiteral("out of memory")), "Optional", "yellow",

@@ -40,7 +40,7 @@ TEST(MeetingConnectorSheet, SpeaksForTheMeetingAndSendsTheRequestAsMade)
     EXPECT_EQ(notion->headerTitle(), QStringLiteral("Send summary to Notion"));
     EXPECT_EQ(notion->subtitle(), QStringLiteral("Launch sync"));
     EXPECT_EQ(notion->tint(), QStringLiteral("cyan"));
-    EXPECT_EQ(notion->notionHint(), QStringLiteral("Tuskel asks every time so summaries go to the right place."));
+    EXPECT_EQ(notion->notionHint(), QStringLiteral("Ploxen asks every time so summaries go to the right place."));
     notion->chooseOption(QStringLiteral("p1"));
     notion->submit();
     EXPECT_EQ(h.connectors.calls.last(), QStringLiteral("notion 'Launch sync' '# Summary\n\nShip Friday.' to page-1"));

@@ -52,8 +52,8 @@ TEST(NoteConnectorSheet, TheNoteTitleIsItsFirstNonBlankLineCutTo80Characters)
         {QStringLiteral("\n\n  Plan the trip  \nmore"), QStringLiteral("Plan the trip")},
         {long81, long81.left(80)},
         {QString(79, QLatin1Char('a')) + QStringLiteral("👍🏽x"), QString(79, QLatin1Char('a')) + QStringLiteral("👍🏽")},
-        {QStringLiteral("   \n "), QStringLiteral("Tuskel note")},
-        {QString(), QStringLiteral("Tuskel note")},
+        {QStringLiteral("   \n "), QStringLiteral("Ploxen note")},
+        {QString(), QStringLiteral("Ploxen note")},
     };
     for (const auto& [text, title] : cases)
         EXPECT_EQ(Sheet::noteTitle(text), title) << text.toStdString();

@@ -64,9 +64,9 @@ TEST_F(ImprovedOnboardingModalTest, TheTextsNameThisDesktopsKeysAndTray)
     goTo(OnboardingStep::triggerVerification);
     EXPECT_EQ(m.demoSentence(), QStringLiteral("Press and release Right Ctrl once. If it feels shared, switch to Alt."));
     EXPECT_EQ(m.bullets().first(), QStringLiteral("Starts with Right Ctrl by default"));
-    EXPECT_EQ(m.caption(), QStringLiteral("We only keep Right Ctrl if Tuskel can own it cleanly on your machine"));
+    EXPECT_EQ(m.caption(), QStringLiteral("We only keep Right Ctrl if Ploxen can own it cleanly on your machine"));
     goTo(OnboardingStep(OnboardingSteps::kCount - 1));
-    EXPECT_EQ(m.caption(), QStringLiteral("Launch Tuskel from the tray anytime"));
+    EXPECT_EQ(m.caption(), QStringLiteral("Launch Ploxen from the tray anytime"));
     for (int raw = 0; raw < OnboardingSteps::kCount; ++raw) {
         m.previous();
         const QString all = m.bullets().join(QLatin1Char(' ')) + m.caption() + m.demoSentence();

@@ -76,7 +76,7 @@ TEST(LocalModelsSetupWords, TheStatusCardSaysWhereTheRecognizerStands)
          "Ready"},
         {TS::missingAssets(), true, none, "Still setting up",
          "Using the cached transcription assets on this computer. The runtime still needs to initialize.", "Preparing"},
-        {TS::missingAssets(), false, none, "Getting ready", "Tuskel prepares this automatically. No extra download step is needed.", "Queued"},
+        {TS::missingAssets(), false, none, "Getting ready", "Ploxen prepares this automatically. No extra download step is needed.", "Queued"},
         // A kept failure is said even where the recognizer no longer reports one.
         {TS::missingAssets(), false, QStringLiteral("Check your internet."), "Local transcription needs attention", "Check your internet.",
          "Failed"},
@@ -135,7 +135,7 @@ TEST_F(LocalModelsSetupStepTests, AFailedPreparationIsKeptInKindWordsAndNotRepea
                                TS::missingAssets());
     ASSERT_TRUE(shared->transcriptionModelError.has_value());
     EXPECT_EQ(*shared->transcriptionModelError,
-              QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again."));
+              QStringLiteral("Ploxen can’t reach the model download right now. Check your internet and try again."));
     EXPECT_EQ(step->cardChip(), QStringLiteral("Failed"));
     // The model still loads after a failed recognizer.
     EXPECT_EQ(services.loads.size(), 1u);

@@ -145,10 +145,10 @@ TEST(OnboardingEngineSetupPolicy, PresentationStateAndTranscriptionTexts)
          EngineState::startingDownload(), std::nullopt},
         {"offline", policyRequested(policySnapshot(Setup::failed(QStringLiteral("x"), SetupFailureKind::offline))),
          EngineState::needsAttention(EngineSetupIssue::noInternet),
-         QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.")},
+         QStringLiteral("Ploxen can’t reach the model download right now. Check your internet and try again.")},
         {"host busy", policyRequested(policySnapshot(Setup::failed(QStringLiteral("HTTP 503"), SetupFailureKind::serverBusy))),
          EngineState::needsAttention(EngineSetupIssue::noInternet),
-         QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.")},
+         QStringLiteral("Ploxen can’t reach the model download right now. Check your internet and try again.")},
         {"no space", policyRequested(policySnapshot(Setup::failed(QStringLiteral("x"), SetupFailureKind::noSpace))),
          EngineState::needsAttention(EngineSetupIssue::noSpace), QStringLiteral("There isn’t enough free storage to finish local setup.")},
         // The words of a message decide nothing: "disk" in an unknown failure is no storage problem.
@@ -156,7 +156,7 @@ TEST(OnboardingEngineSetupPolicy, PresentationStateAndTranscriptionTexts)
          EngineState::needsAttention(EngineSetupIssue::temporary), EnginePolicy::kBlankTranscriptionFailureText},
         {"unknown failure with the files here", policyRequested(policySnapshot(Setup::failed(QStringLiteral("odd")), true)),
          EngineState::needsAttention(EngineSetupIssue::temporary),
-         QStringLiteral("The files are already here. Tuskel is still finishing setup on this computer.")},
+         QStringLiteral("The files are already here. Ploxen is still finishing setup on this computer.")},
         {"blank failure", policyRequested(policySnapshot(Setup::failed(QStringLiteral("  ")))),
          EngineState::needsAttention(EngineSetupIssue::temporary), EnginePolicy::kBlankTranscriptionFailureText},
         {"kept error while the recognizer still initialises", stillPreparing, EngineState::initializingRuntime(std::nullopt),
@@ -192,9 +192,9 @@ TEST(OnboardingEngineSetupPolicy, LocalModelTextsAndHints)
 
     in.modelStatuses[kPolicyKettrin] = LocalLLMStatus::loading(0.3);
     in.targetModelDownloaded = true;
-    EXPECT_EQ(EngineSetupDerived::from(in).localStatusHint, QStringLiteral("Tuskel is finishing the model already on this computer."));
+    EXPECT_EQ(EngineSetupDerived::from(in).localStatusHint, QStringLiteral("Ploxen is finishing the model already on this computer."));
     in.targetModelDownloaded = false;
-    EXPECT_EQ(EngineSetupDerived::from(in).localStatusHint, QStringLiteral("Tuskel is downloading your selected model."));
+    EXPECT_EQ(EngineSetupDerived::from(in).localStatusHint, QStringLiteral("Ploxen is downloading your selected model."));
     EXPECT_FALSE(EngineSetupDerived::from(in).localModelErrorText.has_value());
 }
 

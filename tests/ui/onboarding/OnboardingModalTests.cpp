@@ -384,8 +384,8 @@ TEST_F(OnboardingModalTests, TheTriggerCardFollowsTheCheckAndTheChosenKey)
         bool fixPath;
         bool offersAlt;
     };
-    const QString waiting = QStringLiteral("Press and release the selected trigger once now. We only keep Right Ctrl if Tuskel can own it cleanly.");
-    const QString clean = QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger.");
+    const QString waiting = QStringLiteral("Press and release the selected trigger once now. We only keep Right Ctrl if Ploxen can own it cleanly.");
+    const QString clean = QStringLiteral("Nice. Ploxen saw a clean press and release, so you can continue with this trigger.");
     const Case cases[] = {
         {"fn waiting", HotkeyType::fn, Verification::pending, false, "blue", QStringLiteral("Waiting for your trigger test"), waiting, true, true},
         {"alt idle", HotkeyType::option, Verification::idle, false, "blue", QStringLiteral("Waiting for your trigger test"), waiting, false, false},

@@ -125,7 +125,7 @@ TEST_F(OnboardingV2EngineTests, AFailedModelLeavesContinueOpenAndTheStepSaysWhy)
     EXPECT_EQ(engine->subtitle(),
               QStringLiteral("Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later."));
     EXPECT_FALSE(engine->subtitleIsWarning());
-    EXPECT_EQ(engine->hint(), QStringLiteral("Tuskel is ready to use. Retry local AI later from Home or Settings."));
+    EXPECT_EQ(engine->hint(), QStringLiteral("Ploxen is ready to use. Retry local AI later from Home or Settings."));
 }
 
 // Each issue that needs the user is worded for where it leaves the user: dictation already working
@@ -144,7 +144,7 @@ TEST_F(OnboardingV2EngineTests, EachLastingIssueIsWordedForWhetherDictationWorks
         {SetupFailureKind::noSpace, false, "There isn’t enough storage free to finish local setup.", "Free up some space, then retry local setup."},
         {SetupFailureKind::serverBusy, true, "Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
          "Dictation is already ready. Reconnect and retry local AI whenever you want."},
-        {SetupFailureKind::offline, false, "Tuskel can’t reach the model download right now. Check your internet and try again.",
+        {SetupFailureKind::offline, false, "Ploxen can’t reach the model download right now. Check your internet and try again.",
          "Check your connection, then retry local setup."},
         {SetupFailureKind::unsupported, true, "Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
          "Dictation is ready, but this local model could not run on this computer."},

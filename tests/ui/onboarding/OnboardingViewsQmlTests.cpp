@@ -278,7 +278,7 @@ TEST(OnboardingViewsQml, TheTriggerStepShowsItsPickerCardAndButtons)
         ASSERT_NE(shown.named("triggerKeyPicker"), nullptr);
         ASSERT_NE(segment(4), nullptr);
 
-        EXPECT_EQ(shown.text("triggerHeading"), QStringLiteral("Choose the key Tuskel should own"));
+        EXPECT_EQ(shown.text("triggerHeading"), QStringLiteral("Choose the key Ploxen should own"));
         QStringList labels;
         for (int index = 0; index < 5; ++index)
             labels << segment(index)->property("title").toString();
@@ -806,7 +806,7 @@ TEST(OnboardingViewsQml, TheMicrophonePageShowsWhatItIsToldAndMakesNoPromiseThat
             EXPECT_TRUE(shown.item(QStringLiteral("privacyNote"))->isVisible());
             const QString explanation = shown.item(QStringLiteral("permissionExplanation"))->property("text").toString();
             EXPECT_EQ(explanation.count(QLatin1Char('\n')), 1);
-            EXPECT_TRUE(explanation.startsWith(QStringLiteral("Tuskel needs microphone access to transcribe your voice.\n")));
+            EXPECT_TRUE(explanation.startsWith(QStringLiteral("Ploxen needs microphone access to transcribe your voice.\n")));
             EXPECT_FALSE(explanation.contains(QStringLiteral("never leaves"))) << explanation.toStdString();
 
             int requests = 0;

@@ -19,7 +19,7 @@ TEST(OverlayWindowPlacement, TopEdgeSitsTwentyThreePointsAboveTheAvailableAreaCe
     OverlayWindowHarness h;
     EXPECT_EQ(h.host.frame.topLeft(), QPoint(556, 7));
     EXPECT_TRUE(h.host.visible);
-    EXPECT_TRUE(h.log.contains(QStringLiteral("[OverlayWindow] Tuskel overlay initialized with mini state")));
+    EXPECT_TRUE(h.log.contains(QStringLiteral("[OverlayWindow] Ploxen overlay initialized with mini state")));
 }
 
 TEST(OverlayWindowPlacement, TheStripKeptForThePillIsAsWideAsItsWindowAndReachesBelowItsTallestLook)

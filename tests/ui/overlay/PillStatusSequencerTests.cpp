@@ -283,7 +283,7 @@ TEST_F(PillStatusSequencerTest, ALateResetOfAFinishedCycleIsDroppedAndLogged)
 TEST_F(PillStatusSequencerTest, TheWarmUpReadyPulseShowsOnlyWhenThePillIsFree)
 {
     sequencer->completeStartupWarmupStatusFlow(true);
-    EXPECT_EQ(pill.calls.mid(0, 2), (QStringList{QStringLiteral("success:Tuskel Ready"), QStringLiteral("state:success")}));
+    EXPECT_EQ(pill.calls.mid(0, 2), (QStringList{QStringLiteral("success:Ploxen Ready"), QStringLiteral("state:success")}));
     EXPECT_FALSE(warmupActive);
     advance(1.09);
     EXPECT_FALSE(pill.calls.contains(QStringLiteral("mini")));

@@ -27,7 +27,7 @@ TEST_P(TrustStateClassification, FreeStatusTextsReduceToAProgressWord)
 INSTANTIATE_TEST_SUITE_P(
     Texts, TrustStateClassification,
     ::testing::Values(WordingCase{"  Thinking…  ", T::planning}, WordingCase{"THINKING...", T::planning},
-                      WordingCase{"Tuskel Loading", T::planning}, WordingCase{"tuskel loading", T::planning},
+                      WordingCase{"Ploxen Loading", T::planning}, WordingCase{"tuskel loading", T::planning},
                       WordingCase{"model is loading", T::planning},
                       WordingCase{"Searching the web for sources", std::nullopt}, WordingCase{"web search", T::searching},
                       WordingCase{"summary ready", T::verifying}, WordingCase{"load failed", T::planning},

@@ -74,7 +74,7 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
          "Tools need attention", "Local agent online", "Local agent is online, but tools still need attention.",
          "The agent responded, but local file access is still unavailable."},
         {"config issue, no invalid server left", with(serving(), [](Inputs& in) { in.agent.runtimeIssue = Issue::mcpConfigInvalid; }), "yellow",
-         "Tools need attention", "Local agent online", "Tuskel Agent is online, but a broken custom integration is blocking tools.",
+         "Tools need attention", "Local agent online", "Ploxen Agent is online, but a broken custom integration is blocking tools.",
          "Custom integrations are valid."},
         {"failed start", with(on(), [](Inputs& in) { in.agent.status = AgentStatus::error; }), "red", "Failed", "Local agent offline",
          "Local agent did not start cleanly. Try restart or setup again.",

@@ -98,19 +98,19 @@ TEST(ProModeOnboardingRules, EachStateSaysWhereTheAgentStands)
     readyAndWorking.agent.isOperational = true;
     readyAndWorking.setupTaskActive = true;
     const Row rows[] = {
-        {"off", off, "Off", "Turn on Tuskel Agent.", "Local tools are off", "warning", "Turn On Agent"},
-        {"enabled, not started", offButEnabled, "Off", "Turn on Tuskel Agent.", "Local tools start only after you turn them on", "warning",
+        {"off", off, "Off", "Turn on Ploxen Agent.", "Local tools are off", "warning", "Turn On Agent"},
+        {"enabled, not started", offButEnabled, "Off", "Turn on Ploxen Agent.", "Local tools start only after you turn them on", "warning",
          "Turn On Agent"},
-        {"provisioning", provisioning, "Starting", "Turning on Tuskel Agent...", "Local tools starting", "neutral", "Turning on..."},
-        {"empty provisioner error", emptyError, "Needs attention", "Tuskel Agent did not start.",
+        {"provisioning", provisioning, "Starting", "Turning on Ploxen Agent...", "Local tools starting", "neutral", "Turning on..."},
+        {"empty provisioner error", emptyError, "Needs attention", "Ploxen Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
         {"ended after running", endedAfterRunning, "Needs attention", "Ploxen Agent stopped.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
-        {"launch failed", launchFailed, "Needs attention", "Tuskel Agent did not start.",
+        {"launch failed", launchFailed, "Needs attention", "Ploxen Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
-        {"set-up failed after a run", setUpFailedAfterARun, "Needs attention", "Tuskel Agent did not start.",
+        {"set-up failed after a run", setUpFailedAfterARun, "Needs attention", "Ploxen Agent did not start.",
          "Local tools start only after you turn them on", "warning", "Try Again"},
-        {"ready while working", readyAndWorking, "Ready", "Tuskel Agent is ready.", "Local tools ready", "good", "Open Assistant"},
+        {"ready while working", readyAndWorking, "Ready", "Ploxen Agent is ready.", "Local tools ready", "good", "Open Assistant"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(R::pillLabel(r.in), QString::fromLatin1(r.pill)) << r.name;

@@ -21,12 +21,12 @@ const CompactStep kCompactSteps[OnboardingSteps::kCount] = {
     {"\U0001F44B",
      {"Fast, private voice transcription", "Works offline with local models", "Local models keep your audio on this computer"},
      "Watch your speech transform into text here...", "Live demo of transcription"},
-    {"\U0001F3A4", {"Tuskel needs microphone access", "Required for voice input", "You can revoke anytime"},
+    {"\U0001F3A4", {"Ploxen needs microphone access", "Required for voice input", "You can revoke anytime"},
      "Microphone access enables voice recording", "Microphone will be active during recording"},
     {"\u2728", {"Record with global hotkey", "Instant transcription", "View full history"}, "Press and hold your hotkey to begin",
      "Waveform animates during recording"},
     {"\u2328\uFE0F", {"Starts with Fn by default", "Verifies clean ownership on this computer", "Switches safely to Option if needed"},
-     "Press and release Fn once. If it feels shared, switch to Option.", "We only keep Fn if Tuskel can own it cleanly on your machine"},
+     "Press and release Fn once. If it feels shared, switch to Option.", "We only keep Fn if Ploxen can own it cleanly on your machine"},
     {"\U0001F4DD", {"Capture notes quickly", "Set time-based reminders", "Natural voice commands"},
      "Say 'take a note' or 'remind me in 5 minutes'", "Natural language commands for notes and reminders"},
     {"\u23F1\uFE0F", {"Countdown timers", "Work session tracking", "Voice-activated control"},
@@ -46,9 +46,9 @@ const CompactStep kCompactSteps[OnboardingSteps::kCount] = {
     {"\u2699\uFE0F", {"Choose your preferred language", "Select transcription provider", "Customize keyboard shortcuts"},
      "Customize all settings to match your workflow", "All settings are available in preferences"},
     {"\U0001F9E9", {"Tasks, notes, reminders, and work timer", "Command-driven workflows", "Quick actions from one place"},
-     "Use Tuskel commands for productivity workflows", "Productivity commands and quick capture workflows"},
+     "Use Ploxen commands for productivity workflows", "Productivity commands and quick capture workflows"},
     {"\U0001F389", {"You're all set!", "Start recording anytime", "Access settings from menu bar"}, "You're ready to start transcribing!",
-     "Launch Tuskel from menu bar anytime"},
+     "Launch Ploxen from the tray anytime"},
 };
 
 const CompactStep& compact(OnboardingStep step)

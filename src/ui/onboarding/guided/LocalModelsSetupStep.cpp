@@ -102,7 +102,7 @@ StatusCard statusCard(const LocalTranscriptionSetupSnapshot& snapshot, const std
     if (snapshot.cachePresent)
         return {stillSettingUp,
                 QStringLiteral("Using the cached transcription assets on this computer. The runtime still needs to initialize."), preparing};
-    return {QStringLiteral("Getting ready"), QStringLiteral("Tuskel prepares this automatically. No extra download step is needed."),
+    return {QStringLiteral("Getting ready"), QStringLiteral("Ploxen prepares this automatically. No extra download step is needed."),
             {QStringLiteral("Queued"), QStringLiteral("blue")}};
 }
 

@@ -315,12 +315,12 @@ QString OnboardingModal::verificationMessage() const
     switch (s_.verificationState()) {
     case HotkeyOnboardingVerificationState::idle:
     case HotkeyOnboardingVerificationState::pending:
-        return withKeyName(QStringLiteral("Press and release the selected trigger once now. We only keep Fn if Tuskel can own it cleanly."));
+        return withKeyName(QStringLiteral("Press and release the selected trigger once now. We only keep Fn if Ploxen can own it cleanly."));
     case HotkeyOnboardingVerificationState::verified:
         if (s_.verificationKeyFromProgram())
-            return QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger. It came from a "
+            return QStringLiteral("Nice. Ploxen saw a clean press and release, so you can continue with this trigger. It came from a "
                                   "program, as a remote or virtual desktop sends keys.");
-        return QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger.");
+        return QStringLiteral("Nice. Ploxen saw a clean press and release, so you can continue with this trigger.");
     case HotkeyOnboardingVerificationState::failedConflict:
         if (s_.hotkey() == HotkeyType::fn)
             return withKeyName(QStringLiteral("Fn still looks shared with the desktop or another app. Remove its keyboard shortcut, or "

@@ -152,7 +152,7 @@ QString localModelErrorText(EngineSetupIssue issue)
     case EngineSetupIssue::noSpace:
         return QStringLiteral("There isn’t enough storage free to finish this local model.");
     case EngineSetupIssue::noInternet:
-        return QStringLiteral("Tuskel couldn’t finish downloading this local model. Check your internet and try again.");
+        return QStringLiteral("Ploxen couldn’t finish downloading this local model. Check your internet and try again.");
     case EngineSetupIssue::unsupportedLocalModel:
         return QStringLiteral("This computer can’t run this local model. You can keep going and retry later.");
     case EngineSetupIssue::temporary:
@@ -167,11 +167,11 @@ QString transcriptionErrorText(EngineSetupIssue issue, bool cachePresent)
     case EngineSetupIssue::noSpace:
         return QStringLiteral("There isn’t enough free storage to finish local setup.");
     case EngineSetupIssue::noInternet:
-        return QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.");
+        return QStringLiteral("Ploxen can’t reach the model download right now. Check your internet and try again.");
     case EngineSetupIssue::unsupportedLocalModel:
         return QStringLiteral("Local transcription could not finish on this computer. Try Cloud for now.");
     case EngineSetupIssue::temporary:
-        return cachePresent ? QStringLiteral("The files are already here. Tuskel is still finishing setup on this computer.")
+        return cachePresent ? QStringLiteral("The files are already here. Ploxen is still finishing setup on this computer.")
                             : kBlankTranscriptionFailureText;
     }
     return {};
@@ -181,10 +181,10 @@ QString localStatusHint(const LocalLLMStatus& status, bool modelDownloaded)
 {
     switch (status.kind) {
     case LocalLLMStatus::Kind::loading:
-        return modelDownloaded ? QStringLiteral("Tuskel is finishing the model already on this computer.")
-                               : QStringLiteral("Tuskel is downloading your selected model.");
+        return modelDownloaded ? QStringLiteral("Ploxen is finishing the model already on this computer.")
+                               : QStringLiteral("Ploxen is downloading your selected model.");
     case LocalLLMStatus::Kind::warming:
-        return QStringLiteral("Tuskel is getting your selected model ready.");
+        return QStringLiteral("Ploxen is getting your selected model ready.");
     case LocalLLMStatus::Kind::error:
     case LocalLLMStatus::Kind::notLoaded:
     case LocalLLMStatus::Kind::ready:

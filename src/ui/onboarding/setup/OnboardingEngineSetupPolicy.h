@@ -112,7 +112,7 @@ inline const QString kBlankTranscriptionFailureText = QStringLiteral("We could n
 inline const QString kTranscriptionNotStayingReadyText =
     QStringLiteral("Local transcription could not stay ready after local model setup.");
 
-// "Tuskel is finishing the model already on this computer." and the like, for a loading or
+// "Ploxen is finishing the model already on this computer." and the like, for a loading or
 // warming model; empty otherwise.
 QString localStatusHint(const LocalLLMStatus& status, bool modelDownloaded);
 

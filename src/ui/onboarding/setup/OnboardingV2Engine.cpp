@@ -14,7 +14,7 @@ namespace P = OnboardingEngineSetupPolicy;
 using State = EngineSetupPresentationState;
 using SK = State::Kind;
 
-const QString kFilesHereText = QStringLiteral("The files are already here. Tuskel is still finishing setup on this computer.");
+const QString kFilesHereText = QStringLiteral("The files are already here. Ploxen is still finishing setup on this computer.");
 
 EngineSetupError friendlyTranscriptionError(const SpeechError& error, bool cachePresent)
 {
@@ -50,7 +50,7 @@ const LastingIssueWords& lastingIssueWords(EngineSetupIssue issue)
         u"Free up some space, then retry local setup."};
     static const LastingIssueWords noInternet{
         u"Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
-        u"Tuskel can’t reach the model download right now. Check your internet and try again.",
+        u"Ploxen can’t reach the model download right now. Check your internet and try again.",
         u"Dictation is already ready. Reconnect and retry local AI whenever you want.",
         u"Check your connection, then retry local setup."};
     static const LastingIssueWords unsupported{
@@ -433,7 +433,7 @@ QString OnboardingV2Engine::subtitle() const
     case SK::initializingRuntime:
         return kFilesHereText;
     case SK::preparingLocalModel:
-        return d.localStatusHint.isEmpty() ? QStringLiteral("Tuskel is preparing your selected local model.") : d.localStatusHint;
+        return d.localStatusHint.isEmpty() ? QStringLiteral("Ploxen is preparing your selected local model.") : d.localStatusHint;
     case SK::needsAttention:
         if (*state.issue() != EngineSetupIssue::temporary)
             return lastingIssueWords(*state.issue()).subtitle(transcriptionReady);
@@ -447,7 +447,7 @@ QString OnboardingV2Engine::subtitle() const
     case SK::idleSelection:
         return QStringLiteral("Choose your local model, then tap its download button to start setup.");
     case SK::startingDownload:
-        return QStringLiteral("Tuskel is starting your local setup.");
+        return QStringLiteral("Ploxen is starting your local setup.");
     case SK::ready:
         return QStringLiteral("Both models are ready. You can continue.");
     }
@@ -483,11 +483,11 @@ QString OnboardingV2Engine::transcriptionDetail() const
     const State& state = d.presentationState;
     switch (state.kind()) {
     case SK::downloadingAssets:
-        return QStringLiteral("Tuskel is downloading the transcription files.");
+        return QStringLiteral("Ploxen is downloading the transcription files.");
     case SK::verifyingAssets:
-        return QStringLiteral("Tuskel is checking the downloaded transcription files.");
+        return QStringLiteral("Ploxen is checking the downloaded transcription files.");
     case SK::initializingRuntime:
-        return QStringLiteral("The transcription files are already here. Tuskel is finishing setup on this computer.");
+        return QStringLiteral("The transcription files are already here. Ploxen is finishing setup on this computer.");
     case SK::preparingLocalModel:
     case SK::ready:
         return QStringLiteral("Local transcription stays ready while the intelligence model finishes.");
@@ -501,7 +501,7 @@ QString OnboardingV2Engine::transcriptionDetail() const
             return QStringLiteral("Local transcription stays ready while the intelligence model finishes.");
         return QStringLiteral("Parakeet starts only when you press a model's download button below.");
     case SK::startingDownload:
-        return QStringLiteral("Tuskel is preparing local transcription.");
+        return QStringLiteral("Ploxen is preparing local transcription.");
     }
     return {};
 }
@@ -609,7 +609,7 @@ QString OnboardingV2Engine::localSubtitle() const
     case LocalLLMStatus::Kind::ready:
         return QStringLiteral("Selected local intelligence model is ready.");
     case LocalLLMStatus::Kind::notLoaded:
-        return engineSetupRequested_ ? QStringLiteral("Choose the model you want Tuskel to keep ready on this computer.")
+        return engineSetupRequested_ ? QStringLiteral("Choose the model you want Ploxen to keep ready on this computer.")
                                      : QStringLiteral("Choose a model first, then start local setup with its download button.");
     }
     return {};
@@ -650,11 +650,11 @@ QString OnboardingV2Engine::hint() const
     const bool transcriptionReady = services_.transcriptionSnapshot().isReady();
     switch (d.presentationState.kind()) {
     case SK::preparingLocalModel:
-        return transcriptionReady ? QStringLiteral("Dictation is ready. Keep this screen open while Tuskel finishes local AI.")
-                                  : QStringLiteral("Keep this screen open while Tuskel gets your local model ready.");
+        return transcriptionReady ? QStringLiteral("Dictation is ready. Keep this screen open while Ploxen finishes local AI.")
+                                  : QStringLiteral("Keep this screen open while Ploxen gets your local model ready.");
     case SK::needsAttention:
         return transcriptionReady && d.localModelErrorText
-                   ? QStringLiteral("Tuskel is ready to use. Retry local AI later from Home or Settings.")
+                   ? QStringLiteral("Ploxen is ready to use. Retry local AI later from Home or Settings.")
                    : QString();
     case SK::idleSelection:
         return QStringLiteral("Nothing downloads until you press a model's download button.");

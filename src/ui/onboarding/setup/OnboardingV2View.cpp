@@ -345,7 +345,7 @@ QString OnboardingV2View::permissionsSubtitle() const
     if (allGranted() && hotkeyConflictLikely())
         return QStringLiteral("Permissions are ready. The next step verifies your trigger key itself.");
     if (allGranted())
-        return QStringLiteral("Great, Tuskel is ready to listen and inject safely.");
+        return QStringLiteral("Great, Ploxen is ready to listen and inject safely.");
     return QStringLiteral("We'll set up Accessibility, Hotkeys, and Microphone one after another.");
 }
 
@@ -355,7 +355,7 @@ QVariantList OnboardingV2View::permissionRows() const
     rows << row(QStringLiteral("Accessibility"), accessibilityGranted_ ? QStringLiteral("granted") : QStringLiteral("pending"),
                 accessibilityGranted_ ? QStringLiteral("Granted") : QStringLiteral("Pending"),
                 accessibilityGranted_ ? QString()
-                                      : QStringLiteral("The desktop's accessibility switch is off. Turn it on so Tuskel can "
+                                      : QStringLiteral("The desktop's accessibility switch is off. Turn it on so Ploxen can "
                                                        "read selections and insert text."));
     QString hotkeyDetail;
     switch (s_.hotkeyCapture()) {
@@ -369,7 +369,7 @@ QVariantList OnboardingV2View::permissionRows() const
         hotkeyDetail = QStringLiteral("Turn on Accessibility first: the trigger key is checked right after it.");
         break;
     case HotkeyCaptureCheck::localOnly:
-        hotkeyDetail = QStringLiteral("Keys reach Tuskel only in its own windows. The trigger key must work everywhere.");
+        hotkeyDetail = QStringLiteral("Keys reach Ploxen only in its own windows. The trigger key must work everywhere.");
         break;
     case HotkeyCaptureCheck::ready:
     case HotkeyCaptureCheck::fnConflict:
@@ -467,7 +467,7 @@ void OnboardingV2View::retryVerification()
 
 QString OnboardingV2View::fnSubtitle() const
 {
-    return QStringLiteral("Tuskel listens for %1 everywhere. No other shortcut on this desktop may use that key.")
+    return QStringLiteral("Ploxen listens for %1 everywhere. No other shortcut on this desktop may use that key.")
         .arg(s_.triggerKeyName());
 }
 

@@ -4,7 +4,7 @@ import Ploxen.Theme
 import Ploxen.Controls
 import Ploxen.Visuals
 
-// The consent alert before a native tool action: "Tuskel", the action's message, then "Confirm"
+// The consent alert before a native tool action: "Ploxen", the action's message, then "Confirm"
 // and "Cancel". Cancel holds the focus and is the default, so Return or Escape (or closing the
 // window) never approves; only Confirm, clicked or chosen with Tab then Return or Space, does.
 Window {
@@ -12,7 +12,7 @@ Window {
     property string message
     signal answered(bool confirmed)
 
-    title: "Tuskel"
+    title: "Ploxen"
     // Sized from the texts themselves (not from positioners, which lay out only once shown), so
     // the window opens at its full height and is centred on it.
     readonly property real margin: 20
@@ -83,7 +83,7 @@ Window {
                 id: messageText
                 objectName: "messageText"
                 width: parent.width
-                text: "Tuskel"
+                text: "Ploxen"
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: Theme.ploxenText

@@ -31,7 +31,7 @@ Rectangle {
                     width: parent.width - newWordButton.width
                     Text { text: "Dictionary"; font.pixelSize: 24; font.bold: true; color: Theme.ploxenText }
                     Text {
-                        text: "Words Tuskel preserves and corrects while polishing your dictation."
+                        text: "Words Ploxen preserves and corrects while polishing your dictation."
                         font.pixelSize: 12; color: Theme.ploxenTextSecondary
                     }
                 }

@@ -288,7 +288,7 @@ Column {
                 }
                 Text {
                     width: parent.width
-                    text: "Dictation already works. Turn this on once so Tuskel can place text directly into your other apps."
+                    text: "Dictation already works. Turn this on once so Ploxen can place text directly into your other apps."
                     font.pixelSize: 11
                     color: Theme.neutral400
                     wrapMode: Text.Wrap
@@ -351,7 +351,7 @@ Column {
                             }
                             Text {
                                 width: 196
-                                text: "You only need to allow this once in your desktop's accessibility settings. After that, Tuskel can paste directly into your other apps."
+                                text: "You only need to allow this once in your desktop's accessibility settings. After that, Ploxen can paste directly into your other apps."
                                 font.pixelSize: 11
                                 color: Theme.neutral300
                                 wrapMode: Text.Wrap

@@ -112,7 +112,7 @@ Item {
                     transform: Translate { y: 28 + 11 * root.r }
                     opacity: root.r
                     textFormat: Text.PlainText
-                    text: "Tuskel"
+                    text: "Ploxen"
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.92)

@@ -40,7 +40,7 @@ Rectangle {
         Text {
             anchors.right: bubble.fromUser ? parent.right : undefined
             textFormat: Text.PlainText
-            text: bubble.fromUser ? "You" : "Tuskel"
+            text: bubble.fromUser ? "You" : "Ploxen"
             color: Theme.ploxenTextMuted
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -89,7 +89,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - headerSymbol.width - 10
                 textFormat: Text.PlainText
-                text: "Tuskel Assistant Chat"
+                text: "Ploxen Assistant Chat"
                 color: Theme.ploxenText
                 font.pixelSize: 24
                 font.bold: true
@@ -200,7 +200,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - plusCircle.width - sendSymbol.width - 20
                         textFormat: Text.PlainText
-                        text: "Ask Tuskel anything, or press Fn + Control to speak".replace("Fn", card.keyName)
+                        text: "Ask Ploxen anything, or press Fn + Control to speak".replace("Fn", card.keyName)
                         color: Theme.ploxenTextMuted
                         font.pixelSize: 13
                         font.weight: Font.Medium

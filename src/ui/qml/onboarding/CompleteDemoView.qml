@@ -63,7 +63,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
-            text: "Press " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Tuskel commands."
+            text: "Press " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Ploxen commands."
             color: Theme.ploxenTextMuted
             font.pixelSize: 15
             font.weight: Font.Medium

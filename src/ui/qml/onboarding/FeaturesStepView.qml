@@ -14,7 +14,7 @@ Item {
         Text {
             objectName: "featuresTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "What Tuskel Can Do"
+            text: "What Ploxen Can Do"
             color: Theme.ploxenText
             font.pixelSize: 24
             font.weight: Font.Bold
@@ -28,8 +28,8 @@ Item {
                     { icon: "waveform", title: "Voice to Text", description: "Speak naturally and watch your words appear instantly" },
                     { icon: "sparkles", title: "AI Polish", description: "Grammar correction and text refinement powered by AI" },
                     { icon: "scissors", title: "Remove Filler Words", description: "Automatically cleans up 'um', 'uh', and 'you know'" },
-                    { icon: "book.fill", title: "Personal Dictionary", description: "Teach Tuskel your names, terms, and jargon" },
-                    { icon: "keyboard", title: "Global Hotkey", description: "Activate Tuskel from anywhere with a keyboard shortcut" }
+                    { icon: "book.fill", title: "Personal Dictionary", description: "Teach Ploxen your names, terms, and jargon" },
+                    { icon: "keyboard", title: "Global Hotkey", description: "Activate Ploxen from anywhere with a keyboard shortcut" }
                 ]
                 OnboardingFeatureRow {
                     width: parent.width

@@ -74,7 +74,7 @@ Item {
             Text {
                 id: brand
                 anchors { left: parent.left; leftMargin: 32; verticalCenter: parent.verticalCenter }
-                text: "Tuskel"
+                text: "Ploxen"
                 color: Theme.ploxenText
                 font.pixelSize: 20
                 font.weight: Font.DemiBold

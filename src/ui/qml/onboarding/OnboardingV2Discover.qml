@@ -48,7 +48,7 @@ Item {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "What Tuskel can do"
+            text: "What Ploxen can do"
             color: Theme.ploxenText
             font.pixelSize: root.height < 420 ? 28 : 36
             font.bold: true

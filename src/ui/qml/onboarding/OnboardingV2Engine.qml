@@ -197,7 +197,7 @@ Flickable {
                                 Row {
                                     spacing: 8
                                     Text { textFormat: Text.PlainText; text: modelData.sizeLine; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
-                                    Chip { text: "Tuskel trained"; tint: Theme.ploxenBlue }
+                                    Chip { text: "Ploxen trained"; tint: Theme.ploxenBlue }
                                 }
                                 Text {
                                     width: parent.width

@@ -51,7 +51,7 @@ Flickable {
             width: parent.width
             topPadding: 24
             horizontalAlignment: Text.AlignHCenter
-            text: "Give Tuskel Your Trigger Key"
+            text: "Give Ploxen Your Trigger Key"
             color: Theme.ploxenText
             font.pixelSize: root.height < 480 ? 30 : 38
             font.bold: true

@@ -27,7 +27,7 @@ Item {
             objectName: "welcomeLogo"
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 8
-            text: "Tuskel"
+            text: "Ploxen"
             color: Theme.ploxenText
             font.pixelSize: 28
             font.weight: Font.DemiBold

@@ -49,7 +49,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 // Where the audio goes depends on the engine chosen: no promise that it stays here.
                 textFormat: Text.PlainText
-                text: "Tuskel needs microphone access to transcribe your voice.\nYour audio is transcribed on this computer, or by the cloud service when you choose cloud transcription."
+                text: "Ploxen needs microphone access to transcribe your voice.\nYour audio is transcribed on this computer, or by the cloud service when you choose cloud transcription."
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 14
                 lineHeightMode: Text.FixedHeight

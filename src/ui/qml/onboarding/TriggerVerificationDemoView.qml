@@ -25,7 +25,7 @@ Item {
             Text {
                 objectName: "triggerHeading"
                 width: parent.width
-                text: "Choose the key Tuskel should own"
+                text: "Choose the key Ploxen should own"
                 color: Theme.ploxenText
                 font.pixelSize: 16
                 font.weight: Font.DemiBold

@@ -67,7 +67,7 @@ Item {
 
         Text {
             width: parent.width
-            text: "Use Tuskel from the tray anytime:"
+            text: "Use Ploxen from the tray anytime:"
             color: root.colors.ploxenTextMuted
             font.pixelSize: 14
             font.weight: Font.DemiBold

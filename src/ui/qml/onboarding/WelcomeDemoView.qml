@@ -81,7 +81,7 @@ Item {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                text: "Try this now: Hi, this is Tuskel."
+                text: "Try this now: Hi, this is Ploxen."
                 color: Theme.alpha(Theme.ploxenText, 0.2)
                 font: field.font
                 wrapMode: Text.Wrap

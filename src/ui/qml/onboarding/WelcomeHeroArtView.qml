@@ -42,7 +42,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "Tuskel"
+            text: "Ploxen"
             color: Theme.ploxenText
             font.pixelSize: 36
             font.weight: Font.Bold

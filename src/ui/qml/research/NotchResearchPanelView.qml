@@ -99,7 +99,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 12
                     textFormat: Text.PlainText
-                    text: "Tuskel"
+                    text: "Ploxen"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.9)

@@ -242,7 +242,7 @@ Column {
             checked: advanced.values[key]
             onToggled: (on) => advanced.page.set(key, on)
         }
-        AdminToggle { key: "enableAdminAssistantChat"; title: "Enable Tuskel Assistant"; subtitle: "Admin-only connected assistant tab and memory graph" }
+        AdminToggle { key: "enableAdminAssistantChat"; title: "Enable Ploxen Assistant"; subtitle: "Admin-only connected assistant tab and memory graph" }
         AdminToggle { key: "enablePillComponentPreview"; title: "Pill component design preview"; subtitle: "Admin-only: reveal the experimental glassmorphism pill surface" }
         AdminToggle { key: "cloudQualityContextMVPEnabled"; title: "Cloud Quality context MVP"; subtitle: "Admin-only A/B flag: German quality dictation in the managed cloud with bounded cursor context" }
         SettingsRow {
@@ -259,7 +259,7 @@ Column {
         }
         AdminToggle { key: "enableAssistant2Canary"; title: "Assistant 2 canary routing"; subtitle: "Routes non-file assistant workflows to the canary side-panel model for testing." }
         AdminToggle { key: "enableAssistantForAllLocalUsers"; title: "Assistant rollout for all users (local device)"; subtitle: "Device-level rollout override; server global flag still takes precedence" }
-        AdminToggle { key: "enableAdminAssistantHeartbeat"; title: "Assistant heartbeat"; subtitle: "Periodic Tuskel check-ins when assistant is idle" }
+        AdminToggle { key: "enableAdminAssistantHeartbeat"; title: "Assistant heartbeat"; subtitle: "Periodic Ploxen check-ins when assistant is idle" }
         SettingsRow {
             x: -16
             width: parent.width + 32

@@ -37,7 +37,7 @@ Popup {
          body: "Break bigger asks into smaller actions, reason through them, and return a clean answer instead of a wall of output.",
          example: "\"Compare my notes from this week and pull out the top decisions.\""},
         {symbol: "link", title: "Connect more tools",
-         body: "Connect Notion, Slack, Google Calendar, or Outlook Calendar when Tuskel needs to read or send work for you.",
+         body: "Connect Notion, Slack, Google Calendar, or Outlook Calendar when Ploxen needs to read or send work for you.",
          example: "\"Open my Google Calendar and help me plan tomorrow.\""},
         {symbol: "keyboard", title: "Use it quickly",
          body: "Hold " + keyNames.fn + "+" + keyNames.option + " to speak an agent request, use " + keyNames.fn + "+" + keyNames.control
@@ -74,7 +74,7 @@ Popup {
                     }
                     Text {
                         width: parent.width
-                        text: "This is the part of Tuskel that can research, inspect files, and work through multi-step tasks with tools."
+                        text: "This is the part of Ploxen that can research, inspect files, and work through multi-step tasks with tools."
                         font.pixelSize: 14
                         color: Theme.ploxenTextSecondary
                         wrapMode: Text.Wrap

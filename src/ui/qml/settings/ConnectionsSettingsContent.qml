@@ -26,7 +26,7 @@ Column {
 
     Text {
         width: parent.width
-        text: "Connect the tools Tuskel can read from and write to. Writes always ask before sending or creating anything."
+        text: "Connect the tools Ploxen can read from and write to. Writes always ask before sending or creating anything."
         font.pixelSize: 12
         color: Theme.ploxenTextMuted
         wrapMode: Text.Wrap
@@ -208,7 +208,7 @@ Column {
     SettingsConfirmation {
         id: disconnect
         title: connections.page.pendingDisconnectTitle
-        message: "Tuskel will stop using this connection for assistant, note, and meeting actions."
+        message: "Ploxen will stop using this connection for assistant, note, and meeting actions."
         confirmText: "Disconnect"
         destructive: true
         onConfirmed: connections.page.confirmDisconnect()

@@ -214,7 +214,7 @@ Column {
             SettingsToggle {
                 objectName: "wakeWordRow"
                 opacity: 0.6
-                title: "Wake Word (Tuskel) — Temporarily Unavailable"
+                title: "Wake Word — Temporarily Unavailable"
                 subtitle: "Speech-triggered wake word is temporarily disabled while we stabilize the experience."
                 checked: false
                 switchEnabled: false
@@ -338,7 +338,7 @@ Column {
                         }
                         SettingsToggle {
                             title: "Startup sound"
-                            subtitle: "Play a short cue once when Tuskel launches"
+                            subtitle: "Play a short cue once when Ploxen launches"
                             checked: general.values.soundStartupEnabled
                             onToggled: (on) => general.page.set("soundStartupEnabled", on)
                         }

@@ -28,7 +28,7 @@ Column {
             SettingsToggle {
                 title: "Launch at login"
                 subtitle: general.page.launchAtLoginError.length > 0 ? general.page.launchAtLoginError
-                                                                      : "Open Tuskel when you log in"
+                                                                      : "Open Ploxen when you log in"
                 checked: general.values.launchAtLogin
                 onToggled: (on) => general.page.set("launchAtLogin", on)
             }

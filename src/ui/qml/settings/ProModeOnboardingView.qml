@@ -151,7 +151,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         textFormat: Text.PlainText
-                        text: root.available ? root.sheetState.title : "Tuskel Agent"
+                        text: root.available ? root.sheetState.title : "Ploxen Agent"
                         wrapMode: Text.Wrap
                         font.pixelSize: 34
                         font.bold: true

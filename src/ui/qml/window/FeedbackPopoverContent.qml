@@ -40,7 +40,7 @@ Rectangle {
             color: Theme.ploxenText
         }
         Text {
-            text: "Help us improve Tuskel"
+            text: "Help us improve Ploxen"
             font.pixelSize: 12
             color: Theme.ploxenTextSecondary
         }

@@ -71,7 +71,7 @@ Item {
             y: 20
             height: 30
             verticalAlignment: Text.AlignVCenter
-            text: "Tuskel"
+            text: "Ploxen"
             color: Theme.ploxenText
             font.pixelSize: 16
             font.weight: Theme.lightMode ? Font.DemiBold : Font.Bold

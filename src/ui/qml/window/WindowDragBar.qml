@@ -56,7 +56,7 @@ Rectangle {
             id: brand
             objectName: "brandName"
             anchors.verticalCenter: parent.verticalCenter
-            text: "Tuskel"
+            text: "Ploxen"
             color: Theme.ploxenText
             font.pixelSize: 14
             font.weight: Font.DemiBold
