@@ -496,9 +496,10 @@ TranslateMode::Operations LiveCompletionHandOffs::translateModeOperations(const 
     return ops;
 }
 
-bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle,
+                                             const DictationProcessingRecord& heard)
 {
-    startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory), QStringLiteral("agent_command"));
+    startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory, heard), QStringLiteral("agent_command"));
     return true;
 }
 
@@ -577,11 +578,12 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
         ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
     };
-    // Found on the device by a native tool: no model wrote it, so the entry carries no trace.
-    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words) {
+    // Found on the device by a native tool: its trace names what heard the words and that no model
+    // wrote the answer.
+    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words, const std::optional<DictationProcessingRecord>& record) {
         if (settings)
             settings->addHistoryEntry(QUuid::createUuid(), GeneralAssistantFallback::historyText(words), words, 0, true, 0, std::nullopt,
-                                      std::nullopt);
+                                      record);
     };
     ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
         LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));

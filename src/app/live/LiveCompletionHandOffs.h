@@ -76,7 +76,8 @@ public:
                                           const std::optional<QUuid>& historyEntry) override;
     bool handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,
                                           const DictationCycleID& cycle) override;
-    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
+    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle,
+                         const DictationProcessingRecord& heard) override;
     std::optional<QString> frontmostApplicationName() override;
     bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.

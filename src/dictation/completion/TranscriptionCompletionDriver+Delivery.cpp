@@ -319,18 +319,11 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
                   .arg(wholeMillisecondsOfCompletion(injectionStart, now())));
 }
 
-std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(TranscriptionCompletionRun& run)
+DictationProcessingRecord TranscriptionCompletionDriver::heardCommandRecord(const TranscriptionCompletionRun& run) const
 {
-    const QString& text = run.snapshot.rawText;
-    if (!run.recordHistory || text.isEmpty())
-        return std::nullopt;
-    DictationCycleState& s = cycle_->control().state();
-    const QUuid id = QUuid::createUuid();
-    // The words are kept with what heard them; the answer's road names what wrote the answer once
-    // there is one.
     DictationProcessingRequest asked;
     asked.cycleID = run.cycleID;
-    asked.rawTranscript = text;
+    asked.rawTranscript = run.snapshot.rawText;
     asked.transcriptionLanguage = run.result.language;
     asked.routePlan = DictationRoutePlan{DictationProcessingRoute::utilityIntent, true};
     asked.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
@@ -341,10 +334,21 @@ std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(Tr
     asked.polishRequest.dictionaryMode = DictionaryMode::preserveExactOnly;
     const std::optional<QString> savedAudio = operations_.lastSavedRecordingFileName ? operations_.lastSavedRecordingFileName()
                                                                                      : std::nullopt;
-    const DictationProcessingRecord record = DictationProcessingRecords::processed(
-        DictationProcessingResult(asked), run.snapshot.transcriptSanityDecision, std::nullopt, savedAudio);
+    return DictationProcessingRecords::processed(DictationProcessingResult(asked), run.snapshot.transcriptSanityDecision, std::nullopt,
+                                                 savedAudio);
+}
+
+std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(TranscriptionCompletionRun& run)
+{
+    const QString& text = run.snapshot.rawText;
+    if (!run.recordHistory || text.isEmpty())
+        return std::nullopt;
+    DictationCycleState& s = cycle_->control().state();
+    const QUuid id = QUuid::createUuid();
+    // The words are kept with what heard them; the answer's road names what wrote the answer once
+    // there is one.
     services_.settings->addHistoryEntry(id, text, text, run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
-                                        s.currentAudioFileId, record);
+                                        s.currentAudioFileId, heardCommandRecord(run));
     return id;
 }
 

@@ -793,6 +793,13 @@ TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRout
         EXPECT_EQ(request.frontmostApplicationName, QStringLiteral("Files"));
         EXPECT_TRUE(request.useAssistant2Canary);
         EXPECT_EQ(recordHistory, !automation) << "an automation run records no conversation";
+        // The task is handed what heard the words, for an answer History keeps; nothing answered yet.
+        ASSERT_EQ(road.handOffs.agentCommandRecords.size(), 1u);
+        const DictationProcessingRecord& heard = road.handOffs.agentCommandRecords[0];
+        ASSERT_TRUE(heard.trace);
+        EXPECT_EQ(heard.trace->transcriptionModelID, QStringLiteral("whisper-large-v3-turbo"));
+        EXPECT_EQ(heard.trace->textSource, std::nullopt);
+        EXPECT_EQ(heard.trace->cloudModelID, std::nullopt);
         EXPECT_TRUE(road.log.texts().filter(QStringLiteral("RESEARCH INTENT")).isEmpty()) << automation;
         EXPECT_FALSE(road.h.outcome()) << "the task ends the cycle";
     }
