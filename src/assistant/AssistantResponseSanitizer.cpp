@@ -93,8 +93,9 @@ QString normalizeChatStyle(const QString& text)
             unquoted.append(c);
             continue;
         }
-        if (c == u'"' || c == QChar(u'\u201E') || c == QChar(u'\u201C') || c == QChar(u'\u201A') || c == QChar(u'\u2018')
-            || c == QChar(u'\u2019') || c == QChar(u'\u00AB') || c == QChar(u'\u00BB'))
+        // An English closing double quote goes with its opening one, or a reply reads "time next week”".
+        if (c == u'"' || c == QChar(u'\u201E') || c == QChar(u'\u201C') || c == QChar(u'\u201D') || c == QChar(u'\u201A')
+            || c == QChar(u'\u2018') || c == QChar(u'\u2019') || c == QChar(u'\u00AB') || c == QChar(u'\u00BB'))
             continue;
         unquoted.append(c);
     }

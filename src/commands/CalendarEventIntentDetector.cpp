@@ -25,8 +25,10 @@ constexpr int kFirstMorningHour = 7;
 constexpr double kFarthestStartSeconds = 10 * 366.0 * 24 * 3600;
 constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
 
-// "my calendar", "the calendar", "our family calendar", "calendar".
+// "my calendar", "the calendar", "our family calendar", "calendar"; and the diary that British
+// speakers keep their appointments in, where the verb cannot mean writing a journal.
 #define PLOXEN_CALENDAR "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar"
+#define PLOXEN_DIARY "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)"
 #define PLOXEN_INTO "(?:to|in|into|on|onto)"
 
 struct RequestForm {
@@ -35,43 +37,59 @@ struct RequestForm {
     std::array<int, 2> groups;
 };
 
-const std::array<RequestForm, 8>& requestForms()
+constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
+
+const std::array<RequestForm, 13>& requestForms()
 {
-    static const std::array<RequestForm, 8> forms{{
+    static const std::array<RequestForm, 13> forms{{
         // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ..."
         {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
                               "(?:task|event|entry|appointment|item)\\b[\\s:,.;-]*(.*)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+               kForm),
          {1, 0}},
         // "calendar task: ...", "calendar event: ..."
-        {Regex(QStringLiteral("^calendar\\s+(?:task|event|entry)\\s*:\\s*(.*)$"), Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
-         {1, 0}},
+        {Regex(QStringLiteral("^calendar\\s+(?:task|event|entry)\\s*:\\s*(.*)$"), kForm), {1, 0}},
         // "create an event for ...", "add an appointment: ...", "new event ..."
-        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
-         {1, 0}},
-        // "add to my calendar: ...", "put in the calendar ..."
-        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
+        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0}},
+        // "add to my calendar: ...", "put in the calendar ...", "pop in my diary ..."
+        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
                               "\\b[\\s:,.;-]*(.+)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+               kForm),
+         {1, 0}},
+        {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;-]*(.+)$"), kForm),
          {1, 0}},
         // "add ... to my calendar ...", "put ... in the calendar ...", "pencil ... in my calendar"
-        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
+        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get|save)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
                               "\\b[\\s:,.;!-]*(.*)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+               kForm),
          {1, 2}},
-        // "schedule ...": an event, unless it is a reminder, a timer or something to send later.
-        {Regex(QStringLiteral("^schedule\\s+(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
+        {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|get|save)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;!-]*(.*)$"), kForm),
+         {1, 2}},
+        // "schedule ...", "schedule me ...": an event, unless it is a reminder, a timer or
+        // something to send later, or the words ask about a schedule ("schedule of the games").
+        {Regex(QStringLiteral("^schedule\\s+(?:(?:me|us)\\s+)?(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
                               "(?:reminders?|timers?|alarms?|e-?mails?|mails?|messages?|texts?|sms|posts?|tweets?|backups?|"
-                              "downloads?|updates?|sends?|shutdown|restart)\\b)(?:in\\s+)?(.+)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+                              "downloads?|updates?|sends?|shutdown|restart)\\b)(?!(?:of|for|is|was|has|looks|seems)\\b)(?:in\\s+)?(.+)$"),
+               kForm),
          {1, 0}},
         // "set up a meeting with ...", "set up a call ..."
-        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"),
-               Regex::CaseInsensitive | Regex::DotMatchesLineSeparators),
+        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"), kForm), {1, 0}},
+        // "make an appointment with the dentist ...", "book a call with Bob ...", "arrange a
+        // meeting ...": an appointment or meeting made, and so one to keep in the calendar.
+        {Regex(QStringLiteral("^make\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?appointment\\b.*)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^(?:book|arrange|organi[sz]e|set)\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?"
+                              "(?:appointment|meeting|call|video\\s+call)\\b.*)$"),
+               kForm),
          {1, 0}},
         // "pencil in ..."
-        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), Regex::CaseInsensitive | Regex::DotMatchesLineSeparators), {1, 0}},
+        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), kForm), {1, 0}},
+        // "I've got a dentist appointment on Friday at 3, can you add it to my calendar": the event
+        // said first, then the request for "it".
+        {Regex(QStringLiteral("^(.+?)[\\s,.;:!?-]+(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
+                              "(?:add|put|pop|stick|pencil|get|save)\\s+(?:it|that|this|them)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY
+                              "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
+               kForm),
+         {1, 0}},
     }};
     return forms;
 }
@@ -96,15 +114,21 @@ std::optional<QString> eventWords(const QString& command)
         QString words = collapsed(parts.join(QLatin1Char(' ')));
         // "schedule lunch in my calendar for Friday": the calendar named inside the words is no
         // part of the event.
-        static const Regex named(QStringLiteral("(?:^|\\s+)" PLOXEN_INTO "\\s+(?:my|the|our)\\s+(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar\\b"),
+        static const Regex named(QStringLiteral("(?:^|\\s+)" PLOXEN_INTO "\\s+(?:my|the|our)\\s+(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)\\b"),
                                  Regex::CaseInsensitive);
         words = collapsed(named.replace(words, QStringLiteral(" ")));
+        // "I've got a dentist appointment on Friday at 3": the event is the appointment.
+        static const Regex having(QStringLiteral("^(?:i\\s*(?:'ve|\u2019ve|have)?\\s+got|i\\s+have|i\\s*(?:'ve|\u2019ve)|there\\s*(?:'s|\u2019s|is)|"
+                                                 "we\\s*(?:'ve|\u2019ve|have)?\\s+got|we\\s+have|we\\s*(?:'ve|\u2019ve))\\s+"),
+                                  Regex::CaseInsensitive);
+        words = having.replaceFirst(words, QString());
         return words;
     }
     return std::nullopt;
 }
 
 #undef PLOXEN_CALENDAR
+#undef PLOXEN_DIARY
 #undef PLOXEN_INTO
 
 // The words of `wording` (normalised, lower case) as `original` says them: each is the next word
@@ -147,9 +171,11 @@ QString bareTitle(QString title)
 {
     static const Regex opening(QStringLiteral("^(?:(?:a|an)\\s+(?=\\S))?(?:(?:called|named|titled)\\s+)?"), Regex::CaseInsensitive);
     static const Regex quotes(QStringLiteral("^[\"'\u201C\u2018\u00AB]+|[\"'\u201D\u2019\u00BB]+$"));
+    // "my dentist appointment is on Friday": the verb before the time was the sentence's.
+    static const Regex linking(QStringLiteral("\\s+(?:is|are|was|were|will\\s+be)$"), Regex::CaseInsensitive);
     for (QString previous; previous != title;) {
         previous = title;
-        title = ReminderIntentDetector::cleanup(quotes.replace(opening.replace(title, QString()), QString()));
+        title = ReminderIntentDetector::cleanup(linking.replace(quotes.replace(opening.replace(title, QString()), QString()), QString()));
     }
     return title;
 }

@@ -12,6 +12,9 @@
 #include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 namespace ploxen {
 
 namespace {
@@ -160,6 +163,9 @@ Detectors Detectors::live()
     d.parseResearchIntent = [](const QString& text) { return ResearchIntentDetector::shared().parse(text); };
     d.parseResearchFollowUp = [](const QString& text, bool heuristic) { return ResearchIntentDetector::shared().parseFollowUp(text, heuristic); };
     d.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text); };
+    d.parseCalendarEvent = [](const QString& text) {
+        return CalendarEventIntentDetector::parse(text, Date::fromDateTime(QDateTime::currentDateTimeUtc()), QTimeZone::systemTimeZone());
+    };
     d.cleanUniversalQuery = [](const QString& text) { return AnswerRouter::cleanedUniversalCommandQuery(text); };
     return d;
 }
@@ -252,6 +258,13 @@ TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPrefli
     snapshot.shouldPreferSelectionCaptureRouting =
         snapshot.selectionCaptureDirectiveCandidate.has_value() || (snapshot.mentionsVisibleContent && !snapshot.isPlainFnDictation);
     return snapshot;
+}
+
+std::optional<CalendarEventIntent> calendarEventRequest(const QString& commandText, const Detectors& detectors)
+{
+    if (!detectors.parseCalendarEvent || TextTools::trimmed(commandText).isEmpty())
+        return std::nullopt;
+    return detectors.parseCalendarEvent(commandText);
 }
 
 TranscriptionCommandRoutingSnapshot plainDictationSnapshot(const QString& normalizedCommandText)
@@ -371,6 +384,9 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         }
         s.hasCodingIntent = s.detectedIntent.category == IntentCategory::coding && s.detectedIntent.isConfident();
         s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(command);
+        // What is said over a selection to keep it is a capture, whatever it names.
+        if (request.inputMode == DictationJobInputMode::aiCommand && !request.selectionCaptureDirective)
+            s.calendarEventIntent = calendarEventRequest(command, detectors);
     }
     s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(command);
     s.isLikelyAICommandPhrase = CommandRoutingPolicy::isLikelyAICommandPhrase(s.normalizedIntentCommandText, s.hasPromptEnhanceKeyword);
@@ -382,6 +398,10 @@ TranscriptionCommandPostRouteDisposition postRouteDisposition(const Transcriptio
                                                               const TranscriptionCommandRoutingSnapshot& snapshot, const Detectors& detectors)
 {
     using Kind = TranscriptionCommandPostRouteDisposition::Kind;
+    // An event for the calendar is never an answer, nor text to type: the chat's card holds it
+    // until the user clicks, whether or not command mode is kept apart from dictation.
+    if (request.inputMode == DictationJobInputMode::aiCommand && snapshot.hasCalendarEventIntent())
+        return {Kind::calendarEvent, std::nullopt, {}};
     if (!request.commandModeSplitEnabled || request.inputMode != DictationJobInputMode::aiCommand)
         return {Kind::continueRouting, std::nullopt, {}};
     if (snapshot.generalAssistantRequest

@@ -6,6 +6,7 @@
 // Plain dictation takes a fast exit and pays for almost no detection. Plain values and pure
 // functions; main thread (the detectors keep only constant tables).
 
+#include "commands/CalendarEventIntentDetector.h"
 #include "commands/IntentRouter.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/PromptEnhanceIntentDetector.h"
@@ -93,6 +94,9 @@ struct TranscriptionCommandRoutingSnapshot {
     std::optional<CountdownTimerIntent> countdownIntent;
     std::optional<ReminderIntent> reminderIntent;
     std::optional<TimerIntent> timerIntent;
+    // A request to put an event in the calendar, said on the AI-command keys ("add lunch with Anna
+    // tomorrow at noon to my calendar"): it becomes the chat's card that waits for the user's click.
+    std::optional<CalendarEventIntent> calendarEventIntent;
     bool hasCodingIntent = false;
     std::optional<GeneralAssistantRequestIntent> generalAssistantRequest;
     bool isLikelyAICommandPhrase = false;
@@ -107,6 +111,7 @@ struct TranscriptionCommandRoutingSnapshot {
     bool hasCountdownIntent() const { return countdownIntent.has_value(); }
     bool hasReminderIntent() const { return reminderIntent.has_value(); }
     bool hasTimerIntent() const { return timerIntent.has_value(); }
+    bool hasCalendarEventIntent() const { return calendarEventIntent.has_value(); }
     bool hasMessageIntent() const { return resolvedMessageIntent.isMessage; }
     bool canRunRephraseIntent() const { return hasRephraseIntent; }
     bool hasComposedTextUtilityIntent() const;
@@ -120,9 +125,10 @@ struct TranscriptionCommandRoutingSnapshot {
 };
 
 // What happens after routing: the general assistant answers, the universal fallback takes the
-// cleaned query, routing goes on with the branch the snapshot selects, or nothing can handle it.
+// cleaned query, a calendar request waits as the chat's card, routing goes on with the branch the
+// snapshot selects, or nothing can handle it.
 struct TranscriptionCommandPostRouteDisposition {
-    enum class Kind { generalAssistant, universalFallback, continueRouting, unrecognized };
+    enum class Kind { generalAssistant, universalFallback, continueRouting, unrecognized, calendarEvent };
     Kind kind = Kind::continueRouting;
     std::optional<GeneralAssistantRequestIntent> request;  // generalAssistant
     QString query;                                        // universalFallback
@@ -149,9 +155,11 @@ struct Detectors {
     std::function<std::optional<ResearchIntent>(const QString&)> parseResearchIntent;
     std::function<std::optional<ResearchFollowUpIntent>(const QString&, bool)> parseResearchFollowUp;
     std::function<std::optional<ReminderIntent>(const QString&)> parseReminder;
+    std::function<std::optional<CalendarEventIntent>(const QString&)> parseCalendarEvent;
     std::function<QString(const QString&)> cleanUniversalQuery;
 
-    // The shared detectors; reminders are read against the current date and locale.
+    // The shared detectors; reminders are read against the current date and locale, calendar
+    // events against now in the user's time zone.
     static Detectors live();
 };
 
@@ -167,6 +175,9 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
 TranscriptionCommandPostRouteDisposition postRouteDisposition(const TranscriptionCommandRoutingRequest& request,
                                                               const TranscriptionCommandRoutingSnapshot& snapshot,
                                                               const Detectors& detectors = Detectors::live());
+// The calendar event a command asks for (`commandText` as the preflight reads it, without its
+// padding); none when it asks for none. The AI-command keys and the agent's read it alike.
+std::optional<CalendarEventIntent> calendarEventRequest(const QString& commandText, const Detectors& detectors = Detectors::live());
 // Every detector answer empty: what plain dictation routes to.
 TranscriptionCommandRoutingSnapshot plainDictationSnapshot(const QString& normalizedCommandText);
 

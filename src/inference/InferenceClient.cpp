@@ -72,6 +72,10 @@ struct InferenceClient::Private {
     QString startError;
     TimerHandle startTimer;
     std::map<quint64, std::shared_ptr<Pending>> pending;
+    // Answered, their waiters not yet resumed (see finish).
+    std::map<Pending*, std::shared_ptr<Pending>> finishing;
+    // Once closed, the client starts no worker and answers every request at once.
+    bool closed = false;
     quint64 nextId = 1;
     TimerHandle pingTimer;
     bool pingOutstanding = false;
@@ -87,6 +91,8 @@ struct InferenceClient::Private {
 
     QCoro::Task<bool> ensureWorker()
     {
+        if (closed)
+            co_return false;
         if (state == State::running)
             co_return true;
         if (state == State::none)
@@ -222,9 +228,45 @@ struct InferenceClient::Private {
     void finish(const std::shared_ptr<Pending>& entry, InferenceOutcome outcome)
     {
         entry->deadline.cancel();
+        finishing.emplace(entry.get(), entry);
         QMetaObject::invokeMethod(
-            q, [entry, outcome = std::move(outcome)]() mutable { entry->done.complete(std::move(outcome)); },
+            q,
+            [this, entry, outcome = std::move(outcome)]() mutable {
+                finishing.erase(entry.get());
+                entry->done.complete(std::move(outcome));
+            },
             Qt::QueuedConnection);
+    }
+
+    // Every waiter hears now, inside this call: the requests in flight and those answered but not
+    // yet told fail with `workerStopped`, and a start in progress fails. The waiters resume in
+    // what they awaited, which reads nothing of this client afterwards.
+    void close()
+    {
+        if (closed)
+            return;
+        closed = true;
+        const QString reason = QStringLiteral("the inference client was closed");
+        if (state == State::starting)
+            startError = reason;
+        // The worker itself goes with the client; its signals no longer reach this state.
+        ++generation;
+        state = State::none;
+        startTimer.cancel();
+        pingTimer.cancel();
+        std::vector<std::shared_ptr<Pending>> waiting;
+        for (auto& [id, entry] : pending)
+            waiting.push_back(entry);
+        for (auto& [key, entry] : finishing)
+            waiting.push_back(entry);
+        pending.clear();
+        finishing.clear();
+        const InferenceOutcome stopped = failure(inferenceError(InferenceError::Kind::workerStopped, QStringLiteral("InferenceWorkerError"), reason));
+        for (const std::shared_ptr<Pending>& entry : waiting) {
+            entry->deadline.cancel();
+            entry->done.complete(stopped);
+        }
+        started.complete(false);
     }
 
     void armDeadline(quint64 id, Pending& entry)
@@ -329,14 +371,10 @@ InferenceClient::InferenceClient(Options options, Scheduler& scheduler)
 
 InferenceClient::~InferenceClient()
 {
-    // Signals of a dying socket or process must not reach a half-destroyed client, nor may its
-    // pending timers: their work reads the client's state, which is gone once they fire.
-    ++d_->generation;
-    d_->state = Private::State::none;
-    d_->startTimer.cancel();
-    d_->pingTimer.cancel();
-    for (const auto& [id, entry] : d_->pending)
-        entry->deadline.cancel();
+    // A caller still waiting hears that the worker stopped, or it would wait for good. Signals of
+    // a dying socket or process must not reach a half-destroyed client, nor may its pending
+    // timers: their work reads the client's state, which is gone once they fire (close ends both).
+    d_->close();
     if (d_->socket)
         d_->socket->disconnect(this);
     if (d_->server)
@@ -377,7 +415,7 @@ QCoro::Task<InferenceOutcome> InferenceClient::request(QString engine, QString o
     const bool running = co_await d->ensureWorker();
     if (!running)
         co_return failure(inferenceError(InferenceError::Kind::workerUnavailable, QStringLiteral("InferenceWorkerError"),
-                                         d->startError));
+                                         d->closed ? QStringLiteral("the inference client was closed") : d->startError));
     if (token.isCancelled())
         co_return failure(inferenceError(InferenceError::Kind::cancelled, QStringLiteral("CancellationError"), {}));
 
@@ -417,6 +455,11 @@ QCoro::Task<InferenceOutcome> InferenceClient::request(QString engine, QString o
     InferenceOutcome outcome = co_await entry->done.wait();
     token.removeOnCancel(cancelId);
     co_return outcome;
+}
+
+void InferenceClient::close()
+{
+    d_->close();
 }
 
 void InferenceClient::stopWorker()

@@ -83,6 +83,10 @@ public:
 
     // Ends the running worker (the requests in flight fail); the next request starts a new one.
     void stopWorker();
+    // For an owner about to go: every request still waiting fails now (`workerStopped`), inside
+    // this call, while what awaits it still exists; later requests fail at once and the worker
+    // ends with the client. The destructor closes the client too.
+    void close();
     // How many workers were started so far, and the running one's process id (0 when none).
     int workerStarts() const;
     qint64 workerProcessId() const;

@@ -126,6 +126,8 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
 
 LocalLLMRuntimeStack::~LocalLLMRuntimeStack()
 {
+    // What still waits on the worker hears now, while the processor that awaits it still exists.
+    members_->inference->close();
     members_->settings->useLocalLLM.removeObserver(members_->useObserver);
     members_->settings->localLLMSelectionResolution.removeObserver(members_->selectionObserver);
 }

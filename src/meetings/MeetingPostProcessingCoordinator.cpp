@@ -225,7 +225,12 @@ bool MeetingPostProcessingCoordinator::persist(const MeetingKeyPointsDocument& d
     return deps_.settings.updateMeetingSession(id, {.keyPoints = document.markdownText(), .keyPointsDocument = document});
 }
 
+// GCC 12's dynamic-type check of the generator call below reads the postprocessor's address from
+// a copy it made before the first suspension, on a stack that is gone once the coroutine resumes
+// (the call itself uses the frame's own copy): with that check on, the sanitizer build reports a
+// stack-buffer-underflow in a correct program. The check is off for this coroutine only.
 template <typename Document>
+[[gnu::no_sanitize("vptr")]]
 QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordinator::runAction(MeetingSession session,
                                                                                               MeetingProcessingAction action,
                                                                                               QString languageHint, CancellationToken token,

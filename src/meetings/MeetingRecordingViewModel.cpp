@@ -321,15 +321,18 @@ void MeetingRecordingViewModel::startTimer()
 {
     timer_.cancel();
     const std::shared_ptr<bool> alive = alive_;
-    // A repeating 1/30 s tick, each scheduling the next.
+    // A repeating 1/30 s tick, each scheduling the next. Only the scheduled call holds the tick:
+    // one that held itself would never be freed once the ticks stop.
     auto tick = std::make_shared<std::function<void()>>();
-    *tick = [this, alive, tick] {
+    const std::weak_ptr<std::function<void()>> self = tick;
+    *tick = [this, alive, self] {
         if (!*alive || !isRecording_ || isPaused_)
             return;
         updateTimer();
-        timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), *tick);
+        if (const auto next = self.lock())
+            timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), [next] { (*next)(); });
     };
-    timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), *tick);
+    timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), [tick] { (*tick)(); });
 }
 
 void MeetingRecordingViewModel::updateTimer()

@@ -107,6 +107,11 @@ QSslConfiguration HttpClient::sslConfiguration() const
     return ssl_.value_or(QSslConfiguration::defaultConfiguration());
 }
 
+int HttpClient::exchangesInFlight() const
+{
+    return *inFlight_;
+}
+
 bool HttpClient::isSafeHeaderValue(const QByteArray& value)
 {
     for (const char c : value) {
@@ -212,8 +217,11 @@ QCoro::Task<Result<HttpResponse, HttpError>> HttpClient::exchange(HttpRequest re
                                                                                 : Qt::QueuedConnection);
     });
 
+    const std::shared_ptr<int> inFlight = inFlight_;
+    ++*inFlight;
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
+    --*inFlight;
     deadline.cancel();
     token.removeOnCancel(cancelId);
     reply->deleteLater();

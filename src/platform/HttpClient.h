@@ -104,6 +104,10 @@ public:
                                                          std::function<void(const QByteArray&)> onData,
                                                          CancellationToken token = {});
 
+    // How many exchanges were sent and have not ended yet (a test waits for them to end before it
+    // lets this client and its callers go).
+    int exchangesInFlight() const;
+
     // No control characters (below U+0020, and DEL).
     static bool isSafeHeaderValue(const QByteArray& value);
     static bool isSafeHeaderValue(const QString& value);
@@ -115,6 +119,8 @@ private:
     Scheduler& scheduler_;
     QNetworkAccessManager* manager_;
     std::optional<QSslConfiguration> ssl_;
+    // Shared with each exchange, which may end after this client has gone.
+    std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
 };
 
 }  // namespace ploxen

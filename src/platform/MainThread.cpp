@@ -7,13 +7,24 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace ploxen {
 
+namespace {
+// Set as the library loads, on the thread the process started on.
+const std::thread::id kProcessStartThread = std::this_thread::get_id();
+}  // namespace
+
 bool isMainThread()
 {
+    // Before the application object exists and after it has gone (statics ending at exit), the
+    // main thread is the one the process started on: a cancel there still ends its waits at once,
+    // where a posted call would be dropped with nobody to run it.
     auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    if (!app)
+        return std::this_thread::get_id() == kProcessStartThread;
+    return QThread::currentThread() == app->thread();
 }
 
 void assertMainThread(const char* where)

@@ -4,7 +4,8 @@
 
 namespace ploxen {
 
-// True on the thread that runs the application object's event loop.
+// True on the thread that runs the application object's event loop; without an application object
+// (before it is made, after it has gone) on the thread the process started on.
 bool isMainThread();
 
 // Stops the process when called off the main thread: types that must live there call it at their

@@ -69,6 +69,8 @@ SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountData
 
 SpeechRecognitionStack::~SpeechRecognitionStack()
 {
+    // What still waits on the worker hears now, while the providers that await it still exist.
+    members_->inference->close();
     if (currentSpeechRegistry == members_->registry.get())
         currentSpeechRegistry = nullptr;
 }

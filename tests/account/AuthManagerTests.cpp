@@ -312,6 +312,8 @@ TEST(AuthManager, SignUpIsActiveAtOnceOrWaitsForTheConfirmationLink)
     EXPECT_EQ(confirm.diagnostics.count(QStringLiteral("emailAuth|callbackAccepted")), 1);
     // The link is used once; opening it again cannot sign anybody in.
     EXPECT_TRUE(confirm.manager->handleAuthCallbackURL(*link));
+    ASSERT_TRUE(test::waitUntil([&] { return confirm.diagnostics.count(QStringLiteral("emailAuth|callbackFailed")) == 1; }));
+    EXPECT_EQ(done.count, 1);
 }
 
 TEST(AuthManager, ACodeArrivingWithoutAVerifierOfOursIsNotExchanged)

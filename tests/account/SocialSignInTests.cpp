@@ -183,6 +183,11 @@ TEST_F(SocialSignIn, ABrowserThatCannotOpenFailsAtOnceAndASecondSignInIsRefused)
     EXPECT_EQ(second.error().code, -9);
     EXPECT_TRUE(h.manager->isLoading());  // the first one still runs
     EXPECT_FALSE(outcome.has_value());
+    // It ends at its time limit, before the test does.
+    h.backendHarness.time.advance(AuthManager::kSocialAuthTimeout);
+    const auto timedOut = finished();
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.error().code, -12);
 }
 
 TEST(SocialSignInUnsafe, AnAuthorizeURLOutsideTheProjectIsNeverOpened)

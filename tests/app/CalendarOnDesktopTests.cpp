@@ -2,14 +2,18 @@
 // support/PloxenOnDesktop.h): a signed-in user in Cloud mode (no on-device model), in Berlin, whose
 // calendar file another calendar program wrote, types one request into the chat's composer and
 // says another with the held trigger key, reads each card, clicks Run and, the first time, Allow.
-// Judged by what the chat shows and by the calendar file on disk: each event at the time said in
-// the user's zone, titled in the user's words, and the other program's file kept byte for byte.
+// Another user says theirs with the AI-command keys and the agent's keys over the field they work
+// in: each request opens the chat with its card, which waits for the user's Run however long they
+// read. Judged by what the chat shows, what History says and the calendar file on disk: each event
+// at the time said in the user's zone, titled in the user's words, and the other program's file
+// kept byte for byte.
 
 #include "platform/ICalendarFileStore.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/StoredHistory.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
@@ -31,6 +35,8 @@ const QByteArray kCalendarZone = "Europe/Berlin";
 const QString kCalendarWindow = QStringLiteral("Ploxen");
 // How long a user reads a card or a question before clicking.
 constexpr auto kCalendarReadingTime = 8s;
+// How long one who said a request with the keys takes to turn to the chat and read its card.
+constexpr auto kCalendarTurningTime = 20s;
 
 QByteArray calendarFileBytes(const QString& path)
 {
@@ -61,8 +67,48 @@ protected:
         file.close();
         ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
-        ASSERT_TRUE(desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop_.error().toStdString();
-        ASSERT_TRUE(desktop_.clickOwnElement(kCalendarTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    }
+
+    // The chat, as the user opens it: Settings... in the tray menu, then the Assistant page.
+    bool openTheChat()
+    {
+        return desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))
+               && desktop_.clickOwnElement(kCalendarTab, QStringLiteral("Assistant"), 20s);
+    }
+
+    // The texts of History's entries, newest first, as stored for the next launch.
+    QStringList historyTexts() const
+    {
+        QStringList texts;
+        for (const QJsonObject& entry : desktop_.historyEntries())
+            texts << entry.value(QStringLiteral("text")).toString();
+        return texts;
+    }
+
+    // The lines of the event the file calls `title`, as written.
+    QList<QByteArray> storedEventLines(const QString& title) const
+    {
+        QList<QByteArray> event;
+        bool inside = false;
+        for (const QByteArray& line : calendarFileBytes(calendarPath_).split('\n')) {
+            const QByteArray bare = line.trimmed();
+            if (bare == "BEGIN:VEVENT")
+                inside = true, event.clear();
+            if (inside)
+                event << bare;
+            if (bare == "END:VEVENT") {
+                inside = false;
+                if (event.contains("SUMMARY:" + title.toUtf8()))
+                    return event;
+            }
+        }
+        return {};
+    }
+
+    // The DTSTART line of an event at `wallClock` in the user's zone, as the calendar writes it.
+    static QByteArray startLine(const QDateTime& wallClock)
+    {
+        return "DTSTART:" + wallClock.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
     }
 
     std::string log() const { return desktop_.logText().toStdString(); }
@@ -149,6 +195,7 @@ TEST_F(CalendarOnDesktop, AnEventTypedAndOneSaidInTheChatLandAtTheTimesSaidAfter
     const QTimeZone berlin(kCalendarZone);
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date();
 
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString();
     // Typed: a plain request, the time inside the words.
     const QString typed = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
     ASSERT_TRUE(clickComposer()) << desktop_.error().toStdString();
@@ -202,5 +249,78 @@ TEST_F(CalendarOnDesktop, AnEventTypedAndOneSaidInTheChatLandAtTheTimesSaidAfter
         if (line.startsWith("SUMMARY:"))
             EXPECT_FALSE(line.contains("  ")) << "a doubled blank in " << line.toStdString();
     }
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Said with the held AI-command keys over the field the user types in: no answer is looked up; the
+// chat opens with the request and its card, and nothing is written while the user turns to it and
+// reads (20 s). Their Run and Allow write the event at the time said, in the user's zone, in their
+// words; History says first that it waits in the chat, then that it was created. The same with the
+// agent's keys, whose runtime writes no calendar: the request is not lost, nothing says it is done
+// before the click, and the card's Run writes it.
+TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheUsersRunAndLandsAtTheTimeSaid)
+{
+    const QTimeZone berlin(kCalendarZone);
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date();
+
+    const QString lunchSaid = QStringLiteral("Can you add lunch with Anna tomorrow at noon to my calendar, please?");
+    ASSERT_TRUE(desktop_.sayAsAiCommand(lunchSaid)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << "no card came up\n" << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(texts().contains(lunchSaid)) << "the chat holds the request as said\n" << texts().toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("lunch with Anna \u2014 "))) << texts().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: lunch with Anna \u2014 ")); }, 10s))
+        << historyTexts().join(QStringLiteral(" | ")).toStdString();
+    // No answer was looked up for it, and nothing was typed where the user works.
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("universal fallback"))) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("General assistant request"))) << log();
+    EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
+
+    // The user turns to the chat and reads the card: nothing lands before their click.
+    test::pauseFor(kCalendarTurningTime);
+    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before the user's click";
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    // The first event asks whether Ploxen may write to the calendar; the user reads it and allows.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before it was allowed";
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+
+    const QDateTime lunchAt(today.addDays(1), QTime(12, 0), berlin);
+    const QList<QByteArray> lunch = storedEventLines(QStringLiteral("lunch with Anna"));
+    ASSERT_FALSE(lunch.isEmpty()) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_TRUE(lunch.contains(startLine(lunchAt))) << startLine(lunchAt).toStdString() << " in\n" << lunch.join('\n').toStdString();
+    EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte";
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("lunch with Anna: Calendar event created for ")); }, 10s))
+        << historyTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // The agent's keys, another wording, a weekday and a bare hour of the working day.
+    const QString callSaid = QStringLiteral("um, could you schedule a call with Bob on Friday at 3");
+    const qsizetype createdBefore = texts().count(QStringLiteral("Calendar event created for "));
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(callSaid)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("call with Bob \u2014 ")) && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << "the agent's keys lost the request\n" << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("Agent command mode - running foreground coordinator"))) << log();
+    test::pauseFor(kCalendarTurningTime);
+    EXPECT_TRUE(storedEventLines(QStringLiteral("call with Bob")).isEmpty()) << "written before the user's click";
+    EXPECT_EQ(texts().count(QStringLiteral("Calendar event created for ")), createdBefore) << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    // Allowed once: not asked again.
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > createdBefore; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value());
+
+    const int daysToFriday = (Qt::Friday - today.dayOfWeek() + 7) % 7;
+    const QDateTime callAt(today.addDays(daysToFriday == 0 ? 7 : daysToFriday), QTime(15, 0), berlin);
+    const QList<QByteArray> call = storedEventLines(QStringLiteral("call with Bob"));
+    ASSERT_FALSE(call.isEmpty()) << calendarFileBytes(calendarPath_).toStdString();
+    EXPECT_TRUE(call.contains(startLine(callAt))) << startLine(callAt).toStdString() << " in\n" << call.join('\n').toStdString();
+    EXPECT_EQ(storedEvents().size(), 5);
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("call with Bob: Calendar event created for ")); }, 10s))
+        << historyTexts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }

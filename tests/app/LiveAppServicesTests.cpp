@@ -472,6 +472,9 @@ TEST(LiveAppServices, TheTraysSpeechModelLineShowsAFailedDownloadAndRetriesIt)
     h.tray.handlers.action(StatusMenuAction::retrySpeechModelSetup);
     EXPECT_TRUE(test::waitUntil([&] { return hub.server().requestCount() > asked; }, std::chrono::seconds(10)));
     EXPECT_EQ(log.count({QStringLiteral("Retrying local transcription setup")}), 1);
+    // The hub refuses again, and the retry ends with that, before the test does.
+    EXPECT_TRUE(test::waitUntil([&] { return log.contains({QStringLiteral("Runtime health updated"), QStringLiteral("transcriptionWarmupFailed")}); },
+                                std::chrono::seconds(10)));
 }
 
 TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictationsOnAnAccountSwitch)

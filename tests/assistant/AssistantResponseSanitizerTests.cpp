@@ -23,6 +23,8 @@ TEST(AssistantResponseSanitizer, CleansWhatTheChatShows)
         {"„Hallo“ *bold* don’t 20 Â°C", "Hallo bold don’t 20 °C"},
         // An apostrophe stays; a closing quote after a word or before a space goes.
         {"I’m here ’quoted’ it’s", "I’m here quoted it’s"},
+        // English double quotes go in pairs: no closing one is left behind.
+        {"I couldn't read the time “next week”. Say it like “tomorrow at noon”.", "I couldn't read the time next week. Say it like tomorrow at noon."},
         {"a\n\n\n\n\nb", "a\n\nb"},
         {"spaced    out\t\ttext", "spaced out text"},
         {"Ich bin Tuskel, dein Assistent. Wie kann ich helfen?", "Wie kann ich helfen?"},

@@ -141,6 +141,19 @@ TEST(CalendarEventIntentDetector, TheRequestsOwnWordsLengthsAndUnreadTimes)
         {"schedule a call with Bob on Friday at 3 pm for an hour", QStringLiteral("call with Bob"), local(kBerlin, 1, 8, 15, 0), 60},
         {"create an event called \"Budget review\" on Monday at 10", QStringLiteral("Budget review"), local(kBerlin, 1, 11, 10, 0)},
         {"set up a meeting with the landlord tomorrow afternoon", QStringLiteral("meeting with the landlord"), local(kBerlin, 1, 7, 15, 0)},
+        // An appointment made or a meeting booked is one to keep; a diary is a calendar to put it
+        // in; the event may come first and the request for "it" after it.
+        {"make an appointment with the dentist for Friday at 3", QStringLiteral("appointment with the dentist"), local(kBerlin, 1, 8, 15, 0)},
+        {"book a call with Bob for Friday at 3", QStringLiteral("call with Bob"), local(kBerlin, 1, 8, 15, 0)},
+        {"set a meeting with Bob for Friday at 3 pm", QStringLiteral("meeting with Bob"), local(kBerlin, 1, 8, 15, 0)},
+        {"arrange a meeting with the landlord tomorrow afternoon", QStringLiteral("meeting with the landlord"), local(kBerlin, 1, 7, 15, 0)},
+        {"save lunch with Anna tomorrow at noon in my calendar", QStringLiteral("lunch with Anna"), local(kBerlin, 1, 7, 12, 0)},
+        {"pop lunch with Anna in my diary tomorrow at noon", QStringLiteral("lunch with Anna"), local(kBerlin, 1, 7, 12, 0)},
+        {"schedule me a haircut for Saturday morning", QStringLiteral("haircut"), local(kBerlin, 1, 9, 9, 0)},
+        {"I've got a dentist appointment on Friday at 3, can you add it to my calendar", QStringLiteral("dentist appointment"),
+         local(kBerlin, 1, 8, 15, 0)},
+        {"my dentist appointment is on Friday at 3, put it in my calendar", QStringLiteral("my dentist appointment"), local(kBerlin, 1, 8, 15, 0)},
+        {"we have a team dinner on Thursday at 7 pm, add it to the calendar please", QStringLiteral("team dinner"), local(kBerlin, 1, 7, 19, 0)},
         // A time that does not read makes no event at some other time.
         {"add the dentist to my calendar next week", QString(), std::nullopt, std::nullopt, QStringLiteral("next week")},
         {"schedule lunch at 25", QString(), std::nullopt, std::nullopt, QStringLiteral("at 25")},
@@ -158,6 +171,15 @@ TEST(CalendarEventIntentDetector, TheRequestsOwnWordsLengthsAndUnreadTimes)
         {"remind me to add the dentist to my calendar", std::nullopt},
         {"add milk to my shopping list", std::nullopt},
         {"add task call the dentist", std::nullopt},
+        // A schedule asked about, a booking that is no appointment, a journal, a call made now.
+        {"schedule of the world cup", std::nullopt},
+        {"schedule for next week", std::nullopt},
+        {"schedule looks busy today", std::nullopt},
+        {"book a table for two tomorrow at 8", std::nullopt},
+        {"book a flight to Berlin", std::nullopt},
+        {"write in my diary today was great", std::nullopt},
+        {"make a call to Bob", std::nullopt},
+        {"add it to my calendar", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -467,6 +467,10 @@ TEST(CommandExecutor, ASlowOrCancelledLocalAnswerIsCalledOff)
     ASSERT_TRUE(ended);
     EXPECT_FALSE(ended->success);
     EXPECT_EQ(cancelled.journal, (QStringList{QStringLiteral("local(why)"), QStringLiteral("cancelLocal")})) << "nothing opens after a cancel";
+
+    // These local models ignore the call-off: they end at their own pace, before the test does.
+    desktop.time.advance(10min);
+    cancelled.time.advance(10min);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "commands/TranscriptionCommandRouting.h"
 
+#include "commands/CalendarEventIntentDetector.h"
 #include "commands/CountdownTimerIntentDetector.h"
+#include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
 
 using namespace ploxen;
 namespace Routing = ploxen::TranscriptionCommandRoutingCoordinator;
@@ -30,7 +35,7 @@ struct RoutedTranscript {
     TranscriptionCommandPostRouteDisposition disposition;
 };
 
-RoutedTranscript routed(const QString& text, DictationJobInputMode mode)
+RoutedTranscript routed(const QString& text, DictationJobInputMode mode, const Routing::Detectors& detectors = Routing::Detectors::live())
 {
     TranscriptionCommandPreflightRequest preflightRequest;
     preflightRequest.rawText = text;
@@ -40,8 +45,8 @@ RoutedTranscript routed(const QString& text, DictationJobInputMode mode)
     out.preflight = Routing::preflight(preflightRequest);
     TranscriptionCommandRoutingRequest request = routingRequest(text, mode);
     request.mentionsVisibleContent = out.preflight.mentionsVisibleContent;
-    out.snapshot = Routing::route(request, out.preflight);
-    out.disposition = Routing::postRouteDisposition(request, out.snapshot);
+    out.snapshot = Routing::route(request, out.preflight, detectors);
+    out.disposition = Routing::postRouteDisposition(request, out.snapshot, detectors);
     return out;
 }
 
@@ -187,6 +192,172 @@ TEST(TranscriptRouting, TheSnapshotNamesTheIntentsItFound)
     EXPECT_FALSE(reminder.snapshot.hasResearchFollowUpIntent());
     EXPECT_EQ(reminder.disposition.kind, RouteKind::continueRouting);
 }
+
+// --- Calendar requests -------------------------------------------------------------------------------------
+
+const QTimeZone kCalendarRoutingZone(QByteArrayLiteral("Europe/Berlin"));
+
+Date routingBerlin(int month, int day, int hour, int minute)
+{
+    return Date::fromDateTime(QDateTime(QDate(2027, month, day), QTime(hour, minute), kCalendarRoutingZone));
+}
+
+// The real detectors, reminders and the calendar read on Wednesday 6 January 2027 at 10:20 in
+// Berlin; `readsCalendar` false: no calendar reading.
+Routing::Detectors calendarDetectors(bool readsCalendar = true)
+{
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, routingBerlin(1, 6, 10, 20)); };
+    detectors.parseCalendarEvent = nullptr;
+    if (readsCalendar)
+        detectors.parseCalendarEvent = [](const QString& text) { return CalendarEventIntentDetector::parse(text, routingBerlin(1, 6, 10, 20), kCalendarRoutingZone); };
+    return detectors;
+}
+
+std::string shownStart(const std::optional<Date>& date)
+{
+    return date ? date->toDateTime().toTimeZone(kCalendarRoutingZone).toString(Qt::ISODate).toStdString() : std::string("(none)");
+}
+
+// How people put a request to the AI-command keys or the agent's: bare, with a courtesy, a
+// filler, a greeting, a preamble.
+const char* const kCalendarPaddings[] = {
+    "{r}", "please {r}", "Please {r}.", "can you {r}?", "could you please {r}", "hey Ploxen, {r}", "Ploxen, {r}", "um, {r}",
+    "uh so {r}", "okay, {r}", "{r}, please", "{r}, thanks", "{r} thank you", "would you {r} for me?", "I'd like you to {r}",
+    "I need you to {r}", "so could you {r}",
+};
+
+struct CalendarRequest {
+    const char* words;
+    QString title;
+    Date start;
+};
+
+const CalendarRequest kCalendarRequests[] = {
+    {"add lunch with Anna tomorrow at noon to my calendar", QStringLiteral("lunch with Anna"), routingBerlin(1, 7, 12, 0)},
+    {"schedule a call with Bob on Friday at 3", QStringLiteral("call with Bob"), routingBerlin(1, 8, 15, 0)},
+    {"put dinner with Sam in my calendar on Friday at 7 pm", QStringLiteral("dinner with Sam"), routingBerlin(1, 8, 19, 0)},
+    {"pencil in coffee with Mia on Thursday at 10:30 am", QStringLiteral("coffee with Mia"), routingBerlin(1, 7, 10, 30)},
+    {"set up a meeting with the landlord tomorrow afternoon", QStringLiteral("meeting with the landlord"), routingBerlin(1, 7, 15, 0)},
+    {"put yoga on my calendar tomorrow at 6 pm", QStringLiteral("yoga"), routingBerlin(1, 7, 18, 0)},
+    {"add a haircut to my calendar next Wednesday at 2:30 pm", QStringLiteral("haircut"), routingBerlin(1, 13, 14, 30)},
+    {"schedule a video call with the Berlin team in 2 hours", QStringLiteral("video call with the Berlin team"), routingBerlin(1, 6, 12, 20)},
+    {"put Mum's birthday dinner in the calendar on Saturday at 8 pm", QStringLiteral("Mum's birthday dinner"), routingBerlin(1, 9, 20, 0)},
+    {"create a calendar event school play on Monday at 5 pm", QStringLiteral("school play"), routingBerlin(1, 11, 17, 0)},
+    {"add the plumber to my calendar for Tuesday at 9", QStringLiteral("the plumber"), routingBerlin(1, 12, 9, 0)},
+    {"make an appointment with the dentist for Friday at 3", QStringLiteral("appointment with the dentist"), routingBerlin(1, 8, 15, 0)},
+    {"I've got a dentist appointment on Friday at 3, add it to my calendar", QStringLiteral("dentist appointment"), routingBerlin(1, 8, 15, 0)},
+    {"book a call with the bank for Monday at 11 am", QStringLiteral("call with the bank"), routingBerlin(1, 11, 11, 0)},
+};
+
+// Sentences that name the calendar, an event or a time without asking for an event.
+const char* const kNotCalendarRequests[] = {
+    "what's on my calendar tomorrow", "open the calendar app", "calendar app", "remind me to check the calendar at 5 pm",
+    "is my calendar free on Friday at 3", "show me my calendar for next week", "what time is my dentist appointment",
+    "schedule a reminder to call mom at 5", "add milk to my shopping list", "take a note to add lunch with Anna to my calendar",
+    "translate add lunch to my calendar into German", "how do I add an event to my calendar", "summarize my calendar for this week",
+    "set a timer for 10 minutes", "remind me to put the dentist in my calendar", "what's the weather tomorrow at noon",
+    "schedule an email to Bob for tomorrow at 9", "put it in my calendar", "schedule of the world cup", "book a table for two tomorrow at 8",
+    "write in my diary today was great",
+};
+
+QString padded(const char* padding, const char* request)
+{
+    return QString::fromUtf8(padding).replace(QStringLiteral("{r}"), QString::fromUtf8(request));
+}
+
+}  // namespace
+
+// Every padding around every request, held on the AI-command keys: the command text the preflight
+// reads is the request, the real calendar reading finds the event at the time said with the
+// user's words, and the routing hands it to the chat's card, never to an answer.
+TEST(TranscriptRouting, ACalendarRequestSaidOnTheAICommandKeysGoesToTheChatsCard)
+{
+    const Routing::Detectors detectors = calendarDetectors();
+    int wrong = 0;
+    int count = 0;
+    for (const char* padding : kCalendarPaddings) {
+        for (const CalendarRequest& request : kCalendarRequests) {
+            const QString text = padded(padding, request.words);
+            const RoutedTranscript r = routed(text, JobMode::aiCommand, detectors);
+            ++count;
+            const std::optional<CalendarEventIntent>& event = r.snapshot.calendarEventIntent;
+            const bool right = r.disposition.kind == RouteKind::calendarEvent && event && event->title == request.title
+                               && event->start == request.start && !event->unreadTime;
+            if (!right && ++wrong <= 30)
+                ADD_FAILURE() << text.toStdString() << "\n  command: " << r.preflight.intentCommandText.toStdString()
+                              << "\n  road: " << int(r.disposition.kind) << "\n  title: " << (event ? event->title.toStdString() : "(no event)")
+                              << "\n  start: " << shownStart(event ? event->start : std::nullopt) << " expected " << shownStart(request.start);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << count;
+}
+
+// The agent's keys take no routing: they ask the same reading of the same command text, which
+// finds the same events (and none in the sentences below).
+TEST(TranscriptRouting, ACalendarRequestSaidOnTheAgentKeysReadsAsTheSameEvent)
+{
+    const Routing::Detectors detectors = calendarDetectors();
+    int wrong = 0;
+    for (const char* padding : kCalendarPaddings) {
+        for (const CalendarRequest& request : kCalendarRequests) {
+            const QString text = padded(padding, request.words);
+            TranscriptionCommandPreflightRequest preflight;
+            preflight.rawText = text;
+            preflight.inputMode = JobMode::agentCommand;
+            const std::optional<CalendarEventIntent> event = Routing::calendarEventRequest(Routing::preflight(preflight).intentCommandText, detectors);
+            if (!(event && event->title == request.title && event->start == request.start) && ++wrong <= 30)
+                ADD_FAILURE() << text.toStdString() << ": " << (event ? event->title.toStdString() + " " + shownStart(event->start) : "(no event)");
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    for (const char* sentence : kNotCalendarRequests) {
+        TranscriptionCommandPreflightRequest preflight;
+        preflight.rawText = QString::fromUtf8(sentence);
+        preflight.inputMode = JobMode::agentCommand;
+        EXPECT_FALSE(Routing::calendarEventRequest(Routing::preflight(preflight).intentCommandText, detectors)) << sentence;
+    }
+}
+
+// What only names the calendar keeps its road: the routing is the one it has without a calendar
+// reading at all, padded or not.
+TEST(TranscriptRouting, SentencesThatAskForNoEventKeepTheirRoad)
+{
+    const Routing::Detectors reading = calendarDetectors();
+    const Routing::Detectors without = calendarDetectors(false);
+    for (const char* padding : {"{r}", "could you please {r}", "um, {r}, thanks"}) {
+        for (const char* sentence : kNotCalendarRequests) {
+            const QString text = padded(padding, sentence);
+            SCOPED_TRACE(text.toStdString());
+            const RoutedTranscript r = routed(text, JobMode::aiCommand, reading);
+            const RoutedTranscript before = routed(text, JobMode::aiCommand, without);
+            EXPECT_FALSE(r.snapshot.calendarEventIntent) << r.snapshot.calendarEventIntent->title.toStdString();
+            EXPECT_EQ(r.disposition, before.disposition);
+            EXPECT_TRUE(r.snapshot == before.snapshot);
+        }
+    }
+    // Their roads, as they are: a reminder, a timer, a translation, a question for the answers.
+    EXPECT_TRUE(routed(QStringLiteral("remind me to check the calendar at 5 pm"), JobMode::aiCommand, reading).snapshot.reminderIntent);
+    EXPECT_TRUE(routed(QStringLiteral("set a timer for 10 minutes"), JobMode::aiCommand, reading).snapshot.countdownIntent);
+    EXPECT_TRUE(routed(QStringLiteral("translate add lunch to my calendar into German"), JobMode::aiCommand, reading).snapshot.hasTranslateIntent());
+    // Said over a selection to keep it, a request is the capture's, and dictated it is text.
+    TranscriptionCommandRoutingRequest capture = routingRequest(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"), JobMode::aiCommand);
+    capture.selectionCaptureDirective = SelectionCaptureDirective::note;
+    EXPECT_FALSE(Routing::route(capture, std::nullopt, reading).calendarEventIntent);
+    EXPECT_NE(routed(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"), JobMode::dictation, reading).disposition.kind,
+              RouteKind::calendarEvent);
+}
+
+// With command mode not kept apart from dictation, a calendar request is still no text to type.
+TEST(TranscriptRouting, ACalendarRequestIsTheCardsWithoutTheCommandModeSplit)
+{
+    TranscriptionCommandRoutingRequest request = routingRequest(QStringLiteral("schedule a call with Bob on Friday at 3"), JobMode::aiCommand);
+    request.commandModeSplitEnabled = false;
+    const TranscriptionCommandRoutingSnapshot snapshot = Routing::route(request, std::nullopt, calendarDetectors());
+    EXPECT_EQ(Routing::postRouteDisposition(request, snapshot, calendarDetectors()).kind, RouteKind::calendarEvent);
+}
+
+namespace {
 
 TEST(TranscriptRouting, WithoutAPreflightPlainDictationIsRoutedInFull)
 {

@@ -917,6 +917,8 @@ TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)
     waiting.settle();
     EXPECT_EQ(waiting.registry.calls.size(), 1u);
     EXPECT_EQ(waiting.completion.received.size(), 1u);
+    // The provider's warm-up and the ended cycle's wait for it end too, before the test does.
+    waiting.advance(std::chrono::hours(10));
 }
 
 TEST(RecordingCycle, AnAccountChangeCancelsAndForgetsTheCycle)

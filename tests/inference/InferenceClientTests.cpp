@@ -129,6 +129,38 @@ TEST(InferenceClientLifetimeTests, ADestroyedClientLeavesNoTimerBehindToFireInto
     virtualScheduler.advance(1h);
 }
 
+TEST(InferenceClientLifetimeTests, ACallerStillWaitingWhenTheClientGoesHearsThatItEnded)
+{
+    // The owner of a client can go while a request waits for its answer or for the worker's start:
+    // the caller is told then, instead of waiting for good.
+    VirtualClock clock;
+    VirtualScheduler virtualScheduler(clock);
+    std::optional<InferenceOutcome> answered;
+    std::optional<InferenceOutcome> started;
+    std::optional<QCoro::Task<void>> waitingForAnswer;
+    std::optional<QCoro::Task<void>> waitingForStart;
+    {
+        InferenceClient client(inferenceTestOptions(), virtualScheduler);
+        ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+        waitingForAnswer.emplace(test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}), &answered));
+        // Sent: its deadline and the ping are armed.
+        ASSERT_TRUE(test::waitUntil([&] { return virtualScheduler.pendingCount() >= 2; }, 5s));
+        EXPECT_FALSE(answered);
+    }
+    ASSERT_TRUE(answered) << "the caller never heard back";
+    ASSERT_FALSE(answered->ok());
+    EXPECT_EQ(answered->error().kind, InferenceError::Kind::workerStopped);
+
+    {
+        InferenceClient client(inferenceTestOptions(), virtualScheduler);
+        waitingForStart.emplace(test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &started));
+        EXPECT_FALSE(started) << "the worker is still starting";
+    }
+    ASSERT_TRUE(started) << "the caller never heard back";
+    ASSERT_FALSE(started->ok());
+    EXPECT_EQ(started->error().kind, InferenceError::Kind::workerUnavailable);
+}
+
 TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
 {
     InferenceClient::Options options = inferenceTestOptions();

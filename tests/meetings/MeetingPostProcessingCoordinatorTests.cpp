@@ -75,6 +75,12 @@ struct Coordinator {
         answer->complete(true);
         advance(0ms);
     }
+    // The model answers and every job runs to its end, before the test does.
+    void finish()
+    {
+        release();
+        advance(1min);
+    }
 };
 
 }  // namespace
@@ -99,6 +105,8 @@ TEST(MeetingPostProcessingCoordinator, FewerThanTwelveWordsAreRefusedAndTwelveAr
             EXPECT_FALSE(out);
             ASSERT_TRUE(h.status());
             EXPECT_EQ(h.status()->phase, Phase::validating);
+            h.finish();
+            EXPECT_TRUE(out && out->ok());
         }
     }
 }
@@ -122,6 +130,8 @@ TEST(MeetingPostProcessingCoordinator, ASecondJobForAMeetingIsRefusedWhileTheFir
     std::optional<Result<MeetingKeyPointsDocument, MeetingInsightError>> third;
     auto again = test::storeResult(h.coordinator->extractKeyPoints(h.session, QStringLiteral("en")), &third);
     EXPECT_FALSE(third) << "started, waiting for the model";
+    h.finish();
+    EXPECT_TRUE(third && third->ok());
 }
 
 // The steps of one job on its clock: what the meeting screen reads and what the notch shows.

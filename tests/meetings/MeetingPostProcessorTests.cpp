@@ -49,12 +49,14 @@ struct LadderHarness {
     bool ownKey = false;
     MeetingPostProcessor::ManagedReadiness readiness = MeetingPostProcessor::ManagedReadiness::ok;
     QStringList calls;
+    // A stalled rung answers only once the test is done with it (see releaseStalls).
+    SharedCompletion<bool> stalls;
 
     QCoro::Task<Result<QString, QString>> answer(LadderReply reply, QString title)
     {
         if (reply == LadderReply::stall) {
-            SharedCompletion<bool> never;
-            co_await never.wait();
+            const SharedCompletion<bool> released = stalls;
+            co_await released.wait();
         }
         if (reply == LadderReply::error)
             co_return Result<QString, QString>(failure(QStringLiteral("HTTP 500")));
@@ -98,7 +100,16 @@ struct LadderHarness {
         for (int i = 0; i < 10 && !out; ++i)
             time.advance(200s);
         EXPECT_TRUE(out.has_value());
+        releaseStalls();
         return *out;
+    }
+
+    // The rungs the ladder gave up on end before the test does.
+    void releaseStalls()
+    {
+        stalls.complete(true);
+        time.settle();
+        stalls = SharedCompletion<bool>();
     }
 };
 
@@ -178,6 +189,7 @@ TEST(MeetingPostProcessor, ACancelledRequestStopsClimbingAndABlankTranscriptIsRe
     ASSERT_FALSE(out->ok());
     EXPECT_EQ(out->error().kind, MeetingPostProcessingError::Kind::cancelled);
     EXPECT_EQ(ladder.calls, QStringList{QStringLiteral("local")});
+    ladder.releaseStalls();
 
     std::optional<Result<MeetingSummaryDocument, MeetingPostProcessingError>> empty;
     auto emptyRun = test::storeResult(processor.generateSummaryDocument(QStringLiteral(" \n\t "), QStringLiteral("en"), QStringLiteral("S")), &empty);

@@ -2,7 +2,7 @@
 
 // The streaming transcriber's calls as a test drives them: replies per chunk index, chunks held
 // until released, a deterministic clean-up that marks its text and a model edit that answers,
-// fails, translates or never answers.
+// fails, translates or answers only when the test lets every call end (releaseAll).
 
 #include "meetings/StreamingTranscriber.h"
 #include "platform/SharedCompletion.h"
@@ -38,6 +38,16 @@ struct FakeMeetingCalls {
 
     void hold(qint64 index) { held.emplace(index, SharedCompletion<bool>()); }
     void release(qint64 index) { held.at(index).complete(true); }
+    // Every held chunk and unanswered edit answers, late: the calls the transcriber gave up on end
+    // before the test does.
+    void releaseAll()
+    {
+        for (const auto& [index, gate] : held)
+            gate.complete(true);
+        unanswered.complete(true);
+        unanswered = SharedCompletion<bool>();
+    }
+    SharedCompletion<bool> unanswered;
 
     StreamingTranscriber::Operations operations()
     {
@@ -61,8 +71,9 @@ struct FakeMeetingCalls {
             modelInputs.append(text);
             const auto answer = model(text);
             if (!answer) {
-                SharedCompletion<bool> never;
-                co_await never.wait();
+                const SharedCompletion<bool> late = unanswered;
+                co_await late.wait();
+                co_return Result<QString, QString>(failure(QStringLiteral("no answer")));
             }
             co_return *answer;
         };

@@ -40,6 +40,11 @@ protected:
         scope.transition(QUuid::createUuid());
         transcriber.setDelegate(&delegate);
     }
+    void TearDown() override
+    {
+        calls.releaseAll();
+        time.settle();
+    }
 
     AudioChunk chunk(qint64 index) { return test::chunkFile(folder, index, kTranscriberMeetingStart.addSecs(30 * index)); }
 

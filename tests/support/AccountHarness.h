@@ -37,6 +37,8 @@ struct AccountHarness {
         makeManager(configured);
     }
 
+    ~AccountHarness() { backendHarness.finishExchanges(); }
+
     void makeManager(bool configured = true)
     {
         manager.reset();

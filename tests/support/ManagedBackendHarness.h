@@ -54,6 +54,15 @@ struct ManagedBackendHarness {
         makeClient(configured);
     }
 
+    ~ManagedBackendHarness() { finishExchanges(); }
+
+    // The requests still on their way to the loopback backend end, answered, while the clients
+    // that await them exist: one cut off by the end of the test would leave them waiting for good.
+    void finishExchanges()
+    {
+        waitUntil([this] { return http.exchangesInFlight() == 0; }, std::chrono::seconds(10));
+    }
+
     void makeClient(bool configured = true)
     {
         client.reset();

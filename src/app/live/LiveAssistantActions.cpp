@@ -199,11 +199,37 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text)
     return AssistantActionRouter::routeExplicitActionIntent(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
+{
+    return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());
+}
+
+QString waitingCalendarHistoryText(const AssistantActionRequest& request)
+{
+    return QStringLiteral("Calendar event to confirm in the chat: ") + request.details;
+}
+
+QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result)
+{
+    // A refusal says itself what did not happen; the words said stay beside it as the original.
+    if (result.status != AssistantActionResultStatus::success)
+        return result.userMessage;
+    return request.payload.value(AssistantActionRouter::kTextKey) + QStringLiteral(": ") + result.userMessage;
+}
+
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
 {
     const AssistantActionRouter actions = router();
+    const std::optional<QUuid> spoken = request.intent == AssistantActionIntent::createCalendarEvent
+                                            ? std::optional(QUuid::fromString(request.payload.value(kSpokenHistoryEntryKey)))
+                                            : std::nullopt;
+    const AssistantActionRequest asked = request;
     QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
     ActionResult result = co_await std::move(running);
+    // The words said for it are in history: they now say what became of them.
+    if (spoken && !spoken->isNull())
+        if (SettingsStore* settings = installed().settings)
+            settings->updateHistoryEntry(*spoken, finishedCalendarHistoryText(asked, result));
     co_return result;
 }
 

@@ -36,6 +36,15 @@ AssistantActionRouter::RoutingServices routingServices();
 AssistantActionRouter router();
 // The chat's explicit route: the front's reading of the text (no calendar connector writes).
 std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
+// A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
+// time said, or (a time that did not read) a request that creates nothing and says why.
+std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);
+// The payload key naming the history entry a spoken calendar request was recorded under: once
+// its event is created or refused, the entry says so.
+inline const QString kSpokenHistoryEntryKey = QStringLiteral("spokenHistoryEntry");
+// What that entry says while the card waits for the user's click, and once it ran.
+QString waitingCalendarHistoryText(const AssistantActionRequest& request);
+QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result);
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
 
 }  // namespace LiveAssistantActions

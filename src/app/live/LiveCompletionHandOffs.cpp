@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveNativeTools.h"
@@ -264,6 +265,7 @@ CompletionHandOffs::PostRoute LiveCompletionHandOffs::postRouteDisposition(const
     case TranscriptionCommandPostRouteDisposition::Kind::generalAssistant: return PostRoute::generalAssistant;
     case TranscriptionCommandPostRouteDisposition::Kind::universalFallback: return PostRoute::universalFallback;
     case TranscriptionCommandPostRouteDisposition::Kind::unrecognized: return PostRoute::unrecognized;
+    case TranscriptionCommandPostRouteDisposition::Kind::calendarEvent: return PostRoute::calendarEvent;
     case TranscriptionCommandPostRouteDisposition::Kind::continueRouting: break;
     }
     return PostRoute::continueRouting;
@@ -500,6 +502,44 @@ bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request,
                                              const DictationProcessingRecord& heard)
 {
     startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory, heard), QStringLiteral("agent_command"));
+    return true;
+}
+
+bool LiveCompletionHandOffs::asksForCalendarEvent(const QString& commandText)
+{
+    return TranscriptionCommandRoutingCoordinator::calendarEventRequest(commandText).has_value();
+}
+
+bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
+                                                        const std::optional<QUuid>& historyEntry)
+{
+    if (!delegate_)
+        return false;
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::calendarEventRequest(commandText);
+    if (!request)
+        return false;
+    if (historyEntry) {
+        request->payload.insert(LiveAssistantActions::kSpokenHistoryEntryKey, historyEntry->toString(QUuid::WithoutBraces));
+        // A card waits for the click; a time that did not read is answered at once, and the
+        // answer is what the entry says.
+        if (request->requiresConfirmation && d_.settings)
+            d_.settings->updateHistoryEntry(*historyEntry, LiveAssistantActions::waitingCalendarHistoryText(*request));
+    }
+    LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);
+    QPointer<AppDelegate> delegate = delegate_;
+    LiveTextDelivery* delivery = &d_.delivery;
+    startDetached(
+        [](AssistantActionRequest request, QString rawText, QPointer<AppDelegate> delegate, LiveTextDelivery* delivery,
+           DictationCycleID cycle) -> QCoro::Task<void> {
+            QCoro::Task<QString> handling =
+                LiveAssistantMemory::turns().handleActionRequest(std::move(request), rawText, AssistantConversationRoutingMode::explicitAction);
+            co_await std::move(handling);
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (delegate)
+                delegate->recordingCyclePresentation().openAssistantChat();
+            delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        }(std::move(*request), rawText, delegate, delivery, cycle),
+        QStringLiteral("calendar_event_request"));
     return true;
 }
 

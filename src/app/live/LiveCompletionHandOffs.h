@@ -5,7 +5,8 @@
 // over the agent command coordinator, which asks the delegate's alert before a native tool action,
 // and whose presenter shows its statuses on the pill and its answer in the assistant chat; a general
 // assistant request (rewrite, answer, generate) over the text lanes with its kind's instructions;
-// the universal fallback of an AI command answered from research in the answer panel. An agent
+// the universal fallback of an AI command answered from research in the answer panel; a calendar
+// request, on the AI-command keys or the agent's, as the assistant chat's card. An agent
 // command's workflow request is read as every hand-off to the agent reads it (`LiveAgentHandOff`).
 
 #include "agent/AgentCommandCoordinator.h"
@@ -78,6 +79,11 @@ public:
                                           const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle,
                          const DictationProcessingRecord& heard) override;
+    bool asksForCalendarEvent(const QString& commandText) override;
+    // The chat holds the request as its own typed turn would (the user's words, then the card
+    // with the time said, read now) and opens; the event is written only by the card's Run.
+    bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
+                                    const std::optional<QUuid>& historyEntry) override;
     std::optional<QString> frontmostApplicationName() override;
     bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.

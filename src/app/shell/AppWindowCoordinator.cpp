@@ -243,14 +243,15 @@ void AppWindowCoordinator::placeInsideScreen(QWindow& window)
     window.setPosition(placed.client.topLeft());
     if (!framePending_.count(&window)) {
         window.installEventFilter(this);
-        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { endFrameWatch(*static_cast<QWindow*>(gone)); });
+        // Told from QObject's destructor, when the object is no longer a QWindow.
+        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { endFrameWatch(gone); });
     }
     framePending_[&window].placedWith = frame;
 }
 
-void AppWindowCoordinator::endFrameWatch(QWindow& window)
+void AppWindowCoordinator::endFrameWatch(const QObject* window)
 {
-    const auto watch = framePending_.find(&window);
+    const auto watch = framePending_.find(window);
     if (watch == framePending_.end())
         return;
     if (watch->second.poll)
@@ -274,7 +275,7 @@ void AppWindowCoordinator::checkFrameOnceShown(QWindow& window)
             if (!watched)
                 return;
             if (until.hasExpired())
-                endFrameWatch(*watched);
+                endFrameWatch(watched);
             else
                 checkFrameOnceShown(*watched);
         });

@@ -119,7 +119,7 @@ private:
     // that frame differs from the one it was placed with.
     void placeInsideScreen(QWindow& window);
     void checkFrameOnceShown(QWindow& window);
-    void endFrameWatch(QWindow& window);
+    void endFrameWatch(const QObject* window);
     void stopRevealAnimation();
     void restoreSettingsFrame(QWindow& window);
     void saveSettingsFrame();
@@ -146,7 +146,7 @@ private:
         QMargins placedWith;
         QPointer<QTimer> poll;  // made once the window is first exposed; ends the watch when it stops
     };
-    std::map<QWindow*, FrameWatch> framePending_;
+    std::map<const QObject*, FrameWatch> framePending_;
     // The last frame the window manager gave one of these windows: the estimate for the next.
     QMargins lastFrame_;
     std::function<void()> meetingCloseRequested_;

@@ -115,7 +115,7 @@ public:
     };
 
     // What happens after routing.
-    enum class PostRoute { continueRouting, generalAssistant, universalFallback, unrecognized };
+    enum class PostRoute { continueRouting, generalAssistant, universalFallback, unrecognized, calendarEvent };
 
     virtual ~CompletionHandOffs() = default;
 
@@ -171,6 +171,17 @@ public:
     }
     virtual bool handleUniversalAICommandFallback(const QString& /*rawPrompt*/, const QString& /*query*/,
                                                   const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
+    {
+        return false;
+    }
+    // Whether a command asks to put an event in the calendar ("add lunch with Anna tomorrow at noon
+    // to my calendar"); the agent's keys ask this, as they take no routing.
+    virtual bool asksForCalendarEvent(const QString& /*commandText*/) { return false; }
+    // The calendar request as a card in the assistant chat that waits for the user's click (the
+    // time it names read now, once); `historyEntry`, when given, is the entry the words were
+    // recorded under, which says what became of them.
+    virtual bool handleCalendarEventRequest(const QString& /*rawText*/, const QString& /*commandText*/, const DictationCycleID& /*cycle*/,
+                                            const std::optional<QUuid>& /*historyEntry*/)
     {
         return false;
     }

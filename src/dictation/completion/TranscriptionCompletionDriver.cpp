@@ -268,6 +268,17 @@ void TranscriptionCompletionDriver::endUnavailable(TranscriptionCompletionRun& r
 
 // --- Mode dispatch and command hand-offs ---------------------------------------------------------------
 
+void TranscriptionCompletionDriver::handOverCalendarEvent(TranscriptionCompletionRun& run)
+{
+    CompletionHandOffs defaultHandOffs;
+    CompletionHandOffs& handOffs = services_.handOffs ? *services_.handOffs : defaultHandOffs;
+    const QString& text = run.snapshot.rawText;
+    logCompletionDriver(QStringLiteral("🗓️"), QStringLiteral("Calendar event request handed to the chat rawChars=%1").arg(text.size()));
+    const QString& command = run.preflight.intentCommandText.isEmpty() ? text : run.preflight.intentCommandText;
+    if (!handOffs.handleCalendarEventRequest(text, command, run.cycleID, writeAnswerRequestHistory(run)))
+        endUnavailable(run, QStringLiteral("calendar events"), unboundFailureText());
+}
+
 bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompletionRun& run)
 {
     DictationCycleState& s = cycle_->control().state();
@@ -347,6 +358,11 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
             ui->setTranscribedText(text);
 
     if (mode == DictationJobInputMode::agentCommand) {
+        // The agent's runtime writes no calendar: the event waits for the user's click in the chat.
+        if (handOffs.asksForCalendarEvent(run.preflight.intentCommandText.isEmpty() ? text : run.preflight.intentCommandText)) {
+            handOverCalendarEvent(run);
+            return false;
+        }
         logCompletionDriver(QStringLiteral("🤖"), QStringLiteral("Agent command mode - running foreground coordinator"));
         AgentCommandRequest request;
         request.query = text;
@@ -382,6 +398,9 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         if (!handOffs.handleUniversalAICommandFallback(text, run.preflight.normalizedCommandText, run.cycleID,
                                                        writeAnswerRequestHistory(run)))
             endUnavailable(run, QStringLiteral("AI command fallback"), unboundFailureText());
+        return false;
+    case CompletionHandOffs::PostRoute::calendarEvent:
+        handOverCalendarEvent(run);
         return false;
     case CompletionHandOffs::PostRoute::unrecognized:
         // The command text is the user's words: only its length reaches the log.

@@ -91,6 +91,9 @@ private:
     void dismiss(TranscriptionCompletionRun& run, const QString& reason, const QString& wakeWordReason, bool emptyResultHint);
     bool continueAfterPreflight(TranscriptionCompletionRun& run);
     void endUnavailable(TranscriptionCompletionRun& run, const QString& what, const QString& message);
+    // A request for a calendar event, on the AI-command keys or the agent's: its words in
+    // history, the request to the chat's card that waits for the user's click.
+    void handOverCalendarEvent(TranscriptionCompletionRun& run);
     // Spoken voice commands; true when a command took the transcript over.
     bool handleVoiceCommand(TranscriptionCompletionRun& run);
     void runStatusOnlyCommand(TranscriptionCompletionRun& run, VoiceCommandService& commands, const VoiceCommand& command);

@@ -85,6 +85,8 @@ TEST(PromptEnhanceFallbacks, ModelRungsCountOnlyThroughTheGateAndWithinTheirLimi
     ASSERT_TRUE(stuck.has_value()) << "a stuck on-device rewrite held the enhancement";
     EXPECT_FALSE(stuck->has_value());
     EXPECT_TRUE(log.contains(QStringLiteral("Local rewrite failed task=complex mode=thinking: Timed out after 16000ms")));
+    // The stuck attempts end in their own time, before the test does.
+    time.advance(std::chrono::hours(1));
 
     services.managedCompletion = [&](QString, QList<GroqChatClient::Message>, double, int, int) {
         return managedAnswer(Payload(GroqChatClient::CompletionPayload{QStringLiteral("Sure:\n") + good, {QStringLiteral("openai/gpt-oss-120b"),

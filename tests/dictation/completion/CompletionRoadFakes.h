@@ -198,6 +198,26 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         answerHistoryEntries.push_back(historyEntry);
         return true;
     }
+    // Commands the agent's keys asked about; they ask for an event when `asksForEvent`.
+    bool asksForEvent = false;
+    QStringList eventQuestions;
+    bool asksForCalendarEvent(const QString& commandText) override
+    {
+        eventQuestions << commandText;
+        return asksForEvent;
+    }
+    struct CalendarRequest {
+        QString rawText;
+        QString commandText;
+        std::optional<QUuid> historyEntry;
+    };
+    std::vector<CalendarRequest> calendarRequests;
+    bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID&,
+                                    const std::optional<QUuid>& historyEntry) override
+    {
+        calendarRequests.push_back({rawText, commandText, historyEntry});
+        return true;
+    }
     bool hasFileManagerSelection(const QString&) override { return true; }
     std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };

@@ -869,6 +869,8 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
         road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID));
         ASSERT_EQ(road.handOffs.externalSelections.size(), 1u) << c.name;
         EXPECT_EQ(road.handOffs.externalSelections[0], c.external) << c.name;
+        // The delivery this started ends before its desktop goes.
+        road.h.advance(std::chrono::seconds(3));
     }
 }
 
@@ -964,6 +966,44 @@ TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTh
         EXPECT_EQ(record.trace->textSource, std::nullopt);
         EXPECT_EQ(DictationProcessingRecord::fromJson(record.toJson()), record);
     }
+}
+
+// A calendar request, on the AI-command keys (routing found it) or the agent's (asked of the
+// command text), goes to the chat's card with the words as said, the command as read and the
+// history entry its words were recorded under; no answer, no agent run, nothing typed.
+TEST(CompletionRoad, ACalendarRequestOnEitherKeysGoesToTheChatsCardWithItsHistoryEntry)
+{
+    const QString said = QStringLiteral("Could you add lunch with Anna tomorrow at noon to my calendar?");
+    const QString command = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        SCOPED_TRACE(mode == InputMode::aiCommand ? "AI command" : "agent command");
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->intentCommandText = command;
+        road.handOffs.postRoute = CompletionHandOffs::PostRoute::calendarEvent;
+        road.handOffs.asksForEvent = mode == InputMode::agentCommand;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.takesUniversalFallback = true;
+        road.dictate(said, 3.0, mode);
+        ASSERT_EQ(road.handOffs.calendarRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].rawText, said);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].commandText, command);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].rawText, said);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].historyEntry, entries[0].id);
+        EXPECT_TRUE(road.handOffs.agentCommands.empty());
+        EXPECT_TRUE(road.handOffs.universalQueries.empty());
+        EXPECT_TRUE(road.handOffs.assistantRequests.empty());
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("Calendar event request handed to the chat rawChars=%1").arg(said.size())).size(), 1);
+    }
+    // What asks for no event goes to the agent as before.
+    CompletionRoad road;
+    road.handOffs.takesAgentCommands = true;
+    road.dictate(QStringLiteral("what's on my calendar tomorrow"), 3.0, InputMode::agentCommand);
+    EXPECT_EQ(road.handOffs.eventQuestions, QStringList{QStringLiteral("what's on my calendar tomorrow")});
+    EXPECT_TRUE(road.handOffs.calendarRequests.empty());
+    EXPECT_EQ(road.handOffs.agentCommands.size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ui/notes/NoteEditorModel.h"
 
+#include "platform/SharedCompletion.h"
 #include "records/AppNotifications.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
@@ -11,7 +12,6 @@
 #include <qcoro6/qcoro/qcorosignal.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -257,14 +257,13 @@ TEST(NoteEditor, DeleteAsksBeforeTellingTheBoard)
 
 namespace {
 
-// A formatter whose answer comes when the test releases it.
+// A formatter whose answer comes when the test releases it: the run resumes inside `release`.
 struct HeldFormatter {
-    QTimer gate;
+    SharedCompletion<bool> gate;
     QString answer;
     QStringList asked;
     std::function<QCoro::Task<QString>(QString)> operation()
     {
-        gate.setSingleShot(true);
         // Not a coroutine lambda: its captures live in the closure, which goes with the model that
         // holds it, and the run resumes after a closed card's model is gone.
         return [this](QString text) { return held(this, std::move(text)); };
@@ -272,15 +271,10 @@ struct HeldFormatter {
     static QCoro::Task<QString> held(HeldFormatter* formatter, QString text)
     {
         formatter->asked << text;
-        co_await qCoro(&formatter->gate, &QTimer::timeout);
+        co_await formatter->gate.wait();
         co_return formatter->answer;
     }
-    void release()
-    {
-        gate.start(0);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    void release() { gate.complete(true); }
 };
 
 }  // namespace

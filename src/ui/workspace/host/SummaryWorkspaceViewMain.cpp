@@ -41,6 +41,17 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's defaults for this program alone: Qt's web engine (a system library, built
+// without the sanitizer) frees some of its own objects through a smaller base type as a view goes,
+// which AddressSanitizer reports as a new-delete type mismatch in that library. Only that check is
+// off, and only here; the environment's options still apply on top.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // The events go out on the standard output this process was given; anything else that writes
