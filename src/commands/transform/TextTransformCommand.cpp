@@ -334,7 +334,8 @@ QCoro::Task<Result<TextTransformResult, TextCommandError>> run(TextCommandRunner
     }
     if (!outcome.ok())
         co_return Transformed(failure(outcome.error()));
-    TextTransformResult result{outcome.value().cleanOutput, TextTransforms::backendPathFromTextCommandLane(outcome.value().laneUsed)};
+    TextTransformResult result{outcome.value().cleanOutput, TextTransforms::backendPathFromTextCommandLane(outcome.value().laneUsed),
+                               outcome.value().writtenBy};
     co_return Transformed(std::move(result));
 }
 
