@@ -280,6 +280,51 @@ TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBef
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// The user switches the agent off in Settings → Assistant while the runtime works on a file
+// question: that answer says the agent was switched off, never that it stopped and starts again by
+// itself; the next file question says the agent is off and where to turn it on, and starts nothing.
+TEST_F(AgentChatOnDesktop, SwitchedOffUnderARequestAndAfterTheChatSaysTheAgentIsOffAndStartsNothing)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 120s)) << log();
+    ASSERT_EQ(runtimes().size(), 1) << log();
+
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();
+    test::pauseFor(3s);
+    if (present(QStringLiteral("closeAgentSetup"))) {
+        ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
+        ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
+    }
+    ASSERT_TRUE(clickItem(QStringLiteral("agentMasterSwitch")));
+    ASSERT_TRUE(test::waitUntil([&] { return runtimes().isEmpty(); }, 20s)) << "the runtime outlived the switch\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Assistant is available but currently turned off.")); }, 20s))
+        << texts().toStdString();
+    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+
+    const QString turnOn = QStringLiteral("Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent was switched off before it could finish this.")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    EXPECT_TRUE(texts().contains(turnOn)) << texts().toStdString();
+    for (const char* untrue : {"The agent stopped", "starts again"})
+        EXPECT_FALSE(texts().contains(QString::fromLatin1(untrue))) << untrue << "\n" << texts().toStdString();
+
+    const qsizetype turns = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+    ASSERT_TRUE(ask(QStringLiteral("which of my files mentions the crane"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is off. ") + turnOn); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    EXPECT_TRUE(runtimes().isEmpty()) << "a question started the runtime the user had switched off\n" << log();
+    EXPECT_EQ(desktop_.backend().requestsTo(kAgentChatModelPath).size(), turns) << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("starts again"))) << texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // A new user: nothing about the agent was ever switched on, and the runtime never installed.
 class AgentFirstTurnOnOnDesktop : public AgentChatOnDesktop {
 protected:
