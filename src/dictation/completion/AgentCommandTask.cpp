@@ -26,6 +26,13 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
                                     std::nullopt});
         return;
     }
+    if (persistence.kind == Kind::agentOffConversation) {
+        // Nothing was answered: the request and why it waits, in the chat, and no history entry.
+        ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
+                                    std::nullopt});
+        return;
+    }
     if (persistence.kind == Kind::capabilityConversation) {
         ops.addResearchConversationEntry(query, persistence.message);
         ops.appendUserMessage(query, QStringLiteral("conversational"));
