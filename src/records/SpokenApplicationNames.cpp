@@ -14,9 +14,4 @@ const QString& pattern()
     return alternation;
 }
 
-bool isName(const QString& word)
-{
-    return names().contains(word.toLower());
-}
-
 }  // namespace ploxen::SpokenApplicationNames

@@ -15,7 +15,4 @@ const QStringList& names();
 // The names as a regular-expression alternation ("ploxen|tuskel"), for a vocabulary's pattern.
 const QString& pattern();
 
-// Whether `word` (any case) is one of the names.
-bool isName(const QString& word);
-
 }  // namespace ploxen::SpokenApplicationNames

@@ -225,7 +225,8 @@ bool shouldTreatAsStopPhrase(const QString& text, bool stopPhrasesEnabled)
     // Only phrases that name the assistant stop a longer utterance; "cancel ..." or "never mind
     // ..." followed by more words is something the user is dictating.
     for (const QString& name : SpokenApplicationNames::names()) {
-        if (normalized.startsWith(QStringLiteral("stop ") + name + QLatin1Char(' ')) || normalized.startsWith(QStringLiteral("cancel ") + name + QLatin1Char(' ')))
+        if (normalized.startsWith(QStringLiteral("stop ") + name + QLatin1Char(' '))
+            || normalized.startsWith(QStringLiteral("cancel ") + name + QLatin1Char(' ')))
             return true;
     }
     return false;
