@@ -5,6 +5,7 @@
 #include "commands/transform/TextTransformPrompt.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
 #include <QStringList>
@@ -186,7 +187,8 @@ std::optional<SpokenSource> spokenSource(const QString& utterance, const Compose
     } else if (intent.wantsContentDraft) {
         // A draft's tone is part of its brief ("write a friendly LinkedIn post about our launch"):
         // only a leading greeting goes.
-        static const Regex greeting(QStringLiteral(R"((?i)^\s*(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"));
+        static const Regex greeting(QStringLiteral(R"((?i)^\s*(?:)") + CommandPaddingNormalizer::addressPattern()
+                                    + QStringLiteral(R"(|(?:hey|hi|hello|yo|ok|okay|please|bitte)\s+))"));
         brief = TextTools::trimmed(greeting.replaceFirst(utterance, QString()));
     } else if (intent.wantsGrammarCorrect || intent.wantsRephrase || intent.tonality) {
         brief = stripLeadingCommandPhrase(utterance, kRewritePhrases);
