@@ -184,6 +184,8 @@ bool ApiKeyPreferences::storeApiKeyInBackground(Published<QString>& key, const Q
             const auto result = trimmed.isEmpty() ? keychain->erase(item) : keychain->write(item, trimmed);
             if (result.ok())
                 outcome = trimmed.isEmpty() ? KeySaveOutcome::removed : KeySaveOutcome::saved;
+            else if (trimmed.isEmpty())
+                outcome = KeySaveOutcome::removalPending;
             else if (result.error() != SecretStoreError::Unavailable)
                 outcome = KeySaveOutcome::failed;
         }

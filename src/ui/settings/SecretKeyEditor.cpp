@@ -59,7 +59,8 @@ void SecretKeyEditor::commit()
         if (!self)
             return;
         using O = ApiKeyPreferences::KeySaveOutcome;
-        self->setMessage(OwnKeySettingsRules::saveMessage(outcome), outcome == O::unavailable || outcome == O::failed, false);
+        self->setMessage(OwnKeySettingsRules::saveMessage(outcome),
+                         outcome == O::unavailable || outcome == O::failed || outcome == O::removalPending, false);
     });
 }
 
