@@ -6,7 +6,9 @@
 # a lower limit of its control group) and the heaviest compile's measured peak: the compiles and
 # links that may run at once, each at that peak, fit in 70 % of the memory less a reserve for the
 # rest of the system, and never outnumber the processors this process may run on. Set
-# PLOXEN_COMPILE_JOBS and PLOXEN_LINK_JOBS to choose them by hand (empty: sized as above).
+# PLOXEN_COMPILE_JOBS and PLOXEN_LINK_JOBS to choose them by hand (empty: sized as above), as cache
+# entries (-D, kept by the build folder) or in the environment of the configure step
+# (PLOXEN_COMPILE_JOBS=2 scripts/test), where the cache leaves them empty.
 
 set(PLOXEN_COMPILE_JOBS "" CACHE STRING
   "Compile jobs run at once (empty: sized from the machine's memory and processors)")
@@ -29,19 +31,20 @@ set(PLOXEN_LINK_PEAK_MB 600)
 set(PLOXEN_BUILD_RESERVE_MB 512)
 
 # The memory limit of this process's control group in MB, or nothing where none is set: cgroup v2
-# (memory.max) and v1 (memory.limit_in_bytes), the lowest along the path to the root.
-function(ploxen_cgroup_memory_limit_mb out)
+# (memory.max) and v1 (memory.limit_in_bytes), the lowest along the path to the root. `root` stands
+# for / (a test's own tree).
+function(ploxen_cgroup_memory_limit_mb out root)
   set(limit "")
-  if(EXISTS /proc/self/cgroup)
-    file(STRINGS /proc/self/cgroup lines)
+  if(EXISTS ${root}/proc/self/cgroup)
+    file(STRINGS ${root}/proc/self/cgroup lines)
     foreach(line IN LISTS lines)
       set(base "")
       set(file "")
-      if(line MATCHES "^0::(.*)$" AND EXISTS /sys/fs/cgroup/cgroup.controllers)
-        set(base /sys/fs/cgroup)
+      if(line MATCHES "^0::(.*)$" AND EXISTS ${root}/sys/fs/cgroup/cgroup.controllers)
+        set(base ${root}/sys/fs/cgroup)
         set(file memory.max)
       elseif(line MATCHES "^[0-9]+:[^:]*memory[^:]*:(.*)$")
-        set(base /sys/fs/cgroup/memory)
+        set(base ${root}/sys/fs/cgroup/memory)
         set(file memory.limit_in_bytes)
       else()
         continue()
@@ -51,8 +54,10 @@ function(ploxen_cgroup_memory_limit_mb out)
         if(EXISTS "${base}${path}/${file}")
           file(READ "${base}${path}/${file}" value)
           string(STRIP "${value}" value)
-          # "max" (v2) or a value near 2^63 (v1) means no limit; MB keeps the numbers in range.
-          if(value MATCHES "^[0-9]+$" AND NOT value MATCHES "^[0-9]{19,}$")
+          # "max" (v2) or a value near 2^63 (v1, 19 digits) means no limit; MB keeps the numbers in
+          # range.
+          string(LENGTH "${value}" digits)
+          if(value MATCHES "^[0-9]+$" AND digits LESS 19)
             math(EXPR mb "${value} / 1048576")
             if(limit STREQUAL "" OR mb LESS limit)
               set(limit ${mb})
@@ -69,9 +74,34 @@ function(ploxen_cgroup_memory_limit_mb out)
   set(${out} "${limit}" PARENT_SCOPE)
 endfunction()
 
+# The compile and link jobs that fit `memory_mb` of memory and `cores` processors, each compile at
+# `compile_peak` MB: as many compiles as fit in 70 % of the memory less the reserve, beside two
+# links (one where that leaves no compile), and never more compiles than processors. At least one
+# of each; `fits` is false where even that does not fit.
+function(ploxen_job_pool_sizes memory_mb cores compile_peak compile_out link_out fits_out)
+  math(EXPR budget "${memory_mb} * 70 / 100 - ${PLOXEN_BUILD_RESERVE_MB}")
+  set(link_jobs 1)
+  math(EXPR two_links "2 * ${PLOXEN_LINK_PEAK_MB} + ${compile_peak}")
+  if(cores GREATER 1 AND budget GREATER_EQUAL two_links)
+    set(link_jobs 2)
+  endif()
+  math(EXPR compile_jobs "(${budget} - ${link_jobs} * ${PLOXEN_LINK_PEAK_MB}) / ${compile_peak}")
+  set(fits TRUE)
+  if(compile_jobs LESS 1)
+    set(compile_jobs 1)
+    set(fits FALSE)
+  endif()
+  if(compile_jobs GREATER cores)
+    set(compile_jobs ${cores})
+  endif()
+  set(${compile_out} ${compile_jobs} PARENT_SCOPE)
+  set(${link_out} ${link_jobs} PARENT_SCOPE)
+  set(${fits_out} ${fits} PARENT_SCOPE)
+endfunction()
+
 function(ploxen_size_job_pools)
   cmake_host_system_information(RESULT memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
-  ploxen_cgroup_memory_limit_mb(cgroup_mb)
+  ploxen_cgroup_memory_limit_mb(cgroup_mb "")
   if(NOT cgroup_mb STREQUAL "" AND cgroup_mb LESS memory_mb)
     set(memory_mb ${cgroup_mb})
   endif()
@@ -91,36 +121,33 @@ function(ploxen_size_job_pools)
     set(compile_peak ${PLOXEN_COMPILE_PEAK_MB_Release})
   endif()
 
-  math(EXPR budget "${memory_mb} * 70 / 100 - ${PLOXEN_BUILD_RESERVE_MB}")
-  # Two links at once where the memory allows it, one where it is scarce.
-  set(link_jobs 1)
-  math(EXPR two_links "2 * ${PLOXEN_LINK_PEAK_MB} + ${compile_peak}")
-  if(cores GREATER 1 AND budget GREATER_EQUAL two_links)
-    set(link_jobs 2)
-  endif()
-  math(EXPR compile_jobs "(${budget} - ${link_jobs} * ${PLOXEN_LINK_PEAK_MB}) / ${compile_peak}")
+  ploxen_job_pool_sizes(${memory_mb} ${cores} ${compile_peak} compile_jobs link_jobs fits)
   set(reason "sized for ${memory_mb} MB of memory and ${cores} processors, ${compile_peak} MB a compile")
-  if(compile_jobs LESS 1)
-    set(compile_jobs 1)
+  if(NOT fits)
     set(reason "${reason}: less memory than one compile and a link want, expect swapping")
   endif()
-  if(compile_jobs GREATER cores)
-    set(compile_jobs ${cores})
-  endif()
 
-  if(NOT PLOXEN_COMPILE_JOBS STREQUAL "")
-    if(NOT PLOXEN_COMPILE_JOBS MATCHES "^[1-9][0-9]*$")
-      message(FATAL_ERROR "PLOXEN_COMPILE_JOBS must be a whole number of jobs, not '${PLOXEN_COMPILE_JOBS}'")
+  set(chosen_compile "${PLOXEN_COMPILE_JOBS}")
+  if(chosen_compile STREQUAL "" AND DEFINED ENV{PLOXEN_COMPILE_JOBS})
+    set(chosen_compile "$ENV{PLOXEN_COMPILE_JOBS}")
+  endif()
+  if(NOT chosen_compile STREQUAL "")
+    if(NOT chosen_compile MATCHES "^[1-9][0-9]*$")
+      message(FATAL_ERROR "PLOXEN_COMPILE_JOBS must be a whole number of jobs, not '${chosen_compile}'")
     endif()
-    set(compile_jobs ${PLOXEN_COMPILE_JOBS})
+    set(compile_jobs ${chosen_compile})
     set(reason "PLOXEN_COMPILE_JOBS")
   endif()
+  set(chosen_link "${PLOXEN_LINK_JOBS}")
+  if(chosen_link STREQUAL "" AND DEFINED ENV{PLOXEN_LINK_JOBS})
+    set(chosen_link "$ENV{PLOXEN_LINK_JOBS}")
+  endif()
   set(link_reason "")
-  if(NOT PLOXEN_LINK_JOBS STREQUAL "")
-    if(NOT PLOXEN_LINK_JOBS MATCHES "^[1-9][0-9]*$")
-      message(FATAL_ERROR "PLOXEN_LINK_JOBS must be a whole number of jobs, not '${PLOXEN_LINK_JOBS}'")
+  if(NOT chosen_link STREQUAL "")
+    if(NOT chosen_link MATCHES "^[1-9][0-9]*$")
+      message(FATAL_ERROR "PLOXEN_LINK_JOBS must be a whole number of jobs, not '${chosen_link}'")
     endif()
-    set(link_jobs ${PLOXEN_LINK_JOBS})
+    set(link_jobs ${chosen_link})
     set(link_reason " (PLOXEN_LINK_JOBS)")
   endif()
 
@@ -131,4 +158,7 @@ function(ploxen_size_job_pools)
   message(NOTICE "Build: ${compile_jobs} compile and ${link_jobs}${link_reason} link jobs at once (${reason})")
 endfunction()
 
-ploxen_size_job_pools()
+# A script (the pool sizes' test) takes the functions only.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  ploxen_size_job_pools()
+endif()

@@ -160,10 +160,11 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signOut()
     if (!self)
         co_return R(true);
     std::optional<AccountError> failed;
+    bool storedSessionDeleted = signedOut.ok() && signedOut.value();
     if (!signedOut.ok()) {
         // Signed out here all the same: the stored session is forgotten, so nothing stays behind
         // on this computer; only sessions elsewhere may outlive the failure.
-        co_await client_->forgetStoredSession();
+        storedSessionDeleted = co_await client_->forgetStoredSession();
         if (!self)
             co_return R(true);
         failed = AccountError::manager(-14, QStringLiteral("Signed out on this computer, but the account service could not be "
@@ -176,9 +177,14 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signOut()
     setResolutionState(AuthSessionResolutionState::signedOut);
     proxy_.clearDeviceToken(true);
     setUsageSummary(UsageSummary::empty());
+    if (!storedSessionDeleted)
+        logEmailOp(QStringLiteral("Signed out; the keyring could not delete the saved session yet, which is never restored"),
+                   LogLevel::Warning);
     if (failed)
-        setErrorMessage(failed->description);
-    else
+        setErrorMessage(failed->description + (storedSessionDeleted ? QString() : QLatin1Char(' ') + kStoredSessionLeftDetail));
+    else if (!storedSessionDeleted)
+        setErrorMessage(kStoredSessionLeftText);
+    if (!failed)
         logEmailOp(QStringLiteral("Sign out successful"));
     setLoading(false);
     isSigningOut_ = false;

@@ -31,6 +31,10 @@ const QString AuthManager::kServiceUnavailableText =
 const QString AuthManager::kSessionNotKeptText =
     QStringLiteral("Signed in until Ploxen quits: no keyring took the sign-in, so it won't be remembered after quitting. "
                    "Start or unlock your keyring to stay signed in.");
+const QString AuthManager::kStoredSessionLeftDetail =
+    QStringLiteral("Your keyring is locked or not answering, so the saved sign-in could not be deleted from it yet. "
+                   "It won't sign you in again: Ploxen deletes it as soon as the keyring can be used.");
+const QString AuthManager::kStoredSessionLeftText = QStringLiteral("Signed out. ") + AuthManager::kStoredSessionLeftDetail;
 
 namespace {
 

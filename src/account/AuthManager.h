@@ -59,6 +59,11 @@ public:
     // A session the secret store refused (at sign-in or at a renewal): this run stays signed in,
     // the next launch will not be.
     static const QString kSessionNotKeptText;
+    // A sign-out whose saved session the keyring could not delete yet (it is never restored, and
+    // deleted once the keyring can be used): what the sign-out view says, and its second part,
+    // which follows the text of a sign-out the account service did not confirm.
+    static const QString kStoredSessionLeftText;
+    static const QString kStoredSessionLeftDetail;
     static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);
     static constexpr double kUsageSummaryThrottleSeconds = 8;
 
@@ -133,7 +138,9 @@ public:
     QCoro::Task<AccountResult<bool>> signUp(QString email, QString password);
     // Signs out everywhere: the device token is revoked and the account's stored credentials are
     // deleted before the data partition switches. When the service cannot be reached the account is
-    // still signed out here, and the failure says that other sessions may stay signed in.
+    // still signed out here, and the failure says that other sessions may stay signed in. A saved
+    // session the keyring cannot delete now ends all the same (never restored, deleted later), and
+    // `errorMessage` says so.
     QCoro::Task<AccountResult<bool>> signOut();
     QCoro::Task<AccountResult<bool>> requestPasswordReset(QString email);
 

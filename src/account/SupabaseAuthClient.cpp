@@ -186,8 +186,7 @@ QCoro::Task<bool> SupabaseAuthClient::writeStored(QString key, std::optional<QBy
     std::function<bool()> work = [storage, key, value] {
         if (value)
             return storage->store(key, *value);
-        storage->remove(key);
-        return true;
+        return storage->remove(key);
     };
     const bool done = co_await runOnQueue<bool>(storageQueue_, std::move(work));
     co_return done;
@@ -293,13 +292,14 @@ QCoro::Task<SupabaseAuthClient::AuthResult<bool>> SupabaseAuthClient::signOut(QS
     const int status = answer.value().status;
     if ((status < 200 || status > 299) && status != 401 && status != 403 && status != 404)
         co_return R(failure(failureOf(answer.value())));
-    co_await writeStored(configuration_.storageKey, std::nullopt);
-    co_return R(true);
+    const bool removed = co_await writeStored(configuration_.storageKey, std::nullopt);
+    co_return R(removed);
 }
 
-QCoro::Task<void> SupabaseAuthClient::forgetStoredSession()
+QCoro::Task<bool> SupabaseAuthClient::forgetStoredSession()
 {
-    co_await writeStored(configuration_.storageKey, std::nullopt);
+    const bool removed = co_await writeStored(configuration_.storageKey, std::nullopt);
+    co_return removed;
 }
 
 QCoro::Task<SupabaseAuthClient::AuthResult<bool>> SupabaseAuthClient::resetPasswordForEmail(QString email, QUrl redirectURL)

@@ -73,10 +73,11 @@ public:
     QCoro::Task<AuthResult<AuthSession>> currentSession();
     QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password);
     QCoro::Task<AuthResult<SignUpOutcome>> signUp(QString email, QString password, QUrl redirectURL);
-    // Ends every session of the user (global scope) and removes the stored one.
+    // Ends every session of the user (global scope) and removes the stored one: true when the
+    // keyring deleted it too, false when its delete waits for the keyring (it is never restored).
     QCoro::Task<AuthResult<bool>> signOut(QString accessToken);
-    // Removes the stored session without asking the service.
-    QCoro::Task<void> forgetStoredSession();
+    // Removes the stored session without asking the service; the same answer.
+    QCoro::Task<bool> forgetStoredSession();
     QCoro::Task<AuthResult<bool>> resetPasswordForEmail(QString email, QUrl redirectURL);
     QCoro::Task<AuthResult<AuthSession>> refreshSession(QString refreshToken, CancellationToken cancel = {});
     // Whether an answer to a renewal says the refresh token will never work again (the service
@@ -106,7 +107,7 @@ private:
     AuthResult<AuthSession> sessionFrom(const HttpResponse& answer) const;
     QCoro::Task<AuthResult<AuthSession>> sessionRequest(QString grantType, QJsonObject body, CancellationToken cancel = {});
     QCoro::Task<std::optional<QByteArray>> readStored(QString key);
-    // False when the secret store refused a value (a removal always counts as done).
+    // False when the secret store refused a value or its delete (see the session storage).
     QCoro::Task<bool> writeStored(QString key, std::optional<QByteArray> value);
     QCoro::Task<bool> storeSession(const AuthSession& session);
     QUrl endpoint(const QString& path, const QList<std::pair<QString, QString>>& query) const;

@@ -95,21 +95,25 @@ std::optional<QByteArray> SupabaseAuthSessionStorage::retrieve(const QString& ke
     return std::nullopt;
 }
 
-void SupabaseAuthSessionStorage::remove(const QString& key)
+bool SupabaseAuthSessionStorage::remove(const QString& key)
 {
     std::lock_guard lock(mutex_);
     memoryCache_.insert(key, std::nullopt);
     resolvedKeys_.insert(key);
-    keychain_.remove(key, namespace_);
+    bool removed = keychain_.remove(key, namespace_);
     if (defaults_)
         defaults_->remove(defaultsKey(namespace_, key));
     for (const QString& legacy : legacyNamespaces_) {
         if (legacy == namespace_)
             continue;
-        keychain_.remove(key, legacy);
+        removed = keychain_.remove(key, legacy) && removed;
         if (defaults_)
             defaults_->remove(defaultsKey(legacy, key));
     }
+    if (!removed)
+        LogLine("[SupabaseAuthSessionStorage]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Keychain delete failed for %1; it is forgotten here and deleted once the keyring opens").arg(key));
+    return removed;
 }
 
 }  // namespace ploxen

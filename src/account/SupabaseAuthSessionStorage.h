@@ -49,7 +49,10 @@ public:
     // the run), false when it refused it.
     [[nodiscard]] bool store(const QString& key, const QByteArray& value);
     std::optional<QByteArray> retrieve(const QString& key);
-    void remove(const QString& key);
+    // Forgets the key here at once; true when the secret store deleted it too, false when a delete
+    // waits for the keyring (the keychain manager then never reads it back, and deletes it once
+    // the keyring opens).
+    bool remove(const QString& key);
 
 private:
     QString defaultsKey(const QString& prefix, const QString& key) const { return prefix + QLatin1Char('.') + key; }

@@ -17,6 +17,11 @@ const QString& restartFirstText()
     return text;
 }
 
+QString agentOffText()
+{
+    return UserCommandReadiness::agentOff().userMessage();
+}
+
 }  // namespace
 
 AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources)
@@ -25,7 +30,9 @@ AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources
     const bool searchLoaded = ProModeRecommendedTools::isLocalFileSearchToolLoaded(sources.state.loadedTools, operational);
     const QString statusError = sources.toolStatusError.value_or(QString()).trimmed();
     QString message;
-    if (searchLoaded)
+    if (!sources.agentEnabled)
+        message = agentOffText();
+    else if (searchLoaded)
         message = QStringLiteral("Ploxen file search is ready.");
     else if (!statusError.isEmpty())
         message = statusError;
@@ -37,7 +44,10 @@ AgentAvailabilitySnapshot AgentAvailabilitySnapshot::from(const Sources& sources
     AgentAvailabilitySnapshot snapshot;
     snapshot.isAgentOperational = operational;
     snapshot.isCoreAssistantOnline = operational;
+    snapshot.isAgentEnabled = sources.agentEnabled;
     snapshot.runtimeIssue = sources.state.runtimeIssue;
+    snapshot.runtimeLastError = sources.state.lastError;
+    snapshot.failedAfterRunning = sources.state.failedAfterRunning;
     snapshot.hasInvalidCustomMCPConfig = sources.hasInvalidCustomMCPConfig;
     snapshot.hasFilesystemTools = ProModeRecommendedTools::isFilesystemToolLoaded(sources.state.loadedTools);
     snapshot.hasLocalFileSearch = searchLoaded;
@@ -73,6 +83,8 @@ QString AgentAvailabilitySnapshot::localFileSearchRecoverySuggestion() const
 
 QString AgentAvailabilitySnapshot::fileAccessRepairDetail() const
 {
+    if (!isAgentEnabled)
+        return UserCommandReadiness::agentOffRecovery;
     if (localFileSearchKnownUnavailable())
         return localFileSearchRecoverySuggestion();
     if (!runtimeIssue)
@@ -111,7 +123,9 @@ std::optional<QString> AgentAvailabilitySnapshot::runtimeStartupDetail() const
         return QStringLiteral("Ploxen Agent is up. File search is still loading.");
     case Issue::mcpStatusTimeout:
         return QStringLiteral("The local agent answered its health check, but the tool status endpoint did not answer in time.");
-    default: return AgentProcessManager::headline(*runtimeIssue);
+    // The issue's own words where the generic headline would misstate it: a runtime that ran and
+    // was then killed did pass its health check.
+    default: return AgentProcessManager::issueText(*runtimeIssue, runtimeLastError, failedAfterRunning);
     }
 }
 
@@ -132,6 +146,8 @@ QString AgentAvailabilitySnapshot::toolReadinessLabel() const
 
 QString AgentAvailabilitySnapshot::fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements) const
 {
+    if (!isAgentEnabled)
+        return UserCommandReadiness::agentOffRecovery;
     if (!requirements.requiresFilesystemMCP || localFileSearchKnownUnavailable())
         return localFileSearchRecoverySuggestion();
     if (!runtimeIssue)

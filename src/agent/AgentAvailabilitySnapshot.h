@@ -18,7 +18,14 @@ namespace ploxen {
 struct AgentAvailabilitySnapshot {
     bool isAgentOperational = false;
     bool isCoreAssistantOnline = false;
+    // The user's Agent switch. With it off nothing is loading or stalled: the texts say the agent
+    // is off and where to turn it on.
+    bool isAgentEnabled = true;
     std::optional<AgentProcessManager::RuntimeIssue> runtimeIssue;
+    // How the issue came about: the manager's last error, and whether the runtime that failed
+    // had run and answered (killed, crashed or gone silent) rather than never started.
+    std::optional<QString> runtimeLastError;
+    bool failedAfterRunning = false;
     bool hasInvalidCustomMCPConfig = false;
     bool hasFilesystemTools = false;
     bool hasLocalFileSearch = false;
@@ -29,6 +36,7 @@ struct AgentAvailabilitySnapshot {
     // settings' integration check and the search helper's own readiness.
     struct Sources {
         AgentProcessManager::State state;
+        bool agentEnabled = true;
         std::optional<QString> toolStatusError;
         bool hasInvalidCustomMCPConfig = false;
         LocalFileSearchReadiness searchHelper;

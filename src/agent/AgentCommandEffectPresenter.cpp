@@ -114,10 +114,19 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
     case Kind::unsupported:
         ops.showHint(outcome.text(), 4.0);
         return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_unsupportedDestructive"), true}};
-    case Kind::notReady:
+    case Kind::notReady: {
         ops.logNotReady(outcome.text());
         ops.showHint(outcome.text(), 3.5);
-        return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_notReady"), true}};
+        const Completion completion{false, outcome.text(), QStringLiteral("agentCommand_notReady"), true};
+        // With the agent switched off, the request waits for the user to turn it on: it and the
+        // way to do that stay in the chat, where "Send again" asks it once more, long after the
+        // hint has gone.
+        if (outcome.text() == UserCommandReadiness::agentOff().userMessage()) {
+            ops.openAssistantChat();
+            return Receipt{Persistence{Persistence::Kind::agentOffConversation, query, outcome.text(), std::nullopt}, completion};
+        }
+        return Receipt{std::nullopt, completion};
+    }
     case Kind::workflow: {
         const AssistantAgentExecutionOutcome workflow = outcome.workflowOutcome().value_or(AssistantAgentExecutionOutcome{});
         const QStringList toolNames = reading_.executedToolNames ? reading_.executedToolNames(workflow) : QStringList();

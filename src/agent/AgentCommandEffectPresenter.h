@@ -40,10 +40,13 @@ public:
     // The conversation the caller stores.
     struct Persistence {
         // answerConversation: a native tool's answer (a find's result), kept as every answer is.
-        enum class Kind { capabilityConversation, workflowConversation, answerConversation };
+        // agentOffConversation: a request the agent did not take because the user has it
+        // switched off: the words said and why, in the chat only (nothing was answered).
+        enum class Kind { capabilityConversation, workflowConversation, answerConversation, agentOffConversation };
         Kind kind = Kind::capabilityConversation;
         QString query;
-        // capabilityConversation: the capabilities answer; answerConversation: the tool's sentence.
+        // capabilityConversation: the capabilities answer; answerConversation: the tool's
+        // sentence; agentOffConversation: what the user is told.
         QString message;
         // workflowConversation: the workflow's execution outcome.
         std::optional<AssistantAgentExecutionOutcome> outcome;

@@ -124,6 +124,10 @@ std::optional<ActionResult> readinessFailure(const AgentToolingRequirements& req
     case UserCommandReadiness::Kind::starting:
         return ActionResult::failure(startingText(requirements), QStringLiteral("Try the same request again in a moment."));
     case UserCommandReadiness::Kind::notConfigured:
+        // An agent the user switched off is not "not ready yet": it stays off until they turn it on.
+        if (readiness.isAgentOff())
+            return ActionResult::failure(UserCommandReadiness::agentOffHeadline, UserCommandReadiness::agentOffRecovery);
+        [[fallthrough]];
     case UserCommandReadiness::Kind::failed:
         return ActionResult::failure(agentRuntimeNotReadyMessage(requirements), readiness.userMessage());
     }

@@ -30,15 +30,21 @@ std::optional<QString> missingKeyHint(const Environment& environment)
 
 const QString runtimeStoppedMessage = QStringLiteral("The agent stopped before it could finish this.");
 const QString runtimeStoppedRecovery = QStringLiteral("It starts again with your next request: ask again to retry.");
+const QString switchedOffMessage = QStringLiteral("Ploxen Agent was switched off before it could finish this.");
 
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
                                    const Environment& environment)
 {
     if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::cancelled)
         return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
-    if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::transport)
-        // The runtime process is gone (stopped, killed or crashed); the next command starts it.
+    if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::transport) {
+        // The runtime process is gone. With the Agent switch off now, the user switched it off
+        // under the run, and nothing starts again by itself; otherwise it stopped, was killed or
+        // crashed, and the next command starts it.
+        if (environment.isAgentEnabled && !environment.isAgentEnabled())
+            return ActionResult::failure(switchedOffMessage, UserCommandReadiness::agentOffRecovery);
         return ActionResult::failure(runtimeStoppedMessage, runtimeStoppedRecovery);
+    }
     const QString shown = error.errorDescription();
     const QString description = shown.toLower();
     if (requirements.requiresFilesystemTools && containsAny(description, {"permission", "forbidden", "filesystem", "file", "searchfs"})) {

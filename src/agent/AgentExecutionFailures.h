@@ -27,9 +27,11 @@ struct Environment {
 // The failure of a run that threw `error` (cancelled by the caller's token: the cancellation
 // marker), first matching rule: file search, web search, a missing key, the model's settings,
 // the rate limit, else "Ploxen Agent hit a problem: " with the error's own description.
-// What the user is told when the runtime could not be reached: it had stopped or was killed.
+// What the user is told when the runtime could not be reached: it had stopped or was killed
+// while the agent is on; or the user switched the agent off under the run.
 extern const QString runtimeStoppedMessage;
 extern const QString runtimeStoppedRecovery;
+extern const QString switchedOffMessage;
 
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
                                    const Environment& environment);

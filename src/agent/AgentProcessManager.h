@@ -89,6 +89,9 @@ public:
     virtual void startIfEnabled(StartupSource source) { start(source); }
     virtual void stop() = 0;
     virtual void clearProvisionerError() = 0;
+    // Gets the runtime ready for a command, starting or installing it as needed, while the Agent
+    // switch is on; with the switch off it answers `UserCommandReadiness::agentOff()` and starts
+    // nothing. The set-up and quick set-up turn the switch on before they ask.
     virtual void ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
                                            std::function<void(UserCommandReadiness)> done) = 0;
     // Renews the tool report; `done` once it is applied (or superseded).

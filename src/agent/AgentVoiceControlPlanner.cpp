@@ -6,9 +6,11 @@
 #include "text/Diacritics.h"
 #include "text/TextTools.h"
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <array>
@@ -332,6 +334,21 @@ QStringList extractedConstraintHints(const QString& normalizedText)
     return found;
 }
 
+namespace {
+
+// The videos folder of the XDG user folders (~/Videos unless user-dirs.dirs names another),
+// written from the home as the other roots are.
+QString videosRoot()
+{
+    const QString home = QDir::homePath();
+    const QString videos = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    if (videos.isEmpty() || videos == home)
+        return QStringLiteral("~/Videos");
+    return videos.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~/") + videos.mid(home.size() + 1) : videos;
+}
+
+}  // namespace
+
 QStringList inferredTargetRoots(const QString& command)
 {
     const QString n = normalized(command);
@@ -348,7 +365,7 @@ QStringList inferredTargetRoots(const QString& command)
     if (containsAny(n, {"pictures", "photos library", "bilder"}))
         return {QStringLiteral("~/Pictures")};
     if (containsAny(n, {"movies", "videos", "filme"}))
-        return {QStringLiteral("~/Movies")};
+        return {videosRoot()};
     if (containsAny(n, {"music", "musik"}))
         return {QStringLiteral("~/Music")};
     if (hasAnyWord(n, {"mac", "macbook"}))

@@ -9,11 +9,13 @@
 #include "agent/AgentExecutionContext.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "records/SpokenApplicationNames.h"
 #include "text/Diacritics.h"
 #include "text/TextTools.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -512,10 +514,18 @@ bool AssistantActionRouter::looksLikeAgentCapabilitiesQuestion(const QString& te
     const QString folded = TextTools::trimmed(capabilitiesFolded(text));
     if (folded.isEmpty())
         return false;
-    return routerContainsAny(folded, {"what can you do", "what are you able to do", "what can the agent do", "what can tuskel agent do",
-                                      "list what you can do", "show me what you can do", "was kannst du", "was kannst du alles",
-                                      "was kann der agent", "was kann tuskel", "liste mir auf was du", "liste mir auf, was du",
-                                      "welche funktionen", "welche aktionen", "was kann ich mit dem agent"});
+    if (routerContainsAny(folded, {"what can you do", "what are you able to do", "what can the agent do", "list what you can do",
+                                   "show me what you can do", "was kannst du", "was kannst du alles", "was kann der agent",
+                                   "liste mir auf was du", "liste mir auf, was du", "welche funktionen", "welche aktionen",
+                                   "was kann ich mit dem agent"}))
+        return true;
+    // Asked by the application's name ("what can ploxen do", "was kann tuskel").
+    const QStringList& names = SpokenApplicationNames::names();
+    return std::any_of(names.begin(), names.end(), [&folded](const QString& name) {
+        return folded.contains(QStringLiteral("what can ") + name + QStringLiteral(" do"))
+               || folded.contains(QStringLiteral("what can ") + name + QStringLiteral(" agent do"))
+               || folded.contains(QStringLiteral("was kann ") + name);
+    });
 }
 
 bool AssistantActionRouter::looksGermanAgentCapabilitiesQuestion(const QString& text)

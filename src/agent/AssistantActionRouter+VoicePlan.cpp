@@ -9,6 +9,7 @@
 #include "agent/TaskState.h"
 #include "agent/ToolRegistry.h"
 #include "platform/Regex.h"
+#include "records/SpokenApplicationNames.h"
 #include "settings/AccountDataScope.h"
 #include "text/Diacritics.h"
 
@@ -88,7 +89,8 @@ AssistantActionRouter::VoicePlanContext AssistantActionRouter::VoicePlanContext:
 QString AssistantActionRouter::normalizedActionInput(const QString& text)
 {
     static const Regex fillers(
-        QStringLiteral(R"((?i)^\s*(?:(?:hey|hi|hello|yo|eh|uh|um|okay|ok|please|buddy|bro|tuskel)\b[\s,!.\-:]*)+)"));
+        QStringLiteral(R"((?i)^\s*(?:(?:hey|hi|hello|yo|eh|uh|um|okay|ok|please|buddy|bro|)") + SpokenApplicationNames::pattern()
+        + QStringLiteral(R"()\b[\s,!.\-:]*)+)"));
     QString current = text.trimmed();
     while (true) {
         const std::optional<RegexMatch> match = fillers.firstMatch(current);

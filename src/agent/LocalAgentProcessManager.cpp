@@ -1014,6 +1014,12 @@ void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, dou
         answer(std::move(done), UserCommandReadiness::notConfigured(localRuntimeDisabledMessage));
         return;
     }
+    // The Agent switch is the user's: a command never turns it on behind their back (nor installs
+    // the runtime on a home where it was never turned on); it says so, and nothing starts.
+    if (!settings_.proModeEnabled()) {
+        answer(std::move(done), UserCommandReadiness::agentOff());
+        return;
+    }
     settings_.populateProModeProviderKeysFromAvailable();
     if (requiresModelProvider && !(ops_.hasKeylessModelLane && ops_.hasKeylessModelLane())) {
         if (auto missing = settings_.missingProModeProviderKeyMessage(QStringLiteral("then start the agent again"))) {
@@ -1022,8 +1028,6 @@ void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, dou
             return;
         }
     }
-    if (!settings_.proModeEnabled())
-        settings_.proModeEnabled.set(true);
     if (isOperational()) {
         answer(std::move(done), UserCommandReadiness::ready());
         return;

@@ -2,6 +2,10 @@
 
 namespace ploxen {
 
+const QString UserCommandReadiness::agentOffHeadline = QStringLiteral("Ploxen Agent is off.");
+const QString UserCommandReadiness::agentOffRecovery =
+    QStringLiteral("Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+
 QString UserCommandReadiness::userMessage() const
 {
     switch (kind_) {

@@ -17,6 +17,13 @@ public:
     static UserCommandReadiness failed(QString message) { return {Kind::failed, std::move(message)}; }
     static UserCommandReadiness ready() { return {Kind::ready, {}}; }
     static UserCommandReadiness starting() { return {Kind::starting, {}}; }
+    // The user switched the agent off (or never on): nothing starts until they turn it on, and
+    // the answer says where.
+    static UserCommandReadiness agentOff() { return notConfigured(agentOffHeadline + QLatin1Char(' ') + agentOffRecovery); }
+    bool isAgentOff() const { return *this == agentOff(); }
+
+    static const QString agentOffHeadline;
+    static const QString agentOffRecovery;
 
     Kind kind() const { return kind_; }
     // The carried text for notConfigured and failed; "Agent ready." and "Agent starting..." for

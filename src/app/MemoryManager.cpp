@@ -248,7 +248,7 @@ void MemoryManager::handleSystemMemoryPressure(SystemMemoryPressure pressure)
     assertMainThread("MemoryManager::handleSystemMemoryPressure");
     systemMemoryPressure_.store(pressure);
     memoryLog(QStringLiteral("⚠️"), LogLevel::Error)
-        .text(QStringLiteral("macOS memory pressure event: %1").arg(rawEventBits(pressure)));
+        .text(QStringLiteral("Memory pressure event (kernel PSI): %1").arg(rawEventBits(pressure)));
     switch (pressure) {
     case SystemMemoryPressure::critical: {
         performCleanup(true);

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
 
 #include <QChar>
@@ -337,7 +338,8 @@ bool AnswerRouter::looksLikeAgentQuery(const QString& text) const
 
 QString AnswerRouter::cleanedUniversalCommandQuery(const QString& from)
 {
-    static const Regex leadingPoliteness(QStringLiteral("(?i)^\\s*(?:please|bitte|tuskel|hey tuskel|hi tuskel|ok tuskel)\\s+"));
+    static const Regex leadingPoliteness(QStringLiteral("(?i)^\\s*(?:") + CommandPaddingNormalizer::addressPattern()
+                                         + QStringLiteral("|(?:please|bitte)\\s+)"));
     static const Regex leadingResearchVerb(QStringLiteral(
         "(?i)^\\s*(?:research|find|search|look up|lookup|resolve|show me|tell me|zeige|zeig|suche|such|finde|recherchiere)"
         "\\s+(?:for\\s+|about\\s+|on\\s+|nach\\s+|zu\\s+|über\\s+)?"));

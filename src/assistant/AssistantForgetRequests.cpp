@@ -1,6 +1,7 @@
 #include "assistant/AssistantForgetRequests.h"
 
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 
 #include <QSet>
 #include <QStringList>
@@ -10,9 +11,9 @@ namespace ploxen::AssistantForgetRequests {
 namespace {
 
 // The words before the request ("hey, ok, can you please …") and after it ("… anymore, thanks").
-const QString kLead = QStringLiteral(
-    R"(^\s*(?:(?:hey|hi|ok|okay|so|and|actually|oh|also|please|tuskel)[\s,]+)*)"
-    R"((?:(?:can|could|would|will) you (?:please )?|i (?:want|need) you to |i'?d like you to |you (?:can|may|should) |please )?(?:please )?)");
+const QString kLead = QStringLiteral(R"(^\s*(?:)") + CommandPaddingNormalizer::addressPattern()
+                      + QStringLiteral(R"(|(?:hey|hi|ok|okay|so|and|actually|oh|also|please)[\s,]+)*)"
+                                       R"((?:(?:can|could|would|will) you (?:please )?|i (?:want|need) you to |i'?d like you to |you (?:can|may|should) |please )?(?:please )?)");
 const QString kTail = QStringLiteral(R"((?:\s+any\s?more)?[\s,.!]*(?:(?:please|thanks|thank you)[\s.!]*)?$)");
 
 // The words of a fact and of a subject, each without its possessive and plural "s", and without

@@ -42,7 +42,7 @@ const QStringList& subjectWords()
 {
     static const QStringList list = words({"dictation", "dictations", "dictated", "diktat", "diktate", "diktierung", "transcription",
                                            "transkription", "notes", "note", "notizen", "research", "recherche", "usage", "activity",
-                                           "interactions", "tuskel", "assistant", "meetings", "meeting", "timers", "work timer", "reminders",
+                                           "interactions", "ploxen", "tuskel", "assistant", "meetings", "meeting", "timers", "work timer", "reminders",
                                            "erinnerungen"});
     return list;
 }
@@ -86,7 +86,7 @@ const QStringList& reminderWords()
 
 const QStringList& allWords()
 {
-    static const QStringList list = words({"all", "everything", "interactions", "activity", "tuskel", "usage", "checkpoint", "overview"});
+    static const QStringList list = words({"all", "everything", "interactions", "activity", "ploxen", "tuskel", "usage", "checkpoint", "overview"});
     return list;
 }
 
@@ -124,7 +124,7 @@ const QList<TopicRow>& topicCatalogue()
          words({"cloud", "groq", "openai", "post processing", "postprocessing", "formatting", "formatierung", "transcription", "transkription",
                 "dictation", "diktierung"})},
         {QStringLiteral("Ploxen assistant and agent"),
-         words({"agent", "assistant", "tuskel", "dozuveer", "voice control", "fn option", "setup", "open dozuve", "opencode"})},
+         words({"agent", "assistant", "ploxen", "tuskel", "dozuveer", "voice control", "fn option", "setup", "open dozuve", "opencode"})},
         {QStringLiteral("Product UI and design"),
          words({"ui", "sidebar", "home", "quick actions", "screen summary", "design", "farbe", "colour", "color", "layout", "html", "menupunkte",
                 "map", "tags", "breite", "dupliziert", "expanded", "boxed"})},
@@ -403,7 +403,7 @@ QList<MemoryItem> memoryItems(const AssistantLifeMemoryOverviewSnapshot& s, std:
 
 QString cleanupTopicFocus(const QString& focus)
 {
-    static const Regex sourcePhrase(QStringLiteral("(?i)\\b(?:from|in|inside)\\s+my\\s+(?:dictations|notes|tuskel)\\b.*$"));
+    static const Regex sourcePhrase(QStringLiteral("(?i)\\b(?:from|in|inside)\\s+my\\s+(?:dictations|notes|ploxen|tuskel)\\b.*$"));
     static const Regex timePhrase(QStringLiteral("(?i)\\b(?:over time|across time|ueber die zeit|über die zeit)\\b"));
     static const Regex whitespace(QStringLiteral("\\s+"));
     QString cleaned = timePhrase.replace(sourcePhrase.replace(focus, QString()), QString());

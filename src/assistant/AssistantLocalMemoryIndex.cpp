@@ -129,7 +129,7 @@ QStringList AssistantLocalMemoryIndex::extractEntities(const QString& text)
         QStringLiteral("this"), QStringLiteral("from"), QStringLiteral("into"), QStringLiteral("your"),   QStringLiteral("what"),
         QStringLiteral("ist"),  QStringLiteral("und"),  QStringLiteral("der"),  QStringLiteral("die"),    QStringLiteral("das"),
         QStringLiteral("mit"),  QStringLiteral("ein"),  QStringLiteral("eine"), QStringLiteral("oder"),   QStringLiteral("notion"),
-        QStringLiteral("tuskel"),
+        QStringLiteral("ploxen"), QStringLiteral("tuskel"),
     };
     QSet<QString> found;
     const QString lower = text.toLower();

@@ -1,5 +1,7 @@
 #include "assistant/AssistantQuestionClassifiers.h"
 
+#include "records/SpokenApplicationNames.h"
+
 #include <initializer_list>
 
 namespace ploxen::AssistantQuestionClassifiers {
@@ -79,8 +81,9 @@ GreetingRemainder withoutGreeting(const QString& lowerCased)
         QStringLiteral("what's up"),               QStringLiteral("whats up"),          QStringLiteral("wie geht es dir"),
         QStringLiteral("wie geht's dir"),          QStringLiteral("wie gehts dir"),     QStringLiteral("wie geht's"),
         QStringLiteral("wie gehts"),               QStringLiteral("wie geht"),          QStringLiteral("was geht")};
-    static const QStringList addressees{QStringLiteral("there"), QStringLiteral("tuskel"), QStringLiteral("again"),
-                                        QStringLiteral("everyone"), QStringLiteral("friend"), QStringLiteral("buddy"), QStringLiteral("mate")};
+    static const QStringList addressees = QStringList{QStringLiteral("there"), QStringLiteral("again"), QStringLiteral("everyone"),
+                                                      QStringLiteral("friend"), QStringLiteral("buddy"), QStringLiteral("mate")}
+                                          + SpokenApplicationNames::names();
     static const QStringList joins{QStringLiteral("and"), QStringLiteral("so"), QStringLiteral("oh"), QStringLiteral("well"), QStringLiteral("und")};
     QString rest = lowerCased.trimmed();
     rest.replace(QChar(0x2019), QLatin1Char('\''));
@@ -102,6 +105,9 @@ GreetingRemainder withoutGreeting(const QString& lowerCased)
     };
     GreetingRemainder found;
     skipMarks();
+    // The application addressed by name before the greeting ("Ploxen, how are you?").
+    if (take(SpokenApplicationNames::names()))
+        skipMarks();
     for (bool took = true; took && !rest.isEmpty();) {
         took = false;
         if (take(greetings) || take(askingHow)) {

@@ -1,8 +1,10 @@
 #include "commands/AICommandClarificationPolicy.h"
 
 #include "platform/Regex.h"
+#include "records/SpokenApplicationNames.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/UtilityIntentRouter.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
 #include <QSet>
@@ -18,9 +20,11 @@ const QString kPlaceholderTopic = QStringLiteral("this topic");
 struct ClarificationPatterns {
     Regex fillerOnly{QStringLiteral(R"(^(?:(?:oh|uh|um|hmm|hm|mhm|yeah|yea|yep|yes|ja|jup|jo|ok|okay|also|ah|hey|hi|hello)\s*){1,8}$)"),
                      Regex::CaseInsensitive};
-    Regex greeting{QStringLiteral(R"(^(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"), Regex::CaseInsensitive};
+    Regex greeting{QStringLiteral("^(?:") + CommandPaddingNormalizer::addressPattern() + QStringLiteral(R"(|(?:hey|hi|hello|yo|ok|okay|please|bitte)\s+))"),
+                   Regex::CaseInsensitive};
     Regex stopWords{QStringLiteral(
-                        R"(\b(latest|news|research|papers|paper|studies|study|find|search|for|about|on|please|show|me|the|a|an|what|is|wie|ist|was|sind|analysiere|analyze|analyse|trends|current|aktuell|aktueller|aktuelle|write|article|short|schreibe|schreib|artikel|kurz|fasse|zusammen|preis|kurs|price|stock|aktie|von|der|die|des|dem|den|einen|einem|einer|weather|wetter|time|uhrzeit|zeit|in|today|heute|now|jetzt|tuskel|hey|hello|hi|yo|ok|okay|bitte)\b)"),
+                        R"(\b(latest|news|research|papers|paper|studies|study|find|search|for|about|on|please|show|me|the|a|an|what|is|wie|ist|was|sind|analysiere|analyze|analyse|trends|current|aktuell|aktueller|aktuelle|write|article|short|schreibe|schreib|artikel|kurz|fasse|zusammen|preis|kurs|price|stock|aktie|von|der|die|des|dem|den|einen|einem|einer|weather|wetter|time|uhrzeit|zeit|in|today|heute|now|jetzt|hey|hello|hi|yo|ok|okay|bitte)\b)")
+                        + QStringLiteral("|\\b(?:") + SpokenApplicationNames::pattern() + QStringLiteral(")\\b"),
                     Regex::CaseInsensitive};
     Regex topicOthers{QStringLiteral(R"([^a-z0-9äöüß\s])")};
     Regex compactOthers{QStringLiteral(R"([^a-z0-9äöüßà-ÿ\s]+)")};

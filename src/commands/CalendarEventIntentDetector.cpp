@@ -4,6 +4,7 @@
 #include "commands/ReminderSpokenTimes.h"
 #include "commands/SpokenDuration.h"
 #include "platform/Regex.h"
+#include "records/SpokenApplicationNames.h"
 #include "text/CommandPaddingNormalizer.h"
 
 #include <QStringList>
@@ -230,7 +231,9 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
 {
     if (text.size() > kLongestRequest)
         return std::nullopt;
-    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|ploxen|tuskel)\\b[\\s,!.:-]*)+"), Regex::CaseInsensitive);
+    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|") + SpokenApplicationNames::pattern()
+                                    + QStringLiteral(")\\b[\\s,!.:-]*)+"),
+                                Regex::CaseInsensitive);
     const QString command = collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
     const std::optional<QString> words = eventWords(command);
     if (!words || words->isEmpty())

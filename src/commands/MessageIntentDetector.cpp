@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
 #include <vector>
@@ -39,7 +40,8 @@ struct MessagePatterns {
         uR"((?i)\bà\s+([\p{L}\p{M}\d'’._-]+(?:\s+[\p{L}\p{M}\d'’._-]+){0,2})(?=\s*(?:,|\bque\b|\bsur\b|$)))",
         uR"((?i)\ba\s+([\p{L}\p{M}\d'’._-]+(?:\s+[\p{L}\p{M}\d'’._-]+){0,2})(?=\s*(?:,|\bque\b|\bsobre\b|$)))",
     });
-    Regex courtesy{QStringLiteral(R"(^(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"), Regex::CaseInsensitive};
+    Regex courtesy{QStringLiteral("^(?:") + CommandPaddingNormalizer::addressPattern() + QStringLiteral(R"(|(?:hey|hi|hello|yo|ok|okay|please|bitte)\s+))"),
+                   Regex::CaseInsensitive};
 
     MessagePatterns()
     {

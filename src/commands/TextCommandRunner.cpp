@@ -282,7 +282,9 @@ QCoro::Task<TextCommandOutcome> TextCommandRunner::runAttempts(TextCommandReques
                 continue;
             }
             logAttempt(attempt, model, status, finish, QStringLiteral("-"));
-            TextCommandResult delivered{sanitized, rawValue(attempt.lane), model, request.deliveryTarget, lastReason, output.isPartial};
+            const bool onDevice = attempt.lane == AttemptLane::local || attempt.lane == AttemptLane::localFallback;
+            TextCommandResult delivered{sanitized, rawValue(attempt.lane), model, request.deliveryTarget, lastReason, output.isPartial,
+                                        TextModelRun{output.answeredModel.value_or(model), onDevice}};
             co_return TextCommandOutcome(std::move(delivered));
         }
     }

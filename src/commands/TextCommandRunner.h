@@ -19,6 +19,7 @@
 #include "records/CloudTextPreset.h"
 #include "records/RephraseTonality.h"
 #include "records/TextCommandError.h"
+#include "records/TextModelRun.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -94,6 +95,9 @@ struct TextCommandResult {
     // try delivered.
     std::optional<QString> fallbackReason;
     bool isPartial = false;
+    // The model whose answer the text is, as its request named it, and whether it ran here. The
+    // on-device lanes name the model that generated, not their lane's label.
+    TextModelRun writtenBy = {};
 
     friend bool operator==(const TextCommandResult&, const TextCommandResult&) = default;
 };
@@ -114,6 +118,9 @@ public:
         std::optional<int> httpStatus;
         std::optional<QString> finishReason;
         bool isPartial = false;
+        // The model that answered, where the attempt's model is a label rather than a model's
+        // name (the on-device lanes); none: the model the attempt asked.
+        std::optional<QString> answeredModel = std::nullopt;
         friend bool operator==(const AttemptOutput&, const AttemptOutput&) = default;
     };
     using AttemptResult = Result<AttemptOutput, TextCommandError>;

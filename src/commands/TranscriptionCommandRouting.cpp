@@ -205,11 +205,13 @@ QString spokenCommandText(const QString& raw)
 }
 
 // The normalised text without the fillers a speaker opens with ("er note to self ...", "um take a
-// note ..."): the triggers of plain dictation are read after them, as the command is.
+// note ...") and without the application addressed by name ("hey ploxen take a note ..."): the
+// triggers of plain dictation are read after them, as the command is.
 QString withoutLeadingFillers(const QString& normalized)
 {
     static const Regex fillers(QStringLiteral(R"(^(?:(?:um+|uh+m*|er+m*|ah+|eh+m?|hm+|mhm+|ähm?|öhm)\s+)+)"));
-    return fillers.replaceFirst(normalized, QString());
+    static const Regex address(QStringLiteral("^(?:") + CommandPaddingNormalizer::addressPattern() + QStringLiteral(")"), Regex::CaseInsensitive);
+    return address.replaceFirst(fillers.replaceFirst(normalized, QString()), QString());
 }
 
 }  // namespace
@@ -332,7 +334,9 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         || explicitCompose;
     s.allowResearchHotkeyRouting = aiMode;
 
-    static const Regex greeting(QStringLiteral(R"(^(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"), Regex::CaseInsensitive);
+    static const Regex greeting(QStringLiteral("^(?:") + CommandPaddingNormalizer::addressPattern()
+                                    + QStringLiteral(R"(|(?:hey|hi|hello|yo|ok|okay|please|bitte)\s+))"),
+                                Regex::CaseInsensitive);
     s.normalizedIntentCommandText = TextTools::trimmed(greeting.replaceFirst(normalizeCommandText(command), QString()));
     const PromptEnhanceIntentMatch rawMatch = detectors.detectPromptEnhance(raw);
     s.promptEnhanceMatch = rawMatch.isMatch ? rawMatch : detectors.detectPromptEnhance(s.normalizedIntentCommandText);

@@ -33,7 +33,7 @@ QStringList logLines(const BetaParityRuntimeContext& c)
                          + QStringLiteral(" installedPath=") + *c.installedPath;
         }
     } else {
-        lines << QStringLiteral("[BetaParity] warning=noncanonical_launch parity_beta_requires_single_/Applications_copy_or_separate_test_account "
+        lines << QStringLiteral("[BetaParity] warning=noncanonical_launch parity_beta_requires_single_/usr_or_/opt_copy_or_separate_test_account "
                                 "currentPath=")
                          + c.currentPath + QStringLiteral(" installedPath=") + installed;
     }

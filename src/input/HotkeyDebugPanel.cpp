@@ -3,6 +3,7 @@
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManager.h"
 #include "platform/Clock.h"
+#include "platform/KeyCaptions.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -24,8 +25,10 @@ namespace ploxen {
 QString describeHotkeyDebugFlags(quint64 flags)
 {
     QStringList parts;
+    // The Fn bit is set for whichever key stands for the trigger here: Right Ctrl, or the
+    // keyboard's own Fn key where X11 reports one, or the key chosen in settings.
     if (flags & HotkeyEventFlags::maskSecondaryFn)
-        parts << QStringLiteral("Fn(0x800000)");
+        parts << QStringLiteral("Trigger key (%1)").arg(KeyCaptions::fnKey());
     if (flags & HotkeyEventFlags::maskControl)
         parts << QStringLiteral("Ctrl(0x40000)");
     if (flags & HotkeyEventFlags::maskShift)
@@ -102,6 +105,11 @@ QString HotkeyDebugEventModel::typeColor(const QString& type)
 }
 
 // --- Status ----------------------------------------------------------------------------------
+
+QString HotkeyDebugStatus::triggerKey() const
+{
+    return KeyCaptions::fnKey();
+}
 
 void HotkeyDebugStatus::refresh(HotkeyManager& manager)
 {

@@ -36,7 +36,8 @@ struct HotkeyDebugEvent {
     friend bool operator==(const HotkeyDebugEvent&, const HotkeyDebugEvent&) = default;
 };
 
-// "Fn(0x800000) + Shift", in the order Fn, Ctrl, Shift, Cmd, Opt; "none" without any.
+// "Trigger key (Right Ctrl) + Shift", in the order trigger key, Ctrl, Shift, Super, Alt; "none"
+// without any.
 QString describeHotkeyDebugFlags(quint64 flags);
 
 // The event log, newest first, at most `maxLogEntries` rows.
@@ -72,6 +73,7 @@ class HotkeyDebugStatus final : public QObject {
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY changed)
     Q_PROPERTY(QString running READ running NOTIFY changed)
     Q_PROPERTY(QString processing READ processing NOTIFY changed)
+    Q_PROPERTY(QString triggerKey READ triggerKey NOTIFY changed)
 public:
     using QObject::QObject;
     QString accessibility() const { return accessibility_; }
@@ -80,6 +82,8 @@ public:
     QString hotkey() const { return hotkey_; }
     QString running() const { return running_; }
     QString processing() const { return processing_; }
+    // The key standing for the trigger, as this keyboard names it ("Right Ctrl", "Fn").
+    QString triggerKey() const;
 
     void refresh(HotkeyManager& manager);
 

@@ -26,10 +26,33 @@ void InMemoryKeyring::askUser(KeyringState state, std::function<void()> answered
     open_.push_back(std::move(answered));
 }
 
-void InMemoryKeyring::setState(KeyringState state)
+void InMemoryKeyring::watchUnlock(std::function<void()> unlocked)
 {
     std::lock_guard lock(mutex_);
-    state_ = state;
+    watchers_.push_back(std::move(unlocked));
+}
+
+void InMemoryKeyring::setState(KeyringState state)
+{
+    bool opened = false;
+    {
+        std::lock_guard lock(mutex_);
+        opened = state == KeyringState::ready && state_ != KeyringState::ready;
+        state_ = state;
+    }
+    if (opened)
+        tellWatchers();
+}
+
+void InMemoryKeyring::tellWatchers()
+{
+    std::vector<std::function<void()>> watchers;
+    {
+        std::lock_guard lock(mutex_);
+        watchers = watchers_;
+    }
+    for (auto& unlocked : watchers)
+        unlocked();
 }
 
 void InMemoryKeyring::addLockedItem(const QString& service, const QString& account)
@@ -47,12 +70,16 @@ std::vector<KeyringState> InMemoryKeyring::asked() const
 void InMemoryKeyring::answer(bool unlocked)
 {
     std::vector<std::function<void()>> open;
+    bool opened = false;
     {
         std::lock_guard lock(mutex_);
+        opened = unlocked && state_ != KeyringState::ready;
         if (unlocked)
             state_ = KeyringState::ready;
         open.swap(open_);
     }
+    if (opened)
+        tellWatchers();
     for (auto& answered : open)
         answered();
 }

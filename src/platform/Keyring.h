@@ -38,6 +38,10 @@ public:
     // (`missing`). `answered` is told once, on any thread, when the window is closed or could not
     // be shown; it gets no verdict: the keyring's state afterwards says what the user chose.
     virtual void askUser(KeyringState state, std::function<void()> answered) = 0;
+    // From now on, `unlocked` is told (on any thread) each time the default keyring is found
+    // unlocked after a change of it, whoever unlocked it: its window, the user's login, another
+    // program. It may also be told when nothing changed.
+    virtual void watchUnlock(std::function<void()> unlocked) = 0;
 };
 
 // Real form: org.freedesktop.secrets on the session bus. `timeoutMs` bounds each question.
@@ -49,6 +53,8 @@ public:
     KeyringState state() override;
     bool holdsLockedItem(const QString& service, const QString& account) override;
     void askUser(KeyringState state, std::function<void()> answered) override;
+    // Listens to the Secret Service's CollectionChanged signal on the keyring's own thread.
+    void watchUnlock(std::function<void()> unlocked) override;
 
 private:
     int timeoutMs_;
@@ -62,20 +68,26 @@ public:
     KeyringState state() override;
     bool holdsLockedItem(const QString& service, const QString& account) override;
     void askUser(KeyringState state, std::function<void()> answered) override;
+    void watchUnlock(std::function<void()> unlocked) override;
 
+    // A state that turns `ready` tells the watchers, as an unlock elsewhere does.
     void setState(KeyringState state);
     void addLockedItem(const QString& service, const QString& account);
     // Every window asked for so far, by the state it was asked in.
     std::vector<KeyringState> asked() const;
-    // Closes the open windows: `unlocked` leaves the keyring ready, otherwise as it was.
+    // Closes the open windows: `unlocked` leaves the keyring ready (and tells the watchers first,
+    // as the Secret Service signals the change before the window's answer), otherwise as it was.
     void answer(bool unlocked);
 
 private:
+    void tellWatchers();
+
     mutable std::mutex mutex_;
     KeyringState state_;
     std::set<std::pair<QString, QString>> lockedItems_;
     std::vector<KeyringState> asked_;
     std::vector<std::function<void()>> open_;
+    std::vector<std::function<void()>> watchers_;
 };
 
 }  // namespace ploxen

@@ -59,10 +59,13 @@ struct PocketSphinxCalls {
 };
 #undef PLOXEN_POCKETSPHINX_CALLS
 
-// Pronunciations of the brand word and its spoken variants, which no dictionary has.
+// Pronunciations of the application's name, its former name (still said, and in stored wake
+// phrases) and their spoken variants, which no dictionary has. "ploxen" rhymes with "oxen" after
+// a "pl".
 const QHash<QString, QString>& pocketSphinxBrandPronunciations()
 {
     static const QHash<QString, QString> words{
+        {QStringLiteral("ploxen"), QStringLiteral("P L AA K S AH N")},
         {QStringLiteral("tuskel"), QStringLiteral("T AH S K AH L")}, {QStringLiteral("tuskol"), QStringLiteral("T AH S K AO L")},
         {QStringLiteral("tuskl"), QStringLiteral("T AH S K L")},     {QStringLiteral("tuskal"), QStringLiteral("T AH S K AE L")},
         {QStringLiteral("tusker"), QStringLiteral("T AH S K ER")},

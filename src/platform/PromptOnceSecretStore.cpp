@@ -28,6 +28,8 @@ PromptOnceSecretStore::PromptOnceSecretStore(SecretStore& inner, Keyring& keyrin
 {
 }
 
+PromptOnceSecretStore::~PromptOnceSecretStore() = default;
+
 PromptOnceSecretStore& PromptOnceSecretStore::shared()
 {
     static KeychainSecretStore keychain;
@@ -66,6 +68,22 @@ Result<void, SecretStoreError> PromptOnceSecretStore::remove(const QString& serv
     return result;
 }
 
+Result<void, SecretStoreError> PromptOnceSecretStore::removeWithoutAsking(const QString& service, const QString& account)
+{
+    if (const auto answer = gate(Operation::removeWithoutAsking, service, account))
+        return failure(*answer);
+    auto result = inner_.remove(service, account);
+    if (!result)
+        remember(result.error());
+    return result;
+}
+
+void PromptOnceSecretStore::setOpenedHandler(std::function<void()> opened)
+{
+    std::lock_guard lock(mutex_);
+    opened_ = std::move(opened);
+}
+
 bool PromptOnceSecretStore::waitForUserAnswer(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex_);
@@ -99,9 +117,12 @@ std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation,
         return refusedUnseen_;
     }
     case KeyringState::locked:
+        watchForUnlock();
         // A missing item is read (as missing) and removed (as nothing) without the user.
         if (operation != Operation::write && !keyring_.holdsLockedItem(service, account))
             return std::nullopt;
+        if (operation == Operation::removeWithoutAsking)
+            return SecretStoreError::Denied;
         return needsUser(operation, state);
     case KeyringState::missing:
         if (operation != Operation::write)
@@ -166,9 +187,37 @@ void PromptOnceSecretStore::windowClosed()
         windowOpen_ = false;
     }
     closed_.notify_all();
+    const KeyringState now = keyring_.state();
     LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("🔐"))
         .text(QStringLiteral("Keyring answered"))
-        .kv(QStringLiteral("keyring"), keyringStateName(keyring_.state()));
+        .kv(QStringLiteral("keyring"), keyringStateName(now));
+    // Also for a service that signals no change of its keyrings.
+    if (now == KeyringState::ready)
+        tellOpened();
+}
+
+void PromptOnceSecretStore::watchForUnlock()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(watchingUnlock_, true))
+            return;
+    }
+    keyring_.watchUnlock([alive = std::weak_ptr<PromptOnceSecretStore*>(self_)] {
+        if (const auto self = alive.lock())
+            (*self)->tellOpened();
+    });
+}
+
+void PromptOnceSecretStore::tellOpened()
+{
+    std::function<void()> opened;
+    {
+        std::lock_guard lock(mutex_);
+        opened = opened_;
+    }
+    if (opened)
+        opened();
 }
 
 }  // namespace ploxen

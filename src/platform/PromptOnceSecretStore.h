@@ -10,12 +10,16 @@
 // another thread waits for the answer only until `waitForUser` after the window was raised.
 // Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`. A
 // Secret Service that does not answer a question about its state is not asked again this run.
+// A removal without asking (a clean-up) never raises the window. Once a locked keyring was met,
+// its unlock is watched for, and the opened handler hears of it (and of a window the user
+// answered by unlocking).
 
 #include "platform/Keyring.h"
 #include "platform/SecretStore.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -24,6 +28,8 @@ namespace ploxen {
 class PromptOnceSecretStore final : public SecretStore {
 public:
     PromptOnceSecretStore(SecretStore& inner, Keyring& keyring, std::chrono::milliseconds waitForUser);
+    // The keyring may outlive it (a test's next launch): its watch then tells nobody.
+    ~PromptOnceSecretStore() override;
 
     // The process's store: qtkeychain over the Secret Service, asked through this gate.
     static PromptOnceSecretStore& shared();
@@ -32,14 +38,18 @@ public:
     Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override;
     Result<void, SecretStoreError> remove(const QString& service, const QString& account) override;
     bool waitForUserAnswer(std::chrono::milliseconds limit) override;
+    Result<void, SecretStoreError> removeWithoutAsking(const QString& service, const QString& account) override;
+    void setOpenedHandler(std::function<void()> opened) override;
 
 private:
-    enum class Operation { read, write, remove };
+    enum class Operation { read, write, remove, removeWithoutAsking };
     // nullopt: `inner` may be asked; otherwise the answer to give at once.
     std::optional<SecretStoreError> gate(Operation operation, const QString& service, const QString& account);
     std::optional<SecretStoreError> needsUser(Operation operation, KeyringState state);
     void remember(std::optional<SecretStoreError> error);
     void windowClosed();
+    void watchForUnlock();
+    void tellOpened();
 
     SecretStore& inner_;
     Keyring& keyring_;
@@ -55,6 +65,9 @@ private:
     bool loggedUnanswered_ = false;  // the service let a question go unanswered: not asked again
     bool loggedWaiting_ = false;
     bool loggedRefused_ = false;
+    bool watchingUnlock_ = false;
+    std::function<void()> opened_;
+    std::shared_ptr<PromptOnceSecretStore*> self_ = std::make_shared<PromptOnceSecretStore*>(this);
 };
 
 }  // namespace ploxen

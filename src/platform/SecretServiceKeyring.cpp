@@ -82,6 +82,21 @@ std::optional<QString> defaultCollection(int timeoutMs, KeyringState* state)
     return path == kNoObject ? QString() : path;
 }
 
+KeyringState keyringState(int timeoutMs)
+{
+    KeyringState state = KeyringState::absent;
+    const auto collection = defaultCollection(timeoutMs, &state);
+    if (!collection)
+        return state;
+    if (collection->isEmpty())
+        return KeyringState::missing;
+    const QDBusMessage reply = call(*collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                    {kCollectionInterface, QStringLiteral("Locked")}, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return noAnswer(reply) ? KeyringState::notAnswering : KeyringState::absent;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() ? KeyringState::locked : KeyringState::ready;
+}
+
 // The one thread on which the desktop's windows are asked for and their answers heard: it runs
 // an event loop for the prompt's Completed signal whatever thread asked.
 class PromptThread {
@@ -186,6 +201,32 @@ private:
     std::function<void()> answered_;
 };
 
+// Hears every change of a keyring the Secret Service announces (an unlock among them: the
+// service signals CollectionChanged when a collection's lock changes) and tells `unlocked` when
+// the default keyring is then unlocked. Lives on the prompt thread for the rest of the run.
+class KeyringUnlockWatch : public QObject {
+    Q_OBJECT
+public:
+    KeyringUnlockWatch(int timeoutMs, std::function<void()> unlocked)
+        : timeoutMs_(timeoutMs)
+        , unlocked_(std::move(unlocked))
+    {
+        bus().connect(kService, kServicePath, kServiceInterface, QStringLiteral("CollectionChanged"), this,
+                      SLOT(collectionChanged(QDBusObjectPath)));
+    }
+
+public Q_SLOTS:
+    void collectionChanged(const QDBusObjectPath&)
+    {
+        if (keyringState(timeoutMs_) == KeyringState::ready)
+            unlocked_();
+    }
+
+private:
+    int timeoutMs_;
+    std::function<void()> unlocked_;
+};
+
 const char* keyringStateName(KeyringState state)
 {
     switch (state) {
@@ -212,17 +253,7 @@ SecretServiceKeyring::~SecretServiceKeyring() = default;
 
 KeyringState SecretServiceKeyring::state()
 {
-    KeyringState state = KeyringState::absent;
-    const auto collection = defaultCollection(timeoutMs_, &state);
-    if (!collection)
-        return state;
-    if (collection->isEmpty())
-        return KeyringState::missing;
-    const QDBusMessage reply = call(*collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                    {kCollectionInterface, QStringLiteral("Locked")}, timeoutMs_);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return noAnswer(reply) ? KeyringState::notAnswering : KeyringState::absent;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() ? KeyringState::locked : KeyringState::ready;
+    return keyringState(timeoutMs_);
 }
 
 bool SecretServiceKeyring::holdsLockedItem(const QString& service, const QString& account)
@@ -235,6 +266,18 @@ bool SecretServiceKeyring::holdsLockedItem(const QString& service, const QString
         return false;
     // An unlocked copy is read without the user.
     return pathsOf(reply.arguments().at(0)).isEmpty() && !pathsOf(reply.arguments().at(1)).isEmpty();
+}
+
+void SecretServiceKeyring::watchUnlock(std::function<void()> unlocked)
+{
+    const int timeoutMs = timeoutMs_;
+    auto work = [timeoutMs, unlocked = std::move(unlocked)]() mutable {
+        // Left alive for the run, as the thread it lives on.
+        new KeyringUnlockWatch(timeoutMs, std::move(unlocked));
+    };
+    if (!PromptThread::shared().post(std::move(work)))
+        LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Keyring unlocks are not heard: the keyring thread is not running (no application object)"));
 }
 
 void SecretServiceKeyring::askUser(KeyringState state, std::function<void()> answered)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,16 @@ public:
         (void)limit;
         return false;
     }
+    // `remove` for a clean-up nobody is waiting for: a store that would have to ask the user
+    // (a locked keyring) refuses with Denied instead of asking. Others remove as `remove` does.
+    virtual Result<void, SecretStoreError> removeWithoutAsking(const QString& service, const QString& account)
+    {
+        return remove(service, account);
+    }
+    // `opened` is told, on any thread, each time a keyring that needed the user may be used again
+    // (unlocked through its window or elsewhere); empty lets go of it. One handler per store; a
+    // store that never needs the user never tells.
+    virtual void setOpenedHandler(std::function<void()> opened) { (void)opened; }
 };
 
 // Real form over qtkeychain (the desktop's Secret Service), insecure fallback off. The jobs run on

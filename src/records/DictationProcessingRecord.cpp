@@ -210,6 +210,15 @@ DictationProcessingRecord DictationProcessingRecord::recordingTextSource(const Q
     return copy;
 }
 
+DictationProcessingRecord DictationProcessingRecord::recordingAuthor(const TextAuthor& author) const
+{
+    if (author.model)
+        return recordingTextModel(*author.model);
+    if (!author.source.trimmed().isEmpty())
+        return recordingTextSource(author.source.trimmed());
+    return *this;
+}
+
 QString DictationProcessingRecord::traceReport(const QString& rawTranscript, const QString& finalText) const
 {
     const QString deterministic = deterministicText.value_or(rawTranscript);

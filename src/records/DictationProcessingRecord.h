@@ -121,6 +121,9 @@ struct DictationProcessingRecord {
     // A text no model wrote, from `source` (one of the trace's text sources): the trace names no
     // model and says where the text came from.
     DictationProcessingRecord recordingTextSource(const QString& source) const;
+    // The author's model where it names one, else its source; an author naming neither (or a
+    // blank model) changes nothing.
+    DictationProcessingRecord recordingAuthor(const TextAuthor& author) const;
 
     // The human-readable account of the record that the history page copies.
     QString traceReport(const QString& rawTranscript, const QString& finalText) const;

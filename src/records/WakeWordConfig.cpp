@@ -7,13 +7,14 @@ namespace ploxen {
 
 QStringList WakeWordConfig::defaultWakePhrases()
 {
-    return {QStringLiteral("tuskel"), QStringLiteral("hey tuskel")};
+    return {QStringLiteral("ploxen"), QStringLiteral("hey ploxen")};
 }
 
 QStringList WakeWordConfig::defaultStopPhrases()
 {
-    return {QStringLiteral("stop tuskel"), QStringLiteral("cancel"), QStringLiteral("cancel tuskel"),
-            QStringLiteral("never mind")};
+    // The former name's stop phrases stay: users who learnt them still say them.
+    return {QStringLiteral("stop ploxen"), QStringLiteral("cancel"), QStringLiteral("cancel ploxen"), QStringLiteral("never mind"),
+            QStringLiteral("stop tuskel"), QStringLiteral("cancel tuskel")};
 }
 
 WakeWordConfig WakeWordConfig::clamped() const

@@ -14,6 +14,8 @@ struct WakeWordConfig {
     QStringList phrases = defaultWakePhrases();
     bool stopPhrasesEnabled = true;
 
+    // The application's name, alone and greeted. A stored list of phrases is the user's and is
+    // used as stored, also one that names the application by its former name.
     static QStringList defaultWakePhrases();
     static QStringList defaultStopPhrases();
     static WakeWordConfig defaultConfig() { return {}; }

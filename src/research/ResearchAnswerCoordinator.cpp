@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 #include "research/ResearchFailurePolicy.h"
+#include "research/ResearchService.h"
 
 #include <array>
 #include <memory>
@@ -160,9 +161,11 @@ QCoro::Task<std::optional<FactualAnswer>> bestEffortDirectFallback(ResearchAnswe
         tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Best-effort direct fallback failed: empty answer"));
         co_return std::nullopt;
     }
-    co_return std::optional<FactualAnswer>(FactualAnswer{
-        question, direct.value() + QStringLiteral("\n\n") + ResearchFailurePolicy::webVerificationUnavailableMessage(), {},
-        FactualAnswer::Style::standard});
+    FactualAnswer answer{question, direct.value() + QStringLiteral("\n\n") + ResearchFailurePolicy::webVerificationUnavailableMessage(), {},
+                         FactualAnswer::Style::standard};
+    // The best-effort answer is the research service's direct model's.
+    answer.writtenBy = TextModelRun{GroqChat::rawValue(ResearchService::kDirectModel), false};
+    co_return std::optional<FactualAnswer>(std::move(answer));
 }
 
 QCoro::Task<ResearchAnswerRecoveryOutcome> recover(ResearchAnswerCoordinatorSharedOperations ops, QString topic, ResearchError error,

@@ -131,6 +131,14 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
     BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch);
     handedOver.answeredWithoutModel = outcome.answeredWithoutModel;
     handedOver.answerReadFromService = outcome.answerReadFromService;
+    // An answer a model wrote names that model (a direct or a web-grounded answer, one recovered
+    // after a failed lookup); a brief names the model that wrote it.
+    if (!outcome.answeredWithoutModel) {
+        if (outcome.answer && outcome.answer->writtenBy)
+            handedOver.textModel = outcome.answer->writtenBy;
+        else if (outcome.document && outcome.document->writtenBy)
+            handedOver.textModel = outcome.document->writtenBy;
+    }
     co_return handedOver;
 }
 

@@ -109,12 +109,14 @@ QString webVerificationUnavailableMessage()
 
 FactualAnswer agentWorkflowHandoffAnswer(const QString& question)
 {
+    // A fixed text: no model wrote it.
     return FactualAnswer{question,
                          QStringLiteral("This needs the local agent lane.\n\nUse %1 for local files, desktop "
                                         "actions, app control, calendar checks, notes, or tool workflows.")
                              .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
                          {},
-                         FactualAnswer::Style::warning};
+                         FactualAnswer::Style::warning,
+                         true};
 }
 
 QString snippetOnlyAnswer(const QList<PaperResult>& sources)

@@ -95,6 +95,11 @@ QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRe
             Outcome outcome = outcomeOf(Outcome::Kind::recoveredAnswer, intent);
             outcome.answer = recovered.answer;
             outcome.route = recovered.route.value_or(ResearchAnswerRecoveryRoute::direct);
+            // The clock, a sum, a quote or the weather took over: no model wrote it.
+            if (outcome.route == ResearchAnswerRecoveryRoute::utility) {
+                outcome.answeredWithoutModel = true;
+                outcome.answerReadFromService = !(recovered.answer && recovered.answer->workedOutOnDevice);
+            }
             co_return outcome;
         }
         case ResearchAnswerRecoveryOutcome::Kind::unavailable:

@@ -1,6 +1,7 @@
 #include "research/ResearchRecords.h"
 
 #include "platform/RawValues.h"
+#include "records/DictationProcessingRecord.h"
 
 #include <array>
 #include <utility>
@@ -84,6 +85,15 @@ std::optional<ResearchIntentOutputMode> researchIntentOutputModeFromJson(const Q
 QString toString(FactualAnswer::Style style)
 {
     return style == FactualAnswer::Style::warning ? QStringLiteral("warning") : QStringLiteral("standard");
+}
+
+std::optional<TextAuthor> authorOf(const FactualAnswer& answer)
+{
+    if (answer.writtenBy && !answer.writtenBy->modelID.trimmed().isEmpty())
+        return TextAuthor::byModel(*answer.writtenBy);
+    if (answer.workedOutOnDevice)
+        return TextAuthor::bySource(DictationProcessingTrace::kAnsweredOnDevice);
+    return std::nullopt;
 }
 
 std::optional<int> ResearchFollowUpAction::index() const

@@ -7,6 +7,7 @@
 // construction, raw values, equality and the texts.
 
 #include "platform/Date.h"
+#include "records/TextModelRun.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -86,12 +87,18 @@ struct FactualAnswer {
     QString answer;
     QList<PaperResult> sources;
     Style style = Style::standard;
-    // Worked out on this computer by fixed rules (the clock, a sum), not read from a service.
+    // Worked out on this computer by fixed rules (the clock, a sum, a fixed text), not read from
+    // a service.
     bool workedOutOnDevice = false;
+    // The model whose answer this is, as its request named it; none for an answer no model wrote.
+    std::optional<TextModelRun> writtenBy = std::nullopt;
 
     friend bool operator==(const FactualAnswer&, const FactualAnswer&) = default;
 };
 QString toString(FactualAnswer::Style style);
+// What wrote the answer: its model, else this computer for one worked out here (a fixed text
+// among them); none where the record does not say.
+std::optional<TextAuthor> authorOf(const FactualAnswer& answer);
 
 // One checkable step of a guide; only `isChecked` changes after construction.
 struct HowToStep {

@@ -126,7 +126,9 @@ AnswerResult webAnswerResult(const State& state, const PreparedQuestion& questio
     const QList<PaperResult> sources = researchPaperResults(state, web.second);
     if (auto refused = recordAnswer(state, question, web.first))
         return AnswerResult(failure(*refused));
-    return AnswerResult(FactualAnswer{question.text, web.first, sources, FactualAnswer::Style::standard});
+    FactualAnswer answer{question.text, web.first, sources, FactualAnswer::Style::standard};
+    answer.writtenBy = TextModelRun{GroqChat::rawValue(ResearchService::kCompoundModel), false};
+    return AnswerResult(std::move(answer));
 }
 
 ResearchTask<FactualAnswer> smartAnswer(std::shared_ptr<State> state, QString rawQuestion,
@@ -194,7 +196,9 @@ ResearchTask<FactualAnswer> smartAnswer(std::shared_ptr<State> state, QString ra
     startDetached(fetchContextLinks(state, question->text), QStringLiteral("context links"));
     if (auto refused = recordAnswer(*state, *question, directText))
         co_return AnswerResult(failure(*refused));
-    co_return AnswerResult(FactualAnswer{question->text, directText, {}, FactualAnswer::Style::standard});
+    FactualAnswer answer{question->text, directText, {}, FactualAnswer::Style::standard};
+    answer.writtenBy = TextModelRun{GroqChat::rawValue(ResearchService::kDirectModel), false};
+    co_return AnswerResult(std::move(answer));
 }
 
 ResearchTask<FactualAnswer> compoundAnswer(std::shared_ptr<State> state, QString rawQuestion,

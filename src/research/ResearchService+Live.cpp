@@ -45,7 +45,7 @@ ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundMo
 {
     using R = Result<std::pair<QString, QList<GroqChat::WebSearchResult>>, ResearchError>;
     auto answered = co_await chat->answerWithWebSearchAndSources(
-        std::move(question), std::move(systemPrompt), GroqChat::Model::compound_mini, 0.1, maxTokens, std::nullopt, timeoutMs);
+        std::move(question), std::move(systemPrompt), ResearchService::kCompoundModel, 0.1, maxTokens, std::nullopt, timeoutMs);
     // The chat client takes no token for this request: a called-off answer ends here, unread.
     if (cancel.isCancelled())
         co_return R(failure(ResearchError::cancellation()));
@@ -59,7 +59,7 @@ ResearchTask<QString> askGeneralModel(GroqChatClient* chat, QString systemPrompt
     using R = Result<QString, ResearchError>;
     const QList<GroqChat::Message> messages{GroqChat::Message(GroqChat::Role::system, std::move(systemPrompt)),
                                             GroqChat::Message(GroqChat::Role::user, std::move(question))};
-    auto answered = co_await chat->complete(GroqChat::Model::llama_3_3_70b, messages, 0.1, maxTokens, false,
+    auto answered = co_await chat->complete(ResearchService::kDirectModel, messages, 0.1, maxTokens, false,
                                                               std::nullopt, timeoutMs);
     if (!answered)
         co_return R(failure(researchError(answered.error())));

@@ -71,13 +71,13 @@ public:
     struct Operations {
         // The managed backend's web search (signed in): trimmed query, 1–12 hits.
         std::function<ResearchTask<QList<ManagedWebSearchResult>>(QString query, int maxResults, int timeoutMs)> managedWebSearch;
-        // The compound model ("groq/compound-mini", temperature 0.1) answering with the sources it
+        // The compound model (`kCompoundModel`, temperature 0.1) answering with the sources it
         // cites, on the chat client's own route; `cancel` calls it off.
         std::function<ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>>(
             QString question, QString systemPrompt, int maxTokens, int timeoutMs, CancellationToken cancel)>
             compoundWebSearch;
-        // The general model ("llama-3.3-70b-versatile", temperature 0.1, no JSON) answering the
-        // question under the system prompt.
+        // The general model (`kDirectModel`, temperature 0.1, no JSON) answering the question
+        // under the system prompt.
         std::function<ResearchTask<QString>(QString systemPrompt, QString question, int maxTokens, int timeoutMs)>
             completeDirect;
         // The answer router's test for a factual question about a named entity.
@@ -91,6 +91,10 @@ public:
         // Bound to these clients and this key; they must outlive the operations.
         static Operations over(ProxyClient& proxy, GroqChatClient& chat, std::function<QString()> braveApiKey);
     };
+
+    // The models the two answer operations ask; an answer names the one whose text it keeps.
+    static constexpr GroqChat::Model kCompoundModel = GroqChat::Model::compound_mini;
+    static constexpr GroqChat::Model kDirectModel = GroqChat::Model::llama_3_3_70b;
 
     // A Brave request asks for at most this many hits.
     static constexpr int kBraveMaximumCount = 12;

@@ -25,6 +25,19 @@ struct ResearchSummaryDocument {
     QList<PaperResult> sources;  // the looked-up results a research summary rests on; else empty
     // The model whose answer the body is; none for a summary written by fixed rules.
     std::optional<TextModelRun> writtenBy = std::nullopt;
+    // Without a model, where the body came from, where the writer says: one of the history trace's
+    // text sources ("rules", "web_service").
+    QString textSource = {};
+
+    // The model, else the source; none where neither is said.
+    std::optional<TextAuthor> author() const
+    {
+        if (writtenBy && !writtenBy->modelID.trimmed().isEmpty())
+            return TextAuthor::byModel(*writtenBy);
+        if (!textSource.isEmpty())
+            return TextAuthor::bySource(textSource);
+        return std::nullopt;
+    }
 
     friend bool operator==(const ResearchSummaryDocument&, const ResearchSummaryDocument&) = default;
 };

@@ -10,6 +10,7 @@
 #include "llm/LLMUserFacingOutputSanitizer.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "records/DictationProcessingRecord.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -561,16 +562,25 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeScreenTex
                          && shouldUseManagedDeepScreenAnalysis(text, captureMetadata, operations_.hasManagedCredentials());
     if (!operations_.accountScope->isCurrent(lease))
         co_return Outcome(failure(ResearchError::cancellation()));
+    // What wrote each document: the fixed rules, or the backend's analysis, which names no model.
+    const auto from = [](ResearchSummaryDocument document, const QString& source) {
+        document.textSource = source;
+        return document;
+    };
     if (!managed)
-        co_return deterministicScreenSummaryDocument(text, languageHint.value_or(QStringLiteral("auto")), mode, captureMetadata, structure, detailLevel);
+        co_return from(deterministicScreenSummaryDocument(text, languageHint.value_or(QStringLiteral("auto")), mode, captureMetadata, structure,
+                                                          detailLevel),
+                       DictationProcessingTrace::kWrittenByRules);
     DeepScreenAnalysisRequestPayload request = deepScreenAnalysisRequest(text, languageHint, mode, structure, detailLevel, captureMetadata);
     const auto response = co_await operations_.deepScreenAnalysis(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Outcome(failure(ResearchError::cancellation()));
     if (response.ok())
-        co_return makeDeepScreenAnalysisDocument(response.value(), mode, structure, detailLevel, captureMetadata);
+        co_return from(makeDeepScreenAnalysisDocument(response.value(), mode, structure, detailLevel, captureMetadata),
+                       DictationProcessingTrace::kAnsweredByWebService);
     LogLine(QStringLiteral("[ResearchSummaryService]"), QStringLiteral("⚠️")).text(QStringLiteral("Managed deep screen analysis fallback: ") + response.error());
-    co_return managedDeepScreenAnalysisFailureDocument(mode, structure, detailLevel, captureMetadata, response.error());
+    co_return from(managedDeepScreenAnalysisFailureDocument(mode, structure, detailLevel, captureMetadata, response.error()),
+                   DictationProcessingTrace::kWrittenByRules);
 }
 
 // --- Screen snippets -------------------------------------------------------------------------------

@@ -225,6 +225,7 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeWindowScr
     started.start();
     VisionRequest request{operations_.visionModel, windowScreenshotSummaryMessages(screenshot, languageHint, mode, structure, detailLevel, userRequest),
                           0.1, 520, 12000};
+    const QString askedModel = request.model;
     const VisionReply reply = co_await operations_.visionChat(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Outcome(failure(ResearchError::cancellation()));
@@ -239,8 +240,10 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeWindowScr
     const Result<QString, ResearchSummaryError> text = decodeOpenAIChatText(reply.value());
     if (!text.ok())
         co_return Outcome(failure(ResearchError::other(description(text.error()))));
-    co_return ResearchSummaryDocument{ScreenSummaryModes::documentTitle(mode), normalizedVisionScreenSummaryBody(text.value(), screenshot.contextLine()),
-                                      1, std::nullopt, std::nullopt};
+    ResearchSummaryDocument document{ScreenSummaryModes::documentTitle(mode), normalizedVisionScreenSummaryBody(text.value(), screenshot.contextLine()),
+                                     1, std::nullopt, std::nullopt};
+    document.writtenBy = TextModelRun{askedModel, false};  // the vision chat goes to the cloud
+    co_return document;
 }
 
 }  // namespace ploxen

@@ -186,6 +186,8 @@ bool ApiKeyPreferences::storeApiKeyInBackground(Published<QString>& key, const Q
                 outcome = trimmed.isEmpty() ? KeySaveOutcome::removed : KeySaveOutcome::saved;
             else if (result.error() == SecretStoreError::NoKeyring)
                 outcome = KeySaveOutcome::noKeyring;
+            else if (trimmed.isEmpty())
+                outcome = KeySaveOutcome::removalPending;
             else if (result.error() != SecretStoreError::Unavailable)
                 outcome = KeySaveOutcome::failed;
         }

@@ -63,6 +63,9 @@ public:
         unavailable,  // no secret service runs: the key is kept for this run only
         noKeyring,    // the service runs but the user made no keyring: kept for this run only
         failed,       // the secret service refused or did not answer: kept for this run only
+        // An empty key whose item the keyring could not delete now (locked, not answering): the
+        // key is gone here and never read back; the item is deleted once the keyring can be used.
+        removalPending,
     };
     // Writes `value`, trimmed at its ends, to the key's item on the store's I/O queue (an empty
     // value removes the item), then back on the main thread assigns it to the property, whose

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QJsonArray>
+
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class QProcessEnvironment;
@@ -15,11 +19,18 @@ class QProcessEnvironment;
 namespace ploxen {
 
 class SecretStore;
+class UserDefaults;
 
 // Keys, the account session and managed-cloud credentials as generic-password items. A failed
 // save or delete is logged and reported to the caller, never taken as success; nothing falls back
 // to storing a secret in the clear. Calls block on the secret service (see SecretStore): callers
 // that can keep them off the main thread do.
+//
+// A delete the keyring refuses (locked, its window cancelled, no answer) still ends the item for
+// Ploxen: its service and name (never its value) are remembered in the defaults, it is never read
+// again, and it is deleted as soon as that needs nobody: at its next load, once in every run
+// when the keyring first answers, and whenever a keyring that was locked is unlocked. A later
+// save of the item forgets the mark.
 class KeychainManager {
 public:
     static const QString kDefaultService;  // "com.ploxen.app.v2": provider keys
@@ -28,19 +39,34 @@ public:
     static const QStringList legacyAccountSessionServices;
     static const QString proxyCredentialService;  // "com.ploxen.proxy.credentials.v1"
 
+    // The defaults key of the items whose delete waits for the keyring.
+    static const QString pendingRemovalsKey;  // "com.ploxen.keychain.pendingRemovals"
+
     // `isTestHost`: under a test host the secret service is never touched: saves report false,
-    // loads nothing, deletes true.
-    KeychainManager(SecretStore& store, bool isTestHost);
+    // loads nothing, deletes true. `defaults`: where the refused deletes are remembered across
+    // launches (the standard defaults); none keeps them for this process only.
+    KeychainManager(SecretStore& store, bool isTestHost, std::shared_ptr<UserDefaults> defaults = {});
+    ~KeychainManager();
+    KeychainManager(const KeychainManager&) = delete;
+    KeychainManager& operator=(const KeychainManager&) = delete;
 
     static KeychainManager& shared();
 
     bool save(const QString& key, const QString& value, const QString& service = kDefaultService);
     // `save` telling why it failed (a test host reports Unavailable); `remove` alike.
     Result<void, SecretStoreError> write(const QString& key, const QString& value, const QString& service = kDefaultService);
+    // A refused delete is reported (and the item is then ended as above).
     Result<void, SecretStoreError> erase(const QString& key, const QString& service = kDefaultService);
-    // The item's text; none when there is no such item or it cannot be read (logged).
+    // The item's text; none when there is no such item, it cannot be read (logged) or its delete
+    // waits for the keyring.
     std::optional<QString> load(const QString& key, const QString& service = kDefaultService);
     bool remove(const QString& key, const QString& service = kDefaultService);
+
+    // Whether the item was deleted here but is still in the keyring, waiting to be deleted there.
+    bool isRemovalPending(const QString& key, const QString& service = kDefaultService) const;
+    // Deletes every item whose delete waited, where that needs nobody; those the keyring still
+    // refuses stay marked.
+    void removePendingItems();
 
     // Bytes are stored as their UTF-8 text: bytes that are not valid UTF-8 are refused (false).
     bool saveData(const QString& key, const QByteArray& value, const QString& service = kDefaultService);
@@ -56,11 +82,23 @@ public:
     Telemetry telemetrySnapshot() const;
 
 private:
+    QJsonArray pendingLocked() const;
+    void setPendingLocked(const QJsonArray& pending);
+    bool isPendingLocked(const QString& service, const QString& key) const;
+    void markPendingLocked(const QString& service, const QString& key, bool pending);
+    // The store answered a call: the first time in the run, what earlier runs left goes first.
+    void storeAnswered(std::optional<SecretStoreError> error);
+
     SecretStore& store_;
     bool isTestHost_;
+    std::shared_ptr<UserDefaults> defaults_;
     std::atomic<qint64> reads_{0};
     std::atomic<qint64> writes_{0};
     std::atomic<qint64> deletes_{0};
+    // Guards the marks, and holds a store call on a marked item against a sweep of it.
+    mutable std::mutex pendingMutex_;
+    QJsonArray pendingInMemory_;
+    std::atomic<bool> sweptOnce_{false};
 };
 
 // True under a test host: one of its environment keys is present, or the process name's last

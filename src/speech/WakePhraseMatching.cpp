@@ -1,5 +1,6 @@
 #include "speech/WakePhraseMatching.h"
 
+#include "records/SpokenApplicationNames.h"
 #include "records/WakeWordConfig.h"
 
 #include <QRegularExpression>
@@ -38,12 +39,27 @@ bool containsWholeWords(const QString& transcript, const QString& phrase)
     return (QLatin1Char(' ') + transcript + QLatin1Char(' ')).contains(QLatin1Char(' ') + phrase + QLatin1Char(' '));
 }
 
+// "hey ploxen" (or the former name greeted) heard with its name somewhere in it, also run together
+// with the greeting ("heyploxen").
+bool greetedNameHeard(const QString& phrase, const QString& transcript)
+{
+    const QStringList& names = SpokenApplicationNames::names();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        return phrase == QStringLiteral("hey ") + name && transcript.contains(name);
+    });
+}
+
 }  // namespace
 
 const QStringList& wakeWordVariants()
 {
-    static const QStringList variants{QStringLiteral("tuskel"), QStringLiteral("tuskol"), QStringLiteral("tuskl"),
-                                      QStringLiteral("tuskal"), QStringLiteral("tusker")};
+    // The name and the ways a recogniser writes it, then the former name's forms, which users
+    // still say. A word one edit from any of them counts as well ("ploxin", "plaxen", "ploxens"),
+    // so none is listed that is itself an English word or one edit from one: "blocks in", "the
+    // plot" and "plox" (one from "plot") would wake it in ordinary speech.
+    static const QStringList variants{QStringLiteral("ploxen"), QStringLiteral("ploxon"),  QStringLiteral("ploksen"),
+                                      QStringLiteral("plocksen"), QStringLiteral("tuskel"), QStringLiteral("tuskol"),
+                                      QStringLiteral("tuskl"),    QStringLiteral("tuskal"), QStringLiteral("tusker")};
     return variants;
 }
 
@@ -80,7 +96,7 @@ float scorePhraseMatch(const QString& rawPhrase, const QString& transcript)
         return 0;
     if (containsWholeWords(transcript, phrase))
         return transcript == phrase ? 1.0f : 0.9f;
-    if (phrase == QStringLiteral("hey tuskel") && transcript.contains(QStringLiteral("tuskel")))
+    if (greetedNameHeard(phrase, transcript))
         return 0.75f;
     const QStringList words = transcript.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const bool brand = std::any_of(words.begin(), words.end(), isBrandLike);
@@ -208,8 +224,9 @@ bool shouldTreatAsStopPhrase(const QString& text, bool stopPhrasesEnabled)
     }
     // Only phrases that name the assistant stop a longer utterance; "cancel ..." or "never mind
     // ..." followed by more words is something the user is dictating.
-    for (const QString& prefix : {QStringLiteral("stop tuskel "), QStringLiteral("cancel tuskel ")}) {
-        if (normalized.startsWith(prefix))
+    for (const QString& name : SpokenApplicationNames::names()) {
+        if (normalized.startsWith(QStringLiteral("stop ") + name + QLatin1Char(' '))
+            || normalized.startsWith(QStringLiteral("cancel ") + name + QLatin1Char(' ')))
             return true;
     }
     return false;

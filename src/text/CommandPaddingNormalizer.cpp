@@ -1,6 +1,7 @@
 #include "text/CommandPaddingNormalizer.h"
 
 #include "platform/Regex.h"
+#include "records/SpokenApplicationNames.h"
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SelfCorrectionResolver.h"
 #include "text/TextTools.h"
@@ -227,7 +228,8 @@ const std::vector<PaddingRule>& paddingLeadingRules()
                                    paddingPattern(uR"re(\s*[,.;:!\x{2026}-])re"))));
         // Fillers, greetings and politeness words; "right" only as a filler ("right, ...", "right so").
         out.push_back(rule(opening(paddingPattern(
-                                       uR"re(hey|hi|hello|hiya|yo|ok|okay|okey|oh|ah+|uh+|uhm+|umm+|erm+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|yeah|yea|yep|yes|yup|ja|jup|jo|well|alright|all\s+right|so|anyway|anyways|also|just|please|pls|kindly|bitte|tuskel|ploxen|buddy|bro|good\s+(?:morning|afternoon|evening)|excuse\s+me|right(?=\s*[,.]|\s+(?:so|then|ok|okay|um|uh)\b))re"),
+                                       uR"re(hey|hi|hello|hiya|yo|ok|okay|okey|oh|ah+|uh+|uhm+|umm+|erm+|eh+|ehm|äh+m?|öhm|hmm+|hm|mhm+|yeah|yea|yep|yes|yup|ja|jup|jo|well|alright|all\s+right|so|anyway|anyways|also|just|please|pls|kindly|bitte|buddy|bro|good\s+(?:morning|afternoon|evening)|excuse\s+me|right(?=\s*[,.]|\s+(?:so|then|ok|okay|um|uh)\b))re")
+                                       + QLatin1Char('|') + SpokenApplicationNames::pattern(),
                                    separatorOrEnd)));
         // Polite openings that end in the command's own verb.
         out.push_back(rule(opening(paddingPattern(
@@ -1051,6 +1053,14 @@ QString paddingResolvedCorrections(const QString& text)
 }
 
 }  // namespace
+
+const QString& addressPattern()
+{
+    // "Ploxen's settings" names it, it does not address it.
+    static const QString pattern = QStringLiteral("(?:(?:hey|hi|hello|hiya|yo|ok|okay|okey)[\\s,!.:;-]*)?\\b(?:")
+                                   + SpokenApplicationNames::pattern() + QStringLiteral(")\\b(?![\'’])[\\s,!.:;\\x{2026}-]*");
+    return pattern;
+}
 
 QString commandText(const QString& transcript, const std::function<bool(const QString& command)>& isWholeShortCommand)
 {

@@ -30,4 +30,11 @@ QString commandText(const QString& transcript, const std::function<bool(const QS
 // is one that opens the text. Reads the courtesy and a few words before it.
 bool carriesCourtesy(const QString& text, qsizetype start);
 
+// The application addressed at the start of a text: its name (SpokenApplicationNames: "ploxen",
+// or "tuskel", its former name), greeted or not ("hey ploxen,", "ok Ploxen", "Ploxen:"), with the
+// marks and blanks after it. A regular-expression pattern without an anchor or flags (callers'
+// patterns are case-insensitive), for the detectors that take only an opening off and keep the
+// rest as it stands; `commandText` takes it off as padding.
+const QString& addressPattern();
+
 }  // namespace ploxen::CommandPaddingNormalizer

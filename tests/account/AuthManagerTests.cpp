@@ -385,6 +385,87 @@ TEST(AuthManager, AnOfflineSignOutStillSignsOutHereAndSaysOtherSessionsMayRemain
     EXPECT_FALSE(h.manager->isLoading());
 }
 
+// A returning user whose login keyring is locked cancels its window at launch, signs in again
+// (kept for the run) and signs out: the keyring cannot delete the saved session of the last
+// launch. The sign-out ends it all the same and says so; no later launch restores it, none asks
+// the user for it, and it is deleted from the keyring as soon as the keyring can be used: at the
+// next launch that finds it unlocked, when it is unlocked elsewhere during a run, or through the
+// window something else raised.
+TEST(AuthManager, ASignOutTheLockedKeyringCannotFinishIsNeverUndoneByALaterLaunch)
+{
+    enum class Opens { nextLaunchUnlocked, unlockedElsewhere, throughItsWindow };
+    for (const Opens opens : {Opens::nextLaunchUnlocked, Opens::unlockedElsewhere, Opens::throughItsWindow}) {
+        SCOPED_TRACE(static_cast<int>(opens));
+        AccountHarness h;
+        REQUIRE_ACCOUNT_BACKEND(h);
+        h.useKeyring();
+        h.backend().addUser(kAda, kPassword);
+        const QString sessionKey = SupabaseAuthClient::storageKey(h.backend().projectURL());
+        // The last launch: signed in, the session kept by the unlocked keyring.
+        h.finish(h.manager->checkSession());
+        ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+        const auto saved = h.storedSession();
+        ASSERT_TRUE(saved);
+
+        // A login that did not unlock it. The launch asks once; the user cancels.
+        h.keyring.setState(KeyringState::locked);
+        h.keyring.addLockedItem(KeychainManager::accountSessionService, sessionKey);
+        h.relaunch();
+        QCoro::Task<void> restore = h.manager->checkSession();
+        ASSERT_TRUE(test::waitUntil([&] { return h.keyring.asked().size() == 1; }));
+        h.keyring.answer(false);
+        h.finish(std::move(restore));
+        ASSERT_FALSE(h.manager->isSignedIn());
+        ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+        EXPECT_EQ(h.manager->sessionNotice(), AuthManager::kSessionNotKeptText);
+
+        const auto signedOut = h.finish(h.manager->signOut());
+        EXPECT_TRUE(signedOut.ok());
+        EXPECT_FALSE(h.manager->isSignedIn());
+        EXPECT_EQ(h.backend().globalSignOutCount(), 1);
+        // The truth: it is still in the keyring, for now.
+        EXPECT_EQ(h.manager->errorMessage(), AuthManager::kStoredSessionLeftText);
+        EXPECT_EQ(h.storedSession(), saved);
+        // What is remembered of it names the item, never its secret.
+        const QString marks = QString::fromUtf8(
+            QJsonDocument(h.backendHarness.domain.standard()->jsonValue(KeychainManager::pendingRemovalsKey).value_or(QJsonValue()).toArray())
+                .toJson());
+        EXPECT_TRUE(marks.contains(sessionKey)) << marks.toStdString();
+        EXPECT_FALSE(marks.contains(QStringLiteral("access_token")));
+        const std::size_t windows = h.keyring.asked().size();
+
+        if (opens == Opens::nextLaunchUnlocked)
+            h.keyring.setState(KeyringState::ready);
+        h.relaunch();
+        h.finish(h.manager->checkSession());
+        EXPECT_FALSE(h.manager->isSignedIn());
+        EXPECT_EQ(h.keyring.asked().size(), windows) << "the launch asked the user for a session nobody will use";
+        switch (opens) {
+        case Opens::nextLaunchUnlocked:
+            break;
+        case Opens::unlockedElsewhere:
+            EXPECT_TRUE(h.storedSession());
+            h.keyring.setState(KeyringState::ready);
+            break;
+        case Opens::throughItsWindow:
+            // An own key the launch reads raises the window; the user unlocks the keyring there.
+            ASSERT_TRUE(h.backendHarness.secrets.write(KeychainManager::kDefaultService, QStringLiteral("groqApiKey"), QStringLiteral("gsk")).ok());
+            h.keyring.addLockedItem(KeychainManager::kDefaultService, QStringLiteral("groqApiKey"));
+            EXPECT_EQ(h.sessionKeychain->load(QStringLiteral("groqApiKey")), std::nullopt);
+            ASSERT_EQ(h.keyring.asked().size(), windows + 1);
+            h.keyring.answer(true);
+            break;
+        }
+        EXPECT_EQ(h.storedSession(), std::nullopt);
+        EXPECT_FALSE(h.sessionKeychain->isRemovalPending(sessionKey, KeychainManager::accountSessionService));
+
+        // And every launch after it is signed out.
+        h.relaunch();
+        h.finish(h.manager->checkSession());
+        EXPECT_FALSE(h.manager->isSignedIn());
+    }
+}
+
 TEST(AuthManager, AnExpiringTokenIsRenewedOnceForAllCallersAndAFreshOneIsHandedOut)
 {
     AccountHarness h;

@@ -177,6 +177,12 @@ TEST(AgentCommandEffectPresenter, EachOutcomeHasItsEffectsAndReceipt)
         {"notReady", Outcome::notReady(QStringLiteral("Agent starting...")), false,
          {QStringLiteral("notReadyLog(Agent starting...)"), QStringLiteral("hint(Agent starting...,3.5)")},
          Receipt{std::nullopt, Completion{false, QStringLiteral("Agent starting..."), QStringLiteral("agentCommand_notReady"), true}}},
+        // The agent switched off: the request and how to turn the agent on stay in the chat.
+        {"notReady with the agent off", Outcome::notReady(UserCommandReadiness::agentOff().userMessage()), false,
+         {QStringLiteral("notReadyLog(%1)").arg(UserCommandReadiness::agentOff().userMessage()),
+          QStringLiteral("hint(%1,3.5)").arg(UserCommandReadiness::agentOff().userMessage()), QStringLiteral("chat")},
+         Receipt{Persistence{Persistence::Kind::agentOffConversation, query, UserCommandReadiness::agentOff().userMessage(), std::nullopt},
+                 Completion{false, UserCommandReadiness::agentOff().userMessage(), QStringLiteral("agentCommand_notReady"), true}}},
         {"workflow that succeeded, routed to the summary", Outcome::workflow(succeeded), true,
          {QStringLiteral("summary?(tidy downloads,Moved 3 files.,list_files+move_file+list_files)"),
           QStringLiteral("summary(tidy downloads,Moved 3 files.)")},

@@ -184,5 +184,65 @@ TEST(AgentAvailabilitySnapshot, TakesOneMomentAndExplainsIt)
     EXPECT_EQ(launchFailed.runtimeStartupDetail(), AgentProcessManager::headline(Issue::launchFailed));
 }
 
+struct AgentStateTextsCase {
+    const char* state;
+    bool agentEnabled;
+    AgentProcessManager::State manager;
+    std::optional<QString> headline;
+    std::optional<QString> detail;
+    QString fileRecovery;
+};
+
+// The texts that explain a missing capability say what is true of each state the agent can be
+// in: switched off (never on, or off later), starting, never through its health check, and a
+// runtime that ran and answered and was then killed or went silent.
+TEST(AgentAvailabilitySnapshot, EachAgentStateIsExplainedTruly)
+{
+    using Status = AgentProcessManager::Status;
+    const auto state = [](Status status, std::optional<Issue> issue, std::optional<QString> lastError, bool afterRunning) {
+        AgentProcessManager::State s;
+        s.status = status;
+        s.runtimeIssue = issue;
+        s.lastError = std::move(lastError);
+        s.failedAfterRunning = afterRunning;
+        return s;
+    };
+    const QString killed = QStringLiteral("Agent stopped unexpectedly (exit code 137). Restart it from Assistant settings or press Super+Alt again.");
+    const QString silent = QStringLiteral("Agent started but is not responding on port 3141.");
+    const QString off = QStringLiteral("Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+    const QString restartFirst = QStringLiteral("Restart the assistant first. If that still does not recover file tools, turn the agent on again.");
+    const AgentStateTextsCase cases[] = {
+        // Never turned on, or switched off (which stops the runtime and clears its state).
+        {"off", false, state(Status::notInstalled, std::nullopt, std::nullopt, false), std::nullopt, std::nullopt, off},
+        {"starting", true, state(Status::starting, std::nullopt, std::nullopt, false), std::nullopt, std::nullopt, restartFirst},
+        {"never passed its health check", true, state(Status::error, Issue::healthTimeout, silent, false),
+         QStringLiteral("Assistant needs attention."), QStringLiteral("The agent started but never passed its health check."),
+         AgentProcessManager::recoveryHint(Issue::healthTimeout)},
+        {"ran, then killed", true, state(Status::error, Issue::launchFailed, killed, true), QStringLiteral("Assistant needs attention."), killed,
+         AgentProcessManager::recoveryHint(Issue::launchFailed)},
+        {"ran, then stopped answering", true, state(Status::error, Issue::healthTimeout, silent, true),
+         QStringLiteral("Assistant needs attention."), silent, AgentProcessManager::recoveryHint(Issue::healthTimeout)},
+    };
+    AgentToolingRequirements files;
+    files.requiresFilesystemTools = true;
+    files.requiresFilesystemMCP = true;
+    for (const AgentStateTextsCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        AgentAvailabilitySnapshot::Sources sources;
+        sources.state = c.manager;
+        sources.agentEnabled = c.agentEnabled;
+        sources.searchHelper = {true, QStringLiteral("Ready to find files by name, type, folder, and recency."), std::nullopt};
+        const AgentAvailabilitySnapshot snapshot = AgentAvailabilitySnapshot::from(sources);
+        EXPECT_EQ(snapshot.runtimeStatusHeadline(), c.headline);
+        EXPECT_EQ(snapshot.runtimeStartupDetail(), c.detail);
+        EXPECT_EQ(snapshot.fileSearchRecoverySuggestion(files), c.fileRecovery);
+        // Nothing is loading or to be restarted while the agent is off.
+        if (!c.agentEnabled) {
+            EXPECT_EQ(snapshot.fileAccessRepairDetail(), off);
+            EXPECT_EQ(snapshot.localFileSearchRecoverySuggestion(), QStringLiteral("Ploxen Agent is off. ") + off);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

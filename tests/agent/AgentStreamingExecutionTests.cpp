@@ -1,5 +1,6 @@
 #include "agent/AgentStreamingExecution.h"
 
+#include "agent/AgentExecutionFailures.h"
 #include "agent/AssistantActionRouter.h"
 #include "records/NotchProgressPhase.h"
 #include "support/LogCapture.h"
@@ -52,6 +53,9 @@ struct StreamingScript {
     std::deque<Result<AgentResult, AgentClientError>> blockingAnswers;
     QList<LocalAgentClient::Request> requests;
     bool leaseCurrent = true;
+    // The user's Agent switch, as the application's failure texts read it (with `realFailures`).
+    bool agentEnabled = true;
+    bool realFailures = false;
     // Called after each streamed step (to end the lease mid-stream).
     std::function<void()> afterStreamStep;
     // Called while a blocking request runs (to end the lease during it).
@@ -105,6 +109,15 @@ struct StreamingScript {
         ops.executionFailure = [](const AgentClientError& error, const AgentToolingRequirements&) {
             return ActionResult::failure(QStringLiteral("failed: ") + error.errorDescription());
         };
+        if (realFailures) {
+            ops.executionFailure = [this](const AgentClientError& error, const AgentToolingRequirements& requirements) {
+                AgentExecutionFailures::Environment environment;
+                environment.snapshot = [this] { return snapshot; };
+                environment.isAgentOperational = [this] { return snapshot.isAgentOperational; };
+                environment.isAgentEnabled = [this] { return agentEnabled; };
+                return AgentExecutionFailures::agentExecutionFailure(error, requirements, environment);
+            };
+        }
         return ops;
     }
 
@@ -321,6 +334,60 @@ TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)
     QList<AgentStep> delivered;
     EXPECT_EQ(switched.run({{"executionLane", "model"}}, &delivered).userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
     EXPECT_EQ(delivered.size(), 1);
+}
+
+struct AgentStateAnswerCase {
+    const char* state;
+    UserCommandReadiness readiness;
+    bool agentEnabled;
+    // The runtime cannot be reached once the run has begun.
+    bool runtimeGone;
+    ActionResult expected;
+};
+
+// What a file request is answered, in each state the agent can be in: an agent the user switched
+// off (never on, or off later, also under the run) says so and where to turn it on; only a runtime
+// that stopped while the agent is on "starts again with your next request".
+TEST(AgentStreamingExecution, AFileRequestIsAnsweredTrulyInEachAgentState)
+{
+    const QString turnOn = QStringLiteral("Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+    const QString silent = QStringLiteral("Agent started but is not responding on port 3141.");
+    const AgentStateAnswerCase cases[] = {
+        {"off: never turned on, or switched off", UserCommandReadiness::agentOff(), false, false,
+         ActionResult::failure(QStringLiteral("Ploxen Agent is off."), turnOn)},
+        {"switched off while the request ran", UserCommandReadiness::ready(), false, true,
+         ActionResult::failure(QStringLiteral("Ploxen Agent was switched off before it could finish this."), turnOn)},
+        {"on, the runtime killed under the request", UserCommandReadiness::ready(), true, true,
+         ActionResult::failure(QStringLiteral("The agent stopped before it could finish this."),
+                               QStringLiteral("It starts again with your next request: ask again to retry."))},
+        {"on, still starting", UserCommandReadiness::starting(), true, false,
+         ActionResult::failure(QStringLiteral("The Ploxen file runtime is still starting."), QStringLiteral("Try the same request again in a moment."))},
+        {"on, never through its health check", UserCommandReadiness::failed(silent), true, false,
+         ActionResult::failure(QStringLiteral("Ploxen file search is not ready yet."), silent)},
+        {"on, local tools off", UserCommandReadiness::notConfigured(AgentProcessManager::localRuntimeDisabledMessage), true, false,
+         ActionResult::failure(QStringLiteral("Ploxen file search is not ready yet."), AgentProcessManager::localRuntimeDisabledMessage)},
+    };
+    AgentClientError refused;
+    refused.kind = AgentClientError::Kind::transport;
+    refused.transportError = {HttpError::Kind::transport, QStringLiteral("ConnectionRefusedError")};
+    for (const AgentStateAnswerCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        StreamingScript script;
+        script.realFailures = true;
+        script.readiness = c.readiness;
+        script.agentEnabled = c.agentEnabled;
+        if (c.runtimeGone) {
+            script.streamError = refused;
+            script.blockingAnswers.push_back(failure(refused));
+        }
+        const ActionResult told = script.run({{"requiresFilesystemTools", "true"}, {"requiresFilesystemMCP", "true"}});
+        EXPECT_EQ(told.status, c.expected.status);
+        EXPECT_EQ(told.userMessage, c.expected.userMessage);
+        EXPECT_EQ(told.recoverySuggestion, c.expected.recoverySuggestion);
+        // Nothing reaches a runtime that is not there to take it.
+        if (c.readiness.kind() != UserCommandReadiness::Kind::ready)
+            EXPECT_TRUE(script.requests.isEmpty());
+    }
 }
 
 // The router's own branch: one blocking request with the thread's envelope on the profile the

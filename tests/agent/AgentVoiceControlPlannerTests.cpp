@@ -1,5 +1,9 @@
 #include "agent/AgentVoiceControlPlanner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -80,13 +84,25 @@ TEST(AgentVoiceControlPlanner, InfersTheFolderToSearch)
         {"look in downloads", {"~/Downloads"}},
         {"Suche auf dem Schreibtisch", {"~/Desktop"}},
         {"meine Dokumente", {"~/Documents"}},
-        {"alle Filme", {"~/Movies"}},
+        {"alle Filme", {"~/Videos"}},
+        {"find the videos from the wedding", {"~/Videos"}},
         {"on my macbook", {"~/"}},
         {"my macaroni recipe", {}},
         {"nothing here", {}},
     };
     for (const PlannerRootCase& c : cases)
         EXPECT_EQ(Planner::inferredTargetRoots(QString::fromUtf8(c.command)), c.roots) << c.command;
+
+    // The videos folder is the one the XDG user folders name, as a German desktop names it.
+    const QString userDirs = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("user-dirs.dirs"));
+    ASSERT_FALSE(QFile::exists(userDirs));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userDirs).absolutePath()));
+    QFile file(userDirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    file.close();
+    EXPECT_EQ(Planner::inferredTargetRoots(QStringLiteral("list my movies")), QStringList{QStringLiteral("~/Filme")});
+    QFile::remove(userDirs);
 }
 
 TEST(AgentVoiceControlPlanner, CleansSearchRequestsDownToTheName)

@@ -596,6 +596,10 @@ TEST_F(LocalAgentStandInRuntime, ARuntimeWhosePortIsTakenSaysSoInsteadOfThatItSt
 
 struct LocalAgentReadinessCase {
     const char* name;
+    bool agentOn;
+    // The runtime was installed, and for `ranBefore` ran until the user switched the agent off.
+    bool installed;
+    bool ranBefore;
     bool runtimeAllowed;
     bool requiresProvider;
     double timeout;
@@ -603,32 +607,58 @@ struct LocalAgentReadinessCase {
     int healthRequests;
 };
 
+// What a user command is answered before anything runs, by the switches and the runtime's past.
+// With the Agent switch off (never turned on, or turned off later) the command starts nothing,
+// installs nothing and leaves the switch off: the answer says the agent is off.
 TEST_F(LocalAgentStandInRuntime, ReadinessAnswersByItsPreconditions)
 {
     const QString missingKey = settings_->missingProModeProviderKeyMessage(QStringLiteral("then start the agent again")).value_or(QString());
     ASSERT_FALSE(missingKey.isEmpty());
+    const UserCommandReadiness disabled = UserCommandReadiness::notConfigured(AgentProcessManager::localRuntimeDisabledMessage);
     const LocalAgentReadinessCase cases[] = {
-        {"providerKeyMissing", true, true, 14, UserCommandReadiness::notConfigured(missingKey), 0},
-        {"runtimeNotAllowed", false, true, 14, UserCommandReadiness::notConfigured(AgentProcessManager::localRuntimeDisabledMessage), 0},
-        {"zeroTimeoutFailsAtOnce", true, false, 0,
+        {"providerKeyMissing", true, true, false, true, true, 14, UserCommandReadiness::notConfigured(missingKey), 0},
+        {"runtimeNotAllowed", true, true, false, false, true, 14, disabled, 0},
+        {"zeroTimeoutFailsAtOnce", true, true, false, true, false, 0,
          UserCommandReadiness::failed(QStringLiteral("Agent not started. Open Assistant settings and press Restart agent.")), 0},
+        {"agentNeverOn", false, false, false, true, false, 14, UserCommandReadiness::agentOff(), 0},
+        {"agentNeverOnWithoutProviderKey", false, false, false, true, true, 14, UserCommandReadiness::agentOff(), 0},
+        {"agentSwitchedOffAfterItRan", false, true, true, true, false, 14, UserCommandReadiness::agentOff(), 0},
+        {"agentOffAndRuntimeNotAllowed", false, true, false, false, false, 14, disabled, 0},
     };
+    const QString modules = home_.filePath(QStringLiteral("data/tuskel-agent/node_modules"));
     for (const LocalAgentReadinessCase& c : cases) {
         SCOPED_TRACE(c.name);
-        healthRequests_ = 0;
         if (!c.runtimeAllowed)
             setup_.environment.remove(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"));
         settings_->localAgentRuntimeEnabled.set(c.runtimeAllowed);
+        ASSERT_TRUE(c.installed ? QDir().mkpath(modules) : QDir(modules).removeRecursively());
+        settings_->proModeEnabled.set(true);
         auto manager = make();
+        if (c.ranBefore) {
+            startReady(*manager);
+            // As the Agent switch does when the user turns it off.
+            settings_->proModeEnabled.set(false);
+            manager->stop();
+        }
+        settings_->proModeEnabled.set(c.agentOn);
+        healthRequests_ = 0;
         std::optional<UserCommandReadiness> answer;
         manager->ensureReadyForUserCommand(c.timeout, c.requiresProvider, [&answer](UserCommandReadiness r) { answer = r; });
         time_.settle();
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(*answer, c.expected) << qPrintable(answer->userMessage());
         EXPECT_EQ(healthRequests_, c.healthRequests);
+        if (!c.agentOn) {
+            EXPECT_FALSE(settings_->proModeEnabled()) << "a command turned the Agent switch on";
+            EXPECT_EQ(manager->trackedPid(), 0) << "a runtime started with the agent off";
+            EXPECT_EQ(QFileInfo::exists(modules), c.installed) << "the runtime was installed with the agent off";
+            EXPECT_FALSE(manager->state().status == Status::error) << "an agent that is off counted as failed";
+        }
         manager->stop();
         setup_.environment.insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
     }
+    EXPECT_EQ(UserCommandReadiness::agentOff().userMessage(),
+              QStringLiteral("Ploxen Agent is off. Turn it on in Settings → Assistant → Turn On Agent, then ask again."));
 }
 
 // Counts what the manager counts, as "event|reason extra".

@@ -284,6 +284,51 @@ TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBef
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// The user switches the agent off in Settings → Assistant while the runtime works on a file
+// question: that answer says the agent was switched off, never that it stopped and starts again by
+// itself; the next file question says the agent is off and where to turn it on, and starts nothing.
+TEST_F(AgentChatOnDesktop, SwitchedOffUnderARequestAndAfterTheChatSaysTheAgentIsOffAndStartsNothing)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    desktop_.backend().failNext(kAgentChatModelPath, test::FakeSupabaseBackend::Response::stall());
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 120s)) << log();
+    ASSERT_EQ(runtimes().size(), 1) << log();
+
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("ASSISTANT STATUS")); }, 20s)) << texts().toStdString();
+    test::pauseFor(3s);
+    if (present(QStringLiteral("closeAgentSetup"))) {
+        ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
+        ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
+    }
+    ASSERT_TRUE(clickItem(QStringLiteral("agentMasterSwitch")));
+    ASSERT_TRUE(test::waitUntil([&] { return runtimes().isEmpty(); }, 20s)) << "the runtime outlived the switch\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Assistant is available but currently turned off.")); }, 20s))
+        << texts().toStdString();
+    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+
+    const QString turnOn = QStringLiteral("Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent was switched off before it could finish this.")); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    EXPECT_TRUE(texts().contains(turnOn)) << texts().toStdString();
+    for (const char* untrue : {"The agent stopped", "starts again"})
+        EXPECT_FALSE(texts().contains(QString::fromLatin1(untrue))) << untrue << "\n" << texts().toStdString();
+
+    const qsizetype turns = desktop_.backend().requestsTo(kAgentChatModelPath).size();
+    ASSERT_TRUE(ask(QStringLiteral("which of my files mentions the crane"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is off. ") + turnOn); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    EXPECT_TRUE(runtimes().isEmpty()) << "a question started the runtime the user had switched off\n" << log();
+    EXPECT_EQ(desktop_.backend().requestsTo(kAgentChatModelPath).size(), turns) << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("starts again"))) << texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // A new user: nothing about the agent was ever switched on, and the runtime never installed.
 class AgentFirstTurnOnOnDesktop : public AgentChatOnDesktop {
 protected:
@@ -333,6 +378,86 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
     EXPECT_EQ(runtimes(), started) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("agent request failed"))) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process ended"))) << "the runtime ended under the answer\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+
+// A new user who never turned the agent on asks the chat about what a file says, typed and then
+// said with the agent chord. Each time the chat says the agent is off and where to turn it on, and
+// nothing else: no runtime starts or installs, no model answers, nothing claims the agent stopped.
+// The question stays in the chat; once the user has turned the agent on in Settings → Assistant,
+// "Send again" on it is answered from the file.
+TEST_F(AgentFirstTurnOnOnDesktop, WithTheAgentNeverTurnedOnAFileQuestionSaysSoAndIsAnsweredOnceTheUserTurnsItOn)
+{
+    const QDir home(desktop_.environment().value(QStringLiteral("HOME")));
+    const QString installed = home.filePath(QStringLiteral(".local/share/Ploxen/tuskel-agent"));
+    ASSERT_FALSE(QFileInfo::exists(installed)) << "the home is not fresh";
+    QFile notes(home.filePath(QStringLiteral("Documents/harbour-notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("Harbour notes. The crane arrives on Tuesday at the north quay.") > 0);
+    notes.close();
+    const QStringList atSpiTexts{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static"), QStringLiteral("list item")};
+    const auto overAtSpi = [&] { return desktop_.ownElementNames(atSpiTexts).join(QLatin1Char('\n')); };
+    const auto modelRequests = [&] {
+        qsizetype asked = 0;
+        for (const test::RecordedRequest& request : desktop_.backend().requests())
+            asked += request.path.contains("chat") || request.path.contains("completions") ? 1 : 0;
+        return asked;
+    };
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    test::pauseFor(5s);
+
+    const QString question = QStringLiteral("which of my files mentions the crane");
+    const qsizetype askedBefore = modelRequests();
+    ASSERT_TRUE(ask(question)) << desktop_.error().toStdString();
+    const QString off = QStringLiteral("Ploxen Agent is off. Turn it on in Settings → Assistant → Turn On Agent, then ask again.");
+    ASSERT_TRUE(test::waitUntil([&] { return overAtSpi().contains(off); }, 60s)) << overAtSpi().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    const QString told = overAtSpi();
+    EXPECT_TRUE(told.contains(off)) << told.toStdString();
+    EXPECT_TRUE(told.contains(question)) << "the question left the chat\n" << told.toStdString();
+    for (const char* untrue : {"stopped", "starts again", "not ready yet", "still starting", "Tuesday", "could not get to your files"})
+        EXPECT_FALSE(told.contains(QString::fromLatin1(untrue))) << untrue << "\n" << told.toStdString();
+    EXPECT_EQ(modelRequests(), askedBefore) << "a model was asked what the agent was not there to look up\n" << log();
+    EXPECT_TRUE(runtimes().isEmpty()) << "the runtime started with the agent off\n" << log();
+    EXPECT_FALSE(QFileInfo::exists(installed)) << "the runtime was installed with the agent off";
+
+    // Said with the agent chord, the same: the chat shows what was said and the same answer, to be
+    // read long after the hint has gone.
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(question)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return overAtSpi().count(off) == 2 && overAtSpi().count(question) == 2; }, 60s))
+        << overAtSpi().toStdString() << "\n" << log();
+    test::pauseFor(kAgentChatReadingTime);
+    EXPECT_EQ(overAtSpi().count(off), 2) << overAtSpi().toStdString();
+    EXPECT_FALSE(overAtSpi().contains(QStringLiteral("stopped"))) << overAtSpi().toStdString();
+    EXPECT_TRUE(runtimes().isEmpty()) << "the runtime started with the agent off\n" << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process launched"))) << log();
+
+    // The user turns the agent on where the answer said, comes back and sends the question again.
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"), 20s)) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 120s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(5s);
+    ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
+    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    test::pauseFor(5s);
+
+    const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
+    desktop_.backend().setChatReplies(
+        {agentChatTurn({{QStringLiteral("tool"), QStringLiteral("list_directory")},
+                        {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents")}}}}),
+         agentChatTurn({{QStringLiteral("tool"), QStringLiteral("read_file")},
+                        {QStringLiteral("args"), QJsonObject{{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}}}),
+         agentChatTurn({{QStringLiteral("answer"), answer}})});
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Send again"), 20s)) << desktop_.error().toStdString() << texts().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return overAtSpi().contains(answer); }, 120s)) << overAtSpi().toStdString() << "\n" << log();
+    const auto turns = desktop_.backend().requestsTo(kAgentChatModelPath);
+    ASSERT_FALSE(turns.isEmpty()) << log();
+    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << "the answer was not made from the file";
+    EXPECT_EQ(runtimes().size(), 1) << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

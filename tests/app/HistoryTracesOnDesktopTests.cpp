@@ -134,4 +134,117 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// The roles a screen reader reads as text.
+const QStringList kTextRoles{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text"), QStringLiteral("paragraph"),
+                             QStringLiteral("heading")};
+
+// The History row's trace line of a stored entry whose text a cloud model wrote.
+QString cloudTraceLine(const QJsonObject& entry, const QString& model)
+{
+    const QJsonObject record = entry.value(QStringLiteral("processingRecord")).toObject();
+    return QStringLiteral("Trace: ") + record.value(QStringLiteral("route")).toString() + QStringLiteral(" \u00B7 speech: ")
+           + traceOf(entry).value(QStringLiteral("transcriptionModelID")).toString() + QStringLiteral(" (cloud) \u00B7 text: ") + model
+           + QStringLiteral(" (cloud)");
+}
+
+// Questions the AI chord hands to a model (one answered from the web, one typed into the field) and
+// a transform of the selection, each made with the trigger key held while speech plays: the stored
+// trace names the model each request named, and the History page reads it on the entry's line.
+TEST(HistoryTracesOnDesktop, AnswersAndATransformNameTheModelTheirRequestsNamed)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    // The entry for `said`, once its trace names a cloud model.
+    const auto entryFor = [&](const QString& said) {
+        std::optional<QJsonObject> found;
+        test::waitUntil([&] {
+            for (const QJsonObject& entry : desktop.historyEntries()) {
+                if (entry.value(QStringLiteral("rawText")).toString().compare(said, Qt::CaseInsensitive) == 0
+                    && traceOf(entry).contains(QStringLiteral("cloudModelID"))) {
+                    found = entry;
+                    return true;
+                }
+            }
+            return false;
+        }, 60s);
+        return found;
+    };
+    const auto dump = [&] {
+        QJsonArray all;
+        for (const QJsonObject& entry : desktop.historyEntries())
+            all.append(entry);
+        return QJsonDocument(all).toJson().toStdString();
+    };
+
+    // A question the AI chord answers from the web-grounded model, shown in the answer panel.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Sunlight scatters off the air, blue most of all."))});
+    qsizetype asked = desktop.backend().requests().size();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("why is the sky blue"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !modelAskedWith(desktop, QStringLiteral("why is the sky blue"), asked).isEmpty(); }, 60s)) << log();
+    const QString groundedModel = modelAskedWith(desktop, QStringLiteral("why is the sky blue"), asked);
+    const std::optional<QJsonObject> grounded = entryFor(QStringLiteral("why is the sky blue"));
+    ASSERT_TRUE(grounded) << "the answer asked " << groundedModel.toStdString() << "\n" << dump();
+    EXPECT_EQ(traceOf(*grounded).value(QStringLiteral("cloudModelID")).toString(), groundedModel) << dump();
+
+    // The AI chord's question, answered by the model and typed into the field.
+    const QString comparison = QStringLiteral("Tea has less caffeine than coffee.");
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(comparison)});
+    asked = desktop.backend().requests().size();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("compare tea and coffee"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == comparison; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    const QString answerModel = modelAskedWith(desktop, QStringLiteral("compare tea and coffee"), asked);
+    ASSERT_FALSE(answerModel.isEmpty()) << "no answer request reached the backend\n" << log();
+    const std::optional<QJsonObject> answer = entryFor(QStringLiteral("compare tea and coffee"));
+    ASSERT_TRUE(answer) << dump();
+    EXPECT_EQ(traceOf(*answer).value(QStringLiteral("cloudModelID")).toString(), answerModel) << dump();
+    EXPECT_FALSE(traceOf(*answer).contains(QStringLiteral("selectedLocalModelID"))) << dump();
+    EXPECT_FALSE(traceOf(*answer).contains(QStringLiteral("textSource"))) << dump();
+    EXPECT_FALSE(traceOf(*answer).value(QStringLiteral("transcriptionModelID")).toString().isEmpty()) << dump();
+
+    // The user selects a sentence and asks for it in German.
+    const QString sentence = QStringLiteral("The meeting moves to Thursday at ten.");
+    ASSERT_TRUE(desktop.focusTarget() && desktop.clearField() && desktop.typeText(sentence)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == sentence; }, 10s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Das Treffen wird auf Donnerstag um zehn verschoben."))});
+    asked = desktop.backend().requests().size();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("translate this into German"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !modelAskedWith(desktop, sentence, asked).isEmpty(); }, 60s)) << log();
+    const QString transformModel = modelAskedWith(desktop, sentence, asked);
+    const std::optional<QJsonObject> transform = entryFor(QStringLiteral("translate this into German"));
+    ASSERT_TRUE(transform) << "the transform asked " << transformModel.toStdString() << "\n" << dump();
+    EXPECT_EQ(traceOf(*transform).value(QStringLiteral("cloudModelID")).toString(), transformModel) << dump();
+    EXPECT_FALSE(traceOf(*transform).contains(QStringLiteral("selectedLocalModelID"))) << dump();
+    // A preview of the translation may take the focus; the user closes it.
+    if (test::waitUntil([&] { return desktop.activeWindowTitle() != QStringLiteral("Target") && !desktop.activeWindowTitle().isEmpty(); }, 10s)) {
+        const QString shown = desktop.activeWindowTitle();
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
+        ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(shown).has_value(); }, 10s)) << shown.toStdString();
+    }
+
+    // History reads each entry's trace line with the model that wrote its text.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
+        << desktop.error().toStdString();
+    const QStringList lines{cloudTraceLine(*grounded, groundedModel), cloudTraceLine(*answer, answerModel),
+                            cloudTraceLine(*transform, transformModel)};
+    // Each row reads its own line: a line two entries share is read twice.
+    QStringList unread;
+    test::waitUntil([&] {
+        const QStringList read = desktop.ownElementNames(kTextRoles);
+        unread.clear();
+        for (const QString& line : lines) {
+            if (read.count(line) < lines.count(line) && !unread.contains(line))
+                unread << line;
+        }
+        return unread.isEmpty();
+    }, 20s);
+    EXPECT_EQ(unread, QStringList()) << "History reads: " << desktop.ownElementNames(kTextRoles).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

@@ -230,6 +230,67 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForOnceAndTheWindowsStayTheUsers)
     EXPECT_FALSE(prompter().windowOpen());
 }
 
+// A returning user whose login keyring stays locked: the launch's unlock window is cancelled,
+// the user signs in again (kept for this run only) and signs out from the account popover, by
+// clicks. The keyring cannot delete the saved sign-in of the last launch now, and the popover
+// says so. Quit; the next launch finds the keyring unlocked: still signed out, and no sign-in is
+// left in the keyring.
+TEST_F(KeyringOnDesktop, ASignOutOnALockedKeyringIsStillSignedOutWhenTheKeyringIsUnlockedAgain)
+{
+    const QString sessionService = QStringLiteral("com.tuskel.account.session.v1");
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(true));
+    ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    // The last launch, with the keyring unlocked: signed in, the sign-in kept by the keyring.
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+    ASSERT_EQ(desktop_.keyringItemCount(sessionService), 1);
+
+    // A login that did not unlock it. The launch asks once; the user reads the window and cancels.
+    ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    pause(kKeyringReadingPause);
+    prompter().dismissEveryWindow();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("No active session"), 30s)) << log();
+    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+
+    // The sign-out, from the account popover.
+    ASSERT_TRUE(desktop_.openAccountPopover()) << desktop_.error().toStdString() << "\n" << log();
+    pause(kKeyringReadingPause);
+    ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Sign Out"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Sign out successful"), 30s)) << log();
+    const QString told = QStringLiteral("Signed out. Your keyring is locked or not answering, so the saved sign-in could not be deleted "
+                                        "from it yet. It won't sign you in again: Ploxen deletes it as soon as the keyring can be used.");
+    const auto popoverText = [&] { return test::UiSnapshot::windowText(socket_, QStringLiteral("Ploxen Account")); };
+    EXPECT_TRUE(test::waitUntil([&] { return popoverText().contains(told); }, 15s)) << popoverText().toStdString() << "\n" << log();
+    EXPECT_FALSE(popoverText().contains(QStringLiteral("Signed in"))) << popoverText().toStdString();
+    test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-locked-sign-out"));
+    pause(kKeyringReadingPause);
+    ASSERT_TRUE(desktop_.stopPloxen());
+    // The truth: it is still there, for now.
+    EXPECT_EQ(desktop_.keyringItemCount(sessionService), 1);
+
+    // The next login unlocks the keyring.
+    ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startKeyring(true)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("No active session"), 60s)) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("Session restored"))) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.keyringItemCount(sessionService) == 0; }, 30s)) << log();
+    // Signed out, as the user left it: the popover offers the sign-in.
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.openAccountPopover()) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKeyringButton, QStringLiteral("Sign In")).has_value(); }, 15s))
+        << popoverText().toStdString();
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+}
+
 // A new user with no keyring yet: the first-run setup's keyring check asks once for a new
 // keyring's password; the main window takes clicks while that window is up; the user cancels it
 // and it does not come back, neither for the check nor for the sign-in that follows, which is

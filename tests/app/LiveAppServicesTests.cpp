@@ -1537,37 +1537,51 @@ TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStag
 // A spoken agent command goes through the real completion to the agent command coordinator; with
 // no agent runtime in this build it ends not successful with the agent's own message, which the
 // presenter logs and shows on the command hint banner.
+// The runtime manager's readiness, shown on the banner: with the Agent switch on, its model
+// provider has no key yet; with it off (as on a fresh home), the agent is off, and nothing starts.
 TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
 {
-    test::LogCapture logs;
-    LiveAppServicesHarness h;
-    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
-    h.startSignedInWithMicrophone();
-    auto& time = h.settingsHarness.time;
-    const WavAudio tone = liveAppServicesSpokenTone();
+    const struct {
+        bool agentOn;
+        QString told;
+    } cases[] = {
+        {true, QStringLiteral("Agent not started. Add a Claude API key then start the agent again.")},
+        {false, UserCommandReadiness::agentOff().userMessage()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agentOn ? "agent on" : "agent off");
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        h.settings.proModeEnabled.set(c.agentOn);
+        h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+        h.startSignedInWithMicrophone();
+        auto& time = h.settingsHarness.time;
+        const WavAudio tone = liveAppServicesSpokenTone();
 
-    h.live->recordingCycle().startRecording(false, InputMode::agentCommand, RecordingTriggerSource::hotkey);
-    time.advance(std::chrono::milliseconds(50));
-    ASSERT_TRUE(h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); }).ok());
-    h.live->recordingCycle().stopRecording();
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            time.advance(std::chrono::milliseconds(100));
-            return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
-        },
-        std::chrono::seconds(10)));
-    EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
-    EXPECT_EQ(logs.count({QStringLiteral("Agent command mode - running foreground coordinator")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("🤖 [Tuskel] Agent command not ready: ")}), 1)
-        << logs.texts().join(QLatin1Char('\n')).toStdString();
-    CommandHintBanner& banner = h.live->hintBanner();
-    EXPECT_TRUE(banner.isVisible());
-    ASSERT_NE(banner.content(), nullptr);
-    const QString hint = banner.content()->property("text").toString();
-    // The runtime manager's readiness: the agent's model provider has no key yet.
-    EXPECT_EQ(hint, QStringLiteral("Agent not started. Add a Claude API key then start the agent again."));
-    EXPECT_EQ(logs.count({QStringLiteral("Agent command not ready: ") + hint}), 1) << "the banner shows the not-ready message";
-    EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
+        h.live->recordingCycle().startRecording(false, InputMode::agentCommand, RecordingTriggerSource::hotkey);
+        time.advance(std::chrono::milliseconds(50));
+        ASSERT_TRUE(h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); }).ok());
+        h.live->recordingCycle().stopRecording();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                time.advance(std::chrono::milliseconds(100));
+                return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
+            },
+            std::chrono::seconds(10)));
+        EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
+        EXPECT_EQ(logs.count({QStringLiteral("Agent command mode - running foreground coordinator")}), 1);
+        EXPECT_EQ(logs.count({QStringLiteral("🤖 [Tuskel] Agent command not ready: ")}), 1)
+            << logs.texts().join(QLatin1Char('\n')).toStdString();
+        CommandHintBanner& banner = h.live->hintBanner();
+        EXPECT_TRUE(banner.isVisible());
+        ASSERT_NE(banner.content(), nullptr);
+        const QString hint = banner.content()->property("text").toString();
+        EXPECT_EQ(hint, c.told);
+        EXPECT_EQ(logs.count({QStringLiteral("Agent command not ready: ") + hint}), 1) << "the banner shows the not-ready message";
+        EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
+        EXPECT_EQ(h.settings.proModeEnabled(), c.agentOn) << "the command changed the Agent switch";
+        EXPECT_EQ(logs.count({QStringLiteral("start requested")}), 0) << "a runtime was started for a command it could not take";
+    }
 }
 
 // Says `spoken` as an AI command into a signed-in harness with a microphone and runs the cycle to

@@ -267,7 +267,7 @@ TEST_F(MemoryManagerTest, PressureNoticeFromAnotherThreadIsHandledOnTheMainThrea
     EXPECT_EQ(calls.count(QStringLiteral("unloadAll")), 1);
     EXPECT_EQ(calls.count(QStringLiteral("urlCache")), 1);
     EXPECT_EQ(manager->systemMemoryPressure(), SystemMemoryPressure::critical);
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [MemoryManager] macOS memory pressure event: 4")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [MemoryManager] Memory pressure event (kernel PSI): 4")}), 1);
 
     calls = {};
     pressure->fireFromOtherThread(SystemMemoryPressure::warning);

@@ -192,6 +192,20 @@ TEST(SpokenFileRequestsOnDesktop, AFindsAnswerStaysUntilTheUserClosesItAndIsInHi
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("list item")}, QStringLiteral("Answer: ") + said).has_value(); },
                                 15s))
         << "History does not list the answer\n" << shownTexts().toStdString();
+    // Its trace names what heard the words and says a native tool found the answer on this
+    // computer, no model; the History row reads so.
+    const QJsonObject entry = desktop.historyEntries().value(0);
+    const QJsonObject record = entry.value(QStringLiteral("processingRecord")).toObject();
+    const QJsonObject trace = record.value(QStringLiteral("trace")).toObject();
+    const QString heardBy = trace.value(QStringLiteral("transcriptionModelID")).toString();
+    EXPECT_FALSE(heardBy.isEmpty()) << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_EQ(trace.value(QStringLiteral("textSource")).toString(), QStringLiteral("device")) << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_FALSE(trace.contains(QStringLiteral("cloudModelID")) || trace.contains(QStringLiteral("selectedLocalModelID")))
+        << QJsonDocument(entry).toJson().toStdString();
+    const QString line = QStringLiteral("Trace: ") + record.value(QStringLiteral("route")).toString() + QStringLiteral(" \u00B7 speech: ") + heardBy
+                         + QStringLiteral(" (cloud) \u00B7 text: answered on this computer");
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementNames(kSpokenFileTexts).contains(line); }, 15s))
+        << line.toStdString() << "\nHistory reads: " << shownTexts().toStdString();
     // Nothing was moved by a look.
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf"))));
     ASSERT_TRUE(desktop.stopPloxen());

@@ -142,9 +142,14 @@ TEST(TextCommandRunner, TheLoopTakesTheFirstUsableTextAndReportsTheRightFailure)
         std::optional<TextCommandError> error;
         QStringList ran;
     };
-    const auto result = [](QString clean, QString lane, QString model, std::optional<QString> reason, bool partial = false) {
-        return TextCommandResult{clean, lane, model, DeliveryTarget::replaceSelection, reason, partial};
+    // The model named as the text's writer is the one asked, on the device for the on-device lanes.
+    const auto result = [](QString clean, QString lane, QString model, std::optional<QString> reason, bool partial = false,
+                           std::optional<QString> answeredBy = std::nullopt) {
+        const bool onDevice = lane == QLatin1String("local") || lane == QLatin1String("local-fallback");
+        return TextCommandResult{clean, lane, model, DeliveryTarget::replaceSelection, reason, partial,
+                                 TextModelRun{answeredBy.value_or(model), onDevice}};
     };
+    AttemptOutput generatedHere{QStringLiteral("Hello there."), std::nullopt, QStringLiteral("stop"), false, QStringLiteral("qwen3.5-0.8b")};
     const QList<Case> cases = {
         {"every lane unavailable", TextCommandKind::rephrase,
          {{AttemptLane::local, false, true, {}}, {AttemptLane::groqManaged, false, true, {}}},
@@ -170,6 +175,12 @@ TEST(TextCommandRunner, TheLoopTakesTheFirstUsableTextAndReportsTheRightFailure)
          {{AttemptLane::local, true, true, {text(QStringLiteral("Hello there."))}}},
          result(QStringLiteral("Hello there."), QStringLiteral("local"), QStringLiteral("m1"), std::nullopt), std::nullopt,
          {QStringLiteral("local/m1")}},
+        // An on-device lane's model is a label; the writer is the model that generated.
+        {"the on-device fallback names the model that generated", TextCommandKind::rephrase,
+         {{AttemptLane::groqManaged, false, true, {}}, {AttemptLane::localFallback, false, false, {AttemptResult(generatedHere)}}},
+         result(QStringLiteral("Hello there."), QStringLiteral("local-fallback"), QStringLiteral("m1"), QStringLiteral("unavailable"), false,
+                QStringLiteral("qwen3.5-0.8b")),
+         std::nullopt, {QStringLiteral("local-fallback/m1")}},
         {"no attempts at all", TextCommandKind::rephrase, {}, std::nullopt, kNoLane, {}},
         // The managed backend did not answer in time: neither its next model nor the other managed
         // lane waits for it again; a lane that goes elsewhere still runs.

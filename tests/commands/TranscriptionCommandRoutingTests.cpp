@@ -359,6 +359,59 @@ TEST(TranscriptRouting, ACalendarRequestIsTheCardsWithoutTheCommandModeSplit)
 
 namespace {
 
+
+// The application addressed by its name, greeted or not, or by the name it had before: the
+// command routes as it would said bare.
+TEST(TranscriptRouting, ACommandSaidToTheApplicationByNameRoutesAsTheBareCommand)
+{
+    const QStringList addresses{QStringLiteral("Hey Ploxen, "), QStringLiteral("hey ploxen "), QStringLiteral("OK Ploxen, "),
+                                QStringLiteral("ok ploxen "),   QStringLiteral("Hi Ploxen! "), QStringLiteral("Ploxen, "),
+                                QStringLiteral("Okay Ploxen: "), QStringLiteral("Hey Tuskel, "), QStringLiteral("tuskel ")};
+    struct Bare {
+        JobMode mode;
+        QString text;
+    };
+    const QList<Bare> bare{
+        {JobMode::aiCommand, QStringLiteral("what's the weather in Paris")},
+        {JobMode::aiCommand, QStringLiteral("set a timer for 5 minutes")},
+        {JobMode::aiCommand, QStringLiteral("translate this into German")},
+        {JobMode::aiCommand, QStringLiteral("write an email to Anna saying I'll be ten minutes late")},
+        {JobMode::aiCommand, QStringLiteral("latest news about electric cars")},
+        {JobMode::aiCommand, QStringLiteral("make this sound more friendly")},
+        // On the plain key the note trigger is read past the address, as past a leading filler.
+        {JobMode::dictation, QStringLiteral("take a note the spare key is under the blue pot")},
+        {JobMode::dictation, QStringLiteral("note to self call the garage about the tyres")},
+    };
+    // As the completion driver routes it: the time commands are read in the command text of the
+    // preflight where it has one.
+    const auto routedAsDriven = [](const QString& text, JobMode mode) {
+        RoutedTranscript out = routed(text, mode);
+        if (out.preflight.intentCommandText.isEmpty())
+            return out;
+        TranscriptionCommandRoutingRequest request = routingRequest(out.preflight.intentCommandText, mode);
+        request.rawText = text;
+        request.mentionsVisibleContent = out.preflight.mentionsVisibleContent;
+        out.snapshot = Routing::route(request, out.preflight);
+        out.disposition = Routing::postRouteDisposition(request, out.snapshot);
+        return out;
+    };
+    for (const Bare& b : bare) {
+        const RoutedTranscript plain = routedAsDriven(b.text, b.mode);
+        for (const QString& address : addresses) {
+            const QString said = address + b.text;
+            const RoutedTranscript addressed = routedAsDriven(said, b.mode);
+            EXPECT_EQ(addressed.preflight.shouldRunCommandParser, plain.preflight.shouldRunCommandParser) << said.toStdString();
+            EXPECT_EQ(addressed.disposition.kind, plain.disposition.kind) << said.toStdString();
+            EXPECT_EQ(addressed.snapshot.initialProcessingStatusText(), plain.snapshot.initialProcessingStatusText()) << said.toStdString();
+            // Every detector's answer is the bare command's; only the words as said differ.
+            TranscriptionCommandRoutingSnapshot answers = addressed.snapshot;
+            answers.normalizedCommandText = plain.snapshot.normalizedCommandText;
+            answers.intentCommandText = plain.snapshot.intentCommandText;
+            EXPECT_TRUE(answers == plain.snapshot) << said.toStdString() << " read as \"" << addressed.snapshot.normalizedIntentCommandText.toStdString() << '"';
+        }
+    }
+}
+
 TEST(TranscriptRouting, WithoutAPreflightPlainDictationIsRoutedInFull)
 {
     TranscriptionCommandRoutingRequest request = routingRequest(QStringLiteral("I can't make it tonight"), JobMode::dictation);

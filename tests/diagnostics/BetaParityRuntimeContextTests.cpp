@@ -39,7 +39,8 @@ TEST(BetaParityRuntimeContext, SummaryThenTheWarningForWhereItRuns)
     const QStringList download = BetaParity::logLines(context(QStringLiteral("/home/me/Downloads/%1 ploxen"), std::nullopt));
     ASSERT_EQ(download.size(), 2);
     EXPECT_TRUE(download[0].contains(QStringLiteral("path=/home/me/Downloads/%1 ploxen bundleId=ploxen")));
-    EXPECT_TRUE(download[1].startsWith(QStringLiteral("[BetaParity] warning=noncanonical_launch")));
+    // The folders a packaged copy is installed under here.
+    EXPECT_TRUE(download[1].startsWith(QStringLiteral("[BetaParity] warning=noncanonical_launch parity_beta_requires_single_/usr_or_/opt_copy")));
     EXPECT_TRUE(download[1].endsWith(QStringLiteral("currentPath=/home/me/Downloads/%1 ploxen installedPath=none")));
 }
 

@@ -148,6 +148,12 @@ TEST(DictationProcessingRecord, TheTraceNamesTheModelThatWroteTheTextAndNoOther)
          DictationProcessingTrace::kAnsweredOnDevice},
         {"a web service", record.recordingTextSource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
          DictationProcessingTrace::kAnsweredByWebService},
+        {"an author that is a model", record.recordingAuthor(TextAuthor::byModel({QStringLiteral("groq/compound-mini"), false})),
+         std::nullopt, QStringLiteral("groq/compound-mini"), std::nullopt},
+        {"an author that is no model", record.recordingAuthor(TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules)),
+         std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"an author naming nothing", record.recordingAuthor(TextAuthor{}), selected.selectedLocalModelID, selected.cloudModelID,
+         selected.textSource},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.updated.trace) << c.name;

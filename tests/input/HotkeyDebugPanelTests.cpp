@@ -2,6 +2,7 @@
 
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManagerFakes.h"
+#include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -27,10 +28,18 @@ protected:
 TEST(HotkeyDebugFlagsTest, FlagsAreNamedInTheirFixedOrder)
 {
     using namespace HotkeyEventFlags;
-    EXPECT_EQ(describeHotkeyDebugFlags(maskSecondaryFn | maskShift), "Fn(0x800000) + Shift");
+    // The trigger key is named as this keyboard names it: Right Ctrl until the key listener
+    // chooses another, the keyboard's own Fn key where X11 reports one.
+    EXPECT_EQ(describeHotkeyDebugFlags(maskSecondaryFn | maskShift), "Trigger key (Right Ctrl) + Shift");
     EXPECT_EQ(describeHotkeyDebugFlags(maskAlternate | maskCommand | maskShift | maskControl | maskSecondaryFn),
-              "Fn(0x800000) + Ctrl(0x40000) + Shift + Super + Alt");
+              "Trigger key (Right Ctrl) + Ctrl(0x40000) + Shift + Super + Alt");
     EXPECT_EQ(describeHotkeyDebugFlags(0), "none");
+    KeyCaptions::setFnKeysymName(QStringLiteral("XF86Fn"));
+    EXPECT_EQ(describeHotkeyDebugFlags(maskSecondaryFn), "Trigger key (Fn)");
+    HotkeyDebugStatus status;
+    EXPECT_EQ(status.triggerKey(), "Fn");
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
+    EXPECT_EQ(status.triggerKey(), "Right Ctrl");
 }
 
 TEST_F(HotkeyDebugPanelTest, TheHundredAndFirstEventPushesOutTheOldest)

@@ -155,6 +155,47 @@ TEST(PromptOnceSecretStore, WhatNeedsNoUserGoesToTheKeyringAsBefore)
     EXPECT_TRUE(ready.keyring.asked().empty());
 }
 
+// A clean-up nobody waits for never raises the window: a locked item stays (Denied) until the
+// keyring is unlocked, and the store's opened handler hears of every unlock, through the window
+// or elsewhere.
+TEST(PromptOnceSecretStore, ARemovalWithoutAskingNeverRaisesTheWindowAndAnUnlockIsTold)
+{
+    for (const bool throughItsWindow : {true, false}) {
+        SCOPED_TRACE(throughItsWindow ? "unlocked through its window" : "unlocked elsewhere");
+        Desktop k(KeyringState::locked);
+        PromptOnceSecretStore store(k.inner, k.keyring, kLongWait);
+        std::atomic<int> opened{0};
+        store.setOpenedHandler([&] { ++opened; });
+        EXPECT_EQ(errorOf(store.removeWithoutAsking(kService, kKey)), SecretStoreError::Denied);
+        EXPECT_TRUE(k.keyring.asked().empty());
+        EXPECT_TRUE(k.inner.items.stored(kService, kKey));
+        // An item it does not hold goes as nothing, as a removal does.
+        EXPECT_EQ(errorOf(store.removeWithoutAsking(kService, kOtherKey)), std::nullopt);
+        EXPECT_EQ(opened, 0);
+
+        if (throughItsWindow) {
+            EXPECT_EQ(errorOf(store.read(kService, kKey)), SecretStoreError::TimedOut);
+            ASSERT_EQ(k.keyring.asked().size(), 1u);
+            // While it is up, the clean-up still waits.
+            EXPECT_EQ(errorOf(store.removeWithoutAsking(kService, kKey)), SecretStoreError::Denied);
+            k.keyring.answer(true);
+        } else {
+            k.keyring.setState(KeyringState::ready);
+        }
+        EXPECT_GE(opened, 1);
+        EXPECT_EQ(errorOf(store.removeWithoutAsking(kService, kKey)), std::nullopt);
+        EXPECT_EQ(k.inner.items.stored(kService, kKey), std::nullopt);
+    }
+    // A window the user left closed opens nothing.
+    Desktop k(KeyringState::locked);
+    PromptOnceSecretStore store(k.inner, k.keyring, kLongWait);
+    int opened = 0;
+    store.setOpenedHandler([&] { ++opened; });
+    EXPECT_EQ(errorOf(store.remove(kService, kKey)), SecretStoreError::TimedOut);
+    k.keyring.answer(false);
+    EXPECT_EQ(opened, 0);
+}
+
 TEST(PromptOnceSecretStore, AReadOffTheMainThreadWaitsForTheAnswerOnlyWithinTheWindowsOneWait)
 {
     Desktop k(KeyringState::locked);

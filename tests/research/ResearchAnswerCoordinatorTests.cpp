@@ -277,6 +277,12 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
     const QString best = QStringLiteral("bestEffort %1 3200").arg(topic);
     const QStringList ladder = {utility, QStringLiteral("math ") + topic, QStringLiteral("finance ") + topic,
                                 QStringLiteral("weather ") + topic};
+    // The best-effort answer names the direct model that wrote it.
+    const auto bestEffortAnswer = [&](const QString& text) {
+        FactualAnswer answer{topic, text + QStringLiteral("\n\n") + ResearchFailurePolicy::webVerificationUnavailableMessage(), {}};
+        answer.writtenBy = TextModelRun{QStringLiteral("llama-3.3-70b-versatile"), false};
+        return answer;
+    };
     const struct {
         const char* name;
         std::function<void(ResearchAnswerCoordinatorScriptedOperations&)> set;
@@ -302,20 +308,14 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
          {web, context, QStringLiteral("synthesize %1 1").arg(topic)}},
         {"best effort after no web results",
          [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.bestEffort = QStringLiteral("Probably the Burj Khalifa."); },
-         Outcome::answered(FactualAnswer{topic, QStringLiteral("Probably the Burj Khalifa.\n\n")
-                                                    + ResearchFailurePolicy::webVerificationUnavailableMessage(),
-                                         {}},
-                           Route::direct),
+         Outcome::answered(bestEffortAnswer(QStringLiteral("Probably the Burj Khalifa.")), Route::direct),
          {web, context, best}},
         {"best effort after a failing web search",
          [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.webContext = failure(down("search down"));
              s.bestEffort = QStringLiteral("Probably.");
          },
-         Outcome::answered(FactualAnswer{topic, QStringLiteral("Probably.\n\n")
-                                                    + ResearchFailurePolicy::webVerificationUnavailableMessage(),
-                                         {}},
-                           Route::direct),
+         Outcome::answered(bestEffortAnswer(QStringLiteral("Probably.")), Route::direct),
          {web, context, best}},
         // A blank model reply is no answer, not an empty answer presented as one.
         {"blank best effort", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.bestEffort = QStringLiteral(" \n"); }, Outcome::unavailable(),

@@ -102,7 +102,10 @@ TEST_F(ResearchAnswersTest, AConfidentDirectAnswerWinsAndTheWebAnswerIsCalledOff
 {
     const auto answered = run(service->answerSmart(QStringLiteral(" capital of France? "), 20000), 1s);
     ASSERT_TRUE(answered && answered->ok());
-    EXPECT_EQ(answered->value(), (FactualAnswer{QStringLiteral("capital of France?"), QStringLiteral("Paris."), {}, FactualAnswer::Style::standard}));
+    // The answer names the model whose text it is, as its request named it.
+    FactualAnswer paris{QStringLiteral("capital of France?"), QStringLiteral("Paris."), {}, FactualAnswer::Style::standard};
+    paris.writtenBy = TextModelRun{QStringLiteral("llama-3.3-70b-versatile"), false};
+    EXPECT_EQ(answered->value(), paris);
     // The second compound request is the context-link lookup's provider, which goes on.
     ASSERT_EQ(webTokens.size(), 2);
     EXPECT_TRUE(webTokens[0].isCancelled());
@@ -131,6 +134,8 @@ TEST_F(ResearchAnswersTest, AnUnsureDirectAnswerWaitsForTheWebAnswerWithItsSourc
     time.advance(2s);
     ASSERT_TRUE(out && out->ok());
     EXPECT_EQ(out->value().answer, QStringLiteral("Web says 42."));
+    // The web answer's text is the compound model's, not the unsure direct model's.
+    EXPECT_EQ(out->value().writtenBy, (TextModelRun{QStringLiteral("groq/compound-mini"), false}));
     ASSERT_EQ(out->value().sources.size(), 2);
     EXPECT_EQ(out->value().sources[1].venue, QStringLiteral("Web"));
     EXPECT_EQ(webRequests.last().timeoutMs, 3000);

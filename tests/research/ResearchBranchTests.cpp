@@ -228,6 +228,22 @@ TEST_F(ResearchBranchTest, AnAnswerNoModelWroteIsHandedOnAsSuch)
     }
 }
 
+// An answer a model wrote (a direct or a web-grounded one) hands that model on; an answer no model
+// wrote names none, whatever model the answer record carries.
+TEST_F(ResearchBranchTest, APrimaryAnswerHandsOnTheModelThatWroteIt)
+{
+    const TextModelRun model{QStringLiteral("groq/compound-mini"), false};
+    FactualAnswer answer{QStringLiteral("espresso grinders"), QStringLiteral("Burr grinders."), {}, FactualAnswer::Style::standard};
+    answer.writtenBy = model;
+    harness.primaryOutcome.answer = answer;
+    for (const bool withoutModel : {false, true}) {
+        harness.primaryOutcome.answeredWithoutModel = withoutModel;
+        const auto handOver = run(harness.request(), research());
+        ASSERT_TRUE(handOver);
+        EXPECT_EQ(handOver->textModel, withoutModel ? std::nullopt : std::optional(model)) << withoutModel;
+    }
+}
+
 TEST_F(ResearchBranchTest, AnAnswerIsPresentedAndItsFinalTextHandedOn)
 {
     const auto handOver = run(harness.request(), research());

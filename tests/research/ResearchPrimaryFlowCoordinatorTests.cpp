@@ -337,6 +337,12 @@ TEST_F(PrimaryFlowTest, AnAnswerNoModelWroteSaysSo)
              s.recovery = ResearchAnswerRecoveryOutcome::answered(flowAnswer("who", "Goethe"), ResearchAnswerRecoveryRoute::publicWeb);
          },
          false},
+        {"the clock taking over from a failed answer", K::answer, true,
+         [](FlowScript& s) {
+             s.primary = failure(ResearchError::service(ResearchServiceError::timeout()));
+             s.recovery = ResearchAnswerRecoveryOutcome::answered(flowAnswer("time in Oslo", "noon"), ResearchAnswerRecoveryRoute::utility);
+         },
+         true},
         {"a lookup", K::lookup, true, {}, false},
     };
     for (const auto& c : cases) {

@@ -363,6 +363,9 @@ TEST_F(ResearchSummaryServiceTest, AWindowPictureIsSentOnceAndItsFailureIsAShort
     // The model's summary once, under its headline.
     EXPECT_EQ(summary.value().body, QStringLiteral("## Inbox\n\n## Summary\nTwo mails."));
     ASSERT_EQ(looked.size(), 1);
+    // The summary names the vision model its request asked.
+    EXPECT_EQ(summary.value().writtenBy, (TextModelRun{looked[0].model, false}));
+    EXPECT_FALSE(looked[0].model.isEmpty());
     EXPECT_EQ(looked[0].maxTokens, 520);
     const QString system = looked[0].messages[0].value(QStringLiteral("content")).toString();
     EXPECT_TRUE(system.contains(QStringLiteral("Analyze what matters on this screen.\nFocus on the top three visible points.\nInclude concrete")));
@@ -447,6 +450,8 @@ TEST_F(ResearchSummaryServiceTest, AFailedDeepAnalysisIsShownAsSuchWithAShortRea
                                                "not complete successfully.")));
     EXPECT_TRUE(body.contains(QStringLiteral("1. [HIGH] Retry deep screen summary after the backend issue is fixed. because the managed path")));
     EXPECT_TRUE(body.contains(QStringLiteral("- Managed screen-analysis endpoint failed: the screen-analysis service answered with status 503")));
+    // The failure's document is a fixed text: no model wrote it.
+    EXPECT_EQ(document.value().author(), TextAuthor::bySource(QStringLiteral("rules")));
 
     // Without credentials, or for no snapshot, nothing is sent and the fixed rules write it.
     managed = false;
@@ -454,6 +459,18 @@ TEST_F(ResearchSummaryServiceTest, AFailedDeepAnalysisIsShownAsSuchWithAShortRea
                                                             QStringLiteral("automatic"), QStringLiteral("automatic"), snapshot));
     EXPECT_EQ(analysed.size(), 1);
     EXPECT_TRUE(local.value().body.startsWith(QStringLiteral("# Terminal Summary\n\n_")));
+    EXPECT_EQ(local.value().author(), TextAuthor::bySource(QStringLiteral("rules")));
+
+    // The backend's analysis names no model: it was read from a web service.
+    managed = true;
+    DeepScreenAnalysisResponsePayload analysis;
+    analysis.conciseSummary = QStringLiteral("The build failed on main.");
+    analyses << Result<DeepScreenAnalysisResponsePayload, QString>(analysis);
+    const auto byBackend = finishedSummaryJob(service.summarizeScreenText(QStringLiteral("Build failed on main"), std::nullopt, ScreenSummaryMode::analyze,
+                                                                QStringLiteral("automatic"), QStringLiteral("automatic"), snapshot));
+    ASSERT_TRUE(byBackend.ok());
+    EXPECT_EQ(analysed.size(), 2);
+    EXPECT_EQ(byBackend.value().author(), TextAuthor::bySource(QStringLiteral("web_service")));
 }
 
 TEST_F(ResearchSummaryServiceTest, ADeepAnalysisFollowsTheRequestedLayout)

@@ -1,5 +1,7 @@
 #include "settings/ApiKeyPreferences.h"
 
+#include "platform/Keyring.h"
+#include "platform/PromptOnceSecretStore.h"
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -257,6 +259,61 @@ TEST(ApiKeyPreferences, AFailedKeychainSaveOrDeleteIsReportedAndLoggedWithoutThe
     EXPECT_TRUE(s.storeApiKey(s.openaiApiKey, QStringLiteral("sk-second")));
     // Not a key property: nothing to report as saved.
     EXPECT_FALSE(s.storeApiKey(s.byokPreset, QStringLiteral("openai")));
+}
+
+// A key the user clears while the keyring is locked (it locked during the run; the user cancels
+// the window the removal raises) is gone for good: the editor says the keyring keeps it for now,
+// no later launch reads it back or asks for it, and it is deleted from the keyring at the next
+// launch that finds it unlocked, or when it is unlocked during a run.
+TEST(ApiKeyPreferences, AKeyClearedWhileTheKeyringIsLockedNeverComesBack)
+{
+    const QString name = QStringLiteral("groqApiKey");
+    for (const bool nextLaunchUnlocked : {true, false}) {
+        SCOPED_TRACE(nextLaunchUnlocked ? "the next launch finds it unlocked" : "unlocked during the next launch");
+        test::SettingsStoreHarness h;
+        InMemoryKeyring keyring;
+        std::unique_ptr<PromptOnceSecretStore> gate;
+        std::unique_ptr<KeychainManager> keychain;
+        const auto launch = [&]() -> SettingsStore& {
+            h.store.reset();
+            keychain.reset();
+            gate = std::make_unique<PromptOnceSecretStore>(h.secrets, keyring, std::chrono::seconds(30));
+            keychain = std::make_unique<KeychainManager>(*gate, false, h.standard());
+            h.keychainInUse = keychain.get();
+            SettingsStore& s = apiKeyPreferencesSettledStore(h);
+            s.hydrateApiKeysFromKeychainIfNeeded(true);
+            return s;
+        };
+        QList<ApiKeyPreferences::KeySaveOutcome> outcomes;
+        const auto done = [&outcomes](ApiKeyPreferences::KeySaveOutcome outcome) { outcomes << outcome; };
+
+        SettingsStore* s = &launch();
+        ASSERT_TRUE(s->storeApiKeyInBackground(s->groqApiKey, QStringLiteral("gsk_mine"), done));
+        h.settle();
+        keyring.setState(KeyringState::locked);
+        keyring.addLockedItem(KeychainManager::kDefaultService, name);
+        ASSERT_TRUE(s->storeApiKeyInBackground(s->groqApiKey, QString(), done));
+        h.settle();
+        ASSERT_EQ(keyring.asked().size(), 1u);
+        keyring.answer(false);
+        EXPECT_EQ(outcomes, (QList{ApiKeyPreferences::KeySaveOutcome::saved, ApiKeyPreferences::KeySaveOutcome::removalPending}));
+        EXPECT_EQ(s->groqApiKey(), QString());
+        EXPECT_EQ(item(h, name), QStringLiteral("gsk_mine"));
+
+        if (nextLaunchUnlocked)
+            keyring.setState(KeyringState::ready);
+        s = &launch();
+        EXPECT_EQ(s->groqApiKey(), QString());
+        EXPECT_EQ(keyring.asked().size(), 1u) << "the launch asked the user for a key nobody will use";
+        if (!nextLaunchUnlocked) {
+            EXPECT_EQ(item(h, name), QStringLiteral("gsk_mine"));
+            keyring.setState(KeyringState::ready);
+        }
+        EXPECT_EQ(item(h, name), std::nullopt);
+        s = &launch();
+        EXPECT_EQ(s->groqApiKey(), QString());
+        h.store.reset();
+    }
 }
 
 TEST(ApiKeyPreferences, UnderATestHostTheKeychainIsNeverWrittenOrHydrated)

@@ -1,9 +1,14 @@
 #include "settings/KeychainManager.h"
 
 #include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
 #include "support/LogCapture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,63 @@ TEST(KeychainManager, WithoutASecretServiceNothingIsStoredAndTheFailureIsReporte
     EXPECT_EQ(store.itemCount(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("Secure storage is not available")));
     EXPECT_FALSE(log.contains(QStringLiteral("secret-token-value")));
+}
+
+// A delete the keyring refuses ends the item for Ploxen: no later launch (a new manager over the
+// same defaults) reads it back, and the first call the keyring answers deletes it; the defaults
+// keep its name alone. Saving the item again undoes the mark.
+TEST(KeychainManager, AnItemWhoseDeleteTheKeyringRefusedIsNeverReadBackAndGoesAtTheFirstChance)
+{
+    const QString key = QStringLiteral("sb-ref-auth-token");
+    const QString service = KeychainManager::accountSessionService;
+    const QByteArray session = R"({"access_token":"secret-access","refresh_token":"secret-refresh"})";
+    struct Case {
+        const char* name;
+        std::function<void(KeychainManager&)> firstCall;  // of the next launch
+    };
+    const Case cases[] = {
+        {"its own load", [&](KeychainManager& k) { EXPECT_EQ(k.loadData(key, service), std::nullopt); }},
+        {"another item's load", [](KeychainManager& k) { EXPECT_EQ(k.load(QStringLiteral("groqApiKey")), std::nullopt); }},
+        {"another item's save", [](KeychainManager& k) { EXPECT_TRUE(k.save(QStringLiteral("groqApiKey"), QStringLiteral("gsk"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemorySecretStore store;
+        InMemoryDefaultsDomain domain;
+        {
+            KeychainManager keychain(store, false, domain.standard());
+            ASSERT_TRUE(keychain.saveData(key, session, service));
+            store.setFailure(SecretStoreError::Denied);
+            EXPECT_FALSE(keychain.remove(key, service));
+            EXPECT_TRUE(keychain.isRemovalPending(key, service));
+        }
+        store.setFailure(std::nullopt);
+        ASSERT_TRUE(store.stored(service, key));
+        const QString marks = QString::fromUtf8(
+            QJsonDocument(domain.standard()->jsonValue(KeychainManager::pendingRemovalsKey).value_or(QJsonValue()).toArray()).toJson());
+        EXPECT_TRUE(marks.contains(key)) << marks.toStdString();
+        EXPECT_FALSE(marks.contains(QStringLiteral("secret-"))) << marks.toStdString();
+
+        KeychainManager nextLaunch(store, false, domain.standard());
+        EXPECT_TRUE(nextLaunch.isRemovalPending(key, service));
+        c.firstCall(nextLaunch);
+        EXPECT_EQ(store.stored(service, key), std::nullopt);
+        EXPECT_FALSE(nextLaunch.isRemovalPending(key, service));
+        EXPECT_FALSE(domain.standard()->contains(KeychainManager::pendingRemovalsKey));
+    }
+
+    // A new value saved after the refused delete is the item's again.
+    InMemorySecretStore store;
+    InMemoryDefaultsDomain domain;
+    KeychainManager keychain(store, false, domain.standard());
+    ASSERT_TRUE(keychain.saveData(key, session, service));
+    store.setFailure(SecretStoreError::TimedOut);
+    EXPECT_FALSE(keychain.remove(key, service));
+    store.setFailure(std::nullopt);
+    const QByteArray next = R"({"access_token":"next"})";
+    ASSERT_TRUE(keychain.saveData(key, next, service));
+    EXPECT_EQ(keychain.loadData(key, service), next);
+    EXPECT_EQ(KeychainManager(store, false, domain.standard()).loadData(key, service), next);
 }
 
 TEST(KeychainManager, TestHostsAreRecognisedByEnvironmentOrProcessName)

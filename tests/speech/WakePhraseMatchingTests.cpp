@@ -12,6 +12,8 @@ using namespace WakePhraseMatching;
 TEST(WakePhraseMatchingTests, MatchesWholePhrasesFirstThenBrandVariantsAgainstTheSensitivityThreshold)
 {
     const QStringList defaults = WakeWordConfig::defaultWakePhrases();
+    // A list stored while the application had its former name is used as stored.
+    const QStringList stored{QStringLiteral("tuskel"), QStringLiteral("hey tuskel")};
     struct Case {
         QString transcript;
         QStringList phrases;
@@ -19,18 +21,57 @@ TEST(WakePhraseMatchingTests, MatchesWholePhrasesFirstThenBrandVariantsAgainstTh
         std::optional<Match> expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("Hey Tuskel, open my notes"), defaults, 0.65f, Match{QStringLiteral("hey tuskel"), 0.9f}},
-        {QStringLiteral("Tuskel."), defaults, 0.65f, Match{QStringLiteral("tuskel"), 1.0f}},
+        {QStringLiteral("Hey Ploxen, open my notes"), defaults, 0.65f, Match{QStringLiteral("hey ploxen"), 0.9f}},
+        {QStringLiteral("Ploxen."), defaults, 0.65f, Match{QStringLiteral("ploxen"), 1.0f}},
         {QStringLiteral("?!"), defaults, 0.65f, std::nullopt},
         {QStringLiteral("Привет"), defaults, 0.65f, std::nullopt},
-        {QStringLiteral("hey tuskels"), defaults, 0.65f, Match{QStringLiteral("tuskel"), 0.76f}},
-        {QStringLiteral("hey tuskels"), defaults, 0.3f, std::nullopt},
+        {QStringLiteral("hey ploxens"), defaults, 0.65f, Match{QStringLiteral("ploxen"), 0.76f}},
+        {QStringLiteral("hey ploxens"), defaults, 0.3f, std::nullopt},
         {QStringLiteral("hey tusker listen"), {QStringLiteral("computer")}, 0.65f, Match{QStringLiteral("computer"), 0.76f}},
-        {QStringLiteral("hey tusker listen"), defaults, 0.65f, Match{QStringLiteral("hey tuskel"), 0.82f}},
         {QStringLiteral("a sentence about the weather"), defaults, 0.95f, std::nullopt},
+        {QStringLiteral("Hey Tuskel, open my notes"), stored, 0.65f, Match{QStringLiteral("hey tuskel"), 0.9f}},
+        {QStringLiteral("hey tuskels"), stored, 0.65f, Match{QStringLiteral("tuskel"), 0.76f}},
+        {QStringLiteral("hey tusker listen"), stored, 0.65f, Match{QStringLiteral("hey tuskel"), 0.82f}},
+        // The name said in a stored list of the former name's phrases wakes it too.
+        {QStringLiteral("Hey Ploxen, open my notes"), stored, 0.65f, Match{QStringLiteral("hey tuskel"), 0.82f}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matchWakePhrase(c.transcript, c.phrases, c.sensitivity), c.expected) << c.transcript.toStdString();
+}
+
+TEST(WakePhraseMatchingTests, TheNameWakesItAsRecognisersWriteItAndOrdinarySpeechDoesNot)
+{
+    const QStringList defaults = WakeWordConfig::defaultWakePhrases();
+    struct Case {
+        QString transcript;
+        std::optional<Match> expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("hey ploxen what's the weather in Paris"), Match{QStringLiteral("hey ploxen"), 0.9f}},
+        {QStringLiteral("OK Ploxen, set a timer for 5 minutes"), Match{QStringLiteral("ploxen"), 0.9f}},
+        {QStringLiteral("Hey Ploxon, open my notes"), Match{QStringLiteral("hey ploxen"), 0.82f}},
+        {QStringLiteral("hey ploxin"), Match{QStringLiteral("hey ploxen"), 0.82f}},
+        {QStringLiteral("Hey Plaxen take a note"), Match{QStringLiteral("hey ploxen"), 0.82f}},
+        {QStringLiteral("hey ploksen remind me at nine"), Match{QStringLiteral("hey ploxen"), 0.82f}},
+        {QStringLiteral("Plocksen, what time is it"), Match{QStringLiteral("hey ploxen"), 0.76f}},
+        {QStringLiteral("heyploxen"), Match{QStringLiteral("hey ploxen"), 0.75f}},
+        // Its former name, from habit.
+        {QStringLiteral("hey tuskel, take a note"), Match{QStringLiteral("hey ploxen"), 0.82f}},
+        {QStringLiteral("Tuskel open my notes"), Match{QStringLiteral("hey ploxen"), 0.76f}},
+        // How a general recogniser wrote "hey ploxen" in ordinary words: such words are said every day.
+        {QStringLiteral("two blocks on the table"), std::nullopt},
+        {QStringLiteral("the blocks in the garden"), std::nullopt},
+        {QStringLiteral("hey look at the plot"), std::nullopt},
+        {QStringLiteral("hey, the box and the locks"), std::nullopt},
+        {QStringLiteral("her flaxen hair"), std::nullopt},
+        {QStringLiteral("plox that"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchWakePhrase(c.transcript, defaults, 0.65f), c.expected) << c.transcript.toStdString();
+    EXPECT_EQ(extractTrailingText(QStringLiteral("Hey Ploxon, open my notes"), QStringLiteral("hey ploxen")),
+              std::optional<QString>(QStringLiteral("open my notes")));
+    EXPECT_EQ(extractTrailingText(QStringLiteral("hey tuskel take a note buy milk"), QStringLiteral("hey ploxen")),
+              std::optional<QString>(QStringLiteral("take a note buy milk")));
 }
 
 TEST(WakePhraseMatchingTests, TrailingWordsAndStopPhrases)
@@ -55,8 +96,12 @@ TEST(WakePhraseMatchingTests, TrailingWordsAndStopPhrases)
     };
     for (const Case& c : QList<Case>{{QStringLiteral("Cancel."), true},
                                      {QStringLiteral("never mind"), true},
+                                     {QStringLiteral("Stop Ploxen now"), true},
+                                     {QStringLiteral("stop ploxen"), true},
+                                     {QStringLiteral("Cancel Ploxen, please"), true},
                                      {QStringLiteral("Stop Tuskel now"), true},
                                      {QStringLiteral("cancel tuskel please"), true},
+                                     {QStringLiteral("stop the ploxen timer"), false},
                                      {QStringLiteral("cancellation"), false},
                                      {QStringLiteral("stop"), false},
                                      // Ordinary words at the start of a real dictation are not a stop.

@@ -89,29 +89,29 @@ TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceTheSpeakerPausesWithEvery
     manager->updateConfiguration(enabledConfig());
     ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->keyphrases, (QStringList{QStringLiteral("tuskel"), QStringLiteral("hey tuskel")}));
+    EXPECT_EQ(current->keyphrases, (QStringList{QStringLiteral("ploxen"), QStringLiteral("hey ploxen")}));
     current->deliver(QStringLiteral("hey"));
     current->deliver(QStringLiteral("hey"));
-    current->deliver(QStringLiteral("Hey Tuskel, open"), {0.4f});
+    current->deliver(QStringLiteral("Hey Ploxen, open"), {0.4f});
     EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
     // The first matching result is not the end of what is said: later words keep coming.
     time.advance(600ms);
-    current->deliver(QStringLiteral("Hey Tuskel, open Müller's"), {0.4f});
+    current->deliver(QStringLiteral("Hey Ploxen, open Müller's"), {0.4f});
     time.advance(1000ms);
     speak(0.2f);
     time.advance(1000ms);
     EXPECT_TRUE(delegate.detections.isEmpty()) << "still speaking";
-    current->deliver(QStringLiteral("Hey Tuskel, open Müller's notes"), {0.4f});
+    current->deliver(QStringLiteral("Hey Ploxen, open Müller's notes"), {0.4f});
     time.advance(1199ms);
     EXPECT_TRUE(delegate.detections.isEmpty());
     time.advance(1ms);
     ASSERT_EQ(delegate.detections.size(), 1);
-    EXPECT_EQ(delegate.detections.first().phrase, QStringLiteral("hey tuskel"));
+    EXPECT_EQ(delegate.detections.first().phrase, QStringLiteral("hey ploxen"));
     EXPECT_FLOAT_EQ(delegate.detections.first().confidence, 0.9f);
     // What follows the phrase keeps the form it was said in.
     EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("open Müller's notes")));
     EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
-    current->deliver(QStringLiteral("tuskel"));
+    current->deliver(QStringLiteral("ploxen"));
     for (int i = 0; i < 23; ++i) {  // the speaker goes on, so the listening window stays open
         speak(0.2f);
         time.advance(100ms);
@@ -151,7 +151,7 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     speak(0.3f);
     time.advance(10ms);
     speak(0.5f);
-    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, phraseEnd);
+    current->deliver(QStringLiteral("hey ploxen"), {0.9f}, phraseEnd);
     for (int i = 0; i < 20; ++i) {  // a little under half a second of words at 48 kHz
         time.advance(21ms);
         speak(0.5f);
@@ -169,7 +169,7 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     // listening window) starts nothing of its own.
     time.advance(700ms);
     ASSERT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
-    current->deliver(QStringLiteral("tuskel"), {0.9f}, time.clock().now());
+    current->deliver(QStringLiteral("ploxen"), {0.9f}, time.clock().now());
     for (int i = 0; i < 20; ++i)
         speak(0.5f);
     time.advance(1200ms);
@@ -188,7 +188,7 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     // A bare phrase (nothing said after it) is reported bare, without a transcription.
     time.advance(2300ms);
     untilListening();
-    current->deliver(QStringLiteral("tuskel"), {0.9f}, time.clock().now());
+    current->deliver(QStringLiteral("ploxen"), {0.9f}, time.clock().now());
     time.advance(1200ms);
     ASSERT_EQ(delegate.detections.size(), 2);
     EXPECT_FALSE(delegate.detections.last().trailing.has_value());
@@ -197,7 +197,7 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     // Words that cannot be recognized are an error, not a detection; a stop drops a late answer.
     time.advance(2300ms);
     untilListening();
-    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
+    current->deliver(QStringLiteral("hey ploxen"), {0.9f}, time.clock().now());
     for (int i = 0; i < 20; ++i)
         speak(0.5f);
     time.advance(1200ms);
@@ -207,7 +207,7 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     EXPECT_EQ(delegate.detections.size(), 2);
     time.advance(2300ms);
     untilListening();
-    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
+    current->deliver(QStringLiteral("hey ploxen"), {0.9f}, time.clock().now());
     for (int i = 0; i < 20; ++i)
         speak(0.5f);
     time.advance(1200ms);
@@ -270,14 +270,15 @@ TEST_F(WakeWordManagerTests, UnavailableRecognitionIsReportedAndStopsListening)
 }
 
 // Spoken test phrases: espeak-ng writes them, and they are brought to 16 kHz mono.
-std::optional<WavAudio> spokenWakeTestPhrase(const QString& folder, const QString& name, const QString& text)
+std::optional<WavAudio> spokenWakeTestPhrase(const QString& folder, const QString& name, const QString& text,
+                                             const QString& voice = QStringLiteral("en-us"))
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     if (program.isEmpty())
         return std::nullopt;
     const QString raw = QDir(folder).filePath(name + QStringLiteral("-raw.wav"));
     QProcess espeak;
-    espeak.start(program, {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("120"),
+    espeak.start(program, {QStringLiteral("-v"), voice, QStringLiteral("-s"), QStringLiteral("120"),
                            QStringLiteral("-w"), raw, text});
     if (!espeak.waitForFinished(30000) || espeak.exitCode() != 0)
         return std::nullopt;
@@ -304,10 +305,9 @@ std::optional<WavAudio> spokenWakeTestPhrase(const QString& folder, const QStrin
 TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSilentOnOtherSpeech)
 {
     QTemporaryDir folder;
-    const auto wake = spokenWakeTestPhrase(folder.path(), QStringLiteral("wake"), QStringLiteral("hey tuskel"));
     const auto other = spokenWakeTestPhrase(folder.path(), QStringLiteral("other"),
                                             QStringLiteral("please send the report to the team before lunch tomorrow"));
-    if (!wake || !other)
+    if (!other)
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     auto recognizer = StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"));
     ASSERT_TRUE(recognizer);
@@ -315,9 +315,9 @@ TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSil
         PLOXEN_MISSING_REAL_COMPONENT() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
     EXPECT_FALSE(StreamingSpeechRecognizer::forLocale(QStringLiteral("de-DE")));
 
-    auto heardIn = [&recognizer](const WavAudio& audio) {
+    auto heardIn = [&recognizer](const WavAudio& audio, const QStringList& phrases) {
         QStringList heard;
-        recognizer->startTask({QStringLiteral("hey tuskel"), QStringLiteral("tuskel")}, WakeWordConfig{}.sensitivity,
+        recognizer->startTask(phrases, WakeWordConfig{}.sensitivity,
                               [&heard](const std::optional<StreamingRecognitionResult>& result, const std::optional<QString>& error) {
                                   EXPECT_FALSE(error.has_value());
                                   if (result)
@@ -339,18 +339,32 @@ TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSil
         EXPECT_FALSE(test::mapsFile(QStringLiteral("libpocketsphinx")));
         return heard;
     };
-    const QStringList wakeHeard = heardIn(*wake);
-    ASSERT_FALSE(wakeHeard.isEmpty());
-    EXPECT_TRUE(wakeHeard.first().contains(QStringLiteral("tuskel"))) << wakeHeard.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(heardIn(*other).isEmpty());
+    // The default phrases in two voices, and a list stored under the former name said as it says.
+    const QStringList stored{QStringLiteral("hey tuskel"), QStringLiteral("tuskel")};
+    struct Case {
+        QString said;
+        QString voice;
+        QStringList phrases;
+        QString name;
+    };
+    for (const Case& c : QList<Case>{{QStringLiteral("Hey Ploxen"), QStringLiteral("en-us"), WakeWordConfig::defaultWakePhrases(), QStringLiteral("ploxen")},
+                                     {QStringLiteral("Hey Ploxen"), QStringLiteral("en-us+f3"), WakeWordConfig::defaultWakePhrases(), QStringLiteral("ploxen")},
+                                     {QStringLiteral("hey tuskel"), QStringLiteral("en-us"), stored, QStringLiteral("tuskel")}}) {
+        const auto wake = spokenWakeTestPhrase(folder.path(), QStringLiteral("wake"), c.said, c.voice);
+        ASSERT_TRUE(wake);
+        const QStringList heard = heardIn(*wake, c.phrases);
+        ASSERT_FALSE(heard.isEmpty()) << c.said.toStdString() << " in " << c.voice.toStdString();
+        EXPECT_TRUE(heard.first().contains(c.name)) << heard.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(heardIn(*other, c.phrases).isEmpty()) << c.phrases.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST(PocketSphinxWakeTests, TheListenerHandsEverythingSaidAfterASpokenPhraseToTheTranscriber)
 {
     QTemporaryDir folder;
     const auto withWords = spokenWakeTestPhrase(folder.path(), QStringLiteral("words"),
-                                                QStringLiteral("hey tuskel, please write a note to buy milk and bread"));
-    const auto bare = spokenWakeTestPhrase(folder.path(), QStringLiteral("bare"), QStringLiteral("hey tuskel"));
+                                                QStringLiteral("hey ploxen, please write a note to buy milk and bread"));
+    const auto bare = spokenWakeTestPhrase(folder.path(), QStringLiteral("bare"), QStringLiteral("hey ploxen"));
     if (!withWords || !bare)
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     if (!StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"))->isAvailable())
@@ -392,7 +406,7 @@ TEST(PocketSphinxWakeTests, TheListenerHandsEverythingSaidAfterASpokenPhraseToTh
     };
     say(*withWords);
     ASSERT_EQ(delegate.detections.size(), 1);
-    EXPECT_TRUE(delegate.detections.first().phrase.contains(QStringLiteral("tuskel")));
+    EXPECT_TRUE(delegate.detections.first().phrase.contains(QStringLiteral("ploxen")));
     EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("please write a note to buy milk and bread")));
     ASSERT_EQ(transcribed.size(), 1);
     const auto wav = WavFile::decode(transcribed.first());

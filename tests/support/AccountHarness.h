@@ -8,10 +8,14 @@
 #include "account/SupabaseAuthSessionStorage.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
 #include "platform/BrowserLauncher.h"
+#include "platform/Keyring.h"
+#include "platform/PromptOnceSecretStore.h"
 #include "platform/SerialQueue.h"
 #include "support/ManagedBackendHarness.h"
 
 #include <QMap>
+
+#include <chrono>
 
 namespace ploxen::test {
 
@@ -44,8 +48,9 @@ struct AccountHarness {
         manager.reset();
         ManagedBackendHarness& h = backendHarness;
         // A new manager is a new launch: its storage has read nothing yet.
-        storage = std::make_shared<SupabaseAuthSessionStorage>(h.domain.standard(), KeychainManager::accountSessionService,
-                                                               std::nullopt, SupabaseAuthSessionStorage::KeychainBackend::live(h.keychain));
+        storage = std::make_shared<SupabaseAuthSessionStorage>(
+            h.domain.standard(), KeychainManager::accountSessionService, std::nullopt,
+            SupabaseAuthSessionStorage::KeychainBackend::live(sessionKeychain ? *sessionKeychain : h.keychain));
         manager = std::make_unique<AuthManager>(AuthManager::Dependencies{
             configured ? std::optional<QUrl>(h.backend.projectURL()) : std::nullopt,
             configured ? std::optional<QString>(h.backend.anonKey()) : std::nullopt, QUrl(QStringLiteral("https://ploxen.test/reset-password")),
@@ -53,11 +58,23 @@ struct AccountHarness {
             [this] { ++broughtToFront; }});
     }
 
+    // From now on the session goes through the desktop's keyring (`keyring`, whose state the test
+    // sets): each launch's prompt-once gate and keychain manager over the same secret store and
+    // defaults, as the application has them.
+    void useKeyring()
+    {
+        manager.reset();
+        makeLaunchKeychain();
+        makeManager();
+    }
+
     // A new launch: a new managed client and a new manager over the same stores.
     void relaunch()
     {
         manager.reset();
         backendHarness.makeClient();
+        if (sessionKeychain)
+            makeLaunchKeychain();
         makeManager();
     }
 
@@ -84,7 +101,18 @@ struct AccountHarness {
                                              SupabaseAuthClient::storageKey(backendHarness.backend.projectURL()));
     }
 
+    void makeLaunchKeychain()
+    {
+        sessionKeychain.reset();
+        keyringGate.reset();
+        keyringGate = std::make_unique<PromptOnceSecretStore>(backendHarness.secrets, keyring, std::chrono::seconds(30));
+        sessionKeychain = std::make_unique<KeychainManager>(*keyringGate, false, backendHarness.domain.standard());
+    }
+
     ManagedBackendHarness backendHarness;
+    InMemoryKeyring keyring;
+    std::unique_ptr<PromptOnceSecretStore> keyringGate;
+    std::unique_ptr<KeychainManager> sessionKeychain;
     ThreadSerialQueue storageQueue{QStringLiteral("test.account.session")};
     std::shared_ptr<SupabaseAuthSessionStorage> storage = std::make_shared<SupabaseAuthSessionStorage>(
         backendHarness.domain.standard(), KeychainManager::accountSessionService, std::nullopt,

@@ -134,7 +134,7 @@ SettingsServices SettingsStoreHarness::services()
 {
     SettingsServices s;
     s.hotkeys = &hotkeys;
-    s.keychain = &keychain;
+    s.keychain = keychainInUse ? keychainInUse : &keychain;
     s.agentRuntime = &agentRuntime;
     s.managedCloud = &managedCloud;
     s.transcription = &transcription;

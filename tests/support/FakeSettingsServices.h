@@ -174,6 +174,8 @@ struct SettingsStoreHarness {
     FakeHotkeyTarget hotkeys{journal};
     InMemorySecretStore secrets;
     KeychainManager keychain{secrets, /*isTestHost*/ false};
+    // The keychain manager the store is given when a test brings its own (over a keyring's gate).
+    KeychainManager* keychainInUse = nullptr;
     FakeAgentRuntime agentRuntime{journal};
     FakeManagedCloud managedCloud;
     FakeAssistantMemory assistantMemory;

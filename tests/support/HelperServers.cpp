@@ -3,8 +3,13 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -228,6 +233,98 @@ GnomeKeyring::GnomeKeyring(const QString& busAddress, QProcessEnvironment enviro
 }
 
 GnomeKeyring::~GnomeKeyring() = default;
+
+namespace {
+
+// A secret as the Secret Service carries it: (session, parameters, value, content type).
+struct KeyringSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+}  // namespace
+}  // namespace ploxen::test
+
+Q_DECLARE_METATYPE(ploxen::test::KeyringSecret)
+
+namespace ploxen::test {
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const KeyringSecret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, KeyringSecret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+QList<QDBusObjectPath> keyringPaths(const QVariant& value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>());
+    return value.value<QList<QDBusObjectPath>>();
+}
+
+// One connection per question, closed after it: the caller's event loop owes it nothing.
+template <typename Ask>
+auto onKeyringBus(const QString& busAddress, Ask ask)
+{
+    static int next = 0;
+    const QString name = QStringLiteral("keyring-question-") + QString::number(++next);
+    struct Closer {
+        QString name;
+        ~Closer() { QDBusConnection::disconnectFromBus(name); }
+    } closer{name};
+    return ask(QDBusConnection::connectToBus(busAddress, name));
+}
+
+}  // namespace
+
+int keyringItemCount(const QString& busAddress, const QString& service)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+    return onKeyringBus(busAddress, [&](QDBusConnection bus) {
+        QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                                             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+        search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("server"), service}});
+        const QDBusMessage reply = bus.call(search, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+            return -1;
+        return int(keyringPaths(reply.arguments().at(0)).size() + keyringPaths(reply.arguments().at(1)).size());
+    });
+}
+
+QString unlockLoginKeyring(const QString& busAddress, const QByteArray& password)
+{
+    qDBusRegisterMetaType<KeyringSecret>();
+    return onKeyringBus(busAddress, [&](QDBusConnection bus) -> QString {
+        const QString service = QStringLiteral("org.freedesktop.secrets");
+        const QString path = QStringLiteral("/org/freedesktop/secrets");
+        QDBusMessage open = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"));
+        open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = bus.call(open, QDBus::Block, 10000);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+            return QStringLiteral("no session with the Secret Service: ") + opened.errorMessage();
+        // The session lives as long as this connection, which the unlock below uses too.
+        const KeyringSecret secret{opened.arguments().at(1).value<QDBusObjectPath>(), {}, password, QStringLiteral("text/plain")};
+        QDBusMessage unlock = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                                                             QStringLiteral("UnlockWithMasterPassword"));
+        unlock << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))) << QVariant::fromValue(secret);
+        const QDBusMessage unlocked = bus.call(unlock, QDBus::Block, 10000);
+        return unlocked.type() == QDBusMessage::ReplyMessage ? QString() : QStringLiteral("the unlock failed: ") + unlocked.errorMessage();
+    });
+}
 
 XvfbServer::XvfbServer(int width, int height)
 {

@@ -87,6 +87,15 @@ public:
     ~GnomeKeyring() override;
 };
 
+// The Secret Service on the bus at `busAddress`, asked without a window.
+// Items carrying the attributes qtkeychain gives an item of `service` (locked ones too); -1 when
+// the service did not answer.
+int keyringItemCount(const QString& busAddress, const QString& service);
+// Unlocks the login keyring with `password`, as the user's login (or another program) does while
+// an application runs: the application sees it only through the service's signals. Empty when
+// it was unlocked, else why not.
+QString unlockLoginKeyring(const QString& busAddress, const QByteArray& password);
+
 // `Xvfb` on a display number it chooses itself; `display()` is e.g. ":93".
 class XvfbServer : public HelperServer {
 public:

@@ -683,6 +683,11 @@ bool PloxenOnDesktop::stopKeyring()
     return true;
 }
 
+int PloxenOnDesktop::keyringItemCount(const QString& service) const
+{
+    return test::keyringItemCount(bus_->address(), service);
+}
+
 bool PloxenOnDesktop::startKeyringPrompter()
 {
     prompter_ = std::make_unique<KeyringPrompter>(bus_->address());

@@ -176,6 +176,9 @@ public:
     // yet (storing a secret asks the user to choose a password for a new one).
     bool startKeyring(bool unlocked);
     bool stopKeyring();
+    // The items of `service` the keyring holds, locked or not, asked without a window; -1 when
+    // no Secret Service answered.
+    int keyringItemCount(const QString& service) const;
     // The keyring's windows (unlock, new keyring) on this desktop, played by a prompter that
     // counts them and keeps each open until the test closes it (support/KeyringPrompter.h): start
     // it before the keyring is first asked for anything.

@@ -118,7 +118,8 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
     AgentStreamingExecution::Operations ops;
     const auto snapshot = [&settings, &manager] {
         return AgentAvailabilitySnapshot::from(
-            {manager.state(), std::nullopt, settings.hasInvalidCustomMCPServerConfigs(), runtimeFileSearchHelper()});
+            {manager.state(), settings.proModeEnabled.get(), std::nullopt, settings.hasInvalidCustomMCPServerConfigs(),
+             runtimeFileSearchHelper()});
     };
     ops.noteUserCommandActivity = [&manager] { manager.noteUserCommandActivity(); };
     ops.scheduleIdleStop = [&manager] { manager.scheduleIdleStopAfterUserCommand(); };

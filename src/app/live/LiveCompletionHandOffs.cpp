@@ -31,6 +31,7 @@
 #include "platform/FileSelection.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "records/DictationProcessingRecord.h"
 #include "research/ResearchAnswerPresentationFormatter.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
@@ -340,7 +341,7 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
         if (!answer.ok())
             co_return GeneralAssistantFallback::Answer(failure(answer.error().description()));
         *answered = answer.value();
-        co_return GeneralAssistantFallback::Answer(answer.value().answer);
+        co_return GeneralAssistantFallback::Answer(GeneralAssistantFallback::Answered{answer.value().answer, authorOf(answer.value())});
     };
     QPointer<AppDelegate> delegate = delegate_;
     LiveTextDelivery* delivery = &d_.delivery;
@@ -382,7 +383,8 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
         const TextCommandOutcome outcome = co_await std::move(running);
         if (!outcome.ok())
             co_return GeneralAssistantFallback::Answer(failure(outcome.error().domain + QLatin1Char('_') + QString::number(outcome.error().code)));
-        co_return GeneralAssistantFallback::Answer(outcome.value().cleanOutput.trimmed());
+        co_return GeneralAssistantFallback::Answer(
+            GeneralAssistantFallback::Answered{outcome.value().cleanOutput.trimmed(), TextAuthor::byModel(outcome.value().writtenBy)});
     };
     ops.runUniversalRequest = [](QString, QString) -> QCoro::Task<GeneralAssistantFallback::Answer> {
         co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("no_universal_answer_road")));
@@ -420,6 +422,10 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     ops.updateHistoryText = [settings = d_.settings](const QUuid& id, const QString& text) {
         if (settings)
             settings->updateHistoryEntry(id, text);
+    };
+    ops.recordAnswerAuthor = [settings = d_.settings](const QUuid& id, const TextAuthor& author) {
+        if (settings)
+            settings->updateHistoryProcessingRecord(id, [author](const DictationProcessingRecord& record) { return record.recordingAuthor(author); });
     };
     return ops;
 }
@@ -492,9 +498,10 @@ TranslateMode::Operations LiveCompletionHandOffs::translateModeOperations(const 
     return ops;
 }
 
-bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle,
+                                             const DictationProcessingRecord& heard)
 {
-    startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory), QStringLiteral("agent_command"));
+    startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory, heard), QStringLiteral("agent_command"));
     return true;
 }
 
@@ -611,11 +618,12 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
         ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
     };
-    // Found on the device by a native tool: no model wrote it, so the entry carries no trace.
-    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words) {
+    // Found on the device by a native tool: its trace names what heard the words and that no model
+    // wrote the answer.
+    ops.addAnswerHistoryEntry = [settings = d_.settings](const QString& words, const std::optional<DictationProcessingRecord>& record) {
         if (settings)
             settings->addHistoryEntry(QUuid::createUuid(), GeneralAssistantFallback::historyText(words), words, 0, true, 0, std::nullopt,
-                                      std::nullopt);
+                                      record);
     };
     ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
         LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));

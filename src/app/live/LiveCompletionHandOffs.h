@@ -77,7 +77,8 @@ public:
                                           const std::optional<QUuid>& historyEntry) override;
     bool handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,
                                           const DictationCycleID& cycle) override;
-    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
+    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle,
+                         const DictationProcessingRecord& heard) override;
     bool asksForCalendarEvent(const QString& commandText) override;
     // The chat holds the request as its own typed turn would (the user's words, then the card
     // with the time said, read now) and opens; the event is written only by the card's Run.

@@ -215,6 +215,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             enhancement.provider = outcome.result->metadata.provider;
             enhancement.model = outcome.result->metadata.model;
             enhancement.route = outcome.result->metadata.route;
+            enhancement.author = outcome.result->metadata.author();
             break;
         }
         enhancement.panelLanguage = PromptEnhanceDeliveryPresentation::panelLanguage;
@@ -242,9 +243,11 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             const InlineDataEnricher enricher(&researchSmartAnswer);
             co_return co_await enricher.enrich(std::move(commandText), timeoutMs);
         };
-        operations.compose = [](MessageComposeRequest compose) -> QCoro::Task<MessageComposeResult> {
+        // What wrote the draft, as the composer says.
+        auto writtenBy = std::make_shared<std::optional<TextAuthor>>();
+        operations.compose = [writtenBy](MessageComposeRequest compose) -> QCoro::Task<MessageComposeResult> {
             const MessageComposer composer(LiveAssistantMemory::messageComposerServices());
-            co_return co_await composer.compose(std::move(compose));
+            co_return co_await composer.compose(std::move(compose), {}, writtenBy.get());
         };
         const MessageComposeCoordinator coordinator(std::move(operations));
         auto phases = [onPhase = std::move(onPhase)](MessageComposePhase phase) {
@@ -262,6 +265,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         if (result.draft.ok()) {
             message.composed = true;
             message.text = result.draft.value();
+            message.author = *writtenBy;
         } else {
             message.failureMessage = result.draft.error().userFacingMessage();
             message.debugLabel = result.draft.error().debugLabel();
@@ -415,9 +419,9 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         };
         CaptureSavePresenter(std::move(shown)).present(result, previewText);
     };
-    ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+    ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<std::optional<TextAuthor>> {
         const TextTransformBranch branch(textTransformOperations());
-        co_await branch.run(std::move(request));
+        co_return co_await branch.run(std::move(request));
     };
     bindResearch(ops);
     // Every branch above has its own binding; no other is handed to this task.

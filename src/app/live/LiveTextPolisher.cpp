@@ -71,6 +71,10 @@ std::shared_ptr<const PromptEnhanceFallbacks::Services> promptEnhanceFallbacks(S
         services->localPolish = [localModel](LocalLLMPolishRequest request, CancellationToken token) {
             return localModel->polishUsingSelectedModel(std::move(request), std::move(token));
         };
+        services->localModelName = [localModel]() -> std::optional<QString> {
+            const std::optional<LocalLLMModel> selected = localModel->selectedModel();
+            return selected ? std::optional<QString>(toString(*selected)) : std::nullopt;
+        };
     }
     return services;
 }

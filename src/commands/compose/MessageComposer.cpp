@@ -1,6 +1,7 @@
 #include "commands/compose/MessageComposer.h"
 
 #include "commands/compose/MessageTemplates.h"
+#include "records/DictationProcessingRecord.h"
 #include "llm/LLMUserFacingOutputSanitizer.h"
 #include "platform/Log.h"
 #include "text/TextTools.h"
@@ -275,7 +276,8 @@ std::optional<QString> MessageComposer::passQualityGate(const QString& cleanOutp
     return text;
 }
 
-QCoro::Task<MessageComposeResult> MessageComposer::compose(MessageComposeRequest request, CancellationToken token) const
+QCoro::Task<MessageComposeResult> MessageComposer::compose(MessageComposeRequest request, CancellationToken token,
+                                                         std::optional<TextAuthor>* writtenBy) const
 {
     std::optional<QString> recipient;
     if (request.recipient && !TextTools::trimmed(*request.recipient).isEmpty())
@@ -315,8 +317,13 @@ QCoro::Task<MessageComposeResult> MessageComposer::compose(MessageComposeRequest
         LogLine(QStringLiteral("[MessageComposer]"), QStringLiteral("⚠️")).text(QStringLiteral("Generation failed: ") + outcome.error().description);
         co_return MessageComposeResult(failure(MessageComposeFailure{MessageComposeFailure::Kind::generationError, outcome.error().description}));
     }
-    if (const std::optional<QString> gated = answerRejected ? std::nullopt : passQualityGate(outcome.value().cleanOutput, context))
+    if (const std::optional<QString> gated = answerRejected ? std::nullopt : passQualityGate(outcome.value().cleanOutput, context)) {
+        if (writtenBy)
+            *writtenBy = TextAuthor::byModel(outcome.value().writtenBy);
         co_return MessageComposeResult(MessageTextChecks::appendSenderSignoffIfNeeded(*gated, context, sender));
+    }
+    if (writtenBy)
+        *writtenBy = TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules);
     co_return MessageComposeResult(MessageTemplates::deterministicFallbackMessage(recipient, body, sender));
 }
 

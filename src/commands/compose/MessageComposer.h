@@ -56,7 +56,10 @@ public:
 
     explicit MessageComposer(Services services);
 
-    QCoro::Task<MessageComposeResult> compose(MessageComposeRequest request, CancellationToken token = {}) const;
+    // `writtenBy`, when given, learns what wrote the text: the model whose draft passed the gates,
+    // or the fixed rules of the deterministic draft.
+    QCoro::Task<MessageComposeResult> compose(MessageComposeRequest request, CancellationToken token = {},
+                                              std::optional<TextAuthor>* writtenBy = nullptr) const;
 
     // The pieces, for their own tests.
     static MessageOutputContext outputContext(const QString& rawText);

@@ -1,10 +1,23 @@
 #include "commands/promptenhance/EnhancedPromptChecks.h"
 
+#include "records/DictationProcessingRecord.h"
+
 #include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
 
 #include <algorithm>
+
+namespace ploxen {
+
+TextAuthor PromptEnhanceExecutionMetadata::author() const
+{
+    if (provider == QLatin1String("none"))
+        return TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules);
+    return TextAuthor::byModel({model, provider == QLatin1String("local")});
+}
+
+}  // namespace ploxen
 
 namespace ploxen::EnhancedPromptChecks {
 

@@ -5,6 +5,8 @@
 // headings required, and a brief much shorter than a long source rejected. Pure, apart from one
 // log line per validation, which carries no text of the prompt.
 
+#include "records/TextModelRun.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,12 @@ namespace ploxen {
 
 struct PromptEnhanceExecutionMetadata {
     QString backend;
-    QString provider;
+    QString provider;  // "none" for the deterministic template
     QString model;
     QString route;
+    // What wrote the brief: the model the rung asked (on the device for the "local" provider),
+    // or the fixed rules of the template.
+    TextAuthor author() const;
     friend bool operator==(const PromptEnhanceExecutionMetadata&, const PromptEnhanceExecutionMetadata&) = default;
 };
 

@@ -83,12 +83,14 @@ QCoro::Task<std::optional<PromptEnhancementResult>> rewriteViaManagedCloudFallba
 
 QCoro::Task<std::optional<PromptEnhancementResult>> rewriteViaLocalFallback(Services services, QString cleaned, QString systemPrompt)
 {
+    // The model the generation runs with, named as it starts.
+    const QString model = services.localModelName ? services.localModelName().value_or(QStringLiteral("selected-local-model"))
+                                                  : QStringLiteral("selected-local-model");
     if (const std::optional<QString> fast = co_await localRewrite(services, cleaned, systemPrompt, LocalLLMReasoningMode::fast))
-        co_return PromptEnhancementResult{*fast, {QStringLiteral("local_fallback_fast"), QStringLiteral("local"), QStringLiteral("selected-local-model"),
-                                                  QStringLiteral("on_device_fast")}};
+        co_return PromptEnhancementResult{*fast, {QStringLiteral("local_fallback_fast"), QStringLiteral("local"), model, QStringLiteral("on_device_fast")}};
     if (const std::optional<QString> thinking = co_await localRewrite(services, cleaned, systemPrompt, LocalLLMReasoningMode::thinking))
-        co_return PromptEnhancementResult{*thinking, {QStringLiteral("local_fallback_thinking"), QStringLiteral("local"),
-                                                      QStringLiteral("selected-local-model"), QStringLiteral("on_device_thinking")}};
+        co_return PromptEnhancementResult{*thinking, {QStringLiteral("local_fallback_thinking"), QStringLiteral("local"), model,
+                                                      QStringLiteral("on_device_thinking")}};
     co_return std::nullopt;
 }
 

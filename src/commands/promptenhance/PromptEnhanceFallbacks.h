@@ -28,6 +28,8 @@ struct Services {
         managedCompletion;
     // One on-device generation with the selected model, stopped when the token is cancelled.
     std::function<QCoro::Task<Result<QString, LocalLLMError>>(LocalLLMPolishRequest request, CancellationToken token)> localPolish;
+    // The identifier of the selected on-device model, which `localPolish` generates with.
+    std::function<std::optional<QString>()> localModelName;
 };
 
 // 16 s for a source of up to 700 characters, 20 s above.

@@ -117,6 +117,9 @@ QCoro::Task<AttemptResult> runLocalAttempt(Services services, TextCommandRequest
 {
     if (mustAlreadyBeReady && !localModelIsWarm(services))
         co_return AttemptResult(failure(TextCommandRunner::error(-20, QStringLiteral("Local model not warm"))));
+    // The lane's own model name is a label: the history names the model that generates, as the
+    // generation starts.
+    const std::optional<QString> generatingModel = services->onDeviceModelName ? services->onDeviceModelName() : std::nullopt;
     // The limit covers the preparation too: a model load never holds the command past it.
     TextCommandTimeLimit::Operation operation = [services, request, mustAlreadyBeReady](CancellationToken own) {
         return generateOnDevice(services, request, !mustAlreadyBeReady, std::move(own));
@@ -125,7 +128,7 @@ QCoro::Task<AttemptResult> runLocalAttempt(Services services, TextCommandRequest
         co_await TextCommandTimeLimit::runWithTimeout(*services->scheduler, timeoutMs, std::move(operation), token);
     if (!text.ok())
         co_return AttemptResult(failure(text.error()));
-    AttemptOutput output{text.value(), std::nullopt, QStringLiteral("stop"), false};
+    AttemptOutput output{text.value(), std::nullopt, QStringLiteral("stop"), false, generatingModel};
     co_return AttemptResult(std::move(output));
 }
 

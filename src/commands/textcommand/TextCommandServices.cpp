@@ -147,6 +147,10 @@ void TextCommandServices::bindOnDeviceModel(TextCommandServices& services, Local
     services.generateLocally = [processor, selectedModel](LocalLLMPolishRequest request, bool requireReady, CancellationToken token) {
         return liveGenerate(processor, selectedModel(), std::move(request), requireReady, std::move(token));
     };
+    services.onDeviceModelName = [selectedModel]() -> std::optional<QString> {
+        const std::optional<LocalLLMModel> selected = selectedModel();
+        return selected ? std::optional<QString>(toString(*selected)) : std::nullopt;
+    };
 }
 
 }  // namespace ploxen

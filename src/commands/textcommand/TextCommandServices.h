@@ -72,6 +72,8 @@ struct TextCommandServices {
     std::function<QCoro::Task<Result<QString, LocalLLMError>>(LocalLLMPolishRequest request, bool requireReady,
                                                                 CancellationToken token)>
         generateLocally;
+    // The identifier of the on-device model a generation uses now; none when none is selected.
+    std::function<std::optional<QString>()> onDeviceModelName;
 
     // Provider API bases other than the public ones (a proxy, a test server); each is used only
     // when `isAllowedProviderURL` accepts it.

@@ -4,6 +4,7 @@
 
 #include "commands/TextTransformRequestAssembly.h"
 #include "dictation/DictationCycle.h"
+#include "records/DictationProcessingRecord.h"
 #include "platform/Log.h"
 #include "text/TextTools.h"
 
@@ -96,8 +97,10 @@ ScreenSummaryDocument TextTransformBranch::incompleteScreenCaptureDocument(Scree
                                                                     failureMessage);
 }
 
-QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request) const
+QCoro::Task<std::optional<TextAuthor>> TextTransformBranch::run(PostTranscriptionTaskRequest request) const
 {
+    // The panel that says the screen could not be read is a fixed text.
+    const std::optional<TextAuthor> fixedText = TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules);
     const Operations ops = ops_;
     const DictationCycleID cycle = request.cycleID;
     const CompletionHandOffs::CommandRouting routing = request.routing;
@@ -120,14 +123,14 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
         {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "selection_capture"))
-                co_return;
+                co_return std::nullopt;
         }
         QCoro::Task<std::optional<CapturedTextSnapshot>> reading = ops.captureSelectionSnapshot();
         const std::optional<CapturedTextSnapshot> fresh = co_await std::move(reading);
         {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "selection_captured"))
-                co_return;
+                co_return std::nullopt;
         }
         if (fresh && !capturesVisibleContent)
             sources.selection = fresh;
@@ -140,7 +143,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
         {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "screen_capture"))
-                co_return;
+                co_return std::nullopt;
             sources.screenshot = ops.captureWindowScreenshot();
         }
         QCoro::Task<std::optional<CapturedTextSnapshot>> readingFocused = ops.captureFocusedTextSnapshot();
@@ -148,7 +151,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
         {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "focused_text"))
-                co_return;
+                co_return std::nullopt;
             if (ownSnapshot(sources.focused))
                 sources.focused.reset();
             if (sources.screenshot)
@@ -162,7 +165,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             const Result<CapturedTextSnapshot, QString> read = co_await std::move(reading);
             DictationCycleTaskContext::Binding bound(cycle);
             if (!branchStillWanted(ops, request, "screen_text"))
-                co_return;
+                co_return std::nullopt;
             const ScreenSummaryMode mode = intent.wantsAnalyze ? ScreenSummaryMode::analyze : ScreenSummaryMode::summarize;
             if (!read.ok()) {
                 logBranch(QStringLiteral("⚠️"), QStringLiteral("Screen text capture failed: ") + read.error());
@@ -170,14 +173,14 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
                 if (ops.showTransientInfo)
                     ops.showTransientInfo(read.error(), kScreenTextFailureSeconds);
                 ops.presentIncompleteCapture(incompleteScreenCaptureDocument(mode, sources.focused, read.error()), cycle);
-                co_return;
+                co_return fixedText;
             }
             sources.screenText = read.value();
             const bool usable = sources.screenshot || (sources.focused && sources.focused->hasUsableText()) || sources.screenText->hasUsableText();
             if (!usable) {
                 ops.presentIncompleteCapture(
                     incompleteScreenCaptureDocument(mode, sources.focused ? sources.focused : sources.screenText, kUnreadableScreenMessage), cycle);
-                co_return;
+                co_return fixedText;
             }
         }
     } else {
@@ -193,7 +196,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
     {
         DictationCycleTaskContext::Binding bound(cycle);
         if (!branchStillWanted(ops, request, "request_assembly"))
-            co_return;
+            co_return std::nullopt;
         resolved = resolvedTransform(ops, request, intent, sources, screenPath);
         if (!resolved && screenPath) {
             // What was on screen was this application's own (its window in front, none of the
@@ -201,13 +204,13 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             // failure that names no reason.
             const ScreenSummaryMode mode = intent.wantsAnalyze ? ScreenSummaryMode::analyze : ScreenSummaryMode::summarize;
             ops.presentIncompleteCapture(incompleteScreenCaptureDocument(mode, std::nullopt, kUnreadableScreenMessage), cycle);
-            co_return;
+            co_return fixedText;
         }
         if (!resolved) {
             // Every command that reaches this branch needs a text to work on; with none, nothing
             // happened, and the pill says what is missing rather than showing a success.
             ops.completeCompactFailure(kNoSourceMessage, 3.0, cycle);
-            co_return;
+            co_return std::nullopt;
         }
         ops.logTiming(QStringLiteral("intent_resolved"), resolved->kind, resolved->source, transformStartedAt);
         if (!request.notchOwnsResearchStatus)
@@ -237,14 +240,14 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
 
     DictationCycleTaskContext::Binding after(cycle);
     if (!branchStillWanted(ops, request, "transform_done"))
-        co_return;
+        co_return std::nullopt;
     if (!outcome.ok()) {
         logBranch(QStringLiteral("⚠️"), QStringLiteral("Fn+Control transform failed: ") + outcome.error().description);
         logProcessingPath(pending, QStringLiteral("failed"), QStringLiteral("fail"));
         if (!TextTools::trimmed(outcome.error().description).isEmpty())
             logBranch(QStringLiteral("⚠️"), QStringLiteral("Fn+Control transform user-facing failure hidden detail: ") + outcome.error().description);
         ops.completeCompactFailure(TextTransformPresentationAssembly::failureMessage(pending.kind), 3.0, cycle);
-        co_return;
+        co_return std::nullopt;
     }
     const TextTransformCoordinatorResult& result = outcome.value();
     const QString backend = backendCode(result);
@@ -299,6 +302,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
     // is harmless. A paste still on its way ends the cycle itself.
     if (!deliveryPending && (pending.deliveryTarget == TextCommandDeliveryTarget::panel || deliveryResult != QLatin1String("success")))
         ops.completeWithoutInjection(true, cycle);
+    co_return result.author;
 }
 
 }  // namespace ploxen

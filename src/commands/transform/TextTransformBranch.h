@@ -73,7 +73,9 @@ public:
     explicit TextTransformBranch(Operations operations) : ops_(std::move(operations)) {}
 
     // The whole branch; never throws; the cycle has ended (or is no longer this task's) after it.
-    QCoro::Task<void> run(PostTranscriptionTaskRequest request) const;
+    // What wrote the text it showed (the model whose answer it is, or where a text no model wrote
+    // came from); none when it showed nothing or does not know.
+    QCoro::Task<std::optional<TextAuthor>> run(PostTranscriptionTaskRequest request) const;
 
     static constexpr double kScreenTextFailureSeconds = 2.6;
     static inline const QString kNoSourceMessage = QStringLiteral("Select text or speak the content to transform");

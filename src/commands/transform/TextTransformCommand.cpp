@@ -5,6 +5,7 @@
 #include "commands/transform/TextTransformPrompt.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
 
 #include <QStringList>
@@ -186,7 +187,8 @@ std::optional<SpokenSource> spokenSource(const QString& utterance, const Compose
     } else if (intent.wantsContentDraft) {
         // A draft's tone is part of its brief ("write a friendly LinkedIn post about our launch"):
         // only a leading greeting goes.
-        static const Regex greeting(QStringLiteral(R"((?i)^\s*(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"));
+        static const Regex greeting(QStringLiteral(R"((?i)^\s*(?:)") + CommandPaddingNormalizer::addressPattern()
+                                    + QStringLiteral(R"(|(?:hey|hi|hello|yo|ok|okay|please|bitte)\s+))"));
         brief = TextTools::trimmed(greeting.replaceFirst(utterance, QString()));
     } else if (intent.wantsGrammarCorrect || intent.wantsRephrase || intent.tonality) {
         brief = stripLeadingCommandPhrase(utterance, kRewritePhrases);
@@ -334,7 +336,8 @@ QCoro::Task<Result<TextTransformResult, TextCommandError>> run(TextCommandRunner
     }
     if (!outcome.ok())
         co_return Transformed(failure(outcome.error()));
-    TextTransformResult result{outcome.value().cleanOutput, TextTransforms::backendPathFromTextCommandLane(outcome.value().laneUsed)};
+    TextTransformResult result{outcome.value().cleanOutput, TextTransforms::backendPathFromTextCommandLane(outcome.value().laneUsed),
+                               outcome.value().writtenBy};
     co_return Transformed(std::move(result));
 }
 

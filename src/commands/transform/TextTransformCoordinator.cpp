@@ -14,6 +14,7 @@ TextTransformOutcome fromDocument(const TextTransformCoordinator::SummaryResult&
     if (TextTools::trimmed(summary.value().body).isEmpty())
         return TextTransformOutcome(failure(TextTransformCoordinator::emptyOutput()));
     TextTransformCoordinatorResult result{summary.value().body, summary.value(), std::nullopt};
+    result.author = summary.value().author();
     return TextTransformOutcome(std::move(result));
 }
 
@@ -69,6 +70,8 @@ QCoro::Task<TextTransformOutcome> TextTransformCoordinator::execute(TextTransfor
     if (TextTools::trimmed(fallback.value().text).isEmpty())
         co_return TextTransformOutcome(failure(emptyOutput()));
     TextTransformCoordinatorResult result{fallback.value().text, std::nullopt, fallback.value().backendPath};
+    if (fallback.value().writtenBy)
+        result.author = TextAuthor::byModel(*fallback.value().writtenBy);
     co_return TextTransformOutcome(std::move(result));
 }
 

@@ -7,6 +7,7 @@
 #include "input/capture/CapturedTextSnapshot.h"
 #include "input/capture/CapturedWindowScreenshot.h"
 #include "records/MeetingSummaryDocument.h"
+#include "records/TextModelRun.h"
 #include "research/ScreenSummaryMode.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ struct PendingTextTransform {
 struct TextTransformResult {
     QString text;
     TextTransformBackendPath backendPath = TextTransformBackendPath::localFallback;
+    // The model whose answer the text is, as its request named it.
+    std::optional<TextModelRun> writtenBy = std::nullopt;
 };
 
 struct TextTransformCoordinatorRequest {
@@ -73,6 +76,9 @@ struct TextTransformCoordinatorResult {
     std::optional<ScreenSummaryDocument> summaryDocument;
     // Only when the text command produced the text.
     std::optional<TextTransformBackendPath> backendPath;
+    // What wrote the text: the model whose answer it is, or, for a screen summary no model wrote,
+    // where it came from; none where the road does not say.
+    std::optional<TextAuthor> author = std::nullopt;
 };
 
 }  // namespace ploxen

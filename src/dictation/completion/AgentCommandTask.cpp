@@ -9,7 +9,8 @@ const QString AgentCommandTask::commandEndedBeforeConfirmationText =
 
 namespace {
 
-void recordAgentConversation(const AgentCommandTask::Operations& ops, const AgentCommandEffectPresenter::Persistence& persistence)
+void recordAgentConversation(const AgentCommandTask::Operations& ops, const AgentCommandEffectPresenter::Persistence& persistence,
+                             const std::optional<DictationProcessingRecord>& heard)
 {
     using Kind = AgentCommandEffectPresenter::Persistence::Kind;
     const QString& query = persistence.query;
@@ -17,7 +18,16 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
         // A native tool's answer, in the chat and in both histories, as an answer of the agent is.
         ops.addResearchConversationEntry(query, persistence.message);
         ops.addResearchHistoryEntry(query, persistence.message);
-        ops.addAnswerHistoryEntry(query);
+        // A native tool found it on this computer: no model wrote the answer.
+        ops.addAnswerHistoryEntry(query, heard ? std::optional(heard->recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice))
+                                               : std::nullopt);
+        ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
+                                    std::nullopt});
+        return;
+    }
+    if (persistence.kind == Kind::agentOffConversation) {
+        // Nothing was answered: the request and why it waits, in the chat, and no history entry.
         ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
         ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
                                     std::nullopt});
@@ -49,7 +59,8 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
 
 }  // namespace
 
-QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory)
+QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory,
+                                        std::optional<DictationProcessingRecord> heard)
 {
     if (!ops.mayApplyEffect(cycle))
         co_return;
@@ -97,7 +108,7 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
 
     const AgentCommandEffectPresenter::Receipt receipt = presenter->apply(outcome, query);
     if (recordHistory && receipt.persistence)
-        recordAgentConversation(ops, *receipt.persistence);
+        recordAgentConversation(ops, *receipt.persistence, heard);
     if (receipt.completion) {
         // One finish: the overlay's completion finishes the cycle itself, and shows its result only
         // when that finish was applied; a message the presenter showed already is not repeated

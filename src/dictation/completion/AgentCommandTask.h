@@ -10,6 +10,7 @@
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentCommandEffectPresenter.h"
 #include "dictation/DictationCycle.h"
+#include "records/DictationProcessingRecord.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -56,8 +57,9 @@ public:
         // The conversation records, each for the account of the moment.
         std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;
         std::function<void(const QString& question, const QString& answer)> addResearchHistoryEntry;
-        // The History page's entry of an answered command: its words as an answer's ("Answer: ...").
-        std::function<void(const QString& words)> addAnswerHistoryEntry;
+        // The History page's entry of an answered command: its words as an answer's ("Answer: ..."),
+        // with the processing record that says what heard them and what wrote the answer.
+        std::function<void(const QString& words, const std::optional<DictationProcessingRecord>& record)> addAnswerHistoryEntry;
         std::function<void(const QString& text, const QString& routingMode)> appendUserMessage;
         // Appends the message; the id of the message appended, if the memory kept it.
         std::function<std::optional<QUuid>(const AssistantMessage& message)> appendAssistantMessage;
@@ -72,7 +74,10 @@ public:
         std::function<void(const QString& reason)> updateWakeWordListeningState;
     };
 
-    static QCoro::Task<void> run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory);
+    // `heard`: the processing record of the words as heard, which an answer kept on the History
+    // page is stored with.
+    static QCoro::Task<void> run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory,
+                                 std::optional<DictationProcessingRecord> heard = std::nullopt);
 
     // What a confirmation says when the user confirmed after its command had ended.
     static const QString commandEndedBeforeConfirmationText;

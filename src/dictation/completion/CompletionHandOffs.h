@@ -22,6 +22,7 @@
 namespace ploxen {
 
 struct AgentCommandRequest;
+struct DictationProcessingRecord;
 // Intent detection's full answer for one transcript; the completion flow carries it to the work
 // of other subsystems without reading it.
 struct TranscriptionCommandRoutingSnapshot;
@@ -149,8 +150,10 @@ public:
     {
         return false;
     }
-    // Starts the agent command's task, which ends the cycle.
-    virtual bool runAgentCommand(const AgentCommandRequest& /*request*/, bool /*recordHistory*/, const DictationCycleID& /*cycle*/)
+    // Starts the agent command's task, which ends the cycle. `heard`: the processing record of the
+    // words as heard, for an answer the History page keeps.
+    virtual bool runAgentCommand(const AgentCommandRequest& /*request*/, bool /*recordHistory*/, const DictationCycleID& /*cycle*/,
+                                 const DictationProcessingRecord& /*heard*/)
     {
         return false;
     }

@@ -36,11 +36,17 @@ void presentUnlessDuplicate(const GeneralAssistantFallback::Operations& ops, con
     ops.presentAnswer(topic, answer, cycle);
 }
 
-// The words' history entry reads as an answer's, once there is an answer.
-void recordAnswerInHistory(const GeneralAssistantFallback::Operations& ops, const std::optional<QUuid>& entry, const QString& rawPrompt)
+// The words' history entry reads as an answer's, once there is an answer, and its trace names what
+// wrote it.
+void recordAnswerInHistory(const GeneralAssistantFallback::Operations& ops, const std::optional<QUuid>& entry, const QString& rawPrompt,
+                           const std::optional<TextAuthor>& author)
 {
-    if (entry && ops.updateHistoryText)
+    if (!entry)
+        return;
+    if (ops.updateHistoryText)
         ops.updateHistoryText(*entry, GeneralAssistantFallback::historyText(rawPrompt));
+    if (author && ops.recordAnswerAuthor)
+        ops.recordAnswerAuthor(*entry, *author);
 }
 
 }  // namespace
@@ -113,7 +119,7 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
         co_return;
     }
     DictationCycleTaskContext::Binding bound(context.cycle);
-    if (!answer.ok() || answer.value().trimmed().isEmpty()) {
+    if (!answer.ok() || answer.value().text.trimmed().isEmpty()) {
         // The code only: an error text may quote the request.
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("General assistant request failed: %1")
@@ -121,11 +127,11 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
         co_return;
     }
-    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt);
+    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt, answer.value().author);
     if (context.autoInject)
-        ops.deliverAnswer(answer.value(), context.cycle);
+        ops.deliverAnswer(answer.value().text, context.cycle);
     else
-        presentUnlessDuplicate(ops, context.intent.prompt.isEmpty() ? context.rawPrompt : context.intent.prompt, answer.value(),
+        presentUnlessDuplicate(ops, context.intent.prompt.isEmpty() ? context.rawPrompt : context.intent.prompt, answer.value().text,
                                context.cycle);
 }
 
@@ -149,15 +155,15 @@ QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, Univers
         co_return;
     }
     DictationCycleTaskContext::Binding bound(context.cycle);
-    if (!answer.ok() || answer.value().trimmed().isEmpty()) {
+    if (!answer.ok() || answer.value().text.trimmed().isEmpty()) {
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Universal AI command fallback failed: %1")
                       .arg(answer.ok() ? QStringLiteral("empty_answer") : answer.error()));
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
         co_return;
     }
-    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt);
-    presentUnlessDuplicate(ops, context.query, answer.value(), context.cycle);
+    recordAnswerInHistory(ops, context.historyEntry, context.rawPrompt, answer.value().author);
+    presentUnlessDuplicate(ops, context.query, answer.value().text, context.cycle);
 }
 
 }  // namespace ploxen

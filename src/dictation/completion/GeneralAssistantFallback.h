@@ -13,12 +13,14 @@
 // operations.
 //
 // The words said are in history already; an answer, once there is one, makes that entry read
-// "Answer: " and the words, as every other answer's entry does. A failure leaves the words.
+// "Answer: " and the words, as every other answer's entry does, and its trace name what wrote the
+// answer (the model its request named, or the fixed text's source). A failure leaves the words.
 
 #include "dictation/DictationCycle.h"
 #include "dictation/completion/GeneralAssistantRequestIntent.h"
 #include "settings/AccountDataScope.h"
 #include "platform/Result.h"
+#include "records/TextModelRun.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -33,8 +35,14 @@ namespace ploxen {
 
 class GeneralAssistantFallback {
 public:
-    // The answer text, or a short code saying why there is none.
-    using Answer = Result<QString, QString>;
+    // An answer's text and what wrote it; none where the road does not know.
+    struct Answered {
+        QString text;
+        std::optional<TextAuthor> author = std::nullopt;
+        friend bool operator==(const Answered&, const Answered&) = default;
+    };
+    // The answer, or a short code saying why there is none.
+    using Answer = Result<Answered, QString>;
 
     // Every member must be set; all are called on the main thread.
     struct Operations {
@@ -60,6 +68,8 @@ public:
             completeWithoutInjection;
         // The text of the history entry `id` becomes `text`.
         std::function<void(const QUuid& id, const QString& text)> updateHistoryText;
+        // The trace of the history entry `id` names `author` as what wrote its answer.
+        std::function<void(const QUuid& id, const TextAuthor& author)> recordAnswerAuthor;
     };
 
     explicit GeneralAssistantFallback(Operations operations);

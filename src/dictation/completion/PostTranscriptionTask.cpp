@@ -133,6 +133,15 @@ void recordFallback(const PostTaskOperations& ops, const PostTranscriptionTaskRe
                                [fallback](const DictationProcessingRecord& record) { return record.recordingFallback(fallback); });
 }
 
+// The history entry's trace names what wrote the text the entry keeps, when the road says.
+void recordAuthor(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const std::optional<TextAuthor>& author)
+{
+    if (!author || !request.historyEntryId)
+        return;
+    ops.updateProcessingRecord(*request.historyEntryId,
+                               [author = *author](const DictationProcessingRecord& record) { return record.recordingAuthor(author); });
+}
+
 // The task's state across its steps.
 struct TaskProgress {
     Date startedAt;
@@ -740,6 +749,7 @@ QCoro::Task<bool> runPromptEnhanceBranch(PostTaskOperations ops, PostTranscripti
                                {QStringLiteral("model"), outcome.model},
                                {QStringLiteral("route"), outcome.route}});
     }
+    recordAuthor(ops, request, outcome.author);
     progress->workingText = outcome.text;
     progress->composed = true;
     co_return true;
@@ -825,6 +835,7 @@ QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscript
     }
     if (message.hasEnrichmentFailures)
         ops.showToast(QStringLiteral("Some live data could not be resolved"), 1.15);
+    recordAuthor(ops, request, message.author);
     progress->workingText = message.text;
     progress->composed = true;
     co_return true;
@@ -957,10 +968,11 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
             co_return;
         }
     }
-    // The transform works on text the user did not dictate and ends the dictation itself.
+    // The transform works on text the user did not dictate and ends the dictation itself; the
+    // trace names what wrote the text it showed.
     if (transforms) {
-        QCoro::Task<void> transforming = ops.runTextTransform(request);
-        co_await std::move(transforming);
+        QCoro::Task<std::optional<TextAuthor>> transforming = ops.runTextTransform(request);
+        recordAuthor(ops, request, co_await std::move(transforming));
         co_return;
     }
 

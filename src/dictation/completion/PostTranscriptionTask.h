@@ -35,6 +35,7 @@
 #include "delivery/TextDeliveryService.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "records/ExactTextReplacementResult.h"
+#include "records/TextModelRun.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
@@ -93,6 +94,8 @@ public:
         std::function<void()> presentAfterHistory;  // what shows once the history entry is written
         // The prompt enhanced was the user's selection, which a paste would replace.
         bool madeFromSelection = false;
+        // enhanced: what wrote the prompt (the model its rung asked, or the fixed template).
+        std::optional<TextAuthor> author = std::nullopt;
     };
     // What the message composer of the text transforms is asked, reports and answers.
     struct MessageComposeRequest {
@@ -109,6 +112,8 @@ public:
         bool hasEnrichmentFailures = false;
         QString failureMessage;  // user-facing, when not composed
         QString debugLabel;
+        // composed: what wrote the text (the model whose draft passed, or the fixed rules).
+        std::optional<TextAuthor> author = std::nullopt;
     };
 
     // What a research command hands back to the task: the text the later steps work on (the
@@ -175,9 +180,9 @@ public:
         // this build has no such branch.
         std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
         // The transform of selected or on-screen text ("make this more formal", "summarize this
-        // page"), which ends the cycle itself; unset while this build has none (the branch then
-        // ends unavailable).
-        std::function<QCoro::Task<void>(PostTranscriptionTaskRequest request)> runTextTransform;
+        // page"), which ends the cycle itself and answers what wrote the text it showed (none when
+        // it showed nothing); unset while this build has none (the branch then ends unavailable).
+        std::function<QCoro::Task<std::optional<TextAuthor>>(PostTranscriptionTaskRequest request)> runTextTransform;
         // --- Composing branches -------------------------------------------------------------
         // The prompt enhancer and the message composer; unset while this build has none, and the
         // branch then ends unavailable. The callbacks are called on the main thread meanwhile.

@@ -319,6 +319,25 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
                   .arg(wholeMillisecondsOfCompletion(injectionStart, now())));
 }
 
+DictationProcessingRecord TranscriptionCompletionDriver::heardCommandRecord(const TranscriptionCompletionRun& run) const
+{
+    DictationProcessingRequest asked;
+    asked.cycleID = run.cycleID;
+    asked.rawTranscript = run.snapshot.rawText;
+    asked.transcriptionLanguage = run.result.language;
+    asked.routePlan = DictationRoutePlan{DictationProcessingRoute::utilityIntent, true};
+    asked.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
+    asked.transcriptionProvider = run.result.provider;
+    asked.transcriptionModel = run.result.model;
+    asked.cloudCleanupContext.postProcessingMode = services_.settings->normalizedCloudDictationPostProcessingMode();
+    asked.polishRequest.level = run.effectivePolishLevel;
+    asked.polishRequest.dictionaryMode = DictionaryMode::preserveExactOnly;
+    const std::optional<QString> savedAudio = operations_.lastSavedRecordingFileName ? operations_.lastSavedRecordingFileName()
+                                                                                     : std::nullopt;
+    return DictationProcessingRecords::processed(DictationProcessingResult(asked), run.snapshot.transcriptSanityDecision, std::nullopt,
+                                                 savedAudio);
+}
+
 std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(TranscriptionCompletionRun& run)
 {
     const QString& text = run.snapshot.rawText;
@@ -326,8 +345,10 @@ std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(Tr
         return std::nullopt;
     DictationCycleState& s = cycle_->control().state();
     const QUuid id = QUuid::createUuid();
+    // The words are kept with what heard them; the answer's road names what wrote the answer once
+    // there is one.
     services_.settings->addHistoryEntry(id, text, text, run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
-                                        s.currentAudioFileId, std::nullopt);
+                                        s.currentAudioFileId, heardCommandRecord(run));
     return id;
 }
 

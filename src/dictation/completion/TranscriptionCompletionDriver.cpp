@@ -370,7 +370,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         request.hasFinderSelection = handOffs.hasFileManagerSelection(text);
         request.frontmostApplicationName = handOffs.frontmostApplicationName();
         request.useAssistant2Canary = services_.settings->enableAssistant2Canary();
-        if (!handOffs.runAgentCommand(request, run.recordHistory, run.cycleID))
+        if (!handOffs.runAgentCommand(request, run.recordHistory, run.cycleID, heardCommandRecord(run)))
             endUnavailable(run, QStringLiteral("agent commands"), unboundFailureText());
         return false;
     }

@@ -36,6 +36,7 @@ class TextDelivery;
 class TextPolisher;
 class TinyDictationEditorRuntime;
 class VoiceCommand;
+struct DictationProcessingRecord;
 struct CommandExecutionResult;
 class VoiceCommandService;
 struct TranscriptionCompletionRun;
@@ -111,6 +112,9 @@ private:
     // The words of a command a model is to answer, in history as every road's are; the entry's
     // id, none when the run keeps no history.
     std::optional<QUuid> writeAnswerRequestHistory(TranscriptionCompletionRun& run);
+    // The processing record of a command's words whose answer a later road writes: what heard
+    // them, and nothing yet of what answers them.
+    DictationProcessingRecord heardCommandRecord(const TranscriptionCompletionRun& run) const;
 
     SteadyTime now() const;
     void noteStep(const QString& name, SteadyTime startedAt);

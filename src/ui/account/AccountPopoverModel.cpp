@@ -268,6 +268,8 @@ void AccountPopoverModel::toggleMode()
 
 void AccountPopoverModel::signOut()
 {
+    // What the last sign-in left here ("Signed in!") is no longer true.
+    clearFlags();
     startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
         if (!model)
             co_return;

@@ -31,7 +31,7 @@ Window {
                 RowLayout {
                     Label { text: "🔍 Hotkey Debug Panel"; font.pixelSize: 16; font.bold: true }
                     Item { Layout.fillWidth: true }
-                    Label { text: "Press Fn/Control now →"; font.pixelSize: 12; opacity: 0.6 }
+                    Label { textFormat: Text.PlainText; text: "Press " + debugStatus.triggerKey + " now →"; font.pixelSize: 12; opacity: 0.6 }
                 }
 
                 GridLayout {

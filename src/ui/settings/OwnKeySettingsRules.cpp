@@ -60,6 +60,9 @@ QString saveMessage(ApiKeyPreferences::KeySaveOutcome outcome)
         return QStringLiteral("No keyring to save to: kept until you quit");
     case O::failed:
         return QStringLiteral("Couldn't save to your keyring: kept until you quit");
+    case O::removalPending:
+        return QStringLiteral("Removed here; your keyring is locked or not answering, so the key is deleted from it later. "
+                              "It won't come back.");
     }
     return {};
 }

@@ -59,7 +59,10 @@ void SecretKeyEditor::commit()
         if (!self)
             return;
         using O = ApiKeyPreferences::KeySaveOutcome;
-        self->setMessage(OwnKeySettingsRules::saveMessage(outcome), outcome == O::unavailable || outcome == O::noKeyring || outcome == O::failed, false);
+        self->setMessage(OwnKeySettingsRules::saveMessage(outcome),
+                         outcome == O::unavailable || outcome == O::noKeyring || outcome == O::failed
+                             || outcome == O::removalPending,
+                         false);
     });
 }
 

@@ -21,7 +21,7 @@ public:
         if (!error.description.isEmpty() || error.code != 0)
             co_return TextCommandOutcome(failure(error));
         co_return TextCommandOutcome(TextCommandResult{answer, QStringLiteral("groq-managed"), QStringLiteral("m"), request.deliveryTarget,
-                                                       std::nullopt, false});
+                                                       std::nullopt, false, TextModelRun{QStringLiteral("m"), false}});
     }
     QString answer;
     TextCommandError error;
@@ -57,6 +57,7 @@ TEST(MessageComposer, ContextToneAndLanguageFromTheCommand)
 struct Composed {
     MessageComposeResult result;
     QList<TextCommandRequest> requests;
+    std::optional<TextAuthor> author;  // what the composer said wrote the text
 };
 
 Composed compose(const MessageComposeRequest& request, const QString& answer, TextCommandError error = {},
@@ -67,8 +68,9 @@ Composed compose(const MessageComposeRequest& request, const QString& answer, Te
     runner.error = error;
     MessageComposer composer({&runner, [sender] { return sender; }});
     test::VirtualTime time;
-    MessageComposeResult result = test::finishOn(time, composer.compose(request));
-    return {result, runner.requests};
+    std::optional<TextAuthor> author;
+    MessageComposeResult result = test::finishOn(time, composer.compose(request, {}, &author));
+    return {result, runner.requests, author};
 }
 
 TEST(MessageComposer, GatedAnswersAndTheirReplacements)
@@ -79,6 +81,7 @@ TEST(MessageComposer, GatedAnswersAndTheirReplacements)
     const Composed good = compose(message, QStringLiteral("Hi Tim,\nI'm running about ten minutes late, sorry!"));
     ASSERT_TRUE(good.result.ok());
     EXPECT_EQ(good.result.value(), QStringLiteral("Hi Tim,\nI'm running about ten minutes late, sorry!"));
+    EXPECT_EQ(good.author, TextAuthor::byModel({QStringLiteral("m"), false}));
     ASSERT_EQ(good.requests.size(), 1);
     const TextCommandRequest& sent = good.requests.first();
     EXPECT_EQ(sent.kind, TextCommandKind::emailDraft);
@@ -92,6 +95,8 @@ TEST(MessageComposer, GatedAnswersAndTheirReplacements)
         const Composed fallback = compose(message, refusal);
         ASSERT_TRUE(fallback.result.ok());
         EXPECT_EQ(fallback.result.value(), QStringLiteral("Hi Tim,\n\nI am late.\n\nBest regards")) << refusal.toStdString();
+        // The deterministic draft is the fixed rules', not the model's whose answer was refused.
+        EXPECT_EQ(fallback.author, TextAuthor::bySource(QStringLiteral("rules"))) << refusal.toStdString();
     }
 
     // An e-mail is signed with the sender's name.
@@ -115,6 +120,7 @@ TEST(MessageComposer, GatedAnswersAndTheirReplacements)
     test::LogCapture log;
     const Composed failed = compose(message, QString(), TextCommandError{QStringLiteral("TextCommandRunner"), -1, QString(300, QLatin1Char('x'))});
     ASSERT_FALSE(failed.result.ok());
+    EXPECT_EQ(failed.author, std::nullopt);
     EXPECT_EQ(failed.result.error().userFacingMessage(), QStringLiteral("Draft generation failed: ") + QString(120, QLatin1Char('x')));
     EXPECT_EQ((MessageComposeFailure{MessageComposeFailure::Kind::generationError, QStringLiteral(" ")}).userFacingMessage(),
               QStringLiteral("Draft generation failed (runtime error)."));

@@ -27,6 +27,8 @@ TEST(PromptEnhanceFallbacks, TheTemplate)
     EXPECT_TRUE(EnhancedPromptChecks::hasRequiredSections(brief));
     const PromptEnhancementResult result = PromptEnhanceFallbacks::templateResult(QStringLiteral("x"), QStringLiteral("English"));
     EXPECT_EQ(result.metadata.backend, QStringLiteral("heuristic_fallback"));
+    // No model wrote the template's brief.
+    EXPECT_EQ(result.metadata.author(), TextAuthor::bySource(QStringLiteral("rules")));
     EXPECT_TRUE(result.text.startsWith(QStringLiteral("## Role")));
     EXPECT_EQ(PromptEnhanceFallbacks::timeoutMs(QString(700, QLatin1Char('a'))), 16000);
     EXPECT_EQ(PromptEnhanceFallbacks::timeoutMs(QString(701, QLatin1Char('a'))), 20000);
@@ -62,9 +64,12 @@ TEST(PromptEnhanceFallbacks, ModelRungsCountOnlyThroughTheGateAndWithinTheirLimi
     services.localPolish = [&](LocalLLMPolishRequest request, CancellationToken) {
         return localAnswer(time.scheduler(), request, &modes, fastAnswer, thinkingAnswer);
     };
+    services.localModelName = [] { return std::optional<QString>(QStringLiteral("qwen3.5-2b")); };
     const auto thinking = test::finishOn(time, PromptEnhanceFallbacks::rewriteViaLocalFallback(services, QStringLiteral("make the button blue"), QStringLiteral("I")));
     ASSERT_TRUE(thinking.has_value());
     EXPECT_EQ(thinking->metadata.backend, QStringLiteral("local_fallback_thinking"));
+    // The on-device rung names the model that generated, on this computer.
+    EXPECT_EQ(thinking->metadata.author(), TextAuthor::byModel({QStringLiteral("qwen3.5-2b"), true}));
     EXPECT_EQ(modes, (QStringList{QStringLiteral("fast"), QStringLiteral("thinking")}));
 
     // Stuck attempts end at 16 s each, and the rung gives up.
@@ -91,6 +96,7 @@ TEST(PromptEnhanceFallbacks, ModelRungsCountOnlyThroughTheGateAndWithinTheirLimi
     ASSERT_TRUE(managed.has_value());
     EXPECT_EQ(managed->metadata, (PromptEnhanceExecutionMetadata{QStringLiteral("managed_cloud_fallback"), QStringLiteral("groq"),
                                                                  QStringLiteral("openai/gpt-oss-120b"), QStringLiteral("managed_proxy")}));
+    EXPECT_EQ(managed->metadata.author(), TextAuthor::byModel({QStringLiteral("openai/gpt-oss-120b"), false}));
 }
 
 }  // namespace

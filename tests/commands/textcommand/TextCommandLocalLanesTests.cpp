@@ -83,6 +83,8 @@ TEST_F(TextCommandLocalLanesTest, TheWarmLaneNeverLoadsTheFallbackLoadsAndThenTh
     ASSERT_TRUE(cold->ok()) << cold->error().description.toStdString();
     EXPECT_EQ(cold->value().laneUsed, QStringLiteral("local-fallback"));
     EXPECT_EQ(cold->value().modelUsed, QStringLiteral("local-qwen3.5"));
+    // The lane's label names no model: the text's writer is the model that generated it.
+    EXPECT_EQ(cold->value().writtenBy, (TextModelRun{toString(LocalLLMModel::qwen3_5_08b_4bit), true}));
     EXPECT_FALSE(cold->value().cleanOutput.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral(
         "lane=local tokenSource=on-device model=local-selected-model timeoutMs=10000 httpStatus=- finishReason=- fallbackReason=unavailable")));

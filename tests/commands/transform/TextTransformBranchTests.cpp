@@ -55,6 +55,8 @@ struct BranchFixture {
     bool transformDone = false;
     // What the delivery target was asked with: was there a selection to replace?
     QList<bool> selectionEvidence;
+    // What the branch said wrote the text it showed.
+    std::optional<std::optional<TextAuthor>> author;
 
     TextTransformBranch branch()
     {
@@ -154,9 +156,10 @@ struct BranchFixture {
     void run(PostTranscriptionTaskRequest request)
     {
         const TextTransformBranch transform = branch();
-        auto running = transform.run(std::move(request));
+        author.reset();
+        auto running = test::storeResult(transform.run(std::move(request)), &author);
         time.settle();
-        EXPECT_TRUE(running.isReady()) << "the transform did not finish";
+        EXPECT_TRUE(author.has_value()) << "the transform did not finish";
     }
 };
 
@@ -433,6 +436,67 @@ TEST(TextTransformBranch, TheWindowPictureIsSummarisedOrTheScreensTextIsUsedInst
             EXPECT_TRUE(f.events.contains(QStringLiteral("summary:Screen summary"))) << c.name << events;
         ASSERT_FALSE(f.events.isEmpty());
         EXPECT_EQ(f.events.last(), QString::fromLatin1(c.last)) << c.name << events;
+    }
+}
+
+// What the branch shows names what wrote it: the model a text command's request named, the model
+// that summarised the window's picture, where a screen summary no model wrote came from, the fixed
+// text of an unreadable screen; a transform that failed names nothing.
+TEST(TextTransformBranch, TheTextShownNamesWhatWroteIt)
+{
+    const TextModelRun commandModel{QStringLiteral("openai/gpt-oss-20b"), false};
+    const TextModelRun visionModel{QStringLiteral("gpt-5.4-mini"), false};
+    ComposedTextCommandIntent summarize;
+    summarize.wantsSummarize = true;
+    const struct {
+        const char* name;
+        std::function<PostTranscriptionTaskRequest(BranchFixture&)> setUp;
+        std::optional<TextAuthor> author;
+    } cases[] = {
+        {"a selection translated",
+         [](BranchFixture& f) {
+             f.commandAnswer = TextTransformResult{QStringLiteral("Guten Morgen"), TextTransformBackendPath::groqManaged,
+                                                   TextModelRun{QStringLiteral("openai/gpt-oss-20b"), false}};
+             PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+             request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+             return request;
+         },
+         TextAuthor::byModel(commandModel)},
+        {"the window's picture summarised",
+         [&](BranchFixture& f) {
+             f.screenshot = CapturedWindowScreenshot{QByteArray("jpeg"), QStringLiteral("Mail"), QStringLiteral("mail"), QStringLiteral("Inbox"), 800, 600, false};
+             ScreenSummaryDocument pictured{QStringLiteral("Screen summary"), QStringLiteral("Three unread messages."), 1, {}, {}};
+             pictured.writtenBy = visionModel;
+             f.pictureSummary = pictured;
+             f.screenText = Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(kLongDocument, std::nullopt));
+             PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("summarize my screen"), summarize);
+             request.routing.mentionsVisibleContent = true;
+             return request;
+         },
+         TextAuthor::byModel(visionModel)},
+        {"an unreadable screen",
+         [&](BranchFixture& f) {
+             f.screenText = Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("No readable text was found on the screen.")));
+             PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("summarize this page"), summarize);
+             request.routing.mentionsVisibleContent = true;
+             return request;
+         },
+         TextAuthor::bySource(QStringLiteral("rules"))},
+        {"a failed transform",
+         [](BranchFixture& f) {
+             f.commandAnswer = Result<TextTransformResult, TextCommandError>(
+                 failure(TextCommandError{QStringLiteral("TextCommandRunner"), -30, QStringLiteral("timed out")}));
+             PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+             request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+             return request;
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        BranchFixture f;
+        f.run(c.setUp(f));
+        ASSERT_TRUE(f.author.has_value()) << c.name;
+        EXPECT_EQ(*f.author, c.author) << c.name << " " << f.events.join(QLatin1Char('|')).toStdString();
     }
 }
 

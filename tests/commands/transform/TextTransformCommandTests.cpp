@@ -72,7 +72,7 @@ public:
     {
         requests << request;
         co_return TextCommandOutcome(TextCommandResult{QStringLiteral(" Done "), QStringLiteral("groq-managed"), QStringLiteral("m"),
-                                                       request.deliveryTarget, std::nullopt, false});
+                                                       request.deliveryTarget, std::nullopt, false, TextModelRun{QStringLiteral("m"), false}});
     }
     QList<TextCommandRequest> requests;
 };
@@ -109,6 +109,8 @@ TEST(TextTransformCommand, EachKindSendsItsRequest)
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.value().text, QStringLiteral(" Done "));
         EXPECT_EQ(result.value().backendPath, TextTransformBackendPath::groqManaged);
+        // The transform's text names the model the runner says answered.
+        EXPECT_EQ(result.value().writtenBy, (TextModelRun{QStringLiteral("m"), false}));
         ASSERT_EQ(runner.requests.size(), 1);
         const TextCommandRequest& sent = runner.requests.first();
         EXPECT_EQ(sent.kind, c.sent) << int(c.kind);

@@ -195,6 +195,45 @@ TEST(TextTransformCoordinator, EachKindAndSourceTakesItsRoad)
     }
 }
 
+// The coordinator's result says what wrote its text: the fallback's model, a summary's model, or
+// where a summary no model wrote came from.
+TEST(TextTransformCoordinator, TheResultNamesWhatWroteItsText)
+{
+    ScreenSummaryDocument byRules{QStringLiteral("Screen summary"), QStringLiteral("Three points."), 1, {}, {}};
+    byRules.textSource = QStringLiteral("rules");
+    ScreenSummaryDocument byVision = byRules;
+    byVision.textSource.clear();
+    byVision.writtenBy = TextModelRun{QStringLiteral("gpt-5.4-mini"), false};
+    const TextModelRun lanes{QStringLiteral("qwen3.5-2b"), true};
+    const struct {
+        const char* name;
+        Source source;
+        bool screenshot;
+        ScreenSummaryDocument document;
+        std::optional<TextAuthor> author;
+    } cases[] = {
+        {"the screen's text by the rules", Source::screenOCR, false, byRules, TextAuthor::bySource(QStringLiteral("rules"))},
+        {"the window's picture by the vision model", Source::windowScreenshot, true, byVision, TextAuthor::byModel(*byVision.writtenBy)},
+        {"a selection over the lanes", Source::selection, false, byRules, TextAuthor::byModel(lanes)},
+    };
+    for (const auto& c : cases) {
+        const auto answer = [document = c.document](auto&&...) { return summary(SummaryResult(document)); };
+        TextTransformCoordinator coordinator(answer, answer);
+        TextTransformCoordinatorRequest request;
+        request.pendingTransform.kind = Kind::summarize;
+        request.pendingTransform.source = c.source;
+        request.pendingTransform.sourceText = QStringLiteral("Source text");
+        if (c.screenshot)
+            request.windowScreenshot = CapturedWindowScreenshot{};
+        test::VirtualTime time;
+        const TextTransformOutcome outcome = test::finishOn(time, coordinator.execute(request, [&] {
+            return fallbackAnswer(TextTransformResult{QStringLiteral("Short."), Path::localWarm, lanes});
+        }));
+        ASSERT_TRUE(outcome.ok()) << c.name;
+        EXPECT_EQ(outcome.value().author, c.author) << c.name;
+    }
+}
+
 TEST(TextTransformCoordinator, BlankOutputIsTheTransformsOwnFailure)
 {
     TextTransformCoordinator coordinator(nullptr, nullptr);

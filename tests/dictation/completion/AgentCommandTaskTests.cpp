@@ -82,7 +82,13 @@ struct AgentCommandTaskApp {
         ops.showNotice = [this](const QString& text) { journal << QStringLiteral("notice(%1)").arg(text); };
         ops.addResearchConversationEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("context(%1,%2)").arg(q, a); };
         ops.addResearchHistoryEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("history(%1,%2)").arg(q, a); };
-        ops.addAnswerHistoryEntry = [this](const QString& words) { journal << QStringLiteral("answered(%1)").arg(words); };
+        // The entry's record: what heard the words, and what wrote the answer.
+        ops.addAnswerHistoryEntry = [this](const QString& words, const std::optional<DictationProcessingRecord>& record) {
+            const auto& trace = record ? record->trace : std::nullopt;
+            journal << QStringLiteral("answered(%1,%2,%3)")
+                           .arg(words, trace ? trace->transcriptionModelID.value_or(QStringLiteral("-")) : QStringLiteral("no record"),
+                                trace ? trace->textSource.value_or(QStringLiteral("-")) : QStringLiteral("-"));
+        };
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
             journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
@@ -110,7 +116,11 @@ struct AgentCommandTaskApp {
     {
         AgentCommandRequest request;
         request.query = QStringLiteral("tidy my downloads");
-        startDetached(AgentCommandTask::run(operations(), DictationCycleID(), request, recordHistory), QStringLiteral("test"));
+        // The words as heard: a cloud transcription, no answer yet.
+        DictationProcessingTrace trace;
+        trace.transcriptionModelID = QStringLiteral("whisper-large-v3-turbo");
+        const DictationProcessingRecord heard = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        startDetached(AgentCommandTask::run(operations(), DictationCycleID(), request, recordHistory, heard), QStringLiteral("test"));
     }
 };
 
@@ -164,10 +174,19 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
                             Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}},
          true,
          {QStringLiteral("context(%1,Found 2 files matching \"downloads\".)").arg(query),
-          QStringLiteral("history(%1,Found 2 files matching \"downloads\".)").arg(query), QStringLiteral("answered(%1)").arg(query),
+          QStringLiteral("history(%1,Found 2 files matching \"downloads\".)").arg(query), QStringLiteral("answered(%1,whisper-large-v3-turbo,device)").arg(query),
           QStringLiteral("user(%1,conversationalWithTools)").arg(query),
           QStringLiteral("assistant(Found 2 files matching \"downloads\".,conversationalWithTools,0,-)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(nativeTool_done)")}},
+        // Refused with the agent switched off: nothing was answered, so only the chat keeps it.
+        {"a request refused because the agent is off stays in the chat only",
+         Presenter::Receipt{Presenter::Persistence{Kind::agentOffConversation, query, UserCommandReadiness::agentOff().userMessage(),
+                                                   std::nullopt},
+                            Presenter::Completion{false, UserCommandReadiness::agentOff().userMessage(), QStringLiteral("agentCommand_notReady"), true}},
+         true,
+         {QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(%1,conversationalWithTools,0,-)").arg(UserCommandReadiness::agentOff().userMessage()),
+          QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
         {"without history nothing is recorded",
          Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
                             Presenter::Completion{true, std::nullopt, QStringLiteral("agentCommand_capabilities")}},

@@ -15,6 +15,7 @@
 #include "dictation/completion/CompletionHandOffs.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
+#include "records/DictationProcessingRecord.h"
 #include "dictation/completion/VoiceCommandService.h"
 #include "platform/Async.h"
 #include "input/capture/SelectionCapture.h"
@@ -158,10 +159,15 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
     // Agent commands are taken and kept when `takesAgentCommands`.
     bool takesAgentCommands = false;
     std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
-    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID&) override
+    // The processing record of the words each agent command was handed.
+    std::vector<DictationProcessingRecord> agentCommandRecords;
+    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID&,
+                         const DictationProcessingRecord& heard) override
     {
-        if (takesAgentCommands)
+        if (takesAgentCommands) {
             agentCommands.emplace_back(request, recordHistory);
+            agentCommandRecords.push_back(heard);
+        }
         return takesAgentCommands;
     }
     // The disposition after routing; none: the absent subsystem's answer.

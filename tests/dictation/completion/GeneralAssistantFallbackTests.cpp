@@ -17,6 +17,11 @@ namespace {
 
 using AssistantAnswer = GeneralAssistantFallback::Answer;
 
+AssistantAnswer answerText(const QString& text, std::optional<TextAuthor> author = std::nullopt)
+{
+    return AssistantAnswer(GeneralAssistantFallback::Answered{text, std::move(author)});
+}
+
 QCoro::Task<AssistantAnswer> answerAfterAssistantDelay(Scheduler& scheduler, Duration delay, AssistantAnswer answer)
 {
     co_await sleepFor(scheduler, delay);
@@ -31,11 +36,13 @@ struct AssistantFallbackApp {
     AccountDataLease account{QUuid::createUuid(), QUuid::createUuid()};
     std::optional<QUuid> token = QUuid::createUuid();
     std::uint64_t epoch = 3;
-    AssistantAnswer answer = QStringLiteral("Paris is the capital of France.");
+    AssistantAnswer answer = answerText(QStringLiteral("Paris is the capital of France."));
     Duration answerTakes = 2s;
     QStringList journal;
     std::vector<std::optional<QUuid>> requestedTokens;
     QStringList presentedTopics;  // as the presentation guard remembers them
+    // The authors recorded on history entries, by entry.
+    QList<std::pair<QUuid, TextAuthor>> authors;
     // Where the words were recorded in history.
     const QUuid historyEntry = QUuid::createUuid();
 
@@ -77,6 +84,7 @@ struct AssistantFallbackApp {
         ops.updateHistoryText = [this](const QUuid& id, const QString& text) {
             journal << QStringLiteral("history(%1,%2)").arg(id == historyEntry ? QStringLiteral("entry") : QStringLiteral("other"), text);
         };
+        ops.recordAnswerAuthor = [this](const QUuid& id, const TextAuthor& author) { authors.append({id, author}); };
         return GeneralAssistantFallback(std::move(ops));
     }
 };
@@ -120,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, GeneralAssistantRoadsTest,
     ::testing::Values(
         // An answer makes the words' history entry read as an answer's; a failure leaves the words.
-        GeneralAssistantCase{"auto_inject", true, QStringLiteral("Paris."),
+        GeneralAssistantCase{"auto_inject", true, answerText(QStringLiteral("Paris.")),
                              {QStringLiteral("history(entry,Answer: what is the capital of France)"), QStringLiteral("deliver(Paris.)")}},
-        GeneralAssistantCase{"panel", false, QStringLiteral("Paris."),
+        GeneralAssistantCase{"panel", false, answerText(QStringLiteral("Paris.")),
                              {QStringLiteral("history(entry,Answer: what is the capital of France)"),
                               QStringLiteral("present(capital of France,Paris.)")}},
         GeneralAssistantCase{"assistant_unavailable", true, failure(QStringLiteral("assistant_unavailable")),
                              {QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")}},
-        GeneralAssistantCase{"empty_answer", true, QStringLiteral("  "),
+        GeneralAssistantCase{"empty_answer", true, answerText(QStringLiteral("  ")),
                              {QStringLiteral("complete(0,I couldn't finish that yet. Try again.)")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -191,6 +199,30 @@ TEST_F(GeneralAssistantFallbackTest, NoAnswerShownLeavesTheWordsInHistory)
     time.advance(5s);
 
     EXPECT_EQ(app.journal.filter(QStringLiteral("history(")), QStringList{});
+}
+
+// What wrote an answer goes to its words' history entry with it: the model the request named, or
+// this computer for a fixed text; an answer that never showed names nothing.
+TEST_F(GeneralAssistantFallbackTest, TheAnswersAuthorIsRecordedOnItsWordsEntry)
+{
+    const TextAuthor model = TextAuthor::byModel({QStringLiteral("openai/gpt-oss-120b"), false});
+    const TextAuthor fixedText = TextAuthor::bySource(QStringLiteral("device"));
+    app.answer = answerText(QStringLiteral("Tea has less caffeine than coffee."), model);
+    app.fallback().handleGeneralAssistantRequest(intent, QStringLiteral("compare tea and coffee"), std::nullopt, false, cycle,
+                                                 app.historyEntry);
+    time.advance(5s);
+    app.answer = answerText(QStringLiteral("This needs the local agent lane."), fixedText);
+    app.fallback().handleUniversalAICommandFallback(QStringLiteral("open my downloads"), QStringLiteral("open my downloads"), cycle,
+                                                    app.historyEntry);
+    time.advance(5s);
+    // No entry, or no answer: nothing is recorded.
+    app.fallback().handleGeneralAssistantRequest(intent, QStringLiteral("and milk"), std::nullopt, false, cycle);
+    time.advance(5s);
+    app.answer = failure(QStringLiteral("no_answer"));
+    app.fallback().handleGeneralAssistantRequest(intent, QStringLiteral("and juice"), std::nullopt, false, cycle, app.historyEntry);
+    time.advance(5s);
+
+    EXPECT_EQ(app.authors, (QList<std::pair<QUuid, TextAuthor>>{{app.historyEntry, model}, {app.historyEntry, fixedText}}));
 }
 
 TEST_F(GeneralAssistantFallbackTest, ARepeatOfAnAnswerJustPresentedIsNotShownAgainButItsCycleCompletes)

@@ -88,8 +88,10 @@ struct PostTaskHarness {
     // What the prompt enhancer and the message composer answer after a second; none: this build
     // has neither.
     std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
-    // Whether the transform of selected or on-screen text is part of the build.
+    // Whether the transform of selected or on-screen text is part of the build, and what it says
+    // wrote the text it showed.
     bool transforms = false;
+    std::optional<TextAuthor> transformAuthor;
     // Whether research is part of the build, and what it hands back after a second (none: the
     // task must end).
     bool research = false;
@@ -168,10 +170,11 @@ struct PostTaskHarness {
             };
         }
         if (transforms) {
-            ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+            ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<std::optional<TextAuthor>> {
                 journal << QStringLiteral("transform(%1)").arg(request.text);
                 co_await sleepFor(time.scheduler(), 1s);
                 journal << QStringLiteral("transform-done");
+                co_return transformAuthor;
             };
         }
         if (composed) {
@@ -791,6 +794,50 @@ TEST_F(PostTranscriptionTaskTest, TheTransformOfTheSelectionRunsToItsEndAndNothi
     EXPECT_EQ(logs.count({QStringLiteral("unbound: ")}), 0);
 }
 
+// The transform's history trace names what wrote the text it showed, and only that; a transform
+// that showed nothing leaves the trace as the dictation stored it.
+TEST_F(PostTranscriptionTaskTest, ATransformsTraceNamesWhatWroteTheTextItShowed)
+{
+    const struct {
+        const char* name;
+        std::optional<TextAuthor> author;
+        std::optional<QString> local, cloud, source;
+    } cases[] = {
+        {"a cloud model", TextAuthor::byModel({QStringLiteral("openai/gpt-oss-20b"), false}), std::nullopt, QStringLiteral("openai/gpt-oss-20b"),
+         std::nullopt},
+        {"the on-device model", TextAuthor::byModel({QStringLiteral("qwen3.5-2b"), true}), QStringLiteral("qwen3.5-2b"), std::nullopt,
+         std::nullopt},
+        {"the backend's screen analysis", TextAuthor::bySource(DictationProcessingTrace::kAnsweredByWebService), std::nullopt, std::nullopt,
+         DictationProcessingTrace::kAnsweredByWebService},
+        {"nothing shown", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.transforms = true;
+        local.transformAuthor = c.author;
+        DictationProcessingTrace trace;
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        ComposedTextCommandIntent translate;
+        translate.wantsTranslate = true;
+        request.routing.composedTextCommand = translate;
+        request.routing.hasTranslateIntent = true;
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_TRUE(local.journal.contains(QStringLiteral("transform-done")));
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloud);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
+    }
+}
+
 // The composing branches over a scripted enhancer and composer: what each answer shows, where
 // the text goes, and that it is finalised without clean-up; a failure or a missing source never
 // shows a success, and a cycle that ended meanwhile gets nothing.
@@ -945,6 +992,65 @@ INSTANTIATE_TEST_SUITE_P(
                               {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)")},
                               std::nullopt, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A composed text's history trace names what wrote it, as its branch says: the model of the
+// enhancer's rung or the template, the composer's model or its deterministic draft; a branch that
+// composed nothing names nothing.
+TEST_F(PostTranscriptionTaskTest, AComposedTextsTraceNamesWhatWroteIt)
+{
+    const TextAuthor cloud = TextAuthor::byModel({QStringLiteral("openai/gpt-oss-120b"), false});
+    const TextAuthor onDevice = TextAuthor::byModel({QStringLiteral("qwen3.5-2b"), true});
+    const TextAuthor rules = TextAuthor::bySource(DictationProcessingTrace::kWrittenByRules);
+    const auto enhanced = [](std::optional<TextAuthor> author) {
+        PostTranscriptionTask::PromptEnhancement enhancement = kEnhanced;
+        enhancement.author = author;
+        return enhancement;
+    };
+    const auto composed = [](bool done, std::optional<TextAuthor> author) {
+        PostTranscriptionTask::ComposedMessage message = done ? kComposed
+                                                              : PostTranscriptionTask::ComposedMessage{false, {}, false,
+                                                                                                       QStringLiteral("Couldn't draft email"),
+                                                                                                       QStringLiteral("timeout")};
+        message.author = author;
+        return message;
+    };
+    const struct {
+        const char* name;
+        std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
+        std::optional<PostTranscriptionTask::ComposedMessage> message;
+        std::optional<QString> local, cloudModel, source;
+    } cases[] = {
+        {"a prompt enhanced in the cloud", enhanced(cloud), std::nullopt, std::nullopt, QStringLiteral("openai/gpt-oss-120b"), std::nullopt},
+        {"a prompt enhanced on the device", enhanced(onDevice), std::nullopt, QStringLiteral("qwen3.5-2b"), std::nullopt, std::nullopt},
+        {"a prompt from the template", enhanced(rules), std::nullopt, std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"a message the model wrote", std::nullopt, composed(true, cloud), std::nullopt, QStringLiteral("openai/gpt-oss-120b"), std::nullopt},
+        {"the deterministic draft", std::nullopt, composed(true, rules), std::nullopt, std::nullopt, DictationProcessingTrace::kWrittenByRules},
+        {"no message composed", std::nullopt, composed(false, cloud), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        local.enhancement = c.enhancement;
+        local.composed = c.message;
+        DictationProcessingTrace trace;
+        trace.polishLevel = QStringLiteral("medium");
+        local.records[local.historyID] = DictationProcessingRecord::make({.backend = QStringLiteral("cloud"), .trace = trace});
+        PostTranscriptionTaskRequest request = local.request();
+        request.capturedSelection = QStringLiteral("make a todo app");
+        request.routing.hasPromptEnhanceIntent = c.enhancement.has_value();
+        request.routing.hasMessageIntent = c.message.has_value();
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        ASSERT_TRUE(local.record().trace);
+        EXPECT_EQ(local.record().trace->selectedLocalModelID, c.local);
+        EXPECT_EQ(local.record().trace->cloudModelID, c.cloudModel);
+        EXPECT_EQ(local.record().trace->textSource, c.source);
+    }
+}
 
 // --- What is made of the selected text ---------------------------------------------------------
 

@@ -793,6 +793,13 @@ TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRout
         EXPECT_EQ(request.frontmostApplicationName, QStringLiteral("Files"));
         EXPECT_TRUE(request.useAssistant2Canary);
         EXPECT_EQ(recordHistory, !automation) << "an automation run records no conversation";
+        // The task is handed what heard the words, for an answer History keeps; nothing answered yet.
+        ASSERT_EQ(road.handOffs.agentCommandRecords.size(), 1u);
+        const DictationProcessingRecord& heard = road.handOffs.agentCommandRecords[0];
+        ASSERT_TRUE(heard.trace);
+        EXPECT_EQ(heard.trace->transcriptionModelID, QStringLiteral("whisper-large-v3-turbo"));
+        EXPECT_EQ(heard.trace->textSource, std::nullopt);
+        EXPECT_EQ(heard.trace->cloudModelID, std::nullopt);
         EXPECT_TRUE(road.log.texts().filter(QStringLiteral("RESEARCH INTENT")).isEmpty()) << automation;
         EXPECT_FALSE(road.h.outcome()) << "the task ends the cycle";
     }
@@ -946,6 +953,18 @@ TEST(CompletionRoad, TheWordsAModelIsToAnswerAreInHistoryAndTheirEntryGoesWithTh
         EXPECT_EQ(entries[0].rawText, QStringLiteral("Why is the sky blue?"));
         EXPECT_EQ(road.handOffs.answerHistoryEntries[0], entries[0].id);
         EXPECT_EQ(general ? road.handOffs.assistantRequests.size() : road.handOffs.universalQueries.size(), 1u);
+        // The entry says what heard the words, and nothing yet of what will answer them: the
+        // answer's road names that.
+        ASSERT_TRUE(entries[0].processingRecord);
+        const DictationProcessingRecord& record = *entries[0].processingRecord;
+        EXPECT_EQ(record.backend, QStringLiteral("cloud"));
+        ASSERT_TRUE(record.trace);
+        EXPECT_EQ(record.trace->transcriptionProvider, QStringLiteral("groq-cloud"));
+        EXPECT_EQ(record.trace->transcriptionModelID, QStringLiteral("whisper-large-v3-turbo"));
+        EXPECT_EQ(record.trace->selectedLocalModelID, std::nullopt);
+        EXPECT_EQ(record.trace->cloudModelID, std::nullopt);
+        EXPECT_EQ(record.trace->textSource, std::nullopt);
+        EXPECT_EQ(DictationProcessingRecord::fromJson(record.toJson()), record);
     }
 }
 

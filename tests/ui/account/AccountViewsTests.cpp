@@ -199,6 +199,44 @@ TEST(AccountViews, ASignInNoKeyringKeptSaysItLastsUntilQuittingAndStays)
     }
 }
 
+// A sign-out whose saved session the locked keyring could not delete says so under the form,
+// in full, and nothing there says the user is signed in any more.
+TEST(AccountViews, ASignOutTheLockedKeyringCouldNotFinishSaysSoAndNotSignedIn)
+{
+    test::AccountHarness h;
+    if (!h.backendHarness.unavailable.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
+    h.useKeyring();
+    h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    h.finish(h.manager->checkSession());
+    AccountPopoverModel model(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    ASSERT_TRUE(window);
+    window->show();
+
+    model.setEmail(QStringLiteral("ada@example.com"));
+    model.setPassword(QStringLiteral("correct horse"));
+    clickAccountViewButton(window, "submitButton");
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "signedIn") && !h.manager->isLoading(); }));
+    // The keyring locks while the user is signed in.
+    h.keyring.setState(KeyringState::locked);
+    h.keyring.addLockedItem(KeychainManager::accountSessionService, SupabaseAuthClient::storageKey(h.backend().projectURL()));
+
+    clickAccountViewButton(window, "signOutButton");
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "form") && !h.manager->isLoading(); }));
+    QObject* told = accountViewChild(window, "errorLine");
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->property("visible").toBool());
+    EXPECT_EQ(told->property("text").toString(), AuthManager::kStoredSessionLeftText);
+    EXPECT_FALSE(told->property("truncated").toBool());
+    EXPECT_FALSE(accountViewShows(window, "successLine"));
+}
+
 TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)
 {
     for (const bool configured : {false, true}) {

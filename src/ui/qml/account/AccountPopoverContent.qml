@@ -178,8 +178,11 @@ Item {
                     color: "#ff5c5c"
                     font.pixelSize: 11
                     wrapMode: Text.WordWrap
-                    maximumLineCount: 2
+                    // Room for what a sign-out could not finish, read in full.
+                    maximumLineCount: 6
                     elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 RowLayout {
                     objectName: "successLine"

@@ -214,7 +214,7 @@ Column {
             SettingsToggle {
                 objectName: "wakeWordRow"
                 opacity: 0.6
-                title: "Wake Word — Temporarily Unavailable"
+                title: "Wake Word (Ploxen) — Temporarily Unavailable"
                 subtitle: "Speech-triggered wake word is temporarily disabled while we stabilize the experience."
                 checked: false
                 switchEnabled: false

@@ -1,0 +1,93 @@
+// The wake phrase on a real desktop (see support/PloxenOnDesktop.h): with wake-phrase listening
+// on in the user's stored settings, the application's name said into the microphone ("Hey
+// Ploxen, take a note ...", spoken by espeak-ng) is heard by the on-device spotter, and what
+// follows it, recognised by the cloud transcription of the loopback backend, is done as said: the
+// note is stored with its own words. Nobody holds a key.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/StoredHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+// `words` as espeak-ng says them at a slow pace, written to `path`.
+bool spoken(const QString& words, const QString& path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
+        return false;
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("120"),
+                                               QStringLiteral("-w"), path, words});
+    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0 && QFileInfo(path).size() > 44;
+}
+
+TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsIt)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
+    if (!spoken(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    // Listening for the wake phrase is the user's stored choice; the dictation is in English.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto stored = [&](const QString& key) {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), key) : QList<QJsonObject>{};
+    };
+    // What the cloud hears of the speech after the phrase.
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("take a note the spare key is under the blue pot")},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+
+    // Listening runs in windows: the phrase is said as one opens, as a user who is not heard says
+    // it again.
+    const QString window = QStringLiteral("[WakeWord] Listening started");
+    const QString detected = QStringLiteral("Wake word detected: '");
+    for (int attempt = 0; attempt < 3 && !desktop.logText().contains(detected); ++attempt) {
+        const qsizetype before = desktop.logText().count(window);
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(window) > before; }, 20s)) << log();
+        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+        test::waitUntil([&] { return desktop.logText().contains(detected); }, 5s);
+    }
+    ASSERT_TRUE(desktop.logText().contains(detected)) << log();
+    const QString line = desktop.logText().mid(desktop.logText().indexOf(detected)).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral("ploxen"))) << line.toStdString();
+
+    // The note holds the words said after the phrase, and not the phrase.
+    QStringList notes;
+    const bool noted = test::waitUntil([&] {
+        notes.clear();
+        for (const QJsonObject& entry : stored(QStringLiteral("notes")))
+            notes << entry.value(QStringLiteral("text")).toString();
+        return std::any_of(notes.begin(), notes.end(), [](const QString& note) {
+            return note.contains(QStringLiteral("the spare key is under the blue pot"), Qt::CaseInsensitive)
+                   && !note.contains(QStringLiteral("ploxen"), Qt::CaseInsensitive);
+        });
+    }, 45s);
+    EXPECT_TRUE(noted) << notes.join(QLatin1Char('|')).toStdString() << "\n" << log();
+    // Nothing was typed where the user works.
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
+
+}  // namespace
