@@ -653,10 +653,11 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
     logTimingMark(QStringLiteral("Paste keystroke"), adapters_.scheduler->clock().wallNow());
     transaction->verificationLimit = now() + std::max(timing_.pasteVerificationLimit, timing_.pasteVerificationWindow);
     if (!transaction->strictTarget) {
-        adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
-        transaction->complete({TextDeliveryResult::pastedUnverified});
-        if (transaction->restoreDue)
-            restoreStep(transaction);
+        // Nothing to read back: a target that asked for the text took the paste, one that never
+        // did took nothing.
+        transaction->verdictPending = true;
+        afterOr(pasteVerificationPollInterval, [this, transaction] { awaitFetch(transaction); },
+                [transaction] { transaction->complete({TextDeliveryResult::pastedUnverified}); });
         return;
     }
     transaction->verdictPending = true;
@@ -709,6 +710,29 @@ void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& 
         return;
     }
     finishVerification(transaction, false);
+}
+
+void TextInjector::awaitFetch(const std::shared_ptr<Transaction>& transaction)
+{
+    if (transaction->finished)
+        return;
+    // A terminal that pastes the primary selection fetches that one.
+    const bool secondFetched = transaction->secondWritten
+                               && !transaction->secondBoard->mayHaveWaitingReader(transaction->secondReadMark);
+    if (transaction->board->mayHaveWaitingReader(transaction->readMark) && !secondFetched) {
+        if (now() >= transaction->verificationLimit) {
+            logInjector(QStringLiteral("The target never fetched the pasted text"));
+            finishUnfetched(transaction);
+            return;
+        }
+        after(pasteVerificationPollInterval, [this, transaction] { awaitFetch(transaction); });
+        return;
+    }
+    transaction->verdictPending = false;
+    adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+    transaction->complete({TextDeliveryResult::pastedUnverified});
+    if (transaction->restoreDue)
+        restoreStep(transaction);
 }
 
 bool TextInjector::passesVerification(const std::optional<ExactTrailingTextSnapshot>& current,

@@ -4,7 +4,7 @@
 // the text to the clipboard, posts the paste keystroke, and afterwards puts the user's own
 // clipboard back. Two ways in:
 //  - `inject`: into a given application or, without one, the external application the trigger
-//    key's capture prefers. Never read back: `pastedUnverified`.
+//    key's capture prefers. Never read back: `pastedUnverified` once the target fetched the text.
 //  - `deliver`: into the exact window captured when the recording started. Refused (`blocked`)
 //    unless that very process comes to the front in time with the same window and an editable,
 //    non-password element focused, and nobody wrote the clipboard in between; read back after the
@@ -12,7 +12,9 @@
 //    (`failedRecoverably`, `neverFetched`) when the target never asked for the clipboard.
 //  - `deliverToWindow`: into one window (by its id) that offers no text to read back, such as a
 //    terminal. Refused (`blocked`) unless that very window, still its application's, is in front
-//    when the keystroke goes; never read back: `pastedUnverified`.
+//    when the keystroke goes; never read back: `pastedUnverified` once the window fetched the text.
+//    `inject` and `deliverToWindow` report that nothing went in (`failedRecoverably`,
+//    `neverFetched`) when the target never asked for the text.
 // It also takes back or changes what it delivered: exact in-place replacement of the text before
 // the cursor (through the accessibility interface), undo and backspaces.
 //
@@ -196,6 +198,8 @@ private:
     void finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified);
     // The target never asked for the text: nothing was pasted.
     void finishUnfetched(const std::shared_ptr<Transaction>& transaction);
+    // Without a read-back: waits for the target to fetch the text, up to the fetch limit.
+    void awaitFetch(const std::shared_ptr<Transaction>& transaction);
     void restoreStep(const std::shared_ptr<Transaction>& transaction);
     void finishTransaction(const std::shared_ptr<Transaction>& transaction);
 

@@ -713,6 +713,44 @@ TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUs
     }
 }
 
+// The keystroke reaches the terminal's window but nothing there asks for the text (it pastes
+// nothing with that key): the pill never says it was pasted. The text is in History and the
+// user's clipboard comes back; without a History entry it is copied with the key that pastes it.
+TEST_F(TextDeliveryWindowTest, ATerminalThatTakesNoPasteIsNeverToldPasted)
+{
+    for (const bool inHistory : {true, false}) {
+        SCOPED_TRACE(inHistory ? "in History" : "no History entry");
+        callbacks.clear();
+        host.completions.clear();
+        host.hints.clear();
+        host.history.clear();
+        host.overlayPending = true;
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        desktop.windowField(kTerminalWindow) = {};
+        desktop.windowField(kTerminalWindow).takesNoPaste = true;
+        recordingIntoTerminal();
+        TextDeliveryService::Injection injection = dictation(QStringLiteral("make test"));
+        if (!inHistory)
+            injection.historyEntryId.reset();
+        EXPECT_EQ(deliver(injection), TextDeliveryDisposition::externalDeliveryPending);
+        // Past the longest wait for the window to fetch the text.
+        time.advance(3s);
+
+        const TextDeliveryResult result = inHistory ? TextDeliveryResult::failedRecoverably : TextDeliveryResult::copiedForManualPaste;
+        EXPECT_EQ(callbacks, std::vector{result});
+        ASSERT_EQ(host.completions.size(), 1u);
+        EXPECT_FALSE(host.completions[0].injected);
+        EXPECT_EQ(host.completions[0].sourceOrMessage,
+                  inHistory ? QStringLiteral("The app did not take the text. Nothing was pasted; the text is in History.")
+                            : QStringLiteral("The app did not take the text. Nothing was pasted; text was copied. Press Shift+Insert to paste."));
+        EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QString());
+        EXPECT_EQ(desktop.clipboard.text(), inHistory ? kDeliveryUserCopy : QStringLiteral("make test"));
+        if (inHistory)
+            EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, result}}));
+    }
+}
+
 TEST_F(TextDeliveryWindowTest, OnlyTheRecordingsOwnWindowOfAnApplicationWithoutTextIsTaken)
 {
     struct Case {

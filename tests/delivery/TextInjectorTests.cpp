@@ -639,6 +639,45 @@ TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeT
 
 // --- Undo, backspaces, replacement --------------------------------------------------------------------
 
+// Without a read-back only the target's fetch of the text tells that a paste went in: a terminal
+// window or an application that never asks for it took nothing, and the user's clipboard comes back.
+TEST_F(TextInjectorWindowTest, APasteWithoutReadBackThatNothingTookIsNoPaste)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        bool takesPaste;
+        TextInjectionOutcome outcome;
+    };
+    const TextInjectionOutcome pasted{TextDeliveryResult::pastedUnverified};
+    const TextInjectionOutcome untaken{TextDeliveryResult::failedRecoverably, false, TextInjectionRefusal::neverFetched};
+    const Case cases[] = {
+        {"a terminal window that pastes", true, true, pasted},
+        {"a terminal window that takes nothing", true, false, untaken},
+        {"an application that pastes", false, true, pasted},
+        {"an application that takes nothing", false, false, untaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        desktop.windowField(kFirstWindow) = {};
+        desktop.field(kEditor) = {};
+        desktop.windowField(kFirstWindow).takesNoPaste = !c.takesPaste;
+        desktop.field(kEditor).takesNoPaste = !c.takesPaste;
+        if (c.window)
+            deliverToWindow(QStringLiteral("make"), first);
+        else
+            inject(QStringLiteral("make"), editor);
+        time.advance(4s);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0], c.outcome);
+        const QString& text = c.window ? desktop.windowField(kFirstWindow).text : desktop.field(kEditor).text;
+        EXPECT_EQ(text, c.takesPaste ? QStringLiteral("make") : QString());
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+        EXPECT_FALSE(injector->isBusy());
+    }
+}
+
 TEST_F(TextInjectorTest, UndoGoesOnlyToTheApplicationOfTheLastPasteAndNeverUndoesMore)
 {
     std::vector<TextInputCommandResult> commands;
