@@ -19,9 +19,6 @@ namespace {
 
 // A request is a sentence or two; a longer text is dictation, not a request.
 constexpr qsizetype kLongestRequest = 600;
-// A bare hour on a named day ("on Friday at 3") is an hour of the working day: 7 to 11 in the
-// morning, 12 noon, 1 to 6 in the afternoon.
-constexpr int kFirstMorningHour = 7;
 // Nothing past ten years is anyone's plan, and no event lasts longer than a year.
 constexpr double kFarthestStartSeconds = 10 * 366.0 * 24 * 3600;
 constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
@@ -201,7 +198,7 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
     }
 
-    Found found = takeTimes(body);
+    const Found found = takeTimes(body);
     const QString wording = cleanedWording(body);
     intent.title = bareTitle(inTheUsersWords(wording, intent.words));
     if (found.unread) {
@@ -214,11 +211,6 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
     }
     if (!namesTime(found))
         return intent;
-    // A bare hour on a named day is the one in the working day ("on Friday at 3" is 3 pm).
-    if (found.clock && !found.clock->fixed && found.clock->meridiem == Meridiem::none && found.part == PartOfDay::none
-        && !found.tonight && found.day != DayKind::none && found.day != DayKind::today && found.clock->hour >= 1
-        && found.clock->hour <= 12)
-        found.clock->meridiem = found.clock->hour >= kFirstMorningHour && found.clock->hour < 12 ? Meridiem::am : Meridiem::pm;
     const Moment moment = momentOf(found, now, zone);
     if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
         intent.start = moment.at;
