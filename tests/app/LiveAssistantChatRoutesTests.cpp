@@ -334,5 +334,37 @@ TEST(LiveAssistantChatRoutes, ACalendarRequestWaitsAsACardAtTheTimeSaidInTheUser
     EXPECT_EQ(chips[0].promptTemplate, QStringLiteral("create calendar task lunch with Anna tomorrow at noon"));
 }
 
+// A calendar card the user dismisses adds nothing, and the History entry it was said under says
+// so in words, not that it still waits in the chat.
+TEST(LiveAssistantChatRoutes, ADismissedCalendarCardLeavesItsHistoryEntrySayingNothingWasAdded)
+{
+    test::SignedIn signedIn;
+    SettingsStore& settings = signedIn.make();
+    RecordedChatRoutes chat;
+    LiveAssistantActions::use({.settings = &settings, .memory = chat.store.get()});
+    const QString said = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
+    const QUuid entry = QUuid::createUuid();
+    settings.addHistoryEntry(entry, said, said, 300, true, 2.0, std::nullopt, std::nullopt);
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::calendarEventRequest(said);
+    ASSERT_TRUE(request);
+    request->payload.insert(LiveAssistantActions::kSpokenHistoryEntryKey, entry.toString(QUuid::WithoutBraces));
+    settings.updateHistoryEntry(entry, LiveAssistantActions::waitingCalendarHistoryText(*request));
+    test::finishOn(chat.time, chat.turns->handleActionRequest(*request, said, AssistantConversationRoutingMode::explicitAction));
+    signedIn.h.settle();
+    ASSERT_FALSE(settings.history().isEmpty());
+    ASSERT_TRUE(settings.history().first().text.startsWith(QStringLiteral("Calendar event to confirm in the chat: ")));
+
+    const QList<AssistantActionProposal> cards = chat.store->pendingActionProposals();
+    ASSERT_EQ(cards.size(), 1);
+    chat.store->rejectActionProposal(cards[0].id);
+    signedIn.h.settle();
+    EXPECT_TRUE(chat.actions.empty()) << "nothing was written";
+    ASSERT_FALSE(settings.history().isEmpty());
+    EXPECT_EQ(settings.history().first().text,
+              QStringLiteral("Calendar event not added (dismissed in the chat): ") + cards[0].details);
+    EXPECT_TRUE(cards[0].details.startsWith(QStringLiteral("lunch with Anna \u2014 "))) << cards[0].details.toStdString();
+    LiveAssistantActions::use({});
+}
+
 }  // namespace
 }  // namespace ploxen

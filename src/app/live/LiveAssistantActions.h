@@ -13,6 +13,8 @@
 namespace ploxen {
 
 class AccountDataScope;
+class AssistantMemoryStore;
+struct AssistantActionProposal;
 class CalendarIntegrationService;
 class LiveAgentRuntime;
 class SettingsStore;
@@ -25,6 +27,8 @@ struct Services {
     AccountDataScope* accountScope = nullptr;
     WorkTimerEngine* workTimer = nullptr;
     CalendarIntegrationService* calendar = nullptr;
+    // The chat whose dismissed calendar cards the history entries they were said under tell of.
+    AssistantMemoryStore* memory = nullptr;
 };
 // Set once the application made them; cleared (all null) before they go.
 void use(const Services& services);
@@ -45,6 +49,8 @@ inline const QString kSpokenHistoryEntryKey = QStringLiteral("spokenHistoryEntry
 // What that entry says while the card waits for the user's click, and once it ran.
 QString waitingCalendarHistoryText(const AssistantActionRequest& request);
 QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result);
+// And once the user dismissed its card: nothing was added.
+QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
 
 }  // namespace LiveAssistantActions
