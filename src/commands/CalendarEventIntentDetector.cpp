@@ -219,16 +219,44 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
     return intent;
 }
 
+namespace {
+
+// The request without its padding and greeting ("hey Ploxen, could you ... please").
+QString bareRequest(const QString& text)
+{
+    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|") + SpokenApplicationNames::pattern()
+                                    + QStringLiteral(")\\b[\\s,!.:-]*)+"),
+                                Regex::CaseInsensitive);
+    return collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
+}
+
+// Words that point at what is selected rather than name an event: "this", "the selection".
+bool pointsAtTheSelection(const QString& words)
+{
+    static const Regex selected(QStringLiteral("^(?:it|this|that|this\\s+(?:one|text|event|appointment|meeting)|the\\s+(?:selection|selected\\s+text|highlighted\\s+text|text)"
+                                               "|what\\s+i\\s*(?:'ve|\u2019ve|have)?\\s+(?:selected|highlighted))(?:\\s+for\\s+(?:me|us))?$"),
+                                Regex::CaseInsensitive);
+    return selected.matches(ReminderIntentDetector::cleanup(words));
+}
+
+}  // namespace
+
+bool asksToAddTheSelection(const QString& text)
+{
+    if (text.size() > kLongestRequest)
+        return false;
+    const std::optional<QString> words = eventWords(bareRequest(text));
+    return words && pointsAtTheSelection(*words);
+}
+
 std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone)
 {
     if (text.size() > kLongestRequest)
         return std::nullopt;
-    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|") + SpokenApplicationNames::pattern()
-                                    + QStringLiteral(")\\b[\\s,!.:-]*)+"),
-                                Regex::CaseInsensitive);
-    const QString command = collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
+    const QString command = bareRequest(text);
     const std::optional<QString> words = eventWords(command);
-    if (!words || words->isEmpty())
+    // "add the selection to my calendar": the event is the selected text's, not these words'.
+    if (!words || words->isEmpty() || pointsAtTheSelection(*words))
         return std::nullopt;
     CalendarEventIntent intent = readEvent(*words, now, zone);
     // "put it in my calendar": nothing to call the event.

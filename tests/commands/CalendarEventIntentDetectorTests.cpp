@@ -283,3 +283,25 @@ TEST(CalendarEventIntentDetector, ADateNoCalendarHasIsNotReadAsAnotherDay)
         EXPECT_EQ(read->unreadTime, QString::fromUtf8(c.unread));
     }
 }
+
+// "Add this to my calendar" over a selection asks for the selected text's event, however it is
+// padded; a request that names its own event, or another list, does not.
+TEST(CalendarEventIntentDetector, AddingThisToTheCalendarAsksForTheSelectedTextsEvent)
+{
+    const char* paddings[] = {"{e}", "please {e}", "Can you {e}?", "hey Ploxen, {e}", "{e}, thanks", "could you {e} for me"};
+    const char* asking[] = {"add this to my calendar",       "put this in my calendar",          "add it to the calendar",
+                            "put the selection on my calendar", "add the selected text to my calendar", "pop this in my diary",
+                            "add that to my work calendar",    "put this event in the calendar"};
+    for (const char* padding : paddings) {
+        for (const char* request : asking) {
+            const QString text = filled(padding, QString::fromUtf8(request));
+            EXPECT_TRUE(CalendarEventIntentDetector::asksToAddTheSelection(text)) << text.toStdString();
+            // It names no event of its own.
+            EXPECT_FALSE(CalendarEventIntentDetector::parse(text, kNow, kBerlin)) << text.toStdString();
+        }
+    }
+    for (const char* other : {"add lunch with Anna to my calendar", "what's on my calendar tomorrow", "add this to my notes",
+                              "save this as a note", "add this to my shopping list", "put this in quotes"}) {
+        EXPECT_FALSE(CalendarEventIntentDetector::asksToAddTheSelection(QString::fromUtf8(other))) << other;
+    }
+}

@@ -224,6 +224,11 @@ std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
     return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText)
+{
+    return AssistantActionRouter::selectedCalendarEventRequest(selectedText, false, routingServices());
+}
+
 QString waitingCalendarHistoryText(const AssistantActionRequest& request)
 {
     return QStringLiteral("Calendar event to confirm in the chat: ") + request.details;

@@ -43,6 +43,8 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
 // A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
 // time said, or (a time that did not read) a request that creates nothing and says why.
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);
+// The same for the event a selected text names ("add this to my calendar").
+std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText);
 // The payload key naming the history entry a spoken calendar request was recorded under: once
 // its event is created or refused, the entry says so.
 inline const QString kSpokenHistoryEntryKey = QStringLiteral("spokenHistoryEntry");
