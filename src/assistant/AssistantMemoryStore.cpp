@@ -755,6 +755,7 @@ QString AssistantMemoryStore::rejectActionProposal(const QUuid& id)
         return QStringLiteral("Action not found.");
     if (!setActionProposalStatus(id, AssistantActionStatus::rejected))
         return QStringLiteral("This action is already processed.");
+    Q_EMIT actionProposalDismissed(*card);
     AssistantReply reply;
     reply.content = QStringLiteral("Action dismissed.");
     reply.routingMode = AssistantConversationRoutingMode::explicitAction;
