@@ -96,7 +96,33 @@ TextInjector::TextInjector(Adapters adapters, Timing timing) : adapters_(adapter
                 + (adapters_.keyboard->isAvailable() ? QStringLiteral("OK") : QStringLiteral("FAILED")));
 }
 
-TextInjector::~TextInjector() { *alive_ = false; }
+TextInjector::~TextInjector()
+{
+    *alive_ = false;
+    // A paste whose keystroke went may have landed; nothing else reached its target.
+    if (const std::shared_ptr<Transaction> transaction = openTransaction_.lock(); transaction && transaction->pasted)
+        transaction->complete({TextDeliveryResult::pastedUnverified});
+    for (const HeldCompletion& held : std::exchange(heldCompletions_, {}))
+        held.cutShort();
+}
+
+template <typename Completion, typename Value>
+Completion TextInjector::heldUntilCalled(Completion completion, Value cutShort)
+{
+    if (!completion)
+        return completion;
+    auto held = std::make_shared<Completion>(std::move(completion));
+    std::erase_if(heldCompletions_, [](const HeldCompletion& other) { return !other.waiting(); });
+    heldCompletions_.push_back({[held] { return bool(*held); },
+                                [held, cutShort] {
+                                    if (auto done = std::exchange(*held, nullptr))
+                                        done(cutShort);
+                                }});
+    return [held](auto value) {
+        if (auto done = std::exchange(*held, nullptr))
+            done(value);
+    };
+}
 
 SteadyTime TextInjector::now() const { return adapters_.scheduler->clock().now(); }
 
@@ -156,7 +182,7 @@ void TextInjector::inject(const QString& text, const std::optional<RunningApplic
         return;
     }
     logInjector(QStringLiteral("💉 Injecting text (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
-    enterLane([this, text, targetApp, completion = reportingForeignCopies(std::move(completion))]() mutable {
+    enterLane([this, text, targetApp, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
         runInject(text, targetApp, std::move(completion));
     });
 }
@@ -265,7 +291,7 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
         completion({TextDeliveryResult::blocked, false, TextInjectionRefusal::targetGone});
         return;
     }
-    enterLane([this, text, target, completion = reportingForeignCopies(std::move(completion))]() mutable {
+    enterLane([this, text, target, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
         runDeliver(text, target, std::move(completion));
     });
 }
@@ -364,7 +390,7 @@ void TextInjector::deliverToWindow(const QString& text, const DesktopWindow& win
         return;
     }
     logInjector(QStringLiteral("💉 Delivering text to the recording's window (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
-    enterLane([this, text, window, completion = reportingForeignCopies(std::move(completion))]() mutable {
+    enterLane([this, text, window, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
         readClipboard(*adapters_.pasteboard,
                       [this, text, window, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
                           runDeliverToWindowFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text,
@@ -827,6 +853,11 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
     });
 }
 
+TextInjector::DeliveryCompletion TextInjector::heldDeliveryCompletion(DeliveryCompletion completion)
+{
+    return reportingForeignCopies(heldUntilCalled(std::move(completion), TextInjectionOutcome{TextDeliveryResult::blocked}));
+}
+
 TextInjector::DeliveryCompletion TextInjector::reportingForeignCopies(DeliveryCompletion completion) const
 {
     if (!completion)
@@ -959,6 +990,7 @@ void TextInjector::pasteCurrentClipboard(const std::optional<RunningApplicationI
                                          std::function<void(bool)> completion)
 {
     assertMainThread("TextInjector::pasteCurrentClipboard");
+    completion = heldUntilCalled(std::move(completion), false);
     std::weak_ptr<bool> alive = alive_;
     adapters_.pasteboard->checkSupportedPastePayload(
         [this, alive, targetApp, completion = std::move(completion)](bool supported) mutable {
@@ -1031,7 +1063,8 @@ void TextInjector::replaceExactTrailingText(const QString& expectedText, const Q
         completion(R::targetUnavailable);
         return;
     }
-    enterLane([this, expectedText, replacementText, target, completion = std::move(completion)]() mutable {
+    enterLane([this, expectedText, replacementText, target,
+               completion = heldUntilCalled(std::move(completion), R::activationFailed)]() mutable {
         const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
         if (!reference) {
             completion(R::targetUnavailable);
@@ -1085,7 +1118,8 @@ void TextInjector::undoLastInjections(int count, CommandCompletion completion)
             completion(TextInputCommandResult::failed);
         return;
     }
-    enterLane([this, requested, completion = std::move(completion)]() mutable {
+    enterLane([this, requested,
+               completion = heldUntilCalled(std::move(completion), TextInputCommandResult::failed)]() mutable {
         // The paste may have been taken back meanwhile by an earlier undo in the lane.
         const std::optional<RunningApplicationInfo> target = lastInjectionTarget_;
         const int undoable = std::min(requested, undoablePasteCount_);
@@ -1138,7 +1172,8 @@ bool TextInjector::deleteLastCharacters(int count, const std::optional<RunningAp
         logInjector(QStringLiteral("⚠️ No application received our last text; nothing deleted"));
         return refuse(TextInputCommandResult::failed);
     }
-    enterLane([this, count, target, completion = std::move(completion)]() mutable {
+    enterLane([this, count, target,
+               completion = heldUntilCalled(std::move(completion), TextInputCommandResult::failed)]() mutable {
         const TextInjectionApplicationReference reference = adapters_.workspace->reference(*target);
         if (reference.isTerminated()) {
             logInjector(QStringLiteral("⚠️ The application to delete in is gone; nothing deleted"));

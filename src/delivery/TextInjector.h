@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 
@@ -113,6 +114,10 @@ public:
 
     explicit TextInjector(Adapters adapters);
     TextInjector(Adapters adapters, Timing timing);
+    // Every completion not called yet is called now, as the operation ended before its end: a
+    // delivery whose keystroke went `pastedUnverified`, any other `blocked`; a command `failed`,
+    // a replacement `activationFailed`, a paste of the clipboard false. At quit the scheduler
+    // runs none of their steps again, and whoever awaits them would wait for good.
     ~TextInjector();
     TextInjector(const TextInjector&) = delete;
     TextInjector& operator=(const TextInjector&) = delete;
@@ -145,7 +150,7 @@ public:
     // The process is ending, so no deferred step will run again: a paste whose restore step is
     // still to come puts the user's clipboard back now (unless someone copied something else
     // meanwhile), and nothing waiting in line is started. A clipboard manager then keeps the
-    // user's contents, not the dictated text.
+    // user's contents, not the dictated text. What did not end is reported when the injector goes.
     void giveClipboardBackBeforeExit();
 
     // The application of the last paste, and how many pastes into it are not undone yet.
@@ -228,10 +233,17 @@ private:
     void noteForeignCopy() { ++*foreignCopiesSeen_; }
     // Reports `clipboardTakenOver` when a foreign copy was seen between the request and its end.
     DeliveryCompletion reportingForeignCopies(DeliveryCompletion completion) const;
+    // A delivery's completion as its steps call it: held until called, and reporting foreign copies.
+    DeliveryCompletion heldDeliveryCompletion(DeliveryCompletion completion);
     // A refusal before this operation wrote the clipboard: taken over when it changed since
     // `before`. Ends the operation's turn in the lane.
     void refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion,
                            TextInjectionRefusal refusal = TextInjectionRefusal::none);
+
+    // `completion` as called once, kept here too until then with `cutShort`, what it hears when
+    // this injector goes before the operation ends.
+    template <typename Completion, typename Value>
+    Completion heldUntilCalled(Completion completion, Value cutShort);
 
     // Runs `step` after `delay` on the scheduler, only while this injector exists.
     void after(Duration delay, std::function<void()> step);
@@ -244,6 +256,12 @@ private:
 
     bool laneBusy_ = false;
     std::deque<std::function<void()>> lane_;
+    // The completions of the operations asked for, until each has been called.
+    struct HeldCompletion {
+        std::function<bool()> waiting;
+        std::function<void()> cutShort;
+    };
+    std::vector<HeldCompletion> heldCompletions_;
     // The clipboard transaction whose restore step is still to come, if any.
     std::weak_ptr<Transaction> openTransaction_;
 

@@ -272,8 +272,9 @@ void SecretServiceKeyring::watchUnlock(std::function<void()> unlocked)
 {
     const int timeoutMs = timeoutMs_;
     auto work = [timeoutMs, unlocked = std::move(unlocked)]() mutable {
-        // Left alive for the run, as the thread it lives on.
-        new KeyringUnlockWatch(timeoutMs, std::move(unlocked));
+        // Heard for the run: a child of the thread's context, deleted with it as the thread stops.
+        auto* watch = new KeyringUnlockWatch(timeoutMs, std::move(unlocked));
+        watch->setParent(PromptThread::shared().context());
     };
     if (!PromptThread::shared().post(std::move(work)))
         LogLine(QStringLiteral("[SecretStore]"), QStringLiteral("⚠️"), LogLevel::Warning)

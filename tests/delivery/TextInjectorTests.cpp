@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,9 @@ protected:
     FakeInjectionDesktop desktop{time.scheduler()};
     RunningApplicationInfo editor;
     RunningApplicationInfo browser;
-    std::unique_ptr<TextInjector> injector;
+    // Before the injector: one that goes with operations still running reports them as it goes.
     std::vector<TextInjectionOutcome> outcomes;
+    std::unique_ptr<TextInjector> injector;
     test::LogCapture log;
 };
 
@@ -404,6 +406,75 @@ TEST_F(TextInjectorTest, QuittingDuringAPasteGivesTheClipboardBackAtOnceButNever
         EXPECT_FALSE(injector->isBusy()) << c.name;
         desktop.field(kEditor) = {};
     }
+}
+
+TEST_F(TextInjectorTest, AnInjectorThatGoesFirstReportsEveryDeliveryItStillOwesOnce)
+{
+    // After the event loop has ended no scheduled step runs again: whoever waits for a delivery
+    // hears how far it got as the injector goes, instead of waiting for good.
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::vector<TextDeliveryResult> expected;
+    };
+    const Case cases[] = {
+        {"its target never comes forward, and another waits in line",
+         [this] {
+             desktop.setFrontmost(kBrowser);
+             desktop.setActivationDelay(std::nullopt);
+             deliver(QStringLiteral("hello"), kEditor);
+             inject(QStringLiteral("and more"), editor);
+             time.advance(50ms);
+         },
+         {TextDeliveryResult::blocked, TextDeliveryResult::blocked}},
+        {"pasted, and still being read back",
+         [this] {
+             desktop.field(kEditor).insertDelay = 400ms;
+             deliver(QStringLiteral("late text"), kEditor);
+             time.advance(100ms);
+             ASSERT_EQ(keysSent().size(), 1u);
+         },
+         {TextDeliveryResult::pastedUnverified}},
+        {"left in line as the application quit",
+         [this] {
+             desktop.setFrontmost(kEditor);
+             deliver(QStringLiteral("dictated"), kEditor);
+             deliver(QStringLiteral("never started"), kEditor);
+             time.advance(300ms);
+             injector->giveClipboardBackBeforeExit();
+         },
+         {TextDeliveryResult::pastedVerified, TextDeliveryResult::blocked}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        injector = std::make_unique<TextInjector>(desktop.adapters());
+        outcomes.clear();
+        desktop.keys.clear();
+        desktop.field(kEditor) = {};
+        desktop.setActivationDelay(20ms);
+        c.ask();
+        injector.reset();
+        EXPECT_EQ(results(), c.expected);
+        time.advance(3s);
+        EXPECT_EQ(results(), c.expected) << "each is reported once";
+    }
+}
+
+TEST_F(TextInjectorTest, AnAwaitedStrictDeliveryEndsWhenTheInjectorGoesFirst)
+{
+    desktop.setFrontmost(kBrowser);
+    desktop.setActivationDelay(std::nullopt);
+    TextInjectorDeliveryInjecting injecting(*injector);
+    SystemManualTextPasteboardCopier copier(desktop.clipboard);
+    TextDeliveryCoordinator coordinator(injecting, copier);
+    std::optional<TextInjectionOutcome> outcome;
+    const QCoro::Task<void> awaiting =
+        test::storeResult(coordinator.deliverStrict(QStringLiteral("hello"), desktop.targetOf(kEditor)), &outcome);
+    time.advance(50ms);
+    ASSERT_FALSE(outcome.has_value());
+    injector.reset();
+    ASSERT_TRUE(outcome.has_value()) << "the awaiting coroutine is still suspended";
+    EXPECT_EQ(outcome->result, TextDeliveryResult::blocked);
 }
 
 TEST_F(TextInjectorTest, AKeystrokeThatCannotBePostedPutsTheClipboardBackAtOnce)
