@@ -324,3 +324,116 @@ TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheU
         << historyTexts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
+
+// The user selects what they wrote in the field they work in and says, with the AI-command keys,
+// to add it to the calendar: the chat opens with a card of the event the selection names, its
+// title and time; nothing is written before their Run (and, the first time, Allow); the event
+// lands at the time the selection says, in the user's zone, in its words; and the selected text
+// stays in the field as it was.
+TEST_F(CalendarOnDesktop, ASelectedEventSaidWithTheAICommandKeysLandsAtTheTimeItSaysAndTheSelectionStays)
+{
+    const QTimeZone berlin(kCalendarZone);
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date();
+    // A weekday named is the coming one, never today.
+    const auto coming = [&](int weekday) {
+        const int ahead = (weekday - today.dayOfWeek() + 7) % 7;
+        return today.addDays(ahead == 0 ? 7 : ahead);
+    };
+    struct Case {
+        // What the field holds before the selection, which is the rest of its text.
+        QString before;
+        QString selected;
+        QString said;
+        QString title;
+        QDateTime at;
+    };
+    const QList<Case> cases{
+        {QString(), QStringLiteral("Dentist appointment on Tuesday at 10:30"), QStringLiteral("add this to my calendar"),
+         QStringLiteral("Dentist appointment"), QDateTime(coming(Qt::Tuesday), QTime(10, 30), berlin)},
+        {QStringLiteral("Ask Marta about the slides. "), QStringLiteral("Team lunch Friday 12:30 at Luigi's"), QStringLiteral("Hey Ploxen, could you put this in my calendar?"),
+         QStringLiteral("Team lunch at Luigi's"), QDateTime(coming(Qt::Friday), QTime(12, 30), berlin)},
+        {QString(), QStringLiteral("Call the landlord tomorrow at 9 am"), QStringLiteral("Add that to my calendar please"),
+         QStringLiteral("Call the landlord"), QDateTime(today.addDays(1), QTime(9, 0), berlin)},
+    };
+    const auto created = [&] { return texts().count(QStringLiteral("Calendar event created for ")); };
+    bool allowed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString() + " over " + c.selected.toStdString());
+        const QString field = c.before + c.selected;
+        ASSERT_TRUE(desktop_.focusTarget() && desktop_.clearField() && desktop_.typeText(field)
+                    && test::waitUntil([&] { return desktop_.fieldText() == field; }, 10s))
+            << desktop_.error().toStdString() << desktop_.fieldText().toStdString();
+        // All of it, or the event at its end, letter by letter back from the caret.
+        if (c.before.isEmpty())
+            ASSERT_TRUE(desktop_.pressKey(QStringLiteral("ctrl+a"))) << desktop_.error().toStdString();
+        for (qsizetype i = 0; !c.before.isEmpty() && i < c.selected.size(); ++i)
+            ASSERT_TRUE(desktop_.pressKey(QStringLiteral("shift+Left"))) << desktop_.error().toStdString();
+        const QByteArray written = calendarFileBytes(calendarPath_);
+        const qsizetype createdBefore = created();
+        ASSERT_TRUE(desktop_.sayAsAiCommand(c.said)) << desktop_.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return texts().contains(c.title + QStringLiteral(" \u2014 "))
+                                                 && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+            << "no card of the selected event\n" << texts().toStdString() << "\n" << log();
+        EXPECT_TRUE(texts().contains(c.said)) << "the chat holds the request as said\n" << texts().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: ") + c.title + QStringLiteral(" \u2014 ")); }, 10s))
+            << historyTexts().join(QStringLiteral(" | ")).toStdString();
+
+        // The user reads the card: nothing lands before the click, and the field is as they left it.
+        test::pauseFor(kCalendarReadingTime);
+        EXPECT_EQ(calendarFileBytes(calendarPath_), written) << "the calendar was written before the user's click";
+        EXPECT_EQ(desktop_.fieldText(), field) << log();
+        ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+        if (!allowed) {
+            ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+                << texts().toStdString() << "\n" << log();
+            test::pauseFor(kCalendarReadingTime);
+            EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before it was allowed";
+            ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+            allowed = true;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return created() > createdBefore; }, 30s)) << texts().toStdString() << "\n" << log();
+        EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value()) << "asked to allow again";
+
+        const QList<QByteArray> event = storedEventLines(c.title);
+        ASSERT_FALSE(event.isEmpty()) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+        EXPECT_TRUE(event.contains(startLine(c.at))) << startLine(c.at).toStdString() << " in\n" << event.join('\n').toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(c.title + QStringLiteral(": Calendar event created for ")); }, 10s))
+            << historyTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(desktop_.fieldText(), field) << log();
+    }
+    EXPECT_EQ(storedEvents().size(), 3 + cases.size());
+    EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte";
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The user says a calendar request, reads its card in the chat and dismisses it: nothing is written,
+// and History's entry for the request says it was not added, with what the card said.
+TEST_F(CalendarOnDesktop, ADismissedCardWritesNothingAndHistorySaysTheEventWasNotAdded)
+{
+    const QString said = QStringLiteral("Could you add dinner with Sam on Friday at 7 pm to my calendar?");
+    ASSERT_TRUE(desktop_.sayAsAiCommand(said)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("dinner with Sam \u2014 "))
+                                             && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Dismiss")).has_value(); }, 30s))
+        << "no card came up\n" << texts().toStdString() << "\n" << log();
+    QString details;
+    for (const QString& text : texts().split(QLatin1Char('\n'))) {
+        if (text.startsWith(QStringLiteral("dinner with Sam \u2014 ")))
+            details = text;
+    }
+    ASSERT_FALSE(details.isEmpty()) << texts().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return historyTexts().value(0) == QStringLiteral("Calendar event to confirm in the chat: ") + details; }, 10s))
+        << historyTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // The user turns to the chat and reads the card for a while before dismissing it.
+    test::pauseFor(kCalendarTurningTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Dismiss"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0) == QStringLiteral("Calendar event not added (dismissed in the chat): ") + details; }, 10s))
+        << historyTexts().join(QStringLiteral(" | ")).toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 10s))
+        << "the card still offers to run\n" << texts().toStdString();
+    EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value());
+    EXPECT_FALSE(texts().contains(QStringLiteral("Calendar event created for "))) << texts().toStdString();
+    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "a dismissed card wrote to the calendar";
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
