@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/OnDemandLibrary.h"
+#include "platform/RecognizerResampler.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QUuid>
 
 #include <pocketsphinx.h>
-#include <soxr.h>
 
 #include <atomic>
 #include <cmath>
@@ -176,27 +176,12 @@ public:
     void append(const AudioInputBlock& block) override
     {
         std::lock_guard<std::mutex> lock(lock_);
-        if (!decoder_ || !block.hasChannelData())
+        if (!decoder_)
             return;
-        if (!resampler_ || resamplerRate_ != block.format.sampleRate) {
-            if (resampler_)
-                soxr_delete(resampler_);
-            resamplerRate_ = block.format.sampleRate;
-            soxr_error_t error = nullptr;
-            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
-            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
-            resampler_ = soxr_create(resamplerRate_, 16000.0, 1, &error, &io, &quality, nullptr);
-            if (error) {
-                resampler_ = nullptr;
-                return;
-            }
-        }
-        std::vector<int16_t> out(size_t(std::ceil(block.frameCount * 16000.0 / resamplerRate_)) + 64);
-        size_t produced = 0;
-        soxr_process(resampler_, block.channel(0), size_t(block.frameCount), nullptr, out.data(), out.size(), &produced);
-        if (produced == 0)
+        const std::vector<int16_t> samples = resampler_.process(block);
+        if (samples.empty())
             return;
-        sphinx_.ps_process_raw(decoder_, out.data(), produced, FALSE, FALSE);
+        sphinx_.ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
         int32 score = 0;
         const char* hypothesis = sphinx_.ps_get_hyp(decoder_, &score);
         if (hypothesis && *hypothesis) {
@@ -250,10 +235,7 @@ private:
         }
         // The decoder was the library's last user.
         sphinx_ = {};
-        if (resampler_) {
-            soxr_delete(resampler_);
-            resampler_ = nullptr;
-        }
+        resampler_.reset();
         if (!keyphraseFile_.isEmpty()) {
             FileRemoval::removeFile(QFileInfo(keyphraseFile_).absolutePath(), keyphraseFile_);
             keyphraseFile_.clear();
@@ -265,8 +247,7 @@ private:
     std::mutex lock_;
     PocketSphinxCalls sphinx_;
     ps_decoder_t* decoder_ = nullptr;
-    soxr_t resampler_ = nullptr;
-    double resamplerRate_ = 0;
+    RecognizerResampler resampler_;
     quint64 currentTask_ = 0;
     ResultHandler handler_;
     QString keyphraseFile_;
