@@ -3,6 +3,7 @@
 #include "app/shell/QmlWindowLoader.h"
 #include "platform/KeyCaptions.h"
 #include "platform/Log.h"
+#include "settings/ShortcutCaptions.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,11 @@ QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
 {
     PloxenQml::prepareEngine(*engine_);
     // The hint names the key standing for fn as this keyboard has it.
-    engine_->rootContext()->setContextProperty(QStringLiteral("triggerKeyName"), KeyCaptions::fnKey());
+    const QString trigger = KeyCaptions::fnKey();
+    engine_->rootContext()->setContextProperty(QStringLiteral("triggerKeyName"), trigger);
+    // Beside Right Ctrl the command key is the other Ctrl, named as the setup's last page names it.
+    engine_->rootContext()->setContextProperty(QStringLiteral("commandKeyName"),
+                                               ShortcutCaptions::chordModifier(trigger, HotkeyType::control));
     auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("OnboardingPopupView.qml")));
     if (!loaded) {
         LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)

@@ -3,10 +3,11 @@ import QtQuick.Window
 
 // The first-use hint at the tray icon, shown once after setup: how to start and two shortcuts.
 // Transient: it goes away as soon as the user turns to something else. `fnKeyName` is the key
-// standing for fn on this keyboard.
+// standing for fn on this keyboard, `ctrlKeyName` the Ctrl held with it for commands.
 Window {
     id: root
     property string fnKeyName: typeof triggerKeyName === "string" && triggerKeyName.length > 0 ? triggerKeyName : "Fn"
+    property string ctrlKeyName: typeof commandKeyName === "string" && commandKeyName.length > 0 ? commandKeyName : "Ctrl"
     readonly property color fill: Qt.rgba(30 / 255, 30 / 255, 32 / 255, 0.95)
     readonly property color teal: "#30b0c7"
     width: 290
@@ -125,7 +126,7 @@ Window {
                     width: parent.width
                     spacing: 8
                     CompactHotkey { objectName: "meetingsShortcut"; action: "Toggle meetings"; keys: [root.fnKeyName, "Shift"] }
-                    CompactHotkey { objectName: "askShortcut"; action: "Ask anything"; keys: [root.fnKeyName, "Ctrl"] }
+                    CompactHotkey { objectName: "askShortcut"; action: "Ask anything"; keys: [root.fnKeyName, root.ctrlKeyName] }
                 }
             }
         }

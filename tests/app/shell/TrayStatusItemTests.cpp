@@ -85,7 +85,7 @@ TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
     // The shortcuts name the key standing for fn as this keyboard has it.
     auto* ask = popover.window()->findChild<QObject*>(QStringLiteral("askShortcut"));
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->property("keys").toStringList(), (QStringList{KeyCaptions::fnKey(), QStringLiteral("Ctrl")}));
+    EXPECT_EQ(ask->property("keys").toStringList().value(0), KeyCaptions::fnKey());
     int closed = 0;
     popover.setClosedHandler([&] { ++closed; });
     EXPECT_FALSE(popover.isShown());
@@ -94,6 +94,29 @@ TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
     popover.close();
     EXPECT_FALSE(popover.isShown());
     EXPECT_EQ(closed, 1);
+}
+
+// "Ask anything" names the Ctrl the user holds beside the trigger key: beside Right Ctrl that is
+// the left one, as the setup's last page says; beside a key that is no Ctrl, any Ctrl.
+TEST(QmlWelcomePopover, AskAnythingNamesTheCtrlHeldBesideTheTriggerKey)
+{
+    const struct {
+        const char* triggerKeysym;
+        QStringList keys;
+    } cases[] = {
+        {"Control_R", {QStringLiteral("Right Ctrl"), QStringLiteral("Left Ctrl")}},
+        {"Control_L", {QStringLiteral("Left Ctrl"), QStringLiteral("Right Ctrl")}},
+        {"Alt_R", {QStringLiteral("Right Alt"), QStringLiteral("Ctrl")}},
+    };
+    for (const auto& c : cases) {
+        KeyCaptions::setFnKeysymName(QString::fromLatin1(c.triggerKeysym));
+        QmlWelcomePopover popover;
+        ASSERT_NE(popover.window(), nullptr);
+        auto* ask = popover.window()->findChild<QObject*>(QStringLiteral("askShortcut"));
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->property("keys").toStringList(), c.keys) << c.triggerKeysym;
+    }
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
 }
 
 TEST(QmlWelcomePopover, PlacementUnderTheIconInsideTheScreen)
