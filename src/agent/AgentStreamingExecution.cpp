@@ -7,6 +7,9 @@
 #include "platform/Log.h"
 #include "records/NotchProgressPhase.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -45,9 +48,9 @@ void logWrite(const AgentStep& step)
         .kv(QStringLiteral("argsLength"), step.toolArguments ? QString::number(step.toolArguments->size()) : QStringLiteral("none"));
 }
 
-// Whether the write call at `index` happened: its result (the next one of that tool) succeeded
-// and did not only propose the change for the user to confirm.
-bool wasCarriedOut(const QList<AgentStep>& steps, qsizetype index)
+// The result of the write call at `index` when the call happened: its result (the next one of
+// that tool) succeeded and did not only propose the change for the user to confirm.
+const AgentStep* carriedOutResult(const QList<AgentStep>& steps, qsizetype index)
 {
     const QString& name = *steps[index].toolName;
     for (qsizetype next = index + 1; next < steps.size(); ++next) {
@@ -55,11 +58,49 @@ bool wasCarriedOut(const QList<AgentStep>& steps, qsizetype index)
         if (step.kind != AgentStepKind::toolResult || step.toolName != name)
             continue;
         if (step.toolResultIsError == true)
-            return false;
+            return nullptr;
         const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
-        return object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true;
+        return object.value(QStringLiteral("requiresConfirmation")).toBool(false) != true ? &step : nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+// "a", "a and b", "a, b and c".
+QString namesInWords(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// What an undo did, read from what its result says it put back and took away: the tool's name
+// would not tell the user which change went. "Moved report.txt back to Downloads", "Moved 3
+// items back and removed the folder Boat Bills".
+QString undoneInWords(const AgentStep& result)
+{
+    const QJsonObject object = QJsonDocument::fromJson(result.toolResultContent.value_or(QString()).toUtf8()).object();
+    QStringList names;
+    QStringList folders;
+    for (const QJsonValue& move : object.value(QStringLiteral("restored")).toArray()) {
+        const QFileInfo backTo(move.toObject().value(QStringLiteral("destinationPath")).toString());
+        names.append(backTo.fileName());
+        if (!folders.contains(backTo.dir().dirName()))
+            folders.append(backTo.dir().dirName());
+    }
+    QStringList removed;
+    for (const QJsonValue& folder : object.value(QStringLiteral("removedFolders")).toArray())
+        removed.append(QFileInfo(folder.toString()).fileName());
+    removed.removeAll(QString());
+
+    QStringList said;
+    const bool oneFolder = folders.size() == 1 && !folders.first().isEmpty();
+    if (!names.isEmpty())
+        said.append(QStringLiteral("Moved ") + (names.size() == 1 ? names.first() : QStringLiteral("%1 items").arg(names.size()))
+                    + (oneFolder ? QStringLiteral(" back to ") + folders.first() : QStringLiteral(" back")));
+    if (!removed.isEmpty())
+        said.append((said.isEmpty() ? QStringLiteral("Removed the folder") : QStringLiteral("removed the folder"))
+                    + (removed.size() == 1 ? QStringLiteral(" ") : QStringLiteral("s ")) + namesInWords(removed));
+    return said.isEmpty() ? QStringLiteral("Undid the last change") : said.join(QStringLiteral(" and "));
 }
 
 struct Attempt {
@@ -375,8 +416,11 @@ QString AgentStreamingExecution::withActionsTaken(const QString& message, const 
 {
     QStringList lines;
     for (qsizetype index = 0; index < steps.size(); ++index)
-        if (steps[index].isWriteOperation() && wasCarriedOut(steps, index))
-            lines.append(QStringLiteral("• ") + NotchProgressPhase::friendlyToolName(steps[index].toolName.value_or(QStringLiteral("tool"))));
+        if (const AgentStep* result = steps[index].isWriteOperation() ? carriedOutResult(steps, index) : nullptr) {
+            const QString& tool = *steps[index].toolName;
+            const bool undo = tool.contains(QLatin1String("undo"), Qt::CaseInsensitive);
+            lines.append(QStringLiteral("• ") + (undo ? undoneInWords(*result) : NotchProgressPhase::friendlyToolName(tool)));
+        }
     if (lines.isEmpty())
         return message;
     return message + QStringLiteral("\n\n📝 Actions taken:\n") + lines.join(QLatin1Char('\n'));

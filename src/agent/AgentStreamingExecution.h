@@ -90,7 +90,8 @@ public:
     // The blocking request serves the local lanes and local-machine families; the rest streams.
     static bool usesBlockingRequest(const AgentExecutionContext& context);
     // The answer followed by "📝 Actions taken:" and one line per write call that was carried out
-    // (its result succeeded and was no proposal waiting for the user), when there were any.
+    // (its result succeeded and was no proposal waiting for the user), when there were any: the
+    // tool's friendly name, or for an undo what it put back and took away.
     static QString withActionsTaken(const QString& message, const QList<AgentStep>& steps);
 
 private:

@@ -125,13 +125,38 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeSelectionCapture(Assista
     co_return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
 }
 
+namespace {
+
+std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent>& found,
+                                                        Date now, bool calendarWritable, const AssistantActionRouter::RoutingServices& services);
+
+}  // namespace
+
 std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRequest(const QString& text, bool calendarWritable,
                                                                                        const RoutingServices& services)
 {
     if (!services.detectCalendarEvent)
         return std::nullopt;
     const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
-    const std::optional<RoutingServices::DetectedCalendarEvent> found = services.detectCalendarEvent(text, now);
+    return calendarRequestOf(services.detectCalendarEvent(text, now), now, calendarWritable, services);
+}
+
+std::optional<AssistantActionRequest> AssistantActionRouter::selectedCalendarEventRequest(const QString& selectedText, bool calendarWritable,
+                                                                                           const RoutingServices& services)
+{
+    const QString selected = TextTools::trimmed(selectedText);
+    if (!services.readEventWords || selected.isEmpty())
+        return std::nullopt;
+    const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    return calendarRequestOf(services.readEventWords(selected, now), now, calendarWritable, services);
+}
+
+namespace {
+
+std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent>& found,
+                                                        Date now, bool calendarWritable, const AssistantActionRouter::RoutingServices& services)
+{
+    using Router = AssistantActionRouter;
     if (!found)
         return std::nullopt;
     const QString title = TextTools::trimmed(found->title);
@@ -139,14 +164,14 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRe
         return std::nullopt;
     if (found->unreadTime) {
         // Nothing would land in the calendar: no card to confirm, the answer says why at once.
-        AssistantActionRequest request = makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
-                                                     {{kTextKey, title}, {kUnreadTimeKey, *found->unreadTime}});
+        AssistantActionRequest request = Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
+                                                     {{Router::kTextKey, title}, {Router::kUnreadTimeKey, *found->unreadTime}});
         request.executionMode = AssistantActionExecutionMode::direct;
         request.requiresConfirmation = false;
         return request;
     }
     const qint64 duration = std::clamp<qint64>(found->durationMinutes.value_or(60), 1, kMaximumCalendarMinutes);
-    QMap<QString, QString> payload{{kTextKey, title},
+    QMap<QString, QString> payload{{Router::kTextKey, title},
                                    {QStringLiteral("offsetMinutes"), QStringLiteral("60")},
                                    {QStringLiteral("durationMinutes"), QString::number(duration)},
                                    {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
@@ -156,14 +181,16 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRe
         // The moment said, read now: the user's time does not move by how long they take to confirm.
         const double minutes = std::ceil(found->start->secondsSince(now) / 60.0);
         payload.insert(QStringLiteral("offsetMinutes"), QString::number(static_cast<qint64>(std::clamp<double>(minutes, 0, kMaximumCalendarMinutes))));
-        payload.insert(kStartDateKey, calendarStartText(*found->start));
+        payload.insert(Router::kStartDateKey, calendarStartText(*found->start));
         // The card that waits for the user's click says when the event lands.
         if (services.formatEventStart)
             details = title + QStringLiteral(" — ") + services.formatEventStart(*found->start);
     }
     // Something lands in the user's calendar: the request is built to be confirmed first.
-    return makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), details, payload);
+    return Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), details, payload);
 }
+
+}  // namespace
 
 QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const
 {

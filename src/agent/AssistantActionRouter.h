@@ -191,6 +191,11 @@ public:
     // when the text asks for no event.
     static std::optional<AssistantActionRequest> parseCalendarTaskRequest(const QString& text, bool calendarWritable,
                                                                           const RoutingServices& services);
+    // The same request for the event a selected text names ("Team offsite Friday January 8th at
+    // 10 am"), asked for with "add this to my calendar": its title and time are the selection's.
+    // None when the selection names no event.
+    static std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText, bool calendarWritable,
+                                                                              const RoutingServices& services);
 
     // One line of user text as at most one action: the explicit actions, else research.
     static std::optional<AssistantActionRequest> routeIntent(const QString& text, bool calendarWritable,

@@ -1,6 +1,7 @@
 #include "assistant/AssistantActionSuggestions.h"
 
 #include "agent/AssistantActionRouter.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantUtilityAnswers.h"
 #include "platform/Regex.h"
 
@@ -215,9 +216,11 @@ QString reportTopic(const AssistantActionSuggestion& suggestion, const Assistant
     return fallbackTopic;
 }
 
-std::optional<ReportContext> assistantReportContext(const AssistantActionSuggestion& suggestion, const QList<AssistantChatMessage>& messages,
+std::optional<ReportContext> assistantReportContext(const AssistantActionSuggestion& suggestion, const QList<AssistantChatMessage>& chat,
                                                     const QString& fallbackTopic)
 {
+    // The topic is read back from the user's turns; a forget request is none of them.
+    const QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(chat);
     const std::optional<AssistantChatMessage> origin = reportOriginMessage(suggestion, messages);
     if (!origin)
         return std::nullopt;

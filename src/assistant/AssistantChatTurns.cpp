@@ -466,7 +466,8 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
         // "forget that" right after a fact was remembered: that fact. Said at any other time it
         // is no memory request ("forget it" as in never mind).
         std::optional<QString> justRemembered;
-        for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        const QList<AssistantChatMessage> turns = AssistantForgetRequests::withoutForgetTurns(messages);
+        for (auto message = turns.crbegin(); message != turns.crend(); ++message) {
             if (message->role == AssistantMessageRole::user) {
                 justRemembered = factToRemember(message->content);
                 break;
@@ -484,12 +485,13 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
     if (!anyNamed && !request.namesMemory)
         return std::nullopt;
 
-    // The request repeats what it forgets, so it is not kept in the chat (only the reply is); nor
-    // is the topic the remembering left for the next small talk.
+    // The topic the remembering left (its request, or the reply saying the fact back) goes too,
+    // so the next small talk does not bring the fact back.
     const QStringList forgotten = store_.forgetFacts(named);
     AssistantThreadMetadata thread = store_.threadMetadata();
     for (const QString& fact : forgotten) {
-        if (thread.lastTopicAnchor && thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)) {
+        if (thread.lastTopicAnchor && (thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)
+                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive))) {
             thread.lastTopicAnchor.reset();
             store_.setThreadMetadata(thread);
         }
@@ -616,10 +618,20 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
 
     if (const std::optional<AssistantForgetRequests::Request> forget = AssistantForgetRequests::request(text)) {
         if (std::optional<QString> told = forgetRemembered(*forget)) {
+            // The request stays where the user typed it; it repeats what it forgets, so what reads
+            // the chat for a model leaves it and its reply out, and neither becomes the topic.
+            const std::optional<QString> topic = store_.threadMetadata().lastTopicAnchor;
+            logUser(AssistantConversationRoutingMode::conversational);
             AssistantReply reply;
             reply.routingMode = AssistantConversationRoutingMode::conversational;
             reply.content = *told;
+            reply.verbatim = true;
             store_.appendAssistantMessage(reply);
+            if (store_.threadMetadata().lastTopicAnchor != topic) {
+                AssistantThreadMetadata thread = store_.threadMetadata();
+                thread.lastTopicAnchor = topic;
+                store_.setThreadMetadata(thread);
+            }
             co_return reply.content;
         }
     }

@@ -1,6 +1,7 @@
 #include "assistant/AssistantConversationalReplies.h"
 
 #include "assistant/AssistantDisplayName.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/Log.h"
 
@@ -56,7 +57,7 @@ QString AssistantConversationalReplies::recentConversationContext(const QList<As
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     // A progress bubble ("Summarizing…") is no turn of the conversation; left in, it would also
     // keep the question being answered from being recognised as the last message.
-    QList<AssistantChatMessage> turns = messages;
+    QList<AssistantChatMessage> turns = AssistantForgetRequests::withoutForgetTurns(messages);
     turns.removeIf([](const AssistantChatMessage& message) { return message.pending(); });
     qsizetype end = turns.size();
     if (end > 0 && turns.last().role == AssistantMessageRole::user && turns.last().content.trimmed() == excludingCurrentUserInput.trimmed())

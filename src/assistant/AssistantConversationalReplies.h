@@ -31,7 +31,8 @@ public:
     AssistantUnifiedContextSnapshot unifiedContextSnapshot(const std::optional<QString>& excludingCurrentUserInput, int maxTurns) const;
     // The last max(1, `maxTurns`) messages as "User: …" / "Ploxen: …" lines, each one-spaced and
     // cut to 260 characters, the current input left out when it is the last stored user message
-    // (progress bubbles are no messages here); "none" when nothing remains.
+    // (progress bubbles, forget requests and their replies are no messages here); "none" when
+    // nothing remains.
     static QString recentConversationContext(const QList<AssistantChatMessage>& messages, const QString& excludingCurrentUserInput, int maxTurns);
     // The stored name, else what comes before the @ of the account's e-mail, tidied, stored and saved.
     std::optional<QString> resolvedPreferredUserName();

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ploxen::AssistantForgetRequests {
 
 namespace {
@@ -104,12 +106,59 @@ bool names(const QString& fact, const QString& subject)
     return std::all_of(wanted.cbegin(), wanted.cend(), [&held](const QString& word) { return held.contains(word); });
 }
 
+namespace {
+
+// Functions, not constants: a reply may be asked for while other files' constants are made.
+QString forgotOne()
+{
+    return QStringLiteral("Done. I\u2019ve forgotten it, and I won\u2019t use it in my answers.");
+}
+
+QString forgotSeveral()
+{
+    return QStringLiteral("Done. I\u2019ve forgotten the %1 things you asked me to remember about that, and I won\u2019t use them in my answers.");
+}
+
+}  // namespace
+
 QString forgotReply(qsizetype forgotten)
 {
-    if (forgotten == 1)
-        return QStringLiteral("Done. I\u2019ve forgotten it, and I won\u2019t use it in my answers.");
-    return QStringLiteral("Done. I\u2019ve forgotten the %1 things you asked me to remember about that, and I won\u2019t use them in my answers.")
-        .arg(forgotten);
+    return forgotten == 1 ? forgotOne() : forgotSeveral().arg(forgotten);
+}
+
+bool isReply(const QString& text)
+{
+    if (text == forgotOne() || text == nothingToForgetReply)
+        return true;
+    const QString several = forgotSeveral();
+    const qsizetype at = several.indexOf(QLatin1String("%1"));
+    const QString before = several.left(at);
+    const QString after = several.mid(at + 2);
+    if (text.size() <= before.size() + after.size() || !text.startsWith(before) || !text.endsWith(after))
+        return false;
+    const QString count = text.mid(before.size(), text.size() - before.size() - after.size());
+    return std::all_of(count.cbegin(), count.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+QList<AssistantChatMessage> withoutForgetTurns(const QList<AssistantChatMessage>& messages)
+{
+    const auto isForgetReply = [](const AssistantChatMessage& message) {
+        return message.role == AssistantMessageRole::assistant && !message.pending() && isReply(message.content);
+    };
+    QList<AssistantChatMessage> kept;
+    kept.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const AssistantChatMessage& message = messages[i];
+        if (isForgetReply(message))
+            continue;
+        // A request is told by the reply it got: "forget about the weather" that forgot nothing
+        // was answered as any other turn, and stays.
+        if (message.role == AssistantMessageRole::user && i + 1 < messages.size() && isForgetReply(messages[i + 1])
+            && request(message.content))
+            continue;
+        kept.append(message);
+    }
+    return kept;
 }
 
 }  // namespace ploxen::AssistantForgetRequests

@@ -2,8 +2,12 @@
 
 // A request in the chat to forget something the user asked the assistant to remember ("forget
 // that my sister is called Marta", "please stop remembering that I'm vegetarian", "can you forget
-// about my sister's name"), and which remembered facts it names. Pure.
+// about my sister's name"), and which remembered facts it names; the chat without such requests
+// and their replies. Pure.
 
+#include "assistant/AssistantMemoryRecords.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,5 +32,11 @@ bool names(const QString& fact, const QString& subject);
 // repeats the fact.
 QString forgotReply(qsizetype forgotten);
 extern const QString nothingToForgetReply;
+bool isReply(const QString& text);
+
+// The chat without its forget requests and their replies: what a model, a summary or an index
+// may read of it. The request stays in the chat where the user typed it, but it repeats what it
+// forgets. Told by their words alone, so a chat written back by an older build still reads so.
+QList<AssistantChatMessage> withoutForgetTurns(const QList<AssistantChatMessage>& messages);
 
 }  // namespace ploxen::AssistantForgetRequests

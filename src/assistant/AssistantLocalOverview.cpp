@@ -1,5 +1,6 @@
 #include "assistant/AssistantLocalOverview.h"
 
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantUtilityAnswers.h"
 #include "records/LifetimeMetrics.h"
 
@@ -151,7 +152,7 @@ QString build(const Inputs& in, const std::optional<QString>& excludingCurrentUs
                      + relative(entry.timestamp) + QLatin1Char(']');
     appendSection(lines, QStringLiteral("RECENT RESEARCH"), items);
 
-    QList<AssistantChatMessage> messages = in.messages;
+    QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(in.messages);
     const QString current = excludingCurrentUserInput.value_or(QString()).trimmed();
     if (!current.isEmpty() && !messages.isEmpty() && messages.last().role == AssistantMessageRole::user && messages.last().content.trimmed() == current)
         messages.removeLast();

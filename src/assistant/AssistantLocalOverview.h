@@ -56,8 +56,8 @@ struct Inputs {
 };
 
 // The block's lines joined with "\n"; the turn's own message (`excludingCurrentUserInput`, when it
-// is the last stored user message) is left out of the recent inputs; each section lists at most
-// `maxItemsPerSection` items.
+// is the last stored user message) and forget requests are left out of the recent inputs; each
+// section lists at most `maxItemsPerSection` items.
 QString build(const Inputs& inputs, const std::optional<QString>& excludingCurrentUserInput, int maxItemsPerSection);
 
 using AssistantLifeMemoryOverviewBuilder::compactSingleLine;

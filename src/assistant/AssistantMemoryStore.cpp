@@ -1,6 +1,7 @@
 #include "assistant/AssistantMemoryStore.h"
 
 #include "agent/AssistantPayloadCoding.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/AppPaths.h"
 #include "platform/DefaultsMap.h"
@@ -755,6 +756,7 @@ QString AssistantMemoryStore::rejectActionProposal(const QUuid& id)
         return QStringLiteral("Action not found.");
     if (!setActionProposalStatus(id, AssistantActionStatus::rejected))
         return QStringLiteral("This action is already processed.");
+    Q_EMIT actionProposalDismissed(*card);
     AssistantReply reply;
     reply.content = QStringLiteral("Action dismissed.");
     reply.routingMode = AssistantConversationRoutingMode::explicitAction;
@@ -800,8 +802,10 @@ QString AssistantMemoryStore::historyPreviewText() const
                           .arg(messages_.size())
                           .arg(events_.size())
                           .arg(pendingActionProposals().size())};
-    for (qsizetype i = std::max<qsizetype>(0, messages_.size() - 8); i < messages_.size(); ++i)
-        lines.append(QStringLiteral("- ") + speakerName(messages_[i], true) + QStringLiteral(": ") + messages_[i].content.left(100));
+    // The preview is posted as a reply, which later turns hand to a model.
+    const QList<AssistantChatMessage> shown = AssistantForgetRequests::withoutForgetTurns(messages_);
+    for (qsizetype i = std::max<qsizetype>(0, shown.size() - 8); i < shown.size(); ++i)
+        lines.append(QStringLiteral("- ") + speakerName(shown[i], true) + QStringLiteral(": ") + shown[i].content.left(100));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -843,16 +847,19 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
     if (messages_.size() <= postCompactRecentMessageCount)
         co_return QStringLiteral("Nothing to compact yet.");
     const QList<AssistantChatMessage> older = messages_.mid(0, messages_.size() - postCompactRecentMessageCount);
-    QPointer<AssistantMemoryStore> guard(this);
-    const QString summary = co_await summarizeMessages(older);
-    if (!guard || !d_.scope.isCurrent(lease) || guard->lease_ != lease)
-        co_return QStringLiteral("Account changed. Please try again.");
-    compactedSummary_ = summary;
-    threadMetadata_.rollingSummary = summary;
     // By id: messages that arrived while the summary was made stay.
     std::set<QUuid> folded;
     for (const AssistantChatMessage& message : older)
         folded.insert(message.id);
+    // Told over the whole chat: a request folded away may have its reply among the newest.
+    QList<AssistantChatMessage> summarized = AssistantForgetRequests::withoutForgetTurns(messages_);
+    summarized.removeIf([&](const AssistantChatMessage& m) { return folded.count(m.id) == 0; });
+    QPointer<AssistantMemoryStore> guard(this);
+    const QString summary = co_await summarizeMessages(summarized);
+    if (!guard || !d_.scope.isCurrent(lease) || guard->lease_ != lease)
+        co_return QStringLiteral("Account changed. Please try again.");
+    compactedSummary_ = summary;
+    threadMetadata_.rollingSummary = summary;
     messages_.removeIf([&](const AssistantChatMessage& m) { return folded.count(m.id) > 0; });
     const QString notice = QStringLiteral("Memory compacted (") + trigger + QStringLiteral(").");
     AssistantReply reply;

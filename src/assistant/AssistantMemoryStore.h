@@ -169,6 +169,8 @@ Q_SIGNALS:
     void messagesChanged();
     void eventsChanged();
     void actionProposalsChanged();
+    // The user dismissed this card (it is rejected now): what it would have done did not happen.
+    void actionProposalDismissed(const ploxen::AssistantActionProposal& proposal);
     void threadMetadataChanged();
     // After a reload for another account (or sign-out).
     void accountChanged();

@@ -5,6 +5,7 @@
 #include "assistant/AssistantKnowledgeRetrieval.h"
 #include "assistant/AssistantUtilityAnswers.h"
 
+#include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantQuestionClassifiers.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/Log.h"
@@ -62,11 +63,12 @@ QList<AssistantActionSuggestion> AssistantReplyLadder::suggestionsFor(const QStr
     return AssistantActionSuggestions::suggestionsForReply(question, message, sourceRefs, ops_.suggest);
 }
 
-bool AssistantReplyLadder::isReferentialFollowUpQuery(const QString& lowerCased, const QList<AssistantChatMessage>& messages)
+bool AssistantReplyLadder::isReferentialFollowUpQuery(const QString& lowerCased, const QList<AssistantChatMessage>& chat)
 {
     const QString text = lowerCased.trimmed();
     if (text.size() >= 181)
         return false;
+    const QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(chat);
     if (std::none_of(messages.cbegin(), messages.cend(), [](const AssistantChatMessage& m) { return m.role == AssistantMessageRole::assistant; }))
         return false;
     for (const char* word : {"explain this", "explain that", "general principle", "what do you mean", "elaborate", "expand on this", "this", "that",
@@ -80,7 +82,7 @@ bool AssistantReplyLadder::isReferentialFollowUpQuery(const QString& lowerCased,
 std::optional<QString> AssistantReplyLadder::latestUserMessageForReferentialFollowUp(const QList<AssistantChatMessage>& messages,
                                                                                     const QString& currentInput)
 {
-    QList<AssistantChatMessage> earlier = messages;
+    QList<AssistantChatMessage> earlier = AssistantForgetRequests::withoutForgetTurns(messages);
     if (!earlier.isEmpty() && earlier.last().role == AssistantMessageRole::user && earlier.last().content.trimmed() == currentInput.trimmed())
         earlier.removeLast();
     for (qsizetype i = earlier.size() - 1; i >= 0; --i) {

@@ -102,7 +102,7 @@ public:
     // ("explain this", "it", "warum"); substring tests, so "it" also matches inside "with".
     static bool isReferentialFollowUpQuery(const QString& lowerCased, const QList<AssistantChatMessage>& messages);
     // The newest earlier user message of more than 17 words, the current question left out when it
-    // is the last stored message; trimmed.
+    // is the last stored message, a forget request never; trimmed.
     static std::optional<QString> latestUserMessageForReferentialFollowUp(const QList<AssistantChatMessage>& messages, const QString& currentInput);
     static AssistantInferenceTuning inferenceTuning(const QString& question, bool hasRetrievedContext, bool isReferentialFollowUp);
     // True when the reply does not answer the question.

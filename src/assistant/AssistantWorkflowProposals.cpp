@@ -258,8 +258,10 @@ std::optional<AssistantActionProposal> inspectCard(const AssistantActionRequest&
     QStringList names;
     for (const auto& result : payload.fileResults.mid(0, 4))
         names.append(result.name);
+    // The names stand for the count: those it holds beyond them are said, not left out.
     if (!names.isEmpty())
-        facts.append(names.join(QStringLiteral(", ")));
+        facts.append(names.join(QStringLiteral(", "))
+                     + (count > names.size() ? QStringLiteral(" and %1 more").arg(count - names.size()) : QString()));
     const QString actionsQuery = operation.targetRootPath.value_or(QStringLiteral("file workflow"));
     return card(QStringLiteral("Next step"), facts.join(QStringLiteral("  \u00B7  ")),
                 mergedFilePayload(request.payload, requestQuery(request), operation, payload),

@@ -19,9 +19,6 @@ namespace {
 
 // A request is a sentence or two; a longer text is dictation, not a request.
 constexpr qsizetype kLongestRequest = 600;
-// A bare hour on a named day ("on Friday at 3") is an hour of the working day: 7 to 11 in the
-// morning, 12 noon, 1 to 6 in the afternoon.
-constexpr int kFirstMorningHour = 7;
 // Nothing past ten years is anyone's plan, and no event lasts longer than a year.
 constexpr double kFarthestStartSeconds = 10 * 366.0 * 24 * 3600;
 constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
@@ -201,7 +198,7 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
     }
 
-    Found found = takeTimes(body);
+    const Found found = takeTimes(body);
     const QString wording = cleanedWording(body);
     intent.title = bareTitle(inTheUsersWords(wording, intent.words));
     if (found.unread) {
@@ -214,11 +211,6 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
     }
     if (!namesTime(found))
         return intent;
-    // A bare hour on a named day is the one in the working day ("on Friday at 3" is 3 pm).
-    if (found.clock && !found.clock->fixed && found.clock->meridiem == Meridiem::none && found.part == PartOfDay::none
-        && !found.tonight && found.day != DayKind::none && found.day != DayKind::today && found.clock->hour >= 1
-        && found.clock->hour <= 12)
-        found.clock->meridiem = found.clock->hour >= kFirstMorningHour && found.clock->hour < 12 ? Meridiem::am : Meridiem::pm;
     const Moment moment = momentOf(found, now, zone);
     if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
         intent.start = moment.at;
@@ -227,16 +219,44 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
     return intent;
 }
 
+namespace {
+
+// The request without its padding and greeting ("hey Ploxen, could you ... please").
+QString bareRequest(const QString& text)
+{
+    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|") + SpokenApplicationNames::pattern()
+                                    + QStringLiteral(")\\b[\\s,!.:-]*)+"),
+                                Regex::CaseInsensitive);
+    return collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
+}
+
+// Words that point at what is selected rather than name an event: "this", "the selection".
+bool pointsAtTheSelection(const QString& words)
+{
+    static const Regex selected(QStringLiteral("^(?:it|this|that|this\\s+(?:one|text|event|appointment|meeting)|the\\s+(?:selection|selected\\s+text|highlighted\\s+text|text)"
+                                               "|what\\s+i\\s*(?:'ve|\u2019ve|have)?\\s+(?:selected|highlighted))(?:\\s+for\\s+(?:me|us))?$"),
+                                Regex::CaseInsensitive);
+    return selected.matches(ReminderIntentDetector::cleanup(words));
+}
+
+}  // namespace
+
+bool asksToAddTheSelection(const QString& text)
+{
+    if (text.size() > kLongestRequest)
+        return false;
+    const std::optional<QString> words = eventWords(bareRequest(text));
+    return words && pointsAtTheSelection(*words);
+}
+
 std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone)
 {
     if (text.size() > kLongestRequest)
         return std::nullopt;
-    static const Regex greeting(QStringLiteral("^\\s*(?:(?:hey|hi|hello|ok|okay|please|") + SpokenApplicationNames::pattern()
-                                    + QStringLiteral(")\\b[\\s,!.:-]*)+"),
-                                Regex::CaseInsensitive);
-    const QString command = collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
+    const QString command = bareRequest(text);
     const std::optional<QString> words = eventWords(command);
-    if (!words || words->isEmpty())
+    // "add the selection to my calendar": the event is the selected text's, not these words'.
+    if (!words || words->isEmpty() || pointsAtTheSelection(*words))
         return std::nullopt;
     CalendarEventIntent intent = readEvent(*words, now, zone);
     // "put it in my calendar": nothing to call the event.

@@ -43,6 +43,10 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
 // Anna tomorrow at noon"); an empty title when the words are nothing but a time.
 CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone);
 
+// Whether the text asks for the selected text to become the event ("add this to my calendar",
+// "put the selection in my calendar"): its request names no event of its own.
+bool asksToAddTheSelection(const QString& text);
+
 }  // namespace CalendarEventIntentDetector
 
 }  // namespace ploxen

@@ -30,6 +30,8 @@ constexpr int kNightHour = 21;
 constexpr double kSpokenTodaySeconds = 5400;
 // "tonight at 1", "at 12 at night": the small hours belong to the night that starts today.
 constexpr int kLastHourOfTheNight = 4;
+// The first hour of the working day, which a bare hour on a named day falls in.
+constexpr int kFirstWorkingHour = 7;
 
 PartOfDay partNamed(const QString& word)
 {
@@ -118,6 +120,94 @@ QDateTime localAt(const QDate& day, int hour, int minute, const QTimeZone& zone)
     return QDateTime(day, QTime(hour, minute), zone);
 }
 
+// "January" or "Jan" (a dot after it was already turned into a blank).
+const QString& monthAlternatives()
+{
+    static const QString words = QStringLiteral(
+        "january|february|march|april|may|june|july|august|september|october|november|december"
+        "|jan|feb|mar|apr|jun|jul|aug|sept|sep|oct|nov|dec");
+    return words;
+}
+
+int monthNumber(const QString& word)
+{
+    static const QStringList months = QStringLiteral("jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec").split(u'|');
+    return static_cast<int>(months.indexOf(word.left(3))) + 1;
+}
+
+// The ordinal words of the days of a month; "twenty" and "thirty" are already digits
+// ("20-fifth", "30 first").
+constexpr std::array<const char16_t*, 19> kOrdinalWords = {
+    u"first",      u"second",     u"third",      u"fourth",     u"fifth",     u"sixth",      u"seventh",
+    u"eighth",     u"ninth",      u"tenth",      u"eleventh",   u"twelfth",   u"thirteenth", u"fourteenth",
+    u"fifteenth",  u"sixteenth",  u"seventeenth", u"eighteenth", u"nineteenth",
+};
+
+const QString& ordinalDayPattern()
+{
+    static const QString pattern = [] {
+        QStringList words;
+        for (const char16_t* word : kOrdinalWords)
+            words << QString::fromUtf16(word);
+        return QStringLiteral("(?:(?:20|30)[\\s-]+)?(?:") + words.join(u'|') + QStringLiteral(")|twentieth|thirtieth");
+    }();
+    return pattern;
+}
+
+// 5 for "5th", "5" or "fifth", 25 for "20-fifth"; 0 for no day of a month.
+int dayOfMonthSaid(const QString& words)
+{
+    static const Regex numbered(QStringLiteral("^(\\d{1,2})(?:st|nd|rd|th)?$"));
+    static const Regex tens(QStringLiteral("^(20|30)[\\s-]+(\\S+)$"));
+    int day = 0;
+    if (const auto m = numbered.firstMatch(words)) {
+        day = m->captured(1).toInt();
+    } else if (words == u"twentieth") {
+        day = 20;
+    } else if (words == u"thirtieth") {
+        day = 30;
+    } else {
+        QString ordinal = words;
+        if (const auto t = tens.firstMatch(words)) {
+            day = t->captured(1).toInt();
+            ordinal = t->captured(2);
+        }
+        const auto* at = std::find_if(kOrdinalWords.begin(), kOrdinalWords.end(),
+                                      [&ordinal](const char16_t* word) { return ordinal == QString::fromUtf16(word); });
+        if (at == kOrdinalWords.end() || (day > 0 && at - kOrdinalWords.begin() >= 9))
+            return 0;
+        day += static_cast<int>(at - kOrdinalWords.begin()) + 1;
+    }
+    return day >= 1 && day <= 31 ? day : 0;
+}
+
+// The days a date of the month said falls on from `today` on, in order: this month's and the
+// next months' (or this year's and the next years'), only the ones the calendar has.
+std::vector<QDate> datesOf(const Found& found, const QDate& today)
+{
+    // Enough for the 31st after a run of shorter months and for the next 29 February.
+    constexpr int kMonthsLooked = 14;
+    constexpr int kYearsLooked = 9;
+    constexpr std::size_t kDatesKept = 2;
+    std::vector<QDate> dates;
+    if (found.month == 0) {
+        const QDate first(today.year(), today.month(), 1);
+        for (int ahead = 0; ahead < kMonthsLooked && dates.size() < kDatesKept; ++ahead) {
+            const QDate month = first.addMonths(ahead);
+            const QDate day(month.year(), month.month(), found.dayOfMonth);
+            if (day.isValid() && day >= today)
+                dates.push_back(day);
+        }
+    } else {
+        for (int ahead = 0; ahead < kYearsLooked && dates.size() < kDatesKept; ++ahead) {
+            const QDate day(today.year() + ahead, found.month, found.dayOfMonth);
+            if (day.isValid() && day >= today)
+                dates.push_back(day);
+        }
+    }
+    return dates;
+}
+
 }  // namespace
 
 #define PLOXEN_MERIDIEM "(am|pm|a m|p m)"
@@ -140,6 +230,18 @@ Found takeTimes(QString& body)
     static const Regex weekday(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:(?:this|next|the\\s+coming|coming)\\s+)?(")
                                + weekdayAlternatives()
                                + QStringLiteral(")" PLOXEN_NOT_POSSESSIVE "(?:\\s+(morning|afternoon|evening|night))?\\b"));
+    // "on January 5th", "January the 5th", "on the 5th of January", "5 January", "on the 5th",
+    // "on the twenty-fifth": a day of the month, with or without its month.
+    const QString day = QStringLiteral("(\\d{1,2}(?:st|nd|rd|th)?|") + ordinalDayPattern() + QStringLiteral(")");
+    const QString ordinalDay = QStringLiteral("(\\d{1,2}(?:st|nd|rd|th)|") + ordinalDayPattern() + QStringLiteral(")");
+    static const Regex monthThenDay(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:the\\s+)?(") + monthAlternatives()
+                                    + QStringLiteral(")\\s+(?:the\\s+)?") + day + QStringLiteral("(?!\\s*(?::|am\\b|pm\\b|a m\\b|p m\\b|o\\s?'?\\s?clock))\\b"));
+    static const Regex dayThenMonth(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(?:the\\s+)?") + day + QStringLiteral("\\s+(?:of\\s+)?(")
+                                    + monthAlternatives() + QStringLiteral(")\\b"));
+    // "on the 5th", "on Friday the 8th", "Friday the 8th".
+    static const Regex dayAlone(QStringLiteral("\\b(?:(?:on|for|by)\\s+(?:(?:") + weekdayAlternatives() + QStringLiteral(")\\s+)?|(?:")
+                                + weekdayAlternatives() + QStringLiteral(")\\s+)the\\s+") + ordinalDay + QStringLiteral("\\b(?!\\s+(?:of\\s+)?(?:") + monthAlternatives()
+                                + QStringLiteral(")\\b)(?!\\s+(?:floor|time|half|quarter|round|try|attempt|place|row|draft|version|one|week|day|month|year)s?\\b)"));
     static const Regex today(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:later\\s+)?today\\b" PLOXEN_NOT_POSSESSIVE));
     static const Regex part(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:this|in\\s+the)\\s+(morning|afternoon|evening)\\b|\\bat\\s+(night)\\b"));
 
@@ -165,7 +267,26 @@ Found takeTimes(QString& body)
     else if (auto m3 = take(relativeFor, body))
         found.relativeSeconds = SpokenDuration::seconds(m3->captured(1));
 
-    if (take(afterTomorrow, body)) {
+    const auto dateSaid = [&found](const QString& dayWords, const QString& monthWord, const RegexMatch& m) {
+        found.day = DayKind::date;
+        found.dayOfMonth = dayOfMonthSaid(dayWords);
+        found.month = monthWord.isEmpty() ? 0 : monthNumber(monthWord);
+        // "on February 30th" is no day of any year (2028 has a 29 February).
+        constexpr int kLeapYear = 2028;
+        if (found.dayOfMonth == 0 || (found.month != 0 && !QDate(kLeapYear, found.month, found.dayOfMonth).isValid()))
+            found.unread = m.captured(0).trimmed();
+    };
+    if (auto d = take(monthThenDay, body)) {
+        dateSaid(d->captured(2), d->captured(1), *d);
+    } else if (auto d2 = take(dayThenMonth, body)) {
+        dateSaid(d2->captured(1), d2->captured(2), *d2);
+    } else if (auto d3 = take(dayAlone, body)) {
+        dateSaid(d3->captured(1), QString(), *d3);
+    }
+    if (found.day == DayKind::date) {
+        // "on Friday the 8th": the date decides; its weekday leaves the wording.
+        take(weekday, body);
+    } else if (take(afterTomorrow, body)) {
         found.day = DayKind::afterTomorrow;
     } else if (auto t = take(tomorrow, body)) {
         found.day = DayKind::tomorrow;
@@ -495,6 +616,11 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
     const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
     const QDateTime local = now.toDateTime().toTimeZone(zone);
     const QDate todayDate = local.date();
+    // A day of the month: the next ones it falls on; none when no calendar has it.
+    const std::vector<QDate> dates = found.day == DayKind::date ? datesOf(found, todayDate) : std::vector<QDate>{};
+    if (found.day == DayKind::date && dates.empty())
+        return {std::nullopt, found.month == 0 ? QStringLiteral("the ") + QString::number(found.dayOfMonth)
+                                                : QLocale::c().monthName(found.month) + QStringLiteral(" ") + QString::number(found.dayOfMonth)};
     const auto dateOfDay = [&]() -> QDate {
         switch (found.day) {
         case DayKind::tomorrow: return todayDate.addDays(1);
@@ -504,6 +630,7 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
             int ahead = (found.weekday - todayDate.dayOfWeek() + 7) % 7;
             return todayDate.addDays(ahead == 0 ? 7 : ahead);
         }
+        case DayKind::date: return dates.front();
         case DayKind::today:
         case DayKind::none: break;
         }
@@ -517,7 +644,12 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
     int minute = 0;
     int daysLater = 0;
     if (found.clock) {
-        const SpokenClock& clock = *found.clock;
+        SpokenClock clock = *found.clock;
+        // A bare hour on a named day is an hour of the working day: 7 to 11 in the morning, 12
+        // noon, 1 to 6 in the afternoon.
+        if (!clock.fixed && clock.meridiem == Meridiem::none && found.part == PartOfDay::none && !found.tonight
+            && found.day != DayKind::none && found.day != DayKind::today && clock.hour >= 1 && clock.hour <= 12)
+            clock.meridiem = clock.hour >= kFirstWorkingHour && clock.hour < 12 ? Meridiem::am : Meridiem::pm;
         minute = clock.minute;
         const int hour = hourOnTheClock(clock, clockPart);
         const bool twelveHour = !clock.fixed && clock.hour >= 1 && clock.hour <= 12;
@@ -551,6 +683,9 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
         QDateTime due = localAt(dateOfDay().addDays(daysLater), hour, minute, zone);
         if (found.day == DayKind::none && due <= local)
             due = localAt(todayDate.addDays(1), hour, minute, zone);
+        // "on the 6th at 9" said on the 6th at 10 is next month's.
+        if (found.day == DayKind::date && due <= local && dates.size() > 1)
+            due = localAt(dates[1].addDays(daysLater), hour, minute, zone);
         if (due > local && (!best || due < *best))
             best = due;
     }

@@ -30,12 +30,15 @@ struct SpokenClock {
     bool fixed = false;
 };
 
-enum class DayKind { none, today, tomorrow, afterTomorrow, weekday };
+// `date`: a day of the month said by its number ("on the 5th", "on January 5th").
+enum class DayKind { none, today, tomorrow, afterTomorrow, weekday, date };
 
 struct Found {
     std::optional<double> relativeSeconds;
     DayKind day = DayKind::none;
     int weekday = 0;  // 1 Monday ... 7 Sunday
+    int dayOfMonth = 0;
+    int month = 0;  // 1 January ... 12 December; 0 when only the day was said
     bool tonight = false;
     PartOfDay part = PartOfDay::none;
     std::optional<SpokenClock> clock;
@@ -60,8 +63,11 @@ bool namesTime(const Found& found);
 
 // The moment the phrases of `found` name, from `now` in `zone` (the system's when invalid): a
 // length from now; a clock time on the day said, or without a day today while it is still ahead,
-// else tomorrow; a part of the day at its hour; a day alone at the time of day of now. None, with
-// the words, when the time named is already past ("tonight at 8" said at 9 pm).
+// else tomorrow; a part of the day at its hour; a day alone at the time of day of now. A bare hour
+// on a named day is one of the working day ("on Friday at 3" is 3 pm, "tomorrow at 9" 9 am). A day
+// of the month is the next one still ahead ("on the 5th" this month or the next, "on January 5th"
+// this year or the next). None, with the words, when the time named is already past ("tonight at
+// 8" said at 9 pm) or the date does not exist ("on February 30th").
 struct Moment {
     std::optional<Date> at;
     std::optional<QString> unread;

@@ -389,8 +389,10 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         s.hasCodingIntent = s.detectedIntent.category == IntentCategory::coding && s.detectedIntent.isConfident();
         s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(command);
         // What is said over a selection to keep it is a capture, whatever it names.
-        if (request.inputMode == DictationJobInputMode::aiCommand && !request.selectionCaptureDirective)
+        if (request.inputMode == DictationJobInputMode::aiCommand && !request.selectionCaptureDirective) {
             s.calendarEventIntent = calendarEventRequest(command, detectors);
+            s.addsSelectionToCalendar = !s.calendarEventIntent && request.hasSelection && CalendarEventIntentDetector::asksToAddTheSelection(command);
+        }
     }
     s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(command);
     s.isLikelyAICommandPhrase = CommandRoutingPolicy::isLikelyAICommandPhrase(s.normalizedIntentCommandText, s.hasPromptEnhanceKeyword);

@@ -97,6 +97,9 @@ struct TranscriptionCommandRoutingSnapshot {
     // A request to put an event in the calendar, said on the AI-command keys ("add lunch with Anna
     // tomorrow at noon to my calendar"): it becomes the chat's card that waits for the user's click.
     std::optional<CalendarEventIntent> calendarEventIntent;
+    // "add this to my calendar" said over a selection: the event is the selected text's, and it
+    // waits as the chat's card all the same.
+    bool addsSelectionToCalendar = false;
     bool hasCodingIntent = false;
     std::optional<GeneralAssistantRequestIntent> generalAssistantRequest;
     bool isLikelyAICommandPhrase = false;
@@ -111,7 +114,7 @@ struct TranscriptionCommandRoutingSnapshot {
     bool hasCountdownIntent() const { return countdownIntent.has_value(); }
     bool hasReminderIntent() const { return reminderIntent.has_value(); }
     bool hasTimerIntent() const { return timerIntent.has_value(); }
-    bool hasCalendarEventIntent() const { return calendarEventIntent.has_value(); }
+    bool hasCalendarEventIntent() const { return calendarEventIntent.has_value() || addsSelectionToCalendar; }
     bool hasMessageIntent() const { return resolvedMessageIntent.isMessage; }
     bool canRunRephraseIntent() const { return hasRephraseIntent; }
     bool hasComposedTextUtilityIntent() const;

@@ -29,23 +29,73 @@ void logPolicy(const QString& keyValues) { LogLine(QStringLiteral("[DICTATION_PO
 QString flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
 
-// What the user is told when nothing could go into the window the recording began in.
-QString windowRefusalMessage(TextInjectionRefusal refusal)
+// Why nothing went in, as the first sentence of the user's words: "dictatedInto" for a delivery
+// of a dictation to the place it began in, the text was meant for an application otherwise.
+// Empty when nothing is known beyond that nothing was pasted.
+QString refusalSentence(TextInjectionRefusal refusal, bool window, bool dictatedInto)
 {
     switch (refusal) {
     case TextInjectionRefusal::targetGone:
-        return QStringLiteral("The window you dictated into was closed. Nothing was pasted; the text is in History.");
+        return dictatedInto ? QStringLiteral("The window you dictated into was closed.")
+                            : QStringLiteral("The app the text was meant for was closed.");
     case TextInjectionRefusal::targetNotInFront:
-        return QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.");
+        return dictatedInto ? QStringLiteral("The window you dictated into stayed behind.")
+                            : QStringLiteral("The app the text was meant for stayed behind.");
+    case TextInjectionRefusal::targetChanged:
+        return QStringLiteral("Target changed.");
     case TextInjectionRefusal::passwordField:
-        return QStringLiteral("The window you dictated into is asking for a password. Nothing was pasted; the text is in History.");
+        // A terminal's program asking for a password shows no field.
+        return window ? QStringLiteral("The window you dictated into is asking for a password.")
+                      : QStringLiteral("Nothing is typed into a password field.");
+    case TextInjectionRefusal::pasteKeyNotSent:
+        return QStringLiteral("The paste key could not be sent.");
+    case TextInjectionRefusal::neverFetched:
+        return QStringLiteral("The app did not take the text.");
     case TextInjectionRefusal::none:
         break;
     }
-    return QStringLiteral("Nothing was pasted into the window you dictated into. The text is in History.");
+    return QString();
+}
+
+QString sentences(const QString& first, const QString& second)
+{
+    return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
 }
 
 }  // namespace
+
+QString TextDelivery::nothingPastedWords(TextInjectionRefusal refusal, NotPastedRoad road, const NotPastedTextPlace& place)
+{
+    const bool window = road == NotPastedRoad::window;
+    QString where;
+    switch (place.kind) {
+    case NotPastedTextPlace::Kind::history:
+        // The window road has always named the window, even without a reason.
+        if (window && refusal == TextInjectionRefusal::none)
+            return QStringLiteral("Nothing was pasted into the window you dictated into. The text is in History.");
+        where = QStringLiteral("Nothing was pasted; the text is in History.");
+        break;
+    case NotPastedTextPlace::Kind::copied:
+        where = QStringLiteral("Nothing was pasted; text was copied. ") + place.pasteKey;
+        break;
+    case NotPastedTextPlace::Kind::copyFailed:
+        where = QStringLiteral("Nothing was pasted, and clipboard copy failed.");
+        break;
+    case NotPastedTextPlace::Kind::newerCopyKept:
+        // The reason would make the notice too long to read; that the user's copy stays is what
+        // matters now.
+        return place.inHistory ? QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History.")
+                               : QStringLiteral("Nothing was pasted, and your new copy was kept.");
+    }
+    return sentences(refusalSentence(refusal, window, road != NotPastedRoad::bestEffort), where);
+}
+
+QString TextDelivery::unverifiedPasteWords(bool inHistory)
+{
+    // The user's clipboard came back: the text is reachable only where History holds it.
+    return inHistory ? QStringLiteral("Pasted, but the target could not be verified. The text is in History.")
+                     : QStringLiteral("Pasted, but the target could not be verified.");
+}
 
 // One tracked external delivery on its way.
 struct TextDelivery::ExternalDelivery {
@@ -185,8 +235,11 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
                               && !SupportedBrowsers::from(window->application.bundleIdentifier);
         if (!exact && !inWindow) {
             logRoute(QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery"));
-            if (tracked)
+            if (tracked) {
                 copyOnlyRecoveryCycle_ = cycle;
+                // A password field offers no place to paste: it is what the user is told about.
+                copyOnlyRecoveryInPasswordField_ = chosen && services_.selection->isFocusOnPasswordField(chosen->processIdentifier);
+            }
             noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
             return TextDeliveryDisposition::fallbackToPanel;
         }
@@ -342,11 +395,12 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
 {
     TextDeliveryHost& host = *services_.host;
     TextDeliveryResult result = outcome.result;
-    bool keptNewerCopy = false;
-    // Why nothing went into the recording's window, as the user is told it.
-    std::optional<QString> windowRefusalWords;
-    // The key that pastes the copy where the text was meant to go, once it is copied.
-    std::optional<QString> pasteWords;
+    const bool inHistory = delivery.historyEntryId.has_value();
+    const NotPastedRoad road = delivery.window         ? NotPastedRoad::window
+                               : delivery.strictTarget ? NotPastedRoad::recordingTarget
+                                                       : NotPastedRoad::bestEffort;
+    // What the user is told when nothing went in: why, and where the text is.
+    std::optional<QString> nothingPasted;
     switch (result) {
     case TextDeliveryResult::pastedVerified:
         if (delivery.context)
@@ -355,32 +409,39 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
     case TextDeliveryResult::pastedUnverified:
         if (delivery.context)
             verifyAndRecordRecentExternalDictationDelivery(delivery.text, *delivery.context);
-        // The user's clipboard came back; the text stays reachable in History.
-        host.showTransientHint(QStringLiteral("Pasted, but the target could not be verified. The text is in History."), 4.0,
-                               DeliveryHintStyle::notice);
+        host.showTransientHint(unverifiedPasteWords(inHistory), 4.0, DeliveryHintStyle::notice);
         break;
     case TextDeliveryResult::copiedForManualPaste:
     case TextDeliveryResult::blocked:
     case TextDeliveryResult::failedRecoverably:
         if (outcome.clipboardTakenOver) {
             // Somebody copied something while the delivery ran: that copy is theirs to keep.
-            keptNewerCopy = true;
             result = TextDeliveryResult::blocked;
             logRoute(QStringLiteral("Clipboard changed during delivery -> recovery copy skipped, the newer copy stays"));
-        } else if (delivery.window && delivery.historyEntryId) {
-            // The text is in History already: the user's clipboard stays theirs, and the words say
-            // where the text went.
-            result = TextDeliveryResult::blocked;
-            windowRefusalWords = windowRefusalMessage(outcome.refusal);
-            logRoute(QStringLiteral("Nothing pasted into the recording's window -> the text stays in History, the clipboard the user's"));
+            nothingPasted = nothingPastedWords(outcome.refusal, road, {NotPastedTextPlace::Kind::newerCopyKept, {}, inHistory});
+        } else if (inHistory
+                   && (delivery.window || outcome.refusal == TextInjectionRefusal::passwordField
+                       || outcome.refusal == TextInjectionRefusal::neverFetched)) {
+            // The text is in History already: the user's clipboard stays theirs (it is back after
+            // a paste that nothing took), and the words say where the text went. A copy would
+            // invite a paste into the password field that was refused, and take a dictation said
+            // there to the clipboard's keepers.
+            if (outcome.refusal != TextInjectionRefusal::neverFetched)
+                result = TextDeliveryResult::blocked;
+            nothingPasted = nothingPastedWords(outcome.refusal, road, {NotPastedTextPlace::Kind::history, {}, true});
+            logRoute(QStringLiteral("Nothing pasted -> the text stays in History, the clipboard the user's"));
         } else {
             // The key that pastes into the application the text was meant for (a terminal's own).
             const std::optional<QString> target = delivery.strictTarget ? std::optional(delivery.strictTarget->bundleIdentifier)
                                                   : delivery.targetApp      ? std::optional(delivery.targetApp->bundleIdentifier)
                                                   : delivery.window         ? std::optional(delivery.window->application.bundleIdentifier)
                                                                             : std::nullopt;
-            pasteWords = copyForManualPaste(delivery.text, target);
-            result = pasteWords ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
+            const std::optional<QString> pasteKey = copyForManualPaste(delivery.text, target);
+            result = pasteKey ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
+            nothingPasted = nothingPastedWords(
+                outcome.refusal, road,
+                pasteKey ? NotPastedTextPlace{NotPastedTextPlace::Kind::copied, *pasteKey, inHistory}
+                         : NotPastedTextPlace{NotPastedTextPlace::Kind::copyFailed, {}, inHistory});
         }
         break;
     case TextDeliveryResult::insertedIntoPloxen:
@@ -388,35 +449,26 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
     }
 
     host.noteDeliveryOutcome(TextDeliveryResults::dictationLatencyOutcomeValue(result));
-    switch (result) {
-    case TextDeliveryResult::insertedIntoPloxen:
-        host.completeOverlayAfterFirstInjection(QStringLiteral("ploxen-delivery"), delivery.cycle);
-        break;
-    case TextDeliveryResult::pastedVerified:
-        host.completeOverlayAfterFirstInjection(QStringLiteral("verified-external-delivery"), delivery.cycle);
-        break;
-    case TextDeliveryResult::pastedUnverified:
-        host.completeOverlayAfterFirstInjection(QStringLiteral("unverified-external-delivery"), delivery.cycle);
-        break;
-    case TextDeliveryResult::copiedForManualPaste:
-        // One notice says where the text is and how to paste it: a hint of its own would give way
-        // to these words a moment later.
-        host.completeOverlayWithoutInjection(
-            false, QStringLiteral("Target changed. Nothing was pasted; text was copied. ") + pasteWords.value_or(QString()), false,
-            delivery.cycle);
-        break;
-    case TextDeliveryResult::failedRecoverably:
-        host.completeOverlayWithoutInjection(false, QStringLiteral("Target changed. Nothing was pasted, and clipboard copy failed."),
-                                             false, delivery.cycle);
-        break;
-    case TextDeliveryResult::blocked:
-        host.completeOverlayWithoutInjection(
-            false,
-            keptNewerCopy        ? QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History.")
-            : windowRefusalWords ? *windowRefusalWords
-                                 : QStringLiteral("Nothing was pasted. The text is in History."),
-            false, delivery.cycle);
-        break;
+    if (nothingPasted) {
+        // One notice says why, where the text is and how to paste it: a hint of its own would
+        // give way to these words a moment later.
+        host.completeOverlayWithoutInjection(false, *nothingPasted, false, delivery.cycle);
+    } else {
+        switch (result) {
+        case TextDeliveryResult::insertedIntoPloxen:
+            host.completeOverlayAfterFirstInjection(QStringLiteral("ploxen-delivery"), delivery.cycle);
+            break;
+        case TextDeliveryResult::pastedVerified:
+            host.completeOverlayAfterFirstInjection(QStringLiteral("verified-external-delivery"), delivery.cycle);
+            break;
+        case TextDeliveryResult::pastedUnverified:
+            host.completeOverlayAfterFirstInjection(QStringLiteral("unverified-external-delivery"), delivery.cycle);
+            break;
+        case TextDeliveryResult::copiedForManualPaste:
+        case TextDeliveryResult::blocked:
+        case TextDeliveryResult::failedRecoverably:
+            break;  // worded above
+        }
     }
     if (delivery.historyEntryId)
         host.recordDeliveryInHistory(*delivery.historyEntryId, result);
@@ -678,10 +730,12 @@ std::optional<TextDeliveryResult> TextDelivery::completeGeneratedTextDelivery(Te
     // A dictation of the trigger key that found no place to go where it began is in History
     // already: the words say so, and the user's clipboard stays theirs.
     const std::optional<QUuid> recoveryCycle = std::exchange(copyOnlyRecoveryCycle_, std::nullopt);
+    const bool inPasswordField = std::exchange(copyOnlyRecoveryInPasswordField_, false);
     if (outcome == TextDeliveryDisposition::fallbackToPanel && recoveryCycle && recoveryCycle == resolvedCycle()
         && host.isPlainTriggerKeyDictation()) {
         logRoute(QStringLiteral("No place to type where the recording began -> the text stays in History, the clipboard the user's"));
-        host.completeOverlayWithoutInjection(false, noPlaceToTypeMessage, false, recoveryCycle);
+        host.completeOverlayWithoutInjection(false, inPasswordField ? passwordFieldMessage : noPlaceToTypeMessage, false,
+                                             recoveryCycle);
         return TextDeliveryResult::blocked;
     }
     const bool copied = copyTextForManualPaste(text, intendedId);

@@ -100,6 +100,32 @@ public:
     // What the user is told when a dictation of the trigger key found no place to type where it began.
     static inline const QString noPlaceToTypeMessage =
         QStringLiteral("Nothing was pasted: no text field had the focus where you began dictating. The text is in History.");
+    // The same where the focus there is in a password field, which never gets a dictation.
+    static inline const QString passwordFieldMessage =
+        QStringLiteral("Nothing is typed into a password field. Nothing was pasted; the text is in History.");
+
+    // Which way an external delivery went, for the words of one that put nothing in.
+    enum class NotPastedRoad {
+        recordingTarget,  // the exact place a dictation began in
+        window,           // the window a dictation began in, which offers no text (a terminal)
+        bestEffort,       // the application the text was meant for
+    };
+    // Where the text is after such a delivery.
+    struct NotPastedTextPlace {
+        enum class Kind {
+            history,        // only in History; the clipboard is the user's
+            copied,         // on the clipboard, pasted with `pasteKey` ("Press Ctrl+V to paste.")
+            copyFailed,     // nowhere new: the clipboard refused it
+            newerCopyKept,  // the user copied something meanwhile, which stays
+        };
+        Kind kind = Kind::history;
+        QString pasteKey;
+        bool inHistory = false;
+    };
+    // What the user is told: why nothing went in, as the injector knows it, and where the text is.
+    static QString nothingPastedWords(TextInjectionRefusal refusal, NotPastedRoad road, const NotPastedTextPlace& place);
+    // A paste the target took but that could not be read back there.
+    static QString unverifiedPasteWords(bool inHistory);
     // Puts the trimmed text on the clipboard and says so on the overlay, naming the key that
     // pastes it into `targetApplicationId` (the application the text was meant for, when known);
     // whether it is there.
@@ -183,6 +209,8 @@ private:
     Services services_;
     // The cycle of the dictation the entry last sent to copy-only recovery; its completion says so.
     std::optional<QUuid> copyOnlyRecoveryCycle_;
+    // Whether the focus was in a password field of the application the text was meant for then.
+    bool copyOnlyRecoveryInPasswordField_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

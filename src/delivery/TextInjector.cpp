@@ -221,7 +221,7 @@ void TextInjector::runInjectFrom(const ClipboardMark& before, const QString& tex
                            if (!inFront) {
                                logInjector(QStringLiteral("⏱️ Activation timeout after %1ms - target not in front, nothing pasted")
                                                .arg(wholeMilliseconds(now() - started)));
-                               refuseBeforeWrite(before, std::move(completion));
+                               refuseBeforeWrite(before, std::move(completion), TextInjectionRefusal::targetNotInFront);
                                return;
                            }
                            logInjector(QStringLiteral("✅ App activated in %1ms").arg(wholeMilliseconds(now() - started)));
@@ -288,7 +288,7 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
     }
     if (!exactRunningApplication(target)) {
         logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
-        completion({TextDeliveryResult::blocked});
+        completion({TextDeliveryResult::blocked, false, TextInjectionRefusal::targetGone});
         return;
     }
     enterLane([this, text, target, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
@@ -312,7 +312,7 @@ void TextInjector::runDeliverFrom(const ClipboardMark& before, const QString& te
     const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
     if (!reference) {
         logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
-        refuseBeforeWrite(before, std::move(completion));
+        refuseBeforeWrite(before, std::move(completion), TextInjectionRefusal::targetGone);
         return;
     }
     if (adapters_.workspace->frontmostProcessIdentifier() == target.processIdentifier) {
@@ -324,7 +324,7 @@ void TextInjector::runDeliverFrom(const ClipboardMark& before, const QString& te
                            [this, text, target, reference, before, completion = std::move(completion)](bool activated) mutable {
                                if (!activated || !adapters_.selection->isExactEditableTargetReady(target)) {
                                    logInjector(QStringLiteral("🛡️ Strict target not ready in time; blocking delivery"));
-                                   refuseBeforeWrite(before, std::move(completion));
+                                   refuseBeforeWrite(before, std::move(completion), strictRefusal(target));
                                    return;
                                }
                                runTransaction(text, reference, target, std::move(completion), before);
@@ -610,7 +610,8 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         const std::optional<ExactPrePasteEvidence> evidence =
             adapters_.selection->captureExactPrePasteEvidence(*transaction->strictTarget, int(text.size()));
         if (!evidence) {
-            abandon(QStringLiteral("🛡️ Strict target changed before paste; blocking delivery"), TextDeliveryResult::blocked);
+            abandon(QStringLiteral("🛡️ Strict target changed before paste; blocking delivery"), TextDeliveryResult::blocked,
+                    strictRefusal(*transaction->strictTarget));
             return;
         }
         transaction->prePasteSnapshot = evidence->trailingSnapshot;
@@ -647,8 +648,8 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
 {
     TextInjectionPasteboardProviding& board = *transaction->board;
     const QString& text = transaction->text;
-    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result) {
-        abandonTransaction(transaction, why, result);
+    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result, TextInjectionRefusal refusal) {
+        abandonTransaction(transaction, why, result, refusal);
     };
     const SteadyTime keystrokeStarted = now();
     transaction->readMark = board.outsideReadCount();
@@ -669,7 +670,8 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
     if (!posted) {
         // Nothing was pasted: the user's clipboard comes back at once.
         adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
-        abandon(QStringLiteral("Paste keystroke not posted; clipboard put back"), TextDeliveryResult::failedRecoverably);
+        abandon(QStringLiteral("Paste keystroke not posted; clipboard put back"), TextDeliveryResult::failedRecoverably,
+                TextInjectionRefusal::pasteKeyNotSent);
         return;
     }
     transaction->pasted = true;
@@ -677,10 +679,11 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
     logTimingMark(QStringLiteral("Paste keystroke"), adapters_.scheduler->clock().wallNow());
     transaction->verificationLimit = now() + std::max(timing_.pasteVerificationLimit, timing_.pasteVerificationWindow);
     if (!transaction->strictTarget) {
-        adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
-        transaction->complete({TextDeliveryResult::pastedUnverified});
-        if (transaction->restoreDue)
-            restoreStep(transaction);
+        // Nothing to read back: a target that asked for the text took the paste, one that never
+        // did took nothing.
+        transaction->verdictPending = true;
+        afterOr(pasteVerificationPollInterval, [this, transaction] { awaitFetch(transaction); },
+                [transaction] { transaction->complete({TextDeliveryResult::pastedUnverified}); });
         return;
     }
     transaction->verdictPending = true;
@@ -704,7 +707,7 @@ void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& 
         if (transaction->board->mayHaveWaitingReader(transaction->readMark)) {
             if (now() >= transaction->verificationLimit) {
                 logInjector(QStringLiteral("The target never fetched the pasted text"));
-                finishVerification(transaction, false);
+                finishUnfetched(transaction);
                 return;
             }
             after(pasteVerificationPollInterval,
@@ -735,6 +738,29 @@ void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& 
     finishVerification(transaction, false);
 }
 
+void TextInjector::awaitFetch(const std::shared_ptr<Transaction>& transaction)
+{
+    if (transaction->finished)
+        return;
+    // A terminal that pastes the primary selection fetches that one.
+    const bool secondFetched = transaction->secondWritten
+                               && !transaction->secondBoard->mayHaveWaitingReader(transaction->secondReadMark);
+    if (transaction->board->mayHaveWaitingReader(transaction->readMark) && !secondFetched) {
+        if (now() >= transaction->verificationLimit) {
+            logInjector(QStringLiteral("The target never fetched the pasted text"));
+            finishUnfetched(transaction);
+            return;
+        }
+        after(pasteVerificationPollInterval, [this, transaction] { awaitFetch(transaction); });
+        return;
+    }
+    transaction->verdictPending = false;
+    adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+    transaction->complete({TextDeliveryResult::pastedUnverified});
+    if (transaction->restoreDue)
+        restoreStep(transaction);
+}
+
 bool TextInjector::passesVerification(const std::optional<ExactTrailingTextSnapshot>& current,
                                       const std::optional<ExactTrailingTextSnapshot>& prePaste,
                                       const ExactTextReplacementTarget& target, const QString& text) const
@@ -757,6 +783,20 @@ void TextInjector::finishVerification(const std::shared_ptr<Transaction>& transa
                   QStringLiteral("(%1ms after the keystroke)").arg(wholeMilliseconds(now() - transaction->pastedAt)));
     adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
     transaction->complete({verified ? TextDeliveryResult::pastedVerified : TextDeliveryResult::pastedUnverified});
+    if (transaction->restoreDue)
+        restoreStep(transaction);
+}
+
+void TextInjector::finishUnfetched(const std::shared_ptr<Transaction>& transaction)
+{
+    // Nothing took the text: the keystroke reached something that does not paste (a button, a
+    // label). There is no paste there to undo either.
+    transaction->verdictPending = false;
+    logTimingMark(QStringLiteral("Paste not taken"), adapters_.scheduler->clock().wallNow(),
+                  QStringLiteral("(%1ms after the keystroke)").arg(wholeMilliseconds(now() - transaction->pastedAt)));
+    forgetPaste(transaction->preferredTarget ? transaction->preferredTarget->nativeApplication : std::nullopt);
+    adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+    transaction->complete({TextDeliveryResult::failedRecoverably, false, TextInjectionRefusal::neverFetched});
     if (transaction->restoreDue)
         restoreStep(transaction);
 }
@@ -924,6 +964,24 @@ void TextInjector::notePaste(const std::optional<RunningApplicationInfo>& applic
     else
         undoablePasteCount_ = 1;
     lastInjectionTarget_ = application;
+}
+
+void TextInjector::forgetPaste(const std::optional<RunningApplicationInfo>& application)
+{
+    if (application && lastInjectionTarget_ && lastInjectionTarget_->processIdentifier == application->processIdentifier
+        && undoablePasteCount_ > 0)
+        --undoablePasteCount_;
+}
+
+TextInjectionRefusal TextInjector::strictRefusal(const ExactTextReplacementTarget& target) const
+{
+    if (!exactRunningApplication(target))
+        return TextInjectionRefusal::targetGone;
+    if (adapters_.workspace->frontmostProcessIdentifier() != target.processIdentifier)
+        return TextInjectionRefusal::targetNotInFront;
+    if (adapters_.selection->isFocusOnPasswordField(target.processIdentifier))
+        return TextInjectionRefusal::passwordField;
+    return TextInjectionRefusal::targetChanged;
 }
 
 // --- Plain paste of the clipboard -----------------------------------------------------------------

@@ -4,14 +4,17 @@
 // the text to the clipboard, posts the paste keystroke, and afterwards puts the user's own
 // clipboard back. Two ways in:
 //  - `inject`: into a given application or, without one, the external application the trigger
-//    key's capture prefers. Never read back: `pastedUnverified`.
+//    key's capture prefers. Never read back: `pastedUnverified` once the target fetched the text.
 //  - `deliver`: into the exact window captured when the recording started. Refused (`blocked`)
 //    unless that very process comes to the front in time with the same window and an editable,
 //    non-password element focused, and nobody wrote the clipboard in between; read back after the
-//    paste: `pastedVerified` only when the text stands in front of the cursor.
+//    paste: `pastedVerified` only when the text stands in front of the cursor; nothing went in
+//    (`failedRecoverably`, `neverFetched`) when the target never asked for the clipboard.
 //  - `deliverToWindow`: into one window (by its id) that offers no text to read back, such as a
 //    terminal. Refused (`blocked`) unless that very window, still its application's, is in front
-//    when the keystroke goes; never read back: `pastedUnverified`.
+//    when the keystroke goes; never read back: `pastedUnverified` once the window fetched the text.
+//    `inject` and `deliverToWindow` report that nothing went in (`failedRecoverably`,
+//    `neverFetched`) when the target never asked for the text.
 // It also takes back or changes what it delivered: exact in-place replacement of the text before
 // the cursor (through the accessibility interface), undo and backspaces.
 //
@@ -52,9 +55,12 @@ namespace ploxen {
 // Why a delivery put nothing in, where the words told to the user depend on it.
 enum class TextInjectionRefusal {
     none,
-    targetGone,        // the window closed, or its id now names another application's window
+    targetGone,        // the window closed, its application quit, or its id now names another's
     targetNotInFront,  // it did not come to the front in time, or left it before the paste
+    targetChanged,     // another window or field of the target has the focus than at the recording
     passwordField,     // the keyboard focus there is in a password field
+    pasteKeyNotSent,   // the paste keystroke could not be posted
+    neverFetched,      // the keystroke went, but the target never asked for the text: nothing took it
 };
 
 // How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
@@ -195,6 +201,10 @@ private:
                        std::function<void(std::optional<TextInjectionPasteboardSnapshot>)> next);
     void checkClipboardHolds(const std::shared_ptr<Transaction>& transaction, std::function<void(bool)> next);
     void finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified);
+    // The target never asked for the text: nothing was pasted.
+    void finishUnfetched(const std::shared_ptr<Transaction>& transaction);
+    // Without a read-back: waits for the target to fetch the text, up to the fetch limit.
+    void awaitFetch(const std::shared_ptr<Transaction>& transaction);
     void restoreStep(const std::shared_ptr<Transaction>& transaction);
     void finishTransaction(const std::shared_ptr<Transaction>& transaction);
 
@@ -216,6 +226,10 @@ private:
     bool sendPasteCommand(PasteKeystroke keystroke);
     void sendKeystrokes(int count, bool undo, CommandCompletion completion);
     void notePaste(const std::optional<RunningApplicationInfo>& application);
+    // A paste noted at its keystroke that nothing took: it is not there to be undone.
+    void forgetPaste(const std::optional<RunningApplicationInfo>& application);
+    // Why a strict target is not ready for the paste, as far as can be told now.
+    TextInjectionRefusal strictRefusal(const ExactTextReplacementTarget& target) const;
     void noteForeignCopy() { ++*foreignCopiesSeen_; }
     // Reports `clipboardTakenOver` when a foreign copy was seen between the request and its end.
     DeliveryCompletion reportingForeignCopies(DeliveryCompletion completion) const;

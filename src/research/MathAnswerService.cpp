@@ -346,13 +346,23 @@ QString MathAnswerService::replaceSpelledNumbers(const QString& text) const
         run.clear();
     };
 
+    // A question or sentence mark glued to a word ("twenty three?") ends the run there and stays
+    // with what the words became ("23?"): said words end with one as often as not.
+    static const Regex gluedMark(QStringLiteral("(?<=\\p{L})[.,;:?!]+$"));
     for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (isPassThroughToken(token)) {
             flushRun();
             output.append(token);
-        } else {
-            run.append(token);
+            continue;
         }
+        const std::optional<RegexMatch> mark = gluedMark.firstMatch(token);
+        if (!mark) {
+            run.append(token);
+            continue;
+        }
+        run.append(token.left(mark->start()));
+        flushRun();
+        output.last() += mark->captured(0);
     }
     flushRun();
     return output.join(QLatin1Char(' '));

@@ -138,9 +138,13 @@ Result<void, SecretStoreError> KeychainManager::erase(const QString& key, const 
         return failure(SecretStoreError::Unavailable);
     deletes_.fetch_add(1);
     auto result = store_.remove(service, key);
+    // Without a secret service or a keyring nothing can hold the item, so there is nothing to
+    // delete later; a keyring that refused (locked, cancelled, silent) may still hold it.
+    const bool mayStillHoldIt = !result.ok() && result.error() != SecretStoreError::Unavailable
+                                && result.error() != SecretStoreError::NoKeyring;
     {
         std::lock_guard marks(pendingMutex_);
-        markPendingLocked(service, key, !result.ok());
+        markPendingLocked(service, key, mayStillHoldIt);
     }
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)

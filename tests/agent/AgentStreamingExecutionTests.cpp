@@ -276,6 +276,33 @@ TEST(AgentStreamingExecution, ActionsTakenListsOnlyWritesThatHappened)
     EXPECT_FALSE(written.contains(QStringLiteral("secret"))) << written.toStdString();
 }
 
+// An undo's line says what went back and what was taken away, as its result tells it; never the
+// tool's name.
+TEST(AgentStreamingExecution, ActionsTakenSayWhatAnUndoUndid)
+{
+    const struct {
+        const char* result;
+        const char* line;
+    } cases[] = {
+        {R"({"status":"done","restored":[],"removedFolders":["/h/Documents/Harbour Bills"]})", "Removed the folder Harbour Bills"},
+        {R"({"status":"done","restored":[{"sourcePath":"/h/Documents/receipt-ferry.jpg","destinationPath":"/h/Downloads/receipt-ferry.jpg"}]})",
+         "Moved receipt-ferry.jpg back to Downloads"},
+        {R"({"status":"done","restored":[{"sourcePath":"/h/Documents/Boat Bills/a.pdf","destinationPath":"/h/Downloads/a.pdf"},)"
+         R"({"sourcePath":"/h/Documents/Boat Bills/b.pdf","destinationPath":"/h/Downloads/b.pdf"}],)"
+         R"("removedFolders":["/h/Documents/Boat Bills","/h/Documents/Old Bills"]})",
+         "Moved 2 items back to Downloads and removed the folders Boat Bills and Old Bills"},
+        {R"({"status":"done"})", "Undid the last change"},
+    };
+    for (const auto& c : cases) {
+        const QList<AgentStep> steps{
+            streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("undo_file_operation")),
+            streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("undo_file_operation"), QString::fromUtf8(c.result))};
+        EXPECT_EQ(AgentStreamingExecution::withActionsTaken(QStringLiteral("Done."), steps),
+                  QStringLiteral("Done.\n\n📝 Actions taken:\n• ") + QString::fromUtf8(c.line))
+            << c.result;
+    }
+}
+
 TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
 {
     // A typed "move report.txt to Documents" asks for a file search; the confirmed run only moves.

@@ -79,29 +79,30 @@ protected:
 };
 
 // The user moves on with Tab to the dialog's buttons while the words are still being
-// recognised: the paste goes to a button, which takes nothing, and cannot be read back in the
-// field. The pill says so, long enough to read, to a screen reader too; the user's own copy is
-// back on the clipboard and History has the text.
-TEST_F(DeliveryWordsOnDesktop, APasteThatCannotBeReadBackIsToldOnThePillForItsTime)
+// recognised: the paste key goes to a button, which never asks for the text. The pill says that
+// nothing was pasted and where the text is, long enough to read, to a screen reader too, and
+// never that it was pasted; the user's own copy is back on the clipboard and History has the text.
+TEST_F(DeliveryWordsOnDesktop, APasteNothingTookIsToldOnThePillForItsTimeAndNeverAsPasted)
 {
     const QString said = QStringLiteral("Meet me at the north gate tonight");
-    const QString words = QStringLiteral("Pasted, but the target could not be verified. The text is in History.");
+    const QString words = QStringLiteral("The app did not take the text. Nothing was pasted; the text is in History.");
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayAsDictationWhereFocused(said, [&] { return desktop.pressKey(QStringLiteral("Tab")); }))
         << desktop.error().toStdString() << log();
 
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Delivery words: ") + words, 60s)) << log();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=delivered"), 10s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Failure words: ") + words, 60s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=false)"), 10s)) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Pasted, but"))) << log();
     // Read after the cycle's end, as a person and a screen reader would, for as long as a
     // failure's words show.
     ASSERT_TRUE(test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
         << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
     QElapsedTimer shownFor;
     shownFor.start();
-    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("could not be verified"), QStringLiteral("history")});
-    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-unverified")).toStdString().c_str(),
+    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("nothing was pasted"), QStringLiteral("history")});
+    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-untaken")).toStdString().c_str(),
                 shown.toStdString().c_str());
-    EXPECT_TRUE(shown.contains(QStringLiteral("could not be verified")) && shown.contains(QStringLiteral("history"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("nothing was pasted")) && shown.contains(QStringLiteral("history"))) << shown.toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s));
     EXPECT_GE(shownFor.elapsed(), 3000);
 
@@ -113,13 +114,13 @@ TEST_F(DeliveryWordsOnDesktop, APasteThatCannotBeReadBackIsToldOnThePillForItsTi
     EXPECT_EQ(entries[0].value(QStringLiteral("text")).toString(), said + QLatin1Char('.'));
 }
 
-// The user clicks the dialog's Cancel while the words are still being recognised: the field is
-// gone, so the text can only be copied. The pill says so and which key pastes it, long enough to
+// The user clicks the dialog's Cancel while the words are still being recognised: the window is
+// closed, so the text can only be copied. The pill says so and which key pastes it, long enough to
 // read, to a screen reader too; the user opens a new field and pastes it there.
 TEST_F(DeliveryWordsOnDesktop, ATextOnlyCopiedIsToldOnThePillWithTheKeyThatPastesIt)
 {
     const QString said = QStringLiteral("Meet me at the north gate tonight");
-    const QString words = QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Ctrl+V to paste.");
+    const QString words = QStringLiteral("The window you dictated into was closed. Nothing was pasted; text was copied. Press Ctrl+V to paste.");
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     const std::optional<QRect> dialog = desktop.windowClientArea(QStringLiteral("Target"));
     ASSERT_TRUE(dialog) << desktop.error().toStdString();

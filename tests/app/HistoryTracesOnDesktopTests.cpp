@@ -189,6 +189,13 @@ TEST(HistoryTracesOnDesktop, AnswersAndATransformNameTheModelTheirRequestsNamed)
     const std::optional<QJsonObject> grounded = entryFor(QStringLiteral("why is the sky blue"));
     ASSERT_TRUE(grounded) << "the answer asked " << groundedModel.toStdString() << "\n" << dump();
     EXPECT_EQ(traceOf(*grounded).value(QStringLiteral("cloudModelID")).toString(), groundedModel) << dump();
+    // Read once it has grown to its answer, then closed by a click on the work window below it,
+    // before the next question.
+    const QString panel = QStringLiteral("Ploxen research panel");
+    const std::optional<QRect> panelFrame = desktop.settledWindowFrame(panel);
+    ASSERT_TRUE(panelFrame.has_value()) << log();
+    ASSERT_TRUE(desktop.clickAt(QPoint(panelFrame->center().x(), panelFrame->bottom() + 40)));
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s)) << log();
 
     // The AI chord's question, answered by the model and typed into the field.
     const QString comparison = QStringLiteral("Tea has less caffeine than coffee.");

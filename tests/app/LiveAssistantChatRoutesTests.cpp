@@ -334,5 +334,60 @@ TEST(LiveAssistantChatRoutes, ACalendarRequestWaitsAsACardAtTheTimeSaidInTheUser
     EXPECT_EQ(chips[0].promptTemplate, QStringLiteral("create calendar task lunch with Anna tomorrow at noon"));
 }
 
+// "Add this to my calendar" over a selected text: the card holds the event the selection names, its
+// title and time, and waits for the user's click like any other calendar card.
+TEST(LiveAssistantChatRoutes, ASelectedTextAddedToTheCalendarIsACardWithItsTitleAndTime)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const std::optional<AssistantActionRequest> request =
+        LiveAssistantActions::selectedCalendarEventRequest(QStringLiteral("  Dinner with Sam at Luigi's tomorrow at 7 pm\n"));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->intent, AssistantActionIntent::createCalendarEvent);
+    EXPECT_TRUE(request->requiresConfirmation);
+    EXPECT_EQ(request->payload.value(QStringLiteral("text")), QStringLiteral("Dinner with Sam at Luigi's"));
+    const QDateTime start = QDateTime::fromString(request->payload.value(QStringLiteral("startDate")), Qt::ISODate).toLocalTime();
+    EXPECT_EQ(start, QDateTime(tomorrow, QTime(19, 0))) << request->payload.value(QStringLiteral("startDate")).toStdString();
+    EXPECT_TRUE(request->details.startsWith(QStringLiteral("Dinner with Sam at Luigi's \u2014 "))) << request->details.toStdString();
+
+    RecordedChatRoutes chat;
+    test::finishOn(chat.time, chat.turns->handleActionRequest(*request, QStringLiteral("add this to my calendar"),
+                                                              AssistantConversationRoutingMode::explicitAction));
+    EXPECT_TRUE(chat.actions.empty()) << "nothing is written before the click";
+    ASSERT_EQ(chat.store->pendingActionProposals().size(), 1);
+    EXPECT_FALSE(LiveAssistantActions::selectedCalendarEventRequest(QStringLiteral("   ")));
+}
+
+// A calendar card the user dismisses adds nothing, and the History entry it was said under says
+// so in words, not that it still waits in the chat.
+TEST(LiveAssistantChatRoutes, ADismissedCalendarCardLeavesItsHistoryEntrySayingNothingWasAdded)
+{
+    test::SignedIn signedIn;
+    SettingsStore& settings = signedIn.make();
+    RecordedChatRoutes chat;
+    LiveAssistantActions::use({.settings = &settings, .memory = chat.store.get()});
+    const QString said = QStringLiteral("add lunch with Anna tomorrow at noon to my calendar");
+    const QUuid entry = QUuid::createUuid();
+    settings.addHistoryEntry(entry, said, said, 300, true, 2.0, std::nullopt, std::nullopt);
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::calendarEventRequest(said);
+    ASSERT_TRUE(request);
+    request->payload.insert(LiveAssistantActions::kSpokenHistoryEntryKey, entry.toString(QUuid::WithoutBraces));
+    settings.updateHistoryEntry(entry, LiveAssistantActions::waitingCalendarHistoryText(*request));
+    test::finishOn(chat.time, chat.turns->handleActionRequest(*request, said, AssistantConversationRoutingMode::explicitAction));
+    signedIn.h.settle();
+    ASSERT_FALSE(settings.history().isEmpty());
+    ASSERT_TRUE(settings.history().first().text.startsWith(QStringLiteral("Calendar event to confirm in the chat: ")));
+
+    const QList<AssistantActionProposal> cards = chat.store->pendingActionProposals();
+    ASSERT_EQ(cards.size(), 1);
+    chat.store->rejectActionProposal(cards[0].id);
+    signedIn.h.settle();
+    EXPECT_TRUE(chat.actions.empty()) << "nothing was written";
+    ASSERT_FALSE(settings.history().isEmpty());
+    EXPECT_EQ(settings.history().first().text,
+              QStringLiteral("Calendar event not added (dismissed in the chat): ") + cards[0].details);
+    EXPECT_TRUE(cards[0].details.startsWith(QStringLiteral("lunch with Anna \u2014 "))) << cards[0].details.toStdString();
+    LiveAssistantActions::use({});
+}
+
 }  // namespace
 }  // namespace ploxen

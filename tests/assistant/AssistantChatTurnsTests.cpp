@@ -5,6 +5,7 @@
 
 #include "assistant/AssistantDrawerNameParser.h"
 #include "assistant/AssistantForgetRequests.h"
+#include "assistant/AssistantLocalOverview.h"
 #include "platform/Async.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -401,6 +402,94 @@ TEST_F(ChatTurnsFixture, AForgottenFactIsNoLongerKeptOrHandedToAModel)
     turn(QStringLiteral("remember that my flat is on the 3rd floor"));
     EXPECT_EQ(turn(QStringLiteral("forget that")), AssistantForgetRequests::forgotReply(1));
     EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
+}
+
+// The user's forget request stays in the chat where it was typed, also after a restart, while
+// nothing built from the chat for a model (recent turns, prompts, the local overview, the topic,
+// /history, a compaction summary) carries the request, its reply or the fact it forgot. An
+// ordinary "forget about …" turn is still part of the conversation.
+TEST_F(ChatTurnsFixture, AForgetRequestStaysInTheChatButNoPromptCarriesItOrTheFact)
+{
+    const QString marta = QStringLiteral("my sister is called Marta");
+    const QString braga = QStringLiteral("my sister Marta lives in Braga");
+    struct ForgetCase {
+        QStringList remembered;
+        const char* said;
+        QString reply;
+    };
+    const ForgetCase cases[] = {
+        {{marta}, "forget that my sister is called Marta", AssistantForgetRequests::forgotReply(1)},
+        {{marta}, "hey, could you please stop remembering that my sister is called Marta, thanks", AssistantForgetRequests::forgotReply(1)},
+        {{marta, braga}, "ok forget what I told you about my sister", AssistantForgetRequests::forgotReply(2)},
+        {{marta}, "forget that", AssistantForgetRequests::forgotReply(1)},
+        {{}, "can you forget that my sister is called Marta", AssistantForgetRequests::nothingToForgetReply},
+        {{}, "hey, could you please forget what I told you about my sister and her new flat in Braga, I don't want it used anymore",
+         AssistantForgetRequests::nothingToForgetReply},
+    };
+    QString summarized;
+    store->setLocalModel([&summarized](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+        summarized = request.text;
+        co_return Result<QString, QString>(QStringLiteral("- the user asked about Lisbon"));
+    });
+    const QString question = QStringLiteral("what was her name again?");
+    const auto expectClean = [&](const QString& prompt, const QString& said, const char* where) {
+        for (const QString& word : {said, QStringLiteral("Marta"), QStringLiteral("sister"), QStringLiteral("forgotten"), QStringLiteral("nothing to forget")})
+            EXPECT_FALSE(prompt.contains(word, Qt::CaseInsensitive)) << said.toStdString() << " / " << where << ":\n" << prompt.toStdString();
+    };
+    for (const ForgetCase& c : cases) {
+        const QString said = QString::fromUtf8(c.said);
+        store->clearAllMemory();
+        replyPackage = AssistantReplyPackage{QStringLiteral("Lisbon is lovely in May."), {}, {}, {}, false};
+        turn(QStringLiteral("tell me about Lisbon"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("No worries, we can skip it."), {}, {}, {}, false};
+        turn(QStringLiteral("forget about the weather"));
+        for (const QString& fact : c.remembered)
+            turn(QStringLiteral("remember that ") + fact);
+
+        ASSERT_EQ(turn(said), c.reply) << c.said;
+        EXPECT_TRUE(store->rememberedFacts().isEmpty()) << c.said;
+        const QList<AssistantChatMessage>& messages = store->messages();
+        ASSERT_GE(messages.size(), 2) << c.said;
+        EXPECT_EQ(messages[messages.size() - 2].role, AssistantMessageRole::user) << c.said;
+        EXPECT_EQ(messages[messages.size() - 2].content, said) << c.said;
+        EXPECT_EQ(messages.last().content, c.reply) << c.said;
+
+        const QString recent = AssistantConversationalReplies::recentConversationContext(messages, question, 40);
+        expectClean(recent, said, "recent turns");
+        EXPECT_TRUE(recent.contains(QStringLiteral("User: forget about the weather"))) << recent.toStdString();
+        EXPECT_TRUE(recent.contains(QStringLiteral("Ploxen: No worries, we can skip it."))) << recent.toStdString();
+        const AssistantUnifiedContextSnapshot snapshot = AssistantConversationalReplies(*store, {}).unifiedContextSnapshot(question, 40);
+        expectClean(AssistantConversationalReplies::fastChatUserPrompt(question, snapshot), said, "fast chat");
+        expectClean(AssistantConversationalReplies::smallTalkUserPrompt(QStringLiteral("Ada"), question, snapshot), said, "small talk");
+        expectClean(AssistantReplyLadder::userPrompt(question, snapshot, QStringLiteral("none")), said, "reply ladder");
+        AssistantLocalOverview::Inputs overview;
+        overview.messages = messages;
+        overview.relative = [](Date) { return QStringLiteral("now"); };
+        expectClean(AssistantLocalOverview::build(overview, question, 40), said, "local overview");
+        expectClean(store->threadMetadata().lastTopicAnchor.value_or(QString()), said, "topic");
+        expectClean(store->historyPreviewText(), said, "history");
+        EXPECT_EQ(AssistantReplyLadder::latestUserMessageForReferentialFollowUp(messages, QStringLiteral("explain that")), std::nullopt)
+            << c.said;
+
+        // The saved chat keeps the request; read back, it is left out all the same.
+        store->flush();
+        time.advance(5s);
+        queue.runUntilIdle();
+        {
+            AssistantMemoryStore reloaded(
+                AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()});
+            ASSERT_EQ(reloaded.messages(), messages) << c.said;
+            expectClean(AssistantConversationalReplies::recentConversationContext(reloaded.messages(), question, 40), said, "reloaded");
+        }
+
+        // Folded away with its reply just outside the fold, it still reaches no summary.
+        for (int i = 0; i < 35; ++i)
+            store->appendUserMessage(QStringLiteral("note %1 about Lisbon trams").arg(i));
+        summarized.clear();
+        EXPECT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("manual"))), QStringLiteral("Memory compacted (manual)."));
+        EXPECT_TRUE(summarized.contains(QStringLiteral("tell me about Lisbon"))) << summarized.toStdString();
+        expectClean(summarized, said, "compaction");
+    }
 }
 
 TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)

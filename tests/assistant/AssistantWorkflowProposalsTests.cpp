@@ -113,7 +113,7 @@ TEST(AssistantWorkflowProposals, InspectedFilesBecomeANextStepCardCountedByTheir
     const auto card = Proposals::build(request, payload, std::nullopt, Date(1000));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title, QStringLiteral("Next step"));
-    EXPECT_EQ(card->details, QStringLiteral("40 items  \u00B7  a.pdf, b.pdf, c.pdf"));
+    EXPECT_EQ(card->details, QStringLiteral("40 items  \u00B7  a.pdf, b.pdf, c.pdf and 37 more"));
     EXPECT_FALSE(card->payload.contains(QStringLiteral("confirmedActionId"))) << "an invalid id is dropped";
     ASSERT_EQ(card->nextActions.size(), 2);
     EXPECT_EQ(card->nextActions[0].payload.value(QStringLiteral("query")), QStringLiteral("file workflow"));
@@ -121,6 +121,32 @@ TEST(AssistantWorkflowProposals, InspectedFilesBecomeANextStepCardCountedByTheir
     payload.fileResults.clear();
     payload.fileGroups.clear();
     EXPECT_FALSE(Proposals::build(request, payload, std::nullopt, Date(1000)));
+}
+
+// A listed folder's card names the files it counts, or says how many it does not name.
+TEST(AssistantWorkflowProposals, AListedFolderCardNamesEveryFileItCountsOrSaysHowManyMore)
+{
+    const struct {
+        QStringList files;
+        const char* details;
+    } cases[] = {
+        {{"notes.txt"}, "Folder: Downloads  \u00B7  1 item  \u00B7  notes.txt"},
+        {{"a.pdf", "b.jpg", "c.txt", "d.zip"}, "Folder: Downloads  \u00B7  4 items  \u00B7  a.pdf, b.jpg, c.txt, d.zip"},
+        {{"a.pdf", "b.jpg", "c.txt", "d.zip", "e.docx"}, "Folder: Downloads  \u00B7  5 items  \u00B7  a.pdf, b.jpg, c.txt, d.zip and 1 more"},
+        {{"a.pdf", "b.jpg", "c.txt", "d.zip", "e.docx", "f.mp3", "g.png"},
+         "Folder: Downloads  \u00B7  7 items  \u00B7  a.pdf, b.jpg, c.txt, d.zip and 3 more"},
+    };
+    const auto inspect = AssistantFileOperationContext{AssistantFileOperationMode::inspect, QStringLiteral("/home/anna/Downloads"),
+                                                       std::nullopt, std::nullopt, false};
+    for (const auto& c : cases) {
+        AssistantAgentRenderPayload payload;
+        for (const QString& name : c.files)
+            payload.fileResults.append({QUuid::createUuid(), name, QStringLiteral("/home/anna/Downloads/") + name,
+                                        AssistantAgentFileEntryKind::file, std::nullopt, std::nullopt});
+        const auto card = Proposals::build(workflowProposalRequest(inspect), payload, std::nullopt, Date(1000));
+        ASSERT_TRUE(card) << c.details;
+        EXPECT_EQ(card->details, QString::fromUtf8(c.details));
+    }
 }
 
 TEST(AssistantWorkflowProposals, AStructuredBatchMoveTakesItsRootFromTheSearchTrace)

@@ -5,6 +5,8 @@
 
 #include "commands/CalendarEventIntentDetector.h"
 
+#include "commands/ReminderIntentDetector.h"
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -196,5 +198,110 @@ TEST(CalendarEventIntentDetector, TheRequestsOwnWordsLengthsAndUnreadTimes)
         if (!c.words.isEmpty()) {
             EXPECT_EQ(read->words, c.words);
         }
+    }
+}
+
+// Days said by their number or by name and clock times said in words, asked for as an event or as
+// a reminder: both read the same moment from the same words.
+TEST(CalendarEventIntentDetector, DatesNamedDaysAndSpokenClockTimesReadAsTheRemindersReadThem)
+{
+    ReminderIntentDetector::Operations operations;
+    operations.now = [] { return kNow; };
+    operations.currentLocale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+    operations.currentTimeZone = [] { return kBerlin; };
+    operations.connectStages();
+    const ReminderIntentDetector reminders(operations);
+
+    const char* paddings[] = {"{e}", "please {e}", "can you {e}?", "hey Ploxen, {e}", "{e}, thanks"};
+    const char* events[] = {"add {e} to my calendar {t}", "schedule {e} {t}", "put {e} in my diary {t}",
+                            "create a calendar event {e} {t}", "add {e} {t} to the calendar"};
+    const char* asReminders[] = {"remind me to {e} {t}", "set a reminder to {e} {t}", "remind me {t} to {e}"};
+    const char* words[] = {"lunch with Anna", "pick up the keys", "call the dentist"};
+    const struct {
+        const char* words;
+        Date start;
+    } times[] = {
+        // Wednesday 6 January 2027, 10:20: the 5th of this month is past, the next is February's.
+        {"on the 5th at 3 pm", local(kBerlin, 2, 5, 15, 0)},
+        {"on the 8th at 10 am", local(kBerlin, 1, 8, 10, 0)},
+        {"on the twenty-first at half past two", local(kBerlin, 1, 21, 14, 30)},
+        {"at noon on the 15th", local(kBerlin, 1, 15, 12, 0)},
+        {"on January 12th at 9", local(kBerlin, 1, 12, 9, 0)},
+        {"on January 5th at noon", Date::fromDateTime(QDateTime(QDate(2028, 1, 5), QTime(12, 0), kBerlin))},
+        {"on the 3rd of February at 4 pm", local(kBerlin, 2, 3, 16, 0)},
+        {"on Friday the 8th at 2", local(kBerlin, 1, 8, 14, 0)},
+        {"next Tuesday at three thirty", local(kBerlin, 1, 12, 15, 30)},
+        {"this Friday at quarter to nine", local(kBerlin, 1, 8, 8, 45)},
+        {"the day after tomorrow at noon", local(kBerlin, 1, 8, 12, 0)},
+        {"tomorrow at 3 in the afternoon", local(kBerlin, 1, 7, 15, 0)},
+        {"at half past two tomorrow", local(kBerlin, 1, 7, 14, 30)},
+        {"on Monday at 5", local(kBerlin, 1, 11, 17, 0)},
+        {"at eleven thirty on Thursday", local(kBerlin, 1, 7, 11, 30)},
+    };
+    int index = 0;
+    int wrong = 0;
+    const auto report = [&wrong](const QString& text, const std::optional<QString>& read, const std::optional<Date>& at, Date expected) {
+        if (++wrong <= 40)
+            ADD_FAILURE() << text.toStdString() << "\n  read: " << (read ? read->toStdString() : "(nothing)") << "\n  at: " << shown(at, kBerlin)
+                          << " expected " << shown(expected, kBerlin);
+    };
+    for (const auto& time : times) {
+        for (const char* padding : paddings) {
+            for (const char* request : events) {
+                const QString said = QString::fromUtf8(words[index++ % std::size(words)]);
+                const QString text = filled(padding, filled(request, said, QString::fromUtf8(time.words)));
+                const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(text, kNow, kBerlin);
+                if (!read || read->title != said || read->start != time.start || read->unreadTime)
+                    report(text, read ? std::optional(read->title) : std::nullopt, read ? read->start : std::nullopt, time.start);
+            }
+        }
+        for (const char* request : asReminders) {
+            const QString said = QString::fromUtf8(words[index++ % std::size(words)]);
+            const QString text = filled(request, said, QString::fromUtf8(time.words));
+            const std::optional<ReminderIntent> read = reminders.parse(text, kNow);
+            if (!read || read->text.compare(said, Qt::CaseInsensitive) != 0 || read->dueAt != time.start || read->unreadTime)
+                report(text, read ? std::optional(read->text) : std::nullopt, read ? std::optional(read->dueAt) : std::nullopt, time.start);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << index;
+}
+
+TEST(CalendarEventIntentDetector, ADateNoCalendarHasIsNotReadAsAnotherDay)
+{
+    const struct {
+        const char* text;
+        const char* unread;
+    } cases[] = {
+        {"add the dentist to my calendar on February 30th", "on february 30th"},
+        {"schedule lunch with Anna on April 31st at noon", "on april 31st"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(QString::fromUtf8(c.text), kNow, kBerlin);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->start);
+        EXPECT_EQ(read->unreadTime, QString::fromUtf8(c.unread));
+    }
+}
+
+// "Add this to my calendar" over a selection asks for the selected text's event, however it is
+// padded; a request that names its own event, or another list, does not.
+TEST(CalendarEventIntentDetector, AddingThisToTheCalendarAsksForTheSelectedTextsEvent)
+{
+    const char* paddings[] = {"{e}", "please {e}", "Can you {e}?", "hey Ploxen, {e}", "{e}, thanks", "could you {e} for me"};
+    const char* asking[] = {"add this to my calendar",       "put this in my calendar",          "add it to the calendar",
+                            "put the selection on my calendar", "add the selected text to my calendar", "pop this in my diary",
+                            "add that to my work calendar",    "put this event in the calendar"};
+    for (const char* padding : paddings) {
+        for (const char* request : asking) {
+            const QString text = filled(padding, QString::fromUtf8(request));
+            EXPECT_TRUE(CalendarEventIntentDetector::asksToAddTheSelection(text)) << text.toStdString();
+            // It names no event of its own.
+            EXPECT_FALSE(CalendarEventIntentDetector::parse(text, kNow, kBerlin)) << text.toStdString();
+        }
+    }
+    for (const char* other : {"add lunch with Anna to my calendar", "what's on my calendar tomorrow", "add this to my notes",
+                              "save this as a note", "add this to my shopping list", "put this in quotes"}) {
+        EXPECT_FALSE(CalendarEventIntentDetector::asksToAddTheSelection(QString::fromUtf8(other))) << other;
     }
 }

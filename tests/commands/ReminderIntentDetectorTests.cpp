@@ -483,7 +483,8 @@ TEST(ReminderIntentDetector, APlainReminderWithATimeThatDoesNotReadSaysSo)
     } cases[] = {
         {"remind me to call the bank at 25", "at 25"},
         {"remind me next week to renew my passport", "next week"},
-        {"remind me to pay the rent on the 1st", "on the 1st"},
+        // The 1st reads as a date now; no month has a 32nd.
+        {"remind me to pay the rent on the 32nd", "on the 32nd"},
         {"remind me at lunchtime to call the vet", "at lunchtime"},
         {"remind me in a few days to water the cactus", "in a few days"},
         {"remind me at 9:75 to leave", "at 9:75"},

@@ -35,7 +35,8 @@ struct RoutedTranscript {
     TranscriptionCommandPostRouteDisposition disposition;
 };
 
-RoutedTranscript routed(const QString& text, DictationJobInputMode mode, const Routing::Detectors& detectors = Routing::Detectors::live())
+RoutedTranscript routed(const QString& text, DictationJobInputMode mode, const Routing::Detectors& detectors = Routing::Detectors::live(),
+                        bool hasSelection = false)
 {
     TranscriptionCommandPreflightRequest preflightRequest;
     preflightRequest.rawText = text;
@@ -45,6 +46,7 @@ RoutedTranscript routed(const QString& text, DictationJobInputMode mode, const R
     out.preflight = Routing::preflight(preflightRequest);
     TranscriptionCommandRoutingRequest request = routingRequest(text, mode);
     request.mentionsVisibleContent = out.preflight.mentionsVisibleContent;
+    request.hasSelection = hasSelection;
     out.snapshot = Routing::route(request, out.preflight, detectors);
     out.disposition = Routing::postRouteDisposition(request, out.snapshot, detectors);
     return out;
@@ -291,6 +293,29 @@ TEST(TranscriptRouting, ACalendarRequestSaidOnTheAICommandKeysGoesToTheChatsCard
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << count;
+}
+
+// "Add this to my calendar" held on the AI-command keys over a selection goes to the chat's card
+// (whose event the selected text names), never to an answer or a transform of the selection;
+// without a selection there is nothing it names.
+TEST(TranscriptRouting, AddingTheSelectionToTheCalendarGoesToTheChatsCard)
+{
+    const Routing::Detectors detectors = calendarDetectors();
+    for (const char* padding : kCalendarPaddings) {
+        for (const char* request : {"add this to my calendar", "put this in my calendar", "add it to the calendar", "pop this in my diary",
+                                    "put the selected text on my calendar"}) {
+            const QString text = padded(padding, request);
+            const RoutedTranscript over = routed(text, JobMode::aiCommand, detectors, true);
+            EXPECT_TRUE(over.snapshot.addsSelectionToCalendar) << text.toStdString();
+            EXPECT_EQ(over.disposition.kind, RouteKind::calendarEvent) << text.toStdString();
+            const RoutedTranscript bare = routed(text, JobMode::aiCommand, detectors, false);
+            EXPECT_FALSE(bare.snapshot.addsSelectionToCalendar) << text.toStdString();
+            EXPECT_NE(bare.disposition.kind, RouteKind::calendarEvent) << text.toStdString();
+        }
+    }
+    // A request that names its event keeps it.
+    EXPECT_FALSE(routed(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"), JobMode::aiCommand, detectors, true)
+                     .snapshot.addsSelectionToCalendar);
 }
 
 // The agent's keys take no routing: they ask the same reading of the same command text, which

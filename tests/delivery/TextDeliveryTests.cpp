@@ -436,9 +436,122 @@ TEST_F(TextDeliveryTest, ATargetThatLostTheFocusGetsNothingAndTheTextIsCopiedFor
     // One notice says where the text went and how to paste it; no hint of its own that the
     // completion's words would replace a moment later.
     EXPECT_EQ(host.completions[0].sourceOrMessage,
-              QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Ctrl+V to paste."));
+              QStringLiteral("The window you dictated into stayed behind. Nothing was pasted; text was copied. Press Ctrl+V to paste."));
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));
     EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('\n')).toStdString();
+}
+
+// The words of a delivery into the place a dictation began say what truly happened there, from
+// the injector's own reason: why nothing went in and where the text is, or that a paste went in
+// unread. Where nothing took the text, or the focus is in a password field, a text in History is
+// not copied: the user's clipboard stays theirs.
+TEST_F(TextDeliveryTest, EachDeliveryOutcomeIsToldWithWhatTrulyHappened)
+{
+    const QString said = QStringLiteral("see you at noon.");
+    const QString before = QStringLiteral("Dear Sam, ");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool inHistory;
+        TextDeliveryResult result;
+        // The completion's words, or the hint beside a completion after the paste.
+        QString words;
+        bool pasted;
+        QString clipboard;
+    };
+    const auto untaken = [this] { desktop.field(kDeliveryEditor).takesNoPaste = true; };
+    const auto password = [this] { desktop.field(kDeliveryEditor).password = true; };
+    const Case cases[] = {
+        {"the keystroke reached a control that takes no paste", untaken, true, TextDeliveryResult::failedRecoverably,
+         QStringLiteral("The app did not take the text. Nothing was pasted; the text is in History."), false, kDeliveryUserCopy},
+        {"the same without a History entry", untaken, false, TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("The app did not take the text. Nothing was pasted; text was copied. Press Ctrl+V to paste."), false, said},
+        {"the focus is in a password field", password, true, TextDeliveryResult::blocked,
+         QStringLiteral("Nothing is typed into a password field. Nothing was pasted; the text is in History."), false,
+         kDeliveryUserCopy},
+        {"the same without a History entry", password, false, TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("Nothing is typed into a password field. Nothing was pasted; text was copied. Press Ctrl+V to paste."),
+         false, said},
+        {"the paste key could not be sent", [this] { desktop.keys.setFailing(true); }, true,
+         TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("The paste key could not be sent. Nothing was pasted; text was copied. Press Ctrl+V to paste."), false, said},
+        {"another window of the editor has the focus", [this] { desktop.field(kDeliveryEditor).windowTitle = QStringLiteral("Other"); },
+         true, TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Ctrl+V to paste."), false, said},
+        {"the editor quit", [this] { desktop.quit(kDeliveryEditor); }, true, TextDeliveryResult::copiedForManualPaste,
+         QStringLiteral("The window you dictated into was closed. Nothing was pasted; text was copied. Press Ctrl+V to paste."), false,
+         said},
+        {"the paste went in but showed only after the read-back", [this] { desktop.field(kDeliveryEditor).insertDelay = 400ms; }, true,
+         TextDeliveryResult::pastedUnverified, QStringLiteral("Pasted, but the target could not be verified. The text is in History."),
+         true, kDeliveryUserCopy},
+        {"the same without a History entry", [this] { desktop.field(kDeliveryEditor).insertDelay = 400ms; }, false,
+         TextDeliveryResult::pastedUnverified, QStringLiteral("Pasted, but the target could not be verified."), true, kDeliveryUserCopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        callbacks.clear();
+        host.completions.clear();
+        host.hints.clear();
+        host.history.clear();
+        host.overlayPending = true;
+        desktop.keys.setFailing(false);
+        desktop.addApplication(QStringLiteral("org.gnome.TextEditor"), kDeliveryEditor, QStringLiteral("Text Editor"));
+        desktop.field(kDeliveryEditor) = {};
+        desktop.field(kDeliveryEditor).text = before;
+        desktop.field(kDeliveryEditor).cursor = int(before.size());
+        desktop.setFrontmost(kDeliveryEditor);
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        recordingIntoEditor();
+        c.arrange();
+        TextDeliveryService::Injection injection = dictation(said);
+        if (!c.inHistory)
+            injection.historyEntryId.reset();
+        EXPECT_EQ(delivery->injectTextRespectingAssistantFocus(injection), TextDeliveryDisposition::externalDeliveryPending);
+        // Past the longest wait for the target to fetch the text, and the clipboard's restore.
+        time.advance(5s);
+
+        EXPECT_EQ(callbacks, std::vector{c.result});
+        if (c.inHistory)
+            EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, c.result}}));
+        ASSERT_EQ(host.completions.size(), 1u);
+        EXPECT_EQ(host.completions[0].injected, c.pasted);
+        if (c.pasted) {
+            EXPECT_EQ(host.hints, QStringList{c.words});
+        } else {
+            EXPECT_FALSE(host.completions[0].success);
+            EXPECT_EQ(host.completions[0].sourceOrMessage, c.words);
+            EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(desktop.field(kDeliveryEditor).text, c.pasted ? before + said : before);
+        EXPECT_EQ(desktop.clipboard.text(), c.clipboard);
+        // Late steps (a fetch that never comes) are over before the next case.
+        desktop.field(kDeliveryEditor).takesNoPaste = true;
+        time.advance(40s);
+    }
+}
+
+// A dictation begun with the focus in a password field found no place to paste: the words say
+// that nothing is typed there, not that no field had the focus, and the clipboard stays the user's.
+TEST_F(TextDeliveryTest, ADictationBegunInAPasswordFieldSaysNothingIsTypedThere)
+{
+    host.inFlight = true;
+    host.plainTriggerKeyDictation = true;
+    host.capturedApp = editor;
+    host.capturedTarget.reset();  // a password field is no place to paste into
+    host.capturedWindow.reset();
+    desktop.field(kDeliveryEditor).password = true;
+    const TextDeliveryDisposition disposition = deliver(dictation(QStringLiteral("hunter two")));
+    EXPECT_EQ(disposition, TextDeliveryDisposition::fallbackToPanel);
+    EXPECT_EQ(delivery->completeGeneratedTextDelivery(disposition, QStringLiteral("hunter two"), QStringLiteral("Dictation"),
+                                                      QStringLiteral("fast-path"), QStringLiteral("fast-path-panel"), false, false, {}),
+              TextDeliveryResult::blocked);
+    ASSERT_EQ(host.completions.size(), 1u);
+    EXPECT_FALSE(host.completions[0].success);
+    EXPECT_EQ(host.completions[0].sourceOrMessage,
+              QStringLiteral("Nothing is typed into a password field. Nothing was pasted; the text is in History."));
+    EXPECT_TRUE(desktop.keys.shortcuts().empty());
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
+    EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
 }
 
 // Ctrl+V does not paste in a terminal: the hint names the key that pastes where the text was
@@ -472,7 +585,8 @@ TEST_F(TextDeliveryTest, TheRecoveryHintNamesTheKeyThatPastesIntoTheTerminalItWa
         EXPECT_EQ(callbacks.back(), TextDeliveryResult::copiedForManualPaste);
         EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("make test"));
         ASSERT_EQ(host.completions.size(), 1u);
-        EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("Target changed. Nothing was pasted; text was copied. ") + c.hint);
+        EXPECT_EQ(host.completions[0].sourceOrMessage,
+                  QStringLiteral("The window you dictated into stayed behind. Nothing was pasted; text was copied. ") + c.hint);
         EXPECT_TRUE(host.hints.isEmpty());
         EXPECT_EQ(desktop.primary.text(), c.onPrimarySelection ? std::optional(QStringLiteral("make test")) : std::nullopt);
     }
@@ -562,10 +676,10 @@ TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUs
              desktop.setActivationDelay(std::nullopt);
          },
          true, TextDeliveryResult::blocked,
-         QStringLiteral("The window you dictated into did not come back to the front. Nothing was pasted; the text is in History.")},
+         QStringLiteral("The window you dictated into stayed behind. Nothing was pasted; the text is in History.")},
         {"no History entry holds the text", [this] { desktop.closeWindow(kTerminalWindow); }, false,
          TextDeliveryResult::copiedForManualPaste,
-         QStringLiteral("Target changed. Nothing was pasted; text was copied. Press Shift+Insert to paste.")},
+         QStringLiteral("The window you dictated into was closed. Nothing was pasted; text was copied. Press Shift+Insert to paste.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,6 +710,44 @@ TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUs
         if (c.inHistory)
             EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, c.result}}));
         time.advance(2s);
+    }
+}
+
+// The keystroke reaches the terminal's window but nothing there asks for the text (it pastes
+// nothing with that key): the pill never says it was pasted. The text is in History and the
+// user's clipboard comes back; without a History entry it is copied with the key that pastes it.
+TEST_F(TextDeliveryWindowTest, ATerminalThatTakesNoPasteIsNeverToldPasted)
+{
+    for (const bool inHistory : {true, false}) {
+        SCOPED_TRACE(inHistory ? "in History" : "no History entry");
+        callbacks.clear();
+        host.completions.clear();
+        host.hints.clear();
+        host.history.clear();
+        host.overlayPending = true;
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        desktop.windowField(kTerminalWindow) = {};
+        desktop.windowField(kTerminalWindow).takesNoPaste = true;
+        recordingIntoTerminal();
+        TextDeliveryService::Injection injection = dictation(QStringLiteral("make test"));
+        if (!inHistory)
+            injection.historyEntryId.reset();
+        EXPECT_EQ(deliver(injection), TextDeliveryDisposition::externalDeliveryPending);
+        // Past the longest wait for the window to fetch the text.
+        time.advance(3s);
+
+        const TextDeliveryResult result = inHistory ? TextDeliveryResult::failedRecoverably : TextDeliveryResult::copiedForManualPaste;
+        EXPECT_EQ(callbacks, std::vector{result});
+        ASSERT_EQ(host.completions.size(), 1u);
+        EXPECT_FALSE(host.completions[0].injected);
+        EXPECT_EQ(host.completions[0].sourceOrMessage,
+                  inHistory ? QStringLiteral("The app did not take the text. Nothing was pasted; the text is in History.")
+                            : QStringLiteral("The app did not take the text. Nothing was pasted; text was copied. Press Shift+Insert to paste."));
+        EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QString());
+        EXPECT_EQ(desktop.clipboard.text(), inHistory ? kDeliveryUserCopy : QStringLiteral("make test"));
+        if (inHistory)
+            EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, result}}));
     }
 }
 

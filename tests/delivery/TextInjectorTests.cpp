@@ -112,6 +112,27 @@ TEST_F(TextInjectorTest, TheUsersClipboardComesBackOnlyOnceTheTargetFetchedTheTe
     }
 }
 
+// A keystroke that reaches a control that does not paste (the user tabbed on to a button): the
+// target never asks for the text, so nothing was pasted, nothing is there to undo, and the user's
+// clipboard comes back.
+TEST_F(TextInjectorTest, APasteThatNothingTookIsNoPasteAndIsNeverUndone)
+{
+    desktop.setFrontmost(kEditor);
+    desktop.field(kEditor).takesNoPaste = true;
+    deliver(QStringLiteral("lost words"), kEditor);
+    time.advance(4s);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::failedRecoverably, false, TextInjectionRefusal::neverFetched}));
+    EXPECT_TRUE(log.contains(QStringLiteral("The target never fetched the pasted text")));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    EXPECT_EQ(injector->undoablePasteCount(), 0);
+    desktop.keys.clear();
+    injector->undoLastInjection([](TextInputCommandResult) {});
+    time.advance(1s);
+    EXPECT_TRUE(keysSent().empty());
+    EXPECT_FALSE(injector->isBusy());
+}
+
 TEST_F(TextInjectorTest, TheRestoreWaitsForTheReadBackEvenWhenConfiguredShorter)
 {
     injector = std::make_unique<TextInjector>(desktop.adapters(), TextInjector::Timing{180ms, 6ms, 20ms});
@@ -217,7 +238,7 @@ TEST_F(TextInjectorTest, TheReadBackWindowRunsFromTheTargetsFetchAndCountsNoneOf
         {"fetched late, shown at once", 1s, 0ms, 0ms, 900ms, 1200ms, TextDeliveryResult::pastedVerified},
         {"shown before the third slow read", 0ms, 150ms, 100ms, 200ms, 400ms, TextDeliveryResult::pastedVerified},
         {"fetched at once, never shown", 0ms, 30s, 0ms, 150ms, 250ms, TextDeliveryResult::pastedUnverified},
-        {"never fetched", 30s, 0ms, 0ms, 2900ms, 3100ms, TextDeliveryResult::pastedUnverified},
+        {"never fetched", 30s, 0ms, 0ms, 2900ms, 3100ms, TextDeliveryResult::failedRecoverably},
     };
     for (const Case& c : cases) {
         outcomes.clear();
@@ -266,7 +287,7 @@ TEST_F(TextInjectorTest, ADeliveryGivenUpAfterItsWriteNeverPutsTheOldClipboardOv
         {"the focus moved to a password field", true, [this] { desktop.field(kEditor).password = true; },
          TextInjectionRefusal::passwordField},
         {"the strict target's window changed", true, [this] { desktop.field(kEditor).windowTitle = QStringLiteral("Other"); },
-         TextInjectionRefusal::none},
+         TextInjectionRefusal::targetChanged},
         {"the target left the front", false, [this] { desktop.setFrontmost(kBrowser); }, TextInjectionRefusal::targetNotInFront},
     };
     for (const Case& c : cases) {
@@ -688,6 +709,45 @@ TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeT
 }
 
 // --- Undo, backspaces, replacement --------------------------------------------------------------------
+
+// Without a read-back only the target's fetch of the text tells that a paste went in: a terminal
+// window or an application that never asks for it took nothing, and the user's clipboard comes back.
+TEST_F(TextInjectorWindowTest, APasteWithoutReadBackThatNothingTookIsNoPaste)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        bool takesPaste;
+        TextInjectionOutcome outcome;
+    };
+    const TextInjectionOutcome pasted{TextDeliveryResult::pastedUnverified};
+    const TextInjectionOutcome untaken{TextDeliveryResult::failedRecoverably, false, TextInjectionRefusal::neverFetched};
+    const Case cases[] = {
+        {"a terminal window that pastes", true, true, pasted},
+        {"a terminal window that takes nothing", true, false, untaken},
+        {"an application that pastes", false, true, pasted},
+        {"an application that takes nothing", false, false, untaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        desktop.windowField(kFirstWindow) = {};
+        desktop.field(kEditor) = {};
+        desktop.windowField(kFirstWindow).takesNoPaste = !c.takesPaste;
+        desktop.field(kEditor).takesNoPaste = !c.takesPaste;
+        if (c.window)
+            deliverToWindow(QStringLiteral("make"), first);
+        else
+            inject(QStringLiteral("make"), editor);
+        time.advance(4s);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0], c.outcome);
+        const QString& text = c.window ? desktop.windowField(kFirstWindow).text : desktop.field(kEditor).text;
+        EXPECT_EQ(text, c.takesPaste ? QStringLiteral("make") : QString());
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+        EXPECT_FALSE(injector->isBusy());
+    }
+}
 
 TEST_F(TextInjectorTest, UndoGoesOnlyToTheApplicationOfTheLastPasteAndNeverUndoesMore)
 {

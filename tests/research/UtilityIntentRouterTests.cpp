@@ -184,6 +184,11 @@ TEST(UtilityIntentRouter, SpokenArithmeticIsAskedWithItsNumbers)
         {"what is seventeen plus twenty three", "what is 17 + 23"},
         {"what is 5 times eight", "what is 5 * 8"},
         {"wie viel ist drei mal vier", "wie viel ist 3 * 4"},
+        // As a recogniser writes what was said: a hyphen, and the sentence's own mark after it.
+        {"What's seventeen times twenty-three?", "what is 17 * 23?"},
+        {"Seventeen times twenty three.", "17 * 23."},
+        {"what is seventeen plus twenty three, please", "what is 17 + 23, please"},
+        {"Wie viel ist siebzehn mal dreiundzwanzig?", "wie viel ist 17 * 23?"},
     };
     for (const auto& c : cases) {
         const std::optional<ResearchIntent> intent = UtilityIntentRouter::shared().parse(QString::fromUtf8(c.text)).intent;

@@ -57,6 +57,18 @@ TEST(KeychainManager, WithoutASecretServiceNothingIsStoredAndTheFailureIsReporte
     EXPECT_EQ(store.itemCount(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("Secure storage is not available")));
     EXPECT_FALSE(log.contains(QStringLiteral("secret-token-value")));
+
+    // Nothing can hold an item there, so a refused delete leaves no mark in the defaults either.
+    for (const SecretStoreError error : {SecretStoreError::Unavailable, SecretStoreError::NoKeyring}) {
+        SCOPED_TRACE(describe(error).toStdString());
+        InMemorySecretStore none;
+        none.setFailure(error);
+        InMemoryDefaultsDomain domain;
+        KeychainManager withDefaults(none, false, domain.standard());
+        EXPECT_FALSE(withDefaults.remove(QStringLiteral("code-verifier"), KeychainManager::accountSessionService));
+        EXPECT_FALSE(withDefaults.isRemovalPending(QStringLiteral("code-verifier"), KeychainManager::accountSessionService));
+        EXPECT_FALSE(domain.standard()->contains(KeychainManager::pendingRemovalsKey));
+    }
 }
 
 // A delete the keyring refuses ends the item for Ploxen: no later launch (a new manager over the

@@ -163,6 +163,8 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
     case KeySynthesizer::Shortcut::paste:
     case KeySynthesizer::Shortcut::pasteInTerminal:
     case KeySynthesizer::Shortcut::pasteSelectionInTerminal: {
+        if (f.takesNoPaste)
+            break;
         InMemoryClipboard* source =
             *shortcut == KeySynthesizer::Shortcut::pasteSelectionInTerminal && !f.shiftInsertPastesClipboard ? &primary : &clipboard;
         // The application asks for the selection's contents when it gets to it, as X11 clients do.

@@ -39,6 +39,9 @@ struct FakeTextField {
     Duration readDelay = Duration::zero();
     // The application fetches the clipboard on the keystroke but inserts nothing.
     bool dropsPaste = false;
+    // The keystroke reaches a control that does not paste (a button): the clipboard is never
+    // asked for.
+    bool takesNoPaste = false;
     // Shift+Insert pastes the clipboard here, not the primary selection (an xterm set up so).
     bool shiftInsertPastesClipboard = false;
     // A program in this terminal asks for a password (its terminal reads lines without echo).

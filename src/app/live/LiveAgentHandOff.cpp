@@ -4,6 +4,7 @@
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "assistant/AssistantAgentEnvelopes.h"
+#include "assistant/AssistantForgetRequests.h"
 #include "commands/IntentRouter.h"
 #include "research/UtilityIntentRouter.h"
 #include "settings/AccountDataScope.h"
@@ -16,7 +17,7 @@ AssistantActionRouter::VoicePlanContext voicePlanContext()
     AssistantActionRouter::VoicePlanContext context = AssistantActionRouter::VoicePlanContext::live();
     context.recentUserMessages = [] {
         QStringList contents;
-        const QList<AssistantChatMessage>& messages = LiveAssistantMemory::store().messages();
+        const QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(LiveAssistantMemory::store().messages());
         for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
             if (message->role == AssistantMessageRole::user)
                 contents << message->content;

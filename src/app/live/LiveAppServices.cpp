@@ -607,7 +607,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         &LiveConnectors::manager(AuthManager::shared())});
-    LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service()});
+    LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store()});
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     loopback.clipboard = platform_.clipboard.get();

@@ -3,6 +3,7 @@
 #include "account/AuthManager.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
+#include "assistant/AssistantMemoryStore.h"
 #include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
@@ -34,6 +35,22 @@ Services& installed()
 {
     static Services services;
     return services;
+}
+
+QMetaObject::Connection& dismissals()
+{
+    static QMetaObject::Connection connection;
+    return connection;
+}
+
+// A calendar card said under a history entry and dismissed: the entry says it was not added.
+void noteDismissedCard(const AssistantActionProposal& card)
+{
+    const QUuid spoken = QUuid::fromString(card.payload.value(kSpokenHistoryEntryKey));
+    if (card.type != AssistantActionType::createCalendarTask || spoken.isNull())
+        return;
+    if (SettingsStore* settings = installed().settings)
+        settings->updateHistoryEntry(spoken, dismissedCalendarHistoryText(card));
 }
 
 LiveAgentRuntime*& installedAgentRuntime()
@@ -88,6 +105,9 @@ QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope*
 void use(const Services& services)
 {
     installed() = services;
+    QObject::disconnect(dismissals());
+    if (services.memory)
+        dismissals() = QObject::connect(services.memory, &AssistantMemoryStore::actionProposalDismissed, services.memory, &noteDismissedCard);
 }
 
 void useAgentRuntime(LiveAgentRuntime* runtime)
@@ -204,6 +224,11 @@ std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
     return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText)
+{
+    return AssistantActionRouter::selectedCalendarEventRequest(selectedText, false, routingServices());
+}
+
 QString waitingCalendarHistoryText(const AssistantActionRequest& request)
 {
     return QStringLiteral("Calendar event to confirm in the chat: ") + request.details;
@@ -215,6 +240,11 @@ QString finishedCalendarHistoryText(const AssistantActionRequest& request, const
     if (result.status != AssistantActionResultStatus::success)
         return result.userMessage;
     return request.payload.value(AssistantActionRouter::kTextKey) + QStringLiteral(": ") + result.userMessage;
+}
+
+QString dismissedCalendarHistoryText(const AssistantActionProposal& card)
+{
+    return QStringLiteral("Calendar event not added (dismissed in the chat): ") + card.details;
 }
 
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)

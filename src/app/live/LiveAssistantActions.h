@@ -13,6 +13,8 @@
 namespace ploxen {
 
 class AccountDataScope;
+class AssistantMemoryStore;
+struct AssistantActionProposal;
 class CalendarIntegrationService;
 class LiveAgentRuntime;
 class SettingsStore;
@@ -25,6 +27,8 @@ struct Services {
     AccountDataScope* accountScope = nullptr;
     WorkTimerEngine* workTimer = nullptr;
     CalendarIntegrationService* calendar = nullptr;
+    // The chat whose dismissed calendar cards the history entries they were said under tell of.
+    AssistantMemoryStore* memory = nullptr;
 };
 // Set once the application made them; cleared (all null) before they go.
 void use(const Services& services);
@@ -39,12 +43,16 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
 // A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
 // time said, or (a time that did not read) a request that creates nothing and says why.
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);
+// The same for the event a selected text names ("add this to my calendar").
+std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText);
 // The payload key naming the history entry a spoken calendar request was recorded under: once
 // its event is created or refused, the entry says so.
 inline const QString kSpokenHistoryEntryKey = QStringLiteral("spokenHistoryEntry");
 // What that entry says while the card waits for the user's click, and once it ran.
 QString waitingCalendarHistoryText(const AssistantActionRequest& request);
 QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result);
+// And once the user dismissed its card: nothing was added.
+QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
 
 }  // namespace LiveAssistantActions

@@ -153,6 +153,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.hasSelectionCaptureDirective = s.hasSelectionCaptureDirective();
     r.selectionCaptureDirective = s.selectionCaptureDirective;
     r.hasReminderIntent = s.hasReminderIntent();
+    r.addsSelectionToCalendar = s.addsSelectionToCalendar;
     r.hasCountdownIntent = s.hasCountdownIntent();
     r.hasTimerIntent = s.hasTimerIntent();
     r.hasCodingIntent = s.hasCodingIntent;
@@ -511,11 +512,15 @@ bool LiveCompletionHandOffs::asksForCalendarEvent(const QString& commandText)
 }
 
 bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
-                                                        const std::optional<QUuid>& historyEntry)
+                                                        const std::optional<QUuid>& historyEntry, const std::optional<QString>& selectedText)
 {
     if (!delegate_)
         return false;
-    std::optional<AssistantActionRequest> request = LiveAssistantActions::calendarEventRequest(commandText);
+    std::optional<AssistantActionRequest> request =
+        selectedText && !AssistantActionRouter::selectionCaptureLooksLikeCommandEcho(*selectedText, rawText)
+                && CalendarEventIntentDetector::asksToAddTheSelection(commandText)
+            ? LiveAssistantActions::selectedCalendarEventRequest(*selectedText)
+            : LiveAssistantActions::calendarEventRequest(commandText);
     if (!request)
         return false;
     if (historyEntry) {

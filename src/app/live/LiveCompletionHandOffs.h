@@ -81,9 +81,10 @@ public:
                          const DictationProcessingRecord& heard) override;
     bool asksForCalendarEvent(const QString& commandText) override;
     // The chat holds the request as its own typed turn would (the user's words, then the card
-    // with the time said, read now) and opens; the event is written only by the card's Run.
+    // with the time said, read now) and opens; the event is written only by the card's Run. Asked
+    // to add "this" over a selection, the card holds the event the selected text names.
     bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
-                                    const std::optional<QUuid>& historyEntry) override;
+                                    const std::optional<QUuid>& historyEntry, const std::optional<QString>& selectedText) override;
     std::optional<QString> frontmostApplicationName() override;
     bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.

@@ -57,6 +57,8 @@ public:
         // What a selection or screen capture is saved as, when the transcript asks for one.
         std::optional<SelectionCaptureDirective> selectionCaptureDirective;
         bool hasReminderIntent = false;
+        // "add this to my calendar" over a selection: the selected text names the event.
+        bool addsSelectionToCalendar = false;
         bool hasCountdownIntent = false;
         bool hasTimerIntent = false;
         bool hasCodingIntent = false;
@@ -179,9 +181,11 @@ public:
     virtual bool asksForCalendarEvent(const QString& /*commandText*/) { return false; }
     // The calendar request as a card in the assistant chat that waits for the user's click (the
     // time it names read now, once); `historyEntry`, when given, is the entry the words were
-    // recorded under, which says what became of them.
+    // recorded under, which says what became of them. `selectedText`, when given, is the text
+    // selected as the command was said, which "add this to my calendar" makes the event of.
     virtual bool handleCalendarEventRequest(const QString& /*rawText*/, const QString& /*commandText*/, const DictationCycleID& /*cycle*/,
-                                            const std::optional<QUuid>& /*historyEntry*/)
+                                            const std::optional<QUuid>& /*historyEntry*/,
+                                            const std::optional<QString>& /*selectedText*/ = std::nullopt)
     {
         return false;
     }

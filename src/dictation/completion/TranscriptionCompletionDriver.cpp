@@ -275,7 +275,13 @@ void TranscriptionCompletionDriver::handOverCalendarEvent(TranscriptionCompletio
     const QString& text = run.snapshot.rawText;
     logCompletionDriver(QStringLiteral("🗓️"), QStringLiteral("Calendar event request handed to the chat rawChars=%1").arg(text.size()));
     const QString& command = run.preflight.intentCommandText.isEmpty() ? text : run.preflight.intentCommandText;
-    if (!handOffs.handleCalendarEventRequest(text, command, run.cycleID, writeAnswerRequestHistory(run)))
+    // "add this to my calendar": the event is the one the selected text names (never this
+    // application's own text).
+    const DictationCycleState& s = cycle_->control().state();
+    std::optional<QString> selected;
+    if (run.routing.addsSelectionToCalendar && !(s.capturedSelectionSnapshot && s.capturedSelectionSnapshot->isPloxenOwned))
+        selected = s.capturedSelection;
+    if (!handOffs.handleCalendarEventRequest(text, command, run.cycleID, writeAnswerRequestHistory(run), selected))
         endUnavailable(run, QStringLiteral("calendar events"), unboundFailureText());
 }
 

@@ -210,12 +210,13 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         QString rawText;
         QString commandText;
         std::optional<QUuid> historyEntry;
+        std::optional<QString> selectedText;
     };
     std::vector<CalendarRequest> calendarRequests;
     bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID&,
-                                    const std::optional<QUuid>& historyEntry) override
+                                    const std::optional<QUuid>& historyEntry, const std::optional<QString>& selectedText) override
     {
-        calendarRequests.push_back({rawText, commandText, historyEntry});
+        calendarRequests.push_back({rawText, commandText, historyEntry, selectedText});
         return true;
     }
     bool hasFileManagerSelection(const QString&) override { return true; }

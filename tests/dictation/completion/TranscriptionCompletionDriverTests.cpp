@@ -1006,6 +1006,44 @@ TEST(CompletionRoad, ACalendarRequestOnEitherKeysGoesToTheChatsCardWithItsHistor
     EXPECT_EQ(road.handOffs.agentCommands.size(), 1u);
 }
 
+// "Add this to my calendar" over another application's selection hands the selected text to the
+// chat's card, which reads the event from it; this application's own text, or a request that
+// names its own event, hands none.
+TEST(CompletionRoad, AddingTheSelectionToTheCalendarHandsTheSelectedTextToTheChatsCard)
+{
+    const QString selected = QStringLiteral("Dinner with Sam on Friday at 7 pm");
+    const struct {
+        const char* name;
+        bool addsSelection;
+        bool ploxenOwned;
+        std::optional<QString> handed;
+    } cases[] = {
+        {"another application's selection", true, false, selected},
+        {"this application's own text", true, true, std::nullopt},
+        {"a request with its own event", false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->intentCommandText = QStringLiteral("add this to my calendar");
+        road.handOffs.routing.addsSelectionToCalendar = c.addsSelection;
+        road.handOffs.postRoute = CompletionHandOffs::PostRoute::calendarEvent;
+        road.h.registry.transcriptions = {test::ScriptedRegistry::hangingTranscription()};
+        road.h.dictate(2.0, std::nullopt, InputMode::aiCommand);
+        road.h.settle();
+        road.h.state.capturedSelectionSnapshot = CapturedTextSnapshot(selected, QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"),
+                                                                      CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, c.ploxenOwned);
+        road.h.state.capturedSelection = selected;
+        PloxenTranscriptionResult said;
+        said.text = QStringLiteral("add this to my calendar");
+        road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID));
+        road.h.advance(std::chrono::seconds(3));
+        ASSERT_EQ(road.handOffs.calendarRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].selectedText, c.handed);
+    }
+}
+
 }  // namespace
 }  // namespace ploxen
 

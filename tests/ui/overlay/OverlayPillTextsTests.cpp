@@ -1,5 +1,6 @@
 #include "ui/overlay/OverlayPillView.h"
 
+#include "delivery/TextDelivery.h"
 #include "dictation/ListeningHints.h"
 #include "dictation/PendingRecordingStart.h"
 #include "ui/overlay/OverlayPillFonts.h"
@@ -223,6 +224,37 @@ TEST(OverlayPillFit, AFailedSpeechSetupIsNamedOnOneLineOfTheToast)
         EXPECT_EQ(view.toastPillHeight(text), OverlayPillView::expandedHeight) << text.toStdString();
     }
     EXPECT_EQ(view.toastPillHeight(reason), OverlayPillView::twoLineHeight);
+}
+
+// Every word of a delivery that put nothing in, or could not read its paste back, reads whole on
+// the toast's two lines with the real fonts: a notice cut at its end would hide where the text is.
+TEST(OverlayPillFit, EveryDeliveryNoticeReadsWholeOnTheToastsTwoLines)
+{
+    using Place = TextDelivery::NotPastedTextPlace;
+    using Road = TextDelivery::NotPastedRoad;
+    const TextInjectionRefusal refusals[] = {TextInjectionRefusal::none,          TextInjectionRefusal::targetGone,
+                                             TextInjectionRefusal::targetNotInFront, TextInjectionRefusal::targetChanged,
+                                             TextInjectionRefusal::passwordField,  TextInjectionRefusal::pasteKeyNotSent,
+                                             TextInjectionRefusal::neverFetched};
+    QStringList notices{TextDelivery::noPlaceToTypeMessage, TextDelivery::passwordFieldMessage,
+                        TextDelivery::unverifiedPasteWords(true), TextDelivery::unverifiedPasteWords(false)};
+    for (const TextInjectionRefusal refusal : refusals) {
+        for (const Road road : {Road::recordingTarget, Road::window, Road::bestEffort}) {
+            for (const bool inHistory : {true, false}) {
+                for (const QString& key : {QStringLiteral("Press Ctrl+V to paste."), QStringLiteral("Press Ctrl+Shift+V to paste."),
+                                           QStringLiteral("Press Shift+Insert to paste.")})
+                    notices << TextDelivery::nothingPastedWords(refusal, road, {Place::Kind::copied, key, inHistory});
+                for (const Place::Kind kind : {Place::Kind::history, Place::Kind::copyFailed, Place::Kind::newerCopyKept})
+                    notices << TextDelivery::nothingPastedWords(refusal, road, {kind, {}, inHistory});
+            }
+        }
+    }
+    notices.removeDuplicates();
+    const double width = OverlayPillView::statusMaximumWidth - 20;
+    for (const QString& notice : notices) {
+        const QStringList lines = OverlayPillPainter::fittedLines(notice, OverlayPillFonts::toastFont(), width);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), notice) << "cut at the end of its second line";
+    }
 }
 
 }  // namespace
