@@ -1,4 +1,4 @@
-#include "support/KeepGraphicsDriver.h"
+#include "platform/KeepGraphicsDriver.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -9,7 +9,7 @@
 #include <vector>
 #endif
 
-namespace ploxen::test {
+namespace ploxen {
 
 void keepGraphicsDriverLoaded()
 {
@@ -32,4 +32,4 @@ void keepGraphicsDriverLoaded()
 #endif
 }
 
-}  // namespace ploxen::test
+}  // namespace ploxen

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ploxen::test {
+namespace ploxen {
 
 // Under the sanitizer build, keeps Mesa's DRI driver (swrast_dri.so on Xvfb) mapped until the
 // process ends. Qt closes the display as the application object goes, and Mesa then unloads its
@@ -9,4 +9,4 @@ namespace ploxen::test {
 // while the application object is still alive; elsewhere it does nothing.
 void keepGraphicsDriverLoaded();
 
-}  // namespace ploxen::test
+}  // namespace ploxen

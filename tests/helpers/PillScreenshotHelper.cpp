@@ -4,7 +4,7 @@
 // The pill's screenshot test compares them with the reference images kept in the repository.
 
 #include "support/EventLoop.h"
-#include "support/KeepGraphicsDriver.h"
+#include "platform/KeepGraphicsDriver.h"
 #include "ui/overlay/NodePreviewPanel.h"
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayWindow.h"
@@ -106,6 +106,6 @@ int main(int argc, char** argv)
             setUiFrameSchedulerForTesting(nullptr);
         }
     }
-    test::keepGraphicsDriverLoaded();
+    keepGraphicsDriverLoaded();
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The main of every test binary: each process gets its own empty home and XDG folders, so no test
 // reads or writes the user's files, Qt runs offscreen, and the public data services stay on
 // loopback.
-#include "support/KeepGraphicsDriver.h"
+#include "platform/KeepGraphicsDriver.h"
 #include "support/LoopbackPublicData.h"
 
 #include <QApplication>
@@ -67,6 +67,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ForgetTestShard);
     const int result = RUN_ALL_TESTS();
-    ploxen::test::keepGraphicsDriverLoaded();
+    ploxen::keepGraphicsDriverLoaded();
     return result;
 }
