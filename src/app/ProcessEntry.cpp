@@ -13,6 +13,7 @@
 #include "text/SentenceStreamPolisher.h"
 #include "text/PolishPolicies.h"
 #include "platform/AppPaths.h"
+#include "platform/KeepGraphicsDriver.h"
 #include "platform/Log.h"
 #include "platform/TerminationSignals.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
@@ -367,6 +368,7 @@ int run(int argc, char** argv, Hooks hooks)
         .kv(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()))
         .kv(QStringLiteral("platform"), QGuiApplication::platformName());
     const int status = app.exec();
+    keepGraphicsDriverLoaded();
     LogLine("[Tuskel]").text(QStringLiteral("Ploxen stopped")).kv(QStringLiteral("status"), status);
     return 0;
 }

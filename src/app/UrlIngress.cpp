@@ -286,6 +286,10 @@ void UrlIngressServer::close()
     socketFile_.reset();
 }
 
+// The sanitizer build's dynamic-type check reads an object's type through a pipe it makes for the
+// purpose, which fails exactly when this runs out of descriptors: it then reports every call on a
+// live object as one on a dead one. The check is off for this function only.
+[[gnu::no_sanitize("vptr")]]
 void UrlIngressServer::acceptPending()
 {
     for (int taken = 0; taken < kAcceptsPerWakeUp && isListening(); ++taken) {

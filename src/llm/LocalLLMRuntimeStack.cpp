@@ -8,6 +8,7 @@
 #include "llm/LocalModelWarmupPreferenceChanges.h"
 #include "llm/TrainedModelDownloader.h"
 #include "platform/Async.h"
+#include "platform/NetworkRepliesInFlight.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -128,6 +129,8 @@ LocalLLMRuntimeStack::~LocalLLMRuntimeStack()
 {
     // What still waits on the worker hears now, while the processor that awaits it still exists.
     members_->inference->close();
+    // A model download still running ends as stopped, for the same reason.
+    endRepliesInFlight(members_->network);
     members_->settings->useLocalLLM.removeObserver(members_->useObserver);
     members_->settings->localLLMSelectionResolution.removeObserver(members_->selectionObserver);
 }

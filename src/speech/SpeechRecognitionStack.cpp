@@ -2,6 +2,7 @@
 
 #include "inference/InferenceClient.h"
 #include "platform/AppPaths.h"
+#include "platform/NetworkRepliesInFlight.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
@@ -71,6 +72,8 @@ SpeechRecognitionStack::~SpeechRecognitionStack()
 {
     // What still waits on the worker hears now, while the providers that await it still exist.
     members_->inference->close();
+    // A model download or a cloud request still running ends as stopped, for the same reason.
+    endRepliesInFlight(members_->network);
     if (currentSpeechRegistry == members_->registry.get())
         currentSpeechRegistry = nullptr;
 }

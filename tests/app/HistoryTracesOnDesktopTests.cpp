@@ -70,6 +70,15 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
                    && settled(traceOf(entry));
         }, 60s);
     };
+    // The user speaks again once the last recording has finished: a press while it is still being
+    // delivered is refused ("Still processing...").
+    qsizetype presses = 0;
+    const auto lastOneFinished = [&] {
+        const bool finished = test::waitUntil(
+            [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")) >= presses; }, 60s);
+        ++presses;
+        return finished;
+    };
     const auto namesNoModel = [](const QJsonObject& trace) {
         return !trace.contains(QStringLiteral("selectedLocalModelID")) && !trace.contains(QStringLiteral("cloudModelID"));
     };
@@ -77,6 +86,7 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
     // A short dictation no model touches: the trace names the speech model, no language model, and
     // the rules that made the text.
     const QString plain = QStringLiteral("The plumber comes on Tuesday.");
+    ASSERT_TRUE(lastOneFinished()) << log();
     ASSERT_TRUE(desktop.sayAsDictation(plain)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return newest().value(QStringLiteral("rawText")).toString() == plain; }, 60s)) << log();
     EXPECT_TRUE(namesNoModel(traceOf(newest()))) << dump();
@@ -93,6 +103,7 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
         "because I will not be home until late in the evening and they both need to get in to do the work.");
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(cleaned)});
     qsizetype asked = desktop.backend().requests().size();
+    ASSERT_TRUE(lastOneFinished()) << log();
     ASSERT_TRUE(desktop.sayAsDictation(rambling)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("Please make sure")); }, 60s))
         << desktop.fieldText().toStdString() << "\n" << log();
@@ -109,6 +120,7 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("# Costs\n\n## Summary\nCosts rose in every region."))});
     asked = desktop.backend().requests().size();
+    ASSERT_TRUE(lastOneFinished()) << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize this"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return !modelAskedWith(desktop, paragraph, asked).isEmpty(); }, 60s)) << log();
     const QString summaryModel = modelAskedWith(desktop, paragraph, asked);
@@ -126,6 +138,7 @@ TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
     // The clock and a sum are worked out on this computer: no model, and said so.
     for (const QString& question : {QStringLiteral("what time is it in Tokyo"), QStringLiteral("what is 17 times 23")}) {
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(lastOneFinished()) << log();
         ASSERT_TRUE(desktop.sayAsAiCommand(question)) << desktop.error().toStdString() << log();
         EXPECT_TRUE(entryFor(question, [&](const QJsonObject& trace) {
             return namesNoModel(trace) && trace.value(QStringLiteral("textSource")).toString() == QStringLiteral("device");

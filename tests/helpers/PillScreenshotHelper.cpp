@@ -4,6 +4,7 @@
 // The pill's screenshot test compares them with the reference images kept in the repository.
 
 #include "support/EventLoop.h"
+#include "platform/KeepGraphicsDriver.h"
 #include "ui/overlay/NodePreviewPanel.h"
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayWindow.h"
@@ -105,5 +106,6 @@ int main(int argc, char** argv)
             setUiFrameSchedulerForTesting(nullptr);
         }
     }
+    keepGraphicsDriverLoaded();
     return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // managed backend writes shown in the workspace window. Checked for how it looks (see support/PageCheck.h),
 // on both screen sizes, light and dark.
 
+#include "support/BuildSlowdown.h"
 #include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -45,7 +46,7 @@ bool workspacePagePainted(test::PloxenOnDesktop& desktop)
             }
             return differing > 200;
         },
-        30s);
+        test::forThisBuild(30s));
 }
 
 const QList<test::PageSpec> kSummaryWorkspacePages{
@@ -64,7 +65,7 @@ const QList<test::PageSpec> kSummaryWorkspacePages{
                                }),
                test::meanwhile(QStringLiteral("the workspace page draws the translation"),
                                [](test::PloxenOnDesktop& desktop) {
-                                   return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), 60s)
+                                   return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), test::forThisBuild(60s))
                                           && workspacePagePainted(desktop);
                                })},
      .mustShow = {QStringLiteral("summaryWorkspacePage")},
@@ -114,7 +115,7 @@ TEST(SummaryWorkspaceNotePages, ANotesResearchOpensItsArticleInTheWorkspace)
                    test::click(QStringLiteral("researchChip")),
                    test::meanwhile(QStringLiteral("the workspace page draws the article"),
                                    [](test::PloxenOnDesktop& desktop) {
-                                       return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), 90s)
+                                       return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), test::forThisBuild(90s))
                                               && desktop.windowFrame(kNoteResearchTitle).has_value();
                                    })},
          .mustShow = {QStringLiteral("summaryWorkspacePage")},

@@ -1,6 +1,7 @@
 #include "support/PageCheck.h"
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "support/BuildSlowdown.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/XTestKeys.h"
@@ -697,7 +698,7 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
                 const UiWindow* seen = now ? now->window(page.window) : nullptr;
                 return seen && showsMark(*seen, page.mustShow.first());
             },
-            page.arrivalLimit);
+            forThisBuild(page.arrivalLimit));
     }
     // The top surfaces are looked at on arrival too: what shows for a moment (a toast that widens
     // the pill) may be gone once the screen settles. Only their shapes then, all read from the X

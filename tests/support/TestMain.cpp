@@ -1,6 +1,7 @@
 // The main of every test binary: each process gets its own empty home and XDG folders, so no test
 // reads or writes the user's files, Qt runs offscreen, and the public data services stay on
 // loopback.
+#include "platform/KeepGraphicsDriver.h"
 #include "support/LoopbackPublicData.h"
 
 #include <QApplication>
@@ -65,5 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ForgetTestShard);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    ploxen::keepGraphicsDriverLoaded();
+    return result;
 }

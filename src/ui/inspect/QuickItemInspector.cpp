@@ -246,8 +246,14 @@ const ItemClass& classOf(const QMetaObject* meta)
     return classes.insert_or_assign(meta, std::move(c)).first->second;
 }
 
+// Items of every library a window holds are walked here, among them the web engine's, which is
+// built without run-time type information: the sanitizer build's dynamic-type check then finds no
+// type behind their vtables and reports a call on a correct item as one on an invalid object. The
+// check is off for the two functions that call into any item.
+
 // The text an edit shows: a rich-text edit's `text` is its HTML, so its characters are asked for as
 // plain text, as a reader of the window sees them.
+[[gnu::no_sanitize("vptr")]]
 QString shownEditText(QQuickItem& item, const ItemClass& c)
 {
     QString shown;
@@ -257,6 +263,7 @@ QString shownEditText(QQuickItem& item, const ItemClass& c)
     return c.text.read(&item).toString();
 }
 
+[[gnu::no_sanitize("vptr")]]
 void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out, int& count, QQuickItem* focusItem,
               int& focusIndex)
 {

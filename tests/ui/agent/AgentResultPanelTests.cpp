@@ -203,6 +203,9 @@ TEST_F(AgentResultPanelTest, AProposalRunsOnlyOnItsButtonsClick)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests.constFirst().endsWith(QLatin1Char('|') + move.id)) << requests.constFirst().toStdString();
     EXPECT_FALSE(find(runName));  // the proposal left its turn
+    // The confirmed run ends with its answer.
+    time.advance(1s);
+    EXPECT_FALSE(panel().model()->isStreaming());
 }
 
 TEST_F(AgentResultPanelTest, CopyAllCloseAndEscape)

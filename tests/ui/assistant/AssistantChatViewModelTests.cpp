@@ -167,6 +167,9 @@ TEST_F(AssistantChatViewModelFixture, AStoppedTurnNeverClearsTheNewerOne)
     unbound->stop();
     EXPECT_TRUE(unbound->isSending());
     EXPECT_EQ(cancelled, 1);
+    // The turn it could not stop runs to its end.
+    time.advance(1s);
+    EXPECT_FALSE(unbound->isSending());
 }
 
 TEST_F(AssistantChatViewModelFixture, ACardRunsOnlyOnTheClickWithTheChosenRuntimeAction)

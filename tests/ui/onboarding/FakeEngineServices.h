@@ -26,6 +26,19 @@ public:
     std::deque<std::pair<LocalLLMModel, SharedCompletion<bool>>> loads;
     QList<LocalLLMModel> selections;
 
+    // What a test leaves waiting ends with these services, as the real ones end theirs when the
+    // application quits: every task still awaiting them runs to its end instead of staying
+    // suspended for good. Each end can start another wait, which is ended in turn.
+    ~FakeEngineServices() override
+    {
+        while (!preparations.empty() || !loads.empty()) {
+            if (!preparations.empty())
+                finishPreparation(SpeechOutcome(failure(SpeechError::cancelled())));
+            else
+                finishLoad(LocalLLMStatus::notLoaded());
+        }
+    }
+
     LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override { return snapshot; }
     bool transcriptionInitInFlight() const override { return initInFlight; }
     QCoro::Task<SpeechOutcome> prepareTranscription() override

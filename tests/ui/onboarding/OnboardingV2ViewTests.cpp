@@ -86,6 +86,12 @@ struct Desktop {
         s.close = [this] { calls << QStringLiteral("close"); };
         return s;
     }
+    // A read the test left unanswered ends with the desktop, so no task stays waiting for it.
+    ~Desktop()
+    {
+        while (!reads.empty())
+            answerRead(FnSystemAction::unavailable());
+    }
     void answerRead(FnSystemAction action)
     {
         ASSERT_FALSE(reads.empty());

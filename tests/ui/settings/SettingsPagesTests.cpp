@@ -364,7 +364,8 @@ TEST_F(TranscriptionPage, ConnectionTestAsksForTheModelListWithTheKey)
     page->testConnection();
     page.reset();
     ASSERT_TRUE(server.waitForRequests(3));
-    test::processEvents();
+    // Its answer still arrives and ends the exchange, with no page left to tell.
+    ASSERT_TRUE(test::waitUntil([&] { return http.exchangesInFlight() == 0; }));
 }
 
 TEST_F(TranscriptionPage, ConnectionTestRefusesWhatItCannotSendSafely)
