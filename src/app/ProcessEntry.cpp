@@ -43,8 +43,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a launch that carries URLs waits for the running instance to answer.
-constexpr auto kHandOverTimeout = 2s;
+// How long a launch that carries URLs waits for the running instance to answer. The instance reads
+// them on its main thread, which a start-up on a busy machine can hold for seconds; waiting longer
+// costs nothing (this launch shows nothing), and an answer that comes late was still a hand-over.
+constexpr auto kHandOverTimeout = 10s;
 // When the lock is held but nobody answers yet, the running instance may still be starting:
 // keep trying this long before the URLs are given up.
 constexpr auto kHandOverRetryWindow = 5s;

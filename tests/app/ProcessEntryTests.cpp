@@ -17,8 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -118,6 +121,37 @@ int processEntryModeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// A running instance busy for seconds (a start-up on a loaded machine) still answers: the launch
+// that carries a URL waits for that answer and says the URL was handed over.
+TEST(ProcessEntry, ALaunchWithAURLWaitsForABusyRunningInstancesAnswer)
+{
+    ASSERT_TRUE(QFileInfo::exists(test::builtPloxenPath())) << "build the ploxen target first";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // The running instance's URL server, answering three seconds after the URL came.
+    QLocalServer running;
+    ASSERT_TRUE(running.listen(UrlIngress::serverPathIn(runtime.path()))) << running.errorString().toStdString();
+    QByteArray received;
+    QObject::connect(&running, &QLocalServer::newConnection, [&] {
+        QLocalSocket* client = running.nextPendingConnection();
+        QObject::connect(client, &QLocalSocket::readyRead, client, [&received, client] {
+            received += client->readAll();
+            if (received.endsWith('\n'))
+                QTimer::singleShot(3000, client, [client] { client->write("ok\n"); });
+        });
+    });
+
+    LaunchedPloxen opener(launchEnvironment(runtime.path()), {QStringLiteral("ploxen://qa/recording/toggle")});
+    ASSERT_TRUE(test::waitUntil([&] { return opener.process().state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
+        << opener.log().toStdString();
+    opener.waitForExit();
+    EXPECT_EQ(received, QByteArrayLiteral("ploxen://qa/recording/toggle\n"));
+    EXPECT_EQ(opener.process().exitCode(), 0);
+    EXPECT_TRUE(opener.log().contains(QStringLiteral("Handed the launch URLs to the running instance"))) << opener.log().toStdString();
+    EXPECT_FALSE(opener.log().contains(QStringLiteral("AppDelegate init() called"))) << opener.log().toStdString();
 }
 
 TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
