@@ -338,6 +338,16 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
 
 std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now, const QLocale& locale) const
 {
+    std::optional<ReminderIntent> found = parseNormalized(text, now, locale);
+    // The stages cut the wording from the lower-cased text; a name in it keeps the capitals it was
+    // said or typed with ("call Bob", not "call bob").
+    if (found)
+        found->text = withCasingOf(found->text, text);
+    return found;
+}
+
+std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QString& text, Date now, const QLocale& locale) const
+{
     // "at 6, no, make that 7": every stage reads the time the speaker settled on.
     const QString normalized = withCorrectedTimes(normalize(text));
     if (normalized.isEmpty())
@@ -456,6 +466,33 @@ QString ReminderIntentDetector::normalize(const QString& text)
         result = word.pattern.replace(result, word.digits);
     // "forty-five minutes", "at twelve thirty": the larger English numbers become digits as well.
     return SpokenDuration::withEnglishNumbers(result);
+}
+
+QString ReminderIntentDetector::withCasingOf(const QString& wording, const QString& original)
+{
+    static const Regex punctuation(QStringLiteral("(?:[.!,;?]|(?<!\\d):|:(?!\\d))+"));
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    const QStringList heard =
+        whiteSpace.replace(punctuation.replace(original, QStringLiteral(" ")), QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words = wording.split(QLatin1Char(' '));
+    // Matched from the end: the wording follows the cue, whose words ("Remind me to remind Bob")
+    // must not lend it their capitals. A word that normalisation changed beyond its case (a
+    // number word now digits) stays as the wording has it.
+    qsizetype next = heard.size();
+    for (qsizetype i = words.size() - 1; i >= 0; --i) {
+        const QString& word = words[i];
+        if (word.isEmpty() || word != word.toLower())
+            continue;
+        for (qsizetype k = next - 1; k >= 0; --k) {
+            if (heard[k].toLower() == word || normalize(heard[k]).trimmed() == word) {
+                if (heard[k].toLower() == word)
+                    words[i] = heard[k];
+                next = k;
+                break;
+            }
+        }
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 QString ReminderIntentDetector::cleanup(const QString& text)

@@ -65,6 +65,9 @@ public:
     // "tomorrow no friday" "friday". Only a time phrase followed by a correction marker and another
     // time phrase of the same kind is touched.
     static QString withCorrectedTimes(const QString& normalized);
+    // `wording`, cut from the normalised form of `original`, with each of its words spelt as
+    // `original` has it where the two differ only in case.
+    static QString withCasingOf(const QString& wording, const QString& original);
     // Trims a cut-out phrase of surrounding white space, punctuation and hyphens.
     static QString cleanup(const QString& text);
     // The text of `group` as a base-10 signed 64-bit integer: nothing when the group does not
@@ -147,6 +150,7 @@ public:
     static std::optional<ReminderIntent> parseCalendarSeries(const QString& normalized, Date now, const QTimeZone& zone);
 
 private:
+    std::optional<ReminderIntent> parseNormalized(const QString& text, Date now, const QLocale& locale) const;
     std::optional<ReminderIntent> parseOneShot(const QString& normalized, Date now, const QLocale& locale) const;
 
     Operations operations_;

@@ -45,7 +45,7 @@ TEST(CourtesyWordsOnDesktop, AThankYouThatIsTheCommandsWordsIsStoredWithThem)
         }
         return !titles.isEmpty();
     }, 30s)) << log();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("tell bob thank you")}) << log();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("tell Bob thank you")}) << log();
 
     // A note that is a thank-you, and one whose words begin with one, said with a "please" after;
     // each said once the one before is kept.

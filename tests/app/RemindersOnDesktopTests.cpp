@@ -235,7 +235,7 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     EXPECT_TRUE(local(*daily) > now && local(*daily) <= now.addDays(1)) << local(*daily).toString(Qt::ISODate).toStdString();
 
     ASSERT_TRUE(say(QStringLiteral("remind me at 4 pm, no, make that half past 4 to pick up Leo"))) << desktop.error().toStdString() << log();
-    const std::optional<ReminderEntry> corrected = waitForReminder(QStringLiteral("pick up leo"));
+    const std::optional<ReminderEntry> corrected = waitForReminder(QStringLiteral("pick up Leo"));
     ASSERT_TRUE(corrected) << log();
     EXPECT_EQ(local(*corrected).time(), QTime(16, 30));
     EXPECT_EQ(corrected->recurrence, std::nullopt);
@@ -286,7 +286,7 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     const auto page = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen")); };
     EXPECT_TRUE(test::waitUntil([&] { return page().contains(QStringLiteral(" \u2022 every 7 days")) && page().contains(QStringLiteral(" \u2022 daily")); }, 10s))
         << page().toStdString();
-    for (const char* title : {"take my allergy pill", "pick up leo", "phone the school"})
+    for (const char* title : {"take my allergy pill", "pick up Leo", "phone the school"})
         EXPECT_TRUE(desktop.ownElementFrame(label, QString::fromUtf8(title)).has_value()) << title;
 
     // Renamed on the page: a double click on the title, the new words, Return. The reminder and

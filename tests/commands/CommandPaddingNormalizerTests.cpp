@@ -362,12 +362,12 @@ struct CarriedCommand {
 void PrintTo(const CarriedCommand& command, std::ostream* os) { *os << command.name; }
 
 const CarriedCommand kCarriedCourtesyCommands[] = {
-    {"reminder_to_thank", "remind me at 5 pm to | tell Bob thank you", "reminder: tell bob thank you at 17:00 (in 32400 s)",
-     "tell bob thank you"},
-    {"reminder_to_say_please", "remind me in 10 minutes to | say please to Tom", "reminder: say please to tom at 08:10 (in 600 s)",
-     "say please to tom"},
-    {"reminder_to_text_thanks", "remind me in two hours to | text Anna thanks", "reminder: text anna thanks at 10:00 (in 7200 s)",
-     "text anna thanks"},
+    {"reminder_to_thank", "remind me at 5 pm to | tell Bob thank you", "reminder: tell Bob thank you at 17:00 (in 32400 s)",
+     "tell Bob thank you"},
+    {"reminder_to_say_please", "remind me in 10 minutes to | say please to Tom", "reminder: say please to Tom at 08:10 (in 600 s)",
+     "say please to Tom"},
+    {"reminder_to_text_thanks", "remind me in two hours to | text Anna thanks", "reminder: text Anna thanks at 10:00 (in 7200 s)",
+     "text Anna thanks"},
     {"reminder_to_write_thanks", "remind me in 20 minutes to | write thanks for coming on the card",
      "reminder: write thanks for coming on the card at 08:20 (in 1200 s)", "write thanks for coming on the card"},
     {"note_after_a_colon", "take a | note: thank the team", "note: thank the team", "thank the team"},
@@ -407,18 +407,50 @@ INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryCarriedCourtesy, CarriedCourtesyTest
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// Reminders whose wording holds names and words spelt with capitals: the title keeps them as said.
+const FamilyCommand kNamedReminderCommands[] = {
+    {"clock_time_name", "remind me at 5 pm to | call Bob", DictationJobInputMode::aiCommand, "reminder: call Bob at 17:00 (in 32400 s)"},
+    {"set_for_clock_time", "set a reminder for 3 pm to send the report | to Maria", DictationJobInputMode::aiCommand,
+     "reminder: send the report to Maria at 15:00 (in 25200 s)"},
+    {"tomorrow_place_and_airline", "remind me tomorrow at 9 am to | book the Lisbon flight with TAP", DictationJobInputMode::aiCommand,
+     "reminder: book the Lisbon flight with TAP at 09:00 (in 90000 s)"},
+    {"length_mixed_case", "remind me in 20 minutes to | email Priya about the iOS build", DictationJobInputMode::aiCommand,
+     "reminder: email Priya about the iOS build at 08:20 (in 1200 s)"},
+    {"weekly_name", "remind me every Tuesday at 7 pm to | ring Grandma", DictationJobInputMode::aiCommand,
+     "reminder: ring Grandma at 19:00 (in 558000 s) every 10080 min"},
+};
+
+// How a user addresses the application before a reminder.
+const CommandPadding kAddressedPaddings[] = {
+    {"hey_ploxen_can_you", "hey Ploxen, can you %1", " "},
+    {"please_first", "please %1", " "},
+    {"okay_ploxen", "okay Ploxen, %1", " "},
+    {"hey_ploxen_please", "Hey Ploxen, please %1.", " "},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryNamedReminder, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kNamedReminderCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(EveryAddressOfEveryNamedReminder, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kAddressedPaddings), ::testing::ValuesIn(kNamedReminderCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 // Time commands whose time or length the speaker corrected, with what is stored: the corrected
 // time or length, with the first one's unit where the correction names none, and the title
 // without a word of the correction.
 const FamilyCommand kCorrectedTimeCommands[] = {
     {"clock_to_half_past", "remind me at 4 pm, no, make that half past 4 to | pick up Leo", DictationJobInputMode::aiCommand,
-     "reminder: pick up leo at 16:30 (in 30600 s)"},
+     "reminder: pick up Leo at 16:30 (in 30600 s)"},
     {"clock_keeps_its_pm", "remind me at 5 pm, sorry, 6 to | water the plants", DictationJobInputMode::aiCommand,
      "reminder: water the plants at 18:00 (in 36000 s)"},
     {"clock_names_its_pm", "remind me at 6, actually 7 pm to call | the bank", DictationJobInputMode::aiCommand,
      "reminder: call the bank at 19:00 (in 39600 s)"},
     {"clock_to_a_length", "remind me at 4 pm, no, in 20 minutes to | call Anna", DictationJobInputMode::aiCommand,
-     "reminder: call anna at 08:20 (in 1200 s)"},
+     "reminder: call Anna at 08:20 (in 1200 s)"},
     {"length_with_unit", "remind me in 10 minutes, no, 15 minutes to | stretch", DictationJobInputMode::aiCommand,
      "reminder: stretch at 08:15 (in 900 s)"},
     {"length_without_unit", "remind me in twenty minutes, sorry, 30 to | check the oven", DictationJobInputMode::aiCommand,
@@ -501,23 +533,23 @@ const SaidCommand kSaidCommands[] = {
     {"write_is_no_right", "remind me in 10 minutes to write to the landlord", DictationJobInputMode::aiCommand,
      "reminder: write to the landlord at 08:10 (in 600 s)"},
     {"so_in_the_wording", "remind me in 10 minutes to buy milk so I can bake", DictationJobInputMode::aiCommand,
-     "reminder: buy milk so i can bake at 08:10 (in 600 s)"},
+     "reminder: buy milk so I can bake at 08:10 (in 600 s)"},
     {"so_in_a_note", "take a note so far so good with the new supplier", DictationJobInputMode::aiCommand,
      "note: so far so good with the new supplier"},
     {"quoted_please", "take a note the sign should say \"thank you, please\"", DictationJobInputMode::aiCommand,
      "note: the sign should say \"thank you, please\""},
     {"say_thanks", "remind me in 10 minutes to say thanks", DictationJobInputMode::aiCommand, "reminder: say thanks at 08:10 (in 600 s)"},
     {"send_my_thanks", "remind me in 10 minutes to send Anna my thanks", DictationJobInputMode::aiCommand,
-     "reminder: send anna my thanks at 08:10 (in 600 s)"},
+     "reminder: send Anna my thanks at 08:10 (in 600 s)"},
     {"wait_for_me", "remind me in 10 minutes to ask Anna to wait for me", DictationJobInputMode::aiCommand,
-     "reminder: ask anna to wait for me at 08:10 (in 600 s)"},
+     "reminder: ask Anna to wait for me at 08:10 (in 600 s)"},
     {"can_you_is_the_question", "can you convert 50 dollars to yen", DictationJobInputMode::aiCommand, "answer: fx 50 USD to JPY"},
     {"statement_then_cue", "Call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,
      "reminder: Call the plumber tomorrow at 9 at 08:00 (in 86400 s)"},
     {"my_statement_then_cue", "I have to call the plumber tomorrow at 9. Remind me an hour earlier.", DictationJobInputMode::aiCommand,
      "reminder: I have to call the plumber tomorrow at 9 at 08:00 (in 86400 s)"},
     {"german_filler", "Ähm, erinnere mich an den Termin in 2 Stunden, bitte", DictationJobInputMode::aiCommand,
-     "reminder: den termin at 10:00 (in 7200 s)"},
+     "reminder: den Termin at 10:00 (in 7200 s)"},
     {"thanks_alone", "thanks", DictationJobInputMode::aiCommand, "nothing"},
 };
 

@@ -100,14 +100,14 @@ TEST(ReminderIntentDetectorStages, ReadsEnglishRepeatingReminders)
 TEST(ReminderIntentDetectorStages, ReadsGermanRepeatingReminders)
 {
     expectRepeating({
-        {"Täglich an Tabletten denken", "tabletten denken", 1440},
+        {"Täglich an Tabletten denken", "Tabletten denken", 1440},
         {"Stündlich trinken", "trinken", 60},
         {"stuendlich erinnerung daran aufzustehen", "aufzustehen", 60},
-        {"Erinnere mich jeden Tag an die Tabletten", "die tabletten", 1440},
-        {"erinnere mich täglich daran die Blumen zu gießen", "die blumen zu gießen", 1440},
-        {"Erinnere mich alle zwei Stunden daran, Wasser zu trinken", "wasser zu trinken", 120},
-        {"Erinnerung alle 3 Std für die Pause", "die pause", 180},
-        {"erinnere dich alle 10 Tage an den Filter", "den filter", 14400},
+        {"Erinnere mich jeden Tag an die Tabletten", "die Tabletten", 1440},
+        {"erinnere mich täglich daran die Blumen zu gießen", "die Blumen zu gießen", 1440},
+        {"Erinnere mich alle zwei Stunden daran, Wasser zu trinken", "Wasser zu trinken", 120},
+        {"Erinnerung alle 3 Std für die Pause", "die Pause", 180},
+        {"erinnere dich alle 10 Tage an den Filter", "den Filter", 14400},
     });
 }
 
@@ -178,7 +178,7 @@ TEST(ReminderIntentDetectorStages, ReadsSeriesOnWeekdaysWeeksAndPartsOfTheDay)
         {"Remind me every Tuesday at 7 pm to take out the bins", "take out the bins", 10080, 6, QTime(19, 0)},
         {"Every Wednesday at 9, remind me to water the ferns", "water the ferns", 10080, 0, QTime(9, 0)},
         {"each Friday remind me to send my timesheet", "send my timesheet", 10080, 2, QTime(8, 0)},
-        {"remind me to call Grandma every Sunday evening", "call grandma", 10080, 4, QTime(19, 0)},
+        {"remind me to call Grandma every Sunday evening", "call Grandma", 10080, 4, QTime(19, 0)},
         {"remind me on Mondays at 8:30 to plan the week", "plan the week", 10080, 5, QTime(8, 30)},
         {"Remind me every other Thursday at 10 am to pay the cleaner", "pay the cleaner", 20160, 1, QTime(10, 0)},
         {"set a reminder every week on Saturday at 11 to ring my sister", "ring my sister", 10080, 3, QTime(11, 0)},
@@ -227,7 +227,7 @@ TEST(ReminderIntentDetectorStages, RepeatsNoFixedIntervalKeepsAreRefusedAndAdjec
         {"Remind me every Monday and Wednesday to go to the gym", "go to the gym", "every monday and wednesday"},
         {"remind me on Tuesdays and Thursdays at 6 pm to go running", "go running", "on tuesdays and thursdays"},
         {"remind me Monday to Friday at 7 to walk the dog", "walk the dog", "monday to friday"},
-        {"remind me on weekends to call Dad", "call dad", "on weekends"},
+        {"remind me on weekends to call Dad", "call Dad", "on weekends"},
         {"set a reminder every month to pay the rent", "pay the rent", "every month"},
         {"remind me monthly to read the meter", "read the meter", "monthly"},
         {"remind me every first Monday to file the report", "file the report", "every first monday"},
@@ -369,7 +369,7 @@ TEST(ReminderIntentDetectorStages, ReadsEnglishFollowUps)
         {"Hm, pay rent. Then please remind me", "pay rent", 300},
         // A filler is a whole word: these keep their first letters.
         {"Ohio trip. Remind me.", "Ohio trip", 300},
-        {"Okra soup, remind me", "okra soup", 300},
+        {"Okra soup, remind me", "Okra soup", 300},
         {"Alsoran race. Remind me.", "Alsoran race", 300},
     });
 }
@@ -377,7 +377,7 @@ TEST(ReminderIntentDetectorStages, ReadsEnglishFollowUps)
 TEST(ReminderIntentDetectorStages, ReadsGermanFrenchAndSpanishFollowUps)
 {
     expectFollowUps({
-        {"Den Zahnarzt morgen um 10 anrufen, erinnere mich eine Stunde früher", "den zahnarzt morgen um 10 anrufen", {},
+        {"Den Zahnarzt morgen um 10 anrufen, erinnere mich eine Stunde früher", "Den Zahnarzt morgen um 10 anrufen", {},
          QTime(9, 0)},
         {"Ich muss morgen den Müll rausbringen. Erinnere mich daran.", "Ich muss morgen den Müll rausbringen", {}},
         {"Äh, Steuer machen. Erinnere dich daran!", "Steuer machen", 300},

@@ -174,7 +174,7 @@ TEST(ReminderIntentDetector, ReadsEnglishReminders)
         {"Reminder for dentist in 2 hrs!", "dentist", 7200},
         {"reminder for dentist", "dentist", 300},
         {"Reminder to pay rent.", "pay rent", 300},
-        {"Remind me to Call the Plumber", "call the plumber", 300},
+        {"Remind me to Call the Plumber", "Call the Plumber", 300},
         {"remember to buy milk", "buy milk", 300},
         {"remind me tomorrow at 7 pm to call mom", "call mom", std::nullopt, QTime(19, 0)},
         {"remind me tomorrow at 12 am to call mom", "call mom", std::nullopt, QTime(0, 0)},
@@ -192,18 +192,18 @@ TEST(ReminderIntentDetector, ReadsGermanReminders)
 {
     const ReminderIntentDetector detector(fixedOperations());
     const ReminderCase cases[] = {
-        {"erinnere mich an den Termin in 2 stunden", "den termin", 7200},
-        {"Erinnere mich an den Termin in 1 Stunde", "den termin", 3600},
-        {"erinnere mich an den Tee in 3 min", "den tee", 180},
-        {"erinnere mich an die Wäsche", "die wäsche", 300},
-        {"Erinnerung an Geburtstag von Oma", "geburtstag von oma", 300},
-        {"erinnere mich daran den Müll rauszubringen", "den müll rauszubringen", 300},
-        {"Erinnere dich an das Meeting", "das meeting", 300},
-        {"erinnere mich in 5 minuten daran den Ofen auszuschalten", "den ofen auszuschalten", 300},
-        {"erinnere mich in 30 Sekunden Tee", "tee", 30},
-        {"Stell eine Erinnerung in 10 Minuten für den Anruf", "den anruf", 600},
-        {"setze eine Erinnerung daran den Ofen auszuschalten", "den ofen auszuschalten", 300},
-        {"erstelle Erinnerung fur Zahnarzt", "zahnarzt", 300},
+        {"erinnere mich an den Termin in 2 stunden", "den Termin", 7200},
+        {"Erinnere mich an den Termin in 1 Stunde", "den Termin", 3600},
+        {"erinnere mich an den Tee in 3 min", "den Tee", 180},
+        {"erinnere mich an die Wäsche", "die Wäsche", 300},
+        {"Erinnerung an Geburtstag von Oma", "Geburtstag von Oma", 300},
+        {"erinnere mich daran den Müll rauszubringen", "den Müll rauszubringen", 300},
+        {"Erinnere dich an das Meeting", "das Meeting", 300},
+        {"erinnere mich in 5 minuten daran den Ofen auszuschalten", "den Ofen auszuschalten", 300},
+        {"erinnere mich in 30 Sekunden Tee", "Tee", 30},
+        {"Stell eine Erinnerung in 10 Minuten für den Anruf", "den Anruf", 600},
+        {"setze eine Erinnerung daran den Ofen auszuschalten", "den Ofen auszuschalten", 300},
+        {"erstelle Erinnerung fur Zahnarzt", "Zahnarzt", 300},
         {"erinnere mich morgen um 8 uhr daran zu gehen", "zu gehen", std::nullopt, QTime(8, 0)},
         {"Erinnere mich morgen um 8:15 Uhr daran, zu gehen.", "zu gehen", std::nullopt, QTime(8, 15)},
     };
@@ -216,7 +216,7 @@ TEST(ReminderIntentDetector, ReadsFrenchReminders)
     const ReminderIntentDetector detector(fixedOperations());
     const ReminderCase cases[] = {
         {"rappelle-moi dans une heure de sortir", "sortir", 3600},
-        {"Rappelle moi dans 20 minutes d'appeler Paul", "d'appeler paul", 1200},
+        {"Rappelle moi dans 20 minutes d'appeler Paul", "d'appeler Paul", 1200},
         {"rappelle-moi dans 90 secondes de tourner la crêpe", "tourner la crêpe", 90},
         {"rappelle-moi de sortir aujourd'hui", "sortir", 5400},
         {"rappelle-moi de sortir demain", "sortir", 86400},
@@ -234,7 +234,7 @@ TEST(ReminderIntentDetector, ReadsSpanishReminders)
     const ReminderIntentDetector detector(fixedOperations());
     const ReminderCase cases[] = {
         {"recuérdame en 5 minutos que apague el horno", "apague el horno", 300},
-        {"Recuérdame en dos horas llamar a Ana", "llamar a ana", 7200},
+        {"Recuérdame en dos horas llamar a Ana", "llamar a Ana", 7200},
         {"recuerdame en 1 segundo parpadear", "parpadear", 1},
         {"recuérdame comprar pan hoy", "comprar pan", 5400},
         {"recuérdame comprar pan mañana", "comprar pan", 86400},
@@ -412,7 +412,7 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
         {"remind me at half past six to leave", "leave", {}, 0, QTime(18, 30)},
         {"remind me at quarter to five to start the call", "start the call", {}, 0, QTime(16, 45)},
         {"remind me to buy flowers at 7 in the evening", "buy flowers", {}, 0, QTime(19, 0)},
-        {"remind me to text Sam tonight at 8", "text sam", {}, 0, QTime(20, 0)},
+        {"remind me to text Sam tonight at 8", "text Sam", {}, 0, QTime(20, 0)},
         {"Remind me this evening to call grandma", "call grandma", {}, 0, QTime(19, 0)},
         // Days: the coming one, never today; without a clock time, the time of day of now.
         {"Remind me on Thursday to renew the parking permit", "renew the parking permit", {}, 1, QTime(12, 0)},
@@ -435,7 +435,7 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
         // A word of the day inside the wording is no time.
         {"remind me to do my morning run", "do my morning run", 300},
         // A day's possessive is part of the wording, not its time.
-        {"remind me in 5 minutes to ask about Friday’s appointment", "ask about friday’s appointment", 300},
+        {"remind me in 5 minutes to ask about Friday’s appointment", "ask about Friday’s appointment", 300},
         {"remind me in 10 minutes to print tomorrow's agenda", "print tomorrow's agenda", 600},
         {"remind me at 3 pm to send today's numbers", "send today's numbers", {}, 0, QTime(15, 0)},
     };
@@ -522,7 +522,7 @@ TEST(ReminderIntentDetector, ReadsTwelveOClockAndTheHoursAroundIt)
         {"Remind me at 12 noon to water the tomatoes", "water the tomatoes", {}, 0, QTime(12, 0)},
         {"remind me tomorrow at twelve noon to pick up the keys", "pick up the keys", {}, 1, QTime(12, 0)},
         {"set a reminder at 12 midnight to start the download", "start the download", {}, 1, QTime(0, 0)},
-        {"remind me at twelve o'clock midnight to wish Sam happy birthday", "wish sam happy birthday", {}, 1, QTime(0, 0)},
+        {"remind me at twelve o'clock midnight to wish Sam happy birthday", "wish Sam happy birthday", {}, 1, QTime(0, 0)},
     };
     for (const auto& c : cases)
         expectOneOff(detector, now, c);
@@ -535,7 +535,7 @@ TEST(ReminderIntentDetector, ACorrectedTimeIsTheOneSet)
     const ReminderIntentDetector detector(fixedOperations());
     const Date now = reminderIntentDetectorAt(kNoon);
     const OneOffCase cases[] = {
-        {"remind me to call Mom at 6, no, make that 7", "call mom", {}, 0, QTime(19, 0)},
+        {"remind me to call Mom at 6, no, make that 7", "call Mom", {}, 0, QTime(19, 0)},
         {"Remind me at 2, sorry, half past 2 to call the bank", "call the bank", {}, 0, QTime(14, 30)},
         {"remind me at 5 actually 6 to feed the cat", "feed the cat", {}, 0, QTime(18, 0)},
         {"remind me at 5 pm, no, 6 to water the plants", "water the plants", {}, 0, QTime(18, 0)},
@@ -550,7 +550,7 @@ TEST(ReminderIntentDetector, ACorrectedTimeIsTheOneSet)
         {"remind me tomorrow, no, on Friday to pay the rent", "pay the rent", {}, 2, QTime(12, 0)},
         {"Remind me on Monday, wait, Tuesday at 8 am to call the garage", "call the garage", {}, 6, QTime(8, 0)},
         // A marker that corrects no time is the wording's.
-        {"remind me at 6 no matter what to call Dad", "no matter what to call dad", {}, 0, QTime(18, 0)},
+        {"remind me at 6 no matter what to call Dad", "no matter what to call Dad", {}, 0, QTime(18, 0)},
     };
     for (const auto& c : cases)
         expectOneOff(detector, now, c);
