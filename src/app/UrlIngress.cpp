@@ -219,10 +219,15 @@ UrlIngressServer::UrlIngressServer(QString serverPath, Route route, Operations o
     , acceptRetry_(new QTimer(this))
 {
     acceptRetry_->setSingleShot(true);
-    connect(acceptRetry_, &QTimer::timeout, this, [this] {
-        if (notifier_)
-            notifier_->setEnabled(true);
-    });
+    connect(acceptRetry_, &QTimer::timeout, this, &UrlIngressServer::resumeAccepting);
+}
+
+// Runs while the process may still be out of descriptors: see acceptPending.
+[[gnu::no_sanitize("vptr")]]
+void UrlIngressServer::resumeAccepting()
+{
+    if (notifier_)
+        notifier_->setEnabled(true);
 }
 
 UrlIngressServer::~UrlIngressServer()
@@ -288,7 +293,7 @@ void UrlIngressServer::close()
 
 // The sanitizer build's dynamic-type check reads an object's type through a pipe it makes for the
 // purpose, which fails exactly when this runs out of descriptors: it then reports every call on a
-// live object as one on a dead one. The check is off for this function only.
+// live object as one on a dead one. The check is off for this function and the retry's only.
 [[gnu::no_sanitize("vptr")]]
 void UrlIngressServer::acceptPending()
 {

@@ -94,6 +94,7 @@ public:
 
 private:
     void acceptPending();
+    void resumeAccepting();
     void serve(QLocalSocket* socket);
     void close();
 
