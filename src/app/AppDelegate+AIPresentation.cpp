@@ -172,6 +172,10 @@ void AppDelegate::scheduleResearchUIInvariantWatchdog(const QUuid& sessionId, co
         OverlaySurface* pill = self->overlayWindow_.get();
         if (!pill || !pill->isAIPresentationHidden() || self->isNotchVisibleForAIPresentation())
             return;
+        // The answer's panel is showing, still fading in on a busy machine: that is where the
+        // answer is, and a recovery would end the command it presents.
+        if (self->services_.notch->isResearchPanelVisible())
+            return;
         transitionLine()
             .text(QStringLiteral("invariant_violation"))
             .kv(QStringLiteral("reason"), reason)

@@ -142,6 +142,7 @@ struct ResearchWatchdogCase {
     bool pillHidden;
     bool notchShows;
     bool recovers;
+    bool panelShows = false;  // the answer's panel under the notch, still fading in
 };
 
 class ResearchUIInvariantWatchdog : public ::testing::TestWithParam<ResearchWatchdogCase> {};
@@ -157,6 +158,7 @@ TEST_P(ResearchUIInvariantWatchdog, RecoversAHiddenPillWithNoNotchOneSecondAfter
     state.aiUIOwner = AIUIOwner::overlay;  // the owner plays no part
     h.overlay().setAIPresentationHidden(c.pillHidden);
     h.notch.owns = c.notchShows;
+    h.notch.panelShows = c.panelShows;
     LogCapture log;
     delegate.scheduleResearchUIInvariantWatchdog(c.sessionIsOther ? QUuid::createUuid() : session, QStringLiteral("finish"));
     h.advance(990ms);
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResearchUIInvariantWatchdog,
                                            ResearchWatchdogCase{"lastSessionNothingShows", false, false, true, false, true},
                                            ResearchWatchdogCase{"anotherSession", true, true, true, false, false},
                                            ResearchWatchdogCase{"pillShows", true, false, false, false, false},
-                                           ResearchWatchdogCase{"notchShows", true, false, true, true, false}),
+                                           ResearchWatchdogCase{"notchShows", true, false, true, true, false},
+                                           ResearchWatchdogCase{"answerPanelFadingIn", true, false, true, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CompletionCase {

@@ -155,6 +155,8 @@ struct FakeNotch : NotchPresentationService {
     void beginAICommand(NotchCommandKind mode, const std::optional<QString>& hint) override;
     void completeAndRetract() override { j.add(QStringLiteral("Notch.completeAndRetract")); }
     bool ownsAIPresentation() const override { return owns; }
+    bool panelShows = false;
+    bool isResearchPanelVisible() const override { return panelShows; }
 };
 
 struct FakeOverlay : OverlaySurface {
