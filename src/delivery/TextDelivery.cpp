@@ -374,10 +374,7 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
             if (delivery->window)
                 outcome = co_await coordinator->deliverToWindow(delivery->text, *delivery->window);
             else if (delivery->strictTarget)
-                // What the user sees in the field: set off from the text it follows. History and
-                // the recent dictations keep the words alone.
-                outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget,
-                                                              StrictDeliverySpacing::setOffFromTextBeforeCursor);
+                outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget);
             else
                 outcome = co_await coordinator->deliverBestEffort(delivery->text, delivery->targetApp);
             const auto lock = alive.lock();

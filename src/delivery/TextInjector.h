@@ -63,11 +63,6 @@ enum class TextInjectionRefusal {
     neverFetched,      // the keystroke went, but the target never asked for the text: nothing took it
 };
 
-// Whether a strict delivery sets its text off from what stands before the cursor in the field
-// (TextBeforeCursorSpacing), read there right before the clipboard is written. A live preview is
-// pasted as given: it is taken back by its own length.
-enum class StrictDeliverySpacing { asGiven, setOffFromTextBeforeCursor };
-
 // How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
 // ran: then that copy stays, and no recovery may copy over it.
 struct TextInjectionOutcome {
@@ -131,10 +126,8 @@ public:
     // this call returns.
     void inject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
     // Strict. Refusals that need no waiting (empty text, no permission, target gone) are reported
-    // before the call returns when it is made on the main thread. With `setOffFromTextBeforeCursor`
-    // the text pasted and read back may carry one space in front.
-    void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
-                 StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
+    // before the call returns when it is made on the main thread.
+    void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
     // Into that one window, with its application's paste keystroke. The completion is called once,
     // on the main thread; for an empty text or without the permission before this call returns.
     void deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion);
@@ -183,12 +176,9 @@ private:
     void runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
     void runInjectFrom(const ClipboardMark& before, const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
                        DeliveryCompletion completion);
-    void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
-                    StrictDeliverySpacing spacing);
+    void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
     void runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
-                        DeliveryCompletion completion, StrictDeliverySpacing spacing);
-    // The text as it is pasted into the exact target, which is in front now.
-    QString spacedForTarget(const QString& text, const ExactTextReplacementTarget& target, StrictDeliverySpacing spacing);
+                        DeliveryCompletion completion);
     void runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
                                 DeliveryCompletion completion);
     void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,

@@ -23,8 +23,7 @@ public:
     {
         report(outcomes, std::move(completion));
     }
-    void deliver(const QString&, const ExactTextReplacementTarget&, TextInjector::DeliveryCompletion completion,
-                 StrictDeliverySpacing) override
+    void deliver(const QString&, const ExactTextReplacementTarget&, TextInjector::DeliveryCompletion completion) override
     {
         report(outcomes, std::move(completion));
     }
