@@ -108,6 +108,7 @@ struct TextDelivery::ExternalDelivery {
     std::function<void(TextDeliveryResult)> onCompleted;
     // The recording's window without accessible text, which the text goes to instead.
     std::optional<DesktopWindow> window = std::nullopt;
+    StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven;
 };
 
 TextDelivery::TextDelivery(Services services) : services_(std::move(services))
@@ -259,6 +260,8 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
                      injection.onExternalDeliveryCompleted};
         if (inWindow)
             delivery->window = window;
+        if (injection.setOffFromTextBeforeCursor)
+            delivery->spacing = StrictDeliverySpacing::setOffFromTextBeforeCursor;
         beginTrackedExternalDelivery(delivery);
         noteOutcome(policy, TextDeliveryDisposition::externalDeliveryPending);
         return TextDeliveryDisposition::externalDeliveryPending;
@@ -374,7 +377,9 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
             if (delivery->window)
                 outcome = co_await coordinator->deliverToWindow(delivery->text, *delivery->window);
             else if (delivery->strictTarget)
-                outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget);
+                // What the user sees in the field: set off from the text it follows. History and
+                // the recent dictations keep the words alone.
+                outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget, delivery->spacing);
             else
                 outcome = co_await coordinator->deliverBestEffort(delivery->text, delivery->targetApp);
             const auto lock = alive.lock();

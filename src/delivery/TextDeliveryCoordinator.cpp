@@ -13,10 +13,11 @@ QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverBestEffort(QSt
     co_return outcome;
 }
 
-QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverStrict(QString text, ExactTextReplacementTarget target)
+QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverStrict(QString text, ExactTextReplacementTarget target,
+                                                                          StrictDeliverySpacing spacing)
 {
     auto gate = std::make_shared<TextDeliveryContinuationGate<TextInjectionOutcome>>();
-    injector_.deliver(text, target, [gate](const TextInjectionOutcome& outcome) { gate->resumeOnce(outcome); });
+    injector_.deliver(text, target, [gate](const TextInjectionOutcome& outcome) { gate->resumeOnce(outcome); }, spacing);
     const TextInjectionOutcome outcome = co_await typename TextDeliveryContinuationGate<TextInjectionOutcome>::Awaiter(gate.get());
     co_return outcome;
 }

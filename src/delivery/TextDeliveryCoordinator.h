@@ -31,7 +31,7 @@ public:
     virtual void inject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
                         TextInjector::DeliveryCompletion completion) = 0;
     virtual void deliver(const QString& text, const ExactTextReplacementTarget& target,
-                         TextInjector::DeliveryCompletion completion) = 0;
+                         TextInjector::DeliveryCompletion completion, StrictDeliverySpacing spacing) = 0;
     virtual void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) = 0;
     virtual void undoLastInjections(int count, TextInjector::CommandCompletion completion) = 0;
     virtual bool deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
@@ -47,10 +47,10 @@ public:
     {
         injector_.inject(text, targetApp, std::move(completion));
     }
-    void deliver(const QString& text, const ExactTextReplacementTarget& target,
-                 TextInjector::DeliveryCompletion completion) override
+    void deliver(const QString& text, const ExactTextReplacementTarget& target, TextInjector::DeliveryCompletion completion,
+                 StrictDeliverySpacing spacing) override
     {
-        injector_.deliver(text, target, std::move(completion));
+        injector_.deliver(text, target, std::move(completion), spacing);
     }
     void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) override
     {
@@ -169,7 +169,8 @@ public:
     }
 
     QCoro::Task<TextInjectionOutcome> deliverBestEffort(QString text, std::optional<RunningApplicationInfo> targetApp);
-    QCoro::Task<TextInjectionOutcome> deliverStrict(QString text, ExactTextReplacementTarget target);
+    QCoro::Task<TextInjectionOutcome> deliverStrict(QString text, ExactTextReplacementTarget target,
+                                                    StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
     QCoro::Task<TextInjectionOutcome> deliverToWindow(QString text, DesktopWindow window);
     QCoro::Task<TextInputCommandResult> undo(int count);
     QCoro::Task<TextInputCommandResult> deleteLastCharacters(int count, std::optional<RunningApplicationInfo> targetApp);

@@ -35,6 +35,10 @@ public:
         std::optional<RecentExternalDictationContext> recentExternalDictationContext;
         ExternalDeliveryPolicy externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview;
         std::function<void(TextDeliveryResult)> onExternalDeliveryCompleted;
+        // A dictation's own words, pasted where the cursor stands: set off by a space from the
+        // text before it there. A command's text goes as given: it may land over what the command
+        // erased or selected, which the field does not show yet when it is read.
+        bool setOffFromTextBeforeCursor = false;
     };
 
     virtual ~TextDeliveryService() = default;

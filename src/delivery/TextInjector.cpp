@@ -1,6 +1,7 @@
 #include "delivery/TextInjector.h"
 
 #include "delivery/PasteKeystrokePolicy.h"
+#include "delivery/TextBeforeCursorSpacing.h"
 #include "input/capture/CapturedTextLength.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Log.h"
@@ -265,14 +266,15 @@ std::optional<TextInjectionApplicationReference> TextInjector::exactRunningAppli
     return reference;
 }
 
-void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
+void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
+                           StrictDeliverySpacing spacing)
 {
     if (!isMainThread()) {
         std::weak_ptr<bool> alive = alive_;
-        postToMainThread([this, alive, text, target, completion = std::move(completion)]() mutable {
+        postToMainThread([this, alive, text, target, completion = std::move(completion), spacing]() mutable {
             const auto lock = alive.lock();
             if (lock && *lock)
-                deliver(text, target, std::move(completion));
+                deliver(text, target, std::move(completion), spacing);
             else if (completion)
                 completion({TextDeliveryResult::blocked});
         });
@@ -291,22 +293,23 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
         completion({TextDeliveryResult::blocked, false, TextInjectionRefusal::targetGone});
         return;
     }
-    enterLane([this, text, target, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
-        runDeliver(text, target, std::move(completion));
+    enterLane([this, text, target, completion = heldDeliveryCompletion(std::move(completion)), spacing]() mutable {
+        runDeliver(text, target, std::move(completion), spacing);
     });
 }
 
-void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
+void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
+                              StrictDeliverySpacing spacing)
 {
-    readClipboard(*adapters_.pasteboard,
-                  [this, text, target, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
-                      runDeliverFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text, target,
-                                     std::move(completion));
-                  });
+    readClipboard(*adapters_.pasteboard, [this, text, target, completion = std::move(completion),
+                                          spacing](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
+        runDeliverFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text, target, std::move(completion),
+                       spacing);
+    });
 }
 
 void TextInjector::runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
-                                  DeliveryCompletion completion)
+                                  DeliveryCompletion completion, StrictDeliverySpacing spacing)
 {
     // The target may have quit while this delivery waited for its turn.
     const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
@@ -316,20 +319,40 @@ void TextInjector::runDeliverFrom(const ClipboardMark& before, const QString& te
         return;
     }
     if (adapters_.workspace->frontmostProcessIdentifier() == target.processIdentifier) {
-        runTransaction(text, reference, target, std::move(completion), before);
+        runTransaction(spacedForTarget(text, target, spacing), reference, target, std::move(completion), before);
         return;
     }
     reference->activate();
     pollForExactActivation(target, timing_.activationTimeout,
-                           [this, text, target, reference, before, completion = std::move(completion)](bool activated) mutable {
+                           [this, text, target, reference, before, completion = std::move(completion), spacing](bool activated) mutable {
                                if (!activated || !adapters_.selection->isExactEditableTargetReady(target)) {
                                    logInjector(QStringLiteral("🛡️ Strict target not ready in time; blocking delivery"));
                                    refuseBeforeWrite(before, std::move(completion), strictRefusal(target));
                                    return;
                                }
-                               runTransaction(text, reference, target, std::move(completion), before);
+                               runTransaction(spacedForTarget(text, target, spacing), reference, target, std::move(completion), before);
                            },
                            [completion] { completion({TextDeliveryResult::blocked}); });
+}
+
+QString TextInjector::spacedForTarget(const QString& text, const ExactTextReplacementTarget& target, StrictDeliverySpacing spacing)
+{
+    if (spacing != StrictDeliverySpacing::setOffFromTextBeforeCursor)
+        return text;
+    if (lastEditKeysSentAt_ && now() - *lastEditKeysSentAt_ < timing_.editKeysSettleTime) {
+        logInjector(QStringLiteral("Text pasted as given: erase or undo keys sent just before may not have landed"));
+        return text;
+    }
+    // Read in the lane, after the deliveries before this one have landed. A selection is replaced
+    // by the paste: what stands before it is not what the text follows.
+    const std::optional<ExactTrailingTextSnapshot> before = adapters_.selection->captureExactTrailingTextSnapshot(target, 1);
+    const std::optional<QChar> previous = before && before->selectedUTF16Length == 0 && before->trailingText.size() == 1
+                                              ? std::optional(before->trailingText.front())
+                                              : std::nullopt;
+    const QString spaced = TextBeforeCursorSpacing::setOff(previous, text);
+    if (spaced.size() != text.size())
+        logInjector(QStringLiteral("Text set off by a space from the text before the cursor"));
+    return spaced;
 }
 
 void TextInjector::pollForExactActivation(const ExactTextReplacementTarget& target, Duration timeout,
@@ -1212,6 +1235,7 @@ void TextInjector::sendKeystrokes(int count, bool undo, CommandCompletion comple
             allPosted = false;
             break;
         }
+        lastEditKeysSentAt_ = now();
         if (!(undo ? keyboard.sendUndo() : keyboard.sendBackspace())) {
             logInjector(undo ? QStringLiteral("❌ Failed to create undo key events")
                              : QStringLiteral("❌ Failed to create backspace key events"));

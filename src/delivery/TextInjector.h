@@ -63,6 +63,11 @@ enum class TextInjectionRefusal {
     neverFetched,      // the keystroke went, but the target never asked for the text: nothing took it
 };
 
+// Whether a strict delivery sets its text off from what stands before the cursor in the field
+// (TextBeforeCursorSpacing), read there right before the clipboard is written. A live preview is
+// pasted as given: it is taken back by its own length.
+enum class StrictDeliverySpacing { asGiven, setOffFromTextBeforeCursor };
+
 // How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
 // ran: then that copy stays, and no recovery may copy over it.
 struct TextInjectionOutcome {
@@ -100,6 +105,10 @@ public:
         // How long after the keystroke the target may take to fetch the text, and the latest a
         // read-back may start: on a busy machine an X11 target asks for the clipboard late.
         Duration pasteVerificationLimit = std::chrono::seconds(3);
+        // After erase or undo keys, how long what stands before the cursor is not read for the
+        // space in front of a dictation: the target may not have taken the keys yet, and would
+        // show the end of what they take away.
+        Duration editKeysSettleTime = std::chrono::seconds(2);
     };
 
     static constexpr Duration activationPollInterval = std::chrono::milliseconds(6);
@@ -126,8 +135,10 @@ public:
     // this call returns.
     void inject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
     // Strict. Refusals that need no waiting (empty text, no permission, target gone) are reported
-    // before the call returns when it is made on the main thread.
-    void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    // before the call returns when it is made on the main thread. With `setOffFromTextBeforeCursor`
+    // the text pasted and read back may carry one space in front.
+    void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
+                 StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
     // Into that one window, with its application's paste keystroke. The completion is called once,
     // on the main thread; for an empty text or without the permission before this call returns.
     void deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion);
@@ -176,9 +187,12 @@ private:
     void runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
     void runInjectFrom(const ClipboardMark& before, const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
                        DeliveryCompletion completion);
-    void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion,
+                    StrictDeliverySpacing spacing);
     void runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
-                        DeliveryCompletion completion);
+                        DeliveryCompletion completion, StrictDeliverySpacing spacing);
+    // The text as it is pasted into the exact target, which is in front now.
+    QString spacedForTarget(const QString& text, const ExactTextReplacementTarget& target, StrictDeliverySpacing spacing);
     void runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
                                 DeliveryCompletion completion);
     void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
@@ -267,6 +281,7 @@ private:
 
     std::optional<RunningApplicationInfo> lastInjectionTarget_;
     int undoablePasteCount_ = 0;
+    std::optional<SteadyTime> lastEditKeysSentAt_;
     // Copies by someone else that an operation found on the clipboard; a delivery whose wait saw
     // one reports the clipboard taken over, so no recovery copies over the user's new copy.
     std::shared_ptr<quint64> foreignCopiesSeen_ = std::make_shared<quint64>(0);

@@ -23,7 +23,8 @@ public:
     {
         report(outcomes, std::move(completion));
     }
-    void deliver(const QString&, const ExactTextReplacementTarget&, TextInjector::DeliveryCompletion completion) override
+    void deliver(const QString&, const ExactTextReplacementTarget&, TextInjector::DeliveryCompletion completion,
+                 StrictDeliverySpacing) override
     {
         report(outcomes, std::move(completion));
     }

@@ -391,6 +391,60 @@ TEST_F(TextDeliveryTest, AStrictDeliveryLandsInTheRecordedTargetAndFinishesTheDi
     EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
 }
 
+// A second dictation into the same field, its cursor at the end of what the first one left: the
+// field reads as the user would have typed it, History keeps the words as said.
+TEST_F(TextDeliveryTest, ADictationIsSetOffByASpaceFromTheTextItFollowsInTheField)
+{
+    const QString said = QStringLiteral("So I think we should meet on Friday.");
+    struct Case {
+        const char* name;
+        QString before;
+        bool spaced;
+    };
+    const Case cases[] = {
+        {"after a sentence", QStringLiteral("Hello Anna, I'm running ten minutes late."), true},
+        {"after a question", QStringLiteral("Are you free?"), true},
+        {"after a comma", QStringLiteral("Hello Anna,"), true},
+        {"after a word", QStringLiteral("Hello Anna"), true},
+        {"after a space already", QStringLiteral("Hello Anna, "), false},
+        {"on a new line", QStringLiteral("Hello Anna,\n"), false},
+        {"into an empty field", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        callbacks.clear();
+        host.overlayPending = true;
+        host.currentCycle = QUuid::createUuid();
+        desktop.field(kDeliveryEditor) = {};
+        desktop.field(kDeliveryEditor).text = c.before;
+        desktop.field(kDeliveryEditor).cursor = int(c.before.size());
+        recordingIntoEditor();
+        host.historySaves.clear();
+        TextDeliveryService::Injection injection = dictation(said);
+        injection.setOffFromTextBeforeCursor = true;
+        EXPECT_EQ(deliver(injection), TextDeliveryDisposition::externalDeliveryPending);
+        EXPECT_EQ(desktop.field(kDeliveryEditor).text, c.before + (c.spaced ? QStringLiteral(" ") : QString()) + said);
+        EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::pastedVerified});
+        EXPECT_EQ(host.historySaves, (std::vector<std::pair<QUuid, QString>>{{historyId, said}}));
+    }
+}
+
+// A command's text (a spoken replacement) lands over what the command erased, which the field may
+// not show yet: it goes as given.
+TEST_F(TextDeliveryTest, ACommandsTextIsPastedAsGiven)
+{
+    const QString before = QStringLiteral("We met at the station.");
+    host.overlayPending = true;
+    host.currentCycle = QUuid::createUuid();
+    desktop.field(kDeliveryEditor) = {};
+    desktop.field(kDeliveryEditor).text = before;
+    desktop.field(kDeliveryEditor).cursor = int(before.size());
+    recordingIntoEditor();
+    EXPECT_EQ(deliver(dictation(QStringLiteral("See you on Monday."))), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("We met at the station.See you on Monday."));
+    EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::pastedVerified});
+}
+
 TEST_F(TextDeliveryTest, ADictationIsPastedOnlyOnceItsHistoryEntryIsWrittenWithTheDeliveredText)
 {
     struct Case {

@@ -80,6 +80,80 @@ TEST_F(TextInjectorTest, StrictDeliveryIsReadBackAndTheUsersClipboardComesBack)
     EXPECT_FALSE(injector->isBusy());
 }
 
+// The field is read in the lane, once the target is in front: a selection the paste replaces and
+// a preview pasted as given get no space.
+TEST_F(TextInjectorTest, AStrictDeliveryIsSetOffFromTheTextBeforeTheCursorOnlyWhenAsked)
+{
+    const QString before = QStringLiteral("I'm running late.");
+    struct Case {
+        const char* name;
+        StrictDeliverySpacing spacing;
+        qint64 frontmost;
+        int selected;
+        QString field;
+    };
+    const Case cases[] = {
+        {"asked, the field in front", StrictDeliverySpacing::setOffFromTextBeforeCursor, kEditor, 0,
+         QStringLiteral("I'm running late. See you soon.")},
+        {"asked, the field brought to the front", StrictDeliverySpacing::setOffFromTextBeforeCursor, kBrowser, 0,
+         QStringLiteral("I'm running late. See you soon.")},
+        {"asked, over a selection", StrictDeliverySpacing::setOffFromTextBeforeCursor, kEditor, 5,
+         QStringLiteral("I'm running See you soon.")},
+        {"a preview, as given", StrictDeliverySpacing::asGiven, kEditor, 0, QStringLiteral("I'm running late.See you soon.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        desktop.field(kEditor) = {};
+        desktop.field(kEditor).text = before;
+        desktop.field(kEditor).cursor = int(before.size()) - c.selected;
+        desktop.field(kEditor).selectionLength = c.selected;
+        desktop.setFrontmost(c.frontmost);
+        injector->deliver(QStringLiteral("See you soon."), desktop.targetOf(kEditor),
+                          [this](const TextInjectionOutcome& o) { outcomes.push_back(o); }, c.spacing);
+        time.advance(2s);
+        EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+        EXPECT_EQ(desktop.field(kEditor).text, c.field);
+    }
+}
+
+// Erase keys the target has not taken yet leave the end of what they take away before the
+// cursor: a dictation right after them is pasted as given, one later is set off as always.
+TEST_F(TextInjectorTest, AStrictDeliveryRightAfterEraseKeysIsNotSetOffFromWhatTheyTakeAway)
+{
+    const QString before = QStringLiteral("We met at the station. Wrong words.");
+    struct Case {
+        const char* name;
+        int erased;
+        std::chrono::milliseconds pause;
+    };
+    const Case cases[] = {
+        {"the words erased back to their space, pasted at once", 12, 0ms},
+        {"the space erased too, pasted once the keys were taken", 13, 3000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        desktop.field(kEditor) = {};
+        desktop.field(kEditor).text = before;
+        desktop.field(kEditor).cursor = int(before.size());
+        // The keys and the paste are taken in the order they were sent.
+        desktop.field(kEditor).editKeyDelay = 50ms;
+        desktop.field(kEditor).pasteDelay = 100ms;
+        desktop.setFrontmost(kEditor);
+        std::vector<TextInputCommandResult> erased;
+        ASSERT_TRUE(injector->deleteLastCharacters(c.erased, editor, [&](TextInputCommandResult r) { erased.push_back(r); }));
+        time.advance(c.pause);
+        injector->deliver(QStringLiteral("See you on Monday."), desktop.targetOf(kEditor),
+                          [this](const TextInjectionOutcome& o) { outcomes.push_back(o); },
+                          StrictDeliverySpacing::setOffFromTextBeforeCursor);
+        time.advance(4s);
+        EXPECT_EQ(erased, std::vector{TextInputCommandResult::sent});
+        EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+        EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("We met at the station. See you on Monday."));
+    }
+}
+
 TEST_F(TextInjectorTest, AnUnverifiedPasteStillGivesTheUserTheirClipboardBack)
 {
     // The editor fetches the text at once but shows it only after the read-back window has closed.

@@ -185,18 +185,25 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
         break;
     }
     case KeySynthesizer::Shortcut::undo:
-        if (!f.undoStack.empty()) {
-            std::tie(f.text, f.cursor) = f.undoStack.back();
-            f.undoStack.pop_back();
-            f.selectionLength = 0;
-        }
+    case KeySynthesizer::Shortcut::deleteBackward: {
+        FakeTextField* into = &f;
+        const auto edit = [into, undo = *shortcut == KeySynthesizer::Shortcut::undo] {
+            FakeTextField& field = *into;
+            if (undo && !field.undoStack.empty()) {
+                std::tie(field.text, field.cursor) = field.undoStack.back();
+                field.undoStack.pop_back();
+                field.selectionLength = 0;
+            } else if (!undo && field.cursor > 0) {
+                field.text.remove(field.cursor - 1, 1);
+                --field.cursor;
+            }
+        };
+        if (f.editKeyDelay == Duration::zero())
+            edit();
+        else
+            scheduler_.schedule(f.editKeyDelay, edit);
         break;
-    case KeySynthesizer::Shortcut::deleteBackward:
-        if (f.cursor > 0) {
-            f.text.remove(f.cursor - 1, 1);
-            --f.cursor;
-        }
-        break;
+    }
     default:
         break;
     }

@@ -35,6 +35,8 @@ struct FakeTextField {
     Duration pasteDelay = Duration::zero();
     // ...and shows the text only this long after it read the clipboard.
     Duration insertDelay = Duration::zero();
+    // The application takes an erase or undo key only this long after it was sent (a busy machine).
+    Duration editKeyDelay = Duration::zero();
     // Each read of the field keeps the reader waiting this long (a busy machine).
     Duration readDelay = Duration::zero();
     // The application fetches the clipboard on the keystroke but inserts nothing.

@@ -229,6 +229,7 @@ void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTrans
     injection.historyEntryId = request.historyEntryId;
     injection.recentExternalDictationContext = request.recentExternalDictationContext;
     injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
+    injection.setOffFromTextBeforeCursor = request.mode == DictationJobInputMode::dictation;
     const TextDeliveryDisposition disposition = ops.deliver(injection);
     // A paste still on its way completes the overlay itself when it has a result.
     progress.taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;

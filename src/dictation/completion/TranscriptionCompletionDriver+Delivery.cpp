@@ -276,7 +276,8 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
     injection.recentExternalDictationContext = run.recentContext;
     injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
     bool previewCommit = false;
-    if (preview && !preview->lastInjectedPreviewText().isEmpty()) {
+    const bool previewStood = preview && !preview->lastInjectedPreviewText().isEmpty();
+    if (previewStood) {
         if (services_.delivery->shouldInjectIntoActivePloxenInput()) {
             previewCommit = true;
             injection.injectionMode = PloxenTextInjectionMode::previewCommit;
@@ -290,6 +291,8 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
             preview->rollbackPreviewIfNeeded(QStringLiteral("transcription_completed_fast_path"));
         }
     }
+    // Right after a preview's rollback the field does not show what stands before it yet.
+    injection.setOffFromTextBeforeCursor = !previewStood;
     const TextDeliveryDisposition disposition = services_.delivery->injectTextRespectingAssistantFocus(injection);
 
     if (run.recentContext) {

@@ -378,6 +378,7 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
     EXPECT_EQ(injection.text, kPostTaskModelText);
     EXPECT_EQ(injection.injectionMode, PloxenTextInjectionMode::append);
     EXPECT_EQ(injection.externalDeliveryPolicy, ExternalDeliveryPolicy::terminalResultRequired);
+    EXPECT_TRUE(injection.setOffFromTextBeforeCursor) << "a dictation's words are set off from the text before them";
     EXPECT_EQ(injection.historyEntryId, harness.historyID);
     EXPECT_EQ(harness.deliveryCycles.front(), harness.cycle.rawValue());
 

@@ -61,6 +61,40 @@ TEST_F(CompletionRoadTest, APlainDictationIsCleanedDeliveredIntoTheFocusedFieldR
         EXPECT_EQ(lines.filter(step).size(), 1) << step.toStdString();
 }
 
+// A dictation after a sentence in the field reads as the user would have typed it; a command's
+// text (which may land over what the command erased) goes as given.
+TEST(CompletionRoad, ADictationIsSetOffFromTheSentenceBeforeItAndACommandsTextIsNot)
+{
+    const QString before = QStringLiteral("We met at noon.");
+    const auto startAfterSentence = [&](CompletionRoad& road) {
+        road.desktop.field(kCompletionEditorPid).text = before;
+        road.desktop.field(kCompletionEditorPid).cursor = int(before.size());
+    };
+    {
+        CompletionRoad road;
+        startAfterSentence(road);
+        const QString spoken = QStringLiteral("so the meeting is on tuesday");
+        const TranscriptDraft expected = road.polisher.finalizePlainDictationDraft(
+            spoken, std::nullopt, std::nullopt, DictionaryMode::preserveExactOnly, false, false, false);
+        road.dictate(spoken);
+        EXPECT_EQ(road.fieldText(), before + QLatin1Char(' ') + expected.finalText);
+        ASSERT_EQ(road.history().size(), 1);
+        EXPECT_EQ(road.history()[0].text, expected.finalText) << "History keeps the words alone";
+    }
+    {
+        CompletionRoad road;
+        startAfterSentence(road);
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        // A replacement's text, as the executor hands it over once it has erased the sentence.
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::replaceLastSentence(QStringLiteral("see you on Monday")),
+                                                                commandMetaOfCompletion(QStringLiteral("replace_last_sentence"), false, 2)};
+        road.voiceCommands.result = CommandExecutionResult{true, QString(), QStringLiteral("See you on Monday."), std::nullopt};
+        road.dictate(QStringLiteral("replace the last sentence with see you on Monday"));
+        EXPECT_EQ(road.fieldText(), before + QStringLiteral("See you on Monday."));
+    }
+}
+
 TEST_F(CompletionRoadTest, ACycleEndedWhileItsPasteRunsKeepsItsOneOutcomeAndANewerCycleIsLeftAlone)
 {
     // The editor takes its time to read the clipboard after the keystroke.
