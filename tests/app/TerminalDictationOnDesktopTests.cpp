@@ -38,6 +38,8 @@ protected:
     {
         if (!desktop.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        // The tray's "Settings..." opens the main window, History among its pages.
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(kTerminalEarlierCopy)) << desktop.error().toStdString();
     }
@@ -115,7 +117,8 @@ TEST_F(TerminalDictationOnDesktop, ATerminalClosedBeforeThePasteGetsNothingAndNe
 }
 
 // A program in the terminal asks for a password (as sudo does): the dictation is not typed into
-// it, and the pill says why. Return then hands the program what the prompt holds: nothing.
+// it, and the pill says why. Return then hands the program what the prompt holds: nothing. History
+// keeps the text, stored as not delivered, and its page says nothing was pasted.
 TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
 {
     const QString typed = desktop.workPath(QStringLiteral("typed"));
@@ -131,6 +134,20 @@ TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDicta
     ASSERT_TRUE(test::waitUntil([&] { return !terminalBytes(typed).isEmpty(); }, 10s)) << log();
     EXPECT_EQ(terminalBytes(typed), QByteArray("\n")) << terminalBytes(typed).toPercentEncoding().toStdString();
     EXPECT_EQ(desktop.clipboard(), kTerminalEarlierCopy);
+
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("History"), 20s))
+        << desktop.error().toStdString();
+    const QStringList textRoles{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text"), QStringLiteral("paragraph")};
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementNames(textRoles).contains(QStringLiteral("Nothing was pasted.")); }, 20s))
+        << "History reads: " << desktop.ownElementNames(textRoles).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+    const QList<QJsonObject> entries = desktop.historyEntries();
+    ASSERT_EQ(entries.size(), 1) << log();
+    const QString kept = entries[0].value(QStringLiteral("text")).toString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("my bank password is"), Qt::CaseInsensitive)) << kept.toStdString();
+    EXPECT_EQ(entries[0].value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("deliveryResult")).toString(),
+              QStringLiteral("blocked"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/history/HistoryPagePolicy.h"
 
 #include "meetings/MeetingPreviewText.h"
+#include "records/DeliveryResults.h"
 #include "records/DictationProcessingRoute.h"
 
 #include <QJsonArray>
@@ -141,6 +142,24 @@ QString traceLine(const HistoryEntry& entry)
         text = QStringLiteral("answered by a web service");
     const QString line = head + QStringLiteral("speech: ") + speech;
     return text.isEmpty() ? line : line + dot + QStringLiteral("text: ") + text;
+}
+
+QString deliveryLine(const HistoryEntry& entry)
+{
+    if (!entry.processingRecord || !entry.processingRecord->deliveryResult || entry.isFailurePlaceholder())
+        return {};
+    switch (*entry.processingRecord->deliveryResult) {
+    case TextDeliveryResult::insertedIntoPloxen:
+    case TextDeliveryResult::pastedVerified:
+    case TextDeliveryResult::pastedUnverified:
+        return {};
+    case TextDeliveryResult::copiedForManualPaste:
+        return QStringLiteral("Nothing was pasted; the text was copied.");
+    case TextDeliveryResult::blocked:
+    case TextDeliveryResult::failedRecoverably:
+        break;
+    }
+    return QStringLiteral("Nothing was pasted.");
 }
 
 QString durationText(double seconds)

@@ -54,6 +54,13 @@ QString normalizedForCopy(const QString& text);
 // processing record.
 QString traceLine(const HistoryEntry& entry);
 
+// What a row says of a dictation Ploxen did not paste (the refusals of a password field, a window
+// that was closed, a target that changed, a paste nothing took): "Nothing was pasted." or, where
+// the text went to the clipboard instead, "Nothing was pasted; the text was copied.". Empty for a
+// pasted or inserted text, an entry whose delivery was never recorded, and a failed
+// transcription's placeholder, which says what happened itself.
+QString deliveryLine(const HistoryEntry& entry);
+
 // A meeting's duration as minutes and seconds, "%d:%02d" from the whole seconds (truncated);
 // minutes are not limited to 59. A duration that is not a finite number of seconds, or a negative
 // one, reads "0:00".

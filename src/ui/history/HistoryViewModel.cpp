@@ -65,6 +65,8 @@ QVariant HistoryRowsModel::data(const QModelIndex& index, int role) const
         return e->wasProcessed() ? QStringLiteral("Original: ") + e->originalTranscription() : QString();
     case TraceRole:
         return HistoryPagePolicy::traceLine(*e);
+    case DeliveryRole:
+        return HistoryPagePolicy::deliveryLine(*e);
     case TimeRole:
         return s_.locale.toString(localTime(e->timestamp).time(), QStringLiteral("h:mm AP"));
     case GroupRole:
@@ -98,6 +100,7 @@ QHash<int, QByteArray> HistoryRowsModel::roleNames() const
             {TextRole, "text"},
             {OriginalRole, "original"},
             {TraceRole, "trace"},
+            {DeliveryRole, "delivery"},
             {TimeRole, "time"},
             {GroupRole, "group"},
             {FirstInGroupRole, "firstInGroup"},

@@ -46,6 +46,7 @@ public:
         TextRole,
         OriginalRole,      // "Original: …" for a processed entry, else ""
         TraceRole,         // "Trace: …" for an entry with a processing record, else ""
+        DeliveryRole,      // "Nothing was pasted…" for a dictation that was not pasted, else ""
         TimeRole,
         GroupRole,         // the day's title
         FirstInGroupRole,

@@ -139,5 +139,30 @@ TEST_F(HistoryPageViewTest, EachDayIsAGroupUnderItsTitleClosingAtItsLastRow)
     EXPECT_TRUE(sawBoundary);
 }
 
+// A dictation Ploxen did not paste reads so under its text; one it pasted reads no such line.
+TEST_F(HistoryPageViewTest, ARowSaysNothingWasPastedOnlyWhenNothingWas)
+{
+    QList<HistoryEntry> entries = store.history();
+    const auto record = DictationProcessingRecord::make({.route = DictationProcessingRoute::other, .backend = QStringLiteral("cloud")});
+    entries[1] = entries[1].updatingProcessingRecord(record.recordingDelivery(TextDeliveryResult::blocked));
+    entries[2] = entries[2].updatingProcessingRecord(record.recordingDelivery(TextDeliveryResult::pastedVerified));
+    store.history = entries;
+    t.h.settle();
+    QQuickItem* list = showPage();
+    ASSERT_NE(list, nullptr);
+    // Each shown row's line, by the row's text.
+    QMap<QString, QQuickItem*> lines;
+    for (QQuickItem* item : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (item->property("entryId").isValid() && item->isVisible())
+            lines.insert(item->property("text").toString(), find(QStringLiteral("historyRowDelivery"), item));
+    }
+    const QString refused = entries[1].text, pasted = entries[2].text;
+    ASSERT_TRUE(lines.contains(refused) && lines.contains(pasted)) << lines.keys().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_NE(lines[refused], nullptr);
+    EXPECT_TRUE(lines[refused]->isVisible());
+    EXPECT_EQ(lines[refused]->property("text").toString(), QStringLiteral("Nothing was pasted."));
+    EXPECT_TRUE(!lines[pasted] || !lines[pasted]->isVisible());
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -1,6 +1,7 @@
 // The history page's model over a real settings store: tabs, search and day groups; copies that
 // show "Copied!" only once the clipboard took them; deletions with a moment to undo; questions
-// before "Clear All" and a retention that removes entries; retry and the meeting cards.
+// before "Clear All" and a retention that removes entries; retry and the meeting cards; the line
+// of a dictation that was not pasted.
 
 #include "ui/history/HistoryViewModel.h"
 
@@ -11,6 +12,9 @@
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/RefusingClipboard.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,63 @@ TEST(HistoryViewModel, RetryHandsOnTheRecordingsIdOnlyWhileTheRecordingIsSaved)
     p.model->retry(p.id(0));
     p.model->retry(p.id(1));
     EXPECT_EQ(p.retried, QList<QUuid>{audio});
+}
+
+// A dictation the delivery refused keeps its text in History: the entry stores how the delivery
+// ended, as the application writes it once the paste has ended, and its row says that nothing was
+// pasted. Each refusal with the result the delivery reports for it; a text that went in stays
+// unmarked.
+TEST(HistoryViewModel, ADictationThatWasNotPastedSaysSoOnItsRow)
+{
+    const QString notPasted = QStringLiteral("Nothing was pasted.");
+    const QString copiedInstead = QStringLiteral("Nothing was pasted; the text was copied.");
+    const struct {
+        const char* name;
+        std::optional<TextDeliveryResult> result;
+        QString line;
+    } cases[] = {
+        {"the focus was in a password field", TextDeliveryResult::blocked, notPasted},
+        {"the window dictated into was closed", TextDeliveryResult::blocked, notPasted},
+        {"another window of the target had the focus, the text copied", TextDeliveryResult::copiedForManualPaste, copiedInstead},
+        {"the paste key could not be sent, the text copied", TextDeliveryResult::copiedForManualPaste, copiedInstead},
+        {"nothing took the paste", TextDeliveryResult::failedRecoverably, notPasted},
+        {"pasted and read back", TextDeliveryResult::pastedVerified, QString()},
+        {"pasted where nothing reads it back", TextDeliveryResult::pastedUnverified, QString()},
+        {"typed into Ploxen's own field", TextDeliveryResult::insertedIntoPloxen, QString()},
+        {"no delivery recorded", std::nullopt, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryHarness p;
+        const QUuid id = QUuid::createUuid();
+        const auto record = DictationProcessingRecord::make({.route = DictationProcessingRoute::other, .backend = QStringLiteral("cloud")});
+        p.store.addHistoryEntry(id, QStringLiteral("my bank password is hunter two"), std::nullopt, 120, false, 2.0, std::nullopt, record);
+        if (c.result) {
+            p.store.updateHistoryProcessingRecord(id, [result = *c.result](const DictationProcessingRecord& r) {
+                return r.recordingDelivery(result);
+            });
+        }
+        p.settle();
+
+        // What the next launch reads.
+        const QJsonArray stored = test::storedJson(*p.t.suite(), QStringLiteral("history")).toArray();
+        ASSERT_EQ(stored.size(), 1);
+        const QJsonObject storedRecord = stored[0].toObject().value(QStringLiteral("processingRecord")).toObject();
+        const QJsonValue delivery = storedRecord.value(QStringLiteral("deliveryResult"));
+        EXPECT_EQ(delivery.toString(), c.result ? toString(*c.result) : QString());
+
+        ASSERT_EQ(p.model->rowCount(), 1);
+        const int role = p.model->rows().roleNames().key("delivery", -1);
+        EXPECT_EQ(p.role(0, role).toString(), c.line);
+    }
+
+    // A failed transcription's placeholder says what happened itself.
+    HistoryHarness p;
+    const auto blocked = DictationProcessingRecord::make(
+        {.route = DictationProcessingRoute::other, .backend = QStringLiteral("blocked_before_delivery"), .deliveryResult = TextDeliveryResult::blocked});
+    p.store.history = {HistoryEntry::make({.text = HistoryEntry::failurePlaceholderText(QStringLiteral("timeout")),
+                                           .timestamp = at(2026, 1, 1, 8, 0), .processingRecord = blocked})};
+    EXPECT_EQ(p.role(0, p.model->rows().roleNames().key("delivery", -1)).toString(), QString());
 }
 
 TEST(HistoryViewModel, MeetingCardsOpenTheMeetingAndADeletionWaitsForItsUndo)

@@ -6,11 +6,12 @@ import Ploxen.Controls
 import "../window"
 
 // One dictation of the history page: its day's title above the first row of a day, then the time,
-// the text (a click copies it), the original and the processing trace when there are, and the
-// actions: "Copied!" after a copy, otherwise, under the pointer or while it is the list's current
-// row, copy, retry, delete and more. Rows of one day share a rounded card. From the keyboard the
-// list's current row is its one Tab stop: the arrows move between rows, Return copies, Delete
-// deletes, R retries, the menu key (or Shift+F10) opens the other actions.
+// the text (a click copies it), the original and the processing trace when there are, a line
+// saying so when nothing was pasted, and the actions: "Copied!" after a copy, otherwise, under the
+// pointer or while it is the list's current row, copy, retry, delete and more. Rows of one day
+// share a rounded card. From the keyboard the list's current row is its one Tab stop: the arrows
+// move between rows, Return copies, Delete deletes, R retries, the menu key (or Shift+F10) opens
+// the other actions.
 Item {
     id: row
     required property var page
@@ -19,6 +20,7 @@ Item {
     required property string text
     required property string original
     required property string trace
+    required property string delivery
     required property string time
     required property string group
     required property bool firstInGroup
@@ -207,6 +209,16 @@ Item {
                     color: Theme.neutral500
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                }
+                PloxenText {
+                    objectName: "historyRowDelivery"
+                    visible: row.delivery.length > 0
+                    width: parent.width
+                    text: row.delivery
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.ploxenTextMuted
+                    wrapMode: Text.Wrap
                 }
                 PloxenText {
                     visible: row.recoveryMissing
