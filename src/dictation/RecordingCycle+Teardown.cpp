@@ -264,6 +264,16 @@ void RecordingCycle::prepareForSystemSleep()
     ui().updateWakeWordListeningState(reason);
 }
 
+QString RecordingCycle::keptAcrossSleepTranscriptionText()
+{
+    return HistoryEntry::failurePlaceholderText(QStringLiteral("Interrupted by sleep. Your audio is saved for retry."));
+}
+
+QString RecordingCycle::keptAcrossSleepRecordingText()
+{
+    return HistoryEntry::failurePlaceholderText(QStringLiteral("Recording interrupted by sleep. Your audio is saved for retry."));
+}
+
 void RecordingCycle::addInterruptedDictationToHistory(const QString& text, const QUuid& audioFileId, double durationSeconds,
                                                       const std::optional<ExactTextReplacementTarget>& deliveryTarget)
 {
@@ -282,8 +292,7 @@ void RecordingCycle::addInterruptedDictationToHistory(const QString& text, const
 void RecordingCycle::keepPendingAudioReachable(const PendingTranscriptionJob& job)
 {
     // The audio is already in the retry cache; the history entry makes it findable for a retry.
-    addInterruptedDictationToHistory(QStringLiteral("⚠️ Transcription interrupted by sleep. Your audio is saved for retry."),
-                                     job.audioFileId, job.recordingDurationSeconds, job.deliveryTarget);
+    addInterruptedDictationToHistory(keptAcrossSleepTranscriptionText(), job.audioFileId, job.recordingDurationSeconds, job.deliveryTarget);
 }
 
 void RecordingCycle::keepLiveRecordingForRetry()
@@ -297,8 +306,7 @@ void RecordingCycle::keepLiveRecordingForRetry()
     const QUuid audioFileId = newUuid();
     services_.retryCache->save(*audio, audioFileId, DictationAudioEvidenceSnapshot::legacyUnknown(), {}, s().dictationAccountLease);
     const double duration = s().recordingStartTime ? std::chrono::duration<double>(now() - *s().recordingStartTime).count() : 0.0;
-    addInterruptedDictationToHistory(QStringLiteral("⚠️ Recording interrupted by sleep. Your audio is saved for retry."),
-                                     audioFileId, duration, s().capturedExternalDeliveryTarget);
+    addInterruptedDictationToHistory(keptAcrossSleepRecordingText(), audioFileId, duration, s().capturedExternalDeliveryTarget);
 }
 
 void RecordingCycle::handleAccountDataChanged()

@@ -57,6 +57,11 @@ class TranscriptionCompletionService;
 class RecordingCycle final : public QObject, public RecordingCycleService {
     Q_OBJECT
 public:
+    // The History entries that keep audio across the computer's sleep: no words were heard, so
+    // they read as failed transcriptions and count in no statistics.
+    static QString keptAcrossSleepTranscriptionText();
+    static QString keptAcrossSleepRecordingText();
+
     // The subsystems around the cycle; none owned. Every one is required but `retryCache` (no
     // audio is kept without it), `completion` (without it a transcript ends in a logged
     // hand-off) and the three of the key monitors.

@@ -896,6 +896,9 @@ TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)
     const std::optional<QUuid> kept = live.settings.history().front().audioFileId;
     ASSERT_TRUE(kept);
     EXPECT_EQ(live.retryCache.getAudioData(*kept), wavOfSeconds(8.0));
+    // Nothing was heard: the entry reads as a failed transcription and adds no words.
+    EXPECT_TRUE(live.settings.history().front().isFailurePlaceholder()) << live.settings.history().front().text.toStdString();
+    EXPECT_EQ(live.settings.totalWords(), 0);
 
     // A dictation waiting for the provider at sleep: its cached audio gets a history entry.
     RecordingCycleHarness waiting;
@@ -910,6 +913,8 @@ TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)
     ASSERT_FALSE(waiting.settings.history().isEmpty());
     EXPECT_EQ(waiting.settings.history().front().audioFileId, audio);
     EXPECT_TRUE(waiting.retryCache.hasAudio(audio));
+    EXPECT_TRUE(waiting.settings.history().front().isFailurePlaceholder()) << waiting.settings.history().front().text.toStdString();
+    EXPECT_EQ(waiting.settings.totalWords(), 0);
     // And the retry from history transcribes it as a new cycle.
     waiting.registry.readiness = {ScriptedRegistry::ready()};
     waiting.registry.snapshot.status = STTProviderStatus::ready();
