@@ -45,6 +45,7 @@ struct Desktop {
     bool cloudUsable = false;
     bool privacyMode = false;
     SecretStoreCheck secrets = SecretStoreCheck::available;
+    int secretChecks = 0;
     QStringList calls;
 
     OnboardingV2View::Services services()
@@ -58,6 +59,7 @@ struct Desktop {
         s.microphonePresent = [this] { return microphone; };
         s.openSoundSettings = [this] { calls << QStringLiteral("soundSettings"); };
         s.secretStore = [this] { return secrets; };
+        s.checkSecretStore = [this] { ++secretChecks; };
         s.currentHotkey = [this] { return hotkey; };
         s.verificationState = [this] { return verification; };
         s.verificationKeyFromProgram = [this] { return keyFromProgram; };
@@ -209,6 +211,28 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
         EXPECT_EQ(row.value(QStringLiteral("detail")).toString().contains(QStringLiteral("No secret service")),
                   c.check == SecretStoreCheck::unavailable) << c.status;
     }
+}
+
+// The check stores a secret, and with no keyring yet the desktop opens its new-keyring window
+// for it: that must wait for the step whose row tells the user about the keyring.
+TEST_F(OnboardingV2ViewTests, TheKeyringIsCheckedOnceTheStepThatShowsItIsReached)
+{
+    show();
+    view->applicationBecameActive();
+    view->refreshPermissionStates();
+    EXPECT_EQ(desktop.secretChecks, 0) << "checked on the welcome";
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), SetupPhase::permissions);
+    EXPECT_EQ(desktop.secretChecks, 1);
+    // Back and forth in the same showing: the answer stands.
+    view->back();
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), SetupPhase::permissions);
+    EXPECT_EQ(desktop.secretChecks, 1);
+    // Shown again on that step: checked again, as every showing is.
+    view->disappear();
+    view->appear();
+    EXPECT_EQ(desktop.secretChecks, 2);
 }
 
 TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace ploxen {
 
@@ -92,9 +93,18 @@ void OnboardingV2View::appear()
     shown_ = true;
     s_.post(kPromptOwnerActivated);
     refreshPermissionStates();
-    s_.checkSecretStore();
+    checkSecretStoreOnItsStep();
     refreshFnSystemAction();
     remakeEngine();
+}
+
+void OnboardingV2View::checkSecretStoreOnItsStep()
+{
+    // The check's throwaway secret makes the desktop open a keyring's window when there is no
+    // keyring yet; that window belongs beside the row that explains it, not over the welcome.
+    if (!shown_ || phase_ != OnboardingV2Phase::permissions || std::exchange(secretStoreChecked_, true))
+        return;
+    s_.checkSecretStore();
 }
 
 void OnboardingV2View::disappear()
@@ -102,6 +112,7 @@ void OnboardingV2View::disappear()
     if (!shown_)
         return;
     shown_ = false;
+    secretStoreChecked_ = false;
     s_.resetVerification();
     s_.post(kPromptOwnerDeactivated);
 }
@@ -127,6 +138,7 @@ void OnboardingV2View::setPhase(OnboardingV2Phase next, bool forward)
         s_.resetVerification();
     else if (next == OnboardingV2Phase::fnSetup)
         refreshFnSystemAction();
+    checkSecretStoreOnItsStep();
     remakeEngine();
     Q_EMIT changed();
 }
