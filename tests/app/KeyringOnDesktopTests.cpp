@@ -340,7 +340,8 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
 
 // A new user reads the setup's checks while the new-keyring window is up, and cancels it: the
 // Secure storage row says that no keyring was made (the Secret Service runs), how long the
-// sign-in and keys are kept, and how to make one; never that no secret service is running.
+// sign-in and keys are kept, and when a keyring is asked for again; never that no secret service
+// is running, nor a program this desktop does not have.
 TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
@@ -366,8 +367,9 @@ TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
     };
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: No keyring")); }, 30s))
         << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString() << "\n" << log();
-    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
-                                       "make one in Passwords and Keys."));
+    // This desktop has gnome-keyring alone: no program to make a keyring with is named.
+    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. After a "
+                                       "restart, signing in asks for a new keyring again."));
     EXPECT_FALSE(desktop_.ownElementNames(texts).join(QLatin1Char('\n')).contains(QStringLiteral("No secret service")));
     std::printf("[look] %s\n", test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-no-keyring-row")).toStdString().c_str());
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();

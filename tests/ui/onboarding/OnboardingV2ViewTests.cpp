@@ -188,28 +188,41 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
 {
     const struct {
         SecretStoreCheck check;
+        bool keyringManager;  // seahorse, GNOME's "Passwords and Keys", is installed
         const char* status;
         const char* detailSays;
     } cases[] = {
-        {SecretStoreCheck::checking, "Checking…", ""},
-        {SecretStoreCheck::available, "Available", ""},
+        {SecretStoreCheck::checking, false, "Checking…", ""},
+        {SecretStoreCheck::available, false, "Available", ""},
         // The desktop's new-keyring window is open: not a missing service.
-        {SecretStoreCheck::waitingForUser, "Waiting for you", "The keyring is waiting for you"},
-        {SecretStoreCheck::refused, "Refused", "refused"},
-        // A Secret Service runs, but the user closed its new-keyring window without making one.
-        {SecretStoreCheck::noKeyring, "No keyring", "No keyring was made: sign-in and your keys are kept until Ploxen quits"},
-        {SecretStoreCheck::unavailable, "Unavailable", "No secret service is running"},
+        {SecretStoreCheck::waitingForUser, false, "Waiting for you", "The keyring is waiting for you"},
+        // A locked keyring whose window was closed, or never came up: the service says the same.
+        {SecretStoreCheck::refused, false, "Refused", "its window was closed or could not be shown"},
+        {SecretStoreCheck::refused, true, "Refused", "its window was closed or could not be shown"},
+        // A Secret Service runs, but no keyring was made; only a desktop that has the program to
+        // make one is pointed at it.
+        {SecretStoreCheck::noKeyring, false, "No keyring", "After a restart, signing in asks for a new keyring again."},
+        {SecretStoreCheck::noKeyring, true, "No keyring", "To keep them, make one in Passwords and Keys."},
+        {SecretStoreCheck::unavailable, false, "Unavailable", "No secret service is running"},
     };
-    show();
+    bool keyringManager = false;
+    auto services = desktop.services();
+    services.keyringManagerInstalled = [&keyringManager] { return keyringManager; };
+    view = std::make_unique<OnboardingV2View>(std::move(services));
+    view->appear();
     for (const auto& c : cases) {
         desktop.secrets = c.check;
+        keyringManager = c.keyringManager;
         view->refreshPermissionStates();
         const QVariantMap row = view->permissionRows().at(3).toMap();
+        const QString detail = row.value(QStringLiteral("detail")).toString();
         EXPECT_EQ(row.value(QStringLiteral("title")), QStringLiteral("Secure storage"));
         EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QString::fromUtf8(c.status));
-        EXPECT_TRUE(row.value(QStringLiteral("detail")).toString().contains(QString::fromUtf8(c.detailSays))) << c.status;
-        EXPECT_EQ(row.value(QStringLiteral("detail")).toString().contains(QStringLiteral("No secret service")),
-                  c.check == SecretStoreCheck::unavailable) << c.status;
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(c.detailSays))) << c.status << ": " << detail.toStdString();
+        EXPECT_EQ(detail.contains(QStringLiteral("No secret service")), c.check == SecretStoreCheck::unavailable) << c.status;
+        EXPECT_EQ(detail.contains(QStringLiteral("Passwords and Keys")), c.keyringManager && c.check == SecretStoreCheck::noKeyring)
+            << c.status << ": " << detail.toStdString();
+        EXPECT_FALSE(detail.contains(QStringLiteral("dismissed"))) << detail.toStdString();
     }
 }
 

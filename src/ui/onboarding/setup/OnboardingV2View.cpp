@@ -410,14 +410,19 @@ QVariantList OnboardingV2View::permissionRows() const
         break;
     case SecretStoreCheck::refused:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Refused"),
-                    QStringLiteral("The keyring refused to keep secrets (it is locked or its window was dismissed), so "
-                                   "sign-in and your own keys cannot be kept. Dictation works without it."));
+                    // The Secret Service tells a window closed and one it could not show alike.
+                    QStringLiteral("The keyring refused to keep secrets (it stayed locked: its window was closed or could "
+                                   "not be shown), so sign-in and your own keys cannot be kept. Dictation works without it."));
         break;
     case SecretStoreCheck::noKeyring:
-        // The Secret Service runs; the user closed its new-keyring window without making one.
+        // The Secret Service runs, but its new-keyring window ended without one made. A bare
+        // gnome-keyring has no program of its own to make one: the next secret stored asks again.
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("No keyring"),
-                    QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
-                                   "make one in Passwords and Keys."));
+                    s_.keyringManagerInstalled()
+                        ? QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep "
+                                         "them, make one in Passwords and Keys.")
+                        : QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. After a "
+                                         "restart, signing in asks for a new keyring again."));
         break;
     case SecretStoreCheck::unavailable:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Unavailable"),

@@ -102,6 +102,9 @@ public:
         // Writes, reads and deletes a throwaway secret off the main thread; the state follows. A
         // keyring not made yet opens its own window for that write.
         std::function<void()> checkSecretStore = [] {};
+        // The desktop's program that makes and unlocks keyrings ("Passwords and Keys"), when one
+        // is installed: none is named where there is none.
+        std::function<bool()> keyringManagerInstalled = [] { return false; };
         // The trigger key and its check.
         std::function<HotkeyType()> currentHotkey = [] { return HotkeyType::fn; };
         // The physical key standing for the trigger key, as the user reads it ("Right Ctrl").
