@@ -198,7 +198,8 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
         {SecretStoreCheck::waitingForUser, false, "Waiting for you", "The keyring is waiting for you"},
         // A locked keyring whose window was closed, or never came up: the service says the same.
         {SecretStoreCheck::refused, false, "Refused", "its window was closed or could not be shown"},
-        {SecretStoreCheck::refused, true, "Refused", "its window was closed or could not be shown"},
+        // What the run keeps it keeps in memory, as with no keyring made.
+        {SecretStoreCheck::refused, true, "Refused", "sign-in and your own keys are kept only until Ploxen quits"},
         // A Secret Service runs, but no keyring was made; only a desktop that has the program to
         // make one is pointed at it.
         {SecretStoreCheck::noKeyring, false, "No keyring", "After a restart, signing in asks for a new keyring again."},

@@ -412,7 +412,7 @@ QVariantList OnboardingV2View::permissionRows() const
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Refused"),
                     // The Secret Service tells a window closed and one it could not show alike.
                     QStringLiteral("The keyring refused to keep secrets (its window was closed or could not be shown), so "
-                                   "sign-in and your own keys cannot be kept. Dictation works without it."));
+                                   "sign-in and your own keys are kept only until Ploxen quits. Dictation works without it."));
         break;
     case SecretStoreCheck::noKeyring:
         // The Secret Service runs, but its new-keyring window ended without one made. A bare
