@@ -92,6 +92,17 @@ struct PendingJob {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<JobOutcome> outcome;
+    // Set when its caller stopped waiting: told the outcome when the job ends after all.
+    std::function<void(const JobOutcome&)> late;
+};
+
+// The jobs whose callers stopped waiting, shared with them: they may end after the store.
+struct LateJobs {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool anyEnded = false;
+    std::optional<QKeychain::Error> lastFailure;
 };
 
 enum class Operation { Read, Write, Remove };
@@ -165,6 +176,7 @@ void logFailure(Operation operation, const QString& service, const QString& acco
 
 struct KeychainSecretStore::Impl {
     std::chrono::milliseconds timeout;
+    std::shared_ptr<LateJobs> late = std::make_shared<LateJobs>();
 
     // Creates the job on the keychain thread (qtkeychain jobs are QObjects that finish through
     // that thread's event loop; libsecret's replies come through its GLib main context, which
@@ -184,11 +196,15 @@ struct KeychainSecretStore::Impl {
                 if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
                     read && outcome.code == QKeychain::NoError)
                     outcome.text = read->textData();
+                std::function<void(const JobOutcome&)> late;
                 {
                     std::lock_guard lock(pending->mutex);
-                    pending->outcome = std::move(outcome);
+                    pending->outcome = outcome;
+                    late = std::move(pending->late);
                 }
                 pending->done.notify_all();
+                if (late)
+                    late(outcome);
             });
             job->start();
         });
@@ -203,6 +219,19 @@ struct KeychainSecretStore::Impl {
 
         std::unique_lock lock(pending->mutex);
         if (!pending->done.wait_until(lock, deadline, [&] { return pending->outcome.has_value(); })) {
+            {
+                std::lock_guard count(late->mutex);
+                ++late->running;
+            }
+            pending->late = [late = late](const JobOutcome& ended) {
+                {
+                    std::lock_guard count(late->mutex);
+                    --late->running;
+                    late->anyEnded = true;
+                    late->lastFailure = ended.code == QKeychain::NoError ? std::nullopt : std::optional(ended.code);
+                }
+                late->ended.notify_all();
+            };
             lock.unlock();
             logFailure(operation, service, account, SecretStoreError::TimedOut, nullptr, timeout);
             return failure(SecretStoreError::TimedOut);
@@ -226,6 +255,23 @@ KeychainSecretStore::KeychainSecretStore(std::chrono::milliseconds timeout)
 }
 
 KeychainSecretStore::~KeychainSecretStore() = default;
+
+bool KeychainSecretStore::waitForUserAnswer(std::chrono::milliseconds limit)
+{
+    LateJobs& late = *impl_->late;
+    std::unique_lock lock(late.mutex);
+    if (late.running == 0)
+        return late.anyEnded;
+    return late.ended.wait_for(lock, limit, [&] { return late.running == 0; });
+}
+
+std::optional<SecretStoreError> KeychainSecretStore::lateFailure()
+{
+    std::lock_guard lock(impl_->late->mutex);
+    if (!impl_->late->lastFailure)
+        return std::nullopt;
+    return errorFor(*impl_->late->lastFailure);
+}
 
 Result<QString, SecretStoreError> KeychainSecretStore::read(const QString& service, const QString& account)
 {

@@ -86,10 +86,23 @@ void PromptOnceSecretStore::setOpenedHandler(std::function<void()> opened)
 
 bool PromptOnceSecretStore::waitForUserAnswer(std::chrono::milliseconds limit)
 {
-    std::unique_lock lock(mutex_);
-    if (!asked_)
+    {
+        std::unique_lock lock(mutex_);
+        if (asked_)
+            return closed_.wait_for(lock, limit, [&] { return !windowOpen_; });
+        if (refusedUnseen_ != SecretStoreError::TimedOut)
+            return false;
+    }
+    // A keyring whose state is not seen here (the bus this process reaches is not the one the
+    // secret service library reaches) shows its own window for the call that timed out: that
+    // call's end is the user's answer, and a call refused after it is not asked again.
+    if (!inner_.waitForUserAnswer(limit))
         return false;
-    return closed_.wait_for(lock, limit, [&] { return !windowOpen_; });
+    const auto late = inner_.lateFailure();
+    std::lock_guard lock(mutex_);
+    if (refusedUnseen_ == SecretStoreError::TimedOut)
+        refusedUnseen_ = late && late != SecretStoreError::NotFound ? std::optional(SecretStoreError::Denied) : std::nullopt;
+    return true;
 }
 
 std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation, const QString& service, const QString& account)

@@ -8,7 +8,9 @@
 // it is closed a keyring still locked answers every such call at once as refused (still missing:
 // as having no keyring), for the rest of the run. Nothing waits on the window on the main thread; a read on
 // another thread waits for the answer only until `waitForUser` after the window was raised.
-// Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`. A
+// Calls that need no user (an unlocked keyring, an item that is not there) go to `inner`, as do
+// those of a keyring whose state cannot be seen: after one of them timed out, the others answer
+// at once as timed out until it ends, and a refusal it ended with stands for the run. A
 // Secret Service that does not answer a question about its state is not asked again this run.
 // A removal without asking (a clean-up) never raises the window. Once a locked keyring was met,
 // its unlock is watched for, and the opened handler hears of it (and of a window the user

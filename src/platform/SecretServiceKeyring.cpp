@@ -182,7 +182,8 @@ public:
 public Q_SLOTS:
     void completed(bool dismissed, const QDBusVariant&)
     {
-        finish(dismissed ? QStringLiteral("dismissed") : QStringLiteral("completed"));
+        // gnome-keyring also ends a prompt it had no way to show as dismissed.
+        finish(dismissed ? QStringLiteral("dismissed or not shown") : QStringLiteral("completed"));
     }
 
 private:

@@ -43,6 +43,10 @@ public:
         (void)limit;
         return false;
     }
+    // After `waitForUserAnswer` said true for a call that outlived its time limit: how the last
+    // such call ended, nullopt when it succeeded. What the user chose in a window only the
+    // secret service saw.
+    virtual std::optional<SecretStoreError> lateFailure() { return std::nullopt; }
     // `remove` for a clean-up nobody is waiting for: a store that would have to ask the user
     // (a locked keyring) refuses with Denied instead of asking. Others remove as `remove` does.
     virtual Result<void, SecretStoreError> removeWithoutAsking(const QString& service, const QString& account)
@@ -59,7 +63,9 @@ public:
 // one keychain thread shared by every instance: qtkeychain queues all jobs of the process through
 // one internal executor bound to the thread that started the first job, so that thread must stay
 // alive and be the only one starting jobs. A call that outlives `timeout` reports TimedOut; its
-// job may still finish later, unseen.
+// job may still finish later, as when the secret service shows the user a window of its own (a
+// new keyring's password): `waitForUserAnswer` waits for such jobs, `lateFailure` tells how the
+// last one ended.
 class KeychainSecretStore final : public SecretStore {
 public:
     explicit KeychainSecretStore(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -68,6 +74,9 @@ public:
     Result<QString, SecretStoreError> read(const QString& service, const QString& account) override;
     Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override;
     Result<void, SecretStoreError> remove(const QString& service, const QString& account) override;
+    // True once no job that outlived its time limit is still running, when one did.
+    bool waitForUserAnswer(std::chrono::milliseconds limit) override;
+    std::optional<SecretStoreError> lateFailure() override;
 
 private:
     struct Impl;

@@ -291,10 +291,11 @@ TEST_F(KeyringOnDesktop, ASignOutOnALockedKeyringIsStillSignedOutWhenTheKeyringI
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
 }
 
-// A new user with no keyring yet: the first-run setup's keyring check asks once for a new
-// keyring's password; the main window takes clicks while that window is up; the user cancels it
-// and it does not come back, neither for the check nor for the sign-in that follows, which is
-// kept for the run and says so. The chat takes every key typed into it.
+// A new user with no keyring yet: the launch and the setup's welcome ask nothing of the keyring;
+// on the setup's checks, its keyring check asks once for a new keyring's password; the main
+// window takes clicks while that window is up; the user cancels it and it does not come back,
+// neither for the check nor for the sign-in that follows, which is kept for the run and says so.
+// The chat takes every key typed into it.
 TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIsFinal)
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
@@ -302,6 +303,13 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
     ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+
+    // The welcome, read: no keyring window over it, before the step that tells of the keyring.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKeyringButton, QStringLiteral("Continue")).has_value(); }, 30s))
+        << desktop_.error().toStdString() << "\n" << log();
+    pause(kKeyringReadingPause);
+    EXPECT_EQ(prompter().shown(), 0) << windowsShown() << "\n" << log();
+    ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Continue"), 30s)) << desktop_.error().toStdString() << "\n" << log();
 
     // The setup's check stores a throwaway secret: the keyring asks for a new keyring's password.
     ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no new-keyring window\n" << log();
@@ -332,17 +340,18 @@ TEST_F(KeyringOnDesktop, WithNoKeyringYetTheNewKeyringWindowComesOnceAndCancelIs
 
 // A new user reads the setup's checks while the new-keyring window is up, and cancels it: the
 // Secure storage row says that no keyring was made (the Secret Service runs), how long the
-// sign-in and keys are kept, and how to make one; never that no secret service is running.
+// sign-in and keys are kept, and when a keyring is asked for again; never that no secret service
+// is running, nor a program this desktop does not have.
 TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
     ASSERT_NO_FATAL_FAILURE(prepare(false));
     ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no new-keyring window\n" << log();
 
-    // The user goes on to the checks while the window is up, and reads them.
+    // The user goes on to the checks, whose keyring check brings the window up, and reads them.
     ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Continue"), 30s)) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no new-keyring window\n" << log();
     const QStringList texts{QStringLiteral("label"), QStringLiteral("static")};
     EXPECT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: Waiting for you")); }, 30s))
         << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString();
@@ -358,8 +367,9 @@ TEST_F(KeyringOnDesktop, ANewKeyringCancelledInTheSetupIsToldAsNoKeyringMade)
     };
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(texts).contains(QStringLiteral("Secure storage: No keyring")); }, 30s))
         << desktop_.ownElementNames(texts).join(QLatin1Char('\n')).toStdString() << "\n" << log();
-    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
-                                       "make one in Passwords and Keys."));
+    // This desktop has gnome-keyring alone: no program to make a keyring with is named.
+    EXPECT_EQ(detail(), QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. After a "
+                                       "restart, signing in asks for a new keyring again."));
     EXPECT_FALSE(desktop_.ownElementNames(texts).join(QLatin1Char('\n')).contains(QStringLiteral("No secret service")));
     std::printf("[look] %s\n", test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-no-keyring-row")).toStdString().c_str());
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();

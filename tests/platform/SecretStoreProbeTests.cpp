@@ -3,7 +3,10 @@
 #include "platform/PromptOnceSecretStore.h"
 #include "support/EventLoop.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,84 @@ TEST(SecretStoreProbe, AKeyringWindowIsRaisedOnceAndTheProbeWaitsForTheUsersAnsw
         // The window does not come back after the answer, whatever it was.
         EXPECT_EQ(keyring.asked().size(), 1u);
         EXPECT_EQ(inner.itemCount(), 0);
+    }
+}
+
+// The secret service library reaches a keyring that the bus here cannot see: with no keyring
+// made, a write opens the service's own new-keyring window and waits on it past the caller's
+// limit; a write after a cancel would open another.
+class UnseenKeyringStore final : public SecretStore {
+public:
+    Result<QString, SecretStoreError> read(const QString& service, const QString& account) override
+    {
+        std::lock_guard lock(mutex_);
+        return made_ ? items_.read(service, account) : failure(SecretStoreError::NotFound);
+    }
+    Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override
+    {
+        std::lock_guard lock(mutex_);
+        if (made_)
+            return items_.write(service, account, secret);
+        if (!windowUp_)
+            ++windows_;
+        windowUp_ = true;
+        return failure(SecretStoreError::TimedOut);
+    }
+    Result<void, SecretStoreError> remove(const QString& service, const QString& account) override
+    {
+        std::lock_guard lock(mutex_);
+        return made_ ? items_.remove(service, account) : Result<void, SecretStoreError>{};
+    }
+    bool waitForUserAnswer(std::chrono::milliseconds limit) override
+    {
+        std::unique_lock lock(mutex_);
+        return windows_ > 0 && answered_.wait_for(lock, limit, [&] { return !windowUp_; });
+    }
+    std::optional<SecretStoreError> lateFailure() override
+    {
+        std::lock_guard lock(mutex_);
+        return made_ ? std::nullopt : std::optional(SecretStoreError::Unavailable);
+    }
+
+    void answer(bool made)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            windowUp_ = false;
+            made_ = made;
+        }
+        answered_.notify_all();
+    }
+    int windows() const
+    {
+        std::lock_guard lock(mutex_);
+        return windows_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable answered_;
+    InMemorySecretStore items_;
+    bool made_ = false;
+    bool windowUp_ = false;
+    int windows_ = 0;
+};
+
+TEST(SecretStoreProbe, AWindowOnlyTheServiceShowsIsWaitedForAndAnsweredOnce)
+{
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "a password chosen for the new keyring" : "cancelled");
+        UnseenKeyringStore inner;
+        InMemoryKeyring keyring(KeyringState::absent);
+        PromptOnceSecretStore store(inner, keyring, std::chrono::seconds(60));
+        std::atomic<int> waits{0};
+        auto probe = std::async(std::launch::async, [&] { return SecretStoreProbe::probeUntilAnswered(store, 60, [&] { ++waits; }); });
+        ASSERT_TRUE(test::waitUntil([&] { return waits == 1; }));
+        inner.answer(made);
+        EXPECT_EQ(probe.get(), made ? Outcome::keepsSecrets : Outcome::refused);
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(inner.windows(), 1);
+        EXPECT_TRUE(keyring.asked().empty());
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro6/qcoro/qcorofuture.h>
@@ -356,6 +357,8 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
         if (self)
             self->checkSecretStore();
     };
+    // GNOME's "Passwords and Keys" (seahorse) is not part of gnome-keyring.
+    s.keyringManagerInstalled = [] { return !QStandardPaths::findExecutable(QStringLiteral("seahorse")).isEmpty(); };
     s.currentHotkey = [hotkeys] { return hotkeys->currentHotkey(); };
     s.triggerKeyName = [hotkeys] { return triggerKeyCaption(hotkeys->currentHotkey()); };
     s.verificationState = [hotkeys] { return hotkeys->onboardingVerificationState()(); };

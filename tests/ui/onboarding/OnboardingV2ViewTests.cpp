@@ -45,6 +45,7 @@ struct Desktop {
     bool cloudUsable = false;
     bool privacyMode = false;
     SecretStoreCheck secrets = SecretStoreCheck::available;
+    int secretChecks = 0;
     QStringList calls;
 
     OnboardingV2View::Services services()
@@ -58,6 +59,7 @@ struct Desktop {
         s.microphonePresent = [this] { return microphone; };
         s.openSoundSettings = [this] { calls << QStringLiteral("soundSettings"); };
         s.secretStore = [this] { return secrets; };
+        s.checkSecretStore = [this] { ++secretChecks; };
         s.currentHotkey = [this] { return hotkey; };
         s.verificationState = [this] { return verification; };
         s.verificationKeyFromProgram = [this] { return keyFromProgram; };
@@ -186,29 +188,65 @@ TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
 {
     const struct {
         SecretStoreCheck check;
+        bool keyringManager;  // seahorse, GNOME's "Passwords and Keys", is installed
         const char* status;
         const char* detailSays;
     } cases[] = {
-        {SecretStoreCheck::checking, "Checking…", ""},
-        {SecretStoreCheck::available, "Available", ""},
+        {SecretStoreCheck::checking, false, "Checking…", ""},
+        {SecretStoreCheck::available, false, "Available", ""},
         // The desktop's new-keyring window is open: not a missing service.
-        {SecretStoreCheck::waitingForUser, "Waiting for you", "The keyring is waiting for you"},
-        {SecretStoreCheck::refused, "Refused", "refused"},
-        // A Secret Service runs, but the user closed its new-keyring window without making one.
-        {SecretStoreCheck::noKeyring, "No keyring", "No keyring was made: sign-in and your keys are kept until Ploxen quits"},
-        {SecretStoreCheck::unavailable, "Unavailable", "No secret service is running"},
+        {SecretStoreCheck::waitingForUser, false, "Waiting for you", "The keyring is waiting for you"},
+        // A locked keyring whose window was closed, or never came up: the service says the same.
+        {SecretStoreCheck::refused, false, "Refused", "its window was closed or could not be shown"},
+        // What the run keeps it keeps in memory, as with no keyring made.
+        {SecretStoreCheck::refused, true, "Refused", "sign-in and your own keys are kept only until Ploxen quits"},
+        // A Secret Service runs, but no keyring was made; only a desktop that has the program to
+        // make one is pointed at it.
+        {SecretStoreCheck::noKeyring, false, "No keyring", "After a restart, signing in asks for a new keyring again."},
+        {SecretStoreCheck::noKeyring, true, "No keyring", "To keep them, make one in Passwords and Keys."},
+        {SecretStoreCheck::unavailable, false, "Unavailable", "No secret service is running"},
     };
-    show();
+    bool keyringManager = false;
+    auto services = desktop.services();
+    services.keyringManagerInstalled = [&keyringManager] { return keyringManager; };
+    view = std::make_unique<OnboardingV2View>(std::move(services));
+    view->appear();
     for (const auto& c : cases) {
         desktop.secrets = c.check;
+        keyringManager = c.keyringManager;
         view->refreshPermissionStates();
         const QVariantMap row = view->permissionRows().at(3).toMap();
+        const QString detail = row.value(QStringLiteral("detail")).toString();
         EXPECT_EQ(row.value(QStringLiteral("title")), QStringLiteral("Secure storage"));
         EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QString::fromUtf8(c.status));
-        EXPECT_TRUE(row.value(QStringLiteral("detail")).toString().contains(QString::fromUtf8(c.detailSays))) << c.status;
-        EXPECT_EQ(row.value(QStringLiteral("detail")).toString().contains(QStringLiteral("No secret service")),
-                  c.check == SecretStoreCheck::unavailable) << c.status;
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(c.detailSays))) << c.status << ": " << detail.toStdString();
+        EXPECT_EQ(detail.contains(QStringLiteral("No secret service")), c.check == SecretStoreCheck::unavailable) << c.status;
+        EXPECT_EQ(detail.contains(QStringLiteral("Passwords and Keys")), c.keyringManager && c.check == SecretStoreCheck::noKeyring)
+            << c.status << ": " << detail.toStdString();
+        EXPECT_FALSE(detail.contains(QStringLiteral("dismissed"))) << detail.toStdString();
     }
+}
+
+// The check stores a secret, and with no keyring yet the desktop opens its new-keyring window
+// for it: that must wait for the step whose row tells the user about the keyring.
+TEST_F(OnboardingV2ViewTests, TheKeyringIsCheckedOnceTheStepThatShowsItIsReached)
+{
+    show();
+    view->applicationBecameActive();
+    view->refreshPermissionStates();
+    EXPECT_EQ(desktop.secretChecks, 0) << "checked on the welcome";
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), SetupPhase::permissions);
+    EXPECT_EQ(desktop.secretChecks, 1);
+    // Back and forth in the same showing: the answer stands.
+    view->back();
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), SetupPhase::permissions);
+    EXPECT_EQ(desktop.secretChecks, 1);
+    // Shown again on that step: checked again, as every showing is.
+    view->disappear();
+    view->appear();
+    EXPECT_EQ(desktop.secretChecks, 2);
 }
 
 TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)

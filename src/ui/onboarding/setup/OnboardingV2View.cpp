@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace ploxen {
 
@@ -92,9 +93,18 @@ void OnboardingV2View::appear()
     shown_ = true;
     s_.post(kPromptOwnerActivated);
     refreshPermissionStates();
-    s_.checkSecretStore();
+    checkSecretStoreOnItsStep();
     refreshFnSystemAction();
     remakeEngine();
+}
+
+void OnboardingV2View::checkSecretStoreOnItsStep()
+{
+    // The check's throwaway secret makes the desktop open a keyring's window when there is no
+    // keyring yet; that window belongs beside the row that explains it, not over the welcome.
+    if (!shown_ || phase_ != OnboardingV2Phase::permissions || std::exchange(secretStoreChecked_, true))
+        return;
+    s_.checkSecretStore();
 }
 
 void OnboardingV2View::disappear()
@@ -102,6 +112,7 @@ void OnboardingV2View::disappear()
     if (!shown_)
         return;
     shown_ = false;
+    secretStoreChecked_ = false;
     s_.resetVerification();
     s_.post(kPromptOwnerDeactivated);
 }
@@ -127,6 +138,7 @@ void OnboardingV2View::setPhase(OnboardingV2Phase next, bool forward)
         s_.resetVerification();
     else if (next == OnboardingV2Phase::fnSetup)
         refreshFnSystemAction();
+    checkSecretStoreOnItsStep();
     remakeEngine();
     Q_EMIT changed();
 }
@@ -398,14 +410,19 @@ QVariantList OnboardingV2View::permissionRows() const
         break;
     case SecretStoreCheck::refused:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Refused"),
-                    QStringLiteral("The keyring refused to keep secrets (it is locked or its window was dismissed), so "
-                                   "sign-in and your own keys cannot be kept. Dictation works without it."));
+                    // The Secret Service tells a window closed and one it could not show alike.
+                    QStringLiteral("The keyring refused to keep secrets (its window was closed or could not be shown), so "
+                                   "sign-in and your own keys are kept only until Ploxen quits. Dictation works without it."));
         break;
     case SecretStoreCheck::noKeyring:
-        // The Secret Service runs; the user closed its new-keyring window without making one.
+        // The Secret Service runs, but its new-keyring window ended without one made. A bare
+        // gnome-keyring has no program of its own to make one: the next secret stored asks again.
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("No keyring"),
-                    QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep them, "
-                                   "make one in Passwords and Keys."));
+                    s_.keyringManagerInstalled()
+                        ? QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. To keep "
+                                         "them, make one in Passwords and Keys.")
+                        : QStringLiteral("No keyring was made: sign-in and your keys are kept until Ploxen quits. After a "
+                                         "restart, signing in asks for a new keyring again."));
         break;
     case SecretStoreCheck::unavailable:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Unavailable"),

@@ -99,8 +99,12 @@ public:
         std::function<bool()> microphonePresent = [] { return false; };
         std::function<void()> openSoundSettings = [] {};
         std::function<SecretStoreCheck()> secretStore = [] { return SecretStoreCheck::unavailable; };
-        // Writes, reads and deletes a throwaway secret off the main thread; the state follows.
+        // Writes, reads and deletes a throwaway secret off the main thread; the state follows. A
+        // keyring not made yet opens its own window for that write.
         std::function<void()> checkSecretStore = [] {};
+        // The desktop's program that makes and unlocks keyrings ("Passwords and Keys"), when one
+        // is installed: none is named where there is none.
+        std::function<bool()> keyringManagerInstalled = [] { return false; };
         // The trigger key and its check.
         std::function<HotkeyType()> currentHotkey = [] { return HotkeyType::fn; };
         // The physical key standing for the trigger key, as the user reads it ("Right Ctrl").
@@ -211,6 +215,7 @@ private:
     void requestMicrophonePermission();
     void later(Duration delay, std::function<void(OnboardingV2View&)> step);
     void remakeEngine();
+    void checkSecretStoreOnItsStep();
 
     Services s_;
     OnboardingV2Phase phase_ = OnboardingV2Phase::welcome;
@@ -224,6 +229,7 @@ private:
     QPointer<OnboardingV2Engine> engine_;
     QString notice_;
     bool shown_ = false;
+    bool secretStoreChecked_ = false;  // in this showing
     std::vector<TimerHandle> timers_;
 };
 
