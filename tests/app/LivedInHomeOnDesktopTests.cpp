@@ -79,7 +79,8 @@ TEST(LivedInHomeOnDesktop, ATrayDictationHeadsTheRecentCardAndHistorysSearchFind
     ASSERT_TRUE(desktop.typeText(word)) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(row, older).has_value(); }, 10s))
         << "History's search for \"" << word.toStdString() << "\" still lists \"" << older.toStdString() << "\"";
-    EXPECT_TRUE(desktop.ownElementFrame(row, text).has_value())
+    // The list is laid out again for what the search keeps: its rows come back one by one.
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(row, text).has_value(); }, 10s))
         << "History's search for \"" << word.toStdString() << "\" does not list \"" << text.toStdString() << "\"";
 
     // The store keeps it newest first, before the one that was newest.

@@ -223,7 +223,7 @@ std::optional<UiSnapshot> PageCheck::inspect() const
     return UiSnapshot::describe(socket_);
 }
 
-std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono::milliseconds limit) const
+std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono::milliseconds limit, const QString& mark) const
 {
     // Still once every look for 200 ms has shown the same: looked at every 50 ms, so the wait
     // ends soon after the moment has passed instead of up to a whole moment later.
@@ -241,7 +241,7 @@ std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono:
         if (!shown || signature != previous) {
             previous = signature;
             since = now;
-        } else if (now - since >= kStill) {
+        } else if (now - since >= kStill && (mark.isEmpty() || showsMark(*shown, mark))) {
             return last;
         }
         pause(50ms);
@@ -711,7 +711,7 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     if (!arrivalFaults.isEmpty())
         desktop_->screenshot().save(QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
     timed.emplace(ledger_.get(), QStringLiteral("settle"));
-    const auto snapshot = settled(page.window);
+    const auto snapshot = settled(page.window, 6s, page.mustShow.isEmpty() ? QString() : page.mustShow.first());
     timed.emplace(ledger_.get(), QStringLiteral("picture"));
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
     const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));

@@ -126,8 +126,10 @@ public:
 private:
     bool launch(QStringList& faults);
     bool perform(const PageStep& step, const QString& window, QString& error);
-    // The screen once nothing has moved for a moment (animations ended), or the last seen.
-    std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6)) const;
+    // The screen once nothing has moved for a moment (animations ended), or the last seen. With a
+    // `mark`, only a still moment that shows it: a demo that loops rests empty between its rounds.
+    std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6),
+                                      const QString& mark = {}) const;
     // False when the page could not be reached or never came (its first mark did not show).
     bool checkPage(const PageSpec& page, QStringList& faults);
     // The surfaces at the top of the screen that cover one another, and, with `texts`, the texts of
