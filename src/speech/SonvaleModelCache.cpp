@@ -295,6 +295,8 @@ QCoro::Task<Result<void, SpeechError>> SonvaleModelCache::downloadFile(QString r
         hubUrl(options_.hubEndpoint, QStringLiteral("/%1/resolve/%2/%3").arg(repository, options_.revision, path)));
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+    if (closed_)
+        co_return R(failure(SpeechError::cancelled()));
     QNetworkReply* reply = network_.get(request);
     auto written = std::make_shared<qint64>(have);
     auto writeFailed = std::make_shared<bool>(false);
@@ -362,6 +364,8 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         co_return R(failure(SpeechError::other(QStringLiteral("ModelRepositoryRejected"),
                                                QStringLiteral("The model hub address must use https."))));
 
+    if (closed_)
+        co_return R(failure(SpeechError::cancelled()));
     QElapsedTimer timer;
     timer.start();
     QNetworkReply* listing = network_.get(

@@ -73,6 +73,10 @@ public:
     // one, or the disk.
     virtual QCoro::Task<Result<ParakeetInstallResult, SpeechError>> ensureParakeetDownloaded(Progress progress = {});
 
+    // Its owner goes: a download that resumes after this (an off-thread check that ended late)
+    // fails as cancelled and starts no request, which nothing would be left to end.
+    void close() { closed_ = true; }
+
     // Deletes the current model's folder from the hub cache (staying inside it); the text says what
     // stayed. An absent folder counts as removed.
     Result<void, QString> removeParakeet() const;
@@ -96,6 +100,7 @@ private:
 
     Options options_;
     QNetworkAccessManager& network_;
+    bool closed_ = false;
 };
 
 }  // namespace ploxen

@@ -72,7 +72,9 @@ SpeechRecognitionStack::~SpeechRecognitionStack()
 {
     // What still waits on the worker hears now, while the providers that await it still exist.
     members_->inference->close();
-    // A model download or a cloud request still running ends as stopped, for the same reason.
+    // A model download or a cloud request still running ends as stopped, for the same reason,
+    // and a download whose check on disk ends later starts no request of its own.
+    members_->modelCache->close();
     endRepliesInFlight(members_->network);
     if (currentSpeechRegistry == members_->registry.get())
         currentSpeechRegistry = nullptr;

@@ -130,6 +130,31 @@ TEST_F(SonvaleModelCacheTests, AFileChangedAfterItsCheckIsReadAgainstItsDigestAn
     }
 }
 
+// At quit the stack closes the cache and then ends the requests in flight: a download whose check
+// on disk ends after that must not start one that nothing would end.
+TEST_F(SonvaleModelCacheTests, AClosedCacheStartsNoRequestAndTheModelOnDiskStaysAsItWas)
+{
+    SonvaleModelCache cache = makeCache();
+    auto installed = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
+    ASSERT_TRUE(installed && installed->ok());
+    const QString path = QDir(cache.parakeetDirectory()).filePath(QStringLiteral("decoder.int8.onnx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(QByteArray(64, 'x')), 64);
+    }
+    const int requests = hub.server().requestCount();
+    cache.close();
+    auto again = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
+    ASSERT_TRUE(again);
+    ASSERT_FALSE(again->ok());
+    EXPECT_EQ(again->error().kind(), SpeechError::Kind::cancelled);
+    EXPECT_EQ(hub.server().requestCount(), requests);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(QByteArray(64, 'x')));
+}
+
 TEST_F(SonvaleModelCacheTests, AFileWhoseContentDoesNotMatchItsPublishedDigestIsNeverInstalled)
 {
     SonvaleModelCache cache = makeCache();
