@@ -32,17 +32,6 @@ const QString kSessionKey = QStringLiteral("sb-keyring-test-auth-token");
 const QString kVerifierKey = QStringLiteral("sb-keyring-test-auth-token-code-verifier");
 const QString kDeviceToken = QStringLiteral("account.6f1c0e1a-0000-4000-8000-000000000001.deviceToken");
 
-QProcessEnvironment keyringEnvironment(const QString& home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    return environment;
-}
-
 // Runs KeychainOnGnomeKeyringChild.DISABLED_<name> against the bus, answering the prompter's
 // calls from this process's event loop meanwhile.
 QString runChild(const QString& name, QProcessEnvironment environment, const QString& busAddress, bool* passed)
@@ -69,7 +58,7 @@ TEST(KeychainOnGnomeKeyring, AKeyringThatNeedsTheUserIsAskedForOncePerLaunch)
         SCOPED_TRACE(keyringMade ? "a locked login keyring" : "no keyring yet");
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        const QProcessEnvironment environment = keyringEnvironment(home.path());
+        const QProcessEnvironment environment = test::keyringUserEnvironment(home.path());
         // Only the services started here answer on it: no desktop prompter starts behind the test.
         test::IsolatedSessionBus bus(environment);
         if (!bus.available())

@@ -189,6 +189,19 @@ DunstServer::DunstServer(const QString& busAddress, const QString& display)
 
 DunstServer::~DunstServer() = default;
 
+QProcessEnvironment keyringUserEnvironment(const QString& home, const QString& busAddress)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
+        environment.remove(QString::fromLatin1(name));
+    if (!busAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    return environment;
+}
+
 QString dunstctl(const QString& busAddress, const QStringList& arguments)
 {
     QProcess process;

@@ -75,6 +75,10 @@ public:
 // empty text when it failed.
 QString dunstctl(const QString& busAddress, const QStringList& arguments);
 
+// This process's environment for a keyring's user living in `home` (its data in `home`/data):
+// no desktop a library could reach instead, and the session bus at `busAddress` when one is given.
+QProcessEnvironment keyringUserEnvironment(const QString& home, const QString& busAddress = {});
+
 // `gnome-keyring-daemon` offering the Secret Service on `busAddress`. `environment` gives its
 // home and data folders (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR); the bus address is set here.
 // Ready once the service is on the bus. `unlocked`: the login keyring is made (password
