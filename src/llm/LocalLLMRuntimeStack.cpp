@@ -129,7 +129,9 @@ LocalLLMRuntimeStack::~LocalLLMRuntimeStack()
 {
     // What still waits on the worker hears now, while the processor that awaits it still exists.
     members_->inference->close();
-    // A model download still running ends as stopped, for the same reason.
+    // A model download still running ends as stopped, for the same reason, and one whose digest
+    // read ends later starts no request of its own.
+    members_->downloader->close();
     endRepliesInFlight(members_->network);
     members_->settings->useLocalLLM.removeObserver(members_->useObserver);
     members_->settings->localLLMSelectionResolution.removeObserver(members_->selectionObserver);

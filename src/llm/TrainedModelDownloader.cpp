@@ -176,8 +176,8 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     // could have been, and every byte is checked against the manifest's digest whichever host
     // sends it.
     HttpRedirects::Hops hops;
-    hops.ask = [=, transferTimeout = options_.transferTimeout](const QUrl& address) -> QNetworkReply* {
-        if (token.isCancelled())
+    hops.ask = [=, closed = closed_, transferTimeout = options_.transferTimeout](const QUrl& address) -> QNetworkReply* {
+        if (token.isCancelled() || *closed)
             return nullptr;
         QNetworkRequest request(address);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -349,7 +349,7 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                     kept = digest == part.sha256;
                 }
                 if (!kept) {
-                    if (token.isCancelled())
+                    if (token.isCancelled() || *closed_)
                         co_return fail(TrainedModelDownloadError::Kind::cancelled);
                     const qint64 before = done;
                     const QUrl url = TrainedModelManifest::partUrl(part, options_.base);

@@ -20,6 +20,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -50,6 +51,9 @@ public:
 
     QCoro::Task<Result<QString, TrainedModelDownloadError>> download(TrainedModelManifest manifest, QString destination,
                                                                      Progress progress, CancellationToken token);
+    // Its owner goes: a download that resumes after this (a digest read off the main thread that
+    // ended late) fails as cancelled and starts no request, which nothing would be left to end.
+    void close() { *closed_ = true; }
 
     // Whether `folder` holds a verified install of some manifest: its record and every file it
     // lists with the size and time of change it had when its digest was checked. Cheap: reads no
@@ -69,6 +73,8 @@ private:
 
     Options options_;
     QNetworkAccessManager& network_;
+    // Shared with the requests' own callbacks, which may outlive a call.
+    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 
 }  // namespace ploxen

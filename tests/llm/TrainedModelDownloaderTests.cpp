@@ -137,6 +137,19 @@ TEST_F(TrainedModelDownloaderTests, VerifiesEveryPartAndFileAndMovesTheFolderInt
     EXPECT_EQ(server.requestCount(), requests);
 }
 
+// At quit the stack closes the downloader and then ends the requests in flight: a download that
+// resumes after that (a digest read off the main thread ended late) must not start one.
+TEST_F(TrainedModelDownloaderTests, AClosedDownloaderStartsNoRequest)
+{
+    TrainedModelDownloader d = downloader();
+    d.close();
+    auto done = run(d, model.manifest());
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().kind, TrainedModelDownloadError::Kind::cancelled);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(TrainedModelDownloader::isInstalled(destination));
+}
+
 TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
 {
     server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::dropMidBody(200, model.partB, 1200));
