@@ -276,8 +276,7 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
     injection.recentExternalDictationContext = run.recentContext;
     injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
     bool previewCommit = false;
-    const bool previewStood = preview && !preview->lastInjectedPreviewText().isEmpty();
-    if (previewStood) {
+    if (preview && !preview->lastInjectedPreviewText().isEmpty()) {
         if (services_.delivery->shouldInjectIntoActivePloxenInput()) {
             previewCommit = true;
             injection.injectionMode = PloxenTextInjectionMode::previewCommit;
@@ -291,8 +290,8 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
             preview->rollbackPreviewIfNeeded(QStringLiteral("transcription_completed_fast_path"));
         }
     }
-    // Right after a preview's rollback the field does not show what stands before it yet.
-    injection.setOffFromTextBeforeCursor = !previewStood;
+    // Right after a preview's rollback the injector pastes as given: its keys may not have landed.
+    injection.setOffFromTextBeforeCursor = true;
     const TextDeliveryDisposition disposition = services_.delivery->injectTextRespectingAssistantFocus(injection);
 
     if (run.recentContext) {
