@@ -116,13 +116,18 @@ TEST_F(TerminalDictationOnDesktop, ATerminalClosedBeforeThePasteGetsNothingAndNe
     EXPECT_TRUE(entries[0].value(QStringLiteral("text")).toString().contains(QStringLiteral("make install"), Qt::CaseInsensitive));
 }
 
-// A program in the terminal asks for a password (as sudo does): the dictation is not typed into
-// it, and the pill says why. Return then hands the program what the prompt holds: nothing. History
-// keeps the text, stored as not delivered, and its page says nothing was pasted.
-TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
+using TerminalLayer = test::PloxenOnDesktop::TerminalLayer;
+
+class TerminalPasswordPromptOnDesktop : public TerminalDictationOnDesktop, public ::testing::WithParamInterface<TerminalLayer> {};
+
+// A program in the terminal asks for a password (as sudo does), right in the terminal's shell or
+// behind a layer with a terminal of its own (`script`, a tmux session): the dictation is not typed
+// into it, and the pill says why. Return then hands the program what the prompt holds: nothing.
+// History keeps the text, stored as not delivered, and its page says nothing was pasted.
+TEST_P(TerminalPasswordPromptOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
 {
     const QString typed = desktop.workPath(QStringLiteral("typed"));
-    ASSERT_TRUE(desktop.startTerminal(typed, true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTerminal(typed, true, GetParam())) << desktop.error().toStdString();
     const qsizetype before = terminalFinishedCycles(desktop);
     ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("my bank password is hunter two"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return terminalFinishedCycles(desktop) > before; }, 60s)) << log();
@@ -149,5 +154,19 @@ TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDicta
     EXPECT_EQ(entries[0].value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("deliveryResult")).toString(),
               QStringLiteral("blocked"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, TerminalPasswordPromptOnDesktop,
+                         ::testing::Values(TerminalLayer::none, TerminalLayer::script, TerminalLayer::tmux),
+                         [](const ::testing::TestParamInfo<TerminalLayer>& info) {
+                             switch (info.param) {
+                             case TerminalLayer::none:
+                                 return std::string("inTheShell");
+                             case TerminalLayer::script:
+                                 return std::string("underScript");
+                             case TerminalLayer::tmux:
+                                 return std::string("inTmux");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace
