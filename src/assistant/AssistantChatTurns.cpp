@@ -249,6 +249,57 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     return request;
 }
 
+QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(const ActionResult& result,
+                                                                             const AssistantActionRequest& request) const
+{
+    using I = AssistantActionIntent;
+    if (result.status != AssistantActionResultStatus::success
+        || (request.intent != I::createNote && request.intent != I::createTask && request.intent != I::moveNoteToDrawer))
+        return {};
+    const QString ref = result.createdObjectRef.value_or(QString()).trimmed();
+    if (ref.isEmpty())
+        return {};
+    const QUuid id = QUuid::fromString(ref);
+    std::optional<QString> text = !id.isNull() && ops_.noteText ? ops_.noteText(id) : std::nullopt;
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    QString snippet = whiteSpace.replace(text.value_or(result.userMessage).trimmed(), QStringLiteral(" ")).left(160);
+    if (snippet.isEmpty())
+        snippet = QStringLiteral("Saved to Notes.");
+    AssistantSourceReference reference;
+    reference.sourceType = AssistantKnowledgeSourceType::note;
+    reference.title = request.intent == I::moveNoteToDrawer ? QStringLiteral("Moved note") : QStringLiteral("Saved note");
+    reference.snippet = snippet;
+    reference.timestamp = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    reference.sourceRef = QStringLiteral("note:") + ref;
+    reference.sourceDomain = AssistantKnowledgeDomain::local;
+    reference.syncState = AssistantKnowledgeSyncState::local;
+    return {reference};
+}
+
+std::optional<AssistantChatTurns::PendingDescriptor> AssistantChatTurns::pendingDescriptor(const AssistantActionRequest& request,
+                                                                                          const std::optional<QString>& triggeringInput) const
+{
+    if (request.intent != AssistantActionIntent::runAIResearch)
+        return std::nullopt;
+    QString topic;
+    if (request.payload.contains(QStringLiteral("query")))
+        topic = request.payload.value(QStringLiteral("query"));
+    else
+        topic = triggeringInput.value_or(request.details);
+    topic = topic.trimmed();
+    if (ops_.looksLikeArticleRequest && ops_.looksLikeArticleRequest(topic))
+        return PendingDescriptor{QStringLiteral("Researching sources…"), AssistantPendingMessageKind::article};
+    const QString lower = topic.toLower();
+    const auto mentions = [&lower](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&lower](const char* word) { return lower.contains(QLatin1String(word)); });
+    };
+    if (mentions({"summary", "summariz", "summaris", "zusammen", "kurzfass"}))
+        return PendingDescriptor{QStringLiteral("Summarizing…"), AssistantPendingMessageKind::summary};
+    if (mentions({"how to", "guide", "anleitung"}))
+        return PendingDescriptor{QStringLiteral("Building guide…"), AssistantPendingMessageKind::research};
+    return PendingDescriptor{QStringLiteral("Researching…"), AssistantPendingMessageKind::research};
+}
+
 QString AssistantChatTurns::displayMessage(const ActionResult& result)
 {
     if (result.userMessage == kCancelledMarker)
@@ -761,8 +812,8 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
 
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         std::optional<QUuid> pendingId;
-        if (request.intent == AssistantActionIntent::runAIResearch)
-            pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Researching…"), AssistantPendingMessageKind::research);
+        if (const std::optional<PendingDescriptor> descriptor = pendingDescriptor(request, triggeringInput))
+            pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
@@ -771,6 +822,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
         reply.content = displayMessage(result);
+        reply.sourceRefs = sourceRefsForActionResult(result, request);
         if (routingMode == AssistantConversationRoutingMode::conversationalWithTools)
             reply.activeAgentConversationID = store_.threadMetadata().activeAgentConversationID;
         if (pendingId) {
@@ -1005,6 +1057,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     request.fileOperation = card->fileOperation;
 
     QString message;
+    QList<AssistantSourceReference> references;
     AssistantActionResultStatus status = AssistantActionResultStatus::failed;
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
@@ -1021,6 +1074,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
             co_return kAccountChanged;
         }
         message = displayMessage(result);
+        references = sourceRefsForActionResult(result, request);
         status = result.status;
     } else {
         const AgentRoadOutcome outcome =
@@ -1050,6 +1104,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         AssistantReply reply;
         reply.content = message;
+        reply.sourceRefs = references;
         reply.routingMode = AssistantConversationRoutingMode::explicitAction;
         store_.appendAssistantMessage(reply);
     }
