@@ -536,13 +536,18 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
     if (!anyNamed && !request.namesMemory)
         return std::nullopt;
 
+    const QStringList forgotten = store_.forgetFacts(named);
+    const auto quotesForgotten = [&forgotten](const QString& text) {
+        return std::any_of(forgotten.cbegin(), forgotten.cend(),
+                           [&text](const QString& fact) { return AssistantForgetRequests::quotes(fact, text); });
+    };
     // The topic the remembering left (its request, or the reply saying the fact back) goes too,
     // so the next small talk does not bring the fact back.
-    const QStringList forgotten = store_.forgetFacts(named);
     AssistantThreadMetadata thread = store_.threadMetadata();
     for (const QString& fact : forgotten) {
         if (thread.lastTopicAnchor && (thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)
-                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive))) {
+                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive)
+                                       || AssistantForgetRequests::quotes(fact, *thread.lastTopicAnchor))) {
             thread.lastTopicAnchor.reset();
             store_.setThreadMetadata(thread);
         }
@@ -558,6 +563,25 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
         if (i + 1 < messages.size() && messages[i + 1].role == AssistantMessageRole::assistant
             && messages[i + 1].content.startsWith(kRememberedReplyStart))
             remembering.append(messages[i + 1].id);
+    }
+    // So do the exchanges that quoted them: an answer that said the fact with the question it
+    // answered, a question that carried it with its answer. Forget requests stay where the user
+    // typed them; nothing reads them for a model.
+    if (!forgotten.isEmpty()) {
+        QSet<QUuid> read;
+        for (const AssistantChatMessage& message : AssistantForgetRequests::withoutForgetTurns(messages))
+            read.insert(message.id);
+        const auto readable = [&](qsizetype i) { return i >= 0 && i < messages.size() && read.contains(messages[i].id) && !messages[i].pending(); };
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (!readable(i) || !quotesForgotten(messages[i].content))
+                continue;
+            remembering.append(messages[i].id);
+            const bool answer = messages[i].role == AssistantMessageRole::assistant;
+            const qsizetype other = answer ? i - 1 : i + 1;
+            if (readable(other) && messages[other].role == (answer ? AssistantMessageRole::user : AssistantMessageRole::assistant))
+                remembering.append(messages[other].id);
+        }
+        store_.forgetFromSummary(quotesForgotten);
     }
     for (const QUuid& id : remembering)
         store_.removeMessage(id);

@@ -410,6 +410,96 @@ TEST_F(ChatTurnsFixture, AForgottenFactIsNoLongerKeptOrHandedToAModel)
     EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
 }
 
+// Whether a text says what a remembered fact holds, however the answer words it.
+TEST(AssistantForgetRequest, AnAnswerQuotesAFactWhenItSaysWhatTheFactHolds)
+{
+    const struct {
+        const char* fact;
+        const char* text;
+        bool quotes;
+    } cases[] = {
+        {"my locker code is 4711", "Your locker code is 4711.", true},
+        {"my locker code is 4711", "It's 4711, the one you gave me.", true},
+        {"my locker code is 4711", "Your locker code? You haven't told me one.", false},
+        {"my locker code is 4711", "Locker 47 is free, code 11.", false},
+        {"my sister is called Marta", "Your sister\u2019s name is Marta!", true},
+        {"my sister is called Marta", "MARTA, your sister.", true},
+        {"my sister is called Marta", "Your sister sounds lovely.", false},
+        {"my sister Marta lives in Braga", "Marta lives in Braga, up north.", true},
+        {"my sister Marta lives in Braga", "Marta is your sister.", false},
+        {"my wife's birthday is on 12 May", "Her birthday is on 12 May.", true},
+        {"my flat is on the 3rd floor", "You live on the 3rd floor.", true},
+        {"I'm vegetarian", "Since you're vegetarian, try the mushroom risotto.", true},
+        {"I'm vegetarian", "Try the steak.", false},
+        {"I'm allergic to peanuts", "Skip the satay: you're allergic to peanuts.", true},
+        {"I'm allergic to peanuts", "Peanuts are legumes.", false},
+        {"my favourite colour is teal", "Teal, of course.", true},
+        {"my favourite colour is teal", "What is your favourite colour?", false},
+        {"I prefer tea over coffee", "You prefer tea over coffee.", true},
+        {"I prefer tea over coffee", "Coffee is popular in Lisbon.", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantForgetRequests::quotes(QString::fromUtf8(c.fact), QString::fromUtf8(c.text)), c.quotes) << c.fact << " / " << c.text;
+}
+
+// A forgotten fact an earlier answer quoted: that answer and the question it answered leave the
+// chat, as does a question that carried the fact with its answer, and the lines of a compacted
+// summary that kept it; the turns around them stay, and no prompt carries the fact.
+TEST_F(ChatTurnsFixture, AnExchangeThatQuotedAForgottenFactReachesNoPromptAfterTheForget)
+{
+    for (const bool compacted : {false, true}) {
+        SCOPED_TRACE(compacted ? "folded into the summary first" : "in the recent chat");
+        store->clearAllMemory();
+        replyPackage = AssistantReplyPackage{QStringLiteral("Lisbon is lovely in May."), {}, {}, {}, false};
+        turn(QStringLiteral("tell me about Lisbon"));
+        turn(QStringLiteral("remember that my locker code is 4711"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("Your locker code is 4711."), {}, {}, {}, false};
+        turn(QStringLiteral("what's my locker code?"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("Yes, that's the one I have for you."), {}, {}, {}, false};
+        turn(QStringLiteral("is it still 4711?"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("The trams run until midnight."), {}, {}, {}, false};
+        turn(QStringLiteral("when do the trams stop?"));
+        if (compacted) {
+            store->setLocalModel([](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
+                co_return Result<QString, QString>(QStringLiteral("- the user asked about Lisbon\n- the user's locker code is 4711"));
+            });
+            for (int i = 0; i < 36; ++i)
+                store->appendUserMessage(QStringLiteral("note %1 about Lisbon trams").arg(i));
+            ASSERT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("manual"))), QStringLiteral("Memory compacted (manual)."));
+            ASSERT_TRUE(store->threadMetadata().rollingSummary.contains(QStringLiteral("4711")));
+        }
+
+        ASSERT_EQ(turn(QStringLiteral("please forget my locker code")), AssistantForgetRequests::forgotReply(1));
+        QStringList chat;
+        for (const AssistantChatMessage& message : store->messages())
+            chat.append(message.content);
+        // Only the request itself still says it, where the user typed it.
+        EXPECT_EQ(chat.filter(QStringLiteral("4711")), QStringList{}) << chat.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(chat.contains(QStringLiteral("what's my locker code?"))) << chat.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(chat.contains(QStringLiteral("Yes, that's the one I have for you."))) << chat.join(QLatin1Char('\n')).toStdString();
+        if (!compacted) {
+            EXPECT_TRUE(chat.contains(QStringLiteral("Lisbon is lovely in May."))) << chat.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(chat.contains(QStringLiteral("The trams run until midnight."))) << chat.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(store->threadMetadata().rollingSummary, QStringLiteral("- the user asked about Lisbon"));
+        }
+        for (const AssistantMemoryEvent& event : store->events())
+            EXPECT_FALSE(event.body.contains(QStringLiteral("4711"))) << event.source.toStdString() << ": " << event.body.toStdString();
+
+        const QString question = QStringLiteral("what's my locker code?");
+        const AssistantUnifiedContextSnapshot snapshot = AssistantConversationalReplies(*store, {}).unifiedContextSnapshot(question, 40);
+        AssistantLocalOverview::Inputs overview;
+        overview.messages = store->messages();
+        overview.events = store->events();
+        overview.relative = [](Date) { return QStringLiteral("now"); };
+        for (const QString& prompt : {AssistantConversationalReplies::recentConversationContext(store->messages(), question, 40),
+                                      AssistantConversationalReplies::fastChatUserPrompt(question, snapshot),
+                                      AssistantReplyLadder::userPrompt(question, snapshot, QStringLiteral("none")),
+                                      AssistantLocalOverview::build(overview, question, 40), store->historyPreviewText()})
+            EXPECT_FALSE(prompt.contains(QStringLiteral("4711"))) << prompt.toStdString();
+    }
+}
+
 // The user's forget request stays in the chat where it was typed, also after a restart, while
 // nothing built from the chat for a model (recent turns, prompts, the local overview, the topic,
 // /history, a compaction summary) carries the request, its reply or the fact it forgot. An
