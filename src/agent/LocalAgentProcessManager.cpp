@@ -20,8 +20,10 @@
 
 namespace ploxen {
 
-const QString LocalAgentProcessManager::notRespondingMessage =
-    QStringLiteral("Agent started but is not responding on port 3141.");
+QString LocalAgentProcessManager::notRespondingMessage(quint16 port)
+{
+    return QStringLiteral("Agent started but is not responding on port %1.").arg(port);
+}
 const QString LocalAgentProcessManager::terminatedMessage = QStringLiteral("Agent was terminated before it became ready.");
 const QString LocalAgentProcessManager::configChangedMessage =
     QStringLiteral("Agent config changed. Start the assistant again when needed.");
@@ -777,7 +779,7 @@ void LocalAgentProcessManager::pollHealth(Duration gap, SteadyTime deadline, Sta
             }
             const SteadyTime now = scheduler_.clock().now();
             if (now >= deadline) {
-                failStartup(notRespondingMessage, source, RuntimeIssue::healthTimeout);
+                failStartup(notRespondingMessage(setup_.runtimePort), source, RuntimeIssue::healthTimeout);
                 return;
             }
             // The last probe falls on the deadline itself.
@@ -855,7 +857,7 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
                 if (health.isHealthy)
                     state_.lastError = staleRuntimeMessage;
                 else if (!state_.lastError || state_.lastError->isEmpty())
-                    state_.lastError = notRespondingMessage;
+                    state_.lastError = notRespondingMessage(setup_.runtimePort);
                 announce();
             }
             finished();

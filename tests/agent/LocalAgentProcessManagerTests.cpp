@@ -296,7 +296,9 @@ TEST_F(LocalAgentStandInRuntime, AForeignRuntimeNeverBecomesReadyAndTimesOutAfte
     time_.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(healthRequests_, asked + 1) << "one last probe at the deadline";
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
-    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage(port_));
+    // The text names the port this runtime was started on, whatever port is set.
+    EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("on port %1.").arg(port_)));
 }
 
 TEST_F(LocalAgentStandInRuntime, ARuntimeThatAnswersAtOnceIsReadyAfterTheFirstQuickProbes)
@@ -385,7 +387,7 @@ TEST_F(LocalAgentStandInRuntime, ARuntimeThatStopsAnsweringFailsAtTheThirdSteady
     time_.advance(std::chrono::seconds(8));
     EXPECT_EQ(manager->state().status, Status::error);
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
-    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage(port_));
 
     health_ = {true, true, QStringLiteral("open-dozuve")};
     time_.advance(std::chrono::seconds(8));
