@@ -6,6 +6,7 @@
 
 #include "agent/AgentRequest.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "assistant/AnswerRouter.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TuskelIntentRouter.h"
@@ -75,7 +76,6 @@ TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
 // ("TUSKEL_QA_..."); the texts below keep it by name.
 const QRegularExpression kOldName(QStringLiteral(R"((?<![\w\[])(?:Tuskel|TUSKEL)(?![\w\]]))"));
 const QStringList kKeptOldNames{
-    QStringLiteral("Tuskel/1.0 ("),             // the research requests' User-Agent, which web services see
     QStringLiteral("/Documents/Tuskel Notes"),  // the notes folder already on users' disks
     // The dictation clean-up tells the model the former name is a confusion to write as Ploxen.
     QStringLiteral("confusions such as \"Tuskel\", "),
@@ -123,6 +123,7 @@ TEST(ShippedResources, WhatAModelIsToldClaimsNothingOnlyAMacHas)
         TuskelIntentRouter::userPrompt(QStringLiteral("rename this to report"), true, QStringLiteral("Firefox")),
         TuskelIntentRouter::userPrompt(QStringLiteral("find my invoices"), false, std::nullopt),
         AssistantReplyLadder::systemPrompt(QString(), QString(), std::nullopt),
+        AnswerRouter::kSystemPrompt,
     };
     for (GeneralAssistantRequestKind kind : {GeneralAssistantRequestKind::rewrite, GeneralAssistantRequestKind::answer,
                                              GeneralAssistantRequestKind::generate})
