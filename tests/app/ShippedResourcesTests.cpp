@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,6 +114,33 @@ TEST(ShippedResources, EveryTextAUserReadsOrAModelIsToldNamesTheApplicationPloxe
     ASSERT_TRUE(QDir(sources).exists()) << sources.toStdString();
     const QStringList found = linesNamingTheOldName(sources) + linesNamingTheOldName(test::resourcesFolder());
     EXPECT_TRUE(found.isEmpty()) << found.size() << " line(s):\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the views say in their own words (titles, texts, hints, accessible names) names this
+// desktop's things, never another desktop's programs, maps or settings.
+TEST(ShippedResources, EveryViewsOwnTextNamesThisDesktopsThings)
+{
+    static const QRegularExpression shownText(
+        QStringLiteral(R"re(\b(?:title|text|subtitle|label|placeholderText|Accessible\.name|Accessible\.description|hint|message|caption)\s*:\s*"([^"]*)")re"));
+    static const QRegularExpression otherPlayers(QStringLiteral(R"(\bMusic and Spotify\b|\(Chrome\))"));
+    const QString views = QDir::cleanPath(test::resourcesFolder() + QStringLiteral("/../src/ui/qml"));
+    QStringList found;
+    QDirIterator files(views, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            // A text whose trigger key is put in by name as it is shown says this desktop's key.
+            if (line.contains(QStringLiteral(".replace(\"Fn\", ")))
+                continue;
+            for (QRegularExpressionMatchIterator it = shownText.globalMatch(line); it.hasNext();) {
+                const QString text = it.next().captured(1);
+                if (test::otherDesktopWord(text) || text.contains(otherPlayers))
+                    found << QFileInfo(file.fileName()).fileName() + QStringLiteral(": ") + text;
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ShippedResources, WhatAModelIsToldClaimsNothingOnlyAMacHas)
