@@ -191,20 +191,27 @@ LocalAgentProcessManager::~LocalAgentProcessManager()
         if (!tracked->exited)
             tracked->handle.signal(SIGKILL);
     }
+    // Reaped so that no zombie stays (SIGKILL ends it at once), and its end logged as every other
+    // end is: the finished signal that logs it no longer comes.
+    const auto reap = [](Tracked& tracked, const QString& reason) {
+        if (!tracked.process || tracked.exited || !tracked.process->waitForFinished(2000))
+            return;
+        keepOutputTail(*tracked.output, tracked.process->readAll());
+        const bool crashed = tracked.process->exitStatus() == QProcess::CrashExit;
+        logProcessEnd(tracked.pid, tracked.process->exitCode(), crashed,
+                      tracked.stopReason.isEmpty() ? reason : tracked.stopReason, *tracked.output);
+        tracked.exited = true;
+    };
     if (tracked_) {
         if (tracked_->process)
             tracked_->process->disconnect(this);
-        if (!tracked_->exited) {
+        if (!tracked_->exited)
             tracked_->handle.signal(SIGKILL);
-            // Reaped so that no zombie stays; SIGKILL ends it at once.
-            tracked_->process->waitForFinished(2000);
-        }
+        reap(*tracked_, QStringLiteral("application quit"));
         QFile::remove(setup_.pidFile);
     }
-    for (auto& tracked : retired_) {
-        if (tracked->process && !tracked->exited)
-            tracked->process->waitForFinished(2000);
-    }
+    for (auto& tracked : retired_)
+        reap(*tracked, QStringLiteral("application quit"));
 }
 
 LocalAgentProcessManager::Operations LocalAgentProcessManager::httpOperations()

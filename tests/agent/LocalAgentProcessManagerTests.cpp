@@ -358,6 +358,27 @@ TEST_F(LocalAgentStandInRuntime, EveryEndOfTheRuntimeIsLoggedWithItsStatusAndThe
         << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
+// At quit the manager goes at once: the runtime's end is still logged with its status, whether it
+// was being stopped already or was running.
+TEST_F(LocalAgentStandInRuntime, TheRuntimesEndAtQuitIsLoggedWithItsStatus)
+{
+    test::LogCapture log;
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("listening"));
+    for (const bool stoppedFirst : {false, true}) {
+        auto manager = make();
+        startReady(*manager);
+        const pid_t pid = manager->trackedPid();
+        if (stoppedFirst)
+            manager->stop();
+        manager.reset();
+        EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid), QStringLiteral("signal="),
+                             stoppedFirst ? QStringLiteral("requested=asked to stop") : QStringLiteral("requested=application quit"),
+                             QStringLiteral("output=listening")}),
+                  1)
+            << stoppedFirst << qPrintable(log.texts().join(QLatin1Char('\n')));
+    }
+}
+
 TEST_F(LocalAgentStandInRuntime, AFreshHealthCheckAnswersReadyWithoutAskingAndAnOlderOneAsksOnce)
 {
     auto manager = make();
