@@ -531,7 +531,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     LocalLLMProcessor* localModelRuntime = &localLLM_->processor();
     health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{
         scheduler, *healthQueue_, d_.settings, *hotkeys_, services, [this] { return delegate_.data(); }, d_.environment,
-        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); }});
+        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); },
+        [this](Duration maximumAge) {
+            return agentRuntime_ ? agentRuntime_->memorySample(maximumAge) : AgentProcessMemorySampler::Snapshot{};
+        }});
 
     // Text delivery into the focused application: the clipboard and keystrokes of this desktop,
     // AT-SPI for the target's text, the trigger key's capture for where text should go.
