@@ -851,10 +851,26 @@ bool PloxenOnDesktop::openUrl(const QString& url)
             return fail(QStringLiteral("the running copy wrote no automation token"));
         address += (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + token;
     }
+    return launchToItsEnd(binary_, {address}, QStringLiteral("the second launch did not hand the address over"));
+}
+
+bool PloxenOnDesktop::openUrlWithTheDesktop(const QString& url)
+{
+    // xdg-open finds the scheme's handler as the desktop does (mimeapps.list, the desktop entries
+    // of the home's data folder) and starts it with the address, here with Ploxen's environment.
+    // The desktop's own, not the browser stand-in that environment finds first.
+    const QString desktopOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (desktopOpen.isEmpty())
+        return fail(QStringLiteral("xdg-open is not installed (xdg-utils)"));
+    return launchToItsEnd(desktopOpen, {url}, QStringLiteral("the desktop did not open the address"));
+}
+
+bool PloxenOnDesktop::launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing)
+{
     QProcess second;
     second.setProcessEnvironment(environment_);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(binary_, {address});
+    second.start(program, arguments);
     const bool ended = second.waitForFinished(30000);
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
         return true;
@@ -864,8 +880,7 @@ bool PloxenOnDesktop::openUrl(const QString& url)
         second.kill();
         second.waitForFinished(5000);
     }
-    return fail(QStringLiteral("the second launch did not hand the address over: %1; the end of what it said:\n%2")
-                    .arg(how, lastLines(QString::fromUtf8(second.readAll()), 20)));
+    return fail(QStringLiteral("%1: %2; the end of what it said:\n%3").arg(failing, how, lastLines(QString::fromUtf8(second.readAll()), 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()

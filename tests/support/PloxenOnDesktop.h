@@ -200,6 +200,8 @@ public:
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
+    // The desktop opens the address (xdg-open): true once what it started for it has ended well.
+    bool openUrlWithTheDesktop(const QString& url);
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
@@ -334,6 +336,8 @@ private:
     // role is one of `roles`, depth first, until it answers true.
     void visitOwnElements(const QStringList& roles,
                           const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+    // Runs `program` with Ploxen's environment to its end: true when it ended well.
+    bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();

@@ -903,7 +903,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.deviceDefaults = d_.accountScope.defaultsDomain().standard();
         window.storedOwnKeys = [] {
             KeychainManager& keychain = KeychainManager::shared();
-            const auto present = [&keychain](const QString& item) { return !keychain.load(item).value_or(QString()).trimmed().isEmpty(); };
+            // Whether a key is there, never what it is: a locked keyring is not asked to open.
+            const auto present = [&keychain](const QString& item) { return keychain.holdsValue(item); };
             return std::make_pair(present(QStringLiteral("byokApiKey")), present(QStringLiteral("openaiApiKey")));
         };
         window.window = [shell]() -> QWindow* {
