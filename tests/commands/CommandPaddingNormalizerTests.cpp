@@ -613,6 +613,26 @@ TEST(CommandPadding, KeepsWhatTheCommandNeeds)
               QStringLiteral("set a timer for 3 minutes"));
 }
 
+// In German "Um" opens a time ("Um 15 Uhr ...") and "Er" is "he": a German command that opens with
+// either keeps it, and only one set off by a comma is a filler there; in English both are fillers
+// with or without the comma.
+TEST(CommandPadding, AGermanCommandKeepsTheUmOrErItOpensWith)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"Um 15 Uhr erinnere mich an den Zahnarzt", "Um 15 Uhr erinnere mich an den Zahnarzt"},
+        {"Um halb acht erinnere mich an die Tabletten", "Um halb acht erinnere mich an die Tabletten"},
+        {"Um Mitternacht erinnere mich an den Müll", "Um Mitternacht erinnere mich an den Müll"},
+        {"Er kommt um 5 Uhr, erinnere mich daran", "Er kommt um 5 Uhr, erinnere mich daran"},
+        {"Er hat morgen Geburtstag, notiere das bitte", "Er hat morgen Geburtstag, notiere das"},
+        {"Um, erinnere mich in 10 Minuten an den Tee", "erinnere mich in 10 Minuten an den Tee"},
+        {"Er, stell einen Timer für 5 Minuten", "stell einen Timer für 5 Minuten"},
+        {"Um set a timer for 10 minutes", "set a timer for 10 minutes"},
+        {"er remind me in an hour to call Bob", "remind me in an hour to call Bob"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 // "for me" after a verb's "up" pads the command as after its object; after other words it may be
 // what the user means.
 TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
