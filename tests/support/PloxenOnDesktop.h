@@ -267,6 +267,8 @@ public:
     bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // Where every such element is, for a name several show at once (a "Done" on each row).
+    QList<QRect> ownElementFrames(const QStringList& roles, const QString& name) const;
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
@@ -328,6 +330,10 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
+    // role is one of `roles`, depth first, until it answers true.
+    void visitOwnElements(const QStringList& roles,
+                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();

@@ -930,8 +930,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // once a meeting has stopped and been saved, the application comes to rest as after a
     // dictation (the meeting's text rules and pages let go), on the next turn of the loop.
     QObject::connect(&meetings_->viewModel(), &MeetingRecordingViewModel::changed, meetings_.get(),
-                     [this, active = std::make_shared<bool>(false)] {
+                     [this, shell, active = std::make_shared<bool>(false)] {
                          const MeetingRecordingViewModel& meeting = meetings_->viewModel();
+                         shell->menuBarController().setMeetingRecording(meeting.isRecording());
                          const bool now = meeting.isRecording() || meeting.isBusy();
                          if (std::exchange(*active, now) && !now)
                              scheduleRestRelief(Duration::zero());
