@@ -671,6 +671,24 @@ QStringList AssistantMemoryStore::forgetFacts(const std::function<bool(const QSt
     return forgotten;
 }
 
+void AssistantMemoryStore::forgetFromSummary(const std::function<bool(const QString& text)>& quotes)
+{
+    bool changed = false;
+    QStringList lines = threadMetadata_.rollingSummary.split(QLatin1Char('\n'));
+    if (lines.removeIf(quotes) > 0) {
+        threadMetadata_.rollingSummary = lines.join(QLatin1Char('\n')).trimmed();
+        compactedSummary_ = threadMetadata_.rollingSummary;
+        changed = true;
+        Q_EMIT threadMetadataChanged();
+    }
+    if (events_.removeIf([&](const AssistantMemoryEvent& event) { return event.source == kCompactionSource && quotes(event.body); }) > 0) {
+        changed = true;
+        Q_EMIT eventsChanged();
+    }
+    if (changed)
+        save();
+}
+
 AssistantActionProposal AssistantMemoryStore::registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,
                                                                       const std::optional<QUuid>& sourceMessageID)
 {
@@ -865,7 +883,7 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
     AssistantReply reply;
     reply.content = notice;
     appendAssistantMessage(reply);
-    recordEvent(QStringLiteral("assistant_compaction"), QStringLiteral("Conversation compacted"), summary,
+    recordEvent(kCompactionSource, QStringLiteral("Conversation compacted"), summary,
                 {{QStringLiteral("trigger"), trigger}, {QStringLiteral("messagesCompacted"), QString::number(older.size())}});
     Q_EMIT messagesChanged();
     save();
