@@ -179,7 +179,7 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command, int words) const
     if (!ops_.isAccessibilityTrusted()) {
         executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Accessibility permission missing - cannot send key events"),
                     LogLevel::Warning);
-        return executorFailed(QStringLiteral("Enable Accessibility permissions for Ploxen to use edit commands"),
+        return executorFailed(QStringLiteral("Turn on your desktop's accessibility support to use edit commands"),
                       CommandExecutionError::permissionDenied);
     }
     // Keys go only where the user was writing: never into a list, a terminal's scrollback or a

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("activatePrevious"), QStringLiteral("keys(undo)")}},
         ExecuteCase{"edit_without_trust_activates_first", [](ExecutorDesktop& d) { d.trusted = false; },
                     VoiceCommand::edit(EditCommand::copy),
-                    result(false, "Enable Accessibility permissions for Ploxen to use edit commands", std::nullopt,
+                    result(false, "Turn on your desktop's accessibility support to use edit commands", std::nullopt,
                            E::permissionDenied),
                     {QStringLiteral("activatePrevious")}},
         ExecuteCase{"edit_without_editable_focus", [](ExecutorDesktop& d) { d.editable = false; },
