@@ -60,7 +60,8 @@ class AssistantChatViewModel final : public QObject {
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     // What the last deletion removed ("Deleted note."), while Undo can bring it back; else empty.
     Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
-    Q_PROPERTY(QString routeTag READ routeTag CONSTANT)
+    // The transcription route in force ("Cloud" or "Local"); follows a change of the route.
+    Q_PROPERTY(QString routeTag READ routeTag NOTIFY routeTagChanged)
     Q_PROPERTY(bool canShare READ canShare CONSTANT)
     // The composer's field, checklist card, template tags and paste (AssistantComposerModel).
     Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
@@ -177,6 +178,8 @@ Q_SIGNALS:
     void messagesChanged();
     void selectionChanged();
     void undoChanged();
+    // The transcription route may have changed (the owner emits it when the route does).
+    void routeTagChanged();
 
 private:
     void setSending(bool sending);

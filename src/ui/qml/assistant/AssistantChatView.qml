@@ -39,11 +39,14 @@ Rectangle {
         if (composerInput.activeFocus)
             messageList.forceActiveFocus()
     }
+    // The composer keeps the keyboard after a send (and takes it back from Send), so the next
+    // message can be typed straight away.
     function submit() {
         if (!hasDraftText)
             return
-        collapseComposer()
         root.page.send()
+        if (!composerInput.activeFocus)
+            focusComposer()
     }
 
     Connections {
