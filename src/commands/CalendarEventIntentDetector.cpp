@@ -180,6 +180,49 @@ QString bareTitle(QString title)
 
 }  // namespace
 
+namespace {
+
+// The words of `withTimes` that `wording` does not hold, in order: the time phrases cut out of it.
+QString cutWords(const QString& withTimes, const QString& wording)
+{
+    const QStringList kept = wording.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList cut;
+    qsizetype next = 0;
+    for (const QString& word : withTimes.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (next < kept.size() && kept[next] == word)
+            ++next;
+        else
+            cut << word;
+    }
+    return cut.join(QLatin1Char(' '));
+}
+
+// A day of the week in `zone`.
+int weekdayOf(Date date, const QTimeZone& zone)
+{
+    return date.toDateTime().toTimeZone(zone).date().dayOfWeek();
+}
+
+// The first moment a repeat on `weekday` falls on: the weekday's time said (a bare hour one of
+// the working day, as on any named day), or the time of day of now; today counts while it is
+// still ahead.
+reminderSpokenTimes::Moment firstOnWeekday(reminderSpokenTimes::Found found, int weekday, Date now, const QTimeZone& zone)
+{
+    using namespace reminderSpokenTimes;
+    found.day = DayKind::weekday;
+    found.weekday = weekday;
+    Moment moment = momentOf(found, now, zone);
+    if (!moment.at)
+        return moment;
+    const QDateTime coming = moment.at->toDateTime().toTimeZone(zone);
+    const QDateTime today(coming.date().addDays(-7), coming.time(), zone);
+    if (today.isValid() && Date::fromDateTime(today).secondsSince(now) > 0)
+        moment.at = Date::fromDateTime(today);
+    return moment;
+}
+
+}  // namespace
+
 CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone)
 {
     using namespace reminderSpokenTimes;
@@ -198,9 +241,26 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
     }
 
-    const Found found = takeTimes(body);
+    // "every Monday", "daily": read as the reminders read a repeat, and no part of the title.
+    const std::optional<Repeat> repeat = repeatIn(body);
+    QString repeatSaid;
+    if (repeat) {
+        repeatSaid = collapsed(body.mid(repeat->start, repeat->end - repeat->start));
+        body = body.left(repeat->start) + QStringLiteral(" ") + body.mid(repeat->end);
+    }
+    const QString withTimes = collapsed(body);
+
+    Found found = takeTimes(body);
     const QString wording = cleanedWording(body);
     intent.title = bareTitle(inTheUsersWords(wording, intent.words));
+    if (repeat) {
+        const QString users = inTheUsersWords(repeatSaid, intent.words);
+        if (repeat->unkept) {
+            intent.unofferedRepeat = users;
+            return intent;
+        }
+        intent.repeat = users;
+    }
     if (found.unread) {
         intent.unreadTime = found.unread;
         return intent;
@@ -209,9 +269,23 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         intent.unreadTime = left;
         return intent;
     }
-    if (!namesTime(found))
-        return intent;
-    const Moment moment = momentOf(found, now, zone);
+    if (repeat && found.part == PartOfDay::none)
+        found.part = repeat->part;
+    Moment moment;
+    if (repeat && repeat->weekday != 0) {
+        if (found.relativeSeconds || found.day != DayKind::none) {
+            // "every Monday in 3 hours" said on a Wednesday names no one moment.
+            moment = momentOf(found, now, zone);
+            if (moment.at && weekdayOf(*moment.at, zone) != repeat->weekday)
+                moment = Moment{std::nullopt, collapsed(repeatSaid + QLatin1Char(' ') + cutWords(withTimes, wording))};
+        } else {
+            moment = firstOnWeekday(found, repeat->weekday, now, zone);
+        }
+    } else {
+        if (!namesTime(found))
+            return intent;
+        moment = momentOf(found, now, zone);
+    }
     if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
         intent.start = moment.at;
     else

@@ -6,7 +6,9 @@
 // review tonight at 8". The request is read as every command detector reads it (without its
 // padding: "could you please ...", "... thanks"); the event's time with the reminder parser's
 // English time phrases, in the user's time zone; its title is the rest of the user's words, in
-// their own letter case, without the request's words and the time. Pure; any thread.
+// their own letter case, without the request's words and the time. A repeat ("every Monday at 7
+// pm", "daily at 9") is read as the reminders read one: the event is its first occurrence, and the
+// repeat is told apart, since the calendar here keeps single events. Pure; any thread.
 
 #include "platform/Date.h"
 
@@ -30,6 +32,12 @@ struct CalendarEventIntent {
     // The time words that do not read as a moment ("next week", "at 25", "tonight" said past
     // midnight's evening): no event is to be made of them.
     std::optional<QString> unreadTime;
+    // The repeat the words ask for, in the user's words ("every Monday", "daily"): the event is the
+    // first of it, the day and time said, since the calendar keeps single events only.
+    std::optional<QString> repeat;
+    // A repeat with no one day to start on ("every weekday", "every Monday and Wednesday",
+    // "every month"): no event is to be made of it.
+    std::optional<QString> unofferedRepeat;
 
     friend bool operator==(const CalendarEventIntent&, const CalendarEventIntent&) = default;
 };
