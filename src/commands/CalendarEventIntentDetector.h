@@ -42,6 +42,15 @@ struct CalendarEventIntent {
     friend bool operator==(const CalendarEventIntent&, const CalendarEventIntent&) = default;
 };
 
+// What an adjustment typed for an event changes; what it leaves stays as it was.
+struct CalendarEventAdjustment {
+    std::optional<QString> title;
+    std::optional<Date> start;
+    std::optional<qint64> durationMinutes;
+
+    friend bool operator==(const CalendarEventAdjustment&, const CalendarEventAdjustment&) = default;
+};
+
 namespace CalendarEventIntentDetector {
 
 // Nothing when the text asks for no calendar event (or is longer than a spoken request).
@@ -50,6 +59,13 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
 // The title, time and length of an event's own words, with no request around them ("lunch with
 // Anna tomorrow at noon"); an empty title when the words are nothing but a time.
 CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone);
+
+// An adjustment typed for an event that `currentStart` starts (none: it has no time of its own
+// yet): "at 5 pm instead", "make it Friday", "move it to tomorrow at 9", "an hour later", "for 30
+// minutes", "call it Team sync". A clock time alone keeps the event's day, a day alone its clock
+// time. None when the words do not read as such a change, or name a moment already past.
+std::optional<CalendarEventAdjustment> readAdjustment(const QString& adjustment, std::optional<Date> currentStart, Date now,
+                                                      const QTimeZone& zone);
 
 // Whether the text asks for the selected text to become the event ("add this to my calendar",
 // "put the selection in my calendar"): its request names no event of its own.

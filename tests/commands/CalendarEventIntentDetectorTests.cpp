@@ -387,3 +387,70 @@ TEST(CalendarEventIntentDetector, ARepeatKeepsItsDayAndLeavesTheTitleWhole)
         EXPECT_EQ(read->unofferedRepeat, c.unoffered);
     }
 }
+
+// An adjustment typed for an event's card, however it is put: a clock time keeps the event's day,
+// a day keeps its time, both move it; a length, a shift or a new title change only that; words
+// that name no change, or a moment already past, change nothing.
+TEST(CalendarEventIntentDetector, AnAdjustmentChangesWhatItSaysAndKeepsTheRest)
+{
+    // The card's event: Thursday 7 January 2027 at noon.
+    const Date lunch = local(kBerlin, 1, 7, 12, 0);
+    const char* paddings[] = {"{a}", "{a} instead", "actually {a}", "make it {a}", "change it to {a}", "no, {a} please",
+                              "Could you move it to {a}?", "{a} rather"};
+    const struct {
+        const char* words;
+        Date start;
+    } moments[] = {
+        {"at 5 pm", local(kBerlin, 1, 7, 17, 0)},
+        {"5 pm", local(kBerlin, 1, 7, 17, 0)},
+        {"at 17:30", local(kBerlin, 1, 7, 17, 30)},
+        {"at half past four", local(kBerlin, 1, 7, 16, 30)},
+        {"Friday", local(kBerlin, 1, 8, 12, 0)},
+        {"on Monday", local(kBerlin, 1, 11, 12, 0)},
+        {"Friday at 10 am", local(kBerlin, 1, 8, 10, 0)},
+        {"the day after tomorrow at 9", local(kBerlin, 1, 8, 9, 0)},
+        {"in the evening", local(kBerlin, 1, 7, 19, 0)},
+        {"in 2 hours", local(kBerlin, 1, 6, 12, 20)},
+    };
+    int wrong = 0;
+    int index = 0;
+    for (const char* padding : paddings) {
+        for (const auto& moment : moments) {
+            ++index;
+            const QString text = filled(padding, QString()).replace(QStringLiteral("{a}"), QString::fromUtf8(moment.words));
+            const std::optional<CalendarEventAdjustment> read = CalendarEventIntentDetector::readAdjustment(text, lunch, kNow, kBerlin);
+            if ((!read || read->start != moment.start || read->title || read->durationMinutes) && ++wrong <= 30)
+                ADD_FAILURE() << text.toStdString() << "\n  start: " << shown(read ? read->start : std::nullopt, kBerlin) << " expected "
+                              << shown(moment.start, kBerlin);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << index;
+
+    const struct {
+        const char* text;
+        std::optional<CalendarEventAdjustment> changed;
+    } cases[] = {
+        {"an hour later", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 13, 0)}},
+        {"30 minutes earlier please", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 11, 30)}},
+        {"for 30 minutes", CalendarEventAdjustment{.durationMinutes = 30}},
+        {"make it 45 minutes long", CalendarEventAdjustment{.durationMinutes = 45}},
+        {"at 3 pm for an hour and a half", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 15, 0), .durationMinutes = 90}},
+        {"call it Team sync", CalendarEventAdjustment{.title = QStringLiteral("Team sync")}},
+        {"rename it to \"Budget review\"", CalendarEventAdjustment{.title = QStringLiteral("Budget review")}},
+        // Nothing that reads as a change, or a time of a day already gone.
+        {"bring snacks", std::nullopt},
+        {"make it better", std::nullopt},
+        {"at 25", std::nullopt},
+        {"yesterday at 5", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CalendarEventIntentDetector::readAdjustment(QString::fromUtf8(c.text), lunch, kNow, kBerlin), c.changed);
+    }
+    // A clock time on an event of today that is already past is no time of that day.
+    EXPECT_FALSE(CalendarEventIntentDetector::readAdjustment(QStringLiteral("at 9 am"), local(kBerlin, 1, 6, 15, 0), kNow, kBerlin));
+    // An event without a time of its own takes the moment as said.
+    EXPECT_EQ(CalendarEventIntentDetector::readAdjustment(QStringLiteral("at 5 pm instead"), std::nullopt, kNow, kBerlin),
+              CalendarEventAdjustment{.start = local(kBerlin, 1, 6, 17, 0)});
+}

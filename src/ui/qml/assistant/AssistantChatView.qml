@@ -227,6 +227,7 @@ Rectangle {
                                 root.page.prepareRevisionDraft(modelData.id, revision)
                                 root.focusComposer()
                             }
+                            onRevisionEdited: text => root.page.setRevisionDraft(modelData.id, text)
                         }
                     }
                 }
@@ -274,6 +275,7 @@ Rectangle {
                             root.page.prepareRevisionDraft(cardId, revision)
                             root.focusComposer()
                         }
+                        onRevisionEdited: (cardId, text) => root.page.setRevisionDraft(cardId, text)
                         onSuggestionTapped: suggestionId => {
                             if (root.page.applySuggestion(row.modelData.id, suggestionId))
                                 root.focusComposer()
