@@ -896,7 +896,9 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(QLatin1Char('/')))
         co_return std::nullopt;
-    const QString command = trimmed.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
+    // The word ends at the first space only: "/clear" with a line break after it is no command.
+    const QStringList pieces = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = (pieces.isEmpty() ? trimmed : pieces.first()).toLower();
     QString answer;
     if (command == QLatin1String("/new")) {
         resetConversation();
@@ -906,11 +908,15 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
         answer = QStringLiteral("Cleared assistant conversation, events, action cards, and compacted summary.");
     } else if (command == QLatin1String("/history")) {
         answer = historyPreviewText();
-    } else if (command == QLatin1String("/compact")) {
+    } else if (command == QLatin1String("/compact") || command == QLatin1String("/compact_str")) {
         QPointer<AssistantMemoryStore> guard(this);
         answer = co_await compactConversation(QStringLiteral("manual"));
         if (!guard)
             co_return answer;
+        answer += QStringLiteral(" Use /history to inspect the current state.");
+    } else if (command == QLatin1String("/audit") || command == QLatin1String("/audit_connectivity")) {
+        // No build of Ploxen has connectivity audit toggles; the reply says so and changes nothing.
+        answer = QStringLiteral("Connectivity audit toggles are not available in this version of Ploxen.");
     } else {
         answer = QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.");
     }
