@@ -314,6 +314,17 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops = routeOperations();
     ops.executeAction = &LiveAssistantActions::execute;
+    ops.reviseAction = [](const AssistantActionProposal& card,
+                          const QString& adjustment) -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+        const auto revised = LiveAssistantActions::reviseCard(card, adjustment);
+        if (!revised)
+            return std::nullopt;
+        if (!revised->ok())
+            return Result<AssistantChatTurns::Operations::RevisedCard, QString>(failure(revised->error()));
+        return Result<AssistantChatTurns::Operations::RevisedCard, QString>(
+            AssistantChatTurns::Operations::RevisedCard{card.title, revised->value().details, revised->value().payload});
+    };
+    ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
     ops.ensureAgentReady = &agentReadiness;
     ops.executeAgentWorkflow = &agentWorkflow;
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
