@@ -203,9 +203,16 @@ public:
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
+    // The desktop opens the address (xdg-open): true once what it started for it has ended well.
+    bool openUrlWithTheDesktop(const QString& url);
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
+    // The same, at the moment the file at `path` is written or replaced: a thread of its own
+    // watches the file's folder (inotify) and kills as the change lands, far within a millisecond,
+    // while `act` does what changes it (a click). True once the application died of it within
+    // `limit` of `act`.
+    bool killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit);
     QString logText() const { return QString::fromUtf8(log_); }
     // False once the application has ended (a crash included) or before it started.
     bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }
@@ -270,6 +277,8 @@ public:
     bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // Where every such element is, for a name several show at once (a "Done" on each row).
+    QList<QRect> ownElementFrames(const QStringList& roles, const QString& name) const;
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
@@ -331,6 +340,12 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
+    // role is one of `roles`, depth first, until it answers true.
+    void visitOwnElements(const QStringList& roles,
+                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+    // Runs `program` with Ploxen's environment to its end: true when it ended well.
+    bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
