@@ -166,7 +166,7 @@ AgentLoopbackUserRequests::Scope holdUserRequest(const AssistantActionRequest& r
     QStringList targets;
     if (context.confirmedTarget)
         targets.append(*context.confirmedTarget);
-    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets));
+    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets), context.query);
 }
 
 }  // namespace

@@ -616,6 +616,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.clipboard = platform_.clipboard.get();
     loopback.selection = selectionCapture_.get();
     loopback.workspace = platform_.workspace.get();
+    loopback.accessibility = platform_.accessibility.get();
+    // What the user copied in the file manager counts as its selection, for the agent's route as
+    // for the spoken commands.
+    if (platform_.clipboard) {
+        fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
+        fileSelection_->watchApplicationClipboard();
+    }
+    loopback.fileSelection = fileSelection_.get();
     loopback.screenText = screenText_.get();
     loopback.recognizer = platform_.textRecognizer.get();
     loopback.calendar = &calendar_->service();
@@ -1099,10 +1107,6 @@ void LiveAppServices::buildRecordingCycle()
         completion.delivery = &delivery_->delivery();
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
-        if (platform_.clipboard) {
-            fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
-            fileSelection_->watchApplicationClipboard();
-        }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
             &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get(),
