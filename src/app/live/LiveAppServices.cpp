@@ -862,6 +862,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
     LiveAssistantActions::useAgentRuntime(agentRuntime_.get());
+    // The notch shows the agent at work while it runs a user's request, spoken or typed.
+    agentRuntime_->setWorkingPresentation(
+        {[this] {
+             if (notchPresentation_)
+                 notchPresentation_->showAgentWorking();
+         },
+         [this](const NotchProgressPhase& phase, const QString& text) {
+             if (notchPresentation_)
+                 notchPresentation_->updateAgentStep(phase, text);
+         },
+         [this] {
+             if (notchPresentation_)
+                 notchPresentation_->completeAgentAndShowResult();
+         }});
     // A run carries the assistant thread's context, wherever it was asked for.
     agentRuntime_->streamingOperations().envelope = &LiveAgentHandOff::conversationEnvelope;
     AnswerRouter::useAgentPreference(&LiveAgentHandOff::shouldPreferAgentWorkflow);
@@ -1319,6 +1333,7 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
             delegate_->applyAIUIOwner(AIUIOwner::overlay, phase, token);
     };
     ops.notchOwnsAIPresentation = [notch] { return notch()->ownsAIPresentation(); };
+    ops.notchAgentWorkingVisible = [this] { return notchAgent_ && notchAgent_->isVisible(); };
     ops.scheduleNotchVisibilityGuard = [this](const QString& phase, const std::optional<QUuid>& token) {
         if (delegate_)
             delegate_->scheduleNotchVisibilityGuard(phase, token);
