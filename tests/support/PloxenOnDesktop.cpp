@@ -197,6 +197,15 @@ PloxenOnDesktop::~PloxenOnDesktop()
             process->waitForFinished(5000);
         }
     }
+    for (const std::unique_ptr<QProcess>& application : applications_) {
+        if (application->state() == QProcess::NotRunning)
+            continue;
+        application->terminate();
+        if (!application->waitForFinished(15000)) {
+            application->kill();
+            application->waitForFinished(5000);
+        }
+    }
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -330,6 +339,38 @@ bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPasswor
     if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
         return fail(QStringLiteral("the terminal's program never started"));
     return focusTerminal();
+}
+
+bool PloxenOnDesktop::startApplication(const QString& program, const QStringList& arguments, const QString& title)
+{
+    auto application = std::make_unique<QProcess>();
+    // The user's own home, as Ploxen's: the files it shows and the settings it keeps are there.
+    QProcessEnvironment environment = environment_;
+    environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    application->setProcessEnvironment(environment);
+    application->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application->setStandardOutputFile(QProcess::nullDevice());
+    application->start(program, arguments);
+    if (!application->waitForStarted(10000))
+        return fail(program + QStringLiteral(" did not start"));
+    applications_.push_back(std::move(application));
+    if (!waitUntil([&] { return windowFrame(title).has_value(); }, 60s))
+        return fail(QStringLiteral("%1 showed no window titled \"%2\"").arg(program, title));
+    return focusWindow(title);
+}
+
+bool PloxenOnDesktop::focusWindow(const QString& title)
+{
+    // The window manager may still be placing a window that has just shown.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'),
+                                            QStringLiteral("windowactivate"), QStringLiteral("--sync")})
+            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("\"%1\" never came to the front; the active window is \"%2\"").arg(title, activeWindowTitle()));
 }
 
 bool PloxenOnDesktop::focusTerminal()
@@ -1010,6 +1051,11 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
     return focusTarget() && sayWhereFocused(modifier, heard);
+}
+
+bool PloxenOnDesktop::sayAsAgentCommandWhereFocused(const QString& heard)
+{
+    return sayWhereFocused(QStringLiteral("Alt_L"), heard);
 }
 
 bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)
