@@ -195,15 +195,19 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         signalProcess(frozenHolder_.processId(), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(15000)) {
-            process->kill();
-            process->waitForFinished(5000);
+    const auto end = [](QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
-    }
+    };
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_})
+        end(*process);
+    for (const std::unique_ptr<QProcess>& application : applications_)
+        end(*application);
     // The tmux server outlives the terminal that showed its session.
     if (!tmuxSocket_.isEmpty())
         QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
@@ -351,6 +355,38 @@ bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPasswor
     if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
         return fail(QStringLiteral("the terminal's program never started"));
     return focusTerminal();
+}
+
+bool PloxenOnDesktop::startApplication(const QString& program, const QStringList& arguments, const QString& title)
+{
+    auto application = std::make_unique<QProcess>();
+    // The user's own home, as Ploxen's: the files it shows and the settings it keeps are there.
+    QProcessEnvironment environment = environment_;
+    environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    application->setProcessEnvironment(environment);
+    application->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application->setStandardOutputFile(QProcess::nullDevice());
+    application->start(program, arguments);
+    if (!application->waitForStarted(10000))
+        return fail(program + QStringLiteral(" did not start"));
+    applications_.push_back(std::move(application));
+    if (!waitUntil([&] { return windowFrame(title).has_value(); }, 60s))
+        return fail(QStringLiteral("%1 showed no window titled \"%2\"").arg(program, title));
+    return focusWindow(title);
+}
+
+bool PloxenOnDesktop::focusWindow(const QString& title)
+{
+    // The window manager may still be placing a window that has just shown.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'),
+                                            QStringLiteral("windowactivate"), QStringLiteral("--sync")})
+            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("\"%1\" never came to the front; the active window is \"%2\"").arg(title, activeWindowTitle()));
 }
 
 bool PloxenOnDesktop::focusTerminal()
@@ -1082,6 +1118,11 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
     return focusTarget() && sayWhereFocused(modifier, heard);
+}
+
+bool PloxenOnDesktop::sayAsAgentCommandWhereFocused(const QString& heard)
+{
+    return sayWhereFocused(QStringLiteral("Alt_L"), heard);
 }
 
 bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)

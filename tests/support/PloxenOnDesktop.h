@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 class AtspiAccessibility;
@@ -106,6 +107,14 @@ public:
     bool focusTerminal();
     // Closes that terminal as its window's close button does; true once it has ended.
     bool closeTerminal();
+
+    // A program of the user's (a browser, the file manager) started with `arguments`, and brought
+    // to the front once its window titled `title` shows: true once keys go to it. It ends with the
+    // desktop.
+    bool startApplication(const QString& program, const QStringList& arguments, const QString& title);
+    // Brings the window titled `title` to the front, as the user's click on it would: true once it
+    // is the active window.
+    bool focusWindow(const QString& title);
 
     // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
     // holding `text`, all of it selected, in an application that answers every request of the
@@ -247,6 +256,9 @@ public:
     bool sayAsAiCommand(const QString& heard);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
+    // Says `heard` as an agent command where the keyboard focus is now (a browser, the file
+    // manager), without bringing the target field to the front first.
+    bool sayAsAgentCommandWhereFocused(const QString& heard);
     // Says `heard` as a plain dictation: the trigger key alone held while the speech plays.
     bool sayAsDictation(const QString& heard);
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
@@ -389,6 +401,7 @@ private:
     QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
+    std::vector<std::unique_ptr<QProcess>> applications_;
     QString stacksOfCrash() const;
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;
