@@ -93,17 +93,22 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
 // file kind's general make-up ("what do pdf files usually contain", "which file format ...").
 bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
 {
+    // What a file says, or holds: "mentions", "talks about", "is written down in", "noted down",
+    // "has the ferry times in it", "is ... in any of my files", "something in my downloads about".
     static const Regex says(QStringLiteral(
         R"(\b(?:mention(?:s|ed|ing)?|says?|saying|said|talk(?:s|ed|ing)?\s+about|contain(?:s|ed|ing)?|refer(?:s|red|ring)?\s+to|)"
         R"(discuss(?:es|ed|ing)?|cover(?:s|ed|ing)?|(?:is|are|was|were)\s+about|(?:has|have|had)\s+the\s+words?|)"
-        R"((?:anything|something|nothing)\s+(?:about|on|regarding))\b)"));
+        R"(written(?:\s+down)?|wrote(?:\s+down)?|write\s+down|noted(?:\s+down)?|jotted(?:\s+down)?|)"
+        R"((?:has|have|had|with)\s+[^.?!]{1,60}?\s+in\s+it|in\s+(?:any|one|some|either|each)\s+of\s+(?:my|the|these|those)|)"
+        R"((?:anything|something|nothing)\b[^.?!]{0,40}?\b(?:about|on|regarding))\b)"));
     // The files as a thing of the user's: theirs by "my", a named file, or asked after as "which
     // file", "any document", "a pdf that ...". A file kind's own make-up ("file format") is none.
+    // What the user downloaded counts as their files ("do any of my downloads mention ...").
     static const Regex kind(QStringLiteral(
-        R"(\b(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b(?!\s+(?:formats?|types?|systems?|extensions?|names?|sizes?|managers?)\b))"));
+        R"(\b(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b(?!\s+(?:formats?|types?|systems?|extensions?|names?|sizes?|managers?|buttons?|speeds?)\b))"));
     static const Regex owned(QStringLiteral(R"(\b(?:my|mine|our|ours)\b)"));
     static const Regex askedAfter(QStringLiteral(
-        R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b)"));
+        R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.(?:md|markdown|txt|pdf|docx?|odt|rtf|csv|json|ya?ml|html?|xlsx?|pptx?)\b)"));
     if (!routingMatches(says, folded))
         return false;
