@@ -381,10 +381,14 @@ AssistantChatTurns::Operations routeOperations()
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
+    // Nothing reads the calendar: a question about what is on it is told so, as the spoken
+    // command tells it, instead of a run that could only guess.
     ops.refuseAgentRequest = [](const QString& input) -> std::optional<QString> {
         const auto deletes = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
         if (deletes(AgentRequestRouting::commandText(input)) || deletes(CommandPaddingNormalizer::commandText(input, deletes)))
             return AgentCommandCoordinator::unsupportedDestructiveMessage();
+        if (AgentRequestRouting::asksWhatIsOnTheCalendar(input))
+            return AgentRequestRouting::calendarNotReadableMessage();
         return std::nullopt;
     };
     return ops;
