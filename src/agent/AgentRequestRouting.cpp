@@ -597,8 +597,9 @@ bool asksWhatIsOnTheCalendar(const QString& text)
 
 QString calendarNotReadableMessage()
 {
-    return QStringLiteral("Ploxen can't read your calendar, so it can't tell you what's on it. It can add events to it: "
-                          "for example, \"create calendar task standup tomorrow at 9 am\".");
+    // No quotes: the chat's reply style takes them off.
+    return QStringLiteral("Ploxen can't read your calendar, so it can't tell you what's on it. It can add events to it; "
+                          "for example, ask: create calendar task standup tomorrow at 9 am.");
 }
 
 // --- Hand-off to the agent ---------------------------------------------------------------------
