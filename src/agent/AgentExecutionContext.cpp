@@ -29,7 +29,7 @@ QString notReadyMessage(const AgentToolingRequirements& r, bool withFile)
     if (r.requiresClipboardTools)
         return QStringLiteral("Ploxen clipboard reader is not ready yet.");
     if (r.requiresMacOSAutomationTools)
-        return QStringLiteral("Ploxen Shortcuts runtime is not ready yet.");
+        return QStringLiteral("Ploxen shortcut runner is not ready yet.");
     return QStringLiteral("Ploxen Agent is not ready yet.");
 }
 
@@ -52,7 +52,7 @@ QString startingText(const AgentToolingRequirements& r)
     if (r.requiresClipboardTools)
         return QStringLiteral("The Ploxen clipboard reader is still starting.");
     if (r.requiresMacOSAutomationTools)
-        return QStringLiteral("The Ploxen Shortcuts runtime is still starting.");
+        return QStringLiteral("The Ploxen shortcut runner is still starting.");
     return QStringLiteral("The Ploxen file runtime is still starting.");
 }
 

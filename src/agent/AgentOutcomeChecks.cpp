@@ -366,7 +366,7 @@ std::optional<ActionResult> untriggeredFamilyFailure(const AgentToolingRequireme
                        "Try again with an explicit request, for example: what is on my clipboard?");
     if (r.requiresMacOSAutomationTools)
         return failure("The agent could not run your shortcuts this time.",
-                       "Try again with an explicit request, for example: show my Shortcuts or run shortcut \"Morning Brief\".");
+                       "Try again with an explicit request, for example: list my shortcuts, or run shortcut and a name set up in shortcuts.json.");
     return std::nullopt;
 }
 

@@ -393,7 +393,10 @@ QString AgentStreamingExecution::withActionsTaken(const QString& message, const 
         if (const AgentStep* result = steps[index].isWriteOperation() ? carriedOutResult(steps, index) : nullptr) {
             const QString& tool = *steps[index].toolName;
             const bool undo = tool.contains(QLatin1String("undo"), Qt::CaseInsensitive);
-            lines.append(QStringLiteral("• ") + (undo ? undoneInWords(*result) : NotchProgressPhase::friendlyToolName(tool)));
+            const QString line = undo ? undoneInWords(*result) : NotchProgressPhase::friendlyToolName(tool);
+            // A line the answer already says in the same words would only repeat it.
+            if (!message.contains(line, Qt::CaseInsensitive))
+                lines.append(QStringLiteral("• ") + line);
         }
     if (lines.isEmpty())
         return message;

@@ -89,7 +89,8 @@ public:
     static bool usesBlockingRequest(const AgentExecutionContext& context);
     // The answer followed by "📝 Actions taken:" and one line per write call that was carried out
     // (its result succeeded and was no proposal waiting for the user), when there were any: the
-    // tool's friendly name, or for an undo what it put back and took away.
+    // tool's friendly name, or for an undo what it put back and took away. A line the answer
+    // already says is left out, and without lines the answer stands alone.
     static QString withActionsTaken(const QString& message, const QList<AgentStep>& steps);
 
 private:

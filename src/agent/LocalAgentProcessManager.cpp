@@ -20,8 +20,10 @@
 
 namespace ploxen {
 
-const QString LocalAgentProcessManager::notRespondingMessage =
-    QStringLiteral("Agent started but is not responding on port 3141.");
+QString LocalAgentProcessManager::notRespondingMessage(quint16 port)
+{
+    return QStringLiteral("Agent started but is not responding on port %1.").arg(port);
+}
 const QString LocalAgentProcessManager::terminatedMessage = QStringLiteral("Agent was terminated before it became ready.");
 const QString LocalAgentProcessManager::configChangedMessage =
     QStringLiteral("Agent config changed. Start the assistant again when needed.");
@@ -189,20 +191,27 @@ LocalAgentProcessManager::~LocalAgentProcessManager()
         if (!tracked->exited)
             tracked->handle.signal(SIGKILL);
     }
+    // Reaped so that no zombie stays (SIGKILL ends it at once), and its end logged as every other
+    // end is: the finished signal that logs it no longer comes.
+    const auto reap = [](Tracked& tracked, const QString& reason) {
+        if (!tracked.process || tracked.exited || !tracked.process->waitForFinished(2000))
+            return;
+        keepOutputTail(*tracked.output, tracked.process->readAll());
+        const bool crashed = tracked.process->exitStatus() == QProcess::CrashExit;
+        logProcessEnd(tracked.pid, tracked.process->exitCode(), crashed,
+                      tracked.stopReason.isEmpty() ? reason : tracked.stopReason, *tracked.output);
+        tracked.exited = true;
+    };
     if (tracked_) {
         if (tracked_->process)
             tracked_->process->disconnect(this);
-        if (!tracked_->exited) {
+        if (!tracked_->exited)
             tracked_->handle.signal(SIGKILL);
-            // Reaped so that no zombie stays; SIGKILL ends it at once.
-            tracked_->process->waitForFinished(2000);
-        }
+        reap(*tracked_, QStringLiteral("application quit"));
         QFile::remove(setup_.pidFile);
     }
-    for (auto& tracked : retired_) {
-        if (tracked->process && !tracked->exited)
-            tracked->process->waitForFinished(2000);
-    }
+    for (auto& tracked : retired_)
+        reap(*tracked, QStringLiteral("application quit"));
 }
 
 LocalAgentProcessManager::Operations LocalAgentProcessManager::httpOperations()
@@ -777,7 +786,7 @@ void LocalAgentProcessManager::pollHealth(Duration gap, SteadyTime deadline, Sta
             }
             const SteadyTime now = scheduler_.clock().now();
             if (now >= deadline) {
-                failStartup(notRespondingMessage, source, RuntimeIssue::healthTimeout);
+                failStartup(notRespondingMessage(setup_.runtimePort), source, RuntimeIssue::healthTimeout);
                 return;
             }
             // The last probe falls on the deadline itself.
@@ -855,7 +864,7 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
                 if (health.isHealthy)
                     state_.lastError = staleRuntimeMessage;
                 else if (!state_.lastError || state_.lastError->isEmpty())
-                    state_.lastError = notRespondingMessage;
+                    state_.lastError = notRespondingMessage(setup_.runtimePort);
                 announce();
             }
             finished();

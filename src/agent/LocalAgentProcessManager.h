@@ -33,7 +33,8 @@ class LocalAgentProcessManager final : public AgentProcessManager {
     Q_OBJECT
 
 public:
-    static const QString notRespondingMessage;
+    // The runtime answers no health check on the port it was started with.
+    static QString notRespondingMessage(quint16 port);
     static const QString terminatedMessage;
     static const QString configChangedMessage;
     static const QString staleRuntimeMessage;

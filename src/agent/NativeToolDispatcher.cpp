@@ -688,7 +688,10 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateNote(const AgentVoiceCont
     base = base.trimmed();
     if (base.isEmpty())
         base = QStringLiteral("Note ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    const QString folder = environment_.home + QStringLiteral("/Documents/Tuskel Notes");
+    // Notes go to the folder under the application's name; one a former version made stays in use,
+    // so a user's notes never split over two folders.
+    const QString formerFolder = environment_.home + QStringLiteral("/Documents/Tuskel Notes");
+    const QString folder = QFileInfo(formerFolder).isDir() ? formerFolder : environment_.home + QStringLiteral("/Documents/Ploxen Notes");
     // A note never takes the place of another: a name in use gets the next free number.
     QString path = folder + QLatin1Char('/') + base + QStringLiteral(".md");
     for (int n = 2; FileOps::exists(path); ++n)

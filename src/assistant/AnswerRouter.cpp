@@ -40,7 +40,7 @@ HEURISTICS:
 - Factual questions ("when did", "who is", "where is") → hybridVerified
 - Explanations ("how does", "what is", "explain") → directOnly (unless very specific)
 - "Find", "search", "papers", "GitHub" → browserFallback (unless about local files)
-- Local files, desktop, documents, downloads, "on my mac" → agentWorkflow
+- Local files, desktop, documents, downloads, "on my computer" → agentWorkflow
 - "Check my calendar", "create a note", "find files", "look in my desktop" → agentWorkflow
 - Prices, weather, sports scores → webOnly
 - General knowledge, concepts, math → directOnly

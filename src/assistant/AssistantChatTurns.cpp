@@ -249,6 +249,57 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     return request;
 }
 
+QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(const ActionResult& result,
+                                                                             const AssistantActionRequest& request) const
+{
+    using I = AssistantActionIntent;
+    if (result.status != AssistantActionResultStatus::success
+        || (request.intent != I::createNote && request.intent != I::createTask && request.intent != I::moveNoteToDrawer))
+        return {};
+    const QString ref = result.createdObjectRef.value_or(QString()).trimmed();
+    if (ref.isEmpty())
+        return {};
+    const QUuid id = QUuid::fromString(ref);
+    std::optional<QString> text = !id.isNull() && ops_.noteText ? ops_.noteText(id) : std::nullopt;
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    QString snippet = whiteSpace.replace(text.value_or(result.userMessage).trimmed(), QStringLiteral(" ")).left(160);
+    if (snippet.isEmpty())
+        snippet = QStringLiteral("Saved to Notes.");
+    AssistantSourceReference reference;
+    reference.sourceType = AssistantKnowledgeSourceType::note;
+    reference.title = request.intent == I::moveNoteToDrawer ? QStringLiteral("Moved note") : QStringLiteral("Saved note");
+    reference.snippet = snippet;
+    reference.timestamp = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    reference.sourceRef = QStringLiteral("note:") + ref;
+    reference.sourceDomain = AssistantKnowledgeDomain::local;
+    reference.syncState = AssistantKnowledgeSyncState::local;
+    return {reference};
+}
+
+std::optional<AssistantChatTurns::PendingDescriptor> AssistantChatTurns::pendingDescriptor(const AssistantActionRequest& request,
+                                                                                          const std::optional<QString>& triggeringInput) const
+{
+    if (request.intent != AssistantActionIntent::runAIResearch)
+        return std::nullopt;
+    QString topic;
+    if (request.payload.contains(QStringLiteral("query")))
+        topic = request.payload.value(QStringLiteral("query"));
+    else
+        topic = triggeringInput.value_or(request.details);
+    topic = topic.trimmed();
+    if (ops_.looksLikeArticleRequest && ops_.looksLikeArticleRequest(topic))
+        return PendingDescriptor{QStringLiteral("Researching sources…"), AssistantPendingMessageKind::article};
+    const QString lower = topic.toLower();
+    const auto mentions = [&lower](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&lower](const char* word) { return lower.contains(QLatin1String(word)); });
+    };
+    if (mentions({"summary", "summariz", "summaris", "zusammen", "kurzfass"}))
+        return PendingDescriptor{QStringLiteral("Summarizing…"), AssistantPendingMessageKind::summary};
+    if (mentions({"how to", "guide", "anleitung"}))
+        return PendingDescriptor{QStringLiteral("Building guide…"), AssistantPendingMessageKind::research};
+    return PendingDescriptor{QStringLiteral("Researching…"), AssistantPendingMessageKind::research};
+}
+
 QString AssistantChatTurns::displayMessage(const ActionResult& result)
 {
     if (result.userMessage == kCancelledMarker)
@@ -485,13 +536,18 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
     if (!anyNamed && !request.namesMemory)
         return std::nullopt;
 
+    const QStringList forgotten = store_.forgetFacts(named);
+    const auto quotesForgotten = [&forgotten](const QString& text) {
+        return std::any_of(forgotten.cbegin(), forgotten.cend(),
+                           [&text](const QString& fact) { return AssistantForgetRequests::quotes(fact, text); });
+    };
     // The topic the remembering left (its request, or the reply saying the fact back) goes too,
     // so the next small talk does not bring the fact back.
-    const QStringList forgotten = store_.forgetFacts(named);
     AssistantThreadMetadata thread = store_.threadMetadata();
     for (const QString& fact : forgotten) {
         if (thread.lastTopicAnchor && (thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)
-                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive))) {
+                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive)
+                                       || AssistantForgetRequests::quotes(fact, *thread.lastTopicAnchor))) {
             thread.lastTopicAnchor.reset();
             store_.setThreadMetadata(thread);
         }
@@ -507,6 +563,25 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
         if (i + 1 < messages.size() && messages[i + 1].role == AssistantMessageRole::assistant
             && messages[i + 1].content.startsWith(kRememberedReplyStart))
             remembering.append(messages[i + 1].id);
+    }
+    // So do the exchanges that quoted them: an answer that said the fact with the question it
+    // answered, a question that carried it with its answer. Forget requests stay where the user
+    // typed them; nothing reads them for a model.
+    if (!forgotten.isEmpty()) {
+        QSet<QUuid> read;
+        for (const AssistantChatMessage& message : AssistantForgetRequests::withoutForgetTurns(messages))
+            read.insert(message.id);
+        const auto readable = [&](qsizetype i) { return i >= 0 && i < messages.size() && read.contains(messages[i].id) && !messages[i].pending(); };
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (!readable(i) || !quotesForgotten(messages[i].content))
+                continue;
+            remembering.append(messages[i].id);
+            const bool answer = messages[i].role == AssistantMessageRole::assistant;
+            const qsizetype other = answer ? i - 1 : i + 1;
+            if (readable(other) && messages[other].role == (answer ? AssistantMessageRole::user : AssistantMessageRole::assistant))
+                remembering.append(messages[other].id);
+        }
+        store_.forgetFromSummary(quotesForgotten);
     }
     for (const QUuid& id : remembering)
         store_.removeMessage(id);
@@ -776,8 +851,8 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
 
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         std::optional<QUuid> pendingId;
-        if (request.intent == AssistantActionIntent::runAIResearch)
-            pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Researching…"), AssistantPendingMessageKind::research);
+        if (const std::optional<PendingDescriptor> descriptor = pendingDescriptor(request, triggeringInput))
+            pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
@@ -786,6 +861,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
         reply.content = displayMessage(result);
+        reply.sourceRefs = sourceRefsForActionResult(result, request);
         if (routingMode == AssistantConversationRoutingMode::conversationalWithTools)
             reply.activeAgentConversationID = store_.threadMetadata().activeAgentConversationID;
         if (pendingId) {
@@ -1020,6 +1096,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     request.fileOperation = card->fileOperation;
 
     QString message;
+    QList<AssistantSourceReference> references;
     AssistantActionResultStatus status = AssistantActionResultStatus::failed;
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
@@ -1036,6 +1113,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
             co_return kAccountChanged;
         }
         message = displayMessage(result);
+        references = sourceRefsForActionResult(result, request);
         status = result.status;
     } else {
         const AgentRoadOutcome outcome =
@@ -1065,6 +1143,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         AssistantReply reply;
         reply.content = message;
+        reply.sourceRefs = references;
         reply.routingMode = AssistantConversationRoutingMode::explicitAction;
         store_.appendAssistantMessage(reply);
     }

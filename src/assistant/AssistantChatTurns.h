@@ -93,6 +93,8 @@ public:
         std::function<QStringList()> customNoteCategories;
         std::function<bool(const QUuid& id)> noteExists;
         std::function<std::optional<QUuid>()> firstNoteId;
+        // A note's text; none when the account holds no note with that id.
+        std::function<std::optional<QString>(const QUuid& id)> noteText;
         // A writing job whose source follows in the same message ("rewrite this: ..."): the
         // written text, or why it failed. Empty: such a request fails saying writing is unavailable.
         std::function<QCoro::Task<Result<QString, QString>>(QString text)> writeInline;
@@ -168,6 +170,18 @@ public:
     std::optional<QUuid> latestReferencedNoteId() const;
     // "move my note to the Work drawer": a card moving `latestReferencedNoteId` there.
     std::optional<AssistantActionRequest> moveNoteToDrawerRequestIfNeeded(const QString& text) const;
+    // What a reply cites of the note a note, to-do or move action made or moved: "Saved note" or
+    // "Moved note" with the note's words, so that the next "move the note …" means that note.
+    // Empty for any other result.
+    QList<AssistantSourceReference> sourceRefsForActionResult(const ActionResult& result, const AssistantActionRequest& request) const;
+    // The progress bubble a research action shows while it runs, from the words of its topic
+    // ("Researching sources…", "Summarizing…", "Building guide…", "Researching…"); none for any
+    // other action.
+    struct PendingDescriptor {
+        QString text;
+        AssistantPendingMessageKind kind = AssistantPendingMessageKind::research;
+    };
+    std::optional<PendingDescriptor> pendingDescriptor(const AssistantActionRequest& request, const std::optional<QString>& triggeringInput) const;
     // "Canceled. I kept …" for the router's cancellation marker; else the cleaned message, with
     // the recovery hint for a failure.
     static QString displayMessage(const ActionResult& result);

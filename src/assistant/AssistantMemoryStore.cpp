@@ -671,6 +671,24 @@ QStringList AssistantMemoryStore::forgetFacts(const std::function<bool(const QSt
     return forgotten;
 }
 
+void AssistantMemoryStore::forgetFromSummary(const std::function<bool(const QString& text)>& quotes)
+{
+    bool changed = false;
+    QStringList lines = threadMetadata_.rollingSummary.split(QLatin1Char('\n'));
+    if (lines.removeIf(quotes) > 0) {
+        threadMetadata_.rollingSummary = lines.join(QLatin1Char('\n')).trimmed();
+        compactedSummary_ = threadMetadata_.rollingSummary;
+        changed = true;
+        Q_EMIT threadMetadataChanged();
+    }
+    if (events_.removeIf([&](const AssistantMemoryEvent& event) { return event.source == kCompactionSource && quotes(event.body); }) > 0) {
+        changed = true;
+        Q_EMIT eventsChanged();
+    }
+    if (changed)
+        save();
+}
+
 AssistantActionProposal AssistantMemoryStore::registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,
                                                                       const std::optional<QUuid>& sourceMessageID)
 {
@@ -865,7 +883,7 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
     AssistantReply reply;
     reply.content = notice;
     appendAssistantMessage(reply);
-    recordEvent(QStringLiteral("assistant_compaction"), QStringLiteral("Conversation compacted"), summary,
+    recordEvent(kCompactionSource, QStringLiteral("Conversation compacted"), summary,
                 {{QStringLiteral("trigger"), trigger}, {QStringLiteral("messagesCompacted"), QString::number(older.size())}});
     Q_EMIT messagesChanged();
     save();
@@ -877,7 +895,9 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(QLatin1Char('/')))
         co_return std::nullopt;
-    const QString command = trimmed.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
+    // The word ends at the first space only: "/clear" with a line break after it is no command.
+    const QStringList pieces = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = (pieces.isEmpty() ? trimmed : pieces.first()).toLower();
     QString answer;
     if (command == QLatin1String("/new")) {
         resetConversation();
@@ -887,11 +907,15 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
         answer = QStringLiteral("Cleared assistant conversation, events, action cards, and compacted summary.");
     } else if (command == QLatin1String("/history")) {
         answer = historyPreviewText();
-    } else if (command == QLatin1String("/compact")) {
+    } else if (command == QLatin1String("/compact") || command == QLatin1String("/compact_str")) {
         QPointer<AssistantMemoryStore> guard(this);
         answer = co_await compactConversation(QStringLiteral("manual"));
         if (!guard)
             co_return answer;
+        answer += QStringLiteral(" Use /history to inspect the current state.");
+    } else if (command == QLatin1String("/audit") || command == QLatin1String("/audit_connectivity")) {
+        // No build of Ploxen has connectivity audit toggles; the reply says so and changes nothing.
+        answer = QStringLiteral("Connectivity audit toggles are not available in this version of Ploxen.");
     } else {
         answer = QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.");
     }

@@ -130,12 +130,16 @@ public:
     // What the user asked the assistant to remember ("my sister is called Marta"): an event of
     // its own, kept across new conversations (only /clear forgets it).
     static inline const QString kRememberedSource = QStringLiteral("assistant_memory");
+    static inline const QString kCompactionSource = QStringLiteral("assistant_compaction");
     void rememberFact(const QString& fact);
     // The remembered facts, newest first, at most `limit`.
     QStringList rememberedFacts(qsizetype limit = 24) const;
     // Forgets the remembered facts `forget` picks: they are no longer kept, indexed or handed to a
     // model. The facts forgotten, newest first.
     QStringList forgetFacts(const std::function<bool(const QString& fact)>& forget);
+    // What the chat said of something forgotten before it was folded away: the lines `quotes`
+    // picks leave the compacted summary, and the compaction events that kept one go.
+    void forgetFromSummary(const std::function<bool(const QString& text)>& quotes);
 
     // Cards. A new card goes first; beyond `maxActionProposals` the oldest processed ones go,
     // and a pending one only when nothing else is left (logged).

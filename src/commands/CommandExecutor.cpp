@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "settings/WriteConfirmation.h"
 #include "text/DeveloperFileMentionFormatter.h"
+#include "text/TextPolisher.h"
 #include "text/TextTools.h"
 
 #include <limits>
@@ -179,7 +180,7 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command, int words) const
     if (!ops_.isAccessibilityTrusted()) {
         executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Accessibility permission missing - cannot send key events"),
                     LogLevel::Warning);
-        return executorFailed(QStringLiteral("Enable Accessibility permissions for Ploxen to use edit commands"),
+        return executorFailed(QStringLiteral("Turn on your desktop's accessibility support to use edit commands"),
                       CommandExecutionError::permissionDenied);
     }
     // Keys go only where the user was writing: never into a list, a terminal's scrollback or a
@@ -241,7 +242,12 @@ ExecutionResult CommandExecutor::replaceLastSentence(const QString& text) const
         return executorFailed(*refusal, CommandExecutionError::unsupported);
     if (!eraseFromLastInsertion(executorClampedDeletions(ops_.deletionCountForLastSentence())))
         return executorFailed(QStringLiteral("Couldn't run command"), CommandExecutionError::unsupported);
-    return executorSucceeded(QStringLiteral("Replacing..."), replacement);
+    // The new words take the place of a sentence, so they are typed as one: a capital letter and
+    // the mark that ends it, as a dictated sentence gets ("see you on Monday" is typed "See you on
+    // Monday.").
+    const QString sentence =
+        TextPolisher::capitalizeLeadingNaturalSentenceIfNeeded(TextPolisher::ensureTerminalSentencePunctuation(replacement));
+    return executorSucceeded(QStringLiteral("Replacing..."), sentence);
 }
 
 std::optional<QString> CommandExecutor::deletionRefusal() const

@@ -30,7 +30,7 @@ QString hintText(PermissionIssueKind value)
 {
     switch (value) {
     case PermissionIssueKind::accessibilityMissing:
-        return QStringLiteral("Enable Accessibility once for text injection.");
+        return QStringLiteral("Turn on accessibility so Ploxen can see where you type.");
     case PermissionIssueKind::inputMonitoringLikelyMissing:
         return QStringLiteral("The trigger key works only in Ploxen's own windows. Use an X11 session to dictate everywhere.");
     case PermissionIssueKind::fnConflictLikely:

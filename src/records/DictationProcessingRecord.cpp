@@ -1,6 +1,7 @@
 #include "records/DictationProcessingRecord.h"
 
 #include "records/JsonCoding.h"
+#include "records/LocalLLMModel.h"
 
 #include <QJsonArray>
 
@@ -239,7 +240,11 @@ QString DictationProcessingRecord::traceReport(const QString& rawTranscript, con
         if (!speech.isEmpty())
             lines << QStringLiteral("ASR model: ") + speech.join(QLatin1Char(' '));
         lines << QStringLiteral("Locale: ") + trace->transcriptionLanguage.value_or(QStringLiteral("auto"));
-        lines << QStringLiteral("Local model: ") + trace->selectedLocalModelID.value_or(notUsed);
+        // The stored id is a folder name; the user reads the model's own name.
+        QString localModel = trace->selectedLocalModelID.value_or(notUsed);
+        if (const std::optional<LocalLLMModel> known = localLLMModelFromString(localModel))
+            localModel = displayName(*known);
+        lines << QStringLiteral("Local model: ") + localModel;
         lines << QStringLiteral("Cloud model: ") + trace->cloudModelID.value_or(notUsed);
         if (trace->textSource)
             lines << QStringLiteral("Text by: ")

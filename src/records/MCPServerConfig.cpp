@@ -109,7 +109,9 @@ MCPServerConfig MCPServerConfig::normalizedConfig() const
     for (MCPServerEnvVar variable : envVars) {
         variable.key = variable.key.trimmed();
         variable.value = variable.value.trimmed();
-        if (!variable.key.isEmpty())
+        // Only a variable with neither a name nor a value goes: a value whose name the user cleared
+        // is often a token they typed, kept until they remove it or name it again.
+        if (!variable.key.isEmpty() || !variable.value.isEmpty())
             out.envVars << variable;
     }
     return out;
@@ -133,7 +135,9 @@ bool MCPServerConfig::isLegacyFetchStarterServer() const
 bool MCPServerConfig::isBlankPlaceholder() const
 {
     const MCPServerConfig normalized = normalizedConfig();
-    return normalized.name.isEmpty() && normalized.command.isEmpty() && normalized.url.isEmpty()
+    // The editor's new entry starts as a local server run by "npx".
+    return normalized.name.isEmpty() && normalized.serverType == MCPServerType::stdio
+        && (normalized.command.isEmpty() || normalized.command == QLatin1String("npx")) && normalized.url.isEmpty()
         && normalized.args.isEmpty() && normalized.envVars.isEmpty();
 }
 

@@ -49,15 +49,15 @@ struct MCPServerConfig {
     static std::optional<MCPServerConfig> fromJson(const QJsonValue& json);
 
     // The same record with trimmed name, command and address, arguments trimmed with empty ones
-    // removed, and environment variables with trimmed keys and values, nameless ones removed.
+    // removed, and environment variables with trimmed keys and values, those with neither removed.
     MCPServerConfig normalizedConfig() const;
     QString normalizedName() const;
     // The built-in file-system server the starter setup manages.
     bool isStarterManagedServer() const;
     // The fetch server earlier starter setups added, which is no longer offered.
     bool isLegacyFetchStarterServer() const;
-    // Nothing but the editor's empty placeholder: no name, command, address, argument or
-    // environment variable.
+    // Nothing but the editor's empty placeholder: a local server with no name, no command but
+    // "npx", no address, argument or environment variable.
     bool isBlankPlaceholder() const;
     // What is wrong, in words for the user; none when the record is usable.
     std::optional<QString> validationIssue() const;

@@ -250,8 +250,8 @@ ResearchTask<Records> searchPlaces(std::shared_ptr<State> state, QString topic, 
         {"places-google-", "Open nearby results in Google Maps", "Google Maps",
          PublicDataFetch::endpoint(c.googleMapsBase, QStringLiteral("/maps/search/"), QStringLiteral("api=1&query=") + encoded),
          QStringLiteral("Search nearby places for \"") + query + QStringLiteral("\".")},
-        {"places-apple-", "Open nearby results in Apple Maps", "Apple Maps",
-         PublicDataFetch::endpoint(c.appleMapsBase, QStringLiteral("/"), QStringLiteral("q=") + encoded),
+        {"places-osm-", "Open nearby results in OpenStreetMap", "OpenStreetMap",
+         PublicDataFetch::endpoint(c.openStreetMapBase, QStringLiteral("/search"), QStringLiteral("query=") + encoded),
          QStringLiteral("Explore local options around your current location.")},
         {"places-yelp-", "Open local listings in Yelp", "Yelp",
          PublicDataFetch::endpoint(c.yelpBase, QStringLiteral("/search"), QStringLiteral("find_desc=") + encoded),
@@ -294,7 +294,7 @@ ResearchTask<Records> searchGitHub(std::shared_ptr<State> state, QString topic, 
         co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
     PublicDataHeaders headers;
     headers.append({QByteArray("Accept"), QByteArray("application/vnd.github+json")});
-    headers.append({QByteArray("User-Agent"), QByteArray("TuskelApp")});
+    headers.append({QByteArray("User-Agent"), QByteArray("PloxenApp")});
     if (progress)
         progress(ResearchProgressPhase::searching);
     auto loaded = co_await PublicDataFetch::load(state->network, *url, ResearchSourceRequest::idleTimeout(timeoutMs), std::move(headers));
@@ -420,7 +420,7 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.bbcFeedsBase = QUrl(QStringLiteral("https://feeds.bbci.co.uk"));
     configuration.wikipediaBase = QUrl(QStringLiteral("https://en.wikipedia.org"));
     configuration.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
-    configuration.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+    configuration.openStreetMapBase = QUrl(QStringLiteral("https://www.openstreetmap.org"));
     configuration.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
     configuration.gitHubAPIBase = QUrl(QStringLiteral("https://api.github.com"));
     configuration.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));

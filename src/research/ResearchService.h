@@ -52,7 +52,7 @@ public:
         QUrl wikipediaBase;  // the English Wikipedia: its API at "/w/api.php", its articles under "/wiki/"
         // The link targets of a place search: search pages, no request is sent to them.
         QUrl googleMapsBase;  // "/maps/search/"
-        QUrl appleMapsBase;  // "/"
+        QUrl openStreetMapBase;  // "/search"
         QUrl yelpBase;  // "/search"
         QUrl gitHubAPIBase;  // GitHub's REST API; path "/search/repositories"
         QUrl gitHubSiteRoot;  // the page a repository without a usable address links to

@@ -13,7 +13,7 @@ std::chrono::milliseconds idleTimeout(int timeoutMs)
 
 QByteArray userAgent(const QString& purpose)
 {
-    return QByteArrayLiteral("Tuskel/1.0 (") + purpose.toUtf8() + ')';
+    return QByteArrayLiteral("Ploxen/1.0 (") + purpose.toUtf8() + ')';
 }
 
 PublicDataHeaders headers(const QString& purpose, const PublicDataHeaders& extra)

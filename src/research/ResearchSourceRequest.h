@@ -1,7 +1,7 @@
 #pragma once
 
 // The request every research source sends (one GET, no retry, an idle time-out taken from the
-// caller's budget, a "Tuskel/1.0 (purpose)" User-Agent) and how its reply is judged: 2xx is read,
+// caller's budget, a "Ploxen/1.0 (purpose)" User-Agent) and how its reply is judged: 2xx is read,
 // 429 is rate limiting, any other status a failed request with that status.
 
 #include "research/PublicDataFetch.h"

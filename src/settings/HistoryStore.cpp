@@ -370,7 +370,7 @@ std::optional<QString> HistoryStore::exportHistory(bool clearAfterExport)
     if (folder.isEmpty())
         return fail(QStringLiteral("no Documents folder was found"));
     const QString stamp = store_.scheduler().clock().wallNow().toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
-    const QString path = unusedExportPath(folder, QStringLiteral("tuskel_history_") + stamp);
+    const QString path = unusedExportPath(folder, QStringLiteral("ploxen_history_") + stamp);
     const QByteArray content =
         QJsonDocument(HistoryEntry::toJsonList(history(), HistoryDateForm::iso8601)).toJson(QJsonDocument::Indented);
     if (const auto written = AppPaths::writeFileAtomically(path, content); !written)

@@ -79,7 +79,7 @@ public:
     void clearHistory();
     // Keeps the newest `maximum` entries (none for a negative maximum). Always queued, no lease.
     void trimHistory(qint64 maximum);
-    // Writes the whole list, ISO 8601 dates, pretty-printed, to "tuskel_history_<local date and
+    // Writes the whole list, ISO 8601 dates, pretty-printed, to "ploxen_history_<local date and
     // time>.json" in the user's Documents folder; returns its path, or nothing on failure (logged).
     // A file of that name that exists already is not replaced: the new one gets a " 2", " 3", ...
     // before ".json". With `clearAfterExport`, the list is cleared once the file is written.

@@ -118,9 +118,13 @@ QByteArray IntegrationServerPreferences::mcpServersFileContent(const QList<MCPSe
                 entry.insert(QStringLiteral("args"), QJsonArray::fromStringList(config.args));
             if (!config.envVars.isEmpty()) {
                 QJsonObject environment;
+                // A value without a name is kept in the settings but is no variable the runtime
+                // could set.
                 for (const MCPServerEnvVar& variable : config.envVars)
-                    environment.insert(variable.key, variable.value);
-                entry.insert(QStringLiteral("env"), environment);
+                    if (!variable.key.isEmpty())
+                        environment.insert(variable.key, variable.value);
+                if (!environment.isEmpty())
+                    entry.insert(QStringLiteral("env"), environment);
             }
         } else {
             entry.insert(QStringLiteral("url"), config.url);

@@ -351,6 +351,9 @@ TEST(AgentStreamingExecution, ActionsTakenSayWhatAnUndoUndid)
         EXPECT_EQ(AgentStreamingExecution::withActionsTaken(QStringLiteral("Done."), steps),
                   QStringLiteral("Done.\n\n📝 Actions taken:\n• ") + QString::fromUtf8(c.line))
             << c.result;
+        // An answer that already says what was undone is not followed by the same words again.
+        const QString said = QString::fromUtf8(c.line) + QStringLiteral(".");
+        EXPECT_EQ(AgentStreamingExecution::withActionsTaken(said, steps), said) << c.result;
     }
 }
 

@@ -3,6 +3,8 @@
 // rules make) name this desktop's things: its file manager, the computer, its keys. Walked from
 // the tables and operations they come from.
 
+#include "agent/AgentExecutionContext.h"
+#include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentProcessManager.h"
 #include "agent/AgentProgress.h"
 #include "agent/AgentVoiceControlPlanner.h"
@@ -25,7 +27,8 @@ TEST(AgentTextsOnThisDesktop, TheWordCheckFindsAnotherDesktopsWordsAndOnlyThose)
         {"List macOS Shortcuts", "macOS"},                   {"Press Fn+Control", "Fn+"},   {"open System Settings", "System Settings"},
         {"Use Ploxen from the menu bar", "menu bar"},        {"press Command+Space", "press Command"},
         {"Pick an option", nullptr},                         {"Command hints", nullptr},    {"Searching your computer…", nullptr},
-        {"Machine learning", nullptr}};
+        {"Machine learning", nullptr},                       {"look \"on my mac\"", "on my mac"}, {"The Ploxen Shortcuts runtime", "Shortcuts runtime"},
+        {"Open nearby results in Apple Maps", "Apple Maps"}, {"the macro on my machine", nullptr}};
     for (const auto& [text, found] : cases)
         EXPECT_EQ(test::otherDesktopWord(QString::fromUtf8(text)), found ? std::optional(QString::fromUtf8(found)) : std::nullopt) << text;
 }
@@ -55,6 +58,15 @@ TEST(AgentTextsOnThisDesktop, NoShownTextNamesAnotherDesktopsThings)
         if (const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(QString::fromUtf8(said))) {
             shown << plan->userGoal << plan->actionPlan << plan->safetyChecks << plan->clarification.value_or(QString());
         }
+    }
+    // What each kind of request says while its runtime is not ready, and when its tool never ran.
+    for (const AgentToolingRequirements::Flag& flag : AgentToolingRequirements::flags()) {
+        AgentToolingRequirements requirements;
+        requirements.*flag.field = true;
+        shown << AgentExecutionChecks::agentRuntimeNotReadyMessage(requirements);
+        if (const std::optional<ActionResult> failed = AgentOutcomeChecks::requiredToolValidationFailure({}, QString(), requirements, false,
+                                                                                                            AgentAvailabilitySnapshot{}))
+            shown << failed->userMessage << failed->recoverySuggestion.value_or(QString());
     }
     for (const QString& text : shown)
         EXPECT_EQ(test::otherDesktopWord(text), std::nullopt) << text.toStdString();

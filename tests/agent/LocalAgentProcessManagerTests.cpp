@@ -296,7 +296,9 @@ TEST_F(LocalAgentStandInRuntime, AForeignRuntimeNeverBecomesReadyAndTimesOutAfte
     time_.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(healthRequests_, asked + 1) << "one last probe at the deadline";
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
-    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage(port_));
+    // The text names the port this runtime was started on, whatever port is set.
+    EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("on port %1.").arg(port_)));
 }
 
 TEST_F(LocalAgentStandInRuntime, ARuntimeThatAnswersAtOnceIsReadyAfterTheFirstQuickProbes)
@@ -356,6 +358,27 @@ TEST_F(LocalAgentStandInRuntime, EveryEndOfTheRuntimeIsLoggedWithItsStatusAndThe
         << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
+// At quit the manager goes at once: the runtime's end is still logged with its status, whether it
+// was being stopped already or was running.
+TEST_F(LocalAgentStandInRuntime, TheRuntimesEndAtQuitIsLoggedWithItsStatus)
+{
+    test::LogCapture log;
+    setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SAY"), QStringLiteral("listening"));
+    for (const bool stoppedFirst : {false, true}) {
+        auto manager = make();
+        startReady(*manager);
+        const pid_t pid = manager->trackedPid();
+        if (stoppedFirst)
+            manager->stop();
+        manager.reset();
+        EXPECT_EQ(log.count({QStringLiteral("managed process ended"), QStringLiteral("pid=%1").arg(pid), QStringLiteral("signal="),
+                             stoppedFirst ? QStringLiteral("requested=asked to stop") : QStringLiteral("requested=application quit"),
+                             QStringLiteral("output=listening")}),
+                  1)
+            << stoppedFirst << qPrintable(log.texts().join(QLatin1Char('\n')));
+    }
+}
+
 TEST_F(LocalAgentStandInRuntime, AFreshHealthCheckAnswersReadyWithoutAskingAndAnOlderOneAsksOnce)
 {
     auto manager = make();
@@ -385,7 +408,7 @@ TEST_F(LocalAgentStandInRuntime, ARuntimeThatStopsAnsweringFailsAtTheThirdSteady
     time_.advance(std::chrono::seconds(8));
     EXPECT_EQ(manager->state().status, Status::error);
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
-    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage);
+    EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage(port_));
 
     health_ = {true, true, QStringLiteral("open-dozuve")};
     time_.advance(std::chrono::seconds(8));

@@ -755,6 +755,20 @@ TEST(NativeToolDispatcher, CreatesANoteBesideEarlierOnesAfterConfirmation)
         << blank.task.resolvedPaths.value(0).toStdString();
 }
 
+// A home without the folder a former version made gets one under the application's name.
+TEST(NativeToolDispatcher, ANewNotesFolderIsNamedForPloxen)
+{
+    NativeToolHome h;
+    AgentVoiceControlPlan plan;
+    plan.operation = QStringLiteral("create_note");
+    plan.entities = {QStringLiteral("Call Anna")};
+    h.answer = true;
+    const auto made = h.say(QStringLiteral("note"), plan);
+    EXPECT_EQ(made.task.resolvedPaths, QStringList{h.home + "/Documents/Ploxen Notes/Call Anna.md"});
+    EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Ploxen Notes/Call Anna.md"));
+    EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Tuskel Notes"));
+}
+
 // A Shortcut is a command the user named; it runs as its argument list after the user's yes.
 TEST(NativeToolDispatcher, RunsAShortcutTheUserSetUpByItsExactName)
 {

@@ -321,6 +321,14 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
     EXPECT_EQ(runtimes(), started) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("agent request failed"))) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process ended"))) << "the runtime ended under the answer\n" << log();
+    // The health file counts the runtime's processes and their memory beside the application's.
+    QJsonObject health;
+    EXPECT_TRUE(test::waitUntil([&] {
+        QFile file(QDir(desktop_.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen/health.json")));
+        health = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject{};
+        return health.value(QStringLiteral("openwork_process_count")).toInt() >= 1 && health.value(QStringLiteral("openwork_rss_mb")).toInt() > 0;
+    }, 45s)) << QJsonDocument(health).toJson().toStdString();
+    EXPECT_GT(health.value(QStringLiteral("tuskel_family_memory_mb")).toInt(), health.value(QStringLiteral("openwork_rss_mb")).toInt());
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

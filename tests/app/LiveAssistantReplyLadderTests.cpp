@@ -80,7 +80,7 @@ struct LiveReplyLadderFixture : ::testing::Test {
                           &researchSites.bbcFeedsBase, &researchSites.wikipediaBase, &researchSites.gitHubAPIBase})
             *url = server.baseUrl();
         researchSites.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
-        researchSites.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+        researchSites.openStreetMapBase = QUrl(QStringLiteral("https://www.openstreetmap.org"));
         researchSites.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
         researchSites.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         researchSites.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));

@@ -128,6 +128,29 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// While a meeting records, the tray's first entry says so: "Stop Recording", which stops the
+// meeting as its chord does, and starts no dictation beside it.
+TEST(MeetingOnDesktop, TheTraySaysStopRecordingWhileAMeetingRecordsAndStopsIt)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto meetingStops = [&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value(); };
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    ASSERT_TRUE(test::waitUntil(meetingStops, 10s)) << log();
+
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Stop Recording"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !meetingStops(); }, 10s)) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Starting recording..."))) << "the entry started a dictation\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Killed outright in the second chunk of a meeting, after its first chunk was transcribed (15 s
 // chunks under about 18 s of speech): the next launch recovers what was transcribed into Recent,
 // marked as interrupted, and leaves no session folder behind.

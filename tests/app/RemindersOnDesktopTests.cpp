@@ -6,6 +6,7 @@
 
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
@@ -65,6 +66,69 @@ TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("drink water")));
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("stretch")));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Reminders said one after another on the AI chord, each ringing as the first did: the due-alert
+// card shows its words and the alarm starts again, judged by the card's window and what it draws
+// and the alarm the log tells of. One is marked Done on the Reminders page instead of on its card;
+// then three come due in a row with every card left alone; then a fresh launch with those three
+// overdue, and one more said after it.
+TEST(RemindersOnDesktop, EveryReminderRingsWithItsCardAfterOneLeftAloneOrDoneOnThePage)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString card = QStringLiteral("Reminder");
+    const auto alarms = [&] { return desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=reminder-due")); };
+    const auto cardText = [&] { return desktop.windowFrame(card) ? test::UiSnapshot::windowText(socket, card) : QString(); };
+    // Says "remind me in 12 seconds to <what>" and waits for its card with the alarm started anew.
+    const auto sayAndHearItRing = [&](const QString& what) {
+        const qsizetype before = alarms();
+        if (!desktop.sayReminder(what, 12))
+            return false;
+        return test::waitUntil([&] { return cardText().contains(what) && alarms() > before; }, 60s);
+    };
+
+    ASSERT_TRUE(sayAndHearItRing(QStringLiteral("stretch"))) << desktop.error().toStdString() << cardText().toStdString() << log();
+
+    // Done on the Reminders page, on the row of the reminder the card shows (the page's click
+    // outside the card has put the card away).
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Reminders"), 20s))
+        << desktop.error().toStdString();
+    std::optional<QRect> row;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = desktop.ownElementFrame(label, QStringLiteral("stretch"));
+        return row && !desktop.windowFrame(card);
+    }, 15s)) << log();
+    std::optional<QRect> done;
+    for (const QRect& frame : desktop.ownElementFrames({QStringLiteral("push button")}, QStringLiteral("Done"))) {
+        if (std::abs(frame.center().y() - row->center().y()) < 30 && frame.left() > row->left())
+            done = frame;
+    }
+    ASSERT_TRUE(done) << "no Done on the row of \"stretch\"";
+    ASSERT_TRUE(desktop.clickAt(done->center())) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(label, QStringLiteral("stretch")); }, 15s)) << log();
+
+    // Three in a row, each card left alone: each rings with its own card.
+    for (const char* what : {"drink water", "call Ana", "water the plants"})
+        EXPECT_TRUE(sayAndHearItRing(QString::fromUtf8(what))) << what << " " << desktop.error().toStdString() << cardText().toStdString() << log();
+    std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("reminder-third-in-a-row")).toStdString().c_str());
+    EXPECT_FALSE(cardText().contains(QStringLiteral("stretch"))) << "the reminder done on the page came back";
+    ASSERT_TRUE(desktop.stopPloxen());
+
+    // A fresh launch: the three left open are overdue, the earliest shows without the alarm, and
+    // the next one said rings with its card.
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return cardText().contains(QStringLiteral("drink water")); }, 60s)) << log();
+    EXPECT_EQ(alarms(), 0) << "an item overdue at launch alerts without the alarm";
+    EXPECT_TRUE(sayAndHearItRing(QStringLiteral("feed the cat"))) << desktop.error().toStdString() << cardText().toStdString() << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

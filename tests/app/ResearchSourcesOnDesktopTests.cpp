@@ -45,7 +45,7 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     const auto papers = research.requestsTo("/api/query");
     ASSERT_EQ(papers.size(), 1) << log();
     EXPECT_EQ(test::ResearchFixtureRouter::rawQueryItems(papers[0]).value(0), "search_query=all%3Aprotein%20folding");
-    EXPECT_EQ(papers[0].header("user-agent"), "Tuskel/1.0 (research panel)");
+    EXPECT_EQ(papers[0].header("user-agent"), "Ploxen/1.0 (research panel)");
     // An AI command's lookup shows its brief, the research notes of the papers: in the summary
     // workspace where the application has one (its own desktop test reads that window), else in
     // the text panel, read here.

@@ -6,6 +6,7 @@
 
 #include "agent/AgentRequest.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "assistant/AnswerRouter.h"
 #include "assistant/AssistantReplyLadder.h"
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TuskelIntentRouter.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -75,7 +77,6 @@ TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
 // ("TUSKEL_QA_..."); the texts below keep it by name.
 const QRegularExpression kOldName(QStringLiteral(R"((?<![\w\[])(?:Tuskel|TUSKEL)(?![\w\]]))"));
 const QStringList kKeptOldNames{
-    QStringLiteral("Tuskel/1.0 ("),             // the research requests' User-Agent, which web services see
     QStringLiteral("/Documents/Tuskel Notes"),  // the notes folder already on users' disks
     // The dictation clean-up tells the model the former name is a confusion to write as Ploxen.
     QStringLiteral("confusions such as \"Tuskel\", "),
@@ -115,6 +116,33 @@ TEST(ShippedResources, EveryTextAUserReadsOrAModelIsToldNamesTheApplicationPloxe
     EXPECT_TRUE(found.isEmpty()) << found.size() << " line(s):\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
+// What the views say in their own words (titles, texts, hints, accessible names) names this
+// desktop's things, never another desktop's programs, maps or settings.
+TEST(ShippedResources, EveryViewsOwnTextNamesThisDesktopsThings)
+{
+    static const QRegularExpression shownText(
+        QStringLiteral(R"re(\b(?:title|text|subtitle|label|placeholderText|Accessible\.name|Accessible\.description|hint|message|caption)\s*:\s*"([^"]*)")re"));
+    static const QRegularExpression otherPlayers(QStringLiteral(R"(\bMusic and Spotify\b|\(Chrome\))"));
+    const QString views = QDir::cleanPath(test::resourcesFolder() + QStringLiteral("/../src/ui/qml"));
+    QStringList found;
+    QDirIterator files(views, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            // A text whose trigger key is put in by name as it is shown says this desktop's key.
+            if (line.contains(QStringLiteral(".replace(\"Fn\", ")))
+                continue;
+            for (QRegularExpressionMatchIterator it = shownText.globalMatch(line); it.hasNext();) {
+                const QString text = it.next().captured(1);
+                if (test::otherDesktopWord(text) || text.contains(otherPlayers))
+                    found << QFileInfo(file.fileName()).fileName() + QStringLiteral(": ") + text;
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ShippedResources, WhatAModelIsToldClaimsNothingOnlyAMacHas)
 {
     const QDate day(2027, 1, 4);
@@ -123,6 +151,7 @@ TEST(ShippedResources, WhatAModelIsToldClaimsNothingOnlyAMacHas)
         TuskelIntentRouter::userPrompt(QStringLiteral("rename this to report"), true, QStringLiteral("Firefox")),
         TuskelIntentRouter::userPrompt(QStringLiteral("find my invoices"), false, std::nullopt),
         AssistantReplyLadder::systemPrompt(QString(), QString(), std::nullopt),
+        AnswerRouter::kSystemPrompt,
     };
     for (GeneralAssistantRequestKind kind : {GeneralAssistantRequestKind::rewrite, GeneralAssistantRequestKind::answer,
                                              GeneralAssistantRequestKind::generate})

@@ -5,16 +5,21 @@
 // on a click elsewhere; a countdown that ends raises the "Countdown Finished" card, which "Done"
 // answers and a click elsewhere only puts away (the tray's Stop Timer then dismisses it).
 
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -201,6 +206,63 @@ TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
     EXPECT_TRUE(sayAndHear(QStringLiteral("stop the focus timer"), QStringLiteral("No active timer"))) << newestAnswer().toStdString() << log();
     EXPECT_EQ(storedSessions().size(), 1);
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Two countdowns said on the AI chord ten seconds apart. One countdown runs at a time: the second
+// takes the first's place, and the pill says so in words a screen reader reads too, for long
+// enough to read them; the countdown left is the four-minute one, and History keeps the words.
+TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newestAnswer = [&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+    };
+    // The seconds the timer pill shows left, none while it shows no countdown.
+    const auto pillSecondsLeft = [&]() -> std::optional<int> {
+        const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("Countdown (\\d\\d):(\\d\\d)"))
+                                                 .match(test::UiSnapshot::windowText(socket, kTimerPill));
+        if (!time.hasMatch())
+            return std::nullopt;
+        return time.captured(1).toInt() * 60 + time.captured(2).toInt();
+    };
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("put a timer on for two minutes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return newestAnswer() == QStringLiteral("Countdown started: 02:00"); }, 30s))
+        << newestAnswer().toStdString() << log();
+    // Ten seconds on, as the pill counts them.
+    ASSERT_TRUE(test::waitUntil([&] { return pillSecondsLeft().value_or(120) <= 110; }, 30s))
+        << test::UiSnapshot::windowText(socket, kTimerPill).toStdString() << log();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("get a four minute timer going"))) << desktop.error().toStdString();
+    const QString replacing = QStringLiteral("Countdown started: 04:00, replacing the running countdown (01:");
+    const auto onScreen = [&] {
+        for (const QString& name : desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("static")})) {
+            if (name.startsWith(replacing) && name.endsWith(QStringLiteral(" left)")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(onScreen, 30s))
+        << desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("static")}).join(QStringLiteral(" | ")).toStdString() << log();
+    QElapsedTimer shownFor;
+    shownFor.start();
+    std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-replaced")).toStdString().c_str());
+    EXPECT_TRUE(test::waitUntil([&] { return !onScreen(); }, 15s));
+    EXPECT_GE(shownFor.elapsed(), 2500) << "the words went before they could be read";
+    EXPECT_TRUE(newestAnswer().startsWith(replacing)) << newestAnswer().toStdString();
+
+    // One countdown is left, the four-minute one.
+    EXPECT_TRUE(test::waitUntil([&] { return pillSecondsLeft().value_or(0) > 200; }, 10s))
+        << test::UiSnapshot::windowText(socket, kTimerPill).toStdString();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

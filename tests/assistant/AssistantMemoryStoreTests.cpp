@@ -388,7 +388,15 @@ TEST_F(MemoryStoreFixture, SlashCommandsAnswerInTheChat)
     const std::vector<SlashCase> cases{
         {QStringLiteral("/history"), QStringLiteral("Messages: 1, Events: 1, Pending actions: 0\n- You: hello")},
         {QStringLiteral("/NEW please"), QStringLiteral("Started a new conversation. Connected memory remains available.")},
-        {QStringLiteral("/compact"), QStringLiteral("Nothing to compact yet.")},
+        {QStringLiteral("/compact"), QStringLiteral("Nothing to compact yet. Use /history to inspect the current state.")},
+        {QStringLiteral("/compact_str"), QStringLiteral("Nothing to compact yet. Use /history to inspect the current state.")},
+        {QStringLiteral("/audit"), QStringLiteral("Connectivity audit toggles are not available in this version of Ploxen.")},
+        {QStringLiteral("/AUDIT_connectivity now"), QStringLiteral("Connectivity audit toggles are not available in this version of Ploxen.")},
+        // The word ends at the first space, not at a line break or a tab.
+        {QStringLiteral("/history\nnow"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
+        {QStringLiteral("/compact\tnow"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
+        {QStringLiteral("/compacts"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
+        {QStringLiteral("/histories"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
         {QStringLiteral("/clear"), QStringLiteral("Cleared assistant conversation, events, action cards, and compacted summary.")},
         {QStringLiteral("/undo"), QStringLiteral("Unknown command. Supported: /new, /clear, /history, /compact.")},
     };
@@ -403,6 +411,22 @@ TEST_F(MemoryStoreFixture, SlashCommandsAnswerInTheChat)
     }
     EXPECT_TRUE(store->events().isEmpty());
     EXPECT_EQ(test::finishOn(time, store->runSlashCommand(QStringLiteral("not a command"))), std::nullopt);
+}
+
+// A compaction by command ends with the compaction's own note and then the command's reply.
+TEST_F(MemoryStoreFixture, ACompactCommandRepliesWithWhereToLookAfterTheCompactionsNote)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 40; ++i)
+        store->appendUserMessage(QStringLiteral("message %1").arg(i));
+    modelAnswer = QStringLiteral("- summary");
+    const QString said = QStringLiteral("Memory compacted (manual). Use /history to inspect the current state.");
+    EXPECT_EQ(test::finishOn(time, store->runSlashCommand(QStringLiteral("/compact_str please"))), said);
+    const QList<AssistantChatMessage> messages = store->messages();
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages[messages.size() - 2].content, QStringLiteral("Memory compacted (manual)."));
+    EXPECT_EQ(messages.last().content, said);
+    EXPECT_EQ(store->compactedSummary(), QStringLiteral("- summary"));
 }
 
 }  // namespace

@@ -223,6 +223,17 @@ TEST(DictationProcessingRecord, ReportWithTraceStagesAndFallbacks)
     const QString report = emptyStages.traceReport(QStringLiteral("x"), QStringLiteral("x"));
     EXPECT_TRUE(report.contains(QStringLiteral("Original audio: not retained\nDelivery: not_recorded")));
     EXPECT_FALSE(report.contains(QStringLiteral("Executed stages")));
+
+    // The on-device model is named as the user knows it, not by the folder it is stored under; an
+    // id of no known model is shown as it was stored.
+    for (const auto& [stored, shown] : {std::pair{"tuskel-trained/Kettrin", "Local model: Ploxen Kettrin \u00B7 0.8B\n"},
+                                        std::pair{"tuskel-trained/Obrasel", "Local model: Ploxen Obrasel \u00B7 2B\n"},
+                                        std::pair{"someone/other-model", "Local model: someone/other-model\n"}}) {
+        auto named = bareRecord();
+        named.trace = sampleTrace();
+        named.trace->selectedLocalModelID = QString::fromUtf8(stored);
+        EXPECT_TRUE(named.traceReport(QStringLiteral("x"), QStringLiteral("x")).contains(QString::fromUtf8(shown))) << stored;
+    }
 }
 
 TEST(DictationProcessingRecord, RoundTripsThroughStoredBytesWithUnknownKeys)

@@ -259,9 +259,11 @@ TEST(PermissionIssueKindTest, InputStatesMapToTheirIssuesAndHints)
                                      PermissionIssueKind::microphoneMissing, PermissionIssueKind::unknown}) {
         const QString text = hintText(kind);
         EXPECT_FALSE(text.isEmpty());
-        for (const char* foreign : {"macOS", "Input Monitoring", "System Settings", "Keyboard Settings", "Press fn key"})
+        for (const char* foreign : {"macOS", "Input Monitoring", "System Settings", "Keyboard Settings", "Press fn key", "Enable Accessibility"})
             EXPECT_FALSE(text.contains(QLatin1String(foreign))) << qPrintable(text);
     }
+    // Without the accessibility bus the paste still goes; what is lost is seeing the field.
+    EXPECT_EQ(hintText(PermissionIssueKind::accessibilityMissing), "Turn on accessibility so Ploxen can see where you type.");
     EXPECT_EQ(hintText(PermissionIssueKind::inputMonitoringLikelyMissing),
               "The trigger key works only in Ploxen's own windows. Use an X11 session to dictate everywhere.");
 }

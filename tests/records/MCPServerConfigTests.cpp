@@ -101,4 +101,37 @@ TEST(MCPServerConfig, StarterAndLegacyServersAreRecognisedByName)
     EXPECT_TRUE(blank.isBlankPlaceholder());
     blank.envVars = {{QUuid::createUuid(), QStringLiteral("KEY"), QString()}};
     EXPECT_FALSE(blank.isBlankPlaceholder());
+    blank.envVars = {{QUuid::createUuid(), QString(), QStringLiteral("tok-123")}};
+    EXPECT_FALSE(blank.isBlankPlaceholder());
+
+    // The editor's new entry, a local server run by "npx", is blank until something is filled in.
+    const struct {
+        MCPServerType type;
+        const char* command;
+        QStringList args;
+        bool blank;
+    } entries[] = {
+        {MCPServerType::stdio, " npx ", {}, true},
+        {MCPServerType::stdio, "npx", {QStringLiteral("   ")}, true},
+        {MCPServerType::stdio, "node", {}, false},
+        {MCPServerType::stdio, "npx", {QStringLiteral("-y")}, false},
+        {MCPServerType::http, "npx", {}, false},
+        {MCPServerType::sse, "", {}, false},
+    };
+    for (const auto& e : entries) {
+        MCPServerConfig entry = config(e.type, QStringLiteral("  "), QString::fromLatin1(e.command), QString());
+        entry.args = e.args;
+        EXPECT_EQ(entry.isBlankPlaceholder(), e.blank) << e.command << " " << int(e.type);
+    }
+}
+
+TEST(MCPServerConfig, CleaningDropsOnlyVariablesWithNeitherNameNorValue)
+{
+    MCPServerConfig c = config(MCPServerType::stdio, QStringLiteral("tool"), QStringLiteral("/bin/tool"), QString());
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    c.envVars = {{QUuid::createUuid(), QStringLiteral(" "), QString()}, {a, QStringLiteral(" A "), QStringLiteral(" 1 ")},
+                 {b, QString(), QStringLiteral("x")}};
+    const MCPServerConfig cleaned = c.normalizedConfig();
+    EXPECT_EQ(cleaned.envVars, (QList<MCPServerEnvVar>{{a, QStringLiteral("A"), QStringLiteral("1")}, {b, QString(), QStringLiteral("x")}}));
+    EXPECT_EQ(cleaned.normalizedConfig(), cleaned);
 }

@@ -38,7 +38,7 @@ QList<ServiceHosts> publicDataServices()
          },
          [](const QProcessEnvironment& e) {
              const auto c = ResearchService::Configuration::fromEnvironment(e);
-             return QList<QUrl>{c.googleMapsBase, c.appleMapsBase, c.yelpBase, c.gitHubSiteRoot, c.webSearchHomePage};
+             return QList<QUrl>{c.googleMapsBase, c.openStreetMapBase, c.yelpBase, c.gitHubSiteRoot, c.webSearchHomePage};
          }},
         {FinanceQuoteService::kHostOverrideVariable,
          [](const QProcessEnvironment& e) {

@@ -190,7 +190,7 @@ protected:
         c.gitHubAPIBase = server.baseUrl();
         c.wikipediaBase = server.baseUrl();
         c.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
-        c.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+        c.openStreetMapBase = QUrl(QStringLiteral("https://www.openstreetmap.org"));
         c.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
         c.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
@@ -261,7 +261,7 @@ TEST_F(ResearchServiceTest, AWebSearchWithNoAccountNoKeysAndNoModelIsAnsweredByT
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(requests[0]),
               (QList<QByteArray>{"q=C%2B%2B%20%26%20Jupiter", "format=json", "no_html=1", "skip_disambig=1"}));
-    EXPECT_EQ(requests[0].header("user-agent"), "Tuskel/1.0 (web search)");
+    EXPECT_EQ(requests[0].header("user-agent"), "Ploxen/1.0 (web search)");
     // The abstract, then the usable leaves; the script link never becomes a record.
     // The abstract and the usable leaves (the script link never becomes a record), ranked: all
     // carry the response time, so they sort by title.
@@ -503,7 +503,7 @@ TEST_F(ResearchServiceTest, APlaceSearchGivesMapAndListingLinksThenWebResultsNea
     for (const PaperResult& r : found.value())
         urls.append(r.url.toString(QUrl::FullyEncoded));
     EXPECT_TRUE(urls.contains(QStringLiteral("https://www.google.com/maps/search/?api=1&query=fish%20%26%20chips")));
-    EXPECT_TRUE(urls.contains(QStringLiteral("https://maps.apple.com/?q=fish%20%26%20chips")));
+    EXPECT_TRUE(urls.contains(QStringLiteral("https://www.openstreetmap.org/search?query=fish%20%26%20chips")));
     EXPECT_TRUE(urls.contains(QStringLiteral("https://www.yelp.com/search?find_desc=fish%20%26%20chips")));
 
     found = places(QStringLiteral("café"), 1);
@@ -560,7 +560,7 @@ TEST_F(ResearchServiceTest, APaperSearchAsksArxivAsTheResearchPanelAndRanksItsEn
     ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
     const auto requests = router.requestsTo("/api/query");
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].header("user-agent"), "Tuskel/1.0 (research panel)");
+    EXPECT_EQ(requests[0].header("user-agent"), "Ploxen/1.0 (research panel)");
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(requests[0]).value(0), "search_query=all%3Aprotein%20folding");
     EXPECT_EQ(phases, (QList<ResearchProgressPhase>{ResearchProgressPhase::researching, ResearchProgressPhase::searching,
                                                     ResearchProgressPhase::ranking}));
@@ -587,8 +587,8 @@ TEST_F(ResearchServiceTest, ANewsSearchReadsTheSearchAndSectionFeedsOnceEach)
     ASSERT_EQ(search.size(), 1);
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(search[0]),
               (QList<QByteArray>{"q=tech%20news%20when%3A1d", "hl=en-US", "gl=US", "ceid=US%3Aen"}));
-    EXPECT_EQ(search[0].header("user-agent"), "Tuskel/1.0 (news search)");
-    EXPECT_EQ(router.requestsTo("/news/technology/rss.xml").value(0).header("user-agent"), "Tuskel/1.0 (bbc category)");
+    EXPECT_EQ(search[0].header("user-agent"), "Ploxen/1.0 (news search)");
+    EXPECT_EQ(router.requestsTo("/news/technology/rss.xml").value(0).header("user-agent"), "Ploxen/1.0 (bbc category)");
     QStringList venues;
     for (const PaperResult& r : found.value())
         venues.append(r.venue);
@@ -624,7 +624,7 @@ TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOw
     ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
     const auto asked = router.requestsTo("/");
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].header("user-agent"), "Tuskel/1.0 (docs search)");
+    EXPECT_EQ(asked[0].header("user-agent"), "Ploxen/1.0 (docs search)");
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(asked[0]).value(0),
               "q=latest%20solar%20power%20news%20when%3A1d%20official%20documentation");
     const auto wiki = router.requestsTo("/w/api.php");
@@ -632,7 +632,7 @@ TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOw
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(wiki[0]),
               (QList<QByteArray>{"action=query", "list=search", "srsearch=latest%20solar%20power%20news%20when%3A1d", "srlimit=8",
                                  "format=json", "utf8=1"}));
-    EXPECT_EQ(wiki[0].header("user-agent"), "Tuskel/1.0 (wiki fallback)");
+    EXPECT_EQ(wiki[0].header("user-agent"), "Ploxen/1.0 (wiki fallback)");
     ASSERT_EQ(found.value().size(), 2);
     const PaperResult& page = found.value()[1].title == QStringLiteral("Solar power") ? found.value()[1] : found.value()[0];
     EXPECT_EQ(page.id, QStringLiteral("news-fallback-wiki-12345"));
@@ -653,7 +653,7 @@ TEST_F(ResearchServiceTest, ARepositorySearchIsAnonymousAndReadsTheItems)
     EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(requests[0]),
               (QList<QByteArray>{"q=protein%20folding", "sort=updated", "order=desc", "per_page=5"}));
     EXPECT_EQ(requests[0].header("accept"), "application/vnd.github+json");
-    EXPECT_EQ(requests[0].header("user-agent"), "TuskelApp");
+    EXPECT_EQ(requests[0].header("user-agent"), "PloxenApp");
     EXPECT_FALSE(requests[0].hasHeader("authorization"));
     ASSERT_EQ(found.value().size(), 1);  // ranked and cut by the dispatch
     EXPECT_EQ(found.value()[0].id, QStringLiteral("123456789"));

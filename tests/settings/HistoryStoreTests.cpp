@@ -393,7 +393,7 @@ TEST(HistoryStore, ExportWritesPrettyIsoJsonToDocumentsWithoutReplacingAnEarlier
     test::LogCapture log;
 
     const QString stamp = QStringLiteral("2026-03-04_050607");  // local time is UTC in tests
-    const QString expected = QDir(AppPaths::documents()).filePath(QStringLiteral("tuskel_history_%1.json").arg(stamp));
+    const QString expected = QDir(AppPaths::documents()).filePath(QStringLiteral("ploxen_history_%1.json").arg(stamp));
     QFile::remove(expected);
     const auto path = s.exportHistory(/*clearAfterExport*/ true);
     ASSERT_EQ(path, expected);
@@ -417,7 +417,7 @@ TEST(HistoryStore, ExportWritesPrettyIsoJsonToDocumentsWithoutReplacingAnEarlier
     const auto again = s.exportHistory(false);
     ASSERT_TRUE(again);
     EXPECT_NE(*again, expected);
-    EXPECT_TRUE(again->endsWith(QStringLiteral("tuskel_history_%1 2.json").arg(stamp)));
+    EXPECT_TRUE(again->endsWith(QStringLiteral("ploxen_history_%1 2.json").arg(stamp)));
     QFile first(expected);
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(first.readAll()).array().size(), 2);

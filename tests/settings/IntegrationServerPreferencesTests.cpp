@@ -87,9 +87,12 @@ TEST(IntegrationServerPreferences, SanitisingDropsPlaceholdersAndSwitchesOffBrok
     EXPECT_TRUE(sanitized[2].enabled);
     EXPECT_EQ(sanitized[2].command, QStringLiteral("/usr/bin/git-mcp"));
     EXPECT_EQ(sanitized[2].args, QStringList{QStringLiteral("--repo")});
-    ASSERT_EQ(sanitized[2].envVars.size(), 1);
+    // A value without a name stays: only a variable with neither goes.
+    ASSERT_EQ(sanitized[2].envVars.size(), 2);
     EXPECT_EQ(sanitized[2].envVars[0].key, QStringLiteral("TOKEN"));
     EXPECT_EQ(sanitized[2].envVars[0].value, QStringLiteral("secret"));
+    EXPECT_EQ(sanitized[2].envVars[1].key, QString());
+    EXPECT_EQ(sanitized[2].envVars[1].value, QStringLiteral("x"));
     EXPECT_EQ(sanitized[2].id, padded.id);
     EXPECT_FALSE(sanitized[3].enabled);
     // Sanitising is settled: a second pass changes nothing.
@@ -217,6 +220,27 @@ TEST(IntegrationServerPreferences, TheFileHoldsOnlyUsableEntriesInTheRuntimesFor
     QFile file(IntegrationServerPreferences::mcpServersFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().contains(QStringLiteral("mcpServers")));
+}
+
+// The user clears a variable's name and the change is saved: the value they typed stays in the
+// settings, and the runtime's file holds no variable without a name.
+TEST(IntegrationServerPreferences, AValueWhoseNameWasClearedIsKeptButNeverSetForTheRuntime)
+{
+    test::SettingsStoreHarness h;
+    auto& s = h.make();
+    s.mcpServerConfigs = {stdio(QStringLiteral("github"), QStringLiteral("/usr/bin/github-mcp"), {},
+                                {env(QStringLiteral("GITHUB_TOKEN"), QStringLiteral("ghp-typed")), env(QStringLiteral("MODE"), QStringLiteral("ro"))})};
+    h.settle();
+    s.mcpServerConfigs.mutate([](QList<MCPServerConfig>& list) { list[0].envVars[0].key = QStringLiteral("  "); });
+    h.settle();
+    const QList<MCPServerConfig> stored = storedConfigs(h).value_or(QList<MCPServerConfig>{});
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_EQ(stored[0].envVars.size(), 2);
+    EXPECT_EQ(stored[0].envVars[0].key, QString());
+    EXPECT_EQ(stored[0].envVars[0].value, QStringLiteral("ghp-typed"));
+    EXPECT_EQ(s.mcpServerConfigs()[0].envVars.size(), 2);
+    EXPECT_EQ(fileServers().value(QStringLiteral("github")).toObject().value(QStringLiteral("env")).toObject(),
+              (QJsonObject{{QStringLiteral("MODE"), QStringLiteral("ro")}}));
 }
 
 TEST(IntegrationServerPreferences, BrokenCustomIntegrationsAreSummarisedByName)

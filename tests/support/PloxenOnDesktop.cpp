@@ -851,10 +851,26 @@ bool PloxenOnDesktop::openUrl(const QString& url)
             return fail(QStringLiteral("the running copy wrote no automation token"));
         address += (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + token;
     }
+    return launchToItsEnd(binary_, {address}, QStringLiteral("the second launch did not hand the address over"));
+}
+
+bool PloxenOnDesktop::openUrlWithTheDesktop(const QString& url)
+{
+    // xdg-open finds the scheme's handler as the desktop does (mimeapps.list, the desktop entries
+    // of the home's data folder) and starts it with the address, here with Ploxen's environment.
+    // The desktop's own, not the browser stand-in that environment finds first.
+    const QString desktopOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (desktopOpen.isEmpty())
+        return fail(QStringLiteral("xdg-open is not installed (xdg-utils)"));
+    return launchToItsEnd(desktopOpen, {url}, QStringLiteral("the desktop did not open the address"));
+}
+
+bool PloxenOnDesktop::launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing)
+{
     QProcess second;
     second.setProcessEnvironment(environment_);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(binary_, {address});
+    second.start(program, arguments);
     const bool ended = second.waitForFinished(30000);
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
         return true;
@@ -864,8 +880,7 @@ bool PloxenOnDesktop::openUrl(const QString& url)
         second.kill();
         second.waitForFinished(5000);
     }
-    return fail(QStringLiteral("the second launch did not hand the address over: %1; the end of what it said:\n%2")
-                    .arg(how, lastLines(QString::fromUtf8(second.readAll()), 20)));
+    return fail(QStringLiteral("%1: %2; the end of what it said:\n%3").arg(failing, how, lastLines(QString::fromUtf8(second.readAll()), 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()
@@ -1074,52 +1089,63 @@ bool PloxenOnDesktop::clickTrayIcon(int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
-std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
+void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
+                                       const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const
 {
     const qint64 pid = ploxen_.processId();
-    std::function<std::optional<QRect>(const AccessibleElement&, int)> search = [&](const AccessibleElement& element,
-                                                                                   int depth) -> std::optional<QRect> {
+    // True once the visitor has had enough.
+    std::function<bool(const AccessibleElement&, int)> walk = [&](const AccessibleElement& element, int depth) {
         if (depth > 40)
-            return std::nullopt;
+            return false;
         const auto states = ax_->states(element);
         if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
-            return std::nullopt;
-        if (ax_->name(element) == name && roles.contains(ax_->role(element).value_or(QString())))
-            return ax_->screenFrame(element);
-        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
-            if (const auto found = search(child, depth + 1))
-                return found;
+            return false;
+        if (roles.contains(ax_->role(element).value_or(QString()))) {
+            const QString name = ax_->name(element).value_or(QString());
+            if (visit(name, ax_->screenFrame(element)))
+                return true;
         }
-        return std::nullopt;
+        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
+            if (walk(child, depth + 1))
+                return true;
+        }
+        return false;
     };
     for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) != pid)
-            continue;
-        if (const auto found = search(root, 0))
-            return found;
+        if (ax_->processIdentifier(root) == pid && walk(root, 0))
+            return;
     }
-    return std::nullopt;
+}
+
+std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
+{
+    std::optional<QRect> found;
+    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+        if (shown == name)
+            found = frame;
+        return shown == name;
+    });
+    return found;
+}
+
+QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const QString& name) const
+{
+    QList<QRect> frames;
+    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+        if (shown == name && frame)
+            frames << *frame;
+        return false;
+    });
+    return frames;
 }
 
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
 {
-    const qint64 pid = ploxen_.processId();
     QStringList names;
-    std::function<void(const AccessibleElement&, int)> collect = [&](const AccessibleElement& element, int depth) {
-        if (depth > 40)
-            return;
-        const auto states = ax_->states(element);
-        if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
-            return;
-        if (roles.contains(ax_->role(element).value_or(QString())))
-            names << ax_->name(element).value_or(QString());
-        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{}))
-            collect(child, depth + 1);
-    };
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            collect(root, 0);
-    }
+    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>&) {
+        names << shown;
+        return false;
+    });
     return names;
 }
 

@@ -200,6 +200,8 @@ public:
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
+    // The desktop opens the address (xdg-open): true once what it started for it has ended well.
+    bool openUrlWithTheDesktop(const QString& url);
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
@@ -267,6 +269,8 @@ public:
     bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // Where every such element is, for a name several show at once (a "Done" on each row).
+    QList<QRect> ownElementFrames(const QStringList& roles, const QString& name) const;
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
@@ -328,6 +332,12 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
+    // role is one of `roles`, depth first, until it answers true.
+    void visitOwnElements(const QStringList& roles,
+                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+    // Runs `program` with Ploxen's environment to its end: true when it ended well.
+    bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();

@@ -531,7 +531,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     LocalLLMProcessor* localModelRuntime = &localLLM_->processor();
     health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{
         scheduler, *healthQueue_, d_.settings, *hotkeys_, services, [this] { return delegate_.data(); }, d_.environment,
-        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); }});
+        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); },
+        [this](Duration maximumAge) {
+            return agentRuntime_ ? agentRuntime_->memorySample(maximumAge) : AgentProcessMemorySampler::Snapshot{};
+        }});
 
     // Text delivery into the focused application: the clipboard and keystrokes of this desktop,
     // AT-SPI for the target's text, the trigger key's capture for where text should go.
@@ -900,7 +903,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.deviceDefaults = d_.accountScope.defaultsDomain().standard();
         window.storedOwnKeys = [] {
             KeychainManager& keychain = KeychainManager::shared();
-            const auto present = [&keychain](const QString& item) { return !keychain.load(item).value_or(QString()).trimmed().isEmpty(); };
+            // Whether a key is there, never what it is: a locked keyring is not asked to open.
+            const auto present = [&keychain](const QString& item) { return keychain.holdsValue(item); };
             return std::make_pair(present(QStringLiteral("byokApiKey")), present(QStringLiteral("openaiApiKey")));
         };
         window.window = [shell]() -> QWindow* {
@@ -930,8 +934,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // once a meeting has stopped and been saved, the application comes to rest as after a
     // dictation (the meeting's text rules and pages let go), on the next turn of the loop.
     QObject::connect(&meetings_->viewModel(), &MeetingRecordingViewModel::changed, meetings_.get(),
-                     [this, active = std::make_shared<bool>(false)] {
+                     [this, shell, active = std::make_shared<bool>(false)] {
                          const MeetingRecordingViewModel& meeting = meetings_->viewModel();
+                         shell->menuBarController().setMeetingRecording(meeting.isRecording());
                          const bool now = meeting.isRecording() || meeting.isBusy();
                          if (std::exchange(*active, now) && !now)
                              scheduleRestRelief(Duration::zero());

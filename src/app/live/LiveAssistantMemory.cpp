@@ -343,6 +343,10 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     };
     ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
     ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
+    ops.noteText = [](const QUuid& id) -> std::optional<QString> {
+        const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
+        return note ? std::optional<QString>(note->text) : std::nullopt;
+    };
     ops.firstNoteId = []() -> std::optional<QUuid> {
         const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
         if (notes.isEmpty())

@@ -300,9 +300,9 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             if (delegate)
                 delegate->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
         };
-        effects.showToast = [delegate](const QString& message) {
+        effects.showToast = [delegate](const QString& message, double seconds) {
             if (delegate && delegate->overlayWindow())
-                delegate->overlayWindow()->showToast(message, TimeCommandEffectPresenter::kToastDurationSeconds);
+                delegate->overlayWindow()->showToast(message, seconds);
         };
         effects.showReminderPreview = [delegate](const QString& text, double seconds, std::function<void()> onOpen) {
             if (delegate && delegate->overlayWindow())

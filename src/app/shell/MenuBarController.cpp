@@ -129,6 +129,7 @@ void MenuBarController::setupMenuBar()
     }
 
     model_.emplace(host_.releaseMenuBarText(), host_.updateButtonTitle());
+    model_->setRecording(dictationRecording_ || meetingRecording_);
     if (statusItem_) {
         QPointer<MenuBarController> self(this);
         StatusItem::Handlers handlers;
@@ -180,7 +181,13 @@ void MenuBarController::perform(StatusMenuAction action)
         menuBarControllerLog("🖱️").text(QStringLiteral("Menu item chosen")).kv(QStringLiteral("action"), toString(action));
     switch (action) {
     case StatusMenuAction::none: return;
-    case StatusMenuAction::toggleRecording: host_.toggleRecording(); return;
+    case StatusMenuAction::toggleRecording:
+        // "Stop Recording" over a meeting stops the meeting, as its chord does.
+        if (meetingRecording_ && !dictationRecording_)
+            center_.post(QString(AppNotifications::meetingHotkeyToggleRecording));
+        else
+            host_.toggleRecording();
+        return;
     case StatusMenuAction::togglePauseResumeWorkTimer: host_.togglePauseResumeWorkTimer(); return;
     case StatusMenuAction::stopWorkTimerFromMenu: host_.stopWorkTimerFromMenu(); return;
     case StatusMenuAction::openWorkTimerFromMenu: host_.openWorkTimerFromMenu(); return;
@@ -217,9 +224,21 @@ void MenuBarController::refreshUpdateMenuItems()
 
 void MenuBarController::setRecordingMenuTitle(bool isRecording)
 {
+    dictationRecording_ = isRecording;
+    applyRecordingTitle();
+}
+
+void MenuBarController::setMeetingRecording(bool isRecording)
+{
+    meetingRecording_ = isRecording;
+    applyRecordingTitle();
+}
+
+void MenuBarController::applyRecordingTitle()
+{
     if (!model_)
         return;
-    model_->setRecording(isRecording);
+    model_->setRecording(dictationRecording_ || meetingRecording_);
     renderMenu();
 }
 

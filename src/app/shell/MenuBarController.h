@@ -46,6 +46,9 @@ public:
     void refreshUpdateMenuItems();
     // The recording cycle retitles the first entry.
     void setRecordingMenuTitle(bool isRecording);
+    // A meeting records through a recorder of its own: while it does, the first entry reads "Stop
+    // Recording" too, and stops the meeting.
+    void setMeetingRecording(bool isRecording);
     void applyWorkTimerMenuState(const WorkTimerMenuState& state);
     // The speech model's line and the icon's tooltip; kept for a menu built later.
     void applySpeechModelState(const SpeechModelMenuState& state);
@@ -78,6 +81,7 @@ public:
 private:
     void cancelPendingPopoverWork();
     void renderMenu();
+    void applyRecordingTitle();
 
     std::optional<SpeechModelMenuState> speechModel_;
     MenuBarHost& host_;
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     std::optional<StatusMenuModel> model_;
     std::unique_ptr<WelcomePopover> popover_;
+    bool dictationRecording_ = false;
+    bool meetingRecording_ = false;
     bool pendingPopover_ = false;
     TimerHandle pendingPopoverWork_;
     std::vector<NotificationCenter::Token> observers_;

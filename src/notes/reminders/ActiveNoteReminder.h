@@ -23,6 +23,9 @@ struct ActiveNoteReminder {
     QString taskText;  // as stored
     Date dueAt;
 
+    // A standalone reminder stands for itself; a note task's alert carries its reminder beside it.
+    bool isStandaloneReminder() const { return reminderId == taskId; }
+
     bool operator==(const ActiveNoteReminder&) const = default;
 };
 

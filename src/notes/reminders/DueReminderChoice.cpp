@@ -35,8 +35,9 @@ QString contentKey(const QUuid& noteId, const QString& text)
 }
 
 std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QList<ReminderEntry>& reminders, Date reference,
-                                         const DueReminderSnoozes& snoozes)
+                                         const DueReminderSnoozes& snoozes, std::optional<Date> dueAfter)
 {
+    const auto fellDueTooEarly = [&dueAfter](Date due) { return dueAfter && !(*dueAfter < due); };
     std::optional<QHash<QUuid, QList<const ReminderEntry*>>> byNote;
     std::optional<ActiveNoteReminder> earliestTask;
     for (const NoteEntry& note : notes) {
@@ -50,7 +51,7 @@ std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QL
                 if (it != snoozes.byTaskKey.constEnd() && it.value() > reference)
                     continue;
             }
-            if (reference < *task.dueAt)
+            if (reference < *task.dueAt || fellDueTooEarly(*task.dueAt))
                 continue;
             if (!byNote)
                 byNote = openRemindersByNote(reminders);
@@ -79,7 +80,8 @@ std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QL
 
     const ReminderEntry* earliest = nullptr;
     for (const ReminderEntry& reminder : reminders) {
-        if (reminder.isDone || reference < reminder.dueAt || snoozedPast(snoozes.byTask, reminder.id, reference))
+        if (reminder.isDone || reference < reminder.dueAt || fellDueTooEarly(reminder.dueAt)
+            || snoozedPast(snoozes.byTask, reminder.id, reference))
             continue;
         if (!earliest || reminder.dueAt < earliest->dueAt)
             earliest = &reminder;

@@ -26,8 +26,9 @@ namespace DueReminderChoice {
 // The note's id in upper case, "::", the text trimmed and lower-cased.
 QString contentKey(const QUuid& noteId, const QString& text);
 
+// With `dueAfter`, only items that fell due later than it count: those that came due since then.
 std::optional<ActiveNoteReminder> choose(const QList<NoteEntry>& notes, const QList<ReminderEntry>& reminders, Date reference,
-                                         const DueReminderSnoozes& snoozes);
+                                         const DueReminderSnoozes& snoozes, std::optional<Date> dueAfter = std::nullopt);
 
 // The first moment after `reference` at which an item falls due or a snooze ends: when `choose`
 // may answer otherwise next. Nothing when no such moment lies ahead.

@@ -1,6 +1,7 @@
 #include "notes/reminders/NoteReminderManager.h"
 
 #include "notes/reminders/ReminderAlertSurfaces.h"
+#include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "settings/SettingsStore.h"
 
@@ -87,7 +88,7 @@ void NoteReminderManager::stop()
     services_.sounds->stopLoop(std::nullopt);
     services_.panel->hide();
     services_.notch->hideReminderCompact(false);
-    setActiveReminder(std::nullopt);
+    clearActiveReminder();
     activeOwner_.reset();
     settings_.clear();
     snoozes_ = {};
@@ -104,10 +105,94 @@ void NoteReminderManager::setActiveReminder(std::optional<ActiveNoteReminder> re
 
 void NoteReminderManager::evaluateNow(Date referenceDate)
 {
-    if (!services_.accountScope->current().accountID || !settings_ || activeReminder_)
+    if (!services_.accountScope->current().accountID || !settings_)
         return;
-    if (auto item = DueReminderChoice::choose(settings_->notes(), settings_->reminders(), referenceDate, snoozes_))
-        activateReminder(*item);
+    std::optional<Date> dueAfter;
+    if (activeReminder_ && !closeIfAnsweredElsewhere(referenceDate)) {
+        // The alert showing keeps its place against items that were already due when it came;
+        // one that has come due since rings as the first did.
+        dueAfter = activatedAt_;
+        if (!dueAfter)
+            return;
+    }
+    auto item = DueReminderChoice::choose(settings_->notes(), settings_->reminders(), referenceDate, snoozes_, dueAfter);
+    if (!item)
+        return;
+    if (activeReminder_)
+        services_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    activateReminder(*item);
+}
+
+namespace {
+
+const ReminderEntry* findReminder(const QList<ReminderEntry>& reminders, const std::optional<QUuid>& id)
+{
+    if (!id)
+        return nullptr;
+    const auto it = std::find_if(reminders.cbegin(), reminders.cend(), [&](const ReminderEntry& r) { return r.id == *id; });
+    return it == reminders.cend() ? nullptr : &*it;
+}
+
+const NoteTaskItem* findTask(const QList<NoteEntry>& notes, const QUuid& noteId, const QUuid& taskId)
+{
+    for (const NoteEntry& note : notes) {
+        if (note.id != noteId)
+            continue;
+        const auto it = std::find_if(note.tasks.cbegin(), note.tasks.cend(), [&](const NoteTaskItem& t) { return t.id == taskId; });
+        return it == note.tasks.cend() ? nullptr : &*it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool NoteReminderManager::closeIfAnsweredElsewhere(Date referenceDate)
+{
+    const ActiveNoteReminder item = *activeReminder_;
+    const ReminderEntry* reminder = findReminder(settings_->reminders(), item.reminderId);
+    enum class Answer { none, gone, done, snoozed } answer = Answer::none;
+    std::optional<Date> snoozedUntil;
+    if (item.isStandaloneReminder()) {
+        if (!reminder)
+            answer = Answer::gone;
+        else if (reminder->isDone)
+            answer = Answer::done;
+        else if (referenceDate < reminder->dueAt)
+            // Snoozed, or a repeating one moved on by its done: quiet until its new time.
+            answer = Answer::snoozed, snoozedUntil = reminder->dueAt;
+    } else if (const NoteTaskItem* task = findTask(settings_->notes(), item.noteId, item.taskId); !task) {
+        answer = Answer::gone;
+    } else if (task->isDone) {
+        answer = Answer::done;
+    } else if (!task->dueAt || referenceDate < *task->dueAt) {
+        // Given another time: it alerts then.
+        answer = Answer::gone;
+    } else if (reminder && reminder->isDone) {
+        answer = Answer::done;
+    } else if (reminder && referenceDate < reminder->dueAt) {
+        answer = Answer::snoozed, snoozedUntil = reminder->dueAt;
+    }
+    if (answer == Answer::none)
+        return false;
+
+    closePresentations(true);
+    if (answer == Answer::snoozed && snoozedUntil)
+        snoozeUntil(item, *snoozedUntil);
+    if (answer == Answer::done && !item.isStandaloneReminder()) {
+        // Done on one of the pair is done on both, as the card's done is: the task left open
+        // would ring again at once.
+        if (reminder && !reminder->isDone && !reminder->recurrence)
+            settings_->setReminderDone(reminder->id, true);
+        settings_->setTaskDone(item.noteId, item.taskId, true);
+    }
+    clearActiveReminder();
+    return true;
+}
+
+void NoteReminderManager::clearActiveReminder()
+{
+    activatedAt_.reset();
+    setActiveReminder(std::nullopt);
 }
 
 std::function<void()> NoteReminderManager::guardedAction(const AccountDataLease& lease, const QUuid& alertId,
@@ -126,6 +211,7 @@ void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
     if (!lease.accountID)
         return;
     activeOwner_ = lease;
+    activatedAt_ = now();
     setActiveReminder(item);
     const double remaining = std::max(item.dueAt.secondsSince(now()), 0.0);
     // An item that fell due while nothing watched (before launch or the last account change)
@@ -134,6 +220,10 @@ void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
     const auto snoozeAction = guardedAction(lease, item.id, [this] { snooze(kBannerSnoozeMinutes); });
     const auto doneAction = guardedAction(lease, item.id, [this] { markDone(now()); });
     const auto dismissAction = guardedAction(lease, item.id, [this] { dismiss(); });
+    LogLine(QStringLiteral("[NoteReminderManager]"), QStringLiteral("🔔"))
+        .text(QStringLiteral("Due alert shown"))
+        .kv(QStringLiteral("kind"), item.isStandaloneReminder() ? QStringLiteral("reminder") : QStringLiteral("task"))
+        .kv(QStringLiteral("sound"), playSound);
     services_.notch->showReminderCompact(item.taskText, remaining, snoozeAction, doneAction);
     services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction);
 }
@@ -163,14 +253,14 @@ void NoteReminderManager::markDone(Date referenceDate)
         if (reminder != reminders.cend() && reminder->recurrence) {
             // The repeating reminder moves on; its note task stays open.
             settings_->advanceRecurringReminder(*item.reminderId, referenceDate);
-            setActiveReminder(std::nullopt);
+            clearActiveReminder();
             evaluateNow(referenceDate);
             return;
         }
         settings_->setReminderDone(*item.reminderId, true);
     }
     settings_->setTaskDone(item.noteId, item.taskId, true);
-    setActiveReminder(std::nullopt);
+    clearActiveReminder();
 }
 
 void NoteReminderManager::snoozeUntil(const ActiveNoteReminder& item, Date until)
@@ -191,7 +281,7 @@ void NoteReminderManager::snooze(qint64 minutes)
     snoozeUntil(item, now().addingSeconds(static_cast<double>(minutes) * 60.0));
     if (item.reminderId && settings_)
         settings_->snoozeReminder(*item.reminderId, minutes);
-    setActiveReminder(std::nullopt);
+    clearActiveReminder();
 }
 
 void NoteReminderManager::dismiss()
@@ -201,7 +291,7 @@ void NoteReminderManager::dismiss()
     if (activeReminder_)
         snoozeUntil(*activeReminder_, now().addingSeconds(kDismissQuietSeconds));
     closePresentations(true);
-    setActiveReminder(std::nullopt);
+    clearActiveReminder();
 }
 
 void NoteReminderManager::accountDataDidChange()
@@ -212,7 +302,7 @@ void NoteReminderManager::accountDataDidChange()
         services_.panel->hide();
         services_.notch->hideReminderCompact(false);
     }
-    setActiveReminder(std::nullopt);
+    clearActiveReminder();
     activeOwner_.reset();
     snoozes_ = {};
     startedAt_ = now();

@@ -4,8 +4,10 @@
 // on start, on every change of the notes or reminders and every 30 seconds; raises the one due
 // item (DueReminderChoice) in the notch's reminder view and the floating due-alert panel, with the
 // alarm unless the item fell due before monitoring began; and applies the user's answer (done,
-// snooze, dismiss) through the store's note and reminder operations. At most one alert shows;
-// nothing else is raised until it is answered. Main thread only.
+// snooze, dismiss) through the store's note and reminder operations. At most one alert shows: an
+// item that comes due while it shows takes its place with its own alarm (the earlier one stays
+// open and comes back once the newer is answered), and an alert whose item was completed, snoozed
+// or removed elsewhere closes. Main thread only.
 
 #include "audio/SoundLoopService.h"
 #include "notes/reminders/ActiveNoteReminder.h"
@@ -61,6 +63,10 @@ private:
     Date now() const;
     void setActiveReminder(std::optional<ActiveNoteReminder> reminder);
     void activateReminder(const ActiveNoteReminder& item);
+    // Closes the alert when its item is no longer open and due in the store, finishing the answer
+    // given elsewhere as the card's own would; true when it closed.
+    bool closeIfAnsweredElsewhere(Date referenceDate);
+    void clearActiveReminder();
     // Runs the action only while the manager, the lease and this very alert are still current.
     std::function<void()> guardedAction(const AccountDataLease& lease, const QUuid& alertId, std::function<void()> action);
     void closePresentations(bool animated);
@@ -80,6 +86,8 @@ private:
     std::optional<Date> startedAt_;
     NotificationCenter::Token accountObserver_;
     std::optional<AccountDataLease> activeOwner_;
+    // When the alert showing was raised: what falls due after it rings in its place.
+    std::optional<Date> activatedAt_;
 };
 
 }  // namespace ploxen

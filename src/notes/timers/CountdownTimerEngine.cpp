@@ -80,6 +80,15 @@ CountdownTimerActionOutcome CountdownTimerEngine::start(double seconds, const st
     if (!(seconds > 0) || !std::isfinite(seconds))
         return countdownTimerEngineOutcome(false, QStringLiteral("Invalid timer duration"));
 
+    // One countdown at a time: a new one takes the place of the one running or paused, and says so.
+    QString replaced;
+    if (activeSnapshot_) {
+        const bool running = activeSnapshot_->endAt.has_value();
+        const double left = countdownTimerEngineNonNegative(running ? activeSnapshot_->endAt->secondsSince(now)
+                                                                    : activeSnapshot_->remainingSeconds);
+        replaced = QStringLiteral(", replacing the %1 countdown (%2 left)")
+                       .arg(running ? QStringLiteral("running") : QStringLiteral("paused"), TimerDuration::formatDuration(left));
+    }
     storeSnapshot(CountdownTimerSnapshot{.id = QUuid::createUuid(),
                                          .label = label,
                                          .totalSeconds = seconds,
@@ -90,7 +99,7 @@ CountdownTimerActionOutcome CountdownTimerEngine::start(double seconds, const st
     updateTickingState();
     if (services_.playTimerStarted)
         services_.playTimerStarted();
-    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds));
+    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds) + replaced);
 }
 
 CountdownTimerActionOutcome CountdownTimerEngine::pause(Date now)

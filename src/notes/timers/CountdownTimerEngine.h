@@ -60,7 +60,8 @@ public:
     bool isTicking() const { return tick_.isValid(); }
 
     // A duration that is not a finite number greater than 0 is refused. A countdown already
-    // running or paused is replaced without completing.
+    // running or paused is replaced without completing; the message then says so, with the time
+    // it had left.
     CountdownTimerActionOutcome start(double seconds, const std::optional<QString>& label, Date now);
     CountdownTimerActionOutcome pause(Date now);
     CountdownTimerActionOutcome resume(Date now);

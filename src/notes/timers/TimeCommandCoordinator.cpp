@@ -67,12 +67,21 @@ std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date due, Da
     return day + QStringLiteral(" at ") + time;
 }
 
+TimeCommandOutcome TimeCommandCoordinator::startCountdown(double seconds, const std::optional<QString>& label) const
+{
+    const bool replaces = operations_.countdownState() != CountdownTimerState::idle;
+    TimeCommandOutcome outcome = toastOutcome(operations_.startCountdown(seconds, label));
+    if (replaces)
+        outcome.presentation = TimeCommandPresentation::toast(outcome.finalText, kReplacementToastSeconds);
+    return outcome;
+}
+
 QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeFirst(std::optional<CountdownTimerIntent> countdownIntent,
                                                                                    std::optional<ReminderIntent> reminderIntent,
                                                                                    std::optional<TimerIntent> timerIntent) const
 {
     if (countdownIntent)
-        co_return toastOutcome(operations_.startCountdown(countdownIntent->seconds, countdownIntent->label));
+        co_return startCountdown(countdownIntent->seconds, countdownIntent->label);
     if (reminderIntent) {
         // The reminder waits for the disk with its own copy: the coordinator may be gone by then.
         QCoro::Task<std::optional<TimeCommandOutcome>> setting = executeReminder(operations_, std::move(*reminderIntent));
@@ -153,7 +162,7 @@ TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction&
         // Only an absent task gets the default name; an empty one is the engine's to judge.
         return toastOutcome(operations_.startWorkTimer(action.task().value_or(QStringLiteral("Untitled Task"))));
     case Kind::startCountdown:
-        return toastOutcome(operations_.startCountdown(action.seconds(), action.label()));
+        return startCountdown(action.seconds(), action.label());
     case Kind::openPanel: {
         const QString message = QStringLiteral("Opened timer");
         return TimeCommandOutcome{message, false, TimeCommandPresentation::openTimerPanel(message)};

@@ -32,6 +32,8 @@ public:
         // The command was refused (a reminder not set): the error sound goes with it, and the
         // message is shown as the dictation's failure instead of in a toast.
         bool refused = false;
+        // How long the toast stays; nothing: the overlay's usual moment.
+        std::optional<double> seconds;
         friend bool operator==(const Toast&, const Toast&) = default;
     };
     struct ReminderPreview {
@@ -43,8 +45,11 @@ public:
         friend bool operator==(const OpenTimerPanel&, const OpenTimerPanel&) = default;
     };
 
-    static TimeCommandPresentation toast(QString message) { return {Toast{std::move(message)}}; }
-    static TimeCommandPresentation refusal(QString message) { return {Toast{std::move(message), true}}; }
+    static TimeCommandPresentation toast(QString message, std::optional<double> seconds = std::nullopt)
+    {
+        return {Toast{std::move(message), false, seconds}};
+    }
+    static TimeCommandPresentation refusal(QString message) { return {Toast{std::move(message), true, std::nullopt}}; }
     static TimeCommandPresentation reminderPreview(QString text) { return {ReminderPreview{std::move(text)}}; }
     static TimeCommandPresentation openTimerPanel(QString message) { return {OpenTimerPanel{std::move(message)}}; }
 
@@ -89,6 +94,9 @@ QString userMessage(ReminderCreationFailure failure);
 
 class TimeCommandCoordinator {
 public:
+    // A countdown that replaces the one running or paused says so for long enough to be read.
+    static constexpr double kReplacementToastSeconds = 4.0;
+
     // Main-thread closures, in this order. Every member starts bound to what the application
     // answers once its delegate is gone (the texts below), so a record with a member left unset
     // refuses instead of crashing.
@@ -137,6 +145,7 @@ public:
 private:
     static QCoro::Task<std::optional<TimeCommandOutcome>> executeReminder(Operations operations, ReminderIntent intent);
     TimeCommandOutcome executeTimer(const TimerIntentAction& action) const;
+    TimeCommandOutcome startCountdown(double seconds, const std::optional<QString>& label) const;
 
     Operations operations_;
 };

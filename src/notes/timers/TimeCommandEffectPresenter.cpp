@@ -29,9 +29,7 @@ TimeCommandEffectPresenter TimeCommandEffectPresenter::live(TimeCommandOverlay* 
     Operations operations;
     if (overlayWindow) {
         operations.markOverlaySuccess = [overlayWindow] { overlayWindow->markSuccess(); };
-        operations.showToast = [overlayWindow](const QString& message) {
-            overlayWindow->showToast(message, kToastDurationSeconds);
-        };
+        operations.showToast = [overlayWindow](const QString& message, double seconds) { overlayWindow->showToast(message, seconds); };
         operations.showReminderPreview = [overlayWindow](const QString& text, double duration,
                                                          std::function<void()> onOpen) {
             overlayWindow->showReminderPreview(text, duration, std::move(onOpen));
@@ -63,7 +61,7 @@ void TimeCommandEffectPresenter::apply(const TimeCommandPresentation& presentati
 
     const auto& value = presentation.value();
     if (const auto* toast = std::get_if<TimeCommandPresentation::Toast>(&value)) {
-        callIfSet(operations_.showToast, toast->message);
+        callIfSet(operations_.showToast, toast->message, toast->seconds.value_or(kToastDurationSeconds));
     } else if (const auto* preview = std::get_if<TimeCommandPresentation::ReminderPreview>(&value)) {
         callIfSet(operations_.playNoteSaved);
         std::function<void()> onOpen;
@@ -77,7 +75,7 @@ void TimeCommandEffectPresenter::apply(const TimeCommandPresentation& presentati
     } else if (const auto* panel = std::get_if<TimeCommandPresentation::OpenTimerPanel>(&value)) {
         callIfSet(operations_.openSettings);
         callIfSet(operations_.showWorkTimer);
-        callIfSet(operations_.showToast, panel->message);
+        callIfSet(operations_.showToast, panel->message, kToastDurationSeconds);
     }
 
     callIfSet(operations_.refreshWorkTimerUI);

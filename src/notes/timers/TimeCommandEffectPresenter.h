@@ -42,7 +42,7 @@ public:
     // Main-thread closures, in this order. An unset member is skipped.
     struct Operations {
         std::function<void()> markOverlaySuccess;
-        std::function<void(const QString& message)> showToast;
+        std::function<void(const QString& message, double durationSeconds)> showToast;
         // A reminder set is a saved item; a reminder refused is an error.
         std::function<void()> playNoteSaved;
         std::function<void()> playError;

@@ -176,10 +176,14 @@ void NoteConnectorActionSheetModel::setDestinationText(const QString& text)
     if (field == text)
         return;
     field = text;
-    // Typing keeps the picked value only while the text is the title of an offered option.
+    // Typing keeps the picked value only while the text is still the picked option's title: typed
+    // as another option's title, the field would show one destination and send another.
     const QList<ConnectorPickerOption>& options = slack ? slackOptions_ : notionOptions_;
-    if (std::none_of(options.begin(), options.end(), [&](const ConnectorPickerOption& o) { return o.title == text; }))
-        (slack ? selectedSlack_ : selectedNotion_).reset();
+    std::optional<QString>& selected = slack ? selectedSlack_ : selectedNotion_;
+    if (selected && std::none_of(options.begin(), options.end(), [&](const ConnectorPickerOption& o) {
+            return o.value == *selected && o.title == text;
+        }))
+        selected.reset();
     Q_EMIT changed();
 }
 

@@ -233,6 +233,36 @@ TEST_F(MenuBarControllerTest, RecordingAndWorkTimerRetitleTheShownMenu)
     EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::workTimerPauseResume).title, QStringLiteral("Resume Timer"));
 }
 
+// A meeting records through a recorder of its own: while it does, the first entry says "Stop
+// Recording" and stops the meeting (as the meeting chord does), never starting a dictation.
+TEST_F(MenuBarControllerTest, WhileAMeetingRecordsTheFirstEntryStopsIt)
+{
+    int meetingToggles = 0;
+    const NotificationCenter::Token observer = center.addObserver(QString(AppNotifications::meetingHotkeyToggleRecording), nullptr,
+                                                                  [&](const Notification&) { ++meetingToggles; });
+    // Known before the menu is built, as after a meeting started from the window at launch.
+    controller->setMeetingRecording(true);
+    setUpMenu();
+    EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::recording).title, QStringLiteral("Stop Recording"));
+    item.handlers.action(StatusMenuAction::toggleRecording);
+    EXPECT_EQ(meetingToggles, 1);
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("toggleRecording"))) << host.calls.join(QLatin1Char(',')).toStdString();
+
+    // A dictation running beside it is what the entry stops first.
+    controller->setRecordingMenuTitle(true);
+    item.handlers.action(StatusMenuAction::toggleRecording);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("toggleRecording")});
+    controller->setRecordingMenuTitle(false);
+    EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::recording).title, QStringLiteral("Stop Recording"));
+
+    controller->setMeetingRecording(false);
+    EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::recording).title, QStringLiteral("Start Recording"));
+    host.calls.clear();
+    item.handlers.action(StatusMenuAction::toggleRecording);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("toggleRecording")});
+    EXPECT_EQ(meetingToggles, 1);
+}
+
 TEST_F(MenuBarControllerTest, PopoverAppearsOnceAboutHalfASecondAfterOnboardingAndNeverAfterTheMenuOpened)
 {
     setUpMenu();

@@ -111,15 +111,113 @@ TEST(NoteReminderManager, AnItemDueBeforeStartAlertsSilentlyAndOneFallingDueLate
     EXPECT_EQ(f.surfaces.calls, (QStringList{QStringLiteral("notch.show Overdue"), QStringLiteral("panel.show Overdue")}));
     EXPECT_EQ(f.surfaces.lastRemaining, 0);
 
-    // The next item waits while one shows, and comes at the first evaluation after the answer.
+    // The next item comes due while one shows: it takes the alert's place, with the alarm.
     f.advance(60);
-    EXPECT_EQ(f.active(), QStringLiteral("Overdue"));
-    f.surfaces.panelDone();
-    EXPECT_TRUE(f.storedTask(0, 0).isDone);
-    f.t.h.settle();
     EXPECT_EQ(f.active(), QStringLiteral("Soon"));
     EXPECT_TRUE(f.surfaces.lastPlaySound);
-    EXPECT_TRUE(f.surfaces.calls.contains(QStringLiteral("loop.stop reminder")));
+    EXPECT_EQ(f.surfaces.calls.mid(2), (QStringList{QStringLiteral("loop.stop reminder"), QStringLiteral("notch.show Soon"),
+                                                    QStringLiteral("panel.show Soon with alarm")}));
+    f.surfaces.panelDone();
+    EXPECT_TRUE(f.storedTask(0, 1).isDone);
+    EXPECT_FALSE(f.storedTask(0, 0).isDone);
+    // The one it stood in front of, never answered, comes back.
+    f.t.h.settle();
+    EXPECT_EQ(f.active(), QStringLiteral("Overdue"));
+}
+
+// Three reminders in a row, none answered: each rings with its card as it comes due, the items
+// already due when an alert came wait their turn, and the ones set aside come back in due order
+// as the newer ones are answered. The buttons of an alert set aside do nothing.
+TEST(NoteReminderManager, EveryReminderThatComesDueRingsAlsoWhileAnEarlierAlertIsLeftAlone)
+{
+    ManagerFixture f;
+    f.store.addReminder(QStringLiteral("Overdue since yesterday"), f.now().addingSeconds(-86400));
+    f.store.addReminder(QStringLiteral("Overdue since lunch"), f.now().addingSeconds(-3600));
+    f.manager.start(f.store);
+    ASSERT_EQ(f.active(), QStringLiteral("Overdue since yesterday"));
+    EXPECT_FALSE(f.surfaces.lastPlaySound);
+    const auto firstDone = f.surfaces.panelDone;
+
+    const QStringList said{QStringLiteral("Stretch"), QStringLiteral("Drink water"), QStringLiteral("Call Ana")};
+    for (int i = 0; i < said.size(); ++i) {
+        const Date due = f.now().addingSeconds(20);
+        f.store.addReminder(said[i], due);
+        f.t.h.settle();
+        f.advance(due.secondsSince(f.now()) - 0.1);
+        EXPECT_NE(f.active(), said[i]) << "not before it is due";
+        f.surfaces.calls.clear();
+        f.advance(0.2);
+        EXPECT_EQ(f.active(), said[i]);
+        EXPECT_EQ(f.surfaces.calls, (QStringList{QStringLiteral("loop.stop reminder"), QStringLiteral("notch.show ") + said[i],
+                                                 QStringLiteral("panel.show ") + said[i] + QStringLiteral(" with alarm")}));
+    }
+    firstDone();
+    EXPECT_EQ(f.active(), QStringLiteral("Call Ana"));
+
+    const QStringList comeBack{QStringLiteral("Overdue since yesterday"), QStringLiteral("Overdue since lunch"),
+                               QStringLiteral("Stretch"), QStringLiteral("Drink water")};
+    for (const QString& next : comeBack) {
+        f.surfaces.panelDone();
+        f.t.h.settle();
+        EXPECT_EQ(f.active(), next);
+    }
+    f.surfaces.panelDone();
+    f.t.h.settle();
+    EXPECT_FALSE(f.manager.activeReminder());
+    for (const ReminderEntry& reminder : f.store.reminders())
+        EXPECT_TRUE(reminder.isDone) << reminder.text.toStdString();
+}
+
+// An answer given elsewhere (the Reminders page, the notes board) closes the alert as the card's
+// own would: the alarm stops, the card goes, the counterpart of a note task's pair follows, the
+// item does not ring again at once, and the next reminder that comes due rings.
+TEST(NoteReminderManager, AnAlertAnsweredElsewhereClosesAndTheNextReminderRings)
+{
+    struct Case {
+        const char* name;
+        bool noteTask;
+        std::function<void(SettingsStore&, const QUuid& reminder, const NoteEntry& note)> answer;
+    };
+    const Case cases[] = {
+        {"a reminder done on the page", false, [](SettingsStore& s, const QUuid& r, const NoteEntry&) { s.setReminderDone(r, true); }},
+        {"a reminder snoozed on the page", false, [](SettingsStore& s, const QUuid& r, const NoteEntry&) { s.snoozeReminder(r, 10); }},
+        {"a reminder deleted on the page", false, [](SettingsStore& s, const QUuid& r, const NoteEntry&) { s.deleteReminder(r); }},
+        {"a task's reminder done on the page", true, [](SettingsStore& s, const QUuid& r, const NoteEntry&) { s.setReminderDone(r, true); }},
+        {"a task's reminder snoozed on the page", true, [](SettingsStore& s, const QUuid& r, const NoteEntry&) { s.snoozeReminder(r, 10); }},
+        {"a task done on the board", true,
+         [](SettingsStore& s, const QUuid&, const NoteEntry& n) { s.setTaskDone(n.id, n.tasks[0].id, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerFixture f;
+        const NoteEntry note = noteWith({task(QStringLiteral("Water plants"), f.now().addingSeconds(5))});
+        if (c.noteTask)
+            f.store.notes = QList<NoteEntry>{note};
+        const auto reminder = f.store.addReminder(QStringLiteral("Water plants"), f.now().addingSeconds(5), note.id);
+        ASSERT_TRUE(reminder);
+        f.manager.start(f.store);
+        f.advance(5);
+        ASSERT_EQ(f.active(), QStringLiteral("Water plants"));
+        ASSERT_EQ(f.manager.activeReminder()->reminderId, reminder);
+        ASSERT_EQ(f.manager.activeReminder()->isStandaloneReminder(), !c.noteTask);
+
+        f.surfaces.calls.clear();
+        c.answer(f.store, *reminder, note);
+        f.t.h.settle();
+        EXPECT_FALSE(f.manager.activeReminder());
+        EXPECT_EQ(f.surfaces.calls,
+                  (QStringList{QStringLiteral("loop.stop reminder"), QStringLiteral("panel.hide"), QStringLiteral("notch.hide animated")}));
+        if (c.noteTask && f.store.reminders()[0].isDone != f.store.notes()[0].tasks[0].isDone)
+            ADD_FAILURE() << "the pair disagrees";
+        f.advance(60);
+        EXPECT_FALSE(f.manager.activeReminder()) << "nothing rings again at once";
+
+        f.store.addReminder(QStringLiteral("Stretch"), f.now().addingSeconds(20));
+        f.t.h.settle();
+        f.advance(20);
+        EXPECT_EQ(f.active(), QStringLiteral("Stretch"));
+        EXPECT_TRUE(f.surfaces.lastPlaySound);
+    }
 }
 
 TEST(NoteReminderManager, DoneCompletesTheTaskAndItsReminderOrAdvancesARepeatingReminderOnly)

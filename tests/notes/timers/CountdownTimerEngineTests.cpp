@@ -128,7 +128,9 @@ TEST(CountdownTimerEngine, StartingRunsANewCountdownStoresItAndPlaysTheStartSoun
     EXPECT_EQ(CountdownTimerSnapshot::fromJson(c.stored()), started);
     EXPECT_EQ(c.timerStartedSounds, 1);
 
+    engine.stop();
     EXPECT_EQ(engine.start(3600, std::nullopt, now).message, QStringLiteral("Countdown started: 01:00:00"));
+    engine.stop();
     EXPECT_EQ(engine.start(59.5, std::nullopt, now).message, QStringLiteral("Countdown started: 01:00"));
 }
 
@@ -146,6 +148,37 @@ TEST(CountdownTimerEngine, AStartReplacesTheRunningCountdownWithoutCompletingIt)
     EXPECT_EQ(engine.activeSnapshot()->endAt, now.addingSeconds(60));
     EXPECT_TRUE(c.completions.empty());
     EXPECT_EQ(engine.lastCompletionToken(), std::nullopt);
+}
+
+// The countdown a new one replaces is never dropped without a word: the start says which one it
+// took the place of and what it had left.
+TEST(CountdownTimerEngine, AStartThatReplacesACountdownSaysSoWithTheTimeItHadLeft)
+{
+    struct Case {
+        const char* name;
+        bool pauseFirst;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"running", false, QStringLiteral("Countdown started: 04:00, replacing the running countdown (01:50 left)")},
+        {"paused", true, QStringLiteral("Countdown started: 04:00, replacing the paused countdown (01:50 left)")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Countdown c;
+        auto& engine = c.make();
+        engine.start(120, std::nullopt, c.now());
+        c.advance(10);
+        if (k.pauseFirst) {
+            engine.pause(c.now());
+            c.advance(30);
+        }
+        EXPECT_EQ(engine.start(240, std::nullopt, c.now()), (CountdownTimerActionOutcome{true, k.expected}));
+        EXPECT_EQ(engine.activeSnapshot()->totalSeconds, 240);
+        // Once stopped, a start replaces nothing and says nothing of it.
+        engine.stop();
+        EXPECT_EQ(engine.start(240, std::nullopt, c.now()).message, QStringLiteral("Countdown started: 04:00"));
+    }
 }
 
 TEST(CountdownTimerEngine, InvalidDurationsAreRefusedAndChangeNothing)

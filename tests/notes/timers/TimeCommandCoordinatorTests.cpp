@@ -122,7 +122,7 @@ TEST(TimeCommandCoordinator, CountdownIntentWinsOverReminderAndTimer)
     const auto outcome = run(timers.coordinator(), CountdownTimerIntent{90, QStringLiteral("Tea")}, kStretch,
                                                            TimerIntent{Action::stop()});
     EXPECT_EQ(outcome, toast("countdown started"));
-    EXPECT_EQ(timers.calls, QStringList{"startCountdown 90 Tea"});
+    EXPECT_EQ(timers.calls, (QStringList{"countdownState", "startCountdown 90 Tea"}));
 }
 
 TEST(TimeCommandCoordinator, BlankReminderEndsTheSearchWithoutConsultingTheTimerIntent)
@@ -171,8 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                         {"startWorkTimer []"}, toast("work timer started")},
         TimerActionCase{"StartWorkNamedTask", Action::startWork(QString("Report")), S::idle,
                         {"startWorkTimer [Report]"}, toast("work timer started")},
-        TimerActionCase{"StartCountdown", Action::startCountdown(300), S::idle, {"startCountdown 300 <none>"},
+        TimerActionCase{"StartCountdown", Action::startCountdown(300), S::idle, {"countdownState", "startCountdown 300 <none>"},
                         toast("countdown started")},
+        // The engine's message says what the new countdown replaced; its toast stays to be read.
+        TimerActionCase{"StartCountdownOverARunningOneStaysToBeRead", Action::startCountdown(300), S::running,
+                        {"countdownState", "startCountdown 300 <none>"},
+                        TimeCommandOutcome{"countdown started", false,
+                                           TimeCommandPresentation::toast("countdown started", TimeCommandCoordinator::kReplacementToastSeconds)}},
+        TimerActionCase{"StartCountdownOverAPausedOneStaysToBeRead", Action::startCountdown(300), S::paused,
+                        {"countdownState", "startCountdown 300 <none>"},
+                        TimeCommandOutcome{"countdown started", false,
+                                           TimeCommandPresentation::toast("countdown started", TimeCommandCoordinator::kReplacementToastSeconds)}},
         TimerActionCase{"OpenPanelCallsNoTimer", Action::openPanel(), S::running, {},
                         TimeCommandOutcome{"Opened timer", false, TimeCommandPresentation::openTimerPanel("Opened timer")}},
         TimerActionCase{"PauseWithCountdownIdleReachesWorkTimer", Action::pause(), S::idle,
@@ -339,7 +348,9 @@ TimeCommandEffectPresenter recordingPresenter(QStringList& effects, std::functio
 {
     TimeCommandEffectPresenter::Operations ops;
     ops.markOverlaySuccess = [&effects] { effects.append("markOverlaySuccess"); };
-    ops.showToast = [&effects](const QString& message) { effects.append("showToast " + message); };
+    ops.showToast = [&effects](const QString& message, double seconds) {
+        effects.append(QStringLiteral("showToast %1 %2s").arg(message).arg(seconds));
+    };
     ops.playNoteSaved = [&effects] { effects.append("playNoteSaved"); };
     ops.playError = [&effects] { effects.append("playError"); };
     ops.showReminderPreview = [&effects, openAction](const QString& text, double duration, std::function<void()> onOpen) {
@@ -364,14 +375,17 @@ TEST(TimeCommandEffectPresenter, EachPresentationAppliesItsEffectsInOrder)
         QStringList effects;
     } cases[] = {
         {TimeCommandPresentation::toast("No active timer"),
-         {"markOverlaySuccess", "showToast No active timer", "refreshWorkTimerUI"}},
+         {"markOverlaySuccess", "showToast No active timer 1.15s", "refreshWorkTimerUI"}},
+        {TimeCommandPresentation::toast("Countdown started: 04:00, replacing the running countdown (01:50 left)", 4.0),
+         {"markOverlaySuccess", "showToast Countdown started: 04:00, replacing the running countdown (01:50 left) 4s",
+          "refreshWorkTimerUI"}},
         // Nothing was done: no success look, and the dictation's failure shows the message.
         {TimeCommandPresentation::refusal("Reminder not set"), {"playError", "refreshWorkTimerUI"}},
         {TimeCommandPresentation::reminderPreview("stretch"),
          {"markOverlaySuccess", "playNoteSaved", "showReminderPreview stretch 4s open=1", "cancelNotch 1",
           "refreshWorkTimerUI"}},
         {TimeCommandPresentation::openTimerPanel("Opened timer"),
-         {"markOverlaySuccess", "openSettings", "showWorkTimer", "showToast Opened timer", "refreshWorkTimerUI"}},
+         {"markOverlaySuccess", "openSettings", "showWorkTimer", "showToast Opened timer 1.15s", "refreshWorkTimerUI"}},
     };
     for (const auto& c : cases) {
         QStringList effects;

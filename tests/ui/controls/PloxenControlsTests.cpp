@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QJSValue>
+#include <QQmlListReference>
 #include <QQuickItem>
 
 #include <functional>
@@ -402,6 +404,31 @@ TEST_F(PloxenControlsTest, FadesBackdropsAndTheRestingRingFollowTheirFixedRecipe
     EXPECT_EQ(color(child("none"), "color").alpha(), 0);
     EXPECT_DOUBLE_EQ(child("ring")->opacity(), 0);
     EXPECT_EQ(child("ring")->size(), QSizeF(10, 10));
+}
+
+// The meeting accent: one gradient, leading to trailing, of the accent colours at faint strengths.
+TEST_F(PloxenControlsTest, TheMeetingAccentRunsCyanIntoGreenIntoBlueAtItsFaintStrengths)
+{
+    QQuickItem* dot = show("Rectangle { objectName: 'target'; width: 120; height: 6; gradient: MeetingAurora {} }");
+    ASSERT_NE(dot, nullptr);
+    // The rectangle's gradient is a script value: a Gradient object or a preset's name.
+    QObject* gradient = dot->property("gradient").value<QJSValue>().toQObject();
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->property("orientation").toInt(), int(Qt::Horizontal));
+    QQmlListReference stops(gradient, "stops");
+    ASSERT_EQ(stops.count(), 4);
+    const Theme& t = Theme::shared();
+    const struct {
+        double position;
+        QColor colour;
+        double opacity;
+    } expected[] = {{0, t.ploxenCyan(), 0.24}, {1.0 / 3, t.ploxenCyan(), 0.16}, {2.0 / 3, t.ploxenGreen(), 0.12}, {1, t.ploxenBlue(), 0.14}};
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QColor stop = stops.at(i)->property("color").value<QColor>();
+        EXPECT_NEAR(stops.at(i)->property("position").toDouble(), expected[i].position, 1e-6) << i;
+        EXPECT_EQ(stop.rgb(), expected[i].colour.rgb()) << i;
+        EXPECT_NEAR(stop.alphaF(), expected[i].opacity, 0.003) << i;
+    }
 }
 
 TEST_F(PloxenControlsTest, HowToTagsNumberTheirStepsInOrderAndWrapLongOnes)

@@ -110,9 +110,12 @@ TEST(NoteConnectorSheet, APickedDestinationIsSentUntilTheTextNoLongerNamesAnOpti
     EXPECT_EQ(sheet.destinationText(), QStringLiteral("Projects"));
     EXPECT_EQ(sheet.selectedValue(), std::optional<QString>(QStringLiteral("page-1")));
     EXPECT_TRUE(sheet.optionRows()[0].toMap().value(QStringLiteral("selected")).toBool());
-    // Another option's title keeps the picked value; any other text drops it for good.
+    // The picked option's own title keeps its value; another option's title or any other text
+    // drops it for good, so the note never goes elsewhere than the field shows.
     sheet.setDestinationText(QStringLiteral("Inbox"));
-    EXPECT_EQ(sheet.selectedValue(), std::optional<QString>(QStringLiteral("page-1")));
+    EXPECT_EQ(sheet.selectedValue(), std::nullopt);
+    EXPECT_FALSE(sheet.optionRows()[0].toMap().value(QStringLiteral("selected")).toBool());
+    sheet.chooseOption(QStringLiteral("p1"));
     sheet.setDestinationText(QStringLiteral("Projectsx"));
     EXPECT_EQ(sheet.selectedValue(), std::nullopt);
     sheet.setDestinationText(QStringLiteral("Projects"));

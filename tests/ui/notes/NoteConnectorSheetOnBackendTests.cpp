@@ -124,5 +124,26 @@ TEST_F(SheetOnBackend, AMeetingSummaryGoesToTheChosenNotionPageAsThePressMadeIt)
     EXPECT_EQ(dismissed, 1);
 }
 
+// The user picks one page, then pastes another offered page's title over it: the note goes where
+// the field says, never to the page picked first.
+TEST_F(SheetOnBackend, ANoteGoesToThePageTheFieldNamesAfterTheUserTypedAnotherTitleOverAPick)
+{
+    if (!h.unavailable.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << h.unavailable.toStdString();
+    h.backend.setConnectorActionReply(
+        QStringLiteral("notion.search"),
+        QJsonDocument::fromJson(R"({"data":{"results":[{"id":"pg1","title":[{"plain_text":"Projects"}]},)"
+                                R"({"id":"pg2","title":[{"plain_text":"Inbox"}]}]}})")
+            .object());
+    std::unique_ptr<Sheet> sheet = open(NoteConnectorActionKind::notion);
+    ASSERT_EQ(sheet->optionRows().size(), 2);
+    sheet->chooseOption(QStringLiteral("pg1"));
+    sheet->setDestinationText(QStringLiteral("Inbox"));
+    ASSERT_TRUE(submitted(*sheet));
+    ASSERT_EQ(h.backend.appliedConnectorWrites().size(), 1);
+    EXPECT_EQ(h.backend.appliedConnectorWrites().first().value(QStringLiteral("input")).toObject().value(QStringLiteral("destination")),
+              QJsonValue(QStringLiteral("Inbox")));
+}
+
 }  // namespace noteSheetOnBackend
 }  // namespace ploxen

@@ -91,7 +91,7 @@ TEST(PerformanceContent, ASuccessfulExportIsShownForTwoSecondsAndAFailedOneRevea
     auto page = p.make();
     page->exportHistory();
     ASSERT_EQ(p.revealed.size(), 1);
-    EXPECT_TRUE(QFileInfo(p.revealed.first()).fileName().startsWith(QStringLiteral("tuskel_history_")));
+    EXPECT_TRUE(QFileInfo(p.revealed.first()).fileName().startsWith(QStringLiteral("ploxen_history_")));
     EXPECT_TRUE(QFile::exists(p.revealed.first()));
     EXPECT_TRUE(page->showExportSuccess());
     p.scheduler.advance(1999ms);

@@ -161,7 +161,7 @@ AbstractButton {
                             width: 6
                             height: 6
                             radius: 3
-                            color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.6)
+                            gradient: MeetingAurora {}
                         }
                         Column {
                             width: parent.width - 16

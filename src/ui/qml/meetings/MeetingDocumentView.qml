@@ -48,11 +48,7 @@ Flickable {
                     width: 7
                     height: 7
                     radius: 3.5
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(Theme.ploxenCyan, 0.9) }
-                        GradientStop { position: 1; color: Theme.alpha(Theme.ploxenBlue, 0.8) }
-                    }
+                    gradient: MeetingAurora {}
                 }
                 Column {
                     width: parent.width - 17

@@ -196,11 +196,7 @@ MeetingGlassPanel {
                         width: 5
                         height: 5
                         radius: 2.5
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: Theme.alpha(Theme.ploxenCyan, 0.24 * 4) }
-                            GradientStop { position: 1; color: Theme.alpha(Theme.ploxenBlue, 0.14 * 4) }
-                        }
+                        gradient: MeetingAurora {}
                     }
                     Column {
                         width: parent.width - 13

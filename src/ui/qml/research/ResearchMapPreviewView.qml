@@ -181,7 +181,7 @@ Item {
                     anchors.leftMargin: 7
                     anchors.bottomMargin: 10
                     leftPadding: 6; rightPadding: 6; topPadding: 4; bottomPadding: 4
-                    Accessible.name: "Apple Maps legal and attribution"
+                    Accessible.name: "Map data legal notice and attribution"
                     onClicked: Qt.openUrlExternally(root.card.legalLink)
                     background: Rectangle { radius: 5; color: Qt.rgba(0, 0, 0, 0.66) }
                     contentItem: Row {

@@ -200,14 +200,14 @@ Column {
                 onToggled: (on) => general.page.set("instantSelectedTextRewriteEnabled", on)
             }
             SettingsToggle {
-                title: "Pause Music and Spotify"
+                title: "Pause music players and Spotify"
                 subtitle: "Suppress background playback while holding the hotkey"
                 checked: general.values.pauseMusicAndSpotifyDuringRecording
                 onToggled: (on) => general.page.set("pauseMusicAndSpotifyDuringRecording", on)
             }
             SettingsToggle {
-                title: "Pause browser audio (Chrome)"
-                subtitle: "Only pauses if an audible Chrome tab is detected"
+                title: "Pause browser audio (Chromium, Chrome, Firefox)"
+                subtitle: "Only pauses a browser that is playing sound"
                 checked: general.values.pauseBrowserAudioDuringRecording
                 onToggled: (on) => general.page.set("pauseBrowserAudioDuringRecording", on)
             }
