@@ -205,6 +205,11 @@ public:
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
+    // The same, at the moment the file at `path` is written or replaced: a thread of its own
+    // watches the file's folder (inotify) and kills as the change lands, far within a millisecond,
+    // while `act` does what changes it (a click). True once the application died of it within
+    // `limit` of `act`.
+    bool killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit);
     QString logText() const { return QString::fromUtf8(log_); }
     // False once the application has ended (a crash included) or before it started.
     bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }

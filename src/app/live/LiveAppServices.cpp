@@ -611,6 +611,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         &LiveConnectors::manager(AuthManager::shared())});
     LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store()});
+    // Made now, not when the chat is first shown: a card whose event was saved just before the
+    // application died is kept as done as soon as its account loads.
+    LiveAssistantMemory::turns();
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     loopback.clipboard = platform_.clipboard.get();
