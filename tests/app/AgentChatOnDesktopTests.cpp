@@ -322,7 +322,7 @@ TEST_F(AssistantChatOnDesktop, ABurstOfMessagesTypedWithoutAClickAllReachTheChat
     // goes into it.
     const auto composerText = [&] {
         const auto snapshot = test::UiSnapshot::describe(socket_);
-        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+        const test::UiWindow* window = snapshot ? snapshot->window(test::AgentSettingsOnDesktop::windowTitle()) : nullptr;
         for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
             if (item.name == QStringLiteral("assistantComposerInput"))
                 return std::optional<QString>(item.text);
