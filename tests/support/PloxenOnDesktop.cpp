@@ -204,6 +204,9 @@ PloxenOnDesktop::~PloxenOnDesktop()
             process->waitForFinished(5000);
         }
     }
+    // The tmux server outlives the terminal that showed its session.
+    if (!tmuxSocket_.isEmpty())
+        QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -318,19 +321,30 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
-bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword)
+bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword, TerminalLayer layer)
 {
     const QString title = QStringLiteral("Terminal");
     terminal_.setProcessEnvironment(desktopEnvironment());
+    const QString program = askingForPassword
+                                ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
+                                : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output);
+    QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), program};
+    if (layer == TerminalLayer::script) {
+        command = {QStringLiteral("script"), QStringLiteral("-q"), QStringLiteral("-c"), program, QStringLiteral("/dev/null")};
+    } else if (layer == TerminalLayer::tmux) {
+        // A server of its own, without the user's settings, stopped with this desktop.
+        tmuxSocket_ = workPath(QStringLiteral("tmux-socket"));
+        command = {QStringLiteral("tmux"), QStringLiteral("-S"), tmuxSocket_, QStringLiteral("-f"), QStringLiteral("/dev/null"),
+                   QStringLiteral("new-session"), program};
+    }
     // xterm drops control characters from a paste by itself; here it passes them on, as terminals
     // that do not filter do, and Shift+Insert pastes the clipboard.
     terminal_.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
-                     QStringLiteral("-xrm"),
-                     QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
-                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     askingForPassword ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
-                                       : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+                    QStringList{QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
+                                QStringLiteral("-xrm"),
+                                QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
+                                QStringLiteral("-e")}
+                        + command);
     if (!terminal_.waitForStarted(10000))
         return fail(QStringLiteral("xterm did not start"));
     // The file exists once the program reads; only then is the terminal brought to the front.

@@ -97,7 +97,10 @@ public:
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     // `askingForPassword`: the program asks for a password instead, as sudo does (its terminal
     // reads whole lines without echo), and writes what it is given once Return is pressed.
-    bool startTerminal(const QString& output, bool askingForPassword = false);
+    // `layer`: the program runs behind `script` or in a tmux session the terminal shows, each
+    // with a terminal of its own.
+    enum class TerminalLayer { none, script, tmux };
+    bool startTerminal(const QString& output, bool askingForPassword = false, TerminalLayer layer = TerminalLayer::none);
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
@@ -381,6 +384,7 @@ private:
     std::unique_ptr<KeyringPrompter> prompter_;
     QProcess target_;
     QProcess terminal_;
+    QString tmuxSocket_;  // of the tmux server a terminal started, stopped with this desktop
     QProcess notice_;
     QProcess slowField_;
     QProcess frozenHolder_;
