@@ -4,6 +4,7 @@
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/LocalFileSearch.h"
+#include "agent/TuskelFolderResolver.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/CommandPaddingNormalizer.h"
@@ -281,6 +282,9 @@ QString loweredRequest(const QString& text)
 bool isExplicitBatchFileMoveIntent(const QString& request, const QString& home)
 {
     if (!hasExplicitLocalPath(request, home))
+        return false;
+    // "put copies of the pdfs in ~/Downloads into a folder called Backup" copies them.
+    if (TuskelFolderResolver::saysCopy(commandText(request)))
         return false;
     const QString n = foldedRequest(request);
     return containsAnyOf(n, {"move ", "move all", "move the", "put ", "collect ", "verschiebe", "packe"})

@@ -1142,7 +1142,9 @@ bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTra
 std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
-    const bool copies = startsWithWordOf(n, {"copy", "duplicate"});
+    // "put a copy of the invoice on my desktop" copies, as "copy the invoice to my desktop" does:
+    // the resolver reads it as the native tool will.
+    const bool copies = startsWithWordOf(n, {"copy", "duplicate"}) || TuskelFolderResolver::saysCopy(command);
     const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick", "relocate",
                                             "file"});
     // "get the receipt out of Downloads and into Documents": a verb that only moves when it says
@@ -1153,7 +1155,13 @@ std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
     if (containsAny(n, {"clipboard", "zwischenablage"}))
         return std::nullopt;
     const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
-    if (!transfer.destination || !namesFilesOrFolders(n, transfer) || (fetches && !transfer.source))
+    if (!transfer.destination || (fetches && !copies && !transfer.source))
+        return std::nullopt;
+    // A copy of a thing named by its own words into a folder ("make a copy of the lease in my
+    // documents") is the native tool's to find and copy: the agent has no copy to offer.
+    const bool copiesANamedThing = copies && !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
+                                   && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
+    if (!namesFilesOrFolders(n, transfer) && !copiesANamedThing)
         return std::nullopt;
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");

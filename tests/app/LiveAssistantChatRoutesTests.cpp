@@ -240,10 +240,11 @@ TEST(LiveAssistantChatRoutes, ATypedCalendarQuestionIsToldThatNothingReadsTheCal
     EXPECT_EQ(chat.store->pendingActionProposals().constFirst().type, AssistantActionType::createCalendarTask);
 }
 
-// A typed copy of files, however it is put, is taken as the spoken agent command takes it: its
-// native tool, through the command's own flow (which asks with its alert), and the sentence it
-// ends with is the chat's answer. The runtime has no copy tool: a run there could only answer
-// that nothing moved. A move still goes to the runtime, whose card waits for the click.
+// A typed copy of files, however it is put ("copy … to …", "put a copy of … on …", "make a copy of
+// … in …"), is taken as the spoken agent command takes it: its native tool, through the command's
+// own flow (which asks with its alert), and the sentence it ends with is the chat's answer. The
+// runtime has no copy tool: a run there could only answer that nothing moved. A move, however it
+// is put, still goes to the runtime, whose card waits for the click.
 TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItOut)
 {
     const QStringList copies{
@@ -252,6 +253,19 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
         "copy the brochure pdf out of downloads onto my desktop",
         "copy all the pdfs in downloads to documents",
         "make a copy of report.txt",
+        "put a copy of the invoice on my desktop",
+        "make a copy of the invoice in my documents",
+        "duplicate the invoice to my desktop",
+        "copy the invoice over to my desktop",
+        "save a copy of the invoice to my desktop",
+        "stick a copy of report.txt in my documents",
+    };
+    // Said in the same words, these move: they go to the runtime, whose card waits for the click.
+    const QStringList moves{
+        "move report.txt to my documents",
+        "put the invoice pdf on my desktop",
+        "move the copy of the invoice pdf to my desktop",
+        "put my copy of report.txt in my documents",
     };
     QStringList carried;
     LiveAssistantMemory::useNativeCommands([&carried](QString text) -> QCoro::Task<QString> {
@@ -270,10 +284,13 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
             wrong << QStringLiteral("%1 agent runs, %2 carried, answered \"%3\": ").arg(chat.agentRuns.size()).arg(carried.size()).arg(answer)
                          + wording.told();
     }
-    carried.clear();
-    chat.type(QStringLiteral("move report.txt to my documents"));
-    EXPECT_EQ(chat.agentRuns.size(), 1u);
-    EXPECT_TRUE(carried.isEmpty());
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), moves)) {
+        carried.clear();
+        chat.type(wording.text);
+        if (chat.agentRuns.size() != 1 || !carried.isEmpty())
+            wrong << QStringLiteral("a move %1 carried as a copy, %2 agent runs: ").arg(carried.size()).arg(chat.agentRuns.size())
+                         + wording.told();
+    }
     LiveAssistantMemory::useNativeCommands({});
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
 }
