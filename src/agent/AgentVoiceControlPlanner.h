@@ -66,6 +66,15 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& com
 // lists matches.
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& command);
 bool isBlockedAmbiguousCommand(const QString& normalizedText);
+// A copy asked after, not asked for: "what files did I copy", "which file have I copied", "the
+// files I've just copied". Given normalized text.
+bool asksAfterACopy(const QString& normalizedText);
+// The file manager by name: "the file manager", "the files app", or one of this desktop's (Thunar,
+// Nautilus, Dolphin, Nemo, Caja, PCManFM). Given normalized text.
+bool namesTheFileManager(const QString& normalizedText);
+// What is open asked after, not an application to open: "what page is open in Firefox", "which
+// tab do I have open", "is Chromium open". Given normalized text.
+bool asksWhatIsOpen(const QString& normalizedText);
 bool isExplicitSelectedFinderItemReference(const QString& normalizedText);
 
 // The text without white space and punctuation at either end.

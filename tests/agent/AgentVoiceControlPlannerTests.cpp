@@ -689,5 +689,32 @@ TEST(AgentVoiceControlPlanner, ACopyIsACopyHoweverItIsSaidAndAMoveStaysAMove)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
+// A copy asked after is none to make, and what was copied in the file manager is no clipboard text:
+// "what files did I copy" plans no copy, spoken or typed; "what did I copy" still reads the
+// clipboard. "what page is open in firefox" asks, and opens nothing.
+TEST(AgentVoiceControlPlanner, AQuestionAboutACopyOrAnOpenPagePlansNoChange)
+{
+    for (const char* asked : {"what files did I copy", "which file did I copy", "how many files have I copied", "which pdfs did I just copy",
+                              "what did I copy in the file manager", "what did I copy in Thunar"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(asked));
+        EXPECT_FALSE(plan && plan->operation
+                     && QStringList({"copy", "copy_file", "copy_to_folder", "get_clipboard_text"}).contains(*plan->operation))
+            << asked << " planned as " << qPrintable(plan->operation.value_or(QString()));
+    }
+    for (const char* clipboard : {"what did I copy", "what have I copied", "what's on my clipboard"})
+        EXPECT_EQ(Planner::plan(QString::fromUtf8(clipboard)).value_or(AgentVoiceControlPlan{}).operation,
+                  QStringLiteral("get_clipboard_text"))
+            << clipboard;
+    for (const char* copy : {"make a copy of this", "duplicate this file", "copy this folder"})
+        EXPECT_EQ(Planner::plan(QString::fromUtf8(copy)).value_or(AgentVoiceControlPlan{}).operation, QStringLiteral("copy_file")) << copy;
+    for (const char* asked : {"what page is open in firefox", "which tab do I have open in chromium", "is firefox open",
+                              "summarize the page I have open in firefox"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(asked));
+        EXPECT_FALSE(plan && plan->intent == QLatin1String("openApplication")) << asked;
+    }
+    EXPECT_EQ(Planner::plan(QStringLiteral("where did I copy the invoice to")).value_or(AgentVoiceControlPlan{}).operation,
+              QStringLiteral("find"));
+}
+
 }  // namespace
 }  // namespace ploxen
