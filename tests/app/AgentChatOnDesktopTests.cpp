@@ -21,7 +21,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -240,6 +242,27 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
 
     ASSERT_TRUE(askAFreshRuntime(QStringLiteral("list the files in my Documents"), killed));
     EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("tide-tables.txt")) > 0; }, 30s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A file question typed into the chat, its model turn held back: the notch shows the agent at
+// work while the runtime waits, and goes once the answer is in the chat.
+TEST_F(AgentChatOnDesktop, WhileTheAgentWorksOnAChatQuestionTheNotchShowsItUntilTheAnswerIsIn)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    desktop_.backend().holdChatReplies([released](int) { return released->load(); });
+    const auto atWork = [&] { return desktop_.windowFrame(QStringLiteral("Ploxen agent")).has_value(); };
+    EXPECT_FALSE(atWork());
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
+    ASSERT_TRUE(test::waitUntil(atWork, 10s)) << log();
+    released->store(true);
+    // The chat shows the folder the runtime listed.
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("tide-tables.txt")); }, 60s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !atWork(); }, 10s)) << "the notch still shows the agent at work\n" << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

@@ -290,7 +290,8 @@ TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheU
     ASSERT_TRUE(desktop_.sayAsAiCommand(lunchSaid)) << desktop_.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
         << "no card came up\n" << texts().toStdString() << "\n" << log();
-    EXPECT_TRUE(texts().contains(lunchSaid)) << "the chat holds the request as said\n" << texts().toStdString();
+    // The card can show a moment before the chat lays out the request above it.
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(lunchSaid); }, 10s)) << "the chat holds the request as said\n" << texts().toStdString();
     EXPECT_TRUE(texts().contains(QStringLiteral("lunch with Anna \u2014 "))) << texts().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: lunch with Anna \u2014 ")); }, 10s))
         << historyTexts().join(QStringLiteral(" | ")).toStdString();
@@ -397,7 +398,7 @@ TEST_F(CalendarOnDesktop, ASelectedEventSaidWithTheAICommandKeysLandsAtTheTimeIt
         ASSERT_TRUE(test::waitUntil([&] { return texts().contains(c.title + QStringLiteral(" \u2014 "))
                                                  && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
             << "no card of the selected event\n" << texts().toStdString() << "\n" << log();
-        EXPECT_TRUE(texts().contains(c.said)) << "the chat holds the request as said\n" << texts().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return texts().contains(c.said); }, 10s)) << "the chat holds the request as said\n" << texts().toStdString();
         EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: ") + c.title + QStringLiteral(" \u2014 ")); }, 10s))
             << historyTexts().join(QStringLiteral(" | ")).toStdString();
 
