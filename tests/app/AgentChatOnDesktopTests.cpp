@@ -21,7 +21,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -143,8 +145,16 @@ protected:
     // one time more than before.
     bool ask(const QString& text)
     {
+        return desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s) && typeAndSend(text);
+    }
+
+    // Types `text` where the keyboard is and, once the chat can take a message (no Stop button: no
+    // reply is being written), sends it with Return: true once the chat shows it one time more.
+    bool typeAndSend(const QString& text)
+    {
         const qsizetype before = texts().count(text);
-        return desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s) && desktop_.typeText(text)
+        return desktop_.typeText(text)
+               && test::waitUntil([&] { return !desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Stop")).has_value(); }, 60s)
                && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(text) > before; }, 20s);
     }
 
@@ -232,6 +242,27 @@ TEST_F(AgentChatOnDesktop, AfterTheRuntimeDiesTheChatAndTheSettingsSayWhatHappen
 
     ASSERT_TRUE(askAFreshRuntime(QStringLiteral("list the files in my Documents"), killed));
     EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("tide-tables.txt")) > 0; }, 30s)) << texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A file question typed into the chat, its model turn held back: the notch shows the agent at
+// work while the runtime waits, and goes once the answer is in the chat.
+TEST_F(AgentChatOnDesktop, WhileTheAgentWorksOnAChatQuestionTheNotchShowsItUntilTheAnswerIsIn)
+{
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    const QString answer = QStringLiteral("Your Documents hold harbour-lease.pdf and tide-tables.txt.");
+    desktop_.backend().setChatReplies({agentChatListTurn(), agentChatTurn({{QStringLiteral("answer"), answer}})});
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    desktop_.backend().holdChatReplies([released](int) { return released->load(); });
+    const auto atWork = [&] { return desktop_.windowFrame(QStringLiteral("Ploxen agent")).has_value(); };
+    EXPECT_FALSE(atWork());
+    ASSERT_TRUE(ask(QStringLiteral("list the files in my Documents"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.backend().requestsTo(kAgentChatModelPath).isEmpty(); }, 90s)) << log();
+    ASSERT_TRUE(test::waitUntil(atWork, 10s)) << log();
+    released->store(true);
+    // The chat shows the folder the runtime listed.
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("tide-tables.txt")); }, 60s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !atWork(); }, 10s)) << "the notch still shows the agent at work\n" << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
@@ -334,6 +365,50 @@ class AgentFirstTurnOnOnDesktop : public AgentChatOnDesktop {
 protected:
     bool agentSwitchedOnBefore() const override { return false; }
 };
+
+// The chat itself, with the agent never switched on.
+using AssistantChatOnDesktop = AgentFirstTurnOnOnDesktop;
+
+// The user clicks the composer once and types a burst of messages, each sent with Return and the
+// next typed straight after it, with no click between them: every message reaches the chat once,
+// as typed, and none is lost or run into the next. The composer keeps the keyboard after a send.
+TEST_F(AssistantChatOnDesktop, ABurstOfMessagesTypedWithoutAClickAllReachTheChat)
+{
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("A warm jumper and a rain jacket."))});
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    test::pauseFor(3s);
+    const QStringList burst{QStringLiteral("what are my open reminders"), QStringLiteral("what should I pack for a weekend by the sea"),
+                            QStringLiteral("do I have any notes about the harbour"), QStringLiteral("and anything due this week?"),
+                            QStringLiteral("thanks, that helps")};
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s)) << desktop_.error().toStdString();
+    for (const QString& message : burst) {
+        ASSERT_TRUE(typeAndSend(message)) << message.toStdString() << "\n" << texts().toStdString() << "\n" << log();
+        test::pauseFor(1s);  // a glance at the chat before the next one
+    }
+
+    // Each arrived (above); none twice, and the last ones still show as sent.
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Stop")).has_value(); }, 60s))
+        << texts().toStdString();
+    const QString shown = texts();
+    for (const QString& message : burst)
+        EXPECT_LE(shown.count(message), 1) << message.toStdString() << "\n" << shown.toStdString();
+    EXPECT_EQ(shown.count(burst.last()), 1) << shown.toStdString();
+    // Nothing typed stayed behind in the composer, which still has the keyboard: what is typed now
+    // goes into it.
+    const auto composerText = [&] {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+        for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
+            if (item.name == QStringLiteral("assistantComposerInput"))
+                return std::optional<QString>(item.text);
+        }
+        return std::optional<QString>();
+    };
+    EXPECT_EQ(composerText(), std::optional<QString>(QString()));
+    ASSERT_TRUE(desktop_.typeText(QStringLiteral("one more")));
+    EXPECT_TRUE(test::waitUntil([&] { return composerText() == QStringLiteral("one more"); }, 10s)) << composerText().value_or(QString()).toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
 
 // The user turns the agent on in Settings → Assistant, closes the sheet and the settings, reads
 // the chat for a while and types a file question: the runtime the set-up started answers it from
