@@ -1193,5 +1193,150 @@ TEST(OnboardingViewsQml, ACardWithoutColoursHasAClearAccent)
     EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// The celebration comes in: the orb group 0.1 s after the screen (from clear, scaled to 0.85),
+// the message at 0.4 s (from 16 points down) and the shortcuts at 0.6 s (from 12 down).
+TEST(OnboardingViewsQml, TheCelebrationComesInItemByItem)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    expectEntrance(screen, {{"orbGroup", 100, 0, 0.85}, {"celebrationMessage", 400, 16, 1, 24}, {"shortcutPills", 600, 12}},
+                   QStringLiteral("onboarding-celebration-entrance"));
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Thirty dots of confetti, 4 to 8 points across in the five colours, start 50 to 200 points above
+// the middle of the orb group and at most 180 to either side; 2.5 s later every one is clear and
+// 150 to 450 points below that middle. The green check pops in over the orb only after 0.4 s.
+TEST(OnboardingViewsQml, TheConfettiFallsThroughTheOrbAndTheCheckPopsIn)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    const QColor background = screen.view->window.color();
+    const QList<QColor> colours{Theme::shared().ploxenAccent(), Theme::shared().ploxenCyan(), Theme::shared().ploxenGreen(),
+                                Theme::shared().ploxenBlue(), Theme::shared().ploxenYellow()};
+    QQuickItem* group = screen.item("orbGroup");
+    QQuickItem* check = screen.item("celebrationCheck");
+    ASSERT_TRUE(group && check);
+    const QList<QQuickItem*> dots = screen.view->items(QStringLiteral("confettiDot"));
+    ASSERT_EQ(dots.size(), 30);
+    // Offsets from the group's middle in its own points (the group comes in scaled).
+    const auto offset = [&](QQuickItem* dot) { return group->mapFromItem(dot, QPointF(dot->width() / 2, dot->height() / 2)) - QPointF(group->width() / 2, group->height() / 2); };
+    QList<QPointF> starts;
+    for (QQuickItem* dot : dots) {
+        EXPECT_GE(dot->width(), 4);
+        EXPECT_LE(dot->width(), 8);
+        EXPECT_EQ(dot->width(), dot->height());
+        EXPECT_TRUE(colours.contains(dot->property("color").value<QColor>())) << dot->property("color").value<QColor>().name().toStdString();
+        const QPointF at = offset(dot);
+        EXPECT_GE(at.x(), -180);
+        EXPECT_LE(at.x(), 180);
+        EXPECT_GE(at.y(), -200);
+        EXPECT_LE(at.y(), -50);
+        starts << at;
+    }
+    EXPECT_FALSE(check->isVisible());
+    // Once the group shows, the dots above the orb's glow draw in their colours.
+    const QImage early = screen.frameAt(300);
+    test::keepScreenshot(early, QStringLiteral("onboarding-celebration-confetti-300ms"));
+    int drawn = 0;
+    int above = 0;
+    for (QQuickItem* dot : dots) {
+        if (offset(dot).y() > -120 || dot->opacity() < 0.5)
+            continue;
+        ++above;
+        const QPointF middle = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
+        drawn += channelDelta(early.pixelColor(middle.toPoint()), background) > 24 ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, above);
+    screen.at(390);
+    EXPECT_FALSE(check->isVisible());
+    screen.at(550);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_GT(check->scale(), 0.05);
+    test::keepScreenshot(screen.frameAt(1000), QStringLiteral("onboarding-celebration-confetti-1000ms"));
+
+    const QImage fallen = screen.frameAt(2520);
+    for (qsizetype i = 0; i < dots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dots[i]->opacity(), 0.0);
+        const QPointF at = offset(dots[i]);
+        EXPECT_GE(at.y(), 150);
+        EXPECT_LE(at.y(), 450);
+        EXPECT_GE(at.y() - starts[i].y(), 350 - 1e-6);
+        EXPECT_LE(at.y() - starts[i].y(), 500 + 1e-6);
+        EXPECT_LE(std::abs(at.x() - starts[i].x()), 60 + 1e-6);
+    }
+    // Nothing is left of them where they lie: the frame there is the one of a second later.
+    const QImage later = screen.frameAt(3520);
+    test::keepScreenshot(later, QStringLiteral("onboarding-celebration-rest"));
+    for (QQuickItem* dot : dots) {
+        const QPoint middle = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint();
+        if (screen.view->window.contentItem()->contains(middle))
+            EXPECT_EQ(fallen.pixelColor(middle), later.pixelColor(middle));
+    }
+    EXPECT_DOUBLE_EQ(check->scale(), 1.0);
+    EXPECT_DOUBLE_EQ(check->opacity(), 1.0);
+    EXPECT_EQ(check->property("name").toString(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(check->property("known").toBool());
+    EXPECT_EQ(check->property("color").value<QColor>(), Theme::shared().ploxenGreen());
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// While the screen shows, the orb's level changes every 0.8 s, always between 0.35 and 0.65;
+// when its window hides, or the screen goes, the glow's clock stops at once, nothing of the
+// screen is left scheduled and the level changes no more.
+TEST(OnboardingViewsQml, TheOrbsGlowWandersWhileTheCelebrationShowsAndStopsWhenItGoes)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* orb = screen.item("celebrationOrb");
+    QObject* clock = screen.view->root->findChild<QObject*>(QStringLiteral("orbGlowTimer"));
+    ASSERT_TRUE(orb && clock);
+    EXPECT_EQ(orb->property("appState").toString(), QStringLiteral("idle"));
+    EXPECT_FALSE(orb->property("isRecording").toBool());
+    EXPECT_DOUBLE_EQ(orb->property("speedMultiplier").toDouble(), 0.4);
+    EXPECT_TRUE(orb->property("animationActive").toBool());
+    const auto level = [&] { return orb->property("audioLevel").toDouble(); };
+    screen.at(790);
+    EXPECT_DOUBLE_EQ(level(), 0.5);
+    QList<double> levels;
+    for (int tick = 1; tick <= 6; ++tick) {
+        // Between two ticks the level eases for 0.6 s, then holds.
+        screen.at(800 * tick + 100);
+        const double easing = level();
+        screen.at(800 * tick + 650);
+        levels << level();
+        EXPECT_GE(levels.last(), 0.35) << tick;
+        EXPECT_LE(levels.last(), 0.65) << tick;
+        if (levels.size() > 1) {
+            EXPECT_NE(levels.last(), levels[levels.size() - 2]) << tick;
+            EXPECT_NE(easing, levels.last()) << tick << ": no ease";
+        }
+        screen.at(800 * tick + 790);
+        EXPECT_EQ(level(), levels.last()) << tick;
+    }
+    EXPECT_TRUE(clock->property("running").toBool());
+
+    // The window hides: nothing ticks, nothing is scheduled, the level stays.
+    screen.view->window.hide();
+    test::processEvents();
+    EXPECT_FALSE(clock->property("running").toBool());
+    screen.at(800 * 8);
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
+    const double hidden = level();
+    screen.at(800 * 12);
+    EXPECT_EQ(level(), hidden);
+
+    // Shown again, it wanders on; the screen goes, and it stops for good.
+    screen.view->window.show();
+    test::processEvents();
+    EXPECT_TRUE(clock->property("running").toBool());
+    screen.at(800 * 14);
+    EXPECT_NE(level(), hidden);
+    screen.view->root.reset();
+    test::processEvents();
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
+}
+
 }  // namespace
 }  // namespace ploxen
