@@ -230,6 +230,7 @@ Rectangle {
                                 root.page.prepareRevisionDraft(modelData.id, revision)
                                 root.focusComposer()
                             }
+                            onRevisionEdited: text => root.page.setRevisionDraft(modelData.id, text)
                         }
                     }
                 }
@@ -277,6 +278,7 @@ Rectangle {
                             root.page.prepareRevisionDraft(cardId, revision)
                             root.focusComposer()
                         }
+                        onRevisionEdited: (cardId, text) => root.page.setRevisionDraft(cardId, text)
                         onSuggestionTapped: suggestionId => {
                             if (root.page.applySuggestion(row.modelData.id, suggestionId))
                                 root.focusComposer()
