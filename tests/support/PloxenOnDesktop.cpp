@@ -1202,8 +1202,9 @@ bool PloxenOnDesktop::clickTrayIcon(int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
-void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
-                                       const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const
+void PloxenOnDesktop::visitOwnElements(
+    const QStringList& roles,
+    const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>& visit) const
 {
     const qint64 pid = ploxen_.processId();
     // True once the visitor has had enough.
@@ -1215,7 +1216,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
             return false;
         if (roles.contains(ax_->role(element).value_or(QString()))) {
             const QString name = ax_->name(element).value_or(QString());
-            if (visit(name, ax_->screenFrame(element)))
+            if (visit(element, name, ax_->screenFrame(element)))
                 return true;
         }
         for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
@@ -1233,7 +1234,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
 std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
 {
     std::optional<QRect> found;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name)
             found = frame;
         return shown == name;
@@ -1244,7 +1245,7 @@ std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, 
 QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const QString& name) const
 {
     QList<QRect> frames;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name && frame)
             frames << *frame;
         return false;
@@ -1255,11 +1256,23 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
 {
     QStringList names;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>&) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>&) {
         names << shown;
         return false;
     });
     return names;
+}
+
+std::optional<QString> PloxenOnDesktop::ownElementDescription(const QStringList& roles, const QString& name) const
+{
+    std::optional<QString> description;
+    visitOwnElements(roles, [&](const AccessibleElement& element, const QString& shown, const std::optional<QRect>&) {
+        if (shown != name)
+            return false;
+        description = ax_->description(element).value_or(QString());
+        return true;
+    });
+    return description;
 }
 
 bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)

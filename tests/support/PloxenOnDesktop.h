@@ -294,6 +294,9 @@ public:
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
+    // The description (the hint a screen reader reads after the name) of the element of Ploxen's
+    // own windows that shows on screen named `name` with one of `roles`; none while none shows.
+    std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.
@@ -352,10 +355,11 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
-    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
-    // role is one of `roles`, depth first, until it answers true.
+    // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
+    // windows whose role is one of `roles`, depth first, until it answers true.
     void visitOwnElements(const QStringList& roles,
-                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+                          const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>&
+                              visit) const;
     // Runs `program` with Ploxen's environment to its end: true when it ended well.
     bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
