@@ -851,11 +851,22 @@ bool PloxenOnDesktop::openUrl(const QString& url)
             return fail(QStringLiteral("the running copy wrote no automation token"));
         address += (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + token;
     }
+    return launchSecond({address}, QStringLiteral("hand the address over"));
+}
+
+bool PloxenOnDesktop::launchAgain()
+{
+    return launchSecond({}, QStringLiteral("end"));
+}
+
+bool PloxenOnDesktop::launchSecond(const QStringList& arguments, const QString& purpose)
+{
     QProcess second;
     second.setProcessEnvironment(environment_);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(binary_, {address});
+    second.start(binary_, arguments);
     const bool ended = second.waitForFinished(30000);
+    secondLaunchOutput_ = QString::fromUtf8(second.readAll());
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
         return true;
     // How it went, and what it said of the hand-over.
@@ -863,9 +874,10 @@ bool PloxenOnDesktop::openUrl(const QString& url)
     if (!ended) {
         second.kill();
         second.waitForFinished(5000);
+        secondLaunchOutput_ += QString::fromUtf8(second.readAll());
     }
-    return fail(QStringLiteral("the second launch did not hand the address over: %1; the end of what it said:\n%2")
-                    .arg(how, lastLines(QString::fromUtf8(second.readAll()), 20)));
+    return fail(QStringLiteral("the second launch did not %1: %2; the end of what it said:\n%3")
+                    .arg(purpose, how, lastLines(secondLaunchOutput_, 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()

@@ -200,6 +200,10 @@ public:
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
+    // The user starts Ploxen again while it runs (from a launcher or a terminal): true once that
+    // second process has ended by itself with status 0. `secondLaunchOutput()`: what it said.
+    bool launchAgain();
+    const QString& secondLaunchOutput() const { return secondLaunchOutput_; }
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
@@ -335,6 +339,7 @@ private:
     void visitOwnElements(const QStringList& roles,
                           const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
+    bool launchSecond(const QStringList& arguments, const QString& purpose);
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 
@@ -380,6 +385,7 @@ private:
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;
     QMetaObject::Connection logConnection_;
+    QString secondLaunchOutput_;
 };
 
 // `seconds` (two unless told) of a voiced-sounding signal (a 140 Hz buzz with formant-like
