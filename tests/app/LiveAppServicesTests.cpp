@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
+#include "app/StartupWarmupCoordinator.h"
 #include "app/live/LiveAppServices.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AnswerRouter.h"
@@ -75,6 +76,7 @@
 #include "support/TaskResult.h"
 #include "support/BuildPaths.h"
 #include "support/TinyGgufModel.h"
+#include "support/TinyTransducerModel.h"
 #include "app/MemoryPressure.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -2071,3 +2073,76 @@ TEST(LiveAppServices, AModelRouteDictationIsFinishedOnceByThePostTranscriptionTa
     h.settingsHarness.time.advance(std::chrono::seconds(2));
     EXPECT_EQ(h.delegate->state().dictationCycleFinalizer.terminalOutcome, endedWith);
 }
+
+namespace ploxen {
+namespace {
+
+// The launch greeting's timing, and with it the start-up visuals, on the test's virtual time.
+struct LiveStartUpHarness {
+    LiveAppServicesHarness h;
+    LiveStartUpHarness() { setUiFrameSchedulerForTesting(&h.settingsHarness.time.scheduler()); }
+    ~LiveStartUpHarness() { setUiFrameSchedulerForTesting(nullptr); }
+    OverlayWindow& pill() { return *dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow()); }
+    void advance(Duration by) { h.settingsHarness.time.advance(by); }
+};
+
+// The speech worker set in the environment for the test's length.
+struct InferenceWorkerForTest {
+    explicit InferenceWorkerForTest(const QString& program) : previous(qgetenv("PLOXEN_INFERENCE_WORKER"))
+    {
+        qputenv("PLOXEN_INFERENCE_WORKER", program.toUtf8());
+    }
+    ~InferenceWorkerForTest() { qputenv("PLOXEN_INFERENCE_WORKER", previous); }
+    QByteArray previous;
+};
+
+// Set up and with the on-device model on disk, the user starts Ploxen while the model still
+// loads (its worker never answers here): the greeting plays, then the pill says "Ploxen Loading"
+// for the five seconds of the hint, and rests without claiming the model ready.
+TEST(LiveAppServicesStartUp, ThePillSaysPloxenLoadingOnceTheGreetingGoesWhileTheSpeechModelLoads)
+{
+    QTemporaryDir work;
+    const QString model = test::speechModelFolderIn(work.filePath(QStringLiteral("hub")));
+    ASSERT_TRUE(QDir().mkpath(model));
+    for (const QString& name : SonvaleModelCache::parakeetFiles()) {
+        QFile file(QDir(model).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("model") == 5);
+    }
+    ASSERT_TRUE(test::markTransducerModelVerified(model));
+    const QString worker = work.filePath(QStringLiteral("silent-worker"));
+    QFile script(worker);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    InferenceWorkerForTest silent(worker);
+
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    s.h.settings.hasCompletedOnboarding = true;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    s.h.start(environment);
+    // The greeting owns the start-up visuals: the hint waits for it.
+    EXPECT_TRUE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_TRUE(s.h.delegate->state().launchIntroOwnsStartupVisuals);
+    EXPECT_NE(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return !s.h.delegate->state().launchIntroOwnsStartupVisuals;
+    }, std::chrono::seconds(10)));
+    s.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::processing);
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+    s.advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText) << "the hint has its five seconds";
+    s.advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::mini);
+    EXPECT_FALSE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_EQ(logs.count({QStringLiteral("Startup warmup status flow completed ready=0 shown=1")}), 1)
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,6 +1,7 @@
 // The first seconds of the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h), the
 // user's own way: started again while it runs, it opens its main window and the second process
-// ends.
+// ends; and while the on-device speech model still loads after launch, the pill says "Ploxen
+// Loading" until the model is ready.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -8,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 using namespace ploxen;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString kStartUpMainWindow = QStringLiteral("Ploxen");
+
+// Whether the pill's pixels show `words` (lower case); `shown` keeps the last reading.
+bool pillShows(const test::PloxenOnDesktop& desktop, const QString& words, QString* shown)
+{
+    *shown = desktop.pillWordsOnScreen();
+    return shown->contains(words);
+}
 
 // The user closes the main window and later starts Ploxen again (from the desktop's launcher,
 // which runs the executable): the running copy opens its main window, and the second process
@@ -44,6 +50,30 @@ TEST(StartUpOnDesktop, StartingPloxenAgainWhileItRunsOpensTheMainWindowAndTheSec
     EXPECT_FALSE(desktop.secondLaunchOutput().contains(QStringLiteral("AppDelegate init() called")));
     EXPECT_TRUE(desktop.settledWindowFrame(kStartUpMainWindow)) << "the main window did not open again\n" << log();
     EXPECT_TRUE(desktop.ploxenRunning()) << desktop.ploxenEnding().toStdString();
+}
+
+// Set up for on-device transcription, the user starts Ploxen while its speech model is still
+// loading (the recognizer's worker held back until the test lets it go): once the greeting has
+// gone the pill says "Ploxen Loading", and it stops saying so once the model has loaded.
+TEST(StartUpOnDesktop, ThePillSaysPloxenLoadingWhileTheSpeechModelLoadsAndStopsOnceItIsReady)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const auto log = [&desktop] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.holdBackInferenceWorker()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const QString loading = QStringLiteral("ploxen loading");
+    QString shown;
+    ASSERT_TRUE(test::waitUntil([&] { return pillShows(desktop, loading, &shown); }, 30s)) << shown.toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Background local transcription preparation completed")));
+
+    ASSERT_TRUE(desktop.letInferenceWorkerGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForOnDeviceModel()) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !pillShows(desktop, loading, &shown); }, 10s)) << shown.toStdString();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Startup warmup status flow completed ready=1 shown=1"))) << log();
 }
 
 }  // namespace

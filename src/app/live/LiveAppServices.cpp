@@ -806,6 +806,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.noteFirstTokenVisible = [this] { latencyTelemetry().noteFirstTokenVisible(); };
         pill.willShowProcessingPill = [pillStatus] { pillStatus->prepareForProcessingPill(); };
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
+        pill.completeStartupWarmupStatusFlow = [pillStatus](bool showReadyState) {
+            pillStatus->completeStartupWarmupStatusFlow(showReadyState);
+        };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
     researchSession_ = std::make_unique<ResearchUISession>(researchSessionOperations(), d_.scheduler);
@@ -1303,6 +1306,15 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     ops.isRecording = [state] { return state() && state()->isRecording; };
     ops.isHotkeyProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
     ops.launchIntroOwnsStartupVisuals = [state] { return state() && state()->launchIntroOwnsStartupVisuals; };
+    ops.startupWarmupStatusActive = [state] { return state() && state()->startupWarmupStatusActive; };
+    ops.setStartupWarmupStatusActive = [this](bool active) {
+        if (delegate_)
+            delegate_->setStartupWarmupStatusActive(active);
+    };
+    ops.cancelStartupWarmupTasks = [this] {
+        if (delegate_)
+            delegate_->cancelStartupWarmupTasks();
+    };
     const auto notch = [this]() -> NotchPresentationService* { return services().notch; };
     ops.setNotchAIPresentationPinned = [notch](bool pinned, const QString& reason) { notch()->setAIPresentationPinned(pinned, reason); };
     ops.cancelAndHideNotch = [notch](bool force) { notch()->cancelAndHide(force); };
