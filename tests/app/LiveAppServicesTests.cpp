@@ -2144,5 +2144,29 @@ TEST(LiveAppServicesStartUp, ThePillSaysPloxenLoadingOnceTheGreetingGoesWhileThe
         << logs.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// Another program's shortcut holds the trigger key when the set-up user starts Ploxen: as the
+// greeting goes the pill warns, once.
+TEST(LiveAppServicesStartUp, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnceAsTheGreetingGoes)
+{
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    int reads = 0;
+    s.h.adjustPlatform = [&reads](LiveAppPlatform& p) {
+        p.triggerKeyAction = [&reads](HotkeyType key, QString) -> QCoro::Task<FnSystemAction> {
+            ++reads;
+            co_return key == HotkeyType::fn ? FnSystemAction::usedByAnotherShortcut() : FnSystemAction::doNothing();
+        };
+    };
+    s.h.settings.hasCompletedOnboarding = true;
+    s.h.start();
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return s.pill().view().processingStatusText() == QStringLiteral("Another shortcut uses your trigger key; remove the shortcut.");
+    }, std::chrono::seconds(10))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    s.advance(std::chrono::seconds(10));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Launch AppleFnUsageType=Used by another shortcut")}), 1);
+}
+
 }  // namespace
 }  // namespace ploxen

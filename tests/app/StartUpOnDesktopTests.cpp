@@ -1,7 +1,8 @@
 // The first seconds of the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h), the
 // user's own way: started again while it runs, it opens its main window and the second process
-// ends; and while the on-device speech model still loads after launch, the pill says "Ploxen
-// Loading" until the model is ready.
+// ends; a trigger key another program's shortcut holds is warned about on the pill at launch; and
+// while the on-device speech model still loads after launch, the pill says "Ploxen Loading" until
+// the model is ready.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -50,6 +51,24 @@ TEST(StartUpOnDesktop, StartingPloxenAgainWhileItRunsOpensTheMainWindowAndTheSec
     EXPECT_FALSE(desktop.secondLaunchOutput().contains(QStringLiteral("AppDelegate init() called")));
     EXPECT_TRUE(desktop.settledWindowFrame(kStartUpMainWindow)) << "the main window did not open again\n" << log();
     EXPECT_TRUE(desktop.ploxenRunning()) << desktop.ploxenEnding().toStdString();
+}
+
+// Another program's desktop shortcut holds the trigger key when the user, set up already, starts
+// Ploxen: once the launch greeting has gone the pill says so and what to do.
+TEST(StartUpOnDesktop, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnThePillAtLaunch)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const auto log = [&desktop] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.grabTriggerKeyElsewhere()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    // Its words fit the pill whole.
+    const QString warning = QStringLiteral("another shortcut uses your trigger key; remove the shortcut.");
+    QString shown;
+    EXPECT_TRUE(test::waitUntil([&] { return pillShows(desktop, warning, &shown); }, 30s)) << shown.toStdString() << "\n" << log();
+    EXPECT_EQ(desktop.logText().count(QStringLiteral("Launch AppleFnUsageType=Used by another shortcut")), 1) << log();
 }
 
 // Set up for on-device transcription, the user starts Ploxen while its speech model is still

@@ -266,6 +266,7 @@ LiveAppPlatform LiveAppPlatform::system()
     p.audioInput = std::make_unique<QtAudioInput>();
     p.wakeWordAudioInput = std::make_unique<QtAudioInput>();
     p.soundPlayers = std::make_unique<PulseSoundPlayerFactory>();
+    p.triggerKeyAction = [](HotkeyType key, QString fnKeysymName) { return readTriggerKeyAction(key, std::move(fnKeysymName)); };
     return p;
 }
 
@@ -524,6 +525,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     keys.updateLastKnownExternalApp = [press](const RunningApplicationInfo& app, const QString& reason) {
         press->updateLastKnownExternalApp(app, reason);
     };
+    // The launch warning reads the key the listener hears, as the setup's check does; asked only
+    // while Fn is the trigger key.
+    if (platform_.triggerKeyAction) {
+        const auto read = platform_.triggerKeyAction;
+        keys.fnSystemActionReader = [read, settings] { return read(HotkeyType::fn, settings->fnKeysymName()); };
+    }
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
 
     // The runtime health file and its heartbeat guards.
