@@ -92,6 +92,7 @@
 #include "ui/window/MainWindowController.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/theme/SpringValue.h"
+#include "platform/AppPaths.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
 #include "ui/account/AccountPanels.h"
@@ -2166,6 +2167,64 @@ TEST(LiveAppServicesStartUp, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnceAsT
     s.advance(std::chrono::seconds(10));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(logs.count({QStringLiteral("Launch AppleFnUsageType=Used by another shortcut")}), 1);
+}
+
+// A dictation transcribed by the on-device model: the installed-model registry of the running
+// application records the model (in "models/model_cache.json" under Application Support) with the
+// time it was last used.
+TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInTheModelCacheFile)
+{
+    if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+    QTemporaryDir work;
+    const QString model = test::installVerifiedTinyTransducerModel(work.filePath(QStringLiteral("hub")));
+    ASSERT_FALSE(model.isEmpty()) << test::tinyModelUnavailableReason().toStdString();
+    const QString cacheFile = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("models/model_cache.json"));
+    QFile::remove(cacheFile);
+    InferenceWorkerForTest realWorker(test::inferenceWorkerPath());
+
+    LiveAppServicesHarness h;
+    RoadCompletionRecorder* completion = nullptr;
+    h.adjustPlatform = [&completion](LiveAppPlatform& p) {
+        auto recorder = std::make_unique<RoadCompletionRecorder>();
+        completion = recorder.get();
+        p.completion = std::move(recorder);
+    };
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    h.start(environment, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        time.settle();
+        return completion && !completion->received.empty();
+    }, std::chrono::seconds(120)));
+
+    QFile written(cacheFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << cacheFile.toStdString();
+    const QJsonArray records = QJsonDocument::fromJson(written.readAll()).array();
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject record = records.first().toObject();
+    EXPECT_EQ(record.value(QStringLiteral("provider")).toString(), QStringLiteral("sonvale-parakeet"));
+    EXPECT_EQ(record.value(QStringLiteral("modelId")).toString(), QStringLiteral("parakeet-tdt-0.6b-v3"));
+    EXPECT_EQ(record.value(QStringLiteral("path")).toString(), model);
+    EXPECT_EQ(record.value(QStringLiteral("hash")).toString().size(), 64);
+    EXPECT_GT(record.value(QStringLiteral("sizeBytes")).toDouble(), 0);
+    ASSERT_TRUE(record.value(QStringLiteral("lastUsed")).isDouble()) << QJsonDocument(record).toJson().toStdString();
+    EXPECT_GE(record.value(QStringLiteral("lastUsed")).toDouble(), before - 1);
 }
 
 }  // namespace
