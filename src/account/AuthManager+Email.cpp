@@ -142,6 +142,13 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signOut()
         tokenRefreshTask_.reset();
         tokenRefreshID_.reset();
     }
+    // Signing out everywhere needs the session's token: a session waiting for the keyring is
+    // asked for now.
+    if (sessionWaitsForKeyring_) {
+        co_await openWaitingSession();
+        if (!self)
+            co_return R(true);
+    }
     const std::optional<AuthSession> held = session_;
     if (held) {
         const ManagedResult<bool> revoked = co_await proxy_.revokeDeviceToken(held->accessToken);
@@ -154,13 +161,25 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signOut()
     // The signed-out account's stored device token and cloud session go now, while its partition
     // is still current, whether or not the backend confirmed the revocation.
     proxy_.clearDeviceToken(true);
-    // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
-    const QString signOutToken = held ? held->accessToken : anonKey_.value_or(QString());
-    const auto signedOut = co_await client_->signOut(signOutToken);
-    if (!self)
-        co_return R(true);
     std::optional<AccountError> failed;
-    bool storedSessionDeleted = signedOut.ok() && signedOut.value();
+    bool storedSessionDeleted = false;
+    if (!held) {
+        // The keyring kept the session closed (its window cancelled or still up): the service
+        // cannot be told without its token, and the saved session is forgotten here.
+        storedSessionDeleted = co_await client_->forgetStoredSession();
+        if (!self)
+            co_return R(true);
+        logEmailOp(QStringLiteral("Signed out here only: the session's token stayed in the locked keyring"), LogLevel::Warning);
+    }
+    AccountResult<bool> signedOut(storedSessionDeleted);
+    if (held) {
+        // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
+        const QString signOutToken = held->accessToken;
+        signedOut = co_await client_->signOut(signOutToken);
+        if (!self)
+            co_return R(true);
+        storedSessionDeleted = signedOut.ok() && signedOut.value();
+    }
     if (!signedOut.ok()) {
         // Signed out here all the same: the stored session is forgotten, so nothing stays behind
         // on this computer; only sessions elsewhere may outlive the failure.

@@ -34,6 +34,7 @@ const QString AuthManager::kSessionNotKeptText =
 const QString AuthManager::kStoredSessionLeftDetail =
     QStringLiteral("Your keyring is locked or not answering, so the saved sign-in could not be deleted from it yet. "
                    "It won't sign you in again: Ploxen deletes it as soon as the keyring can be used.");
+const QString AuthManager::kSavedSessionAccountKey = QStringLiteral("com.ploxen.account.savedSessionAccount");
 const QString AuthManager::kStoredSessionLeftText = QStringLiteral("Signed out. ") + AuthManager::kStoredSessionLeftDetail;
 
 namespace {
@@ -101,9 +102,17 @@ AuthManager::AuthManager(Dependencies d)
         client_ = std::make_unique<SupabaseAuthClient>(std::move(configuration), http_, std::move(storage), d.storageQueue,
                                                        scheduler_.clock());
         QPointer<AuthManager> self(this);
-        client_->setSessionKeptHandler([self](bool kept) {
+        client_->setSessionKeptHandler([self](bool kept, const AuthUser& user) {
+            if (!self)
+                return;
+            // A session the keyring refused leaves whatever it keeps from before, and its mark.
+            if (kept)
+                self->markSavedSession(user);
+            self->noteSessionKept(kept);
+        });
+        client_->setSessionForgottenHandler([self] {
             if (self)
-                self->noteSessionKept(kept);
+                self->markSavedSession(std::nullopt);
         });
         logAuth(QStringLiteral("Supabase clients initialized without launch session restore"));
     } else {
@@ -155,6 +164,7 @@ void AuthManager::publishSession(const std::optional<AuthSession>& session)
 {
     session_ = session;
     user_ = session ? std::optional<AuthUser>(session->user) : std::nullopt;
+    sessionWaitsForKeyring_ = false;
     if (!session)
         sessionNotKept_ = false;
     Q_EMIT sessionChanged();
@@ -269,14 +279,46 @@ QCoro::Task<void> AuthManager::runRestore(SharedPromise<bool> done)
         done.resolve(true);
         co_return;
     }
+    // A session in a keyring only the user can open is not read at launch, where its window would
+    // come before the user asked for anything: the mark says whose it is, and the first call that
+    // needs its tokens opens it.
+    if (const std::optional<AuthUser> marked = savedSessionAccount()) {
+        const bool needsUser = co_await client_->storedSessionNeedsUser();
+        if (!self)
+            co_return;
+        if (needsUser) {
+            // Waiting before the switch: what the switch sets off sees a session that waits.
+            user_ = marked;
+            sessionWaitsForKeyring_ = true;
+            transitionAccountData(marked->id);
+            Q_EMIT sessionChanged();
+            setResolutionState(AuthSessionResolutionState::signedIn);
+            logAuth(QStringLiteral("Session restored for user=") + loggedUser(marked->id)
+                    + QStringLiteral("; it waits in the locked keyring until something needs it"));
+            sessionRestoreTask_.reset();
+            done.resolve(true);
+            co_return;
+        }
+    }
     const AccountResult<AuthSession> restored = co_await client_->currentSession();
     if (!self)
         co_return;
+    adoptRestoredSession(restored);
+    sessionRestoreTask_.reset();
+    done.resolve(true);
+}
+
+void AuthManager::adoptRestoredSession(const AccountResult<AuthSession>& restored)
+{
     if (restored.ok()) {
         const AuthSession& session = restored.value();
         transitionAccountData(session.user.id);
         publishSession(session);
         setResolutionState(AuthSessionResolutionState::signedIn);
+        // Sessions saved before the mark existed get one, so that a later launch on a locked
+        // keyring knows whose it is.
+        if (!savedSessionAccount())
+            markSavedSession(session.user);
         logAuth(QStringLiteral("Session restored for user=") + loggedUser(session.user.id));
         schedulePostAuthenticationRefresh(QStringLiteral("session_restore"));
     } else {
@@ -288,8 +330,71 @@ QCoro::Task<void> AuthManager::runRestore(SharedPromise<bool> done)
         setResolutionState(AuthSessionResolutionState::signedOut);
         logAuth(QStringLiteral("No active session: ") + restored.error().description);
     }
-    sessionRestoreTask_.reset();
+}
+
+QCoro::Task<void> AuthManager::openWaitingSession()
+{
+    if (!sessionWaitsForKeyring_)
+        co_return;
+    if (!waitingSessionOpen_) {
+        SharedPromise<bool> done;
+        waitingSessionOpen_ = done;
+        startDetached(runOpenWaitingSession(done), QStringLiteral("AuthManager.openWaitingSession"));
+    }
+    const SharedPromise<bool> opening = *waitingSessionOpen_;
+    co_await opening.wait();
+}
+
+QCoro::Task<void> AuthManager::runOpenWaitingSession(SharedPromise<bool> done)
+{
+    QPointer<AuthManager> self(this);
+    const UserOpening opening = co_await client_->openStoredSessionForUser(kKeyringAnswerWait);
+    if (!self)
+        co_return;
+    // Still up: nothing was decided, and the session keeps waiting for the next call that needs it.
+    if (opening != UserOpening::waiting && sessionWaitsForKeyring_) {
+        const AccountResult<AuthSession> restored = co_await client_->currentSession();
+        if (!self)
+            co_return;
+        // A sign-in or a sign-out meanwhile decided who is signed in.
+        if (sessionWaitsForKeyring_)
+            adoptRestoredSession(restored);
+    } else if (opening == UserOpening::waiting) {
+        logAuth(QStringLiteral("The keyring's window is still up; the saved session keeps waiting for it"));
+    }
+    waitingSessionOpen_.reset();
     done.resolve(true);
+}
+
+std::optional<AuthUser> AuthManager::savedSessionAccount() const
+{
+    const std::shared_ptr<UserDefaults> defaults = scope_.defaultsDomain().standard();
+    const QJsonObject mark = defaults ? defaults->jsonValue(kSavedSessionAccountKey).value_or(QJsonValue()).toObject() : QJsonObject();
+    const QUuid id(mark.value(QStringLiteral("id")).toString());
+    if (id.isNull())
+        return std::nullopt;
+    AuthUser user;
+    user.id = id;
+    const QString email = mark.value(QStringLiteral("email")).toString();
+    if (!email.isEmpty())
+        user.email = email;
+    // Never the administrator role: a mark anybody can edit grants nothing.
+    return user;
+}
+
+void AuthManager::markSavedSession(const std::optional<AuthUser>& user)
+{
+    const std::shared_ptr<UserDefaults> defaults = scope_.defaultsDomain().standard();
+    if (!defaults)
+        return;
+    if (!user) {
+        defaults->remove(kSavedSessionAccountKey);
+        return;
+    }
+    QJsonObject mark{{QStringLiteral("id"), user->id.toString(QUuid::WithoutBraces)}};
+    if (user->email)
+        mark.insert(QStringLiteral("email"), *user->email);
+    defaults->setJson(kSavedSessionAccountKey, mark);
 }
 
 // --- The account-data switch and the refresh after authentication ------------------------------
@@ -367,6 +472,12 @@ QCoro::Task<std::optional<QString>> AuthManager::ensureAccessToken()
         if (!self)
             co_return R();
     }
+    // The tokens are needed now: the keyring is asked for a session that waited for it.
+    if (sessionWaitsForKeyring_) {
+        co_await openWaitingSession();
+        if (!self)
+            co_return R();
+    }
     const AccountDataLease lease = scope_.current();
     if (isSigningOut_ || !session_ || !lease.accountID || lease.accountID != session_->user.id)
         co_return R();
@@ -439,6 +550,10 @@ QCoro::Task<void> AuthManager::refreshUsageSummary(bool force)
         setUsageSummary(UsageSummary::empty());
         co_return;
     }
+    // A view showing the usage needs no secret: a session waiting for the keyring is read only
+    // for what needs it, and the refresh after that fetches the usage.
+    if (!session_)
+        co_return;
     const SteadyTime now = scheduler_.clock().now();
     if (!force && lastUsageSummaryFetchAt_
         && now - *lastUsageSummaryFetchAt_ < secondsToDuration(kUsageSummaryThrottleSeconds))

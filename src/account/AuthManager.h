@@ -65,6 +65,11 @@ public:
     static const QString kStoredSessionLeftText;
     static const QString kStoredSessionLeftDetail;
     static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);
+    // The defaults key of the mark that names the account whose session the keyring keeps: its
+    // identifier and address, never a token.
+    static const QString kSavedSessionAccountKey;  // "com.ploxen.account.savedSessionAccount"
+    // How long a call that needs the tokens waits for the user's answer in the keyring's window.
+    static constexpr auto kKeyringAnswerWait = std::chrono::seconds(60);
     static constexpr double kUsageSummaryThrottleSeconds = 8;
 
     struct Dependencies {
@@ -99,7 +104,12 @@ public:
     // --- State ---
     const std::optional<AuthSession>& session() const { return session_; }
     const std::optional<AuthUser>& user() const { return user_; }
-    bool isSignedIn() const override { return session_.has_value() && user_.has_value(); }
+    // Also while the saved session waits in the locked keyring (see `sessionWaitsForKeyring`).
+    bool isSignedIn() const override { return user_.has_value() && (session_.has_value() || sessionWaitsForKeyring_); }
+    // Signed in by the saved session, which sits in a keyring only the user can open: the launch
+    // knows whose it is from a mark kept beside it (no secret), and reads it only when something
+    // needs its tokens, so the keyring's window comes then, not at launch.
+    bool sessionWaitsForKeyring() const override { return sessionWaitsForKeyring_; }
     // False while nobody is signed in; changes with `sessionChanged`.
     bool isAdminAccount() const { return isSignedIn() && user_->isAdmin; }
     bool isLoading() const { return isLoading_; }
@@ -202,6 +212,15 @@ private:
     SocialAuthCallbackRoute routeCallback(const QUrl& url, const QUrl& baseRedirectURL) const;
 
     QCoro::Task<void> runRestore(SharedPromise<bool> done);
+    // What the restore does with the saved session's outcome (at launch, or once the keyring
+    // opened for a session that waited).
+    void adoptRestoredSession(const AccountResult<AuthSession>& restored);
+    // Reads the session that waits for the keyring: asks the user through the keyring's window,
+    // one at a time for all callers. Still waiting afterwards when the window is still up.
+    QCoro::Task<void> openWaitingSession();
+    QCoro::Task<void> runOpenWaitingSession(SharedPromise<bool> done);
+    std::optional<AuthUser> savedSessionAccount() const;
+    void markSavedSession(const std::optional<AuthUser>& user);
     // Whether the secret store kept the session just stored; the notice and the signal follow.
     void noteSessionKept(bool kept);
     void transitionAccountData(const std::optional<QUuid>& accountID);
@@ -261,6 +280,8 @@ private:
     std::optional<SharedPromise<bool>> emailAuthCallbackTask_;
     CancellationToken postAuthenticationRefresh_;
     std::optional<SharedPromise<bool>> sessionRestoreTask_;
+    bool sessionWaitsForKeyring_ = false;
+    std::optional<SharedPromise<bool>> waitingSessionOpen_;
     std::optional<SharedPromise<AccountResult<AuthSession>>> tokenRefreshTask_;
     std::optional<QUuid> tokenRefreshID_;
     CancellationToken tokenRefreshCancel_;

@@ -189,7 +189,29 @@ QCoro::Task<bool> SupabaseAuthClient::writeStored(QString key, std::optional<QBy
         return storage->remove(key);
     };
     const bool done = co_await runOnQueue<bool>(storageQueue_, std::move(work));
+    if (!value && key == configuration_.storageKey && sessionForgotten_)
+        sessionForgotten_();
     co_return done;
+}
+
+QCoro::Task<bool> SupabaseAuthClient::storedSessionNeedsUser()
+{
+    std::shared_ptr<SupabaseAuthSessionStorage> storage = storage_;
+    const QString key = configuration_.storageKey;
+    // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
+    std::function<bool()> work = [storage, key] { return storage->retrieveNeedsUser(key); };
+    const bool needsUser = co_await runOnQueue<bool>(storageQueue_, std::move(work));
+    co_return needsUser;
+}
+
+QCoro::Task<UserOpening> SupabaseAuthClient::openStoredSessionForUser(std::chrono::milliseconds limit)
+{
+    std::shared_ptr<SupabaseAuthSessionStorage> storage = storage_;
+    const QString key = configuration_.storageKey;
+    // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
+    std::function<UserOpening()> work = [storage, key, limit] { return storage->openForUser(key, limit); };
+    const UserOpening opening = co_await runOnQueue<UserOpening>(storageQueue_, std::move(work));
+    co_return opening;
 }
 
 QCoro::Task<bool> SupabaseAuthClient::storeSession(const AuthSession& session)
@@ -197,7 +219,7 @@ QCoro::Task<bool> SupabaseAuthClient::storeSession(const AuthSession& session)
     const std::optional<QByteArray> bytes = QJsonDocument(session.toStoredJson()).toJson(QJsonDocument::Compact);
     const bool stored = co_await writeStored(configuration_.storageKey, bytes);
     if (sessionKept_)
-        sessionKept_(stored);
+        sessionKept_(stored, session.user);
     co_return stored;
 }
 

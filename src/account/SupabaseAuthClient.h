@@ -14,11 +14,13 @@
 #include "platform/CancellationToken.h"
 #include "platform/HttpClient.h"
 #include "platform/Result.h"
+#include "platform/SecretStore.h"
 
 #include <QUrl>
 
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -64,13 +66,25 @@ public:
 
     const Configuration& configuration() const { return configuration_; }
     // Told after every session a sign-in or a renewal stores: whether the secret store kept it for
-    // later launches. A session it refused still serves this run, from memory only.
-    void setSessionKeptHandler(std::function<void(bool keptAcrossLaunches)> handler) { sessionKept_ = std::move(handler); }
+    // later launches, and whose it is. A session it refused still serves this run, from memory only.
+    void setSessionKeptHandler(std::function<void(bool keptAcrossLaunches, const AuthUser& user)> handler)
+    {
+        sessionKept_ = std::move(handler);
+    }
+    // Told each time the stored session is removed (a sign-out, a refresh token the service
+    // refused), whether or not the keyring could delete it yet: it is never read again.
+    void setSessionForgottenHandler(std::function<void()> handler) { sessionForgotten_ = std::move(handler); }
     static QString storageKey(const QUrl& projectURL);
 
     // The stored session, renewed first when it has expired; fails when none is stored or the
     // renewal fails (a refresh token the service refused also removes the stored session).
     QCoro::Task<AuthResult<AuthSession>> currentSession();
+    // Whether reading the stored session would wait for the user: it sits in a keyring only they
+    // can open. Asked without raising a window.
+    QCoro::Task<bool> storedSessionNeedsUser();
+    // The user needs the stored session: the keyring's window where only they can open it, its
+    // answer awaited for at most `limit` (see SecretStore::openForUser).
+    QCoro::Task<UserOpening> openStoredSessionForUser(std::chrono::milliseconds limit);
     QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password);
     QCoro::Task<AuthResult<SignUpOutcome>> signUp(QString email, QString password, QUrl redirectURL);
     // Ends every session of the user (global scope) and removes the stored one: true when the
@@ -119,7 +133,8 @@ private:
     std::shared_ptr<SupabaseAuthSessionStorage> storage_;
     SerialQueue& storageQueue_;
     const Clock& clock_;
-    std::function<void(bool keptAcrossLaunches)> sessionKept_;
+    std::function<void(bool keptAcrossLaunches, const AuthUser& user)> sessionKept_;
+    std::function<void()> sessionForgotten_;
 };
 
 }  // namespace ploxen

@@ -15,6 +15,8 @@ SupabaseAuthSessionStorage::KeychainBackend SupabaseAuthSessionStorage::Keychain
         [k](const QString& key, const QByteArray& value, const QString& service) { return k->saveData(key, value, service); },
         [k](const QString& key, const QString& service) { return k->loadData(key, service); },
         [k](const QString& key, const QString& service) { return k->remove(key, service); },
+        [k](const QString& key, const QString& service) { return k->onlyUserCanRead(key, service); },
+        [k](const QString& key, const QString& service, std::chrono::milliseconds limit) { return k->openForUser(key, service, limit); },
     };
 }
 
@@ -93,6 +95,47 @@ std::optional<QByteArray> SupabaseAuthSessionStorage::retrieve(const QString& ke
     }
     memoryCache_.insert(key, std::nullopt);
     return std::nullopt;
+}
+
+QStringList SupabaseAuthSessionStorage::servicesRead(const QString& key) const
+{
+    QStringList services{namespace_};
+    // A verifier belongs to the one sign-in that made it: an old one is never adopted.
+    if (!key.endsWith(kCodeVerifierSuffix)) {
+        for (const QString& legacy : legacyNamespaces_) {
+            if (legacy != namespace_)
+                services << legacy;
+        }
+    }
+    return services;
+}
+
+bool SupabaseAuthSessionStorage::retrieveNeedsUser(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    if (resolvedKeys_.contains(key) || !keychain_.onlyUserCanRead)
+        return false;
+    for (const QString& service : servicesRead(key)) {
+        if (keychain_.onlyUserCanRead(key, service))
+            return true;
+    }
+    return false;
+}
+
+UserOpening SupabaseAuthSessionStorage::openForUser(const QString& key, std::chrono::milliseconds limit)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (resolvedKeys_.contains(key) || !keychain_.openForUser)
+            return UserOpening::open;
+    }
+    // Not held while the user answers: settling no other key waits for that.
+    for (const QString& service : servicesRead(key)) {
+        const UserOpening opening = keychain_.openForUser(key, service, limit);
+        if (opening != UserOpening::open)
+            return opening;
+    }
+    return UserOpening::open;
 }
 
 bool SupabaseAuthSessionStorage::remove(const QString& key)

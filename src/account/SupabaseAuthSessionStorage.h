@@ -18,6 +18,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/SecretStore.h"
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +39,10 @@ public:
         std::function<bool(const QString& key, const QByteArray& value, const QString& service)> saveData;
         std::function<std::optional<QByteArray>(const QString& key, const QString& service)> loadData;
         std::function<bool(const QString& key, const QString& service)> remove;
+        // Whether only the user can open the item (a locked keyring), asked without a window;
+        // empty: never. And the user's opening of it (see SecretStore::openForUser); empty: open.
+        std::function<bool(const QString& key, const QString& service)> onlyUserCanRead = {};
+        std::function<UserOpening(const QString& key, const QString& service, std::chrono::milliseconds limit)> openForUser = {};
 
         static KeychainBackend live(KeychainManager& keychain);
     };
@@ -53,8 +60,17 @@ public:
     // waits for the keyring (the keychain manager then never reads it back, and deletes it once
     // the keyring opens).
     bool remove(const QString& key);
+    // Whether the first read of `key` would have to wait for the user: its item, in the current
+    // service or an older one, sits in a keyring only they can open. False once the key is
+    // settled in this run. Raises no window.
+    bool retrieveNeedsUser(const QString& key);
+    // The user needs `key`: its keyring's window is raised where only they can open it, and its
+    // answer awaited for at most `limit`. The key stays unsettled, so a read after it reads.
+    UserOpening openForUser(const QString& key, std::chrono::milliseconds limit);
 
 private:
+    // The services a read of `key` looks in, in order.
+    QStringList servicesRead(const QString& key) const;
     QString defaultsKey(const QString& prefix, const QString& key) const { return prefix + QLatin1Char('.') + key; }
 
     std::shared_ptr<UserDefaults> defaults_;

@@ -11,6 +11,7 @@
 #include "platform/Regex.h"
 #include "records/SpokenApplicationNames.h"
 #include "text/Diacritics.h"
+#include "text/MultilingualCommandLexicon.h"
 #include "text/TextTools.h"
 
 #include <QLocale>
@@ -248,7 +249,13 @@ std::optional<QString> explicitNotePayload(const QString& text, const QString& l
                                     "add a note", "prends une note", "cree une note", "crée une note", "crea una nota"});
     if (!phrase)
         return std::nullopt;
-    const QString rest = stripLeadingFiller(removingFirstOccurrence(*phrase, text));
+    // What the note says, without the words that introduce it ("that says", "saying", ...): those
+    // words are the note's own, kept as said.
+    static const Regex marks(QStringLiteral("^[\\s:,\\-\u2013\u2014]+"));
+    const QString said = TextTools::trimmed(marks.replaceFirst(removingFirstOccurrence(*phrase, text), QString()));
+    if (const QString wording = MultilingualCommandLexicon::noteWording(said); wording != said)
+        return wording;
+    const QString rest = stripLeadingFiller(said);
     if (rest.isEmpty())
         return std::nullopt;
     return rest;

@@ -6,6 +6,7 @@
 #include "app/SingleInstanceLock.h"
 #include "app/StartMarker.h"
 #include "app/UrlIngress.h"
+#include "app/UrlSchemeRegistration.h"
 #include "app/live/LiveAppServices.h"
 #include "settings/SettingsStore.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
@@ -394,6 +395,13 @@ int run(int argc, char** argv, Hooks hooks)
     if (!terminating) {
         ingress.listen();
         QTimer::singleShot(kRegistrationRepeatDelay, &ingress, [&ingress] { ingress.listen(); });
+        // The desktop starts this program with the URLs it opens, the browser's sign-in return
+        // among them, only once the program is registered as their handler.
+        if (!values.tuskelIsRunningUnderXCTest) {
+            if (const auto registered = UrlSchemeRegistration(UrlSchemeRegistration::userFolders()).install(); !registered)
+                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Could not register as the handler of the application's URLs: ") + registered.error());
+        }
         for (const QUrl& url : launchUrls)
             QTimer::singleShot(0, &ingress, [route, url] { route(url); });
     }

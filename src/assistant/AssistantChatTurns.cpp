@@ -7,6 +7,7 @@
 #include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
+#include "platform/Async.h"
 #include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
@@ -167,7 +168,128 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
             else
                 ++it;
         }
+        settleFinishedCards();
     });
+    // The chat may have loaded before these turns were made.
+    settleFinishedCards();
+}
+
+void AssistantChatTurns::settleFinishedCards()
+{
+    if (ops_.actionAlreadyDone && store_.hasAccount())
+        startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+}
+
+QCoro::Task<void> AssistantChatTurns::settleFinished()
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    for (const AssistantActionProposal& card : store_.pendingActionProposals()) {
+        if (confirming_.contains(card.id))
+            continue;
+        confirming_.insert(card.id);
+        const auto looking = ops_.actionAlreadyDone;
+        const std::optional<ActionResult> done = co_await looking(card);
+        if (!guard)
+            co_return;
+        confirming_.remove(card.id);
+        if (!leaseHolds(lease))
+            co_return;
+        if (done) {
+            LogLine(kChatTurnsTag).text(QStringLiteral("A card's action had happened before its outcome was kept; kept now"))
+                .kv(QStringLiteral("type"), rawValueOf(card.type));
+            keepOutcome(card, done->status, displayMessage(*done), true);
+        }
+    }
+}
+
+QString AssistantChatTurns::keepOutcome(const AssistantActionProposal& card, AssistantActionResultStatus status, const QString& message,
+                                        bool reply, const QList<AssistantSourceReference>& references)
+{
+    const bool completed = status == AssistantActionResultStatus::success;
+    store_.setActionProposalStatus(card.id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
+    if (!message.trimmed().isEmpty()) {
+        store_.recordEvent(QStringLiteral("assistant_action"), card.title, message,
+                           {{QStringLiteral("type"), rawValueOf(card.type)},
+                            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
+    }
+    if (reply)
+        replyWithAction(message, references);
+    return message;
+}
+
+void AssistantChatTurns::replyWithAction(const QString& content, const QList<AssistantSourceReference>& references)
+{
+    AssistantReply reply;
+    reply.content = content;
+    reply.sourceRefs = references;
+    reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+    store_.appendAssistantMessage(reply);
+}
+
+std::optional<AssistantChatTurns::Refinement> AssistantChatTurns::refinementRequest(const QString& text)
+{
+    static const QString kOpening = QStringLiteral("Refine this action draft.");
+    static const QString kPlan = QStringLiteral("Current plan: ");
+    QString body = text.trimmed();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!body.startsWith(kOpening))
+        return std::nullopt;
+    body = body.mid(kOpening.size()).trimmed();
+    if (!body.startsWith(kPlan))
+        return std::nullopt;
+    body = body.mid(kPlan.size());
+    const qsizetype planEnd = body.indexOf(QLatin1Char('\n'));
+    Refinement refinement;
+    refinement.planTitle = (planEnd < 0 ? body : body.left(planEnd)).trimmed();
+    QString rest = planEnd < 0 ? QString() : body.mid(planEnd + 1);
+    // The last marker is the one the user typed after: a card's details may hold the word.
+    static const Regex marker(QStringLiteral("(?m)^\\s*(?:Requested adjustment|Adjustment):"));
+    qsizetype at = -1;
+    qsizetype after = -1;
+    for (const RegexMatch& m : marker.allMatches(rest)) {
+        at = m.start();
+        after = m.end();
+    }
+    if (at < 0)
+        return std::nullopt;
+    refinement.details = rest.left(at).trimmed();
+    refinement.adjustment = rest.mid(after).trimmed();
+    return refinement;
+}
+
+std::optional<QString> AssistantChatTurns::refineCard(const Refinement& refinement)
+{
+    if (!ops_.reviseAction)
+        return std::nullopt;
+    // The card it was written from: the newest waiting one of that title and those details, else
+    // of that title.
+    std::optional<AssistantActionProposal> card;
+    for (const AssistantActionProposal& pending : store_.pendingActionProposals()) {
+        if (pending.title.trimmed() != refinement.planTitle)
+            continue;
+        if (pending.details.trimmed() == refinement.details) {
+            card = pending;
+            break;
+        }
+        if (!card)
+            card = pending;
+    }
+    if (!card)
+        return std::nullopt;
+    if (refinement.adjustment.isEmpty()) {
+        if (!ops_.reviseAction(*card, QString()))
+            return std::nullopt;
+        return QStringLiteral("Nothing changed: the request holds no adjustment. Write the change after Adjustment, for example: at 5 pm "
+                              "instead.");
+    }
+    const std::optional<Result<Operations::RevisedCard, QString>> revised = ops_.reviseAction(*card, refinement.adjustment);
+    if (!revised)
+        return std::nullopt;
+    if (!revised->ok())
+        return revised->error();
+    store_.reviseActionProposal(card->id, revised->value().title, revised->value().details, revised->value().payload);
+    return QStringLiteral("Changed the draft: ") + revised->value().details + QStringLiteral(". Nothing is added until you click Run.");
 }
 
 bool AssistantChatTurns::isAffirmationOnly(const QString& text)
@@ -247,6 +369,57 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     request.resolvedFeature = AssistantActionResolvedFeature::notes;
     request.resultKind = AssistantActionResultKind::actionResult;
     return request;
+}
+
+QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(const ActionResult& result,
+                                                                             const AssistantActionRequest& request) const
+{
+    using I = AssistantActionIntent;
+    if (result.status != AssistantActionResultStatus::success
+        || (request.intent != I::createNote && request.intent != I::createTask && request.intent != I::moveNoteToDrawer))
+        return {};
+    const QString ref = result.createdObjectRef.value_or(QString()).trimmed();
+    if (ref.isEmpty())
+        return {};
+    const QUuid id = QUuid::fromString(ref);
+    std::optional<QString> text = !id.isNull() && ops_.noteText ? ops_.noteText(id) : std::nullopt;
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    QString snippet = whiteSpace.replace(text.value_or(result.userMessage).trimmed(), QStringLiteral(" ")).left(160);
+    if (snippet.isEmpty())
+        snippet = QStringLiteral("Saved to Notes.");
+    AssistantSourceReference reference;
+    reference.sourceType = AssistantKnowledgeSourceType::note;
+    reference.title = request.intent == I::moveNoteToDrawer ? QStringLiteral("Moved note") : QStringLiteral("Saved note");
+    reference.snippet = snippet;
+    reference.timestamp = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    reference.sourceRef = QStringLiteral("note:") + ref;
+    reference.sourceDomain = AssistantKnowledgeDomain::local;
+    reference.syncState = AssistantKnowledgeSyncState::local;
+    return {reference};
+}
+
+std::optional<AssistantChatTurns::PendingDescriptor> AssistantChatTurns::pendingDescriptor(const AssistantActionRequest& request,
+                                                                                          const std::optional<QString>& triggeringInput) const
+{
+    if (request.intent != AssistantActionIntent::runAIResearch)
+        return std::nullopt;
+    QString topic;
+    if (request.payload.contains(QStringLiteral("query")))
+        topic = request.payload.value(QStringLiteral("query"));
+    else
+        topic = triggeringInput.value_or(request.details);
+    topic = topic.trimmed();
+    if (ops_.looksLikeArticleRequest && ops_.looksLikeArticleRequest(topic))
+        return PendingDescriptor{QStringLiteral("Researching sources…"), AssistantPendingMessageKind::article};
+    const QString lower = topic.toLower();
+    const auto mentions = [&lower](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&lower](const char* word) { return lower.contains(QLatin1String(word)); });
+    };
+    if (mentions({"summary", "summariz", "summaris", "zusammen", "kurzfass"}))
+        return PendingDescriptor{QStringLiteral("Summarizing…"), AssistantPendingMessageKind::summary};
+    if (mentions({"how to", "guide", "anleitung"}))
+        return PendingDescriptor{QStringLiteral("Building guide…"), AssistantPendingMessageKind::research};
+    return PendingDescriptor{QStringLiteral("Researching…"), AssistantPendingMessageKind::research};
 }
 
 QString AssistantChatTurns::displayMessage(const ActionResult& result)
@@ -485,13 +658,18 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
     if (!anyNamed && !request.namesMemory)
         return std::nullopt;
 
+    const QStringList forgotten = store_.forgetFacts(named);
+    const auto quotesForgotten = [&forgotten](const QString& text) {
+        return std::any_of(forgotten.cbegin(), forgotten.cend(),
+                           [&text](const QString& fact) { return AssistantForgetRequests::quotes(fact, text); });
+    };
     // The topic the remembering left (its request, or the reply saying the fact back) goes too,
     // so the next small talk does not bring the fact back.
-    const QStringList forgotten = store_.forgetFacts(named);
     AssistantThreadMetadata thread = store_.threadMetadata();
     for (const QString& fact : forgotten) {
         if (thread.lastTopicAnchor && (thread.lastTopicAnchor->contains(fact, Qt::CaseInsensitive)
-                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive))) {
+                                       || thread.lastTopicAnchor->contains(factSaidBack(fact), Qt::CaseInsensitive)
+                                       || AssistantForgetRequests::quotes(fact, *thread.lastTopicAnchor))) {
             thread.lastTopicAnchor.reset();
             store_.setThreadMetadata(thread);
         }
@@ -507,6 +685,25 @@ std::optional<QString> AssistantChatTurns::forgetRemembered(const AssistantForge
         if (i + 1 < messages.size() && messages[i + 1].role == AssistantMessageRole::assistant
             && messages[i + 1].content.startsWith(kRememberedReplyStart))
             remembering.append(messages[i + 1].id);
+    }
+    // So do the exchanges that quoted them: an answer that said the fact with the question it
+    // answered, a question that carried it with its answer. Forget requests stay where the user
+    // typed them; nothing reads them for a model.
+    if (!forgotten.isEmpty()) {
+        QSet<QUuid> read;
+        for (const AssistantChatMessage& message : AssistantForgetRequests::withoutForgetTurns(messages))
+            read.insert(message.id);
+        const auto readable = [&](qsizetype i) { return i >= 0 && i < messages.size() && read.contains(messages[i].id) && !messages[i].pending(); };
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (!readable(i) || !quotesForgotten(messages[i].content))
+                continue;
+            remembering.append(messages[i].id);
+            const bool answer = messages[i].role == AssistantMessageRole::assistant;
+            const qsizetype other = answer ? i - 1 : i + 1;
+            if (readable(other) && messages[other].role == (answer ? AssistantMessageRole::user : AssistantMessageRole::assistant))
+                remembering.append(messages[other].id);
+        }
+        store_.forgetFromSummary(quotesForgotten);
     }
     for (const QUuid& id : remembering)
         store_.removeMessage(id);
@@ -555,6 +752,16 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     }
     if (!leaseHolds(lease))
         co_return kAccountChanged;
+
+    // "Apply edit" wrote this for a waiting card: the card changes as it asks, or is refused in
+    // words, and nothing is added before the user's Run.
+    if (const std::optional<Refinement> refinement = refinementRequest(text)) {
+        if (const std::optional<QString> told = refineCard(*refinement)) {
+            logUser(AssistantConversationRoutingMode::explicitAction);
+            replyWithAction(*told);
+            co_return *told;
+        }
+    }
 
     const QList<AssistantActionProposal> pendingCards = store_.pendingActionProposals();
     if (isAffirmationOnly(text) && !pendingCards.isEmpty()) {
@@ -761,8 +968,8 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
 
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         std::optional<QUuid> pendingId;
-        if (request.intent == AssistantActionIntent::runAIResearch)
-            pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Researching…"), AssistantPendingMessageKind::research);
+        if (const std::optional<PendingDescriptor> descriptor = pendingDescriptor(request, triggeringInput))
+            pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
@@ -771,6 +978,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
         reply.content = displayMessage(result);
+        reply.sourceRefs = sourceRefsForActionResult(result, request);
         if (routingMode == AssistantConversationRoutingMode::conversationalWithTools)
             reply.activeAgentConversationID = store_.threadMetadata().activeAgentConversationID;
         if (pendingId) {
@@ -979,20 +1187,64 @@ QString AssistantChatTurns::applyOpenWorkspaceDocumentSuggestion(const Assistant
     return reply.content;
 }
 
-QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId)
+QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId,
+                                                              std::optional<QString> adjustment)
 {
     QPointer<AssistantChatTurns> guard(this);
     const AccountDataLease lease = store_.accountLease();
     if (!lease.accountID)
         co_return kSignIn;
     store_.setPendingClarificationRequest(std::nullopt);
-    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    std::optional<AssistantActionProposal> card = store_.actionProposal(id);
     if (!card)
         co_return QStringLiteral("Action not found.");
     // A card already running counts as processed: a second click or "yes" never runs it twice.
     if (card->status != AssistantActionStatus::pending || confirming_.contains(id))
         co_return QStringLiteral("This action is already processed.");
     confirming_.insert(id);
+
+    // Done already, though the outcome was never kept (the application died after the write):
+    // the outcome is kept now and nothing runs a second time.
+    if (ops_.actionAlreadyDone) {
+        const auto looking = ops_.actionAlreadyDone;
+        const std::optional<ActionResult> done = co_await looking(*card);
+        if (!guard)
+            co_return kAccountChanged;
+        if (done) {
+            confirming_.remove(id);
+            if (!leaseHolds(lease)) {
+                finishedAway_.insert(id, done->status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
+                                                                                             : AssistantActionStatus::failed);
+                co_return kAccountChanged;
+            }
+            co_return keepOutcome(*card, done->status, displayMessage(*done), true);
+        }
+        if (!leaseHolds(lease)) {
+            confirming_.remove(id);
+            co_return kAccountChanged;
+        }
+    }
+
+    // What the user typed in the card's field changes the card first, or nothing runs.
+    QString changed;
+    if (const QString asked = adjustment.value_or(QString()).trimmed(); !asked.isEmpty()) {
+        const std::optional<Result<Operations::RevisedCard, QString>> revised =
+            ops_.reviseAction ? ops_.reviseAction(*card, asked) : std::nullopt;
+        if (!revised || !revised->ok()) {
+            confirming_.remove(id);
+            const QString refused = revised ? revised->error()
+                                            : QStringLiteral("Nothing ran: this card takes no adjustment here (") + asked
+                                                  + QStringLiteral("). Choose Apply edit to send it, or clear the field to run the card as "
+                                                                   "it is.");
+            replyWithAction(refused);
+            co_return refused;
+        }
+        store_.reviseActionProposal(id, revised->value().title, revised->value().details, revised->value().payload);
+        card->title = revised->value().title;
+        card->details = revised->value().details;
+        card->payload = revised->value().payload;
+        changed = QStringLiteral("Changed as you asked: ") + card->details + QLatin1Char('.');
+    }
 
     AssistantActionRequest request;
     request.id = card->id;
@@ -1005,6 +1257,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
     request.fileOperation = card->fileOperation;
 
     QString message;
+    QList<AssistantSourceReference> references;
     AssistantActionResultStatus status = AssistantActionResultStatus::failed;
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
@@ -1021,6 +1274,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
             co_return kAccountChanged;
         }
         message = displayMessage(result);
+        references = sourceRefsForActionResult(result, request);
         status = result.status;
     } else {
         const AgentRoadOutcome outcome =
@@ -1040,20 +1294,9 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         // The outcome is the run's status, not how its answer is worded.
         status = outcome.status;
     }
-    const bool completed = status == AssistantActionResultStatus::success;
-    store_.setActionProposalStatus(id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
-    if (!message.trimmed().isEmpty()) {
-        store_.recordEvent(QStringLiteral("assistant_action"), card->title, message,
-                           {{QStringLiteral("type"), rawValueOf(card->type)},
-                            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
-    }
-    if (request.intent != AssistantActionIntent::agentWorkflow) {
-        AssistantReply reply;
-        reply.content = message;
-        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
-        store_.appendAssistantMessage(reply);
-    }
-    co_return message;
+    if (!changed.isEmpty())
+        message = changed + QLatin1Char(' ') + message;
+    co_return keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references);
 }
 
 }  // namespace ploxen

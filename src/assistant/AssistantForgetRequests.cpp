@@ -54,6 +54,67 @@ QSet<QString> topicWords(const QString& text)
     return words;
 }
 
+// A word as the comparisons read it: lower case, without its plural "s".
+QString foldedWord(QString word)
+{
+    word = word.toLower();
+    if (word.size() > 3 && word.endsWith(QLatin1Char('s')) && !word.endsWith(QLatin1String("ss")))
+        word.chop(1);
+    return word;
+}
+
+// The words of a text as written: runs of letters and digits (an apostrophe ends one, so "I'm"
+// is "I" and "m", "Marta's" is "Marta" and "s").
+QStringList writtenWords(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            word.append(c);
+        } else if (!word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// What a fact says of its subject, as the words that must be in a text that quotes it.
+QSet<QString> tellingWords(const QString& fact)
+{
+    const QStringList words = writtenWords(fact);
+    // Its numbers and names: "4711", "3rd", "Marta" (a capital past the first word, "I" aside).
+    QSet<QString> telling;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        const bool number = std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
+        const bool name = i > 0 && word.size() > 1 && word.front().isUpper();
+        if (number || name)
+            telling.insert(foldedWord(word));
+    }
+    if (!telling.isEmpty())
+        return telling;
+    // Else what follows the word that links it to its subject: "teal" of "my favourite colour is
+    // teal", "vegetarian" of "I'm vegetarian".
+    static const QSet<QString> links{QStringLiteral("is"),  QStringLiteral("are"),    QStringLiteral("was"),   QStringLiteral("were"),
+                                     QStringLiteral("am"),  QStringLiteral("m"),      QStringLiteral("re"),    QStringLiteral("be"),
+                                     QStringLiteral("called"), QStringLiteral("named"), QStringLiteral("means")};
+    qsizetype after = -1;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (links.contains(words[i].toLower()))
+            after = i + 1;
+    }
+    if (after > 0) {
+        telling = topicWords(words.mid(after).join(QLatin1Char(' ')));
+        if (!telling.isEmpty())
+            return telling;
+    }
+    return topicWords(fact);
+}
+
 QString collapsed(const QString& text)
 {
     QString folded = text.toLower();
@@ -104,6 +165,17 @@ bool names(const QString& fact, const QString& subject)
         return false;
     const QSet<QString> held = topicWords(fact);
     return std::all_of(wanted.cbegin(), wanted.cend(), [&held](const QString& word) { return held.contains(word); });
+}
+
+bool quotes(const QString& fact, const QString& text)
+{
+    const QSet<QString> telling = tellingWords(fact);
+    if (telling.isEmpty())
+        return false;
+    QSet<QString> held;
+    for (const QString& word : writtenWords(QString(text).replace(QChar(0x2019), QLatin1Char('\''))))
+        held.insert(foldedWord(word));
+    return std::all_of(telling.cbegin(), telling.cend(), [&held](const QString& word) { return held.contains(word); });
 }
 
 namespace {

@@ -28,6 +28,12 @@ std::optional<Request> request(const QString& text);
 // fact ("my sister's name" names "my sister is called Marta"), or it holds the whole fact.
 bool names(const QString& fact, const QString& subject);
 
+// Whether `text` says what `fact` holds, as an answer that quoted it does ("Your locker code is
+// 4711." quotes "my locker code is 4711"): it has the fact's numbers and names, else the words
+// after what links the fact to its subject ("teal" of "my favourite colour is teal"), else every
+// word the fact is about.
+bool quotes(const QString& fact, const QString& text);
+
 // The replies to a forget request: it forgot one fact, several, or found none to forget. None
 // repeats the fact.
 QString forgotReply(qsizetype forgotten);

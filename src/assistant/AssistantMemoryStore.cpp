@@ -671,6 +671,24 @@ QStringList AssistantMemoryStore::forgetFacts(const std::function<bool(const QSt
     return forgotten;
 }
 
+void AssistantMemoryStore::forgetFromSummary(const std::function<bool(const QString& text)>& quotes)
+{
+    bool changed = false;
+    QStringList lines = threadMetadata_.rollingSummary.split(QLatin1Char('\n'));
+    if (lines.removeIf(quotes) > 0) {
+        threadMetadata_.rollingSummary = lines.join(QLatin1Char('\n')).trimmed();
+        compactedSummary_ = threadMetadata_.rollingSummary;
+        changed = true;
+        Q_EMIT threadMetadataChanged();
+    }
+    if (events_.removeIf([&](const AssistantMemoryEvent& event) { return event.source == kCompactionSource && quotes(event.body); }) > 0) {
+        changed = true;
+        Q_EMIT eventsChanged();
+    }
+    if (changed)
+        save();
+}
+
 AssistantActionProposal AssistantMemoryStore::registerPendingProposal(const AssistantAgentPendingProposalPayload& proposal,
                                                                       const std::optional<QUuid>& sourceMessageID)
 {
@@ -743,6 +761,25 @@ bool AssistantMemoryStore::setActionProposalStatus(const QUuid& id, AssistantAct
             return false;
         card.status = status;
         Q_EMIT actionProposalsChanged();
+        save();
+        return true;
+    }
+    return false;
+}
+
+bool AssistantMemoryStore::reviseActionProposal(const QUuid& id, const QString& title, const QString& details,
+                                                const QMap<QString, QString>& payload)
+{
+    for (AssistantActionProposal& card : actionProposals_) {
+        if (card.id != id)
+            continue;
+        if (card.status != AssistantActionStatus::pending)
+            return false;
+        card.title = title;
+        card.details = details;
+        card.payload = payload;
+        Q_EMIT actionProposalsChanged();
+        Q_EMIT actionProposalRevised(id);
         save();
         return true;
     }
@@ -865,7 +902,7 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
     AssistantReply reply;
     reply.content = notice;
     appendAssistantMessage(reply);
-    recordEvent(QStringLiteral("assistant_compaction"), QStringLiteral("Conversation compacted"), summary,
+    recordEvent(kCompactionSource, QStringLiteral("Conversation compacted"), summary,
                 {{QStringLiteral("trigger"), trigger}, {QStringLiteral("messagesCompacted"), QString::number(older.size())}});
     Q_EMIT messagesChanged();
     save();

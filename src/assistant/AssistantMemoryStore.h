@@ -130,12 +130,16 @@ public:
     // What the user asked the assistant to remember ("my sister is called Marta"): an event of
     // its own, kept across new conversations (only /clear forgets it).
     static inline const QString kRememberedSource = QStringLiteral("assistant_memory");
+    static inline const QString kCompactionSource = QStringLiteral("assistant_compaction");
     void rememberFact(const QString& fact);
     // The remembered facts, newest first, at most `limit`.
     QStringList rememberedFacts(qsizetype limit = 24) const;
     // Forgets the remembered facts `forget` picks: they are no longer kept, indexed or handed to a
     // model. The facts forgotten, newest first.
     QStringList forgetFacts(const std::function<bool(const QString& fact)>& forget);
+    // What the chat said of something forgotten before it was folded away: the lines `quotes`
+    // picks leave the compacted summary, and the compaction events that kept one go.
+    void forgetFromSummary(const std::function<bool(const QString& text)>& quotes);
 
     // Cards. A new card goes first; beyond `maxActionProposals` the oldest processed ones go,
     // and a pending one only when nothing else is left (logged).
@@ -147,6 +151,9 @@ public:
     std::optional<AssistantActionProposal> actionProposal(const QUuid& id) const;
     // Moves a pending card to `status`; false when it is not pending (or not there).
     bool setActionProposalStatus(const QUuid& id, AssistantActionStatus status);
+    // A pending card as an adjustment the user asked for changed it; false when it is not
+    // pending (or not there).
+    bool reviseActionProposal(const QUuid& id, const QString& title, const QString& details, const QMap<QString, QString>& payload);
     // The user dismissed the card: the text to show.
     QString rejectActionProposal(const QUuid& id);
 
@@ -171,6 +178,8 @@ Q_SIGNALS:
     void actionProposalsChanged();
     // The user dismissed this card (it is rejected now): what it would have done did not happen.
     void actionProposalDismissed(const ploxen::AssistantActionProposal& proposal);
+    // The card now holds the adjustment the user asked for.
+    void actionProposalRevised(const QUuid& id);
     void threadMetadataChanged();
     // After a reload for another account (or sign-out).
     void accountChanged();

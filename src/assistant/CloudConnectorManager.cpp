@@ -86,6 +86,8 @@ CloudConnectorManager::CloudConnectorManager(Operations operations, AccountDataS
             states_.clear();
             loadKnowledgeEntries();
             Q_EMIT statesChanged();
+            if (ops_.tokenWaitsForUser && ops_.tokenWaitsForUser())
+                return;
             refreshStatesFromStorage();
         },
         this);

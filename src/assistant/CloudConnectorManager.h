@@ -34,6 +34,9 @@ public:
     struct Operations {
         // A token valid for a while yet; none when nobody is signed in.
         std::function<QCoro::Task<std::optional<QString>>()> ensureAccessToken;
+        // True while getting a token would ask the user (the session waits for the keyring): an
+        // account switch then asks the backend nothing until the user opens what shows the states.
+        std::function<bool()> tokenWaitsForUser;
         // Each fails with a description of what went wrong.
         std::function<QCoro::Task<Result<ConnectorStatusResponse, QString>>(QString accessToken)> fetchStatus;
         std::function<QCoro::Task<Result<ConnectorSessionResponse, QString>>(QString provider, QString accessToken)> createSession;

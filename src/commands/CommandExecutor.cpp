@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "settings/WriteConfirmation.h"
 #include "text/DeveloperFileMentionFormatter.h"
+#include "text/TextPolisher.h"
 #include "text/TextTools.h"
 
 #include <limits>
@@ -241,7 +242,12 @@ ExecutionResult CommandExecutor::replaceLastSentence(const QString& text) const
         return executorFailed(*refusal, CommandExecutionError::unsupported);
     if (!eraseFromLastInsertion(executorClampedDeletions(ops_.deletionCountForLastSentence())))
         return executorFailed(QStringLiteral("Couldn't run command"), CommandExecutionError::unsupported);
-    return executorSucceeded(QStringLiteral("Replacing..."), replacement);
+    // The new words take the place of a sentence, so they are typed as one: a capital letter and
+    // the mark that ends it, as a dictated sentence gets ("see you on Monday" is typed "See you on
+    // Monday.").
+    const QString sentence =
+        TextPolisher::capitalizeLeadingNaturalSentenceIfNeeded(TextPolisher::ensureTerminalSentencePunctuation(replacement));
+    return executorSucceeded(QStringLiteral("Replacing..."), sentence);
 }
 
 std::optional<QString> CommandExecutor::deletionRefusal() const

@@ -4,6 +4,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/Regex.h"
 #include "settings/SettingsStore.h"
+#include "text/MultilingualCommandLexicon.h"
 #include "text/TextTools.h"
 
 #include <functional>
@@ -84,7 +85,8 @@ const QStringList& parserNotePhrases()
         QStringLiteral("note down"),          QStringLiteral("put this in my notes"), QStringLiteral("put that in my notes"),
         QStringLiteral("put it in my notes"), QStringLiteral("add this to my notes"), QStringLiteral("add that to my notes"),
         QStringLiteral("add it to my notes"), QStringLiteral("add to my notes"),    QStringLiteral("add a note"),
-        QStringLiteral("new note"),           QStringLiteral("note"),
+        QStringLiteral("create a new note"),  QStringLiteral("create a note"),      QStringLiteral("create note"),
+        QStringLiteral("write a note"),       QStringLiteral("new note"),           QStringLiteral("note"),
     };
     return phrases;
 }
@@ -99,26 +101,35 @@ bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
     return leading.contains(phrase);
 }
 
-// English note phrases whose request goes on with "that" or "saying": "make a note that the boiler
-// is due" notes "the boiler is due". German "dass" stays, as in "merke dir, dass ...".
-bool parserDropsThatAfter(const QString& phrase)
+// English note phrases whose request may go on with the words that introduce what the note says
+// ("make a note that ...", "add a note saying ...", "take a note that says ..."): the note stores
+// what it says. German "dass" stays, as in "merke dir, dass ...".
+bool parserIntroducesNoteWording(const QString& phrase)
 {
     static const QSet<QString> phrases = {
         QStringLiteral("save a note"),  QStringLiteral("make a note"),      QStringLiteral("take a note"),
         QStringLiteral("note to self"), QStringLiteral("save note"),        QStringLiteral("take note"),
         QStringLiteral("take a quick note"), QStringLiteral("make a quick note"), QStringLiteral("jot down"),
         QStringLiteral("write down"),   QStringLiteral("note down"),        QStringLiteral("add a note"),
-        QStringLiteral("new note"),
+        QStringLiteral("new note"),     QStringLiteral("create a note"),    QStringLiteral("create a new note"),
+        QStringLiteral("create note"),  QStringLiteral("write a note"),     QStringLiteral("note"),
+        QStringLiteral("note that"),
     };
     return phrases.contains(phrase);
 }
 
-// The words that lead into what an English note says: "make a note that ...", "add a note saying
-// ...", "take a note that says ...".
-const Regex& parserNoteSaysWords()
+// What the note says, after the phrase that asked for it: without the words that introduce it
+// ("that says", "saying", "which reads", ...). The "that" of "note that" is one of them ("note that
+// says ...").
+QString parserNoteWording(const QString& phrase, const QString& body)
 {
-    static const Regex regex(QStringLiteral(R"(^(?:(?:that|which)\s+(?:says|reads)|saying|to\s+say|that)\s+(?=\S))"));
-    return regex;
+    if (!parserIntroducesNoteWording(phrase))
+        return body;
+    if (phrase == QLatin1String("note that")) {
+        const QString wording = MultilingualCommandLexicon::noteWording(QStringLiteral("that ") + body);
+        return wording.startsWith(QLatin1String("that "), Qt::CaseInsensitive) ? body : wording;
+    }
+    return parserTrimmedOfNoteEdges(MultilingualCommandLexicon::noteWording(body));
 }
 
 const Regex& parserNoteExpression()
@@ -651,15 +662,9 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         if (lowered.size() != phrase.size() && !parserIsBoundaryCharacter(lowered.at(phrase.size())))
             continue;
         QString body = parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, phrase.size()));
-        const QString loweredBody = body.toLower();
-        if (phrase == QLatin1String("note")) {
-            if (loweredBody.startsWith(QLatin1String("that ")) || loweredBody.startsWith(QLatin1String("dass ")))
-                body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
-        } else if (parserDropsThatAfter(phrase)) {
-            if (const std::optional<RegexMatch> says = parserNoteSaysWords().firstMatch(loweredBody))
-                body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, TextTools::graphemeCount(says->captured(0))));
-        }
-        return finished(body);
+        if (phrase == QLatin1String("note") && body.toLower().startsWith(QLatin1String("dass ")))
+            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
+        return finished(parserNoteWording(phrase, body));
     }
 
     // Stage 2: a note phrase near the start, its first occurrence only.
@@ -676,7 +681,7 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         const qsizetype end = at + phrase.size();
         if (end < lowered.size() && !parserIsBoundaryCharacter(lowered.at(end)))
             continue;
-        return finished(parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, end)));
+        return finished(parserNoteWording(phrase, parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, end))));
     }
 
     // Stage 3: the note pattern over the whole text.

@@ -5,6 +5,8 @@
 #include "commands/TranslateIntentDetector.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
+#include "text/MultilingualCommandLexicon.h"
 #include "text/SpokenListFormatting.h"
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
@@ -433,8 +435,19 @@ DetectedIntent IntentRouter::detectIntent(const QString& transcript) const
 {
     const QString lowered = routerLoweredComposed(transcript);
     const RouterPatterns& p = routerPatterns();
-    if (const NamedPattern* hit = routerFirstMatching(p.message, lowered))
+    // A message to a name however it is opened ("text Jonas thanks ...", "send Jonas a text ..."),
+    // as the message detector reads it: its name ends where the message begins, which the
+    // patterns below cannot tell ("text to Jonas thanks for the lift"), and it is found where they
+    // find none ("tell Anna that ...").
+    const std::optional<MultilingualCommandLexicon::MessageToName> named =
+        MultilingualCommandLexicon::messageToName(CommandPaddingNormalizer::commandText(transcript));
+    if (const NamedPattern* hit = routerFirstMatching(p.message, lowered)) {
+        if (named)
+            return DetectedIntent{IntentCategory::message, 0.95, named->recipient, named->body, hit->source};
         return DetectedIntent{IntentCategory::message, 0.95, extractRecipient(transcript), extractBody(transcript), hit->source};
+    }
+    if (named)
+        return DetectedIntent{IntentCategory::message, 0.95, named->recipient, named->body, QStringLiteral("message_to_name")};
     if (const PromptEnhanceIntentMatch match = PromptEnhanceIntentDetector::shared().detect(lowered); match.isMatch)
         return DetectedIntent{IntentCategory::promptEnhance, std::max(match.confidence, 0.8), std::nullopt, match.extractedBody,
                               QStringLiteral("prompt_enhance_intent_detector")};

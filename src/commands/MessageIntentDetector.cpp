@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/CommandPaddingNormalizer.h"
+#include "text/MultilingualCommandLexicon.h"
 #include "text/TextTools.h"
 
 #include <vector>
@@ -106,8 +107,11 @@ const QStringList& MessageIntentDetector::strongPatterns()
     return list;
 }
 
-MessageIntent MessageIntentDetector::parse(const QString& command) const
+MessageIntent MessageIntentDetector::parse(const QString& said) const
 {
+    // The command as every detector reads it, without the padding it was said or typed with ("I'd
+    // like you to tell Anna ...", "... saying thanks, please"); the intent keeps it as said.
+    const QString command = CommandPaddingNormalizer::commandText(said);
     const QString lowered = command.toLower();
     const MessagePatterns& p = messagePatterns();
     bool found = false;
@@ -142,10 +146,21 @@ MessageIntent MessageIntentDetector::parse(const QString& command) const
             found = true;
         }
     }
-    if (!found)
+    // A message to a name however it is opened ("text Jonas thanks ...", "send Jonas a text ..."),
+    // read from the command as every detector reads it; it names the recipient where the
+    // patterns above find none ("tell Anna that ...").
+    const std::optional<MultilingualCommandLexicon::MessageToName> named = MultilingualCommandLexicon::messageToName(command);
+    if (!found && named)
+        messageLogDetector(QStringLiteral("Message to a name detected"));
+    if (!found && !named)
         return MessageIntent::none();
-    const std::optional<QString> recipient = extractRecipient(command);
-    return MessageIntent{true, recipient, extractBody(command, recipient), command};
+    std::optional<QString> recipient = found ? extractRecipient(command) : std::nullopt;
+    std::optional<QString> body = recipient ? extractBody(command, recipient) : std::nullopt;
+    if (!recipient && named) {
+        recipient = named->recipient;
+        body = named->body;
+    }
+    return MessageIntent{true, recipient, body, said};
 }
 
 bool MessageIntentDetector::mightBeMessageCommand(const QString& command) const

@@ -17,6 +17,10 @@ class ManagedCloudAccount {
 public:
     virtual ~ManagedCloudAccount() = default;
     virtual bool isSignedIn() const { return false; }
+    // Signed in, but the session's secrets wait in a keyring only the user can open: nothing that
+    // merely looks reads what the account keeps in the keyring yet (the first `ensureAccessToken`
+    // opens it).
+    virtual bool sessionWaitsForKeyring() const { return false; }
     virtual std::optional<QUuid> signedInUserID() const { return std::nullopt; }
     // The session's access token as held, unchecked.
     virtual std::optional<QString> currentAccessToken() const { return std::nullopt; }

@@ -129,6 +129,10 @@ void ProxyClient::bootstrapPersistentStateIfNeeded() const
     }
     if (didBootstrapPersistentState_)
         return;
+    // The account's credentials sit in the keyring beside its session: while that waits for the
+    // user, looking at them would raise the keyring's window. They are loaded once it opened.
+    if (account_ && account_->sessionWaitsForKeyring())
+        return;
     didBootstrapPersistentState_ = true;
     if (defaults_) {
         defaults_->remove(kUserDefaultsPrefix + QStringLiteral("didMigrateFromKeychain"));

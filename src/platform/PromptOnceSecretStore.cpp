@@ -145,20 +145,49 @@ std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation,
     return std::nullopt;
 }
 
-std::optional<SecretStoreError> PromptOnceSecretStore::needsUser(Operation operation, KeyringState state)
+bool PromptOnceSecretStore::onlyUserCanRead(const QString& service, const QString& account)
 {
-    bool raise = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (loggedUnanswered_)
+            return false;
+    }
+    if (keyring_.state() != KeyringState::locked)
+        return false;
+    watchForUnlock();
+    return keyring_.holdsLockedItem(service, account);
+}
+
+UserOpening PromptOnceSecretStore::openForUser(const QString& service, const QString& account, std::chrono::milliseconds limit)
+{
+    if (!onlyUserCanRead(service, account))
+        return UserOpening::open;
+    raiseOnce(KeyringState::locked);
     {
         std::unique_lock lock(mutex_);
-        if (!asked_) {
-            asked_ = true;
-            windowOpen_ = true;
-            raisedAt_ = std::chrono::steady_clock::now();
-            raise = true;
-        }
+        if (!closed_.wait_for(lock, limit, [&] { return !windowOpen_; }))
+            return UserOpening::waiting;
     }
-    if (raise)
-        keyring_.askUser(state, [this] { windowClosed(); });
+    return keyring_.state() == KeyringState::ready ? UserOpening::open : UserOpening::refused;
+}
+
+bool PromptOnceSecretStore::raiseOnce(KeyringState state)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (asked_)
+            return false;
+        asked_ = true;
+        windowOpen_ = true;
+        raisedAt_ = std::chrono::steady_clock::now();
+    }
+    keyring_.askUser(state, [this] { windowClosed(); });
+    return true;
+}
+
+std::optional<SecretStoreError> PromptOnceSecretStore::needsUser(Operation operation, KeyringState state)
+{
+    const bool raise = raiseOnce(state);
 
     std::unique_lock lock(mutex_);
     // A read is what a caller cannot go on without (the saved sign-in at launch): off the main

@@ -12,7 +12,8 @@
 // those of a keyring whose state cannot be seen: after one of them timed out, the others answer
 // at once as timed out until it ends, and a refusal it ended with stands for the run. A
 // Secret Service that does not answer a question about its state is not asked again this run.
-// A removal without asking (a clean-up) never raises the window. Once a locked keyring was met,
+// A removal without asking (a clean-up) never raises the window, nor does asking whether only the
+// user can open an item; opening it for the user raises it as the first call that needs it would. Once a locked keyring was met,
 // its unlock is watched for, and the opened handler hears of it (and of a window the user
 // answered by unlocking).
 
@@ -42,12 +43,16 @@ public:
     bool waitForUserAnswer(std::chrono::milliseconds limit) override;
     Result<void, SecretStoreError> removeWithoutAsking(const QString& service, const QString& account) override;
     void setOpenedHandler(std::function<void()> opened) override;
+    bool onlyUserCanRead(const QString& service, const QString& account) override;
+    UserOpening openForUser(const QString& service, const QString& account, std::chrono::milliseconds limit) override;
 
 private:
     enum class Operation { read, write, remove, removeWithoutAsking };
     // nullopt: `inner` may be asked; otherwise the answer to give at once.
     std::optional<SecretStoreError> gate(Operation operation, const QString& service, const QString& account);
     std::optional<SecretStoreError> needsUser(Operation operation, KeyringState state);
+    // Raises the window unless it was raised this launch; true when this call raised it.
+    bool raiseOnce(KeyringState state);
     void remember(std::optional<SecretStoreError> error);
     void windowClosed();
     void watchForUnlock();

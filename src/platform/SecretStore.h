@@ -24,6 +24,13 @@ enum class SecretStoreError {
 
 QString describe(SecretStoreError error);
 
+// What came of asking the user to open an item only they can open (see SecretStore::openForUser).
+enum class UserOpening {
+    open,     // a read now answers without the user: the item's keyring is open, or never needed them
+    refused,  // the user left the keyring closed: reading the item fails at once this run
+    waiting,  // the keyring's window is still up: nothing was decided yet
+};
+
 // Generic-password items by service and account. Calls block until the secret service answers or
 // a time limit passes, and may be made from any thread; keep them off the main thread where they
 // can be slow. A failure is always reported: nothing falls back to storing a secret in the clear.
@@ -52,6 +59,24 @@ public:
     virtual Result<void, SecretStoreError> removeWithoutAsking(const QString& service, const QString& account)
     {
         return remove(service, account);
+    }
+    // Whether the item is there but only the user can open it (it sits in a locked keyring), asked
+    // without raising any window. A store that never needs the user answers false.
+    virtual bool onlyUserCanRead(const QString& service, const QString& account)
+    {
+        (void)service;
+        (void)account;
+        return false;
+    }
+    // The user did something that needs the item: where only they can open it, the keyring's
+    // window is raised (at most once per launch, as for any call) and its answer awaited for at
+    // most `limit`. Not on the main thread. A store that never needs the user answers open.
+    virtual UserOpening openForUser(const QString& service, const QString& account, std::chrono::milliseconds limit)
+    {
+        (void)service;
+        (void)account;
+        (void)limit;
+        return UserOpening::open;
     }
     // `opened` is told, on any thread, each time a keyring that needed the user may be used again
     // (unlocked through its window or elsewhere); empty lets go of it. One handler per store; a

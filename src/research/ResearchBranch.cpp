@@ -100,6 +100,7 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
     }
 
     const qsizetype count = assembly.effects.size();
+    bool endedCycle = false;
     for (qsizetype index = 0; index < count; ++index) {
         if (!leaseStillCurrent(ops, request, QStringLiteral("before_effect")))
             co_return std::nullopt;
@@ -113,6 +114,7 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
             ops.forceFinalizeResearchCycle(receipt.failed, receipt.reason);
             break;
         case ResearchPrimaryEffectReceipt::Kind::directWorkspaceAttempted:
+            endedCycle = true;
             if (session) {
                 ops.markResearchPresenting(*session);
                 ops.finishResearchUISession(*session, false, false);
@@ -128,7 +130,8 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
         }
         ops.applyPrimaryDeferredPresentation(receipt, context);
     }
-    BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch);
+    BranchHandOver handedOver = handOver(request, assembly.finalText, assembly.didResearch, endedCycle);
+    handedOver.presentationEndedCycle = endedCycle;
     handedOver.answeredWithoutModel = outcome.answeredWithoutModel;
     handedOver.answerReadFromService = outcome.answerReadFromService;
     // An answer a model wrote names that model (a direct or a web-grounded answer, one recovered

@@ -47,6 +47,9 @@ public:
         bool answerReadFromService = false;
         // The model that wrote what was shown (a summary), where the branch knows it.
         std::optional<TextModelRun> textModel = std::nullopt;
+        // What was shown ended the dictation already (a brief the workspace opened): the task
+        // still keeps its text in history, but completes nothing.
+        bool presentationEndedCycle = false;
 
         friend bool operator==(const HandOver&, const HandOver&) = default;
     };

@@ -128,8 +128,9 @@ PrimaryPresenter::Receipt applyLookup(const PrimaryPresenter::Context& context, 
             QStringLiteral("Research Brief: ") + topic, ops.researchNotes(topic, results), int(results.size()), std::nullopt, std::nullopt});
         if (document.sources.isEmpty())
             document.sources = results;
-        if (!repeatsRecentResearchPresentation(ops, topic, kResearchBriefWorkspaceSource))
-            ops.presentBrief(topic, document, results);
+        if (!repeatsRecentResearchPresentation(ops, topic, kResearchBriefWorkspaceSource) && ops.presentBrief(topic, document, results)
+            && ops.keepAnswer)
+            ops.keepAnswer(topic, document.body, document.sources);
         return Receipt{Receipt::Kind::directWorkspaceAttempted, {}, false, int(results.size())};
     }
 

@@ -115,7 +115,11 @@ public:
         // false: skipped (stale or out of date)
         std::function<QCoro::Task<bool>(QString topic, FactualAnswer answer)> presentAnswer;
         std::function<void(const QString& topic, const QString& text, const QList<PaperResult>& sources)> presentArticle;
-        std::function<void(const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources)> presentBrief;
+        // false: nothing was shown (the account changed).
+        std::function<bool(const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources)> presentBrief;
+        // A question's answer shown as a brief rather than in the answer panel: kept in the
+        // research history and for the next follow-up, as the panel keeps its answers.
+        std::function<void(const QString& topic, const QString& answer, const QList<PaperResult>& sources)> keepAnswer;
         // Whether an article or brief on this topic was just presented ("article_workspace",
         // "brief_workspace"): a repeat is not shown again. Asking records a presentation that is
         // not a repeat. Empty: nothing is a repeat.

@@ -157,6 +157,29 @@ Result<void, SecretStoreError> KeychainManager::erase(const QString& key, const 
     return result;
 }
 
+bool KeychainManager::onlyUserCanRead(const QString& key, const QString& service)
+{
+    if (isTestHost_ || isRemovalPending(key, service))
+        return false;
+    return store_.onlyUserCanRead(service, key);
+}
+
+bool KeychainManager::holdsValue(const QString& key, const QString& service)
+{
+    if (isTestHost_ || isRemovalPending(key, service))
+        return false;
+    if (store_.onlyUserCanRead(service, key))
+        return true;
+    return !load(key, service).value_or(QString()).trimmed().isEmpty();
+}
+
+UserOpening KeychainManager::openForUser(const QString& key, const QString& service, std::chrono::milliseconds limit)
+{
+    if (isTestHost_ || isRemovalPending(key, service))
+        return UserOpening::open;
+    return store_.openForUser(service, key, limit);
+}
+
 bool KeychainManager::isRemovalPending(const QString& key, const QString& service) const
 {
     std::lock_guard marks(pendingMutex_);

@@ -62,6 +62,16 @@ public:
     std::optional<QString> load(const QString& key, const QString& service = kDefaultService);
     bool remove(const QString& key, const QString& service = kDefaultService);
 
+    // Whether the item is there but only the user can open it (it sits in a locked keyring), asked
+    // without raising a window; an item whose delete waits is not there. False under a test host.
+    bool onlyUserCanRead(const QString& key, const QString& service = kDefaultService);
+    // Whether the item holds a value that is not blank, never raising a window: one only the user
+    // can open counts as holding one (items are never saved blank), and is not read.
+    bool holdsValue(const QString& key, const QString& service = kDefaultService);
+    // The user did something that needs the item: see SecretStore::openForUser. Not on the main
+    // thread.
+    UserOpening openForUser(const QString& key, const QString& service, std::chrono::milliseconds limit);
+
     // Whether the item was deleted here but is still in the keyring, waiting to be deleted there.
     bool isRemovalPending(const QString& key, const QString& service = kDefaultService) const;
     // Deletes every item whose delete waited, where that needs nobody; those the keyring still

@@ -49,13 +49,13 @@ const QString& paddingSeparators()
 }
 
 // The first words of the families' bare commands: reminders, timers, notes, quick answers,
-// conversions, voice edits, translations and file requests.
+// conversions, voice edits, translations, messages and file requests.
 const QString& paddingCommandOpenings()
 {
     static const QString openings = paddingPattern(
         uR"re((?:remind|reminder|set|start|stop|pause|resume|cancel|end|kill|scrap|clear|take|make|add|put|jot|note|save|write|keep|)re"
         uR"re(remember|create|delete|trash|erase|scratch|undo|redo|lose|remove|replace|swap|translate|convert|change|rephrase|summari[sz]e|tell|show|)re"
-        uR"re(give|find|look|search|check|move|copy|open|list|book|schedule|email|text|send|get|what|what['’]?s|whats|how|how['’]?s|)re"
+        uR"re(give|find|look|search|check|move|copy|open|list|book|schedule|email|text|message|shoot|ping|send|get|what|what['’]?s|whats|how|how['’]?s|)re"
         uR"re(when|where|who|which|is|are|will|does|do|timer|countdown|weather|new)\b)re");
     return openings;
 }
@@ -380,13 +380,13 @@ QSet<QString> paddingWordSet(std::initializer_list<const char*> list)
 }
 
 // Words after which "please" or "thanks" are what is said ("say thanks", "send my thanks", "reply
-// with thanks").
+// with thanks", "Nachricht an Mama, dass danke").
 const QSet<QString>& paddingCourtesyObjects()
 {
     static const QSet<QString> words = paddingWordSet(
         {"say", "says", "said", "saying", "tell", "tells", "telling", "told", "send", "sends", "sending", "sent", "write", "writes",
          "writing", "wrote", "text", "texting", "reply", "replying", "answer", "give", "giving", "a", "an", "the", "my", "our", "his",
-         "her", "their", "big", "special", "and", "or", "with"});
+         "her", "their", "big", "special", "and", "or", "with", "dass"});
     return words;
 }
 

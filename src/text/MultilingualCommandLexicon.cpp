@@ -1,5 +1,12 @@
 #include "text/MultilingualCommandLexicon.h"
 
+#include "platform/Regex.h"
+#include "text/TextTools.h"
+
+#include <QSet>
+
+#include <algorithm>
+
 namespace ploxen::MultilingualCommandLexicon {
 
 namespace {
@@ -64,6 +71,234 @@ bool containsAny(const QString& text, const QStringList& phrases)
             return true;
     }
     return false;
+}
+
+namespace {
+
+QSet<QString> lexiconSet(std::initializer_list<const char*> words)
+{
+    QSet<QString> set;
+    for (const char* word : words)
+        set.insert(QString::fromUtf8(word));
+    return set;
+}
+
+// Words that name no one a message goes to: the speaker, the assistant, a pointer, a preposition.
+const QSet<QString>& messageNoRecipient()
+{
+    static const QSet<QString> words = lexiconSet({"me", "us", "you", "him", "her", "them", "it", "this", "that", "these", "those",
+                                                   "myself", "yourself", "from", "of", "in", "on", "for", "with", "about", "and", "or",
+                                                   "is", "was", "are", "a", "an", "to", "into", "back", "box", "field", "size"});
+    return words;
+}
+
+// Words that begin a message rather than go on naming its recipient: what introduces it, a
+// courtesy, a greeting, a first person or a question.
+const QSet<QString>& messageOpeningWords()
+{
+    static const QSet<QString> words = lexiconSet(
+        {"saying", "that", "about", "regarding", "re", "thanks", "thank", "thx", "cheers", "sorry", "please", "pls", "hi", "hello", "hey",
+         "congrats", "congratulations", "happy", "good", "well", "welcome", "love", "i", "i'm", "im", "i'll", "i've", "i'd", "we", "we're",
+         "we'll", "you're", "see", "can", "could", "would", "will", "are", "is", "do", "don't", "dont", "did", "what", "where", "when",
+         "how", "why", "running", "on", "at", "in", "just", "let's", "lets", "the", "a", "an", "to", "no", "yes", "ok", "okay", "call",
+         "meet", "dinner", "lunch", "great", "nice", "awesome", "sure", "yeah", "yep", "almost", "leaving", "back", "home", "be",
+         "don’t", "i’m", "i’ll", "we’re", "let’s"});
+    return words;
+}
+
+// Words that begin a message said to a name without a word introducing it ("tell Anna thanks"):
+// a courtesy or a greeting. Other words after "tell" and a name say what to tell ("tell Anna
+// the news").
+const QSet<QString>& messageCourtesyOpenings()
+{
+    static const QSet<QString> words = lexiconSet({"thanks", "thank", "thx", "cheers", "sorry", "hi", "hello", "hey", "congrats",
+                                                   "congratulations", "happy", "good", "well", "welcome", "love"});
+    return words;
+}
+
+const QSet<QString>& messageDeterminers()
+{
+    static const QSet<QString> words = lexiconSet({"my", "our", "the", "your", "his", "her"});
+    return words;
+}
+
+struct LexiconWord {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString bare;         // lower case, without the marks around it
+    bool setOff = false;  // a comma, colon or dash right after it
+    bool capitalised = false;
+};
+
+QList<LexiconWord> lexiconWords(const QString& text)
+{
+    static const Regex word(QStringLiteral("\\S+"));
+    QList<LexiconWord> words;
+    for (const RegexMatch& match : word.allMatches(text)) {
+        const QString raw = match.captured(0);
+        LexiconWord w{match.start(), match.end(), TextTools::trimmedOfPunctuation(raw).toLower(), false, false};
+        w.setOff = raw.endsWith(QLatin1Char(',')) || raw.endsWith(QLatin1Char(':')) || raw.endsWith(QLatin1Char(';'))
+                   || raw.endsWith(u'\u2014') || raw.endsWith(QLatin1Char('-'));
+        const QString trimmed = TextTools::trimmedOfPunctuation(raw);
+        w.capitalised = !trimmed.isEmpty() && trimmed.at(0).isUpper();
+        if (!w.bare.isEmpty())
+            words.push_back(w);
+    }
+    return words;
+}
+
+// How many words from `from` name the recipient: a name of one to three capitalised words ("Anna
+// Lee"), "my", "the" or "our" with up to two words ("the whole team"), or one word; none when the
+// first of them names no one. A mark after a word ends the name there.
+qsizetype recipientLength(const QList<LexiconWord>& words, qsizetype from, qsizetype limit)
+{
+    if (from >= limit)
+        return 0;
+    const auto endsName = [&](qsizetype at) { return at >= limit || messageOpeningWords().contains(words[at].bare); };
+    if (messageDeterminers().contains(words[from].bare)) {
+        if (words[from].setOff || endsName(from + 1))
+            return 0;
+        return !words[from + 1].setOff && !endsName(from + 2) ? 3 : 2;
+    }
+    if (messageNoRecipient().contains(words[from].bare) || messageOpeningWords().contains(words[from].bare))
+        return 0;
+    // A name said in lower case is one the recogniser knows as a word: a family word or a role
+    // ("text mum ..."); any other lower-case word after "text" is no one ("text formatting").
+    static const QSet<QString> people = lexiconSet({"mum", "mom", "mummy", "mommy", "mother", "dad", "daddy", "father", "mama", "papa",
+                                                    "grandma", "granny", "grandpa", "grandad", "nan", "nana", "sis", "bro", "brother",
+                                                    "sister", "wife", "husband", "boss", "honey", "babe", "uncle", "aunt", "auntie",
+                                                    "everyone", "everybody", "team"});
+    if (!words[from].capitalised && !people.contains(words[from].bare))
+        return 0;
+    qsizetype length = 1;
+    if (words[from].capitalised) {
+        while (length < 3 && !words[from + length - 1].setOff && !endsName(from + length) && words[from + length].capitalised)
+            ++length;
+    }
+    return length;
+}
+
+// The message's words after the recipient: without the word that introduces them ("saying",
+// "that", a colon). "saying that it works" says "that it works", as a message's connector reads.
+std::optional<QString> messageWords(const QString& text, qsizetype from)
+{
+    static const Regex lead(QStringLiteral("^[\\s,:;\\-\u2014]*(?:(?:saying|that\\s+says)\\b|that\\b)?[\\s,:;\\-\u2014]*"),
+                            Regex::CaseInsensitive);
+    const QString rest = TextTools::trimmed(lead.replaceFirst(text.mid(from), QString()));
+    if (rest.isEmpty())
+        return std::nullopt;
+    return rest;
+}
+
+}  // namespace
+
+const QStringList& noteWordingLeads()
+{
+    static const QStringList leads = [] {
+        QStringList list = lexiconList({"that says", "which says", "that reads", "which reads", "that goes", "which goes",
+                                        "that should say", "that just says", "that simply says", "saying that", "saying", "stating",
+                                        "to say", "with the words", "with the text", "that"});
+        std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return list;
+    }();
+    return leads;
+}
+
+QString noteWording(const QString& words)
+{
+    static const Regex lead = [] {
+        QStringList escaped;
+        for (const QString& phrase : noteWordingLeads()) {
+            QStringList words;
+            for (const QString& word : phrase.split(QLatin1Char(' ')))
+                words << Regex::escapedPattern(word);
+            escaped << words.join(QStringLiteral("\\s+"));
+        }
+        return Regex(QStringLiteral("^\\s*(?:") + escaped.join(QLatin1Char('|')) + QStringLiteral(")(?:\\s*[:,\\-\u2014]+)?\\s+(?=\\S)"),
+                     Regex::CaseInsensitive);
+    }();
+    const std::optional<RegexMatch> match = lead.firstMatch(words);
+    if (!match)
+        return words;
+    const QString rest = TextTools::trimmed(words.mid(match->end()));
+    return rest.isEmpty() ? words : rest;
+}
+
+std::optional<MessageToName> messageToName(const QString& command)
+{
+    const QString text = TextTools::trimmed(command);
+    const QList<LexiconWord> words = lexiconWords(text);
+    if (words.size() < 2)
+        return std::nullopt;
+    static const QSet<QString> messageVerbs = lexiconSet({"text", "message", "msg", "sms", "whatsapp", "ping"});
+    static const QSet<QString> sendVerbs = lexiconSet({"send", "shoot", "drop", "write"});
+    static const QSet<QString> messageNouns = lexiconSet({"text", "message", "msg", "line", "whatsapp", "sms"});
+    static const QSet<QString> sizes = lexiconSet({"quick", "short", "little", "brief"});
+    const QString& verb = words[0].bare;
+    const qsizetype n = words.size();
+    qsizetype nameStart = -1;
+    qsizetype nameLength = 0;
+    qsizetype wordsFrom = -1;
+    bool needsLead = false;
+    // The words "a quick text" from `at`: where they end, or -1.
+    const auto messageNounEnd = [&](qsizetype at) -> qsizetype {
+        if (at < n && (words[at].bare == QLatin1String("a") || words[at].bare == QLatin1String("an")))
+            ++at;
+        if (at < n && sizes.contains(words[at].bare))
+            ++at;
+        return at < n && messageNouns.contains(words[at].bare) ? at + 1 : -1;
+    };
+    if (messageVerbs.contains(verb)) {
+        // "text Jonas ...", "text to Jonas ..."; "Message: ..." names no one.
+        if (words[0].setOff)
+            return std::nullopt;
+        nameStart = words[1].bare == QLatin1String("to") ? 2 : 1;
+        nameLength = recipientLength(words, nameStart, n);
+    } else if (verb == QLatin1String("tell")) {
+        // "tell Anna that ...": what follows the name must be the message's own words.
+        nameStart = 1;
+        nameLength = recipientLength(words, nameStart, n);
+        needsLead = true;
+    } else if (sendVerbs.contains(verb)) {
+        if (const qsizetype nounEnd = messageNounEnd(1); nounEnd > 0) {
+            // "send a text to Jonas ...".
+            if (nounEnd < n && words[nounEnd].bare == QLatin1String("to")) {
+                nameStart = nounEnd + 1;
+                nameLength = recipientLength(words, nameStart, n);
+            }
+        } else {
+            // "send Jonas a text ...": the name is what stands before the message's noun.
+            for (qsizetype length = 1; length <= 3 && 1 + length < n; ++length) {
+                if (messageNoRecipient().contains(words[length].bare) && words[length].bare != QLatin1String("a")
+                    && words[length].bare != QLatin1String("an"))
+                    break;
+                if (const qsizetype end = messageNounEnd(1 + length); end > 0) {
+                    nameStart = 1;
+                    nameLength = recipientLength(words, 1, 1 + length) == 0 ? 0 : length;
+                    wordsFrom = end;
+                    break;
+                }
+            }
+        }
+    }
+    if (nameStart < 0 || nameLength == 0)
+        return std::nullopt;
+    const qsizetype nameEnd = nameStart + nameLength;
+    if (wordsFrom < 0)
+        wordsFrom = nameEnd;
+    if (needsLead) {
+        if (wordsFrom >= n)
+            return std::nullopt;
+        const QString& next = words[wordsFrom].bare;
+        if (next != QLatin1String("that") && next != QLatin1String("saying") && !words[nameEnd - 1].setOff
+            && !messageCourtesyOpenings().contains(next))
+            return std::nullopt;
+    }
+    MessageToName message;
+    message.recipient = TextTools::trimmedOfPunctuation(text.mid(words[nameStart].start, words[nameEnd - 1].end - words[nameStart].start));
+    if (wordsFrom < n)
+        message.body = messageWords(text, words[wordsFrom - 1].end);
+    return message;
 }
 
 }  // namespace ploxen::MultilingualCommandLexicon

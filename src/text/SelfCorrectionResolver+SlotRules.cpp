@@ -21,6 +21,10 @@ const QString kSlotWeekdays = QStringLiteral("monday|tuesday|wednesday|thursday|
 const QString kSlotGermanWeekdays = QStringLiteral("montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag");
 const QString kSlotCountWords = QStringLiteral("one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve");
 const QString kSlotPeople = QStringLiteral("people|persons|guests|guest|person");
+// A correction that opens with an article corrects a thing said before the recipient ("send the
+// contract to Ben, sorry, the invoice"), not the recipient.
+const QString kSlotNotAnArticle =
+    QStringLiteral("(?!(?:(?:to|with|for)\\s+)?(?:the|a|an|my|your|his|her|its|our|their|this|that|these|those)(?![\\p{L}\\p{M}'-]))");
 
 // Cheap searches that start at a full stop: what rows 7 and 10 need before they can match.
 const Regex kSlotSentenceThenWith = makeConstantRegex(QStringLiteral("\\.\\s+with\\s"), Regex::CaseInsensitive);
@@ -61,8 +65,9 @@ QString setOffMarkerSeparator(const QString& markerPattern)
             DictationRepairMarkerPolicy::strongSelfCorrectionMarkerAlternationPattern());
         const QString weak = DictationRepairMarkerPolicy::markerBoundaryPattern(
             DictationRepairMarkerPolicy::weakSelfCorrectionMarkerAlternationPattern());
-        return QStringLiteral("\\s*(?:[,;]\\s*") + strong + QStringLiteral("\\s*,?|") + strong
-            + QStringLiteral("\\s*[,;]|[,;]\\s*") + weak + QStringLiteral("\\s*[,;])") + markerRunTail() + QStringLiteral("\\s*");
+        const QString& lead = markerRunLead();
+        return QStringLiteral("\\s*(?:[,;]\\s*") + lead + strong + QStringLiteral("\\s*,?|") + strong
+            + QStringLiteral("\\s*[,;]|[,;]\\s*") + lead + weak + QStringLiteral("\\s*[,;])") + markerRunTail() + QStringLiteral("\\s*");
     }
     return QStringLiteral("\\s*(?:[,;]\\s*") + markerPattern + QStringLiteral("\\s*,?|") + markerPattern
         + QStringLiteral("\\s*[,;])\\s*");
@@ -77,7 +82,7 @@ RegexReplacementRules makeEnglishIntentSlotRules(const QString& m)
                  + QStringLiteral(")(?:\\s+at\\s+(?:") + slotTime() + QStringLiteral("))?)\\b"),
              QStringLiteral("$1")),
         slotRule(slotLiteral(uR"((?i)\b(to|with|for)\s+([\p{L}\p{M}'-]{2,}))") + setOffMarkerSeparator(m)
-                 + slotLiteral(uR"((?:(?:to|with|for)\s+)?([\p{L}\p{M}'-]{2,})\b)"),
+                 + kSlotNotAnArticle + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([\p{L}\p{M}'-]{2,})\b)"),
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\bfor\\s+(?:") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(?:") + kSlotPeople
                  + QStringLiteral(")\\s*,?\\s*") + m + sep + QStringLiteral("((?:") + kSlotCountWords
@@ -292,7 +297,8 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
         slotRule(slotLiteral(uR"((?i)\bden\s+([\p{Lu}][\p{L}\p{M}-]+))") + setOff + slotLiteral(uR"(den\s+([\p{Lu}][\p{L}\p{M}-]+)\b)"),
              QStringLiteral("den $2")),
         // 21 recipients after "to", "with" or "for"
-        slotRule(slotLiteral(uR"((?i)\b(to|with|for)\s+([A-Z][A-Za-z'-]+))") + setOff + slotLiteral(uR"((?:(?:to|with|for)\s+)?([A-Z][A-Za-z'-]+)\b)"),
+        slotRule(slotLiteral(uR"((?i)\b(to|with|for)\s+([A-Z][A-Za-z'-]+))") + setOff + kSlotNotAnArticle
+                     + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([A-Z][A-Za-z'-]+)\b)"),
              QStringLiteral("$1 $3")),
         // 22 English people counts
         slotRule(QStringLiteral("(?i)\\b(for\\s+)(") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(") + kSlotPeople

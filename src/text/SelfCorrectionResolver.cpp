@@ -73,7 +73,9 @@ bool isWeakMarker(const QString& marker)
             folded.insert(TextTools::folded(w));
         return folded;
     }();
-    return weak.contains(TextTools::folded(marker));
+    // "or no" is as weak as "no".
+    static const Regex lead = makeConstantRegex(QStringLiteral("^") + markerRunLead(), Regex::CaseInsensitive);
+    return weak.contains(TextTools::folded(lead.replace(marker, QString())));
 }
 
 const QSet<QString>& fillerTokens()
@@ -139,6 +141,140 @@ QString correctedFromTarget(const QString& oldTail, const QString& newFragment)
     if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && isPhraseWord(restTokens.first()))
         return newFragment.left(valueEnd) + QLatin1Char(' ') + TextTools::trimmed(oldTail) + newRest;
     return newFragment;
+}
+
+// One word of a fragment: where it stands and its token.
+struct FragmentWord {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString token;
+};
+
+QList<FragmentWord> fragmentWords(const QString& fragment)
+{
+    static const Regex word(QStringLiteral("\\S+"));
+    QList<FragmentWord> words;
+    for (const RegexMatch& match : word.allMatches(fragment)) {
+        QString token = falseStartToken(match.captured(0));
+        if (!token.isEmpty())
+            words.push_back({match.start(), match.end(), std::move(token)});
+    }
+    return words;
+}
+
+// Words that open a place, a time or a recipient after the thing named ("the keys in the car").
+bool isPrepositionToken(const QString& token)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w : {"to", "at", "in", "on", "into", "onto", "for", "with", "by", "from", "near", "under", "behind", "over",
+                              "about", "an", "auf", "mit", "fur", "zu", "zum", "zur", "bei", "nach", "vor", "unter", "uber", "im",
+                              "am", "ins"})
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return words.contains(token);
+}
+
+// Words that open a noun phrase: what a corrected head word's own words come after.
+bool opensNounPhrase(const QString& token)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w : {"the", "a", "an", "my", "your", "his", "her", "its", "our", "their", "this", "that", "these", "those",
+                              "some", "der", "die", "das", "den", "dem", "des", "ein", "eine", "einen", "einem", "einer", "mein",
+                              "meine", "meinen", "dein", "deine", "unser", "unsere"})
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return words.contains(token) || isPrepositionToken(token);
+}
+
+// The words of a phrase that a spoken correction replaces ("bring the red folder, sorry, the blue
+// one" corrects "the red folder"): a correction restates the wrong phrase from its first word, so
+// it lines up with the last place that word was said (the one sharing most words with it when
+// there are several), and reaches to the end of what was said before the marker; a place, time
+// or recipient said after the wrong phrase stays when the correction names none of its own ("my
+// keys in the car, sorry, my wallet"). A correction that opens with another word but ends on a
+// word said before replaces that word with its own words in front of it ("the green jacket,
+// sorry, black jacket"). None when the correction shares neither word with the fragment: the
+// words before it cannot be told from the ones it replaces.
+std::optional<std::pair<qsizetype, qsizetype>> alignedPhraseRange(const QString& oldFragment, const QString& newFragment)
+{
+    const QList<FragmentWord> old = fragmentWords(oldFragment);
+    const QStringList fresh = correctionTokens(newFragment);
+    if (old.isEmpty() || fresh.isEmpty())
+        return std::nullopt;
+    const qsizetype n = fresh.size();
+    qsizetype anchor = -1;
+    int bestShared = -1;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        if (old[i].token != fresh.first())
+            continue;
+        int shared = 0;
+        for (qsizetype k = 1; k < n && i + k < old.size(); ++k)
+            shared += old[i + k].token == fresh[k] ? 1 : 0;
+        if (shared >= bestShared) {
+            bestShared = shared;
+            anchor = i;
+        }
+    }
+    if (anchor >= 0) {
+        qsizetype last = old.size() - 1;
+        const bool freshNamesItsPlace = std::any_of(fresh.begin() + 1, fresh.end(), isPrepositionToken);
+        if (!freshNamesItsPlace) {
+            for (qsizetype p = anchor + 1; p <= last; ++p) {
+                if (isPrepositionToken(old[p].token)) {
+                    last = p - 1;
+                    break;
+                }
+            }
+        }
+        return std::make_pair(old[anchor].start, old[last].end);
+    }
+    for (qsizetype j = old.size() - 1; j >= 0; --j) {
+        if (old[j].token != fresh.last())
+            continue;
+        qsizetype first = j;
+        for (qsizetype p = j - 1; p >= 0 && p >= j - n; --p) {
+            if (opensNounPhrase(old[p].token)) {
+                first = p + 1;
+                break;
+            }
+        }
+        return std::make_pair(old[first].start, old[j].end);
+    }
+    return std::nullopt;
+}
+
+// The fragment with its corrected part replaced, or none when no part of it can be told to be
+// the one corrected.
+std::optional<QString> mergedCorrection(const QString& oldFragment, const QString& newFragment)
+{
+    const QStringList oldTokens = correctionTokens(oldFragment);
+    const QStringList newTokens = correctionTokens(newFragment);
+    if (oldTokens.size() >= 3 && newTokens.size() >= 3 && oldTokens.mid(0, 3) == newTokens.mid(0, 3))
+        return newFragment;
+    const CorrectionFragmentCategory category = correctionFragmentCategory(oldFragment);
+    QString merged;
+    if (category == CorrectionFragmentCategory::shortPhrase || category == CorrectionFragmentCategory::unknown) {
+        auto range = alignedPhraseRange(oldFragment, newFragment);
+        if (!range && category == CorrectionFragmentCategory::shortPhrase)
+            range = correctionTargetRange(oldFragment, category);
+        if (!range)
+            return std::nullopt;
+        merged = oldFragment.left(range->first) + newFragment + oldFragment.mid(range->second);
+    } else {
+        const auto range = correctionTargetRange(oldFragment, category);
+        if (!range)
+            return std::nullopt;
+        merged = oldFragment.left(range->first) + correctedFromTarget(oldFragment.mid(range->second), newFragment);
+    }
+    static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
+    static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
+    merged = runs.replace(merged, QStringLiteral(" "));
+    merged = beforeMark.replace(merged, QStringLiteral("$1"));
+    return TextTools::trimmed(merged);
 }
 
 struct ResolverRegexes {
@@ -269,7 +405,8 @@ QString applyGenericChainToClause(const QString& clause)
             }
         }
         // A bare "no" right before the marker ("at 3 no sorry 4") opens the correction too.
-        static const Regex bareNo = makeConstantRegex(QStringLiteral("(?i)\\s+(?:no|nein)\\s*$"));
+        // So does the "or" of "or rather" said without commas.
+        static const Regex bareNo = makeConstantRegex(QStringLiteral("(?i)\\s+(?:no|nein|or|oder|ou|o)\\s*$"));
         if (match.captured(2).trimmed().isEmpty()) {
             if (const std::optional<RegexMatch> no = bareNo.firstMatch(rawOld); no && no->start() > 0)
                 rawOld = rawOld.left(no->start());
@@ -287,11 +424,14 @@ QString applyGenericChainToClause(const QString& clause)
         const bool setOff = isWeakMarker(match.captured(3)) ? commaBefore && commaAfter : commaBefore || commaAfter;
         if (!acceptsGenericCorrection(oldFragment, newFragment, setOff))
             return std::nullopt;
+        const std::optional<QString> merged = mergedCorrection(oldFragment, newFragment);
+        if (!merged)
+            return std::nullopt;
         // The blank that opened the old fragment (after a comma) stays: "Hallo, ich …" keeps its space.
         qsizetype lead = 0;
         while (lead < rawOld.size() && TextTools::isWhitespace(rawOld.at(lead).unicode()))
             ++lead;
-        return rawOld.left(lead) + mergedInlineCorrectionFragment(oldFragment, newFragment);
+        return rawOld.left(lead) + *merged;
     });
 }
 
@@ -391,10 +531,18 @@ const QString& markerRunTail()
     return tail;
 }
 
+const QString& markerRunLead()
+{
+    // "or rather", "oder nein", "ou plutôt", "o mejor dicho": the "or" said before a marker opens
+    // the correction with it, and goes with it.
+    static const QString lead = QStringLiteral("(?:(?<![\\p{L}\\p{M}\\p{N}-])(?:or|oder|ou|o)\\s+)?");
+    return lead;
+}
+
 const QString& canonicalMarkerPattern()
 {
     static const QString pattern =
-        QStringLiteral("(?:")
+        QStringLiteral("(?:") + markerRunLead()
         + DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern())
         + QStringLiteral(")") + markerRunTail();
     return pattern;
@@ -522,19 +670,7 @@ bool sharesCorrectionAnchor(const QString& oldFragment, const QString& newFragme
 
 QString mergedInlineCorrectionFragment(const QString& oldFragment, const QString& newFragment)
 {
-    const QStringList oldTokens = correctionTokens(oldFragment);
-    const QStringList newTokens = correctionTokens(newFragment);
-    if (oldTokens.size() >= 3 && newTokens.size() >= 3 && oldTokens.mid(0, 3) == newTokens.mid(0, 3))
-        return newFragment;
-    const auto range = correctionTargetRange(oldFragment, correctionFragmentCategory(oldFragment));
-    if (!range)
-        return newFragment;
-    QString merged = oldFragment.left(range->first) + correctedFromTarget(oldFragment.mid(range->second), newFragment);
-    static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
-    static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
-    merged = runs.replace(merged, QStringLiteral(" "));
-    merged = beforeMark.replace(merged, QStringLiteral("$1"));
-    return TextTools::trimmed(merged);
+    return mergedCorrection(oldFragment, newFragment).value_or(newFragment);
 }
 
 }  // namespace ploxen::SelfCorrectionResolver

@@ -31,6 +31,8 @@ QString resolveDictationCorrectionChains(const QString& text);
 // Every self-correction marker of every language as a whole word or phrase, with the markers and
 // the restatement ("make that") said right after it (pattern text).
 const QString& canonicalMarkerPattern();
+// What may go before a marker as part of the same correction: the "or" of "or rather".
+const QString& markerRunLead();
 // What may follow a marker as part of the same correction: more markers, then a restatement.
 const QString& markerRunTail();
 

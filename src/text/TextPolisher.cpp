@@ -2,6 +2,7 @@
 
 #include "text/PolishPolicies.h"
 
+#include "platform/LanguageRecognizer.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "text/DeveloperDictationTransformer.h"
@@ -122,18 +123,68 @@ QString collapseRepeatedWords(const Regex& repetition, const QString& text)
     return out;
 }
 
-// "Um hello", "um so I think": an "um" that opens the dictation or one of its sentences is the
-// English filler without a comma too. In German "um" opens a phrase of time or purpose ("Um halb
-// drei ...", "Um das zu schaffen ..."), so where the dictation reads German it stays.
-QString withoutOpeningUm(const QString& text)
+// Whether the dictation reads German: a German word or letter anywhere, or the recogniser's word.
+bool dictationReadsGerman(const QString& text)
 {
-    static const Regex opening(QStringLiteral(R"((^|[.!?]\s+|\n\s*)[Uu]m(?:\s*(?:\.+|…|-))?\s+(?=[\p{L}\p{N}]))"));
     static const Regex german(QString::fromUtf16(
                                   uR"re(\b(?:halb|viertel|uhr|zu|und|ist|ich|wir|es|der|das|den|dem|des|ein|eine|einen|einem|nicht|sich|mich|dich|uns|euch|auf|für|bitte|ehrlich|jeden|jede)\b|[äöüßÄÖÜ])re"),
                               Regex::CaseInsensitive);
-    if (!opening.matches(text) || german.matches(text))
+    if (german.matches(text))
+        return true;
+    const std::optional<QString> language = LanguageRecognizer::system().dominantLanguage(text);
+    return language && *language == QLatin1String("de");
+}
+
+// Whether the words after an "um" make it the German word of a time, an amount or a purpose ("um
+// 5 Uhr", "um acht", "um die Ecke", "um es zu schaffen"), said inside an English dictation.
+bool opensGermanUmPhrase(QStringView after)
+{
+    static const Regex germanPhrase(QString::fromUtf16(
+                                        uR"re(^\s*(?:\d{1,2}(?:[.:]\d{2})?\s*uhr\b|(?:halb|viertel|punkt|mitternacht|eins|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn|elf|zwölf|die|den|das|dem|der|des|sich|mich|dich|uns|euch|ihn|ihm|es|ein|eine|einen|jeden|jede|jeder|zu)\b))re"),
+                                    Regex::CaseInsensitive);
+    return germanPhrase.matches(after.toString());
+}
+
+// "Um hello", "um so I think", "I think um we should go": the English filler without a comma, at
+// the start of a sentence or between two words.
+const Regex& bareUmRegex()
+{
+    static const Regex bare(QStringLiteral(R"((^|[.!?]\s+|\n\s*|(?<=[\p{L}\p{N},;])\s+)[Uu]m(?:\s*(?:\.+|…|-))?\s+(?=[\p{L}\p{N}]))"));
+    return bare;
+}
+
+QString withoutBareUmOnce(const QString& text)
+{
+    return TextTools::replaceEachMatch(bareUmRegex(), text, [&text](const RegexMatch& match) -> std::optional<QString> {
+        const QString lead = match.captured(1);
+        const bool opensSentence = match.start() == 0 || std::any_of(lead.begin(), lead.end(), [](QChar c) {
+                                       return QStringView(u".!?\n").contains(c);
+                                   });
+        // Inside a sentence only the lower-case word: a capital "Um" there is a name.
+        if (!opensSentence && text.at(match.start() + lead.size()) != u'u')
+            return std::nullopt;
+        if (opensGermanUmPhrase(QStringView(text).mid(match.end())))
+            return std::nullopt;
+        return opensSentence ? lead : QStringLiteral(" ");
+    });
+}
+
+// In German "um" opens a phrase of time or purpose ("Um halb drei ...", "Um das zu schaffen ...",
+// "wir treffen uns um 5"), so where the dictation reads German every "um" stays; in an English
+// one an "um" stays only where the words after it are German.
+QString withoutBareEnglishUm(const QString& text)
+{
+    if (!bareUmRegex().matches(text) || dictationReadsGerman(text))
         return text;
-    return opening.replace(text, QStringLiteral("$1"));
+    // A match takes the blank after its "um", so one said twice ("um um") goes in a second round.
+    QString result = text;
+    for (int round = 0; round < 3; ++round) {
+        const QString next = withoutBareUmOnce(result);
+        if (next == result)
+            break;
+        result = next;
+    }
+    return result;
 }
 
 }  // namespace
@@ -325,7 +376,7 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
     static const QStringList fillerWords{QStringLiteral("äh"), QStringLiteral("uh"), QStringLiteral("hm"), QStringLiteral("öhm"),
                                          QStringLiteral("ehm"), QStringLiteral("um"), QStringLiteral("erm")};
     if (mayContainAnyOf(result, fillerWords))
-        result = withoutOpeningUm(r.filler.replace(result, QString()));
+        result = withoutBareEnglishUm(r.filler.replace(result, QString()));
     result = r.separatorRuns.replace(result, QStringLiteral("$1 "));
     result = r.leadingSeparator.replace(result, QStringLiteral("$1"));
     result = collapseRepeatedWords(r.repetition, result);

@@ -407,14 +407,18 @@ TEST(AuthManager, ASignOutTheLockedKeyringCannotFinishIsNeverUndoneByALaterLaunc
         const auto saved = h.storedSession();
         ASSERT_TRUE(saved);
 
-        // A login that did not unlock it. The launch asks once; the user cancels.
+        // A login that did not unlock it. The launch asks nobody; the first call that needs the
+        // session's token asks once, and the user cancels.
         h.keyring.setState(KeyringState::locked);
         h.keyring.addLockedItem(KeychainManager::accountSessionService, sessionKey);
         h.relaunch();
-        QCoro::Task<void> restore = h.manager->checkSession();
+        h.finish(h.manager->checkSession());
+        ASSERT_TRUE(h.manager->sessionWaitsForKeyring());
+        ASSERT_TRUE(h.keyring.asked().empty());
+        QCoro::Task<std::optional<QString>> token = h.manager->ensureAccessToken();
         ASSERT_TRUE(test::waitUntil([&] { return h.keyring.asked().size() == 1; }));
         h.keyring.answer(false);
-        h.finish(std::move(restore));
+        EXPECT_EQ(h.finish(std::move(token)), std::nullopt);
         ASSERT_FALSE(h.manager->isSignedIn());
         ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
         EXPECT_EQ(h.manager->sessionNotice(), AuthManager::kSessionNotKeptText);
@@ -464,6 +468,59 @@ TEST(AuthManager, ASignOutTheLockedKeyringCannotFinishIsNeverUndoneByALaterLaunc
         h.finish(h.manager->checkSession());
         EXPECT_FALSE(h.manager->isSignedIn());
     }
+}
+
+// A returning user whose login did not unlock the keyring that keeps their session: the launch
+// signs them in from the mark beside it without reading the keyring (no window, nor a look at the
+// device credentials kept there), and the first calls that need the token ask once together; the
+// user unlocks, and the saved credentials serve them.
+TEST(AuthManager, ASessionInALockedKeyringSignsInAtLaunchAndItsFirstTokenAsksOnce)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.useKeyring();
+    const auto ada = h.backend().addUser(kAda, kPassword);
+    h.finish(h.manager->checkSession());
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    ASSERT_TRUE(test::waitUntil([&] { return h.backendHarness.client->hasManagedProxyCredentials(); }));
+    const auto mark = h.backendHarness.domain.standard()->jsonValue(AuthManager::kSavedSessionAccountKey);
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(QJsonDocument(mark->toObject()).toJson().contains("token"));
+
+    h.keyring.setState(KeyringState::locked);
+    h.keyring.addLockedItem(KeychainManager::accountSessionService, SupabaseAuthClient::storageKey(h.backend().projectURL()));
+    h.backendHarness.scope.transition(std::nullopt);
+    h.relaunch();
+    test::LogCapture log;
+    const qint64 credentialReads = h.backendHarness.keychain.telemetrySnapshot().reads;
+    h.finish(h.manager->checkSession());
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(h.manager->userEmail(), kAda);
+    EXPECT_EQ(h.backendHarness.scope.current().accountID, ada.id);
+    EXPECT_EQ(h.manager->sessionResolutionState(), AuthSessionResolutionState::signedIn);
+    // What looks without needing a secret reads nothing: the home's usage, the cloud's readiness.
+    h.finish(h.manager->refreshUsageSummary(true));
+    EXPECT_FALSE(h.backendHarness.client->hasManagedProxyCredentials());
+    EXPECT_EQ(h.backendHarness.keychain.telemetrySnapshot().reads, credentialReads);
+    EXPECT_TRUE(h.keyring.asked().empty()) << "the launch asked the user before they needed anything";
+
+    QCoro::Task<std::optional<QString>> first = h.manager->ensureAccessToken();
+    QCoro::Task<std::optional<QString>> second = h.manager->ensureAccessToken();
+    ASSERT_TRUE(test::waitUntil([&] { return !h.keyring.asked().empty(); }));
+    h.keyring.answer(true);
+    const auto token = h.finish(std::move(first));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(h.finish(std::move(second)), token);
+    EXPECT_EQ(h.keyring.asked().size(), 1U);
+    EXPECT_FALSE(h.manager->sessionWaitsForKeyring());
+    EXPECT_EQ(h.manager->accessToken(), token);
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("Post-auth refresh finished source=session_restore")); }));
+    EXPECT_TRUE(h.backendHarness.client->hasManagedProxyCredentials());
+    EXPECT_EQ(h.backend().issuedDeviceTokenCount(), 1);
+
+    // Signed out, nothing marks a saved session any more.
+    ASSERT_TRUE(h.finish(h.manager->signOut()).ok());
+    EXPECT_FALSE(h.backendHarness.domain.standard()->jsonValue(AuthManager::kSavedSessionAccountKey));
 }
 
 TEST(AuthManager, AnExpiringTokenIsRenewedOnceForAllCallersAndAFreshOneIsHandedOut)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -177,6 +178,37 @@ TEST(AccountOnDesktop, WithoutAKeyringASignInLastsUntilQuittingAndThePopoverSays
         << popoverText().toStdString();
     EXPECT_FALSE(popoverText().contains(notice));
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A fresh home, as right after installing: the launch registers Ploxen as the handler of its
+// URLs. The user signs in with Google from the popover; the provider's page sends the browser
+// back through "tuskel://auth/callback", and the desktop opens that address as it opens any link
+// (xdg-open): it starts Ploxen's desktop entry with it, that launch hands it to the running
+// Ploxen, and the sign-in finishes.
+TEST(AccountOnDesktop, TheBrowsersSignInReturnReachesPloxenThroughTheDesktopsUrlHandler)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().setSocialProviders(true, false);
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    const QString entry = QDir(desktop.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("applications/ploxen.desktop"));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(entry); }, 30s)) << "no desktop entry\n" << log();
+
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Google"))) << desktop.error().toStdString();
+    const QString opened = desktop.workPath(QStringLiteral("opened-url.txt"));
+    ASSERT_TRUE(test::waitUntil([&] { return !accountRead(opened).isEmpty(); }, 20s)) << log();
+    const auto callback = desktop.backend().completeAuthorization(QUrl(accountRead(opened)), QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    EXPECT_EQ(callback->scheme(), QStringLiteral("tuskel"));
+    ASSERT_TRUE(desktop.openUrlWithTheDesktop(callback->toString(QUrl::FullyEncoded))) << desktop.error().toStdString();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Social sign in successful: Google"), 30s)) << log();
 }
 
 }  // namespace

@@ -143,8 +143,16 @@ protected:
     // one time more than before.
     bool ask(const QString& text)
     {
+        return desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s) && typeAndSend(text);
+    }
+
+    // Types `text` where the keyboard is and, once the chat can take a message (no Stop button: no
+    // reply is being written), sends it with Return: true once the chat shows it one time more.
+    bool typeAndSend(const QString& text)
+    {
         const qsizetype before = texts().count(text);
-        return desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s) && desktop_.typeText(text)
+        return desktop_.typeText(text)
+               && test::waitUntil([&] { return !desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Stop")).has_value(); }, 60s)
                && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(text) > before; }, 20s);
     }
 
@@ -335,6 +343,50 @@ protected:
     bool agentSwitchedOnBefore() const override { return false; }
 };
 
+// The chat itself, with the agent never switched on.
+using AssistantChatOnDesktop = AgentFirstTurnOnOnDesktop;
+
+// The user clicks the composer once and types a burst of messages, each sent with Return and the
+// next typed straight after it, with no click between them: every message reaches the chat once,
+// as typed, and none is lost or run into the next. The composer keeps the keyboard after a send.
+TEST_F(AssistantChatOnDesktop, ABurstOfMessagesTypedWithoutAClickAllReachTheChat)
+{
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("A warm jumper and a rain jacket."))});
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
+    test::pauseFor(3s);
+    const QStringList burst{QStringLiteral("what are my open reminders"), QStringLiteral("what should I pack for a weekend by the sea"),
+                            QStringLiteral("do I have any notes about the harbour"), QStringLiteral("and anything due this week?"),
+                            QStringLiteral("thanks, that helps")};
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatField, kAgentChatComposer, 20s)) << desktop_.error().toStdString();
+    for (const QString& message : burst) {
+        ASSERT_TRUE(typeAndSend(message)) << message.toStdString() << "\n" << texts().toStdString() << "\n" << log();
+        test::pauseFor(1s);  // a glance at the chat before the next one
+    }
+
+    // Each arrived (above); none twice, and the last ones still show as sent.
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Stop")).has_value(); }, 60s))
+        << texts().toStdString();
+    const QString shown = texts();
+    for (const QString& message : burst)
+        EXPECT_LE(shown.count(message), 1) << message.toStdString() << "\n" << shown.toStdString();
+    EXPECT_EQ(shown.count(burst.last()), 1) << shown.toStdString();
+    // Nothing typed stayed behind in the composer, which still has the keyboard: what is typed now
+    // goes into it.
+    const auto composerText = [&] {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+        for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
+            if (item.name == QStringLiteral("assistantComposerInput"))
+                return std::optional<QString>(item.text);
+        }
+        return std::optional<QString>();
+    };
+    EXPECT_EQ(composerText(), std::optional<QString>(QString()));
+    ASSERT_TRUE(desktop_.typeText(QStringLiteral("one more")));
+    EXPECT_TRUE(test::waitUntil([&] { return composerText() == QStringLiteral("one more"); }, 10s)) << composerText().value_or(QString()).toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // The user turns the agent on in Settings → Assistant, closes the sheet and the settings, reads
 // the chat for a while and types a file question: the runtime the set-up started answers it from
 // the folder it lists, and it still runs afterwards. The first model turns through the managed
@@ -378,6 +430,14 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
     EXPECT_EQ(runtimes(), started) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("agent request failed"))) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process ended"))) << "the runtime ended under the answer\n" << log();
+    // The health file counts the runtime's processes and their memory beside the application's.
+    QJsonObject health;
+    EXPECT_TRUE(test::waitUntil([&] {
+        QFile file(QDir(desktop_.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen/health.json")));
+        health = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject{};
+        return health.value(QStringLiteral("openwork_process_count")).toInt() >= 1 && health.value(QStringLiteral("openwork_rss_mb")).toInt() > 0;
+    }, 45s)) << QJsonDocument(health).toJson().toStdString();
+    EXPECT_GT(health.value(QStringLiteral("tuskel_family_memory_mb")).toInt(), health.value(QStringLiteral("openwork_rss_mb")).toInt());
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

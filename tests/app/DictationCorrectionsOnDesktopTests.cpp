@@ -2,7 +2,7 @@
 // real desktop (see support/PloxenOnDesktop.h): a signed-in user with cloud transcription holds the
 // trigger key alone and speaks, and the cloud hears the words as said. What is typed into the GTK
 // field, read back over AT-SPI, is the judge: the fillers are gone wherever they fall, the first
-// word included, and a correction replaces what it corrects, whole.
+// word included, and a correction replaces what it corrects, whole, and nothing before it.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -31,6 +31,11 @@ TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
         {"We'll meet on Tuesday, no wait, Wednesday.", "We'll meet on Wednesday."},
         {"Uh, the report is almost done.", "The report is almost done."},
         {"Erm, could you bring the charger back tomorrow?", "Could you bring the charger back tomorrow?"},
+        // A phrase corrected: the words before it stay.
+        {"Can you bring the red folder, sorry, the blue one?", "Can you bring the blue one?"},
+        {"Let's book the small room, I mean the big conference room.", "Let's book the big conference room."},
+        // A bare "um" between two words.
+        {"I think um we should leave a bit earlier.", "I think we should leave a bit earlier."},
     };
     // The next press waits for the cycle to end, as the text landing comes before the paste is
     // settled and a press in between is refused as "Still processing...".

@@ -87,9 +87,9 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
                           QStringLiteral("We met at the station. Then we walked home together.")));
 
     // Twelve words, most of them the new sentence: the edit, not a question to answer. The new
-    // words go where the sentence stood, after its blank, as they were said.
+    // words go where the sentence stood, after its blank, typed as a sentence.
     ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Replace the last sentence with see you on Monday at the station."), true,
-                          QStringLiteral("We met at the station. see you on Monday at the station.")));
+                          QStringLiteral("We met at the station. See you on Monday at the station.")));
     EXPECT_FALSE(desktop.windowFrame(test::ResearchPanelOnDesktop::title()).has_value()) << log();
 
     // A note said on the plain key after a filler is that note, and nothing is typed.
@@ -101,7 +101,7 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
         }
         return false;
     }, 20s)) << storedNoteTexts(desktop).join('|').toStdString() << "\n" << log();
-    EXPECT_EQ(desktop.fieldText(), QStringLiteral("We met at the station. see you on Monday at the station."));
+    EXPECT_EQ(desktop.fieldText(), QStringLiteral("We met at the station. See you on Monday at the station."));
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -180,10 +180,12 @@ protected:
 };
 
 // A returning user whose login keyring is locked: it holds the sign-in of the last launch. The
-// launch asks to unlock it once; while that window is up the main window takes the user's
-// clicks; the user cancels it, signs in again (not held by the keyring), and types in the chat,
-// where every key lands. No second window comes in the whole launch.
-TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForOnceAndTheWindowsStayTheUsers)
+// launch asks nothing of it: the user types into another program's field for longer than the
+// launch takes, and every key lands there, with no keyring window; they are signed in, and the
+// chat takes every key too. Sending a message needs the sign-in's token: the unlock window comes
+// then, once. The user cancels it, signs in again (not held by the keyring) and chats on; no
+// second window comes in the whole launch.
+TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLaunch)
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
     ASSERT_NO_FATAL_FAILURE(prepare(true));
@@ -197,17 +199,37 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForOnceAndTheWindowsStayTheUsers)
     ASSERT_TRUE(desktop_.stopPloxen());
     ASSERT_EQ(prompter().shown(), 0) << windowsShown();
 
-    // A login that did not unlock the keyring.
+    // A login that did not unlock the keyring. The user is at work in another program's field
+    // when Ploxen starts, and types on, word by word, past the launch's first seconds.
     ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startTarget()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Session restored for user="), 60s)) << log();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.focusTarget()) << desktop_.error().toStdString();
+    const QString typed = QStringLiteral("the ferry leaves at seven from the north pier so pack light and bring the tickets");
+    QElapsedTimer typing;
+    typing.start();
+    const QStringList words = typed.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        ASSERT_TRUE(desktop_.typeText(i == 0 ? words[i] : QLatin1Char(' ') + words[i])) << desktop_.error().toStdString();
+        pause(kKeyringWordPause);
+    }
+    EXPECT_GT(typing.elapsed(), 3000) << "typed for less than the launch's first seconds";
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.fieldText() == typed; }, 10s)) << "the field holds \"" << desktop_.fieldText().toStdString() << "\"";
+    EXPECT_EQ(prompter().shown(), 0) << "a keyring window came before the user needed anything\n" << windowsShown() << "\n" << log();
+
+    // Signed in all along: the chat is there, and takes every key while nothing asks the keyring.
+    ASSERT_TRUE(openTheChat(30s)) << log();
+    ASSERT_TRUE(composer()) << "signed out after a launch on a locked keyring\n" << log();
+    pause(kKeyringReadingPause);
+    EXPECT_EQ(prompter().shown(), 0) << windowsShown() << "\n" << log();
+
+    // Sending a message needs the sign-in's token: the unlock window comes now, once.
+    EXPECT_TRUE(typeIntoTheChat(QStringLiteral("what should I pack for the weekend trip"))) << log();
     ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
     EXPECT_TRUE(prompter().texts().constFirst().contains(QStringLiteral("Unlock"), Qt::CaseInsensitive)) << windowsShown();
-
-    // While it is up, the main window takes the user's clicks.
-    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
-    EXPECT_TRUE(openTheChat(kKeyringStoreTimeLimit / 2)) << log();
-    EXPECT_TRUE(prompter().windowOpen()) << "the window closed before the user answered it";
 
     // The user reads it and cancels, as they will any other that comes.
     pause(kKeyringReadingPause);
@@ -223,18 +245,17 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForOnceAndTheWindowsStayTheUsers)
     // The chat, typed into at a person's pace: every key lands in it.
     ASSERT_TRUE(openTheChat(30s)) << log();
     pause(kKeyringReadingPause);
-    EXPECT_TRUE(typeIntoTheChat(QStringLiteral("what should I pack for the weekend trip"))) << log();
     EXPECT_TRUE(typeIntoTheChat(QStringLiteral("and remind me about the train tickets"))) << log();
 
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
     EXPECT_FALSE(prompter().windowOpen());
 }
 
-// A returning user whose login keyring stays locked: the launch's unlock window is cancelled,
-// the user signs in again (kept for this run only) and signs out from the account popover, by
-// clicks. The keyring cannot delete the saved sign-in of the last launch now, and the popover
-// says so. Quit; the next launch finds the keyring unlocked: still signed out, and no sign-in is
-// left in the keyring.
+// A returning user whose login keyring stays locked: the launch asks nothing of it, and the
+// account popover shows them signed in. They sign out from it, by clicks: signing out everywhere
+// needs the sign-in's token, so the unlock window comes, and they cancel it. The keyring cannot
+// delete the saved sign-in now, and the popover says so. Quit; the next launch finds the keyring
+// unlocked: still signed out, and no sign-in is left in the keyring.
 TEST_F(KeyringOnDesktop, ASignOutOnALockedKeyringIsStillSignedOutWhenTheKeyringIsUnlockedAgain)
 {
     const QString sessionService = QStringLiteral("com.tuskel.account.session.v1");
@@ -249,25 +270,28 @@ TEST_F(KeyringOnDesktop, ASignOutOnALockedKeyringIsStillSignedOutWhenTheKeyringI
     ASSERT_TRUE(desktop_.stopPloxen());
     ASSERT_EQ(desktop_.keyringItemCount(sessionService), 1);
 
-    // A login that did not unlock it. The launch asks once; the user reads the window and cancels.
+    // A login that did not unlock it. The launch asks nothing; the popover shows the user signed in.
     ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Session restored for user="), 60s)) << log();
     ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
-    pause(kKeyringReadingPause);
-    prompter().dismissEveryWindow();
-    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("No active session"), 30s)) << log();
-    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_EQ(prompter().shown(), 0) << windowsShown() << "\n" << log();
 
     // The sign-out, from the account popover.
     ASSERT_TRUE(desktop_.openAccountPopover()) << desktop_.error().toStdString() << "\n" << log();
+    const auto popoverText = [&] { return test::UiSnapshot::windowText(socket_, QStringLiteral("Ploxen Account")); };
+    EXPECT_TRUE(test::waitUntil([&] { return popoverText().contains(QStringLiteral("ada@example.com")); }, 15s)) << popoverText().toStdString();
     pause(kKeyringReadingPause);
+    EXPECT_EQ(prompter().shown(), 0) << windowsShown() << "\n" << log();
     ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Sign Out"))) << desktop_.error().toStdString();
+    // The user reads the unlock window that comes, and cancels it.
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    pause(kKeyringReadingPause);
+    prompter().dismissEveryWindow();
     ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Sign out successful"), 30s)) << log();
     const QString told = QStringLiteral("Signed out. Your keyring is locked or not answering, so the saved sign-in could not be deleted "
                                         "from it yet. It won't sign you in again: Ploxen deletes it as soon as the keyring can be used.");
-    const auto popoverText = [&] { return test::UiSnapshot::windowText(socket_, QStringLiteral("Ploxen Account")); };
     EXPECT_TRUE(test::waitUntil([&] { return popoverText().contains(told); }, 15s)) << popoverText().toStdString() << "\n" << log();
     EXPECT_FALSE(popoverText().contains(QStringLiteral("Signed in"))) << popoverText().toStdString();
     test::keepScreenshot(desktop_.screenshot(), QStringLiteral("keyring-locked-sign-out"));

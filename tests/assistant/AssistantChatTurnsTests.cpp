@@ -50,8 +50,9 @@ struct ChatTurnsFixture : ::testing::Test {
     QList<AgentStep> agentSteps;
     AssistantAgentExecutionOutcome agentAnswer;
     std::vector<std::pair<AssistantActionRequest, QString>> agentRuns;
-    // The account's notes, first first, and its custom drawers.
+    // The account's notes, first first, their texts, and its custom drawers.
     QList<QUuid> noteIds;
+    QHash<QUuid, QString> noteTexts;
     QStringList customDrawers;
     // The message drafter: what it answers, and the requests it was given.
     Result<QString, QString> draftAnswer = QString();
@@ -72,6 +73,12 @@ struct ChatTurnsFixture : ::testing::Test {
     bool switchAccountWhileTransforming = false;
     // How often the knowledge index was told to let go of what was forgotten.
     int knowledgeDrops = 0;
+    // The cards whose action already happened (their event is in the calendar), and how often
+    // that was asked.
+    QSet<QUuid> alreadyDone;
+    int doneAsked = 0;
+    // The operations the turns were made with, to make them again as a relaunch does.
+    AssistantChatTurns::Operations madeWith;
 
     ChatTurnsFixture()
     {
@@ -117,6 +124,11 @@ struct ChatTurnsFixture : ::testing::Test {
             return noteIds.first();
         };
         ops.customNoteCategories = [this] { return customDrawers; };
+        ops.noteText = [this](const QUuid& id) -> std::optional<QString> {
+            if (!noteIds.contains(id))
+                return std::nullopt;
+            return noteTexts.value(id);
+        };
         ops.textTransformReply = [this](QString, std::function<bool()>) -> QCoro::Task<std::optional<QString>> {
             if (switchAccountWhileTransforming)
                 scope.transition(accountB);
@@ -144,7 +156,48 @@ struct ChatTurnsFixture : ::testing::Test {
             };
         };
         ops.dropForgottenKnowledge = [this] { ++knowledgeDrops; };
+        ops.actionAlreadyDone = [this](AssistantActionProposal card) -> QCoro::Task<std::optional<ActionResult>> {
+            ++doneAsked;
+            if (!alreadyDone.contains(card.id))
+                co_return std::nullopt;
+            co_return ActionResult::success(QStringLiteral("Calendar event created for Thursday at noon."));
+        };
+        // A calendar card takes "at 5 pm instead"; other words it refuses; other cards take none.
+        ops.reviseAction = [](const AssistantActionProposal& card,
+                              const QString& adjustment) -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+            using Revised = Result<AssistantChatTurns::Operations::RevisedCard, QString>;
+            if (card.type != AssistantActionType::createCalendarTask)
+                return std::nullopt;
+            if (adjustment != u"at 5 pm instead")
+                return Revised(failure(QStringLiteral("I couldn't read \u201C") + adjustment + QStringLiteral("\u201D.")));
+            QMap<QString, QString> payload = card.payload;
+            payload.insert(QStringLiteral("startDate"), QStringLiteral("2027-01-07T16:00:00Z"));
+            return Revised(AssistantChatTurns::Operations::RevisedCard{card.title, QStringLiteral("Lunch \u2014 Thursday at 5 pm"), payload});
+        };
+        madeWith = ops;
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
+    }
+
+    // The application made again over what the chat's file holds, as after a kill and a relaunch.
+    void relaunch()
+    {
+        store->flush();
+        turns.reset();
+        store = std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()});
+        turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+        time.advance(0s);
+    }
+
+    QUuid calendarCardWaiting()
+    {
+        AssistantActionProposal card;
+        card.type = AssistantActionType::createCalendarTask;
+        card.title = QStringLiteral("Create calendar task");
+        card.details = QStringLiteral("Lunch \u2014 Thursday at noon");
+        card.payload = {{QStringLiteral("text"), QStringLiteral("Lunch")}, {QStringLiteral("startDate"), QStringLiteral("2027-01-07T11:00:00Z")}};
+        store->insertActionProposal(card);
+        return card.id;
     }
 
     QString turn(const QString& text) { return test::finishOn(time, turns->processUserInput(text)); }
@@ -404,6 +457,96 @@ TEST_F(ChatTurnsFixture, AForgottenFactIsNoLongerKeptOrHandedToAModel)
     EXPECT_EQ(store->rememberedFacts(), QStringList{peanuts});
 }
 
+// Whether a text says what a remembered fact holds, however the answer words it.
+TEST(AssistantForgetRequest, AnAnswerQuotesAFactWhenItSaysWhatTheFactHolds)
+{
+    const struct {
+        const char* fact;
+        const char* text;
+        bool quotes;
+    } cases[] = {
+        {"my locker code is 4711", "Your locker code is 4711.", true},
+        {"my locker code is 4711", "It's 4711, the one you gave me.", true},
+        {"my locker code is 4711", "Your locker code? You haven't told me one.", false},
+        {"my locker code is 4711", "Locker 47 is free, code 11.", false},
+        {"my sister is called Marta", "Your sister\u2019s name is Marta!", true},
+        {"my sister is called Marta", "MARTA, your sister.", true},
+        {"my sister is called Marta", "Your sister sounds lovely.", false},
+        {"my sister Marta lives in Braga", "Marta lives in Braga, up north.", true},
+        {"my sister Marta lives in Braga", "Marta is your sister.", false},
+        {"my wife's birthday is on 12 May", "Her birthday is on 12 May.", true},
+        {"my flat is on the 3rd floor", "You live on the 3rd floor.", true},
+        {"I'm vegetarian", "Since you're vegetarian, try the mushroom risotto.", true},
+        {"I'm vegetarian", "Try the steak.", false},
+        {"I'm allergic to peanuts", "Skip the satay: you're allergic to peanuts.", true},
+        {"I'm allergic to peanuts", "Peanuts are legumes.", false},
+        {"my favourite colour is teal", "Teal, of course.", true},
+        {"my favourite colour is teal", "What is your favourite colour?", false},
+        {"I prefer tea over coffee", "You prefer tea over coffee.", true},
+        {"I prefer tea over coffee", "Coffee is popular in Lisbon.", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantForgetRequests::quotes(QString::fromUtf8(c.fact), QString::fromUtf8(c.text)), c.quotes) << c.fact << " / " << c.text;
+}
+
+// A forgotten fact an earlier answer quoted: that answer and the question it answered leave the
+// chat, as does a question that carried the fact with its answer, and the lines of a compacted
+// summary that kept it; the turns around them stay, and no prompt carries the fact.
+TEST_F(ChatTurnsFixture, AnExchangeThatQuotedAForgottenFactReachesNoPromptAfterTheForget)
+{
+    for (const bool compacted : {false, true}) {
+        SCOPED_TRACE(compacted ? "folded into the summary first" : "in the recent chat");
+        store->clearAllMemory();
+        replyPackage = AssistantReplyPackage{QStringLiteral("Lisbon is lovely in May."), {}, {}, {}, false};
+        turn(QStringLiteral("tell me about Lisbon"));
+        turn(QStringLiteral("remember that my locker code is 4711"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("Your locker code is 4711."), {}, {}, {}, false};
+        turn(QStringLiteral("what's my locker code?"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("Yes, that's the one I have for you."), {}, {}, {}, false};
+        turn(QStringLiteral("is it still 4711?"));
+        replyPackage = AssistantReplyPackage{QStringLiteral("The trams run until midnight."), {}, {}, {}, false};
+        turn(QStringLiteral("when do the trams stop?"));
+        if (compacted) {
+            store->setLocalModel([](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
+                co_return Result<QString, QString>(QStringLiteral("- the user asked about Lisbon\n- the user's locker code is 4711"));
+            });
+            for (int i = 0; i < 36; ++i)
+                store->appendUserMessage(QStringLiteral("note %1 about Lisbon trams").arg(i));
+            ASSERT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("manual"))), QStringLiteral("Memory compacted (manual)."));
+            ASSERT_TRUE(store->threadMetadata().rollingSummary.contains(QStringLiteral("4711")));
+        }
+
+        ASSERT_EQ(turn(QStringLiteral("please forget my locker code")), AssistantForgetRequests::forgotReply(1));
+        QStringList chat;
+        for (const AssistantChatMessage& message : store->messages())
+            chat.append(message.content);
+        // Only the request itself still says it, where the user typed it.
+        EXPECT_EQ(chat.filter(QStringLiteral("4711")), QStringList{}) << chat.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(chat.contains(QStringLiteral("what's my locker code?"))) << chat.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(chat.contains(QStringLiteral("Yes, that's the one I have for you."))) << chat.join(QLatin1Char('\n')).toStdString();
+        if (!compacted) {
+            EXPECT_TRUE(chat.contains(QStringLiteral("Lisbon is lovely in May."))) << chat.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(chat.contains(QStringLiteral("The trams run until midnight."))) << chat.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(store->threadMetadata().rollingSummary, QStringLiteral("- the user asked about Lisbon"));
+        }
+        for (const AssistantMemoryEvent& event : store->events())
+            EXPECT_FALSE(event.body.contains(QStringLiteral("4711"))) << event.source.toStdString() << ": " << event.body.toStdString();
+
+        const QString question = QStringLiteral("what's my locker code?");
+        const AssistantUnifiedContextSnapshot snapshot = AssistantConversationalReplies(*store, {}).unifiedContextSnapshot(question, 40);
+        AssistantLocalOverview::Inputs overview;
+        overview.messages = store->messages();
+        overview.events = store->events();
+        overview.relative = [](Date) { return QStringLiteral("now"); };
+        for (const QString& prompt : {AssistantConversationalReplies::recentConversationContext(store->messages(), question, 40),
+                                      AssistantConversationalReplies::fastChatUserPrompt(question, snapshot),
+                                      AssistantReplyLadder::userPrompt(question, snapshot, QStringLiteral("none")),
+                                      AssistantLocalOverview::build(overview, question, 40), store->historyPreviewText()})
+            EXPECT_FALSE(prompt.contains(QStringLiteral("4711"))) << prompt.toStdString();
+    }
+}
+
 // The user's forget request stays in the chat where it was typed, also after a restart, while
 // nothing built from the chat for a model (recent turns, prompts, the local overview, the topic,
 // /history, a compaction summary) carries the request, its reply or the fact it forgot. An
@@ -630,6 +773,153 @@ TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
     EXPECT_FALSE(turns->moveNoteToDrawerRequestIfNeeded(QStringLiteral("move note to drawer Work")));
 }
 
+// "create a note: call Anna" and then "move the note to the Work drawer": the first reply cites
+// the note it made, so the move card and its one confirmation move that note, not the one an
+// earlier reply cited; the confirmed move's reply cites the moved note in turn.
+TEST_F(ChatTurnsFixture, ANoteMadeInTheChatIsTheNoteItsNextMoveMoves)
+{
+    const QUuid older = QUuid::createUuid();
+    const QUuid made = QUuid::createUuid();
+    noteIds = {older};
+    AssistantSourceReference citation;
+    citation.sourceType = AssistantKnowledgeSourceType::note;
+    citation.sourceRef = QStringLiteral("note:") + older.toString(QUuid::WithoutBraces).toUpper();
+    AssistantReply earlier;
+    earlier.content = QStringLiteral("Here is your packing list.");
+    earlier.sourceRefs = QList<AssistantSourceReference>{citation};
+    store->appendAssistantMessage(earlier);
+
+    AssistantActionRequest create;
+    create.intent = AssistantActionIntent::createNote;
+    create.title = QStringLiteral("Create note");
+    create.details = QStringLiteral("call Anna");
+    create.payload = {{QStringLiteral("text"), QStringLiteral("call Anna")}};
+    create.executionMode = AssistantActionExecutionMode::direct;
+    explicitRequest = create;
+    // The action router names a note it made by its id in lower case.
+    const QString madeRef = made.toString(QUuid::WithoutBraces);
+    nextResult = ActionResult::success(QStringLiteral("Saved to Notes."), madeRef);
+    noteIds.append(made);
+    noteTexts.insert(made, QStringLiteral("call Anna"));
+    EXPECT_EQ(turn(QStringLiteral("create a note: call Anna")), QStringLiteral("Saved to Notes."));
+    const std::optional<QList<AssistantSourceReference>> saved = store->messages().last().sourceRefs;
+    ASSERT_TRUE(saved && saved->size() == 1) << "the reply cites no note";
+    EXPECT_EQ(saved->first().title, QStringLiteral("Saved note"));
+    EXPECT_EQ(saved->first().snippet, QStringLiteral("call Anna"));
+    EXPECT_EQ(saved->first().sourceRef, QStringLiteral("note:") + madeRef);
+    EXPECT_EQ(saved->first().sourceType, AssistantKnowledgeSourceType::note);
+    EXPECT_EQ(saved->first().sourceDomain, AssistantKnowledgeDomain::local);
+    EXPECT_EQ(saved->first().syncState, AssistantKnowledgeSyncState::local);
+
+    explicitRequest.reset();
+    EXPECT_EQ(turn(QStringLiteral("move the note to the Work drawer")),
+              QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first."));
+    ASSERT_EQ(store->pendingActionProposals().size(), 1);
+    EXPECT_EQ(store->pendingActionProposals()[0].payload.value(QStringLiteral("noteId")), made.toString(QUuid::WithoutBraces).toUpper());
+    nextResult = ActionResult::success(QStringLiteral("Moved note to Work."), madeRef);
+    EXPECT_EQ(turn(QStringLiteral("yes")), QStringLiteral("Moved note to Work."));
+    ASSERT_EQ(executed.size(), 2u);
+    EXPECT_EQ(executed[1].payload.value(QStringLiteral("noteId")), made.toString(QUuid::WithoutBraces).toUpper());
+    const std::optional<QList<AssistantSourceReference>> moved = store->messages().last().sourceRefs;
+    ASSERT_TRUE(moved && moved->size() == 1) << "the move's reply cites no note";
+    EXPECT_EQ(moved->first().title, QStringLiteral("Moved note"));
+    EXPECT_EQ(moved->first().sourceRef, QStringLiteral("note:") + madeRef);
+    EXPECT_EQ(turns->latestReferencedNoteId(), made);
+}
+
+// Which results cite a note, and what the citation says of it.
+TEST_F(ChatTurnsFixture, OnlyASavedOrMovedNoteIsCitedWithItsOwnWordsOrTheReplys)
+{
+    const QUuid kept = QUuid::createUuid();
+    noteIds = {kept};
+    noteTexts.insert(kept, QStringLiteral("  buy\n\n oat   milk\tand bread ") + QString(200, QLatin1Char('x')));
+    const QString keptRef = kept.toString(QUuid::WithoutBraces);
+    const QString goneRef = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    using I = AssistantActionIntent;
+    const struct {
+        const char* what;
+        I intent;
+        ActionResult result;
+        std::optional<QString> title;  // none: nothing cited
+        QString snippet;
+    } cases[] = {
+        {"a saved note, its words on one line, cut", I::createNote, ActionResult::success(QStringLiteral("Saved to Notes."), keptRef),
+         QStringLiteral("Saved note"), (QStringLiteral("buy oat milk and bread ") + QString(200, QLatin1Char('x'))).left(160)},
+        {"a to-do", I::createTask, ActionResult::success(QStringLiteral("Saved to To Do."), QStringLiteral(" ") + keptRef), QStringLiteral("Saved note"),
+         (QStringLiteral("buy oat milk and bread ") + QString(200, QLatin1Char('x'))).left(160)},
+        {"a moved note", I::moveNoteToDrawer, ActionResult::success(QStringLiteral("Moved note to Work."), keptRef), QStringLiteral("Moved note"),
+         (QStringLiteral("buy oat milk and bread ") + QString(200, QLatin1Char('x'))).left(160)},
+        {"a note no longer there: the reply's words", I::createNote, ActionResult::success(QStringLiteral("Saved   to\nWork."), goneRef),
+         QStringLiteral("Saved note"), QStringLiteral("Saved to Work.")},
+        {"neither note nor words", I::createNote, ActionResult::success(QStringLiteral("  "), goneRef), QStringLiteral("Saved note"),
+         QStringLiteral("Saved to Notes.")},
+        {"a failed save", I::createNote, ActionResult::failure(QStringLiteral("Could not create note.")), std::nullopt, {}},
+        {"a save naming nothing", I::createNote, ActionResult::success(QStringLiteral("Saved to Notes."), QStringLiteral("  ")), std::nullopt, {}},
+        {"a calendar event", I::createCalendarEvent, ActionResult::success(QStringLiteral("Event created."), keptRef), std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssistantActionRequest request;
+        request.intent = c.intent;
+        const QList<AssistantSourceReference> cited = turns->sourceRefsForActionResult(c.result, request);
+        if (!c.title) {
+            EXPECT_TRUE(cited.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(cited.size(), 1);
+        EXPECT_EQ(cited[0].title, *c.title);
+        EXPECT_EQ(cited[0].snippet, c.snippet);
+        EXPECT_EQ(cited[0].sourceRef, QStringLiteral("note:") + c.result.createdObjectRef->trimmed());
+    }
+}
+
+// A research action's bubble says what it is doing from the words of its topic, and the answer
+// takes the same bubble's place.
+TEST_F(ChatTurnsFixture, AResearchActionsProgressBubbleSaysWhatItIsDoing)
+{
+    const struct {
+        const char* typed;
+        std::optional<QString> query;  // the request's own topic, else the typed words
+        const char* progress;
+        AssistantPendingMessageKind kind;
+    } cases[] = {
+        {"write an article about bees", std::nullopt, "Researching sources…", AssistantPendingMessageKind::article},
+        {"research this for me", QStringLiteral("write an article about tides"), "Researching sources…", AssistantPendingMessageKind::article},
+        {"give me a summary of the heat pump studies", std::nullopt, "Summarizing…", AssistantPendingMessageKind::summary},
+        {"research and summarise the ferry strike", std::nullopt, "Summarizing…", AssistantPendingMessageKind::summary},
+        {"kurze Zusammenfassung zur Wahl", std::nullopt, "Summarizing…", AssistantPendingMessageKind::summary},
+        {"research how to descale a kettle", std::nullopt, "Building guide…", AssistantPendingMessageKind::research},
+        {"a beginner's guide to sourdough", std::nullopt, "Building guide…", AssistantPendingMessageKind::research},
+        {"research quantum dots", std::nullopt, "Researching…", AssistantPendingMessageKind::research},
+    };
+    actionTakes = 2s;
+    nextResult = ActionResult::success(QStringLiteral("Here is what I found."));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AssistantActionRequest research;
+        research.intent = AssistantActionIntent::runAIResearch;
+        research.title = QStringLiteral("Research");
+        research.details = QStringLiteral("unrelated details");
+        if (c.query)
+            research.payload.insert(QStringLiteral("query"), *c.query);
+        research.executionMode = AssistantActionExecutionMode::direct;
+        explicitRequest = research;
+        std::optional<QString> reply;
+        auto running = test::storeResult(turns->processUserInput(QString::fromUtf8(c.typed)), &reply);
+        time.advance(1s);
+        ASSERT_FALSE(reply);
+        const AssistantChatMessage bubble = store->messages().last();
+        ASSERT_TRUE(bubble.pending());
+        EXPECT_EQ(bubble.pendingProgressText, QString::fromUtf8(c.progress));
+        EXPECT_EQ(bubble.pendingKind, c.kind);
+        time.advance(2s);
+        ASSERT_EQ(reply, QStringLiteral("Here is what I found."));
+        EXPECT_EQ(store->messages().last().id, bubble.id);
+        EXPECT_FALSE(store->messages().last().pending());
+        EXPECT_EQ(store->messages().last().content, QStringLiteral("Here is what I found."));
+    }
+}
+
 TEST_F(ChatTurnsFixture, AYesConfirmsTheCardButAQualifiedOneDoesNot)
 {
     const QUuid card = cardWaiting();
@@ -656,6 +946,123 @@ TEST_F(ChatTurnsFixture, ACardRunsOnceEvenWhenConfirmedTwiceWhileRunning)
     time.advance(3s);
     EXPECT_EQ(first, QStringLiteral("Done."));
     EXPECT_EQ(executed.size(), 1u);
+}
+
+// The application died after a card's event reached the calendar and before its outcome was kept:
+// at the next launch the card is done, with the reply that says so, and nothing runs again, not
+// even on a click; a card whose action never happened waits as it did.
+TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneAtTheNextLaunch)
+{
+    const QUuid written = calendarCardWaiting();
+    const QUuid waiting = cardWaiting();
+    alreadyDone.insert(written);
+    relaunch();
+    EXPECT_EQ(store->actionProposal(written)->status, AssistantActionStatus::completed);
+    ASSERT_FALSE(store->messages().isEmpty());
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Calendar event created for Thursday at noon."));
+    EXPECT_EQ(store->events().first().metadata.value(QStringLiteral("status")), QStringLiteral("completed"));
+    EXPECT_EQ(store->actionProposal(waiting)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(written)), QStringLiteral("This action is already processed."));
+    EXPECT_TRUE(executed.empty());
+
+    // Found at the click itself: the outcome is kept and nothing runs.
+    const QUuid clicked = calendarCardWaiting();
+    alreadyDone.insert(clicked);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(clicked)), QStringLiteral("Calendar event created for Thursday at noon."));
+    EXPECT_EQ(store->actionProposal(clicked)->status, AssistantActionStatus::completed);
+    EXPECT_TRUE(executed.empty());
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(waiting)), QStringLiteral("Done."));
+    EXPECT_EQ(executed.size(), 1u);
+}
+
+// What the user typed in a card's field before Run changes the card first and runs it changed,
+// saying so; words that change nothing run nothing and say why, and so does an adjustment for a
+// card that takes none here. The card then still waits.
+TEST_F(ChatTurnsFixture, AnAdjustmentTypedInTheCardChangesItBeforeItRunsOrNothingRuns)
+{
+    const QUuid card = calendarCardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card, std::nullopt, QStringLiteral("  at 5 pm instead\n"))),
+              QStringLiteral("Changed as you asked: Lunch \u2014 Thursday at 5 pm. Done."));
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("startDate")), QStringLiteral("2027-01-07T16:00:00Z"));
+    EXPECT_EQ(executed[0].details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+    EXPECT_EQ(store->actionProposal(card)->details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+
+    const QUuid unread = calendarCardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(unread, std::nullopt, QStringLiteral("bring snacks"))),
+              QStringLiteral("I couldn't read \u201Cbring snacks\u201D."));
+    const QUuid other = cardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(other, std::nullopt, QStringLiteral("for Anna"))),
+              QStringLiteral("Nothing ran: this card takes no adjustment here (for Anna). Choose Apply edit to send it, or clear the field "
+                             "to run the card as it is."));
+    EXPECT_EQ(executed.size(), 1u);
+    EXPECT_EQ(store->actionProposal(unread)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(store->actionProposal(unread)->details, QStringLiteral("Lunch \u2014 Thursday at noon"));
+    EXPECT_EQ(store->actionProposal(other)->status, AssistantActionStatus::pending);
+    // The refusal is said in the chat, where the user clicked.
+    EXPECT_TRUE(store->messages().last().content.startsWith(QStringLiteral("Nothing ran: "))) << store->messages().last().content.toStdString();
+}
+
+// "Apply edit" writes a refinement request into the composer; sent, it changes the card it was
+// written from (or says why not) and runs nothing, and no model is asked. A card that takes no
+// adjustment here leaves the request to the ordinary road.
+TEST_F(ChatTurnsFixture, ARefinementRequestChangesTheCardItWasWrittenFromAndRunsNothing)
+{
+    const QUuid older = calendarCardWaiting();
+    const QUuid card = calendarCardWaiting();
+    // Two cards of one title: the details say which.
+    store->reviseActionProposal(older, QStringLiteral("Create calendar task"), QStringLiteral("Dinner \u2014 Friday at 7 pm"),
+                                store->actionProposal(older)->payload);
+    const QString written = QStringLiteral("Refine this action draft.\n\nCurrent plan: Create calendar task\n\nLunch \u2014 Thursday at noon"
+                                           "\n\nRequested adjustment:\n\nat 5 pm instead");
+    replyPackage = AssistantReplyPackage{QStringLiteral("I couldn't find any notes or reminders yet."), {}, {}, {}, false};
+    EXPECT_EQ(turn(written), QStringLiteral("Changed the draft: Lunch \u2014 Thursday at 5 pm. Nothing is added until you click Run."));
+    EXPECT_EQ(store->actionProposal(card)->details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(store->actionProposal(older)->details, QStringLiteral("Dinner \u2014 Friday at 7 pm"));
+    EXPECT_FALSE(lastMessageWhileReplying);
+    EXPECT_TRUE(executed.empty());
+
+    // Typed after "Adjustment:" in the composer, as the request without a revision asks.
+    EXPECT_EQ(turn(QStringLiteral("Refine this action draft.\n\nCurrent plan: Create calendar task\n\nDinner \u2014 Friday at 7 pm\n\n"
+                                  "Adjustment: bring snacks")),
+              QStringLiteral("I couldn't read \u201Cbring snacks\u201D."));
+    EXPECT_EQ(store->actionProposal(older)->details, QStringLiteral("Dinner \u2014 Friday at 7 pm"));
+    EXPECT_FALSE(lastMessageWhileReplying);
+
+    cardWaiting();
+    EXPECT_EQ(turn(QStringLiteral("Refine this action draft.\n\nCurrent plan: Create task\n\nCall Anna\n\nRequested adjustment:\n\ncall Bob")),
+              QStringLiteral("I couldn't find any notes or reminders yet."));
+    EXPECT_TRUE(executed.empty());
+}
+
+TEST(AssistantRefinementRequest, ReadsWhatApplyEditWrites)
+{
+    const struct {
+        const char* text;
+        std::optional<AssistantChatTurns::Refinement> read;
+    } cases[] = {
+        {"Refine this action draft.\n\nCurrent plan: Create calendar task\n\nLunch \u2014 noon\n\nRequested adjustment:\n\nat 5 pm",
+         AssistantChatTurns::Refinement{QStringLiteral("Create calendar task"), QStringLiteral("Lunch \u2014 noon"), QStringLiteral("at 5 pm")}},
+        {"Refine this action draft.\r\n\r\nCurrent plan: Move note\r\n\r\nAdjustment:\r\n\r\n  to Work  ",
+         AssistantChatTurns::Refinement{QStringLiteral("Move note"), QString(), QStringLiteral("to Work")}},
+        // Details that hold the word keep it: the last marker is the user's.
+        {"Refine this action draft.\n\nCurrent plan: Plan\n\nAdjustment: none yet\n\nAdjustment: at 9",
+         AssistantChatTurns::Refinement{QStringLiteral("Plan"), QStringLiteral("Adjustment: none yet"), QStringLiteral("at 9")}},
+        {"Refine this action draft.\n\nCurrent plan: Plan\n\nno marker", std::nullopt},
+        {"Please refine this action draft.\n\nCurrent plan: Plan\n\nAdjustment: x", std::nullopt},
+        {"at 5 pm instead", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = AssistantChatTurns::refinementRequest(QString::fromUtf8(c.text));
+        ASSERT_EQ(read.has_value(), c.read.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->planTitle, c.read->planTitle);
+        EXPECT_EQ(read->details, c.read->details);
+        EXPECT_EQ(read->adjustment, c.read->adjustment);
+    }
 }
 
 TEST_F(ChatTurnsFixture, TheOutcomeFollowsTheResultStatusNotItsWording)

@@ -4,6 +4,7 @@
 #include "agent/AssistantActionRouter.h"
 #include "agent/TuskelFolderResolver.h"
 #include "commands/CommandParser.h"
+#include "commands/MessageIntentDetector.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
@@ -17,6 +18,7 @@
 #include "research/WeatherAnswerService.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "text/MultilingualCommandLexicon.h"
 
 #include <gtest/gtest.h>
 
@@ -380,8 +382,8 @@ const CarriedCommand kCarriedCourtesyCommands[] = {
     {"word_for_thank_you", "what's the French | for thank you", "translate: French", "thank you"},
     {"message_saying_thanks", "send a message to Anna | saying thanks", "nothing", "thanks"},
     {"email_saying_thank_you", "write an email | saying thank you for the flowers", "transform: email", "thank you for the flowers"},
-    {"text_of_thanks", "text | Anna thanks", "nothing", ""},
-    {"telling_thank_you", "tell | my mum thank you", "nothing", ""},
+    {"text_of_thanks", "text | Anna thanks", "nothing", "thanks"},
+    {"telling_thank_you", "tell | my mum thank you", "nothing", "thank you"},
 };
 
 class CarriedCourtesyTest : public ::testing::TestWithParam<std::tuple<CommandPadding, CarriedCommand>> {};
@@ -611,6 +613,26 @@ TEST(CommandPadding, KeepsWhatTheCommandNeeds)
               QStringLiteral("set a timer for 3 minutes"));
 }
 
+// In German "Um" opens a time ("Um 15 Uhr ...") and "Er" is "he": a German command that opens with
+// either keeps it, and only one set off by a comma is a filler there; in English both are fillers
+// with or without the comma.
+TEST(CommandPadding, AGermanCommandKeepsTheUmOrErItOpensWith)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"Um 15 Uhr erinnere mich an den Zahnarzt", "Um 15 Uhr erinnere mich an den Zahnarzt"},
+        {"Um halb acht erinnere mich an die Tabletten", "Um halb acht erinnere mich an die Tabletten"},
+        {"Um Mitternacht erinnere mich an den Müll", "Um Mitternacht erinnere mich an den Müll"},
+        {"Er kommt um 5 Uhr, erinnere mich daran", "Er kommt um 5 Uhr, erinnere mich daran"},
+        {"Er hat morgen Geburtstag, notiere das bitte", "Er hat morgen Geburtstag, notiere das"},
+        {"Um, erinnere mich in 10 Minuten an den Tee", "erinnere mich in 10 Minuten an den Tee"},
+        {"Er, stell einen Timer für 5 Minuten", "stell einen Timer für 5 Minuten"},
+        {"Um set a timer for 10 minutes", "set a timer for 10 minutes"},
+        {"er remind me in an hour to call Bob", "remind me in an hour to call Bob"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 // "for me" after a verb's "up" pads the command as after its object; after other words it may be
 // what the user means.
 TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)
@@ -774,6 +796,104 @@ INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryNote, PaddedCommandTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// Every way of introducing what a note says, after every way of asking for the note, said with
+// every padding: the note holds what it says, on the AI keys and typed into the chat alike.
+TEST(CommandPadding, ANoteHoldsWhatItSaysHoweverItsWordsAreIntroduced)
+{
+    const char* const openings[] = {"take a note", "make a note", "add a note", "create a note", "write a note",
+                                    "new note",    "note to self", "save a note", "create a new note", "take a quick note"};
+    const char* const leads[] = {"that says", "saying", "which says", "that reads", "which reads", "that goes",
+                                 "saying that", "to say", "with the words", "that", "that just says", "stating"};
+    const char* const wordings[] = {"call the bank about the card", "the spare key is under the blue pot", "Mia's recital is on Friday",
+                                    "bins go out on Tuesday night"};
+    int row = 0;
+    for (const CommandPadding& padding : kCommandPaddings) {
+        for (const char* lead : leads) {
+            const char* opening = openings[row % std::size(openings)];
+            const char* wording = wordings[row % std::size(wordings)];
+            ++row;
+            const std::string words = std::string(opening) + " " + lead + " | " + wording;
+            const FamilyCommand command{"note", words.c_str(), DictationJobInputMode::aiCommand, ""};
+            const QString spoken = paddedWords(padding, command);
+            EXPECT_EQ(commandReading(spoken, DictationJobInputMode::aiCommand), QStringLiteral("note: ") + QString::fromUtf8(wording))
+                << "said: " << spoken.toStdString();
+        }
+    }
+    // Typed into the chat: the assistant's router makes the same note.
+    AssistantActionRouter::RoutingServices services;
+    for (const char* opening : {"take a note", "make a note", "add a note", "create a note", "write a note", "create a new note"}) {
+        for (const char* lead : leads) {
+            const QString typed = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(opening), QString::fromUtf8(lead),
+                                                                 QString::fromUtf8(wordings[row++ % std::size(wordings)]));
+            const std::optional<AssistantActionRequest> request = AssistantActionRouter::routeExplicitActionIntent(typed, false, services);
+            ASSERT_TRUE(request) << typed.toStdString();
+            EXPECT_EQ(request->intent, AssistantActionIntent::createNote) << typed.toStdString();
+            EXPECT_EQ(request->payload.value(QStringLiteral("text")), QString::fromUtf8(wordings[(row - 1) % std::size(wordings)]))
+                << "typed: " << typed.toStdString();
+        }
+    }
+}
+
+// A message to a name, however it is opened, said with every padding and with the courtesy words
+// people write: the AI keys compose the message to that name with those words, never a web
+// answer; typed into the chat, it is the same message.
+QString messageReading(const QString& spoken)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = DictationJobInputMode::aiCommand;
+    const TranscriptionCommandPreflightSnapshot preflight = Routing::preflight(asked);
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = spoken;
+    request.inputMode = DictationJobInputMode::aiCommand;
+    request.commandModeSplitEnabled = true;
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, kPaddingNow); };
+    const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
+    if (Routing::postRouteDisposition(request, s, detectors).kind != TranscriptionCommandPostRouteDisposition::Kind::continueRouting)
+        return QStringLiteral("an answer");
+    if (!s.hasMessageIntent())
+        return QStringLiteral("nothing");
+    return QStringLiteral("message to %1: %2")
+        .arg(s.resolvedMessageIntent.recipient.value_or(QStringLiteral("?")), s.resolvedMessageIntent.body.value_or(QStringLiteral("?")));
+}
+
+TEST(CommandPadding, AMessageToANameIsAMessageHoweverItIsOpened)
+{
+    const char* const openings[] = {"text %1 %2",
+                                    "message %1 %2",
+                                    "tell %1 that %2",
+                                    "send %1 a text %2",
+                                    "send %1 a text saying %2",
+                                    "text %1 saying %2",
+                                    "shoot %1 a quick message saying %2",
+                                    "send %1 a message: %2",
+                                    "send a text to %1 saying %2",
+                                    "message %1, %2"};
+    const char* const names[] = {"Jonas", "my sister", "Anna Lee", "the whole team", "mum"};
+    const char* const courtesies[] = {"thanks a lot for the lift", "thank you for dinner last night", "sorry I missed your call",
+                                      "cheers for sorting the tickets", "thanks so much, see you Sunday"};
+    int row = 0;
+    for (const CommandPadding& padding : kCommandPaddings) {
+        for (const char* opening : openings) {
+            const QString name = QString::fromUtf8(names[row % std::size(names)]);
+            const QString words = QString::fromUtf8(courtesies[row % std::size(courtesies)]);
+            ++row;
+            const QString bare = QString::fromUtf8(opening).arg(name, words);
+            const FamilyCommand command{"message", "", DictationJobInputMode::aiCommand, ""};
+            const QString spoken = QString::fromUtf8(padding.around).arg(bare);
+            EXPECT_EQ(messageReading(spoken), QStringLiteral("message to %1: %2").arg(name, words)) << "said: " << spoken.toStdString();
+            const MessageIntent typed = MessageIntentDetector::shared().parse(spoken);
+            EXPECT_TRUE(typed.isMessage) << "typed: " << spoken.toStdString();
+            EXPECT_EQ(typed.recipient.value_or(QString()), name) << "typed: " << spoken.toStdString();
+            EXPECT_EQ(typed.body.value_or(QString()), words) << "typed: " << spoken.toStdString();
+        }
+    }
+    // Words after "text" or "tell" that name no one are no message.
+    for (const char* said : {"text formatting options", "tell me a story about dragons", "text size bigger please"})
+        EXPECT_FALSE(MultilingualCommandLexicon::messageToName(QString::fromUtf8(said))) << said;
+}
 
 // What the plain trigger key makes of a dictation: a note where the grammar is asked to look (its
 // trigger said first), the words typed otherwise.

@@ -53,7 +53,8 @@ TEST(KeychainSecretStoreOnGnomeKeyring, AWriteLeftWaitingOnTheNewKeyringWindowIs
         output += QString::fromUtf8(child.readAll());
         return output;
     };
-    // The user reads the window while the write has given up waiting, and cancels it.
+    // The user reads the window while the write has given up waiting (the child says so once it
+    // has seen the write still waiting on the window), and cancels it.
     const bool waiting = test::waitUntil([&] {
         return (prompter.windowOpen() && read().contains(QLatin1String(kTimedOutLine))) || child.state() == QProcess::NotRunning;
     }, 60s);
@@ -76,10 +77,11 @@ TEST(KeychainSecretStoreOnGnomeKeyringChild, DISABLED_WriteOutlivesItsLimit)
     const auto written = store.write(QStringLiteral("com.ploxen.app.probe"), QStringLiteral("probe-late"), QStringLiteral("s"));
     ASSERT_FALSE(written.ok());
     ASSERT_EQ(written.error(), SecretStoreError::TimedOut);
+    // The window is still up (the parent closes it only once told so): the write is still
+    // waiting on it.
+    EXPECT_FALSE(store.waitForUserAnswer(0ms));
     std::printf("%s\n", kTimedOutLine);
     std::fflush(stdout);
-    // The window is still up: the write is still waiting on it.
-    EXPECT_FALSE(store.waitForUserAnswer(0ms));
     EXPECT_TRUE(store.waitForUserAnswer(60s));
     // Cancelled: nothing was made, so nothing was kept.
     EXPECT_TRUE(store.lateFailure().has_value());

@@ -196,6 +196,49 @@ TEST(PromptOnceSecretStore, ARemovalWithoutAskingNeverRaisesTheWindowAndAnUnlock
     EXPECT_EQ(opened, 0);
 }
 
+// Whether only the user can open an item is asked without a window, whatever the keyring's
+// state; opening it for the user raises the one window, tells while it is still up, and ends
+// open or refused as the user answers. A later opening asks nothing again.
+TEST(PromptOnceSecretStore, AskingWhetherOnlyTheUserCanOpenAnItemRaisesNoWindowAndOpeningItRaisesTheOne)
+{
+    const struct {
+        const char* name;
+        KeyringState state;
+        bool onlyUser;
+    } looks[] = {
+        {"locked", KeyringState::locked, true},
+        {"unlocked", KeyringState::ready, false},
+        {"none made yet", KeyringState::missing, false},
+        {"no Secret Service", KeyringState::absent, false},
+        {"not answering", KeyringState::notAnswering, false},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        Desktop k(look.state);
+        PromptOnceSecretStore store(k.inner, k.keyring, kLongWait);
+        EXPECT_EQ(store.onlyUserCanRead(kService, kKey), look.onlyUser);
+        EXPECT_FALSE(store.onlyUserCanRead(kService, kOtherKey));
+        EXPECT_TRUE(k.keyring.asked().empty());
+        EXPECT_EQ(k.inner.calls, 0);
+        if (!look.onlyUser)
+            EXPECT_EQ(store.openForUser(kService, kKey, kLongWait), UserOpening::open);
+    }
+
+    for (const bool unlocks : {true, false}) {
+        SCOPED_TRACE(unlocks ? "the user unlocks" : "the user cancels");
+        Desktop k(KeyringState::locked);
+        PromptOnceSecretStore store(k.inner, k.keyring, kLongWait);
+        EXPECT_EQ(store.openForUser(kService, kKey, 0ms), UserOpening::waiting);
+        ASSERT_EQ(k.keyring.asked().size(), 1u);
+        auto opening = std::async(std::launch::async, [&] { return store.openForUser(kService, kKey, kLongWait); });
+        k.keyring.answer(unlocks);
+        EXPECT_EQ(opening.get(), unlocks ? UserOpening::open : UserOpening::refused);
+        EXPECT_EQ(store.openForUser(kService, kKey, kLongWait), unlocks ? UserOpening::open : UserOpening::refused);
+        EXPECT_EQ(k.keyring.asked().size(), 1u);
+        EXPECT_EQ(errorOf(store.read(kService, kKey)), unlocks ? std::nullopt : std::optional(SecretStoreError::Denied));
+    }
+}
+
 TEST(PromptOnceSecretStore, AReadOffTheMainThreadWaitsForTheAnswerOnlyWithinTheWindowsOneWait)
 {
     Desktop k(KeyringState::locked);

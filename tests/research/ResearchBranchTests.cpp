@@ -297,7 +297,13 @@ TEST_P(ResearchReceiptTest, EachReceiptGetsItsReaction)
 {
     const ReceiptCase& c = GetParam();
     harness.receipt = c.receipt;
-    run(harness.request(), research(), c.withSession ? std::optional(QUuid::createUuid()) : std::nullopt);
+    const auto handOver = run(harness.request(), research(), c.withSession ? std::optional(QUuid::createUuid()) : std::nullopt);
+    // Results the workspace took ended the dictation: the task keeps their text in history but
+    // completes nothing itself.
+    ASSERT_TRUE(handOver);
+    const bool ended = c.receipt.kind == ResearchPrimaryEffectReceipt::Kind::directWorkspaceAttempted;
+    EXPECT_EQ(handOver->presentationEndedCycle, ended);
+    EXPECT_EQ(handOver->deliveryOwnsCompletion, ended);
 
     // What follows the presentation's own report (which ends the session once it was presented).
     const qsizetype applied = harness.journal.indexOf(QStringLiteral("apply(2)"));

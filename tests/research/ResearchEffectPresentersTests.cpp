@@ -168,6 +168,8 @@ struct PrimaryPresenterHarness {
     bool compact = true;
     // Set: the presenter asks whether the topic was just presented, and this is the answer.
     std::optional<bool> repeats;
+    // Whether a brief is shown (false: the account changed).
+    bool briefShown = true;
     std::vector<PanelRequest> panels;
     ResearchPrimaryEffectPresenter::Context context;
 
@@ -188,6 +190,10 @@ struct PrimaryPresenterHarness {
         ops.presentBrief = [this](const QString& topic, const ResearchSummaryDocument& d, const QList<PaperResult>& s) {
             // The document's own sources last: the workspace lists those.
             journal << QStringLiteral("brief(%1,%2,%3,%4,%5,%6)").arg(topic, d.title, d.body).arg(d.sourceCount).arg(s.size()).arg(d.sources.size());
+            return briefShown;
+        };
+        ops.keepAnswer = [this](const QString& topic, const QString& answer, const QList<PaperResult>& s) {
+            journal << QStringLiteral("keep(%1,%2,%3)").arg(topic, answer).arg(s.size());
         };
         if (repeats) {
             ops.repeatsRecentPresentation = [this](const QString& topic, const QString& source) {
@@ -302,7 +308,8 @@ TEST(PrimaryPresenter, EachEffectShowsItsStepsInOrderAndAnswersItsReceipt)
          {"status(Suggesting...,research_suggesting)", "store(solar,2)", "panel(solar,2,list,guide=0,search=0)", "mini", "success(2)"},
          {}},
         {"direct workspace waits for the host", lookupEffect(P::directWorkspace, I::lookup, false, false), true, true,
-         {"status(Ranking...,research_suggesting)", "notch-ready", "store(solar,2)", "brief(solar,Research Brief: solar,notes solar 2,2,2,2)"},
+         {"status(Ranking...,research_suggesting)", "notch-ready", "store(solar,2)", "brief(solar,Research Brief: solar,notes solar 2,2,2,2)",
+          "keep(solar,notes solar 2,2)"},
          PrimaryReceipt{PrimaryReceipt::Kind::directWorkspaceAttempted, {}, false, 2}},
         {"web fallback", web, true, false, {"open(https://duckduckgo.com/?q=1%2B1%20%26%20more)", "cancel-notch", "mini"}, {}},
         {"failure", failure, true, true, {"failed(no_answers)", "failure(No answers,4.6)", "cancel-notch"},
@@ -373,6 +380,40 @@ TEST(PrimaryPresenter, AnArticleOrBriefOnATopicJustPresentedIsNotShownAgain)
         const qsizetype asked = h.journal.indexOf(QStringLiteral("repeat?(solar,%1)").arg(source));
         ASSERT_GE(asked, 0) << c.name << ": " << h.journal.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(h.journal.mid(asked + 1).filter(QRegularExpression(QStringLiteral("^(article|brief)\\("))), c.shown) << c.name;
+    }
+}
+
+// A question's lookup shown as a brief is kept as an answer, with the brief's body and sources;
+// one not shown (the account changed, or a repeat) is not, and neither is an article's brief.
+TEST(PrimaryPresenter, ALookupsBriefIsKeptAsTheAnswerOnlyOnceItShowed)
+{
+    PrimaryEffect withDocument = lookupEffect(ResearchLookupPresentation::directWorkspace, ResearchIntentKind::lookup, false, false);
+    ResearchLookupExecutionResult lookup = *withDocument.lookup;
+    lookup.summaryDocument = ResearchSummaryDocument{QStringLiteral("Solar"), QStringLiteral("Panels pay back in 8 years."), 3, std::nullopt, std::nullopt};
+    lookup.summaryDocument->sources = {PaperResult{QStringLiteral("a")}, PaperResult{QStringLiteral("b")}, PaperResult{QStringLiteral("c")}};
+    withDocument.lookup = lookup;
+    PrimaryEffect articleBrief = primaryEffect(PrimaryEffect::Kind::presentBrief);
+    articleBrief.document = ResearchSummaryDocument{QStringLiteral("Brief"), QStringLiteral("Body"), 1, std::nullopt, std::nullopt};
+    const struct {
+        const char* name;
+        PrimaryEffect effect;
+        bool shown;
+        std::optional<bool> repeats;
+        QStringList kept;
+    } cases[] = {
+        {"its summary document", withDocument, true, std::nullopt, {"keep(solar,Panels pay back in 8 years.,3)"}},
+        {"its research notes", lookupEffect(ResearchLookupPresentation::directWorkspace, ResearchIntentKind::lookup, false, false), true, false,
+         {"keep(solar,notes solar 2,2)"}},
+        {"not shown", withDocument, false, std::nullopt, {}},
+        {"a repeat", withDocument, true, true, {}},
+        {"an article's brief", articleBrief, true, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        PrimaryPresenterHarness h;
+        h.briefShown = c.shown;
+        h.repeats = c.repeats;
+        h.apply(c.effect);
+        EXPECT_EQ(h.journal.filter(QRegularExpression(QStringLiteral("^keep\\("))), c.kept) << c.name;
     }
 }
 

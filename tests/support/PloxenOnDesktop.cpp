@@ -38,12 +38,19 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <thread>
 #include <functional>
 #include <numbers>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -869,20 +876,31 @@ bool PloxenOnDesktop::openUrl(const QString& url)
             return fail(QStringLiteral("the running copy wrote no automation token"));
         address += (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + token;
     }
-    return launchSecond({address}, QStringLiteral("hand the address over"));
+    return launchToItsEnd(binary_, {address}, QStringLiteral("the second launch did not hand the address over"));
 }
 
 bool PloxenOnDesktop::launchAgain()
 {
-    return launchSecond({}, QStringLiteral("end"));
+    return launchToItsEnd(binary_, {}, QStringLiteral("the second launch did not end"));
 }
 
-bool PloxenOnDesktop::launchSecond(const QStringList& arguments, const QString& purpose)
+bool PloxenOnDesktop::openUrlWithTheDesktop(const QString& url)
+{
+    // xdg-open finds the scheme's handler as the desktop does (mimeapps.list, the desktop entries
+    // of the home's data folder) and starts it with the address, here with Ploxen's environment.
+    // The desktop's own, not the browser stand-in that environment finds first.
+    const QString desktopOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (desktopOpen.isEmpty())
+        return fail(QStringLiteral("xdg-open is not installed (xdg-utils)"));
+    return launchToItsEnd(desktopOpen, {url}, QStringLiteral("the desktop did not open the address"));
+}
+
+bool PloxenOnDesktop::launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing)
 {
     QProcess second;
     second.setProcessEnvironment(environment_);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(binary_, arguments);
+    second.start(program, arguments);
     const bool ended = second.waitForFinished(30000);
     secondLaunchOutput_ = QString::fromUtf8(second.readAll());
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
@@ -894,8 +912,7 @@ bool PloxenOnDesktop::launchSecond(const QStringList& arguments, const QString& 
         second.waitForFinished(5000);
         secondLaunchOutput_ += QString::fromUtf8(second.readAll());
     }
-    return fail(QStringLiteral("the second launch did not %1: %2; the end of what it said:\n%3")
-                    .arg(purpose, how, lastLines(secondLaunchOutput_, 20)));
+    return fail(QStringLiteral("%1: %2; the end of what it said:\n%3").arg(failing, how, lastLines(secondLaunchOutput_, 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()
@@ -939,6 +956,57 @@ QList<qint64> PloxenOnDesktop::inferenceWorkers() const
 bool PloxenOnDesktop::killPloxen()
 {
     signalProcess(ploxen_.processId(), SIGKILL);
+    if (!ploxen_.waitForFinished(10000))
+        return fail(QStringLiteral("ploxen did not die"));
+    log_ += ploxen_.readAllStandardError();
+    return true;
+}
+
+bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit)
+{
+    const QFileInfo file(path);
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return fail(QStringLiteral("ploxen is not running"));
+    const int watcher = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watcher < 0)
+        return fail(QStringLiteral("no inotify watch: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // An atomic replacement is a rename into the folder; a write in place ends with its close.
+    if (::inotify_add_watch(watcher, QFile::encodeName(file.absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        ::close(watcher);
+        return fail(QStringLiteral("cannot watch %1").arg(file.absolutePath()));
+    }
+    const QByteArray name = QFile::encodeName(file.fileName());
+    std::atomic<bool> killed{false};
+    std::atomic<bool> done{false};
+    std::thread watching([&] {
+        alignas(inotify_event) char events[4096];
+        while (!done.load()) {
+            pollfd ready{watcher, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t read = ::read(watcher, events, sizeof events);
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= read;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && name == event->name) {
+                    signalProcess(pid, SIGKILL);
+                    killed = true;
+                    return;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    const bool acted = act();
+    if (acted)
+        waitUntil([&] { return killed.load(); }, limit);
+    done = true;
+    watching.join();
+    ::close(watcher);
+    if (!acted)
+        return false;
+    if (!killed.load())
+        return fail(QStringLiteral("%1 did not change within %2 s").arg(path).arg(double(limit.count()) / 1000.0));
     if (!ploxen_.waitForFinished(10000))
         return fail(QStringLiteral("ploxen did not die"));
     log_ += ploxen_.readAllStandardError();

@@ -205,6 +205,8 @@ public:
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
+    // The desktop opens the address (xdg-open): true once what it started for it has ended well.
+    bool openUrlWithTheDesktop(const QString& url);
     // The user starts Ploxen again while it runs (from a launcher or a terminal): true once that
     // second process has ended by itself with status 0. `secondLaunchOutput()`: what it said.
     bool launchAgain();
@@ -212,6 +214,11 @@ public:
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
+    // The same, at the moment the file at `path` is written or replaced: a thread of its own
+    // watches the file's folder (inotify) and kills as the change lands, far within a millisecond,
+    // while `act` does what changes it (a click). True once the application died of it within
+    // `limit` of `act`.
+    bool killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit);
     QString logText() const { return QString::fromUtf8(log_); }
     // False once the application has ended (a crash included) or before it started.
     bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }
@@ -346,8 +353,9 @@ private:
     // role is one of `roles`, depth first, until it answers true.
     void visitOwnElements(const QStringList& roles,
                           const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+    // Runs `program` with Ploxen's environment to its end: true when it ended well.
+    bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
-    bool launchSecond(const QStringList& arguments, const QString& purpose);
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 

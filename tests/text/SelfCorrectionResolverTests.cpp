@@ -66,6 +66,56 @@ TEST(SelfCorrectionResolver, ACorrectionIsAppliedWholeOrNotAtAll)
     });
 }
 
+// A correction of a phrase of several words lines up with the end of what it corrects: the verb and
+// every word said before the wrong phrase stay, whichever marker the speaker uses. The correction
+// starts where its own first word was said last, or ends on a head word said before; a place or a
+// recipient said after the wrong phrase stays when the correction names none of its own; a
+// correction that shares no word with what came before leaves every word as said.
+TEST(SelfCorrectionResolver, ACorrectedPhraseKeepsTheWordsSaidBeforeIt)
+{
+    const struct {
+        const char* before;
+        const char* wrong;
+        const char* right;
+    } phrases[] = {
+        {"Can you bring", "the red folder", "the blue one"},
+        {"Please book", "the small room", "the big conference room"},
+        {"Grab", "the green jacket", "the black coat"},
+        {"We will take", "the early train", "the late bus"},
+        {"Put the milk in", "the fridge", "the freezer"},
+        {"I need", "my old laptop charger", "my phone cable"},
+        {"Could you water", "the plants", "the herbs on the balcony"},
+        {"Let's meet", "at the cafe", "at the library"},
+    };
+    const char* markers[] = {", sorry, ", ", I mean ", ", I mean, ", ", no wait, ", ", actually, ", ", or rather ",
+                             ", scratch that, ", ", correction, ", ", wait, ", ", no, ", ", sorry, I mean "};
+    for (const auto& phrase : phrases) {
+        for (const char* marker : markers) {
+            const QString said = QString::fromUtf8(phrase.before) + u' ' + QString::fromUtf8(phrase.wrong) + QString::fromUtf8(marker)
+                + QString::fromUtf8(phrase.right) + u'.';
+            EXPECT_EQ(resolved(said), QString::fromUtf8(phrase.before) + u' ' + QString::fromUtf8(phrase.right) + u'.')
+                << "said: " << said.toStdString();
+        }
+    }
+    expectTextCases(resolved, {
+        // The head word said again: only the words in front of it are corrected.
+        {"Grab the green jacket, sorry, black jacket.", "Grab the black jacket."},
+        {"I'd like a large coffee, I mean small coffee.", "I'd like a small coffee."},
+        // The recipient or place after the wrong thing stays.
+        {"Send the contract to Ben, sorry, the invoice.", "Send the invoice to Ben."},
+        {"Leave my bike at the station, no wait, my scooter.", "Leave my scooter at the station."},
+        // The correction says its own place.
+        {"Leave the parcel at the door, sorry, the box in the garage.", "Leave the box in the garage."},
+        // Of two places the same first word was said, the later one, or the one sharing more words.
+        {"Put the milk in the fridge, or rather the freezer.", "Put the milk in the freezer."},
+        // Nothing in common with what was said: as said.
+        {"See you at the party tonight, sorry, I have to go.", "See you at the party tonight, sorry, I have to go."},
+    });
+    EXPECT_EQ(SelfCorrectionResolver::mergedInlineCorrectionFragment(QStringLiteral("put the first box on the shelf by the door"),
+                                                                     QStringLiteral("the second box")),
+              QStringLiteral("put the second box on the shelf by the door"));
+}
+
 // A corrected clock time or length takes the place of the first with its preposition; the unit
 // of the first (am or pm, o'clock, Uhr, minutes) goes right after the corrected value when that
 // names none, and never after the words that follow it. A correction of another kind of time is

@@ -287,6 +287,56 @@ TEST(TextPolisherStageZero, AnOpeningFillerLeavesTheDictationAsSaidBare)
         EXPECT_TRUE(typed(QString::fromUtf8(german)).startsWith(QStringLiteral("Um "))) << german;
 }
 
+// A bare "um" between two words of an English dictation is the filler, with no comma around it,
+// and goes as the one with commas does; the German "um" of a time, an amount or a purpose stays,
+// in a German dictation and wherever German words follow it in an English one.
+TEST(TextPolisherStageZero, ABareUmInsideAnEnglishSentenceGoesAndTheGermanUmStays)
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    const auto typed = [&](const QString& text) {
+        return polisher.normalizeDictationOutput(polisher.applyDeterministicCleanup(text, true, false), false, false);
+    };
+    const struct {
+        const char* before;
+        const char* after;
+    } english[] = {
+        {"I think", "we should leave a bit earlier"},
+        {"so the meeting is", "on Thursday now"},
+        {"can you", "send me the slides before lunch"},
+        {"the train was", "twenty minutes late again"},
+        {"we could", "maybe try the other cafe"},
+        {"it costs", "five dollars a month"},
+        {"I was going to call you and", "then I forgot"},
+        {"tell Anna", "that I'm running late"},
+    };
+    const char* const hesitations[] = {"um", "um...", "um -", "um um"};
+    for (const auto& sentence : english) {
+        const QString bare = typed(QString::fromUtf8(sentence.before) + u' ' + QString::fromUtf8(sentence.after));
+        for (const char* um : hesitations) {
+            const QString said = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(sentence.before), QString::fromUtf8(um),
+                                                                QString::fromUtf8(sentence.after));
+            EXPECT_EQ(typed(said), bare) << said.toStdString();
+        }
+    }
+    const char* const german[] = {
+        "wir treffen uns um 5 Uhr vor dem Kino",
+        "es geht um die Zukunft der Firma",
+        "kannst du mich um einen Gefallen bitten",
+        "der Preis steigt um zehn Prozent",
+        "sie kommt um halb acht nach Hause",
+        "er kam erst um Mitternacht heim",
+        "wir fahren morgen früh um sieben los",
+        "ich rufe dich um acht an",
+        // German words after it inside an English dictation.
+        "see you tomorrow um acht",
+        "our flight lands um halb neun",
+    };
+    for (const char* dictation : german)
+        EXPECT_TRUE(typed(QString::fromUtf8(dictation)).contains(QStringLiteral(" um "))) << dictation << " -> " << typed(QString::fromUtf8(dictation)).toStdString();
+    // A capital "UM" inside a sentence is a name.
+    EXPECT_EQ(typed(QStringLiteral("the UM team meets today")), QStringLiteral("The UM team meets today."));
+}
+
 TEST(TextPolisherStageZero, ALongDictationRunsEveryRuleWithoutReachingTheMatchTimeLimit)
 {
     // About 2,000 words of mixed German and English prose with a stutter in every eighth sentence.

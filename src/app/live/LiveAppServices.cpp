@@ -538,7 +538,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     LocalLLMProcessor* localModelRuntime = &localLLM_->processor();
     health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{
         scheduler, *healthQueue_, d_.settings, *hotkeys_, services, [this] { return delegate_.data(); }, d_.environment,
-        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); }});
+        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); },
+        [this](Duration maximumAge) {
+            return agentRuntime_ ? agentRuntime_->memorySample(maximumAge) : AgentProcessMemorySampler::Snapshot{};
+        }});
 
     // Text delivery into the focused application: the clipboard and keystrokes of this desktop,
     // AT-SPI for the target's text, the trigger key's capture for where text should go.
@@ -615,6 +618,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         &LiveConnectors::manager(AuthManager::shared())});
     LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store()});
+    // Made now, not when the chat is first shown: a card whose event was saved just before the
+    // application died is kept as done as soon as its account loads.
+    LiveAssistantMemory::turns();
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     loopback.clipboard = platform_.clipboard.get();
@@ -910,7 +916,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.deviceDefaults = d_.accountScope.defaultsDomain().standard();
         window.storedOwnKeys = [] {
             KeychainManager& keychain = KeychainManager::shared();
-            const auto present = [&keychain](const QString& item) { return !keychain.load(item).value_or(QString()).trimmed().isEmpty(); };
+            // Whether a key is there, never what it is: a locked keyring is not asked to open.
+            const auto present = [&keychain](const QString& item) { return keychain.holdsValue(item); };
             return std::make_pair(present(QStringLiteral("byokApiKey")), present(QStringLiteral("openaiApiKey")));
         };
         window.window = [shell]() -> QWindow* {

@@ -10,6 +10,7 @@
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/IntentRouter.h"
+#include "commands/RephraseIntentDetector.h"
 #include "commands/TextCommandRunner.h"
 #include "commands/compose/MessageComposer.h"
 #include "app/live/LiveTextDelivery.h"
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<AssistantChatTurns::Operations::ReportDraft>> chatRepo
     co_return draft;
 }
 
-std::optional<AssistantChatTextTransforms::Wish> transformWish(const QString& text)
+std::optional<AssistantChatTextTransforms::Wish> readTransformWish(const QString& text)
 {
     const ComposedTextCommandIntent intent = IntentRouter::shared().detectComposedTextCommand(text, QStringLiteral("English"));
     using Kind = AssistantChatTextTransforms::Kind;
@@ -190,7 +191,10 @@ std::optional<AssistantChatTextTransforms::Wish> transformWish(const QString& te
         return AssistantChatTextTransforms::Wish{Kind::translation, intent.targetLanguage, tonality};
     if (intent.wantsGrammarCorrect)
         return AssistantChatTextTransforms::Wish{Kind::grammar, intent.targetLanguage, tonality};
-    if (intent.wantsRephrase || intent.tonality)
+    // A tone word alone rewrites only where the words ask for a tone, not in any message that
+    // happens to hold one.
+    const bool asksToRewrite = RephraseIntentDetector::shared().parse(text).isRephrase;
+    if (asksToRewrite || ((intent.wantsRephrase || intent.tonality) && AssistantChatTextTransforms::asksForATone(text)))
         return AssistantChatTextTransforms::Wish{Kind::rewrite, intent.targetLanguage, tonality};
     return std::nullopt;
 }
@@ -247,7 +251,7 @@ QCoro::Task<bool> pasteOverSelection(QString text, RunningApplicationInfo target
 QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::function<bool()> accountHolds)
 {
     if (!desktop.selection || !desktop.workspace || !desktop.reader) {
-        if (transformWish(text))
+        if (readTransformWish(text))
             LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Selection transforms unavailable: no desktop yet"));
         co_return std::nullopt;
     }
@@ -255,7 +259,7 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     SelectionCapture* selection = desktop.selection;
     Workspace* workspace = desktop.workspace;
     PressTimeCapture* press = desktop.press;
-    ops.wish = &transformWish;
+    ops.wish = &readTransformWish;
     CaptureReader* reader = desktop.reader;
     ops.captureSelection = [reader]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> { co_return co_await reader->selection(true); };
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
@@ -310,6 +314,17 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops = routeOperations();
     ops.executeAction = &LiveAssistantActions::execute;
+    ops.reviseAction = [](const AssistantActionProposal& card,
+                          const QString& adjustment) -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+        const auto revised = LiveAssistantActions::reviseCard(card, adjustment);
+        if (!revised)
+            return std::nullopt;
+        if (!revised->ok())
+            return Result<AssistantChatTurns::Operations::RevisedCard, QString>(failure(revised->error()));
+        return Result<AssistantChatTurns::Operations::RevisedCard, QString>(
+            AssistantChatTurns::Operations::RevisedCard{card.title, revised->value().details, revised->value().payload});
+    };
+    ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
     ops.ensureAgentReady = &agentReadiness;
     ops.executeAgentWorkflow = &agentWorkflow;
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
@@ -342,6 +357,10 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     };
     ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
     ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
+    ops.noteText = [](const QUuid& id) -> std::optional<QString> {
+        const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
+        return note ? std::optional<QString>(note->text) : std::nullopt;
+    };
     ops.firstNoteId = []() -> std::optional<QUuid> {
         const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
         if (notes.isEmpty())
@@ -534,6 +553,11 @@ std::optional<AssistantConversationRoutingMode> routingMode(const QString& text)
     if (text == QLatin1String("researchArticle"))
         return AssistantConversationRoutingMode::researchArticle;
     return caseOfRawValue<AssistantConversationRoutingMode>(text);
+}
+
+std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text)
+{
+    return readTransformWish(text);
 }
 
 }  // namespace ploxen::LiveAssistantMemory

@@ -5,6 +5,7 @@
 // the application quits. The on-device model joins once the language-model stack exists.
 
 #include "agent/AgentSessionStore.h"
+#include "assistant/AssistantChatTextTransforms.h"
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantKnowledgeResolver.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
@@ -41,6 +42,9 @@ QList<AssistantActionSuggestion> replySuggestions(const QString& question, const
 // A summary of the signed-in account's stored notes, meetings, reminders, dictations or research
 // that `text` asks for ("summarize my Work drawer"); none when it asks for none.
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text);
+// The transform of the selected text that a chat message asks for (translate, fix the grammar,
+// rewrite, in a tone); none for any other message.
+std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text);
 // The model compaction summarises with.
 void useLocalModel(LocalLLMProcessor& processor);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the

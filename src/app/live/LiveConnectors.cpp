@@ -20,7 +20,7 @@ CloudConnectorManager::Operations operationsOver(AuthManager& account)
 {
     QPointer<AuthManager> auth(&account);
     auto browser = std::make_shared<DesktopBrowserLauncher>();
-    return CloudConnectorManager::over(
+    CloudConnectorManager::Operations ops = CloudConnectorManager::over(
         ProxyClient::shared(),
         [auth]() -> QCoro::Task<std::optional<QString>> {
             if (!auth)
@@ -30,6 +30,8 @@ CloudConnectorManager::Operations operationsOver(AuthManager& account)
         },
         [browser](const QUrl& url) { return browser->openInDefaultBrowser(url); },
         [](Duration delay) -> QCoro::Task<void> { co_await sleepFor(Scheduler::main(), delay); });
+    ops.tokenWaitsForUser = [auth] { return auth && auth->sessionWaitsForKeyring(); };
+    return ops;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
+#include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveResearchArticles.h"
 #include "app/live/LiveResearchFollowUp.h"
 #include "app/live/LiveTextDelivery.h"
@@ -27,7 +28,9 @@
 #include "platform/Unbound.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
+#include "research/ResearchConversationContext.h"
 #include "research/ResearchFollowUpCoordinator.h"
+#include "research/ResearchHistoryStore.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/ResearchMapPreviewPolicy.h"
 #include "research/ResearchNoteFormatter.h"
@@ -392,28 +395,42 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
             showMapPreview(*place);
         co_return shown;
     };
-    ops.presentArticle = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString& topic, const QString& text,
-                                                                                     const QList<PaperResult>& sources) {
+    // What the workspace opened, the assistant can recall later.
+    const auto recordOpened = [](const QString& topic, const QString& body, qsizetype sources, const QString& mode) {
+        LiveAssistantMemory::store().recordEvent(QStringLiteral("ai_research"), topic, body,
+                                                 {{QStringLiteral("sources"), QString::number(sources)}, {QStringLiteral("mode"), mode}});
+    };
+    ops.presentArticle = [showPanelText, workspace, stillCurrent, openedInWorkspace, recordOpened](const QString& topic, const QString& text,
+                                                                                                   const QList<PaperResult>& sources) {
         if (!workspace) {
             showPanelText(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + text, "research-article");
             return;
         }
-        if (stillCurrent() && workspace->showArticle(topic, text, sources))
+        if (stillCurrent() && workspace->showArticle(topic, text, sources)) {
+            recordOpened(topic, text, sources.size(), QStringLiteral("summary_workspace_article"));
             openedInWorkspace(QStringLiteral("Article opened in Summary Workspace"));
+        }
     };
     // Asked only while the account holds: a presentation dropped for an account change is not
     // remembered as shown.
     ops.repeatsRecentPresentation = [delegate, stillCurrent](const QString& topic, const QString& source) {
         return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt);
     };
-    ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString&, const ResearchSummaryDocument& document,
-                                                                                   const QList<PaperResult>&) {
+    ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace, recordOpened](
+                           const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources) {
         if (!workspace) {
             showPanelText(documentPanelText(document), "research-brief");
-            return;
+            return true;
         }
-        if (stillCurrent() && workspace->show(document, ResearchSummaryPanelPresentation::standard))
-            openedInWorkspace(QStringLiteral("Research brief opened in Summary Workspace"));
+        if (!stillCurrent() || !workspace->show(document, ResearchSummaryPanelPresentation::standard))
+            return false;
+        recordOpened(topic, document.body, sources.size(), QStringLiteral("summary_workspace_brief"));
+        openedInWorkspace(QStringLiteral("Research brief opened in Summary Workspace"));
+        return true;
+    };
+    ops.keepAnswer = [lease](const QString& topic, const QString& answer, const QList<PaperResult>& sources) {
+        ResearchConversationContext::shared().set(topic, answer, lease);
+        ResearchHistoryStore::shared().addEntry(topic, answer, sources, lease);
     };
     ops.presentProcessingStatus = [delegate](const QString& text, const QString& phase) {
         if (delegate)
@@ -501,7 +518,8 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
             co_return std::nullopt;
         co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText,          handOver->didResearch,
                                                           handOver->deliveryOwnsCompletion, handOver->answeredWithoutModel,
-                                                          handOver->answerReadFromService, handOver->textModel};
+                                                          handOver->answerReadFromService, handOver->textModel,
+                                                          handOver->presentationEndedCycle};
     };
 }
 

@@ -103,7 +103,8 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         {}};
 
     const auto localModelStatus = sources.localModelStatus;
-    d.snapshot = [&clock, settings, hotkeys, services, delegate, localModelStatus](const QDateTime& now) {
+    const auto agentProcessMemory = sources.agentProcessMemory;
+    d.snapshot = [&clock, settings, hotkeys, services, delegate, localModelStatus, agentProcessMemory](const QDateTime& now) {
         const AppDelegateServices s = services();
         const AppDelegate* app = delegate();
         const AppDelegateState& state = stateOf(app);
@@ -193,6 +194,13 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         p.parakeet_init_state = speech.parakeetInitState;
         p.local_assistant_state =
             liveHealthLocalAssistantState(settings->useLocalLLM(), settings->resolvedSelectedLLMModel(), localModelStatus);
+        // Sampled at most a minute old: on the main thread the sampler answers from its cache and
+        // refreshes in the background, so the file never waits for the process table.
+        if (agentProcessMemory) {
+            const AgentProcessMemorySampler::Snapshot agent = agentProcessMemory(std::chrono::seconds(60));
+            p.openwork_process_count = agent.processCount;
+            p.openwork_rss_mb = agent.rssMB;
+        }
         p.tuskel_family_memory_mb = qint64(ResidentMemory::currentBytes() / (1024 * 1024)) + p.openwork_rss_mb;
         if (state.pendingRecordingStart)
             p.pending_recording_start_reason = state.pendingRecordingStart->reason;

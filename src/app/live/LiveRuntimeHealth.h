@@ -6,6 +6,7 @@
 // subsystem of this build offers yet is written as its resting value (no agent processes, no
 // Keychain operations counted, a pill window that does not exist).
 
+#include "agent/AgentProcessMemorySampler.h"
 #include "diagnostics/RuntimeHealthMonitor.h"
 #include "records/LocalLLMModel.h"
 #include "records/LocalLLMStatus.h"
@@ -37,6 +38,9 @@ struct LiveRuntimeHealthSources {
     QProcessEnvironment environment;
     // A model's status in the on-device language-model runtime; none: not loaded.
     std::function<LocalLLMStatus(LocalLLMModel)> localModelStatus;
+    // The agent runtime's processes and their resident memory, sampled at most this old; none
+    // before the runtime's services exist.
+    std::function<AgentProcessMemorySampler::Snapshot(Duration maximumAge)> agentProcessMemory;
 };
 
 // The health file's speech fields: the display texts of the effective provider's and the on-device

@@ -165,6 +165,8 @@ struct TaskProgress {
     bool taskOwnsCompletion = true;
     // A composing branch delivered its text, which is finalised without clean-up.
     bool composed = false;
+    // The research's own presentation ended the dictation: history still gets its text.
+    bool researchEndedCycle = false;
 };
 
 // Hands the transcript to another subsystem's branch; when this build has none, the dictation
@@ -442,8 +444,13 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
                                           .arg(ploxen::toString(request.polishLevel), truthOf(request.text.isEmpty()))
                                           .arg(request.text.size()));
         // Nothing reaches history or the overlay for a dictation nobody wants any more. A composed
-        // text was checked just before its delivery, which may have ended the cycle already.
-        if (!progress.composed) {
+        // text was checked just before its delivery, and a research presentation that ended the
+        // dictation itself was still wanted: either may have ended the cycle already.
+        if (progress.researchEndedCycle && token.isCancelled()) {
+            logPostTranscriptionDrop(cycle, QStringLiteral("cancelled_skip_road"));
+            co_return;
+        }
+        if (!progress.composed && !progress.researchEndedCycle) {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!stillWanted(ops, request, QStringLiteral("skip_road")))
                 co_return;
@@ -911,6 +918,7 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
         progress.didResearch = handOver->didResearch;
         progress.researchFailed = !handOver->didResearch;
         progress.taskOwnsCompletion = !handOver->deliveryOwnsCompletion;
+        progress.researchEndedCycle = handOver->presentationEndedCycle;
         // The trace names the model that wrote what was shown, or where an answer no model wrote
         // came from: the clock or a sum worked out here, a quote or the weather from its service.
         if (request.historyEntryId) {

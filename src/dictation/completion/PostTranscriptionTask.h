@@ -129,6 +129,9 @@ public:
         bool answerReadFromService = false;
         // The model that wrote what was shown (a summary), named in the history trace.
         std::optional<TextModelRun> textModel = std::nullopt;
+        // What was shown ended the dictation already (a brief the workspace opened): its text
+        // still reaches history.
+        bool presentationEndedCycle = false;
     };
 
     // Every member must be set; all are called on the main thread.

@@ -1540,6 +1540,36 @@ TEST_F(PostTranscriptionTaskTest, ResearchHandsItsTextToTheSkipRoadAndNoTimeComm
     EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(true)});
 }
 
+// Results the summary workspace took end the dictation within the research itself: the entry
+// still gets the research's text, and the task completes nothing a second time; a task cancelled
+// meanwhile keeps nothing.
+TEST_F(PostTranscriptionTaskTest, ResearchThatEndedTheDictationByItsPresentationStillKeepsItsTextInHistory)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled meanwhile" : "as shown");
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.research = true;
+        local.researchHandOver =
+            PostTranscriptionTask::ResearchHandOver{QStringLiteral("Research (Web): heat pumps (2 results)"), true, true, false, false, std::nullopt, true};
+        PostTranscriptionTaskRequest request = local.request();
+        request.mode = DictationJobInputMode::aiCommand;
+        request.routing.hasResearchIntent = true;
+        // The workspace took the brief while the research ran: its presentation ended the dictation.
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(500ms);
+        ASSERT_TRUE(local.finish(DictationCycleOutcome::completedWithoutInjection(true), local.cycle));
+        if (cancelled)
+            request.token.cancel();
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        EXPECT_EQ(local.journal.contains(QStringLiteral("history-text(Research (Web): heat pumps (2 results))")), !cancelled)
+            << local.journal.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(local.endings.size(), 1u);
+    }
+}
+
 // A research answer that no model wrote (the clock, a sum, a quote) leaves a trace that names no
 // model; one a model wrote keeps the models the settings chose.
 TEST_F(PostTranscriptionTaskTest, AResearchAnswerNoModelWroteNamesNoModelInItsTrace)

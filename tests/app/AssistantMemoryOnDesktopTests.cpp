@@ -1,0 +1,227 @@
+// What the assistant keeps and forgets, through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h): a signed-in user in Cloud mode types into the chat at a person's
+// pace (support/ChatOnDesktop.h), or says an AI command with the held keys. Judged by what the
+// chat shows, what the loopback backend's model is sent, and what the home keeps on disk: a
+// forgotten code is sent to no model, not even in the answer that once quoted it; a note made in
+// the chat is the note its move card moves; a web question answered in the summary workspace is
+// kept in the research history and the assistant's memory.
+
+#include "support/ChatOnDesktop.h"
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/StoredHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kMemoryButton{QStringLiteral("push button")};
+// How long a user reads a card before clicking.
+constexpr auto kMemoryReadingTime = 5s;
+
+class AssistantMemoryOnDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    }
+
+    std::string log() const { return desktop_.logText().toStdString(); }
+
+    // Every request the backend's models were sent, in order, as their bodies.
+    QStringList modelRequests()
+    {
+        QStringList bodies;
+        for (const test::RecordedRequest& request : desktop_.backend().requests()) {
+            if (request.path == "/functions/v1/research-chat" || request.path == "/functions/v1/agent-openai/v1/chat/completions"
+                || request.path == "/openai/v1/chat/completions")
+                bodies.append(QString::fromUtf8(request.body));
+        }
+        return bodies;
+    }
+
+    // What the home keeps, copied as it is now.
+    struct Kept {
+        QList<QJsonObject> notes;
+        QList<QJsonObject> researchHistory;
+        QJsonArray memoryEvents;
+    };
+    Kept kept()
+    {
+        Kept kept;
+        QTemporaryDir copy;
+        if (!copy.isValid() || !desktop_.copyHomeTo(copy.path()))
+            return kept;
+        kept.notes = test::storedHistoryEntries(copy.path(), QStringLiteral("notes"));
+        kept.researchHistory = test::storedHistoryEntries(copy.path(), QStringLiteral("researchHistory"));
+        QDirIterator stores(copy.path(), {QStringLiteral("AssistantMemory.json")}, QDir::Files, QDirIterator::Subdirectories);
+        while (stores.hasNext()) {
+            QFile file(stores.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                for (const QJsonValue& event : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("assistantMemoryEvents")).toArray())
+                    kept.memoryEvents.append(event);
+            }
+        }
+        return kept;
+    }
+
+    // The newest "ai_research" memory event of `mode`; empty when there is none.
+    static QJsonObject researchEvent(const Kept& kept, const QString& mode)
+    {
+        for (const QJsonValue& value : kept.memoryEvents) {
+            const QJsonObject event = value.toObject();
+            if (event.value(QStringLiteral("source")).toString() == QStringLiteral("ai_research")
+                && event.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("mode")).toString() == mode)
+                return event;
+        }
+        return {};
+    }
+
+    test::PloxenOnDesktop desktop_;
+    test::ChatOnDesktop chat_{desktop_};
+};
+
+}  // namespace
+
+// A code remembered, asked for (the model's answer quotes it), forgotten, asked for again: the
+// request the model is sent then carries the code nowhere, neither in what is remembered nor in
+// the recent chat, where the earlier question and its answer were.
+TEST_F(AssistantMemoryOnDesktop, AForgottenCodeIsSentToNoModelNotEvenInTheAnswerThatQuotedIt)
+{
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.send(QStringLiteral("remember that my door code is 4711")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("I\u2019ll remember that your door code is 4711.")));
+
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Your door code is 4711."))});
+    const qsizetype asked = modelRequests().size();
+    ASSERT_TRUE(chat_.send(QStringLiteral("what's my door code?")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Your door code is 4711."))) << log();
+    ASSERT_GT(modelRequests().size(), asked) << log();
+    EXPECT_TRUE(modelRequests().last().contains(QStringLiteral("4711"))) << "the model was not told what was remembered";
+
+    ASSERT_TRUE(chat_.send(QStringLiteral("please forget my door code")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Done. I\u2019ve forgotten it, and I won\u2019t use it in my answers."))) << log();
+
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("I don't know your door code."))});
+    const qsizetype before = modelRequests().size();
+    ASSERT_TRUE(chat_.send(QStringLiteral("what's my door code?")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("I don't know your door code."))) << log();
+    const QStringList sent = modelRequests().mid(before);
+    ASSERT_FALSE(sent.isEmpty()) << log();
+    for (const QString& body : sent)
+        EXPECT_FALSE(body.contains(QStringLiteral("4711"))) << body.toStdString();
+    // The chat no longer shows the answer that quoted it.
+    EXPECT_FALSE(chat_.texts().contains(QStringLiteral("Your door code is 4711."))) << chat_.texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A note made, asked about (the answer cites it), a second note made, then "move the note to the
+// Work drawer": the card moves the note just made, on the user's click, and the first note stays
+// where it was.
+TEST_F(AssistantMemoryOnDesktop, ANoteMadeInTheChatIsTheNoteItsMoveCardMoves)
+{
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.send(QStringLiteral("create a note: buy oat milk")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Saved to Notes."))) << log();
+    ASSERT_TRUE(chat_.send(QStringLiteral("what do my notes say about oat milk?")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("I found 1 relevant note"))) << log();
+    ASSERT_TRUE(chat_.send(QStringLiteral("create a note: call Anna")));
+    ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to Notes.")) >= 2; }, 60s)) << chat_.texts().toStdString();
+    ASSERT_TRUE(chat_.send(QStringLiteral("move the note to the Work drawer")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Draft ready to run."))) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << chat_.texts().toStdString();
+    test::pauseFor(kMemoryReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Moved note to Work."))) << log();
+
+    const auto section = [&](const QString& text) {
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                return note.value(QStringLiteral("section")).toString();
+        }
+        return QStringLiteral("(no such note)");
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return section(QStringLiteral("call Anna")) == QStringLiteral("work"); }, 20s))
+        << section(QStringLiteral("call Anna")).toStdString();
+    EXPECT_NE(section(QStringLiteral("buy oat milk")), QStringLiteral("work"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// "search the web for …" said as an AI command: the web's results become a brief in the summary
+// workspace (or its text panel where there is none), and the question with that answer is kept in
+// the research history and, where the workspace opened it, in the assistant's memory; History's
+// entry says what it got rather than the bare words said.
+TEST_F(AssistantMemoryOnDesktop, AWebQuestionAnsweredAsABriefIsKeptLikeEveryAnswer)
+{
+    desktop_.backend().setWebSearchReply(R"json({"results":[
+        {"title":"Heat pumps in cold climates","url":"https://energy.example/heat-pumps","snippet":"Modern heat pumps keep working well below freezing."},
+        {"title":"Heat pump running costs","url":"https://costs.example/heat-pumps","snippet":"Running costs depend on the electricity price."}]})json");
+    const QString brief = QStringLiteral("Heat pumps keep heating well below freezing; running costs follow the electricity price.");
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(brief)});
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("search the web for heat pumps in cold climates"))) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Research success -> presentation shown"), 90s)) << log();
+    const bool inWorkspace = desktop_.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchSummary"), 30s);
+
+    Kept now;
+    ASSERT_TRUE(test::waitUntil([&] { return !(now = kept()).researchHistory.isEmpty(); }, 20s)) << log();
+    const QJsonObject entry = now.researchHistory.first();
+    EXPECT_EQ(entry.value(QStringLiteral("question")).toString(), QStringLiteral("heat pumps in cold climates"))
+        << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_FALSE(entry.value(QStringLiteral("answer")).toString().trimmed().isEmpty()) << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_EQ(entry.value(QStringLiteral("sources")).toArray().size(), 2) << QJsonDocument(entry).toJson().toStdString();
+    // History says what the question got, as it does for an answer in the panel.
+    const auto newestText = [&] { return desktop_.historyEntries().value(0).value(QStringLiteral("text")).toString(); };
+    EXPECT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Research (Web): heat pumps in cold climates (2 results)"); }, 20s))
+        << newestText().toStdString() << "\n" << log();
+    if (!inWorkspace) {
+        // No workspace here: the brief went to the text panel, and only the workspace records it.
+        EXPECT_TRUE(desktop_.logText().contains(QStringLiteral("Visible panel delivery complete (research-brief)"))) << log();
+        ASSERT_TRUE(desktop_.stopPloxen());
+        return;
+    }
+    // The assistant's memory is saved a moment after it changed.
+    QJsonObject event;
+    ASSERT_TRUE(test::waitUntil([&] { return !(event = researchEvent(kept(), QStringLiteral("summary_workspace_brief"))).isEmpty(); }, 20s))
+        << QJsonDocument(kept().memoryEvents).toJson().toStdString();
+    EXPECT_EQ(event.value(QStringLiteral("title")).toString(), QStringLiteral("heat pumps in cold climates"));
+    EXPECT_EQ(event.value(QStringLiteral("body")).toString(), brief);
+    EXPECT_EQ(event.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("sources")).toString(), QStringLiteral("2"));
+
+    // An article asked for the same way opens in the workspace, and the assistant keeps it too.
+    QStringList paragraphs{QStringLiteral("# Heat pumps in the cold")};
+    for (const char* section : {"How they work", "Cold weather", "Running costs"}) {
+        paragraphs << QStringLiteral("## ") + QString::fromUtf8(section);
+        paragraphs << QStringLiteral("A heat pump moves warmth from outside air into the house, and modern units keep doing so "
+                                     "well below freezing, which makes them a practical choice for homes in cold regions today. "
+                                     "Good insulation and a correctly sized unit matter more than the brand, and a careful installer "
+                                     "checks both before the first winter.");
+    }
+    paragraphs << QStringLiteral("## References") << QStringLiteral("- https://energy.example/heat-pumps\n- https://costs.example/heat-pumps");
+    const QString article = paragraphs.join(QStringLiteral("\n\n"));
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(article)});
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("write an article about heat pumps in the cold"))) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Summary workspace page shows the document kind=article"), 90s)) << log();
+    QJsonObject opened;
+    ASSERT_TRUE(test::waitUntil([&] { return !(opened = researchEvent(kept(), QStringLiteral("summary_workspace_article"))).isEmpty(); }, 20s))
+        << QJsonDocument(kept().memoryEvents).toJson().toStdString() << "\n" << log();
+    EXPECT_EQ(opened.value(QStringLiteral("title")).toString(), QStringLiteral("heat pumps in the cold"));
+    EXPECT_TRUE(opened.value(QStringLiteral("body")).toString().contains(QStringLiteral("modern units keep doing so")));
+    EXPECT_EQ(opened.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("sources")).toString(), QStringLiteral("2"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}

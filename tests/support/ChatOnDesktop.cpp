@@ -1,0 +1,100 @@
+#include "support/ChatOnDesktop.h"
+
+#include "support/EventLoop.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+using namespace std::chrono_literals;
+
+namespace ploxen::test {
+
+namespace {
+
+const QStringList kChatTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kChatField{QStringLiteral("text"), QStringLiteral("entry")};
+const QString kChatWindow = QStringLiteral("Ploxen");
+// Between two words typed, as a person types.
+constexpr auto kChatWordPause = 250ms;
+
+}  // namespace
+
+ChatOnDesktop::ChatOnDesktop(PloxenOnDesktop& desktop) : desktop_(desktop), socket_(desktop.workPath(QStringLiteral("ui.sock")))
+{
+    desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+}
+
+QString ChatOnDesktop::composer() const
+{
+    for (const QString& name : desktop_.ownElementNames(kChatField)) {
+        if (name.startsWith(QStringLiteral("Ask ")))
+            return name;
+    }
+    return {};
+}
+
+std::optional<QString> ChatOnDesktop::composerText() const
+{
+    const auto snapshot = UiSnapshot::describe(socket_);
+    const UiWindow* window = snapshot ? snapshot->window(kChatWindow) : nullptr;
+    for (const UiItem& item : window ? window->items : QList<UiItem>{}) {
+        if ((item.kind == QLatin1String("input") || item.kind == QLatin1String("edit")) && item.accessibleName.startsWith(QStringLiteral("Ask "))
+            && window->shows(item))
+            return item.text;
+    }
+    return std::nullopt;
+}
+
+QString ChatOnDesktop::texts() const
+{
+    const auto snapshot = UiSnapshot::describe(socket_);
+    QStringList shown;
+    for (const UiWindow& window : snapshot ? snapshot->windows : QList<UiWindow>{}) {
+        for (const UiItem& item : window.items) {
+            if (!item.text.isEmpty() && window.shows(item))
+                shown.append(item.text);
+        }
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+::testing::AssertionResult ChatOnDesktop::open()
+{
+    if (!desktop_.chooseTrayMenuItem(QStringLiteral("Settings...")))
+        return ::testing::AssertionFailure() << "the tray menu: " << desktop_.error().toStdString();
+    if (!desktop_.clickOwnElement(kChatTab, QStringLiteral("Assistant"), 30s))
+        return ::testing::AssertionFailure() << "no Assistant tab: " << desktop_.error().toStdString();
+    if (!waitUntil([&] { return !composer().isEmpty(); }, 30s))
+        return ::testing::AssertionFailure() << "no composer on the Assistant page:\n" << texts().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ChatOnDesktop::send(const QString& words)
+{
+    const qsizetype before = texts().count(words);
+    const QString name = composer();
+    if (name.isEmpty() || !desktop_.clickOwnElement(kChatField, name, 20s))
+        return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
+    const QStringList parts = words.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
+            return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
+        pauseFor(kChatWordPause);
+    }
+    if (!waitUntil([&] { return composerText() == words; }, 10s))
+        return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
+                                             << "\", not what was typed";
+    if (!desktop_.pressKey(QStringLiteral("Return")))
+        return ::testing::AssertionFailure() << desktop_.error().toStdString();
+    if (!waitUntil([&] { return composerText() == QString() && texts().count(words) > before; }, 30s))
+        return ::testing::AssertionFailure() << "\"" << words.toStdString() << "\" was not sent; the windows show:\n" << texts().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ChatOnDesktop::waitForText(const QString& text, std::chrono::milliseconds limit)
+{
+    if (waitUntil([&] { return texts().contains(text); }, limit))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text.toStdString() << "\" shows; the windows show:\n" << texts().toStdString();
+}
+
+}  // namespace ploxen::test

@@ -1,0 +1,44 @@
+#pragma once
+
+// The assistant chat as a user works it on a real desktop (support/PloxenOnDesktop.h): opened from
+// the tray's Settings... and the Assistant tab, each message clicked into the composer, typed word
+// by word at a person's pace and sent with Return; what the application's windows show read over
+// their inspection socket. Make it before the launch: it gives the launch that socket.
+
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <chrono>
+
+namespace ploxen::test {
+
+class ChatOnDesktop {
+public:
+    explicit ChatOnDesktop(PloxenOnDesktop& desktop);
+
+    // The main window from the tray, on its Assistant page: true once the composer shows.
+    ::testing::AssertionResult open();
+    // `words` typed into the composer and sent: true once the composer is empty again and the chat
+    // shows the message once more than before.
+    ::testing::AssertionResult send(const QString& words);
+    // Until some window shows `text` (a reply), or `limit` passed.
+    ::testing::AssertionResult waitForText(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Every text the application's windows show, one per line.
+    QString texts() const;
+    const QString& socket() const { return socket_; }
+
+private:
+    // The composer's accessible name (its placeholder names the application); empty while it
+    // does not show.
+    QString composer() const;
+    // What the composer holds; none while it does not show.
+    std::optional<QString> composerText() const;
+
+    PloxenOnDesktop& desktop_;
+    QString socket_;
+};
+
+}  // namespace ploxen::test
