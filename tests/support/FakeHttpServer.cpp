@@ -421,6 +421,12 @@ Response& Response::withChunksHeldUntil(std::function<bool(qsizetype next)> read
     return *this;
 }
 
+FakeHttpServer::Response& FakeHttpServer::Response::heldUntil(std::function<bool()> ready)
+{
+    holdUntil = std::move(ready);
+    return *this;
+}
+
 // --- Shared state ------------------------------------------------------------------------------
 
 // What the test's thread and the server's thread share; every member is read under the mutex.
@@ -544,12 +550,29 @@ private:
         const bool head = parsed.request.method == "HEAD";
         Response response = state_->answer(std::move(parsed.request));
         const bool keepAlive = parsed.keepAlive;
+        if (response.holdUntil) {
+            holdResponse(response, keepAlive, head);
+            return;
+        }
         if (response.delay.count() > 0) {
             QTimer::singleShot(response.delay, Qt::PreciseTimer, this,
                                [this, response, keepAlive, head] { respond(response, keepAlive, head); });
         } else {
             respond(response, keepAlive, head);
         }
+    }
+
+    // Waits until the answer may go, then its delay.
+    void holdResponse(Response response, bool keepAlive, bool head)
+    {
+        if (closed_)
+            return;
+        if (!response.holdUntil()) {
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this, response, keepAlive, head] { holdResponse(response, keepAlive, head); });
+            return;
+        }
+        response.holdUntil = nullptr;
+        QTimer::singleShot(response.delay, Qt::PreciseTimer, this, [this, response, keepAlive, head] { respond(response, keepAlive, head); });
     }
 
     void refuse(int status, const QByteArray& why)

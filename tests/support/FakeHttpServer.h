@@ -84,6 +84,10 @@ public:
         // counts from then: a test whose own thread runs late under load still gets each chunk on
         // its own and that far apart.
         std::function<bool(qsizetype next)> holdChunkUntil;
+        // When set, nothing is sent until this says the client may have the answer, asked on the
+        // server's thread every millisecond (then `delay`): a turn held while the test looks at
+        // what the client shows meanwhile.
+        std::function<bool()> holdUntil;
 
         static Response text(int status, const QByteArray& body,
                              const QByteArray& contentType = "text/plain; charset=utf-8");
@@ -99,6 +103,7 @@ public:
         Response& withHeader(const QByteArray& name, const QByteArray& value);
         Response& withDelay(std::chrono::milliseconds by);
         Response& withChunksHeldUntil(std::function<bool(qsizetype next)> ready);
+        Response& heldUntil(std::function<bool()> ready);
     };
 
     using Handler = std::function<Response(const RecordedRequest&)>;

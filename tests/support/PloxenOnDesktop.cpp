@@ -196,15 +196,22 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         signalProcess(frozenHolder_.processId(), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(15000)) {
-            process->kill();
-            process->waitForFinished(5000);
+    const auto end = [](QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
-    }
+    };
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_})
+        end(*process);
+    for (const std::unique_ptr<QProcess>& application : applications_)
+        end(*application);
+    // The tmux server outlives the terminal that showed its session.
+    if (!tmuxSocket_.isEmpty())
+        QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -319,25 +326,68 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
-bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword)
+bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword, TerminalLayer layer)
 {
     const QString title = QStringLiteral("Terminal");
     terminal_.setProcessEnvironment(desktopEnvironment());
+    const QString program = askingForPassword
+                                ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
+                                : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output);
+    QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), program};
+    if (layer == TerminalLayer::script) {
+        command = {QStringLiteral("script"), QStringLiteral("-q"), QStringLiteral("-c"), program, QStringLiteral("/dev/null")};
+    } else if (layer == TerminalLayer::tmux) {
+        // A server of its own, without the user's settings, stopped with this desktop.
+        tmuxSocket_ = workPath(QStringLiteral("tmux-socket"));
+        command = {QStringLiteral("tmux"), QStringLiteral("-S"), tmuxSocket_, QStringLiteral("-f"), QStringLiteral("/dev/null"),
+                   QStringLiteral("new-session"), program};
+    }
     // xterm drops control characters from a paste by itself; here it passes them on, as terminals
     // that do not filter do, and Shift+Insert pastes the clipboard.
     terminal_.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
-                     QStringLiteral("-xrm"),
-                     QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
-                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     askingForPassword ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
-                                       : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+                    QStringList{QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
+                                QStringLiteral("-xrm"),
+                                QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
+                                QStringLiteral("-e")}
+                        + command);
     if (!terminal_.waitForStarted(10000))
         return fail(QStringLiteral("xterm did not start"));
     // The file exists once the program reads; only then is the terminal brought to the front.
     if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
         return fail(QStringLiteral("the terminal's program never started"));
     return focusTerminal();
+}
+
+bool PloxenOnDesktop::startApplication(const QString& program, const QStringList& arguments, const QString& title)
+{
+    auto application = std::make_unique<QProcess>();
+    // The user's own home, as Ploxen's: the files it shows and the settings it keeps are there.
+    QProcessEnvironment environment = environment_;
+    environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    application->setProcessEnvironment(environment);
+    application->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application->setStandardOutputFile(QProcess::nullDevice());
+    application->start(program, arguments);
+    if (!application->waitForStarted(10000))
+        return fail(program + QStringLiteral(" did not start"));
+    applications_.push_back(std::move(application));
+    if (!waitUntil([&] { return windowFrame(title).has_value(); }, 60s))
+        return fail(QStringLiteral("%1 showed no window titled \"%2\"").arg(program, title));
+    return focusWindow(title);
+}
+
+bool PloxenOnDesktop::focusWindow(const QString& title)
+{
+    // The window manager may still be placing a window that has just shown.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'),
+                                            QStringLiteral("windowactivate"), QStringLiteral("--sync")})
+            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("\"%1\" never came to the front; the active window is \"%2\"").arg(title, activeWindowTitle()));
 }
 
 bool PloxenOnDesktop::focusTerminal()
@@ -1093,6 +1143,11 @@ bool PloxenOnDesktop::sayAsDictation(const QString& heard)
 bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard)
 {
     return focusTarget() && sayWhereFocused(modifier, heard);
+}
+
+bool PloxenOnDesktop::sayAsAgentCommandWhereFocused(const QString& heard)
+{
+    return sayWhereFocused(QStringLiteral("Alt_L"), heard);
 }
 
 bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)

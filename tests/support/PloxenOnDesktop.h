@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 class AtspiAccessibility;
@@ -97,12 +98,23 @@ public:
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     // `askingForPassword`: the program asks for a password instead, as sudo does (its terminal
     // reads whole lines without echo), and writes what it is given once Return is pressed.
-    bool startTerminal(const QString& output, bool askingForPassword = false);
+    // `layer`: the program runs behind `script` or in a tmux session the terminal shows, each
+    // with a terminal of its own.
+    enum class TerminalLayer { none, script, tmux };
+    bool startTerminal(const QString& output, bool askingForPassword = false, TerminalLayer layer = TerminalLayer::none);
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
     // Closes that terminal as its window's close button does; true once it has ended.
     bool closeTerminal();
+
+    // A program of the user's (a browser, the file manager) started with `arguments`, and brought
+    // to the front once its window titled `title` shows: true once keys go to it. It ends with the
+    // desktop.
+    bool startApplication(const QString& program, const QStringList& arguments, const QString& title);
+    // Brings the window titled `title` to the front, as the user's click on it would: true once it
+    // is the active window.
+    bool focusWindow(const QString& title);
 
     // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
     // holding `text`, all of it selected, in an application that answers every request of the
@@ -253,6 +265,9 @@ public:
     bool sayAsAiCommand(const QString& heard);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
+    // Says `heard` as an agent command where the keyboard focus is now (a browser, the file
+    // manager), without bringing the target field to the front first.
+    bool sayAsAgentCommandWhereFocused(const QString& heard);
     // Says `heard` as a plain dictation: the trigger key alone held while the speech plays.
     bool sayAsDictation(const QString& heard);
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
@@ -393,10 +408,12 @@ private:
     std::unique_ptr<KeyringPrompter> prompter_;
     QProcess target_;
     QProcess terminal_;
+    QString tmuxSocket_;  // of the tmux server a terminal started, stopped with this desktop
     QProcess notice_;
     QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
+    std::vector<std::unique_ptr<QProcess>> applications_;
     QString stacksOfCrash() const;
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;
