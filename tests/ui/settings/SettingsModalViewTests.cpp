@@ -3,6 +3,7 @@
 #include "assistant/ConnectorManager.h"
 #include "ui/settings/SettingsModalPages.h"
 #include "ui/settings/SettingsPagesShellModel.h"
+#include "records/PolishSettings.h"
 
 #include "platform/HttpClient.h"
 #include "support/EventLoop.h"
@@ -11,6 +12,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QDir>
+#include <QQmlProperty>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,6 +20,8 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ploxen {
 namespace {
@@ -124,6 +128,25 @@ protected:
         settle();
     }
     QQuickItem* item(const char* name) { return findModalItem(window->contentItem(), QString::fromUtf8(name)); }
+    QQuickItem* itemIn(QQuickItem* under, const char* name) { return under ? findModalItem(under, QString::fromUtf8(name)) : nullptr; }
+    // Scrolls the page so `target` shows near the top of its scroll area, as a user's wheel would.
+    void reveal(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        auto* flickable = qobject_cast<QQuickItem*>(item("settingsScroll")->property("contentItem").value<QObject*>());
+        ASSERT_TRUE(flickable);
+        auto* content = qobject_cast<QQuickItem*>(flickable->property("contentItem").value<QObject*>());
+        ASSERT_TRUE(content);
+        const double top = target->mapToItem(content, QPointF(0, 0)).y();
+        const double most = std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height());
+        flickable->setProperty("contentY", std::clamp(top - 40, 0.0, most));
+        settle();
+    }
+    void openSection(int id)
+    {
+        click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(id))));
+        EXPECT_EQ(tab, id);
+    }
 
     test::SettingsStoreHarness h;
     SettingsStore& store = h.make();
@@ -266,6 +289,77 @@ TEST_F(SettingsModalView, TheAgentSetUpSheetComesUpOnAVisitBeforeSetUpSaysWhatIt
     EXPECT_TRUE(test::waitUntil([&] { return !model->showAssistantOnboarding(); }));
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(item("agentSetupTitle"), nullptr);
+    EXPECT_EQ(warnings, QStringList());
+}
+
+// The four clean-up choices of the Transcription page open their lists in place, under their
+// trigger, and push what follows down; a choice goes to the store, and the cards follow the store
+// whatever changed it.
+TEST_F(SettingsModalView, TheCleanUpChoicesOpenInPlaceAndFollowTheStore)
+{
+    ASSERT_TRUE(show());
+    openSection(2);
+    struct Card {
+        const char* key;
+        const char* shows;
+        QStringList options;
+        const char* choose;
+    };
+    const QList<Card> cards{
+        {"polishLevel", "Medium", {"Off", "Light", "Medium", "Heavy"}, "Heavy"},
+        {"contextPreset", "Auto",
+         {"Auto", "Raw", "Email", "Slack", "Jira", "Notes", "Creative", "Vibecoding", "Coding", "Project-Management", "Feature-Request",
+          "Formal", "Casual"},
+         "Casual"},
+        {"appProfile", "None", {"Whatsapp", "Slack", "Gmail", "Linkedin", "Support", "Notes", "None"}, "None"},
+        {"outputMode", "Rewrite", {"Auto-Format", "Rewrite"}, "Auto-Format"},
+    };
+    QQuickItem* section = item("polishControls");
+    ASSERT_TRUE(section);
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.key);
+        QQuickItem* dropdown = item(qPrintable(QStringLiteral("cleanUp-") + QString::fromUtf8(card.key)));
+        ASSERT_TRUE(dropdown);
+        reveal(dropdown);
+        EXPECT_EQ(itemIn(dropdown, "triggerText")->property("text").toString(), QString::fromUtf8(card.shows));
+        EXPECT_TRUE(itemIn(dropdown, "icon")->isVisible());
+        QQuickItem* list = itemIn(dropdown, "list");
+        QQuickItem* panel = itemIn(dropdown, "listPanel");
+        const double closedHeight = section->height();
+        EXPECT_FALSE(list->isVisible());
+        click(itemIn(dropdown, "trigger"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return list->opacity() == 1 && qAbs(list->height() - (panel->height() + 4)) < 0.5
+                   && qAbs(section->height() - (closedHeight + list->height())) < 0.5;
+        }));
+        // Every option, in order, without a scroll area; the open list moves what follows down.
+        for (const QString& option : card.options) {
+            QQuickItem* row = itemIn(dropdown, qPrintable(QStringLiteral("option:") + option));
+            ASSERT_TRUE(row) << option.toStdString();
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(itemIn(row, "checkmark")->isVisible(), option == QString::fromUtf8(card.shows)) << option.toStdString();
+        }
+        const QList<QQuickItem*> rows = itemIn(panel, "rows")->childItems();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](QQuickItem* row) { return row->objectName().startsWith(QStringLiteral("option:")); }),
+                  card.options.size());
+        // A click beside the list, on the card's title, leaves it open.
+        click(dropdown->parentItem()->childItems().first());
+        EXPECT_TRUE(dropdown->property("isExpanded").toBool());
+        QQuickItem* chosen = itemIn(dropdown, qPrintable(QStringLiteral("option:") + QString::fromUtf8(card.choose)));
+        reveal(chosen);
+        click(chosen);
+        EXPECT_FALSE(dropdown->property("isExpanded").toBool());
+        EXPECT_TRUE(test::waitUntil([&] { return !list->isVisible() && qAbs(section->height() - closedHeight) < 0.5; }));
+        EXPECT_EQ(itemIn(dropdown, "triggerText")->property("text").toString(), QString::fromUtf8(card.choose));
+    }
+    EXPECT_EQ(toString(store.polishLevel()), QStringLiteral("heavy"));
+    EXPECT_EQ(toString(store.contextPreset()), QStringLiteral("casual"));
+    EXPECT_EQ(toString(store.appProfile()), QStringLiteral("none"));
+    EXPECT_EQ(toString(store.outputMode()), QStringLiteral("autoFormat"));
+    // Changed elsewhere after a choice made here: the card shows the store's value.
+    store.polishLevel = PolishLevel::light;
+    settle();
+    EXPECT_EQ(itemIn(item("cleanUp-polishLevel"), "triggerText")->property("text").toString(), QStringLiteral("Light"));
     EXPECT_EQ(warnings, QStringList());
 }
 
