@@ -4,6 +4,7 @@
 #include "ui/settings/SettingsModalPages.h"
 #include "ui/settings/SettingsPagesShellModel.h"
 #include "records/PolishSettings.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/HttpClient.h"
 #include "support/EventLoop.h"
@@ -361,6 +362,66 @@ TEST_F(SettingsModalView, TheCleanUpChoicesOpenInPlaceAndFollowTheStore)
     settle();
     EXPECT_EQ(itemIn(item("cleanUp-polishLevel"), "triggerText")->property("text").toString(), QStringLiteral("Light"));
     EXPECT_EQ(warnings, QStringList());
+}
+
+// Each status of a speech provider shows its own mark beside its words on the Transcription
+// page's provider cards: the placeholder bar under its shimmer while a model loads or starts, the
+// bold percentage while it downloads, a symbol or the ready dot otherwise.
+TEST_F(SettingsModalView, EachProviderStatusShowsItsOwnMark)
+{
+    STTProviderStatus onDevice = STTProviderStatus::notInstalled();
+    pages.pickerServices = [&] {
+        ProviderPickerModel::Services s;
+        s.statuses = [&] {
+            return QList<std::pair<STTProviderType, STTProviderStatus>>{{SettingsStore::canonicalLocalSTTProvider, onDevice}};
+        };
+        return s;
+    };
+    struct Case {
+        STTProviderStatus status;
+        const char* mark;  // the one mark shown
+        QString text;
+        QString symbol = {};
+    };
+    const QList<Case> cases{
+        {STTProviderStatus::loading(0.426), "providerLoading-", QStringLiteral("Loading 42%")},
+        {STTProviderStatus::initializing(0.5), "providerLoading-", QStringLiteral("Initializing 50%")},
+        {STTProviderStatus::downloading(0.999), "providerPercent-", QStringLiteral("Downloading 99%")},
+        {STTProviderStatus::unavailable(QStringLiteral("Not registered")), "providerStatusSymbol-",
+         QStringLiteral("Unavailable: Not registered"), QStringLiteral("xmark.circle")},
+        {STTProviderStatus::error(QStringLiteral("Disk full")), "providerStatusSymbol-", QStringLiteral("Error: Disk full"),
+         QStringLiteral("exclamationmark.triangle")},
+        {STTProviderStatus::ready(), "providerReady-", QStringLiteral("Ready")},
+        {STTProviderStatus::cached(), "providerStatusSymbol-", QStringLiteral("Cached"), QStringLiteral("archivebox")},
+        {STTProviderStatus::notInstalled(), "providerStatusSymbol-", QStringLiteral("Not installed"), QStringLiteral("arrow.down.circle")},
+    };
+    const QString type = STTProvider::persistedRawValue(SettingsStore::canonicalLocalSTTProvider);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        onDevice = c.status;
+        ASSERT_TRUE(show());
+        openSection(2);
+        const auto named = [&](const char* prefix) { return item(qPrintable(QString::fromUtf8(prefix) + type)); };
+        ASSERT_TRUE(named("providerStatus-"));
+        EXPECT_EQ(named("providerStatus-")->property("text").toString(), c.text);
+        for (const char* mark : {"providerLoading-", "providerPercent-", "providerReady-", "providerStatusSymbol-"}) {
+            ASSERT_TRUE(named(mark)) << mark;
+            EXPECT_EQ(named(mark)->isVisible(), QByteArray(mark) == c.mark) << mark;
+        }
+        if (QByteArray(c.mark) == "providerLoading-") {
+            QQuickItem* bar = named("providerLoading-");
+            EXPECT_EQ(bar->size(), QSizeF(28, 8));
+            EXPECT_EQ(bar->property("cornerRadius").toDouble(), 4);
+            EXPECT_TRUE(bar->property("active").toBool());
+        }
+        if (QByteArray(c.mark) == "providerPercent-")
+            EXPECT_EQ(named("providerPercent-")->property("text").toString(), QStringLiteral("99%"));
+        if (!c.symbol.isEmpty())
+            EXPECT_EQ(named("providerStatusSymbol-")->property("name").toString(), c.symbol);
+        EXPECT_EQ(warnings, QStringList());
+        modalItem.reset();
+        window.reset();
+    }
 }
 
 }  // namespace
