@@ -52,9 +52,12 @@ const QList<test::PageSpec> kSettingsPages{
      .reach = {test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("disclosure-Tools & search"))},
      .mustShow = {QStringLiteral("starterTool-web-search")},
      .tabOrder = {QStringLiteral("Tools & search"), QStringLiteral("braveKey"), QStringLiteral("Integrations")}},
-    // The connectors follow the backend: none is linked here, and each card offers Connect.
+    // The connectors follow the backend: none is linked here, and each card offers Connect. The
+    // calendars and the notes connector show their marks; Slack, which has none, its symbol.
     {.name = QStringLiteral("settings-connections"), .reach = {test::click(QStringLiteral("settingsNav-5"))},
-     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect")},
+     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect"),
+                  QStringLiteral("connectorLogo-googleCalendar"), QStringLiteral("connectorLogo-outlookCalendar"),
+                  QStringLiteral("connectorLogo-notion"), QStringLiteral("connectorSymbol-slack")},
      .checkTab = false},
     // Connect says at once that the sign-in page went to the browser, and what to do when none shows.
     {.name = QStringLiteral("settings-connections-connect"), .reach = {test::click(QStringLiteral("connectorPrimary-googleCalendar"))},

@@ -137,6 +137,7 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         connectors = unavailableConnectors.get();
     }
     pages->connectors = [connectors, unavailableConnectors] { return connectors; };
+    pages->imageResource = [](const QString& name) { return AppImageResource::url(name); };
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
         pages->isSignedIn = [account] { return account->isSignedIn(); };

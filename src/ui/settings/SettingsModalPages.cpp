@@ -79,7 +79,7 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
     case C::kKeyboard:
         return new KeyboardSettingsModel(store, parent);
     case C::kConnections:
-        return connectors ? new ConnectionsSettingsModel(*connectors(), parent) : nullptr;
+        return connectors ? new ConnectionsSettingsModel(*connectors(), parent, imageResource) : nullptr;
     case C::kAssistant: {
         std::function<QObject*(QObject*)> makeStatus;
         if (AgentProcessManager* agent = agentManager ? agentManager() : nullptr) {

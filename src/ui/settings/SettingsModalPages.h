@@ -48,8 +48,11 @@ struct SettingsModalPages {
     std::function<void(const QString& folder)> openFolder;
     QString homeFolder;
 
-    // The assistant's cloud connectors the Connections page shows; none: no Connections page.
+    // The assistant's cloud connectors the Connections page shows; none: no Connections page. The
+    // address of an image among the application's resources by its name (the connectors' marks),
+    // empty when there is none.
     std::function<ConnectorManager*()> connectors;
+    std::function<QUrl(const QString& name)> imageResource = [](const QString&) { return QUrl(); };
 
     // The account's administrator flag, and a hook that tells a made Advanced page of its changes.
     std::function<bool()> isAdmin = [] { return false; };

@@ -424,5 +424,31 @@ TEST_F(SettingsModalView, EachProviderStatusShowsItsOwnMark)
     }
 }
 
+// The Connections cards show each connector's mark where the build has one, and its symbol in
+// the connector's tint where it has none.
+TEST_F(SettingsModalView, TheConnectorCardsShowTheirMarks)
+{
+    pages.imageResource = [](const QString& name) {
+        return name == QStringLiteral("ProviderSlack") ? QUrl() : QUrl(QStringLiteral("qrc:/images/") + name + QStringLiteral(".png"));
+    };
+    ASSERT_TRUE(show());
+    openSection(5);
+    for (const char* id : {"googleCalendar", "outlookCalendar", "notion"}) {
+        SCOPED_TRACE(id);
+        QQuickItem* logo = item(qPrintable(QStringLiteral("connectorLogo-") + QString::fromUtf8(id)));
+        ASSERT_TRUE(logo);
+        EXPECT_TRUE(logo->isVisible());
+        // Loaded: the picture is in the build.
+        EXPECT_TRUE(test::waitUntil([&] { return logo->property("status").toInt() == 1; }));
+        EXPECT_EQ(logo->size(), QSizeF(16, 16));
+        EXPECT_FALSE(item(qPrintable(QStringLiteral("connectorSymbol-") + QString::fromUtf8(id)))->isVisible());
+    }
+    EXPECT_FALSE(item("connectorLogo-slack")->isVisible());
+    ASSERT_TRUE(item("connectorSymbol-slack"));
+    EXPECT_TRUE(item("connectorSymbol-slack")->isVisible());
+    EXPECT_EQ(item("connectorSymbol-slack")->property("name").toString(), QStringLiteral("bubble.left.and.bubble.right"));
+    EXPECT_EQ(warnings, QStringList());
+}
+
 }  // namespace
 }  // namespace ploxen
