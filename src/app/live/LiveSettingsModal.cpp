@@ -23,6 +23,7 @@
 #include "settings/SupabaseRuntimeConfig.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
+#include "ui/settings/AssistantSettingsModel.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QDesktopServices>
@@ -143,6 +144,9 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         pages->isSignedIn = [account] { return account->isSignedIn(); };
         pages->watchAccount = [account](AdvancedSettingsModel& page) {
             QObject::connect(account, &AuthManager::sessionChanged, &page, &AdvancedSettingsModel::accountChanged);
+        };
+        pages->watchAssistant = [account](AssistantSettingsModel& page) {
+            QObject::connect(account, &AuthManager::sessionChanged, &page, &AssistantSettingsModel::accountChanged);
         };
     }
     HotkeyManager* hotkeys = d.hotkeys;

@@ -110,7 +110,10 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         AssistantSettingsModel::ToolSources tools;
         tools.agent = agentManager ? agentManager() : nullptr;
         tools.connectors = connectors ? connectors() : nullptr;
-        return new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
+        tools.isSignedIn = isSignedIn;
+        auto* page = new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
+        watchAssistant(*page);
+        return page;
     }
     case C::kTranscription: {
         TranscriptionSettingsModel::Services services{scheduler, http};

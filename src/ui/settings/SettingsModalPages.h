@@ -18,6 +18,7 @@
 namespace ploxen {
 
 class AgentProcessManager;
+class AssistantSettingsModel;
 class BenchmarkRunner;
 class ConnectorManager;
 class HttpClient;
@@ -69,6 +70,8 @@ struct SettingsModalPages {
     std::function<TranscriptionContentModel::Effective()> effectiveProvider;
     std::function<void(std::function<void(std::optional<QString>)>)> prepareEffectiveProvider;
     std::function<bool()> isSignedIn = [] { return false; };
+    // Tells a made Assistant page of sign-ins and sign-outs (its `accountChanged`).
+    std::function<void(AssistantSettingsModel&)> watchAssistant = [](AssistantSettingsModel&) {};
     std::function<void(TranscriptionContentModel&)> watchTranscriptionContent = [](TranscriptionContentModel&) {};
     std::shared_ptr<int> moreSettingsTab = std::make_shared<int>(0);
     // The General tab's trigger-key health, account totals and repairs, and a hook that tells a

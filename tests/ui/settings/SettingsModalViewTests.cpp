@@ -3,7 +3,10 @@
 #include "assistant/ConnectorManager.h"
 #include "ui/settings/SettingsModalPages.h"
 #include "ui/settings/SettingsPagesShellModel.h"
+#include "records/LocalLLMStatus.h"
+#include "records/MCPServerConfig.h"
 #include "records/PolishSettings.h"
+#include "ui/settings/AssistantSettingsModel.h"
 #include "settings/SettingsStore.h"
 
 #include "platform/HttpClient.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QQmlProperty>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -130,6 +134,12 @@ protected:
     }
     QQuickItem* item(const char* name) { return findModalItem(window->contentItem(), QString::fromUtf8(name)); }
     QQuickItem* itemIn(QQuickItem* under, const char* name) { return under ? findModalItem(under, QString::fromUtf8(name)) : nullptr; }
+    // Draws a frame, which lays out what changed since the last.
+    void layOut()
+    {
+        settle();
+        window->grabWindow();
+    }
     // Scrolls the page so `target` shows near the top of its scroll area, as a user's wheel would.
     void reveal(QQuickItem* target)
     {
@@ -138,9 +148,52 @@ protected:
         ASSERT_TRUE(flickable);
         auto* content = qobject_cast<QQuickItem*>(flickable->property("contentItem").value<QObject*>());
         ASSERT_TRUE(content);
+        // Positions follow the layout, which a frame settles.
+        layOut();
         const double top = target->mapToItem(content, QPointF(0, 0)).y();
         const double most = std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height());
         flickable->setProperty("contentY", std::clamp(top - 40, 0.0, most));
+        layOut();
+
+    }
+    // The first item under `under` whose property `property` reads `value`.
+    QQuickItem* withProperty(QQuickItem* under, const char* property, const QString& value)
+    {
+        for (QQuickItem* child : under->childItems()) {
+            if (child->property(property).toString() == value)
+                return child;
+            if (QQuickItem* found = withProperty(child, property, value))
+                return found;
+        }
+        return nullptr;
+    }
+    // Clicks into `field`, selects what it holds and types `text` over it, key by key.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        clickShown(field);
+        ASSERT_TRUE(field->hasActiveFocus());
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const QChar c : text) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(window.get(), &event);
+            }
+        }
+        settle();
+    }
+    // Scrolled to first, as a user would.
+    void clickShown(QQuickItem* target)
+    {
+        reveal(target);
+        click(target);
+    }
+    void pressKey(int key)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &event);
+        }
         settle();
     }
     void openSection(int id)
@@ -447,6 +500,135 @@ TEST_F(SettingsModalView, TheConnectorCardsShowTheirMarks)
     ASSERT_TRUE(item("connectorSymbol-slack"));
     EXPECT_TRUE(item("connectorSymbol-slack")->isVisible());
     EXPECT_EQ(item("connectorSymbol-slack")->property("name").toString(), QStringLiteral("bubble.left.and.bubble.right"));
+    EXPECT_EQ(warnings, QStringList());
+}
+
+// Under "Tools & search" the Brave key is asked for only while nobody is signed in, and the line
+// above the tools says which search the assistant has; the key's card keeps how it was left.
+TEST_F(SettingsModalView, TheBraveKeyIsAskedForOnlyWhileNobodyIsSignedIn)
+{
+    store.proModeOnboardingCompleted = true;
+    bool signedIn = true;
+    AssistantSettingsModel* assistantPage = nullptr;
+    pages.isSignedIn = [&] { return signedIn; };
+    pages.watchAssistant = [&](AssistantSettingsModel& page) { assistantPage = &page; };
+    const auto signIn = [&](bool in) {
+        signedIn = in;
+        ASSERT_TRUE(assistantPage);
+        assistantPage->accountChanged();
+        settle();
+    };
+    ASSERT_TRUE(show(1280, 2400));
+    openSection(4);
+    clickShown(item("disclosure-Tools & search"));
+    ASSERT_TRUE(item("toolsExplanation"));
+    EXPECT_TRUE(item("starterTool-web-search")->isVisible());
+    EXPECT_EQ(item("toolsExplanation")->property("text").toString(),
+              QStringLiteral("Browsing and page fetch are already built in, and the managed cloud already includes private live web search "
+                             "automatically."));
+    EXPECT_FALSE(item("braveKeyCard")->isVisible());
+    signIn(false);
+    EXPECT_EQ(item("toolsExplanation")->property("text").toString(),
+              QStringLiteral("Browsing and page fetch are already built in. A Brave Search API key is optional and only improves fresh "
+                             "live-search coverage."));
+    ASSERT_TRUE(item("braveKeyCard")->isVisible());
+    EXPECT_FALSE(item("braveKey")->isVisible());
+    clickShown(item("disclosure-Optional Brave Search API key"));
+    ASSERT_TRUE(item("braveKey")->isVisible());
+    EXPECT_EQ(item("braveKey")->property("placeholderText").toString(), QStringLiteral("Optional"));
+    EXPECT_TRUE(visibleTexts(window->contentItem())
+                    .contains(QStringLiteral("You only need this if you want fresher live web results. The assistant still works without it.")));
+    typeInto(item("braveKey"), QStringLiteral("BSA-key"));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] {
+        settle();
+        return store.proModeBraveApiKey() == QStringLiteral("BSA-key");
+    }));
+    signIn(true);
+    EXPECT_FALSE(item("braveKeyCard")->isVisible());
+    // Back after a sign-out as it was left: open.
+    signIn(false);
+    EXPECT_TRUE(item("braveKeyCard")->isVisible());
+    EXPECT_TRUE(item("braveKey")->isVisible());
+    EXPECT_EQ(warnings, QStringList());
+}
+
+// The user's own integrations are folded under "Developer integrations (Advanced)": a new one is
+// composed as a draft that reaches the store only when saved, trimmed, and is then listed.
+TEST_F(SettingsModalView, CustomIntegrationsAreComposedUnderTheDeveloperFold)
+{
+    store.proModeOnboardingCompleted = true;
+    MCPServerConfig starter;
+    starter.id = QUuid::createUuid();
+    starter.name = QStringLiteral("filesystem");
+    starter.command = QStringLiteral("npx");
+    store.mcpServerConfigs = QList<MCPServerConfig>{starter};
+    ASSERT_TRUE(show(1280, 2400));
+    openSection(4);
+    clickShown(item("disclosure-Integrations"));
+    ASSERT_TRUE(item("developerIntegrations"));
+    EXPECT_FALSE(item("noCustomIntegrations")->isVisible());
+    clickShown(item("disclosure-Developer integrations (Advanced)"));
+    // The starter's own server is not listed here.
+    EXPECT_TRUE(item("noCustomIntegrations")->isVisible());
+    EXPECT_EQ(item("noCustomIntegrations")->property("text").toString(), QStringLiteral("No saved custom integrations yet."));
+    EXPECT_TRUE(visibleTexts(window->contentItem())
+                    .contains(QStringLiteral("Only add a custom service when your team has a private workflow that is not covered by Connections.")));
+
+    clickShown(item("addCustomIntegration"));
+    QQuickItem* draft = item("draftIntegration");
+    ASSERT_TRUE(draft);
+    EXPECT_TRUE(draft->isVisible());
+    EXPECT_FALSE(item("addCustomIntegration")->isVisible());
+    EXPECT_EQ(item("draftIssue")->property("text").toString(), QStringLiteral("Add a name before this integration can go live."));
+    EXPECT_FALSE(item("saveCustomIntegration")->isEnabled());
+    // Its readiness follows the typing, and nothing reaches the store meanwhile.
+    typeInto(withProperty(draft, "name", QStringLiteral("Server name")), QStringLiteral(" notes "));
+    EXPECT_EQ(item("draftIssue")->property("text").toString(), QStringLiteral("Use an absolute command path before this integration can go live."));
+    typeInto(withProperty(draft, "name", QStringLiteral("Command")), QStringLiteral("/opt/notes/bin/notes-mcp"));
+    EXPECT_FALSE(item("draftIssue")->isVisible());
+    ASSERT_TRUE(item("saveCustomIntegration")->isEnabled());
+    EXPECT_EQ(store.mcpServerConfigs().size(), 1);
+    EXPECT_TRUE(item("noCustomIntegrations")->isVisible());
+    clickShown(item("saveCustomIntegration"));
+    ASSERT_EQ(store.mcpServerConfigs().size(), 2);
+    EXPECT_EQ(store.mcpServerConfigs().last().name, QStringLiteral("notes"));
+    EXPECT_EQ(store.mcpServerConfigs().last().command, QStringLiteral("/opt/notes/bin/notes-mcp"));
+    EXPECT_EQ(item("draftIntegration"), nullptr);
+    EXPECT_TRUE(item("addCustomIntegration")->isVisible());
+    EXPECT_FALSE(item("noCustomIntegrations")->isVisible());
+    EXPECT_TRUE(visibleTexts(item("developerIntegrations")).contains(QStringLiteral("notes")));
+
+    // Cancel drops a draft and leaves the store as it was.
+    clickShown(item("addCustomIntegration"));
+    typeInto(withProperty(item("draftIntegration"), "name", QStringLiteral("Server name")), QStringLiteral("later"));
+    clickShown(item("cancelCustomIntegration"));
+    EXPECT_EQ(item("draftIntegration"), nullptr);
+    EXPECT_EQ(store.mcpServerConfigs().size(), 2);
+    EXPECT_EQ(warnings, QStringList());
+}
+
+// While the on-device clean-up model loads, the Transcription page shows its progress as the
+// shared progress bar: a rounded accent fill over a faint track, as wide as the progress.
+TEST_F(SettingsModalView, TheLocalModelLoadShowsItsProgressAsTheSharedBar)
+{
+    double progress = 0.25;
+    pages.localModelServices = [&] {
+        LocalModelRowsModel::Services s;
+        s.status = [&](LocalLLMModel) { return LocalLLMStatus::loading(progress); };
+        return s;
+    };
+    ASSERT_TRUE(show());
+    openSection(2);
+    QQuickItem* bar = item("localModelProgress");
+    ASSERT_TRUE(bar);
+    reveal(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 4);
+    ASSERT_TRUE(itemIn(bar, "fill"));
+    EXPECT_NEAR(itemIn(bar, "fill")->width(), bar->width() * 0.25, 0.5);
+    EXPECT_EQ(itemIn(bar, "fill")->property("radius").toDouble(), 2);
+    EXPECT_EQ(itemIn(bar, "fill")->property("color").value<QColor>(), Theme::shared().ploxenAccent());
     EXPECT_EQ(warnings, QStringList());
 }
 
