@@ -466,6 +466,12 @@ TEST_F(SettingsModalView, EachProviderStatusShowsItsOwnMark)
             EXPECT_EQ(bar->size(), QSizeF(28, 8));
             EXPECT_EQ(bar->property("cornerRadius").toDouble(), 4);
             EXPECT_TRUE(bar->property("active").toBool());
+            // A white wash over the dark look, a black one over the light look: it shows on both.
+            EXPECT_EQ(itemIn(bar, "bar")->property("color").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.12));
+            Theme::shared().setLightMode(true);
+            settle();
+            EXPECT_EQ(itemIn(bar, "bar")->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.12));
+            Theme::shared().setLightMode(false);
         }
         if (QByteArray(c.mark) == "providerPercent-")
             EXPECT_EQ(named("providerPercent-")->property("text").toString(), QStringLiteral("99%"));
