@@ -78,7 +78,10 @@ ResearchPrimaryEffectPresenter presenter(int* applied)
         co_return true;
     };
     ops.presentArticle = count;
-    ops.presentBrief = count;
+    ops.presentBrief = [applied](auto&&...) {
+        ++*applied;
+        return true;
+    };
     ops.presentProcessingStatus = count;
     ops.markNotchReady = count;
     ops.storeResearchSession = count;

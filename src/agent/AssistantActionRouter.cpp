@@ -153,6 +153,19 @@ std::optional<AssistantActionRequest> AssistantActionRouter::selectedCalendarEve
 
 namespace {
 
+// What a calendar card says it will do: the event, when it lands, and for a repeat that only this
+// one is added.
+QString calendarDetails(const QString& title, const std::optional<Date>& start, bool repeats,
+                        const AssistantActionRouter::RoutingServices& services)
+{
+    QString details = title;
+    if (start && services.formatEventStart)
+        details += QStringLiteral(" — ") + services.formatEventStart(*start);
+    if (repeats)
+        details += QStringLiteral(" (only this one: repeating events are not offered)");
+    return details;
+}
+
 std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent>& found,
                                                         Date now, bool calendarWritable, const AssistantActionRouter::RoutingServices& services)
 {
@@ -162,10 +175,15 @@ std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<Assi
     const QString title = TextTools::trimmed(found->title);
     if (title.isEmpty())
         return std::nullopt;
-    if (found->unreadTime) {
+    if (found->unreadTime || found->unofferedRepeat) {
         // Nothing would land in the calendar: no card to confirm, the answer says why at once.
-        AssistantActionRequest request = Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title,
-                                                     {{Router::kTextKey, title}, {Router::kUnreadTimeKey, *found->unreadTime}});
+        QMap<QString, QString> refused{{Router::kTextKey, title}};
+        if (found->unofferedRepeat)
+            refused.insert(Router::kUnofferedRepeatKey, *found->unofferedRepeat);
+        else
+            refused.insert(Router::kUnreadTimeKey, *found->unreadTime);
+        AssistantActionRequest request =
+            Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title, refused);
         request.executionMode = AssistantActionExecutionMode::direct;
         request.requiresConfirmation = false;
         return request;
@@ -176,21 +194,56 @@ std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<Assi
                                    {QStringLiteral("durationMinutes"), QString::number(duration)},
                                    {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
                                    {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}};
-    QString details = title;
     if (found->start) {
         // The moment said, read now: the user's time does not move by how long they take to confirm.
         const double minutes = std::ceil(found->start->secondsSince(now) / 60.0);
         payload.insert(QStringLiteral("offsetMinutes"), QString::number(static_cast<qint64>(std::clamp<double>(minutes, 0, kMaximumCalendarMinutes))));
         payload.insert(Router::kStartDateKey, calendarStartText(*found->start));
-        // The card that waits for the user's click says when the event lands.
-        if (services.formatEventStart)
-            details = title + QStringLiteral(" — ") + services.formatEventStart(*found->start);
     }
+    if (found->repeat)
+        payload.insert(Router::kRepeatKey, *found->repeat);
+    // The card that waits for the user's click says when the event lands.
+    const QString details = calendarDetails(title, found->start, found->repeat.has_value(), services);
     // Something lands in the user's calendar: the request is built to be confirmed first.
     return Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), details, payload);
 }
 
 }  // namespace
+
+Result<AssistantActionRouter::RevisedCalendarEvent, QString> AssistantActionRouter::revisedCalendarEvent(const QMap<QString, QString>& payload,
+                                                                                                       const QString& adjustment,
+                                                                                                       const RoutingServices& services)
+{
+    const QString asked = TextTools::trimmed(adjustment);
+    const auto unchanged = [&asked] {
+        // The chat shows no quotation marks: the user's words stand in brackets.
+        return failure(QStringLiteral("Nothing changed: I couldn't read a new time, length or title in your adjustment (") + asked
+                       + QStringLiteral("). The draft stays as it was, and nothing was added to your calendar."));
+    };
+    const QString title = TextTools::trimmed(payload.value(kTextKey));
+    if (title.isEmpty() || payload.contains(kUnreadTimeKey) || payload.contains(kUnofferedRepeatKey) || !services.readEventAdjustment)
+        return unchanged();
+    const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    const std::optional<Date> start = calendarStartOf(payload.value(kStartDateKey));
+    const std::optional<RoutingServices::EventAdjustment> changed = services.readEventAdjustment(asked, start, now);
+    if (!changed)
+        return unchanged();
+    RevisedCalendarEvent revised{QString(), payload};
+    const QString newTitle = changed->title ? TextTools::trimmed(*changed->title) : title;
+    revised.payload.insert(kTextKey, newTitle);
+    const std::optional<Date> newStart = changed->start ? changed->start : start;
+    if (changed->start) {
+        const double minutes = std::ceil(changed->start->secondsSince(now) / 60.0);
+        revised.payload.insert(QStringLiteral("offsetMinutes"),
+                               QString::number(static_cast<qint64>(std::clamp<double>(minutes, 0, kMaximumCalendarMinutes))));
+        revised.payload.insert(kStartDateKey, calendarStartText(*changed->start));
+    }
+    if (changed->durationMinutes)
+        revised.payload.insert(QStringLiteral("durationMinutes"),
+                               QString::number(std::clamp<qint64>(*changed->durationMinutes, 1, kMaximumCalendarMinutes)));
+    revised.details = calendarDetails(newTitle, newStart, payload.contains(kRepeatKey), services);
+    return revised;
+}
 
 QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const
 {
@@ -209,6 +262,12 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
                                             + QStringLiteral("\u201D."),
                                         QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D."));
     }
+    if (request.payload.contains(kUnofferedRepeatKey)) {
+        logRouter(QStringLiteral("⚠️"), QStringLiteral("Calendar event refused: a repeat without a first day"));
+        co_return ActionResult::failure(QStringLiteral("Event not created: repeating events are not offered (")
+                                            + request.payload.value(kUnofferedRepeatKey) + QStringLiteral(")."),
+                                        QStringLiteral("Ask for one event at a time (for example: on Monday at 9 am)."));
+    }
     const qint64 offset = std::clamp<qint64>(payloadInteger(request.payload, QStringLiteral("offsetMinutes")).value_or(60), 15,
                                              kMaximumCalendarMinutes);
     const qint64 duration = payloadInteger(request.payload, QStringLiteral("durationMinutes")).value_or(60);
@@ -220,15 +279,27 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
     // the confirmation.
     const std::optional<Date> said = calendarStartOf(request.payload.value(kStartDateKey));
     const Date start = said ? *said : ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
-    const Result<Operations::CalendarEvent, QString> created = co_await ops.createCalendarEvent(title, start, duration, notes);
+    // Named by the request: a card run twice, or again after a crash, finds its event in place.
+    const QString identifier = request.id.toString(QUuid::WithoutBraces).toUpper();
+    const Result<Operations::CalendarEvent, QString> created = co_await ops.createCalendarEvent(title, start, duration, notes, identifier);
     if (!created.ok())
         co_return ActionResult::failure(created.error());
     if (!current())
         co_return ActionResult::failure(cancelledAgentExecutionMarker);
-    QString message = QStringLiteral("Calendar event created for ") + ops.formatEventStart(created.value().startDate) + QLatin1Char('.');
-    if (!created.value().connectorMessages.isEmpty())
-        message += QLatin1Char(' ') + created.value().connectorMessages.join(QLatin1Char(' '));
-    co_return ActionResult::success(message, created.value().eventIdentifier);
+    co_return calendarEventCreated(request.payload, created.value().startDate, created.value().eventIdentifier,
+                                   created.value().connectorMessages, ops.formatEventStart);
+}
+
+ActionResult AssistantActionRouter::calendarEventCreated(const QMap<QString, QString>& payload, Date start,
+                                                         const std::optional<QString>& identifier, const QStringList& connectorMessages,
+                                                         const std::function<QString(Date)>& format)
+{
+    QString message = QStringLiteral("Calendar event created for ") + (format ? format(start) : formattedEventStart(start)) + QLatin1Char('.');
+    if (payload.contains(kRepeatKey))
+        message += QStringLiteral(" Only this one was added: repeating events are not offered.");
+    if (!connectorMessages.isEmpty())
+        message += QLatin1Char(' ') + connectorMessages.join(QLatin1Char(' '));
+    return ActionResult::success(message, identifier);
 }
 
 QString AssistantActionRouter::formattedEventStart(Date start)

@@ -57,8 +57,10 @@ public:
             std::optional<QString> eventIdentifier;
             QStringList connectorMessages;
         };
+        // `identifier` names the event in the calendar: saved once under it, however often the
+        // request runs.
         std::function<QCoro::Task<Result<CalendarEvent, QString>>(QString title, Date start, qint64 durationMinutes,
-                                                                   std::optional<QString> notes)>
+                                                                   std::optional<QString> notes, QString identifier)>
             createCalendarEvent;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
         // Whether the lease's account is still the signed-in one.
@@ -109,6 +111,10 @@ public:
     // that did not read.
     static inline const QString kStartDateKey = QStringLiteral("startDate");
     static inline const QString kUnreadTimeKey = QStringLiteral("unreadTime");
+    // The repeat a calendar request said ("every Monday"), of which it creates the first event; and
+    // one with no day to start on ("every weekday"), of which it creates nothing.
+    static inline const QString kRepeatKey = QStringLiteral("repeat");
+    static inline const QString kUnofferedRepeatKey = QStringLiteral("unofferedRepeat");
 
     explicit AssistantActionRouter(Operations operations);
 
@@ -144,10 +150,18 @@ public:
     static inline const QString cancelledAgentExecutionMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
 
     // Creates the event of a confirmed calendar task request for the lease's account: at the start
-    // the request was read with ("startDate"), else no sooner than 15 minutes from now. A request
-    // whose time did not read ("unreadTime") creates nothing and says so.
+    // the request was read with ("startDate"), else no sooner than 15 minutes from now, under the
+    // request's id (a card's request has the card's), so that running it again adds nothing. A
+    // request whose time did not read ("unreadTime") or whose repeat has no day to start on
+    // ("unofferedRepeat") creates nothing and says so.
     QCoro::Task<ActionResult> executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const;
     static QString formattedEventStart(Date start);
+    // What a calendar request's run says once its event is in the calendar, starting at `start`
+    // under `identifier`: also the outcome kept for a card whose event was saved before the
+    // application died.
+    static ActionResult calendarEventCreated(const QMap<QString, QString>& payload, Date start, const std::optional<QString>& identifier,
+                                             const QStringList& connectorMessages = {},
+                                             const std::function<QString(Date)>& format = &AssistantActionRouter::formattedEventStart);
 
     // Filler words at the start ("Hey, okay, please note: milk" -> "note: milk") off, trimmed.
     static QString normalizedActionInput(const QString& text);
@@ -177,9 +191,20 @@ public:
             std::optional<Date> start;
             std::optional<qint64> durationMinutes;
             std::optional<QString> unreadTime;
+            std::optional<QString> repeat;
+            std::optional<QString> unofferedRepeat;
         };
         std::function<std::optional<DetectedCalendarEvent>(const QString& text, Date now)> detectCalendarEvent;
         std::function<DetectedCalendarEvent(const QString& words, Date now)> readEventWords;
+        // What an adjustment typed for an event that starts at `currentStart` changes ("at 5 pm
+        // instead", "call it Team sync"); none when the words change nothing that reads.
+        struct EventAdjustment {
+            std::optional<QString> title;
+            std::optional<Date> start;
+            std::optional<qint64> durationMinutes;
+        };
+        std::function<std::optional<EventAdjustment>(const QString& adjustment, std::optional<Date> currentStart, Date now)>
+            readEventAdjustment;
         // A start as the confirmation card words it (medium date, short time, the user's locale).
         std::function<QString(Date)> formatEventStart = &AssistantActionRouter::formattedEventStart;
     };
@@ -196,6 +221,15 @@ public:
     // None when the selection names no event.
     static std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText, bool calendarWritable,
                                                                               const RoutingServices& services);
+
+    // A calendar request's card as an adjustment the user typed for it changes it: its details and
+    // payload, or the words that say why nothing changed.
+    struct RevisedCalendarEvent {
+        QString details;
+        QMap<QString, QString> payload;
+    };
+    static Result<RevisedCalendarEvent, QString> revisedCalendarEvent(const QMap<QString, QString>& payload, const QString& adjustment,
+                                                                       const RoutingServices& services);
 
     // One line of user text as at most one action: the explicit actions, else research.
     static std::optional<AssistantActionRequest> routeIntent(const QString& text, bool calendarWritable,

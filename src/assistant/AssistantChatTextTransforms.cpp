@@ -3,6 +3,7 @@
 #include "platform/Unbound.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
+#include "platform/Regex.h"
 #include "text/TextTools.h"
 
 namespace ploxen {
@@ -28,6 +29,25 @@ bool AssistantChatTextTransforms::isUsableExternalSelection(const std::optional<
     if (!snapshot || !snapshot->hasUsableText() || snapshot->isPloxenOwned)
         return false;
     return TextTools::folded(snapshot->normalizedText()) != TextTools::folded(excluding.trimmed());
+}
+
+bool AssistantChatTextTransforms::asksForATone(const QString& text)
+{
+    static const Regex question(QStringLiteral(
+        R"(^(?:what|what's|whats|who|who's|where|when|why|which|how|is|are|was|were|do|does|did|wer|was|wo|wann|warum|welche[rsn]?|wie|ist|sind)\b)"),
+        Regex::CaseInsensitive);
+    static const Regex change(QStringLiteral(
+        R"(\b(?:make|keep|turn|get|mach(?:e|s)?|rends|haz)\s+(?:it|this|that|them|the\s+\w+|my\s+\w+|es|das|dies|den\s+\w+|le|la|lo)\b)"
+        R"(|\b(?:more|less|bit|little|slightly|mehr|etwas|plus)\s+\p{L}+)"
+        R"(|\b(?:tone|style|voice|version|ton|stil|klingen|sound(?:s|ing)?)\b)"),
+        Regex::CaseInsensitive);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || question.matches(trimmed))
+        return false;
+    if (change.matches(trimmed))
+        return true;
+    // A bare tone, as said to the keys on a selection: "casual", "formal please".
+    return trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 3 && !trimmed.endsWith(QLatin1Char('?'));
 }
 
 QString AssistantChatTextTransforms::needsSelectionMessage(const Wish& wish)

@@ -72,6 +72,10 @@ public:
     // A selection with text, from another application, that is not the typed request itself
     // (compared without case and accents).
     static bool isUsableExternalSelection(const std::optional<CapturedTextSnapshot>& snapshot, const QString& excluding);
+    // Whether words that name a tone but no rewrite ask to change how a text sounds ("make it more
+    // casual", "in a friendlier tone", "formal please"), not a question or request that only
+    // contains such a word ("what's my locker code?", "what kind of dog", "is it warm today").
+    static bool asksForATone(const QString& text);
     static QString needsSelectionMessage(const Wish& wish);
     static QString replacedMessage(Kind kind);
     static QString failedMessage(Kind kind);

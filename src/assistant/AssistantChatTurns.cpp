@@ -7,6 +7,7 @@
 #include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
+#include "platform/Async.h"
 #include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
@@ -167,7 +168,128 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
             else
                 ++it;
         }
+        settleFinishedCards();
     });
+    // The chat may have loaded before these turns were made.
+    settleFinishedCards();
+}
+
+void AssistantChatTurns::settleFinishedCards()
+{
+    if (ops_.actionAlreadyDone && store_.hasAccount())
+        startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+}
+
+QCoro::Task<void> AssistantChatTurns::settleFinished()
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    for (const AssistantActionProposal& card : store_.pendingActionProposals()) {
+        if (confirming_.contains(card.id))
+            continue;
+        confirming_.insert(card.id);
+        const auto looking = ops_.actionAlreadyDone;
+        const std::optional<ActionResult> done = co_await looking(card);
+        if (!guard)
+            co_return;
+        confirming_.remove(card.id);
+        if (!leaseHolds(lease))
+            co_return;
+        if (done) {
+            LogLine(kChatTurnsTag).text(QStringLiteral("A card's action had happened before its outcome was kept; kept now"))
+                .kv(QStringLiteral("type"), rawValueOf(card.type));
+            keepOutcome(card, done->status, displayMessage(*done), true);
+        }
+    }
+}
+
+QString AssistantChatTurns::keepOutcome(const AssistantActionProposal& card, AssistantActionResultStatus status, const QString& message,
+                                        bool reply, const QList<AssistantSourceReference>& references)
+{
+    const bool completed = status == AssistantActionResultStatus::success;
+    store_.setActionProposalStatus(card.id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
+    if (!message.trimmed().isEmpty()) {
+        store_.recordEvent(QStringLiteral("assistant_action"), card.title, message,
+                           {{QStringLiteral("type"), rawValueOf(card.type)},
+                            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
+    }
+    if (reply)
+        replyWithAction(message, references);
+    return message;
+}
+
+void AssistantChatTurns::replyWithAction(const QString& content, const QList<AssistantSourceReference>& references)
+{
+    AssistantReply reply;
+    reply.content = content;
+    reply.sourceRefs = references;
+    reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+    store_.appendAssistantMessage(reply);
+}
+
+std::optional<AssistantChatTurns::Refinement> AssistantChatTurns::refinementRequest(const QString& text)
+{
+    static const QString kOpening = QStringLiteral("Refine this action draft.");
+    static const QString kPlan = QStringLiteral("Current plan: ");
+    QString body = text.trimmed();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!body.startsWith(kOpening))
+        return std::nullopt;
+    body = body.mid(kOpening.size()).trimmed();
+    if (!body.startsWith(kPlan))
+        return std::nullopt;
+    body = body.mid(kPlan.size());
+    const qsizetype planEnd = body.indexOf(QLatin1Char('\n'));
+    Refinement refinement;
+    refinement.planTitle = (planEnd < 0 ? body : body.left(planEnd)).trimmed();
+    QString rest = planEnd < 0 ? QString() : body.mid(planEnd + 1);
+    // The last marker is the one the user typed after: a card's details may hold the word.
+    static const Regex marker(QStringLiteral("(?m)^\\s*(?:Requested adjustment|Adjustment):"));
+    qsizetype at = -1;
+    qsizetype after = -1;
+    for (const RegexMatch& m : marker.allMatches(rest)) {
+        at = m.start();
+        after = m.end();
+    }
+    if (at < 0)
+        return std::nullopt;
+    refinement.details = rest.left(at).trimmed();
+    refinement.adjustment = rest.mid(after).trimmed();
+    return refinement;
+}
+
+std::optional<QString> AssistantChatTurns::refineCard(const Refinement& refinement)
+{
+    if (!ops_.reviseAction)
+        return std::nullopt;
+    // The card it was written from: the newest waiting one of that title and those details, else
+    // of that title.
+    std::optional<AssistantActionProposal> card;
+    for (const AssistantActionProposal& pending : store_.pendingActionProposals()) {
+        if (pending.title.trimmed() != refinement.planTitle)
+            continue;
+        if (pending.details.trimmed() == refinement.details) {
+            card = pending;
+            break;
+        }
+        if (!card)
+            card = pending;
+    }
+    if (!card)
+        return std::nullopt;
+    if (refinement.adjustment.isEmpty()) {
+        if (!ops_.reviseAction(*card, QString()))
+            return std::nullopt;
+        return QStringLiteral("Nothing changed: the request holds no adjustment. Write the change after Adjustment, for example: at 5 pm "
+                              "instead.");
+    }
+    const std::optional<Result<Operations::RevisedCard, QString>> revised = ops_.reviseAction(*card, refinement.adjustment);
+    if (!revised)
+        return std::nullopt;
+    if (!revised->ok())
+        return revised->error();
+    store_.reviseActionProposal(card->id, revised->value().title, revised->value().details, revised->value().payload);
+    return QStringLiteral("Changed the draft: ") + revised->value().details + QStringLiteral(". Nothing is added until you click Run.");
 }
 
 bool AssistantChatTurns::isAffirmationOnly(const QString& text)
@@ -631,6 +753,16 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (!leaseHolds(lease))
         co_return kAccountChanged;
 
+    // "Apply edit" wrote this for a waiting card: the card changes as it asks, or is refused in
+    // words, and nothing is added before the user's Run.
+    if (const std::optional<Refinement> refinement = refinementRequest(text)) {
+        if (const std::optional<QString> told = refineCard(*refinement)) {
+            logUser(AssistantConversationRoutingMode::explicitAction);
+            replyWithAction(*told);
+            co_return *told;
+        }
+    }
+
     const QList<AssistantActionProposal> pendingCards = store_.pendingActionProposals();
     if (isAffirmationOnly(text) && !pendingCards.isEmpty()) {
         logUser(AssistantConversationRoutingMode::explicitAction);
@@ -763,6 +895,21 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             AssistantReply reply;
             reply.routingMode = decision.routingMode();
             reply.content = *refusal;
+            reply.verbatim = true;
+            store_.appendAssistantMessage(reply);
+            co_return reply.content;
+        }
+    }
+    if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.nativeCommand) {
+        if (std::optional<Operations::NativeCommand> native = ops_.nativeCommand(text)) {
+            store_.setPendingClarificationRequest(std::nullopt);
+            QCoro::Task<QString> running = (*native)();
+            const QString told = co_await std::move(running);
+            if (!guard || !leaseHolds(lease))
+                co_return kAccountChanged;
+            AssistantReply reply;
+            reply.routingMode = decision.routingMode();
+            reply.content = told;
             reply.verbatim = true;
             store_.appendAssistantMessage(reply);
             co_return reply.content;
@@ -1055,20 +1202,64 @@ QString AssistantChatTurns::applyOpenWorkspaceDocumentSuggestion(const Assistant
     return reply.content;
 }
 
-QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId)
+QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId,
+                                                              std::optional<QString> adjustment)
 {
     QPointer<AssistantChatTurns> guard(this);
     const AccountDataLease lease = store_.accountLease();
     if (!lease.accountID)
         co_return kSignIn;
     store_.setPendingClarificationRequest(std::nullopt);
-    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    std::optional<AssistantActionProposal> card = store_.actionProposal(id);
     if (!card)
         co_return QStringLiteral("Action not found.");
     // A card already running counts as processed: a second click or "yes" never runs it twice.
     if (card->status != AssistantActionStatus::pending || confirming_.contains(id))
         co_return QStringLiteral("This action is already processed.");
     confirming_.insert(id);
+
+    // Done already, though the outcome was never kept (the application died after the write):
+    // the outcome is kept now and nothing runs a second time.
+    if (ops_.actionAlreadyDone) {
+        const auto looking = ops_.actionAlreadyDone;
+        const std::optional<ActionResult> done = co_await looking(*card);
+        if (!guard)
+            co_return kAccountChanged;
+        if (done) {
+            confirming_.remove(id);
+            if (!leaseHolds(lease)) {
+                finishedAway_.insert(id, done->status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
+                                                                                             : AssistantActionStatus::failed);
+                co_return kAccountChanged;
+            }
+            co_return keepOutcome(*card, done->status, displayMessage(*done), true);
+        }
+        if (!leaseHolds(lease)) {
+            confirming_.remove(id);
+            co_return kAccountChanged;
+        }
+    }
+
+    // What the user typed in the card's field changes the card first, or nothing runs.
+    QString changed;
+    if (const QString asked = adjustment.value_or(QString()).trimmed(); !asked.isEmpty()) {
+        const std::optional<Result<Operations::RevisedCard, QString>> revised =
+            ops_.reviseAction ? ops_.reviseAction(*card, asked) : std::nullopt;
+        if (!revised || !revised->ok()) {
+            confirming_.remove(id);
+            const QString refused = revised ? revised->error()
+                                            : QStringLiteral("Nothing ran: this card takes no adjustment here (") + asked
+                                                  + QStringLiteral("). Choose Apply edit to send it, or clear the field to run the card as "
+                                                                   "it is.");
+            replyWithAction(refused);
+            co_return refused;
+        }
+        store_.reviseActionProposal(id, revised->value().title, revised->value().details, revised->value().payload);
+        card->title = revised->value().title;
+        card->details = revised->value().details;
+        card->payload = revised->value().payload;
+        changed = QStringLiteral("Changed as you asked: ") + card->details + QLatin1Char('.');
+    }
 
     AssistantActionRequest request;
     request.id = card->id;
@@ -1118,21 +1309,9 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         // The outcome is the run's status, not how its answer is worded.
         status = outcome.status;
     }
-    const bool completed = status == AssistantActionResultStatus::success;
-    store_.setActionProposalStatus(id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
-    if (!message.trimmed().isEmpty()) {
-        store_.recordEvent(QStringLiteral("assistant_action"), card->title, message,
-                           {{QStringLiteral("type"), rawValueOf(card->type)},
-                            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
-    }
-    if (request.intent != AssistantActionIntent::agentWorkflow) {
-        AssistantReply reply;
-        reply.content = message;
-        reply.sourceRefs = references;
-        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
-        store_.appendAssistantMessage(reply);
-    }
-    co_return message;
+    if (!changed.isEmpty())
+        message = changed + QLatin1Char(' ') + message;
+    co_return keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references);
 }
 
 }  // namespace ploxen

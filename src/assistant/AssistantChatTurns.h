@@ -65,6 +65,12 @@ public:
         // What the agent is not offered to do, read from agent work before it runs ("delete the
         // old screenshots"): the words that say so, or none. Empty: nothing is refused.
         std::function<std::optional<QString>(const QString& input)> refuseAgentRequest;
+        // Agent work the spoken agent command carries out with a native tool and the runtime has
+        // no tool for (a copy of files): how to carry it out as the spoken command does, its own
+        // question waiting for the user's click, answering the sentence that says what was done.
+        // None, or empty: the turn goes to the agent.
+        using NativeCommand = std::function<QCoro::Task<QString>()>;
+        std::function<std::optional<NativeCommand>(const QString& input)> nativeCommand;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
@@ -122,6 +128,20 @@ public:
         // What the user asked to forget is gone from the events: the knowledge index lets go of
         // its copy now rather than at its next search.
         std::function<void()> dropForgottenKnowledge;
+        // A card as an adjustment the user typed for it changes it ("at 5 pm instead"): its new
+        // title, details and payload, or the words that say why nothing changed. None for a card
+        // whose kind takes no adjustment here. Empty: no card takes one.
+        struct RevisedCard {
+            QString title;
+            QString details;
+            QMap<QString, QString> payload;
+        };
+        std::function<std::optional<Result<RevisedCard, QString>>(const AssistantActionProposal& card, const QString& adjustment)>
+            reviseAction;
+        // What a card's action did when it already happened though its outcome was never kept
+        // (the application died in between: a calendar event saved under the card's id is in the
+        // calendar); none when it has not happened. Empty: nothing is known to have happened.
+        std::function<QCoro::Task<std::optional<ActionResult>>(AssistantActionProposal card)> actionAlreadyDone;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -133,8 +153,26 @@ public:
     RouteDecision routeDecision(const QString& input) const;
     QCoro::Task<QString> handleActionRequest(AssistantActionRequest request, std::optional<QString> triggeringInput,
                                              AssistantConversationRoutingMode routingMode);
-    // The user's click on a card's confirm button (with a chosen next action) or a whole "yes".
-    QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt);
+    // The user's click on a card's confirm button (with a chosen next action, and the adjustment
+    // typed in the card's field) or a whole "yes". An adjustment changes the card before anything
+    // runs, or is refused in words and nothing runs; a card whose action already happened keeps
+    // that outcome and runs nothing again.
+    QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt,
+                                               std::optional<QString> adjustment = std::nullopt);
+    // Keeps the outcome of every waiting card whose action already happened (see
+    // `actionAlreadyDone`): it shows as done, not to be run again. Run at start and for each
+    // account loaded.
+    void settleFinishedCards();
+
+    // A refinement request as the card's "Apply edit" writes it into the composer ("Refine this
+    // action draft.", "Current plan: …", the card's details, "Requested adjustment:" and the
+    // adjustment, or "Adjustment:" and what the user typed after it).
+    struct Refinement {
+        QString planTitle;
+        QString details;
+        QString adjustment;
+    };
+    static std::optional<Refinement> refinementRequest(const QString& text);
     bool isConfirming(const QUuid& id) const { return confirming_.contains(id); }
     // The user's tap on a reply's chip: its command runs as if typed (a card when it needs the
     // user's word), a "Create Report" chip drafts a report of the research answer it was offered
@@ -209,6 +247,16 @@ private:
     void updatePreferredUserNameIfPresent(const QString& text);
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);
+    QCoro::Task<void> settleFinished();
+    // A card's outcome kept: its status, the event the assistant remembers and, for a native
+    // action, the reply that says it. The message shown.
+    // `references`: what the reply cites (the note a confirmed card made or moved).
+    QString keepOutcome(const AssistantActionProposal& card, AssistantActionResultStatus status, const QString& message, bool reply,
+                        const QList<AssistantSourceReference>& references = {});
+    // The reply of a refinement request typed for a waiting card; none when no waiting card of a
+    // kind that takes an adjustment here is the one it names.
+    std::optional<QString> refineCard(const Refinement& refinement);
+    void replyWithAction(const QString& content, const QList<AssistantSourceReference>& references = {});
     QString applyOpenWorkspaceDocumentSuggestion(const AssistantActionSuggestion& suggestion);
 
     AssistantMemoryStore& store_;

@@ -767,6 +767,25 @@ bool AssistantMemoryStore::setActionProposalStatus(const QUuid& id, AssistantAct
     return false;
 }
 
+bool AssistantMemoryStore::reviseActionProposal(const QUuid& id, const QString& title, const QString& details,
+                                                const QMap<QString, QString>& payload)
+{
+    for (AssistantActionProposal& card : actionProposals_) {
+        if (card.id != id)
+            continue;
+        if (card.status != AssistantActionStatus::pending)
+            return false;
+        card.title = title;
+        card.details = details;
+        card.payload = payload;
+        Q_EMIT actionProposalsChanged();
+        Q_EMIT actionProposalRevised(id);
+        save();
+        return true;
+    }
+    return false;
+}
+
 QString AssistantMemoryStore::rejectActionProposal(const QUuid& id)
 {
     const auto card = actionProposal(id);

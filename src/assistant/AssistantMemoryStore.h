@@ -151,6 +151,9 @@ public:
     std::optional<AssistantActionProposal> actionProposal(const QUuid& id) const;
     // Moves a pending card to `status`; false when it is not pending (or not there).
     bool setActionProposalStatus(const QUuid& id, AssistantActionStatus status);
+    // A pending card as an adjustment the user asked for changed it; false when it is not
+    // pending (or not there).
+    bool reviseActionProposal(const QUuid& id, const QString& title, const QString& details, const QMap<QString, QString>& payload);
     // The user dismissed the card: the text to show.
     QString rejectActionProposal(const QUuid& id);
 
@@ -175,6 +178,8 @@ Q_SIGNALS:
     void actionProposalsChanged();
     // The user dismissed this card (it is rejected now): what it would have done did not happen.
     void actionProposalDismissed(const ploxen::AssistantActionProposal& proposal);
+    // The card now holds the adjustment the user asked for.
+    void actionProposalRevised(const QUuid& id);
     void threadMetadataChanged();
     // After a reload for another account (or sign-out).
     void accountChanged();

@@ -180,6 +180,49 @@ QString bareTitle(QString title)
 
 }  // namespace
 
+namespace {
+
+// The words of `withTimes` that `wording` does not hold, in order: the time phrases cut out of it.
+QString cutWords(const QString& withTimes, const QString& wording)
+{
+    const QStringList kept = wording.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList cut;
+    qsizetype next = 0;
+    for (const QString& word : withTimes.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (next < kept.size() && kept[next] == word)
+            ++next;
+        else
+            cut << word;
+    }
+    return cut.join(QLatin1Char(' '));
+}
+
+// A day of the week in `zone`.
+int weekdayOf(Date date, const QTimeZone& zone)
+{
+    return date.toDateTime().toTimeZone(zone).date().dayOfWeek();
+}
+
+// The first moment a repeat on `weekday` falls on: the weekday's time said (a bare hour one of
+// the working day, as on any named day), or the time of day of now; today counts while it is
+// still ahead.
+reminderSpokenTimes::Moment firstOnWeekday(reminderSpokenTimes::Found found, int weekday, Date now, const QTimeZone& zone)
+{
+    using namespace reminderSpokenTimes;
+    found.day = DayKind::weekday;
+    found.weekday = weekday;
+    Moment moment = momentOf(found, now, zone);
+    if (!moment.at)
+        return moment;
+    const QDateTime coming = moment.at->toDateTime().toTimeZone(zone);
+    const QDateTime today(coming.date().addDays(-7), coming.time(), zone);
+    if (today.isValid() && Date::fromDateTime(today).secondsSince(now) > 0)
+        moment.at = Date::fromDateTime(today);
+    return moment;
+}
+
+}  // namespace
+
 CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone)
 {
     using namespace reminderSpokenTimes;
@@ -198,9 +241,26 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
     }
 
-    const Found found = takeTimes(body);
+    // "every Monday", "daily": read as the reminders read a repeat, and no part of the title.
+    const std::optional<Repeat> repeat = repeatIn(body);
+    QString repeatSaid;
+    if (repeat) {
+        repeatSaid = collapsed(body.mid(repeat->start, repeat->end - repeat->start));
+        body = body.left(repeat->start) + QStringLiteral(" ") + body.mid(repeat->end);
+    }
+    const QString withTimes = collapsed(body);
+
+    Found found = takeTimes(body);
     const QString wording = cleanedWording(body);
     intent.title = bareTitle(inTheUsersWords(wording, intent.words));
+    if (repeat) {
+        const QString users = inTheUsersWords(repeatSaid, intent.words);
+        if (repeat->unkept) {
+            intent.unofferedRepeat = users;
+            return intent;
+        }
+        intent.repeat = users;
+    }
     if (found.unread) {
         intent.unreadTime = found.unread;
         return intent;
@@ -209,9 +269,23 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
         intent.unreadTime = left;
         return intent;
     }
-    if (!namesTime(found))
-        return intent;
-    const Moment moment = momentOf(found, now, zone);
+    if (repeat && found.part == PartOfDay::none)
+        found.part = repeat->part;
+    Moment moment;
+    if (repeat && repeat->weekday != 0) {
+        if (found.relativeSeconds || found.day != DayKind::none) {
+            // "every Monday in 3 hours" said on a Wednesday names no one moment.
+            moment = momentOf(found, now, zone);
+            if (moment.at && weekdayOf(*moment.at, zone) != repeat->weekday)
+                moment = Moment{std::nullopt, collapsed(repeatSaid + QLatin1Char(' ') + cutWords(withTimes, wording))};
+        } else {
+            moment = firstOnWeekday(found, repeat->weekday, now, zone);
+        }
+    } else {
+        if (!namesTime(found))
+            return intent;
+        moment = momentOf(found, now, zone);
+    }
     if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
         intent.start = moment.at;
     else
@@ -270,6 +344,119 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
         intent.title = ReminderIntentDetector::cleanup(intent.words);
     }
     return intent;
+}
+
+namespace {
+
+// The words around an adjustment that only ask for it: "actually", "make it", "change it to",
+// "move it to", "... instead", "... please". Normalised text.
+QString bareAdjustment(QString text)
+{
+    static const Regex leading(QStringLiteral(
+        "^(?:actually|no|nope|oh|ok|okay|sorry|wait|hmm|um|uh|and|but|so|please|instead|rather|"
+        "(?:can|could|would|will)\\s+you|let\\s*'?s|let\\s+us|i\\s+(?:mean|meant)|"
+        "(?:make|change|move|push|shift|set|put|have|reschedule)\\s+(?:it|that|this|the\\s+(?:event|time|start))"
+        "(?:\\s+(?:back|forward|up))?(?:\\s+(?:to|for|till|until))?|"
+        "(?:change|move|push|shift|reschedule)\\s+(?:to|for)|do\\s+it|(?:it\\s+)?should\\s+be|it\\s+is|it\\s*'?s|"
+        "the\\s+(?:time|start)\\s+is)\\b\\s*"));
+    static const Regex trailing(QStringLiteral(
+        "\\s*\\b(?:instead(?:\\s+of\\s+that)?|please|thanks|thank\\s+you|rather|then|actually|if\\s+possible)$"));
+    for (QString previous; previous != text;) {
+        previous = text;
+        text = ReminderIntentDetector::cleanup(trailing.replace(leading.replace(text, QString()), QString()));
+    }
+    return text;
+}
+
+// "5 pm" as a clock the time parser takes for the moment it names: the hour on a twelve-hour clock
+// with its half of the day.
+reminderSpokenTimes::SpokenClock clockOf(const QTime& time)
+{
+    using reminderSpokenTimes::Meridiem;
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return {hour, time.minute(), time.hour() < 12 ? Meridiem::am : Meridiem::pm};
+}
+
+}  // namespace
+
+std::optional<CalendarEventAdjustment> readAdjustment(const QString& adjustment, std::optional<Date> currentStart, Date now,
+                                                      const QTimeZone& givenZone)
+{
+    using namespace reminderSpokenTimes;
+    const QString said = collapsed(adjustment);
+    if (said.isEmpty() || said.size() > kLongestRequest)
+        return std::nullopt;
+    const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
+
+    // "call it Team sync", "rename it to Budget review": the new title, in the user's words.
+    static const Regex renamed(QStringLiteral("^(?:(?:actually|no|oh|ok|okay|please|and|so)[\\s,]+)*(?:(?:can|could|would)\\s+you\\s+)?"
+                                              "(?:please\\s+)?(?:call\\s+it|name\\s+it|title\\s+it|rename\\s+it(?:\\s+to)?|"
+                                              "change\\s+the\\s+(?:title|name)\\s+to|(?:the\\s+)?(?:title|name)\\s+(?:is|should\\s+be)|"
+                                              "(?:title|name)\\s*:)\\s*(.+?)[\\s.!]*(?:,?\\s*please[\\s.!]*)?$"),
+                               Regex::CaseInsensitive);
+    if (const std::optional<RegexMatch> match = renamed.firstMatch(said)) {
+        const QString title = bareTitle(match->captured(1));
+        if (title.isEmpty())
+            return std::nullopt;
+        return CalendarEventAdjustment{.title = title};
+    }
+
+    QString body = bareAdjustment(ReminderIntentDetector::withCorrectedTimes(ReminderIntentDetector::normalize(said)));
+    CalendarEventAdjustment changed;
+    // "for 30 minutes", "make it 45 minutes long": the event's new length.
+    static const Regex length(QStringLiteral("(?:^|\\s)for\\s+(") + SpokenDuration::pattern() + QStringLiteral(")(?:\\s+long)?$"));
+    static const Regex lasting(QStringLiteral("^(") + SpokenDuration::pattern() + QStringLiteral(")\\s+long$"));
+    std::optional<RegexMatch> lengthSaid = length.firstMatch(body);
+    if (!lengthSaid)
+        lengthSaid = lasting.firstMatch(body);
+    if (lengthSaid) {
+        const std::optional<double> seconds = SpokenDuration::seconds(lengthSaid->captured(1));
+        if (!seconds || *seconds <= 0 || *seconds > kLongestEventSeconds)
+            return std::nullopt;
+        changed.durationMinutes = static_cast<qint64>(std::ceil(*seconds / 60.0));
+        body = body.left(lengthSaid->start());
+    }
+    // "an hour later", "30 minutes earlier": the event moves by that much.
+    static const Regex shift(QStringLiteral("^(") + SpokenDuration::pattern() + QStringLiteral(")\\s+(later|earlier|sooner)$"));
+    if (const std::optional<RegexMatch> m = shift.firstMatch(ReminderIntentDetector::cleanup(body))) {
+        const std::optional<double> seconds = SpokenDuration::seconds(m->captured(1));
+        if (!currentStart || !seconds || *seconds <= 0 || *seconds > kFarthestStartSeconds)
+            return std::nullopt;
+        const Date moved = currentStart->addingSeconds(m->captured(2) == u"later" ? *seconds : -*seconds);
+        if (moved.secondsSince(now) <= 0)
+            return std::nullopt;
+        changed.start = moved;
+        return changed;
+    }
+
+    Found found = takeTimes(body);
+    if (!cleanedWording(body).isEmpty() || found.unread)
+        return std::nullopt;
+    if (!namesTime(found))
+        return changed.durationMinutes ? std::optional(changed) : std::nullopt;
+
+    const std::optional<QDateTime> current = currentStart ? std::optional(currentStart->toDateTime().toTimeZone(zone)) : std::nullopt;
+    const bool namesDay = found.day != DayKind::none || found.relativeSeconds;
+    const bool namesClock = found.clock || found.part != PartOfDay::none;
+    std::optional<QDate> keptDay;
+    if (current && !namesDay && namesClock) {
+        // "at 5 pm": on the event's own day.
+        keptDay = current->date();
+        found.day = DayKind::date;
+        found.dayOfMonth = keptDay->day();
+        found.month = keptDay->month();
+    } else if (current && namesDay && !namesClock && !found.relativeSeconds) {
+        // "on Friday": at the event's own time.
+        found.clock = clockOf(current->time());
+    }
+    const Moment moment = momentOf(found, now, zone);
+    if (!moment.at || moment.at->secondsSince(now) <= 0 || moment.at->secondsSince(now) > kFarthestStartSeconds)
+        return std::nullopt;
+    // A time already past on the event's day is no time of that day.
+    if (keptDay && moment.at->toDateTime().toTimeZone(zone).date() != *keptDay)
+        return std::nullopt;
+    changed.start = moment.at;
+    return changed;
 }
 
 }  // namespace ploxen::CalendarEventIntentDetector

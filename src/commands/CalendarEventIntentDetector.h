@@ -6,7 +6,9 @@
 // review tonight at 8". The request is read as every command detector reads it (without its
 // padding: "could you please ...", "... thanks"); the event's time with the reminder parser's
 // English time phrases, in the user's time zone; its title is the rest of the user's words, in
-// their own letter case, without the request's words and the time. Pure; any thread.
+// their own letter case, without the request's words and the time. A repeat ("every Monday at 7
+// pm", "daily at 9") is read as the reminders read one: the event is its first occurrence, and the
+// repeat is told apart, since the calendar here keeps single events. Pure; any thread.
 
 #include "platform/Date.h"
 
@@ -30,8 +32,23 @@ struct CalendarEventIntent {
     // The time words that do not read as a moment ("next week", "at 25", "tonight" said past
     // midnight's evening): no event is to be made of them.
     std::optional<QString> unreadTime;
+    // The repeat the words ask for, in the user's words ("every Monday", "daily"): the event is the
+    // first of it, the day and time said, since the calendar keeps single events only.
+    std::optional<QString> repeat;
+    // A repeat with no one day to start on ("every weekday", "every Monday and Wednesday",
+    // "every month"): no event is to be made of it.
+    std::optional<QString> unofferedRepeat;
 
     friend bool operator==(const CalendarEventIntent&, const CalendarEventIntent&) = default;
+};
+
+// What an adjustment typed for an event changes; what it leaves stays as it was.
+struct CalendarEventAdjustment {
+    std::optional<QString> title;
+    std::optional<Date> start;
+    std::optional<qint64> durationMinutes;
+
+    friend bool operator==(const CalendarEventAdjustment&, const CalendarEventAdjustment&) = default;
 };
 
 namespace CalendarEventIntentDetector {
@@ -42,6 +59,13 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
 // The title, time and length of an event's own words, with no request around them ("lunch with
 // Anna tomorrow at noon"); an empty title when the words are nothing but a time.
 CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& zone);
+
+// An adjustment typed for an event that `currentStart` starts (none: it has no time of its own
+// yet): "at 5 pm instead", "make it Friday", "move it to tomorrow at 9", "an hour later", "for 30
+// minutes", "call it Team sync". A clock time alone keeps the event's day, a day alone its clock
+// time. None when the words do not read as such a change, or name a moment already past.
+std::optional<CalendarEventAdjustment> readAdjustment(const QString& adjustment, std::optional<Date> currentStart, Date now,
+                                                      const QTimeZone& zone);
 
 // Whether the text asks for the selected text to become the event ("add this to my calendar",
 // "put the selection in my calendar"): its request names no event of its own.

@@ -116,7 +116,6 @@ const std::array<KeptRule, 8>& keptRepeats()
     return rules;
 }
 
-#undef PLOXEN_AS_ADVERB
 #undef PLOXEN_PARTS
 
 // The earliest repeat of `text` of the first rule that finds one; the unkept ones first.
@@ -150,12 +149,42 @@ std::optional<SeriesPhrase> seriesPhraseIn(const QString& text)
     return std::nullopt;
 }
 
+// "daily", "hourly" as adverbs ("standup daily at 9"), not as the words of a name ("the daily
+// standup").
+std::optional<RegexMatch> repeatAdverbIn(const QString& text)
+{
+    static const Regex adverb(QStringLiteral("\\b(?:daily|hourly)" PLOXEN_AS_ADVERB));
+    return adverb.firstMatch(text);
+}
+
+#undef PLOXEN_AS_ADVERB
+
 QString without(const QString& text, const SeriesPhrase& phrase)
 {
     return text.left(phrase.start) + QStringLiteral(" ") + text.mid(phrase.end);
 }
 
 }  // namespace
+
+namespace reminderSpokenTimes {
+
+std::optional<Repeat> repeatIn(const QString& normalized)
+{
+    std::optional<Repeat> earliest;
+    const auto consider = [&earliest](Repeat repeat) {
+        if (!earliest || repeat.start < earliest->start)
+            earliest = std::move(repeat);
+    };
+    if (const std::optional<SeriesPhrase> series = seriesPhraseIn(normalized))
+        consider(Repeat{series->start, series->end, series->weekday, series->part, series->unkept});
+    if (const std::optional<ReminderIntentDetector::RecurrencePhrase> interval = ReminderIntentDetector::firstRecurrencePhrase(normalized))
+        consider(Repeat{interval->start, interval->end});
+    if (const std::optional<RegexMatch> adverb = repeatAdverbIn(normalized))
+        consider(Repeat{adverb->start(), adverb->end()});
+    return earliest;
+}
+
+}  // namespace reminderSpokenTimes
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseCalendarSeries(const QString& normalized, Date now,
                                                                           const QTimeZone& givenZone)

@@ -87,6 +87,20 @@ struct Cue {
     QString before;
 };
 
+// A repeat said in a normalised text, as the reminders read one: on the calendar ("every Tuesday",
+// "on Fridays", "every other week", "every morning", "weekly on Sunday"), at a fixed interval
+// ("every 2 hours", "every day", "daily"), or one no fixed interval keeps ("every weekday", "every
+// Monday and Wednesday", "every month"). Where it stands, the weekday (1 Monday ... 7 Sunday, 0
+// for none) and part of the day it names, and for a repeat no interval keeps its words.
+struct Repeat {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    int weekday = 0;
+    PartOfDay part = PartOfDay::none;
+    std::optional<QString> unkept;
+};
+std::optional<Repeat> repeatIn(const QString& normalized);
+
 // The English reminder cue of a normalised text ("remind me", "set a reminder", "reminder",
 // "remember to", or "remind me" inside the sentence) and what stands after it.
 std::optional<Cue> englishCue(const QString& normalized);

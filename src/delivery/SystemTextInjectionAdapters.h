@@ -86,16 +86,23 @@ private:
 
 class SystemTextInjectionKeyboardEventSender final : public TextInjectionKeyboardEventSending {
 public:
-    // Without a synthesizer (no display, no XTEST) nothing can be sent.
-    explicit SystemTextInjectionKeyboardEventSender(KeySynthesizer* synthesizer) : synthesizer_(synthesizer) {}
+    // Without a synthesizer (no display, no XTEST) nothing can be sent. `typedKeys` counts the
+    // session's typed keys (none: they are not heard).
+    explicit SystemTextInjectionKeyboardEventSender(KeySynthesizer* synthesizer,
+                                                    std::function<std::optional<quint64>()> typedKeys = {})
+        : synthesizer_(synthesizer), typedKeys_(std::move(typedKeys))
+    {
+    }
 
     bool isAvailable() const override { return synthesizer_ != nullptr; }
     bool sendPaste(PasteKeystroke keystroke) override;
     bool sendUndo() override;
     bool sendBackspace() override;
+    std::optional<quint64> typedKeyCount() const override { return typedKeys_ ? typedKeys_() : std::nullopt; }
 
 private:
     KeySynthesizer* synthesizer_;
+    std::function<std::optional<quint64>()> typedKeys_;
 };
 
 // Forwards to the selection capture, and keeps password fields out: a target whose focus is in

@@ -374,11 +374,11 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
                     co_return;
             }
             TextInjectionOutcome outcome;
+            // What the user sees in the field or the terminal: set off from the text it follows.
+            // History and the recent dictations keep the words alone.
             if (delivery->window)
-                outcome = co_await coordinator->deliverToWindow(delivery->text, *delivery->window);
+                outcome = co_await coordinator->deliverToWindow(delivery->text, *delivery->window, delivery->spacing);
             else if (delivery->strictTarget)
-                // What the user sees in the field: set off from the text it follows. History and
-                // the recent dictations keep the words alone.
                 outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget, delivery->spacing);
             else
                 outcome = co_await coordinator->deliverBestEffort(delivery->text, delivery->targetApp);

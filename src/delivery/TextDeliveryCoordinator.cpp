@@ -22,10 +22,11 @@ QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverStrict(QString
     co_return outcome;
 }
 
-QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverToWindow(QString text, DesktopWindow window)
+QCoro::Task<TextInjectionOutcome> TextDeliveryCoordinator::deliverToWindow(QString text, DesktopWindow window,
+                                                                            StrictDeliverySpacing spacing)
 {
     auto gate = std::make_shared<TextDeliveryContinuationGate<TextInjectionOutcome>>();
-    injector_.deliverToWindow(text, window, [gate](const TextInjectionOutcome& outcome) { gate->resumeOnce(outcome); });
+    injector_.deliverToWindow(text, window, [gate](const TextInjectionOutcome& outcome) { gate->resumeOnce(outcome); }, spacing);
     const TextInjectionOutcome outcome = co_await typename TextDeliveryContinuationGate<TextInjectionOutcome>::Awaiter(gate.get());
     co_return outcome;
 }

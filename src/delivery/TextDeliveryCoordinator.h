@@ -32,7 +32,8 @@ public:
                         TextInjector::DeliveryCompletion completion) = 0;
     virtual void deliver(const QString& text, const ExactTextReplacementTarget& target,
                          TextInjector::DeliveryCompletion completion, StrictDeliverySpacing spacing) = 0;
-    virtual void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) = 0;
+    virtual void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion,
+                                 StrictDeliverySpacing spacing) = 0;
     virtual void undoLastInjections(int count, TextInjector::CommandCompletion completion) = 0;
     virtual bool deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
                                       TextInjector::CommandCompletion completion) = 0;
@@ -52,9 +53,10 @@ public:
     {
         injector_.deliver(text, target, std::move(completion), spacing);
     }
-    void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion) override
+    void deliverToWindow(const QString& text, const DesktopWindow& window, TextInjector::DeliveryCompletion completion,
+                         StrictDeliverySpacing spacing) override
     {
-        injector_.deliverToWindow(text, window, std::move(completion));
+        injector_.deliverToWindow(text, window, std::move(completion), spacing);
     }
     void undoLastInjections(int count, TextInjector::CommandCompletion completion) override
     {
@@ -171,7 +173,8 @@ public:
     QCoro::Task<TextInjectionOutcome> deliverBestEffort(QString text, std::optional<RunningApplicationInfo> targetApp);
     QCoro::Task<TextInjectionOutcome> deliverStrict(QString text, ExactTextReplacementTarget target,
                                                     StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
-    QCoro::Task<TextInjectionOutcome> deliverToWindow(QString text, DesktopWindow window);
+    QCoro::Task<TextInjectionOutcome> deliverToWindow(QString text, DesktopWindow window,
+                                                      StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
     QCoro::Task<TextInputCommandResult> undo(int count);
     QCoro::Task<TextInputCommandResult> deleteLastCharacters(int count, std::optional<RunningApplicationInfo> targetApp);
 

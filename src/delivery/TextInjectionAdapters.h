@@ -131,6 +131,10 @@ public:
     virtual bool sendPaste(PasteKeystroke keystroke) = 0;
     virtual bool sendUndo() = 0;
     virtual bool sendBackspace() = 0;
+    // How many keys other than modifiers and the trigger the session's keyboard has pressed so
+    // far, this process's own keystrokes among them (each one key); none where the session's keys
+    // are not heard.
+    virtual std::optional<quint64> typedKeyCount() const { return std::nullopt; }
 };
 
 class TextInjectionSelectionProviding {

@@ -64,6 +64,9 @@ struct TextInjector::Transaction {
     // Fetches of the clipboard by other applications before the keystroke.
     quint64 readMark = 0;
     SteadyTime verificationDeadline{};
+    // The typed-key count right after the paste keystroke (its own key counted), where keys are
+    // heard.
+    std::optional<quint64> typedKeysAfterPaste;
     // The paste keystroke was sent, and when.
     bool pasted = false;
     SteadyTime pastedAt{};
@@ -401,7 +404,8 @@ bool TextInjector::isWindowInFront(quint64 window) const
     return front && front->identifier == window;
 }
 
-void TextInjector::deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion)
+void TextInjector::deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion,
+                                   StrictDeliverySpacing spacing)
 {
     assertMainThread("TextInjector::deliverToWindow");
     if (text.isEmpty()) {
@@ -413,17 +417,17 @@ void TextInjector::deliverToWindow(const QString& text, const DesktopWindow& win
         return;
     }
     logInjector(QStringLiteral("💉 Delivering text to the recording's window (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
-    enterLane([this, text, window, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
-        readClipboard(*adapters_.pasteboard,
-                      [this, text, window, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
-                          runDeliverToWindowFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text,
-                                                 window, std::move(completion));
-                      });
+    enterLane([this, text, window, spacing, completion = heldDeliveryCompletion(std::move(completion))]() mutable {
+        readClipboard(*adapters_.pasteboard, [this, text, window, spacing, completion = std::move(completion)](
+                                                 std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
+            runDeliverToWindowFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text, window,
+                                   std::move(completion), spacing);
+        });
     });
 }
 
 void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
-                                          DeliveryCompletion completion)
+                                          DeliveryCompletion completion, StrictDeliverySpacing spacing)
 {
     const std::optional<TextInjectionApplicationReference> reference = windowApplication(window);
     if (!reference) {
@@ -432,7 +436,7 @@ void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QSt
         return;
     }
     if (isWindowInFront(window.identifier)) {
-        runTransaction(text, reference, std::nullopt, std::move(completion), before, window);
+        runTransaction(spacedForWindow(text, window, spacing), reference, std::nullopt, std::move(completion), before, window);
         return;
     }
     adapters_.workspace->activateWindow(window.identifier);
@@ -441,7 +445,7 @@ void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QSt
     const SteadyTime started = now();
     auto done = std::make_shared<DeliveryCompletion>(std::move(completion));
     auto check = std::make_shared<std::function<void()>>();
-    *check = [this, text, window, reference, before, started, done, weakCheck = std::weak_ptr(check)] {
+    *check = [this, text, window, reference, before, started, done, spacing, weakCheck = std::weak_ptr(check)] {
         if (!windowApplication(window)) {
             logInjector(QStringLiteral("🛡️ The recording's window went away while it was brought back; blocking delivery"));
             refuseBeforeWrite(before, std::exchange(*done, nullptr), TextInjectionRefusal::targetGone);
@@ -449,7 +453,8 @@ void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QSt
         }
         if (isWindowInFront(window.identifier)) {
             logInjector(QStringLiteral("✅ The recording's window is in front after %1ms").arg(wholeMilliseconds(now() - started)));
-            runTransaction(text, reference, std::nullopt, std::exchange(*done, nullptr), before, window);
+            runTransaction(spacedForWindow(text, window, spacing), reference, std::nullopt, std::exchange(*done, nullptr), before,
+                           window);
             return;
         }
         if (now() - started >= timing_.activationTimeout) {
@@ -468,6 +473,30 @@ void TextInjector::runDeliverToWindowFrom(const ClipboardMark& before, const QSt
     };
     const std::shared_ptr<std::function<void()>> first = check;
     (*first)();
+}
+
+QString TextInjector::spacedForWindow(const QString& text, const DesktopWindow& window, StrictDeliverySpacing spacing) const
+{
+    if (spacing != StrictDeliverySpacing::setOffFromTextBeforeCursor || !lastWindowPaste_ || lastWindowPaste_->window != window.identifier)
+        return text;
+    // A key typed since (Return, a correction, an undo of ours) may have ended or changed the
+    // line, and where the keys cannot be heard nothing tells that none was.
+    const std::optional<quint64> typed = adapters_.keyboard->typedKeyCount();
+    if (!typed || *typed != lastWindowPaste_->typedKeys) {
+        logInjector(QStringLiteral("Text pasted as given: keys were typed in since the last paste into the window, or cannot be heard"));
+        return text;
+    }
+    const QString spaced = TextBeforeCursorSpacing::setOff(lastWindowPaste_->last, text);
+    if (spaced.size() != text.size())
+        logInjector(QStringLiteral("Text set off by a space from the last paste into the window"));
+    return spaced;
+}
+
+void TextInjector::noteWindowPaste(const Transaction& transaction)
+{
+    if (!transaction.window || transaction.text.isEmpty() || !transaction.typedKeysAfterPaste)
+        return;
+    lastWindowPaste_ = WindowPaste{transaction.window->identifier, transaction.text.back(), *transaction.typedKeysAfterPaste};
 }
 
 // --- The clipboard transaction ----------------------------------------------------------------------
@@ -678,8 +707,11 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
     transaction->readMark = board.outsideReadCount();
     if (transaction->secondBoard)
         transaction->secondReadMark = transaction->secondBoard->outsideReadCount();
+    const std::optional<quint64> typedBefore = adapters_.keyboard->typedKeyCount();
     const bool posted = sendPasteCommand(transaction->keystroke);
     if (posted) {
+        if (typedBefore)
+            transaction->typedKeysAfterPaste = *typedBefore + 1;
         adapters_.observer->recordInsertion(text, transaction->focusedElement,
                                             transaction->preferredTarget ? transaction->preferredTarget->nativeApplication
                                                                          : std::nullopt);
@@ -779,6 +811,7 @@ void TextInjector::awaitFetch(const std::shared_ptr<Transaction>& transaction)
     }
     transaction->verdictPending = false;
     adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+    noteWindowPaste(*transaction);
     transaction->complete({TextDeliveryResult::pastedUnverified});
     if (transaction->restoreDue)
         restoreStep(transaction);

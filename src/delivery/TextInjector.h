@@ -63,9 +63,10 @@ enum class TextInjectionRefusal {
     neverFetched,      // the keystroke went, but the target never asked for the text: nothing took it
 };
 
-// Whether a strict delivery sets its text off from what stands before the cursor in the field
-// (TextBeforeCursorSpacing), read there right before the clipboard is written. A live preview is
-// pasted as given: it is taken back by its own length.
+// Whether a delivery sets its text off from what stands before the cursor (TextBeforeCursorSpacing):
+// in a field, read there right before the clipboard is written; in a window without text to read
+// (a terminal), the end of what this injector pasted there last, while no key has been typed since.
+// A live preview is pasted as given: it is taken back by its own length.
 enum class StrictDeliverySpacing { asGiven, setOffFromTextBeforeCursor };
 
 // How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
@@ -141,7 +142,9 @@ public:
                  StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
     // Into that one window, with its application's paste keystroke. The completion is called once,
     // on the main thread; for an empty text or without the permission before this call returns.
-    void deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion);
+    // With `setOffFromTextBeforeCursor` the text pasted may carry one space in front.
+    void deliverToWindow(const QString& text, const DesktopWindow& window, DeliveryCompletion completion,
+                         StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven);
     // Pastes whatever the clipboard holds into `targetApp` (brought to the front first); the
     // completion hears whether the keystroke was posted. No clipboard transaction, no read-back.
     void pasteCurrentClipboard(const std::optional<RunningApplicationInfo>& targetApp, std::function<void(bool)> completion);
@@ -194,7 +197,11 @@ private:
     // The text as it is pasted into the exact target, which is in front now.
     QString spacedForTarget(const QString& text, const ExactTextReplacementTarget& target, StrictDeliverySpacing spacing);
     void runDeliverToWindowFrom(const ClipboardMark& before, const QString& text, const DesktopWindow& window,
-                                DeliveryCompletion completion);
+                                DeliveryCompletion completion, StrictDeliverySpacing spacing);
+    // The text as it is pasted into that window, which is in front now.
+    QString spacedForWindow(const QString& text, const DesktopWindow& window, StrictDeliverySpacing spacing) const;
+    // A window paste that went in: what ends the window's input now, as long as no key is typed.
+    void noteWindowPaste(const Transaction& transaction);
     void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
                         const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion,
                         const ClipboardMark& before, const std::optional<DesktopWindow>& window = std::nullopt);
@@ -282,6 +289,14 @@ private:
     std::optional<RunningApplicationInfo> lastInjectionTarget_;
     int undoablePasteCount_ = 0;
     std::optional<SteadyTime> lastEditKeysSentAt_;
+    // The last paste into a window without text to read back: the character it ended with, and
+    // the typed-key count right after its own paste key.
+    struct WindowPaste {
+        quint64 window = 0;
+        QChar last;
+        quint64 typedKeys = 0;
+    };
+    std::optional<WindowPaste> lastWindowPaste_;
     // Copies by someone else that an operation found on the clipboard; a delivery whose wait saw
     // one reports the clipboard taken over, so no recovery copies over the user's new copy.
     std::shared_ptr<quint64> foreignCopiesSeen_ = std::make_shared<quint64>(0);

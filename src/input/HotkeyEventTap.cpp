@@ -242,8 +242,11 @@ void HotkeyEventTap::onListenerEvent(const MonitoredKeyEvent& event)
     switch (event.type) {
     case MonitoredKeyEvent::Type::keyDown:
     case MonitoredKeyEvent::Type::keyUp:
-        if (event.keyCode != HotkeyEventFlags::fnKeyCode)
+        if (event.keyCode != HotkeyEventFlags::fnKeyCode) {
+            if (event.type == MonitoredKeyEvent::Type::keyDown)
+                m.noteTypedKey();
             return;
+        }
         // Both directions carry the Fn bit; the type tells press from release.
         m.enqueueCapturedHotkeyEvent({event.modifierFlags | HotkeyEventFlags::maskSecondaryFn, HotkeyEventSource::eventTap,
                                       event.type == MonitoredKeyEvent::Type::keyDown ? QStringLiteral("keyDown")

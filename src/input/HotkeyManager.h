@@ -158,6 +158,14 @@ public:
     void setLockedRecording(bool locked) { isLockedRecording_ = locked; }
     bool isRunning() const { return isRunning_; }
     void setRunning(bool running) { isRunning_ = running; }
+    // How many keys other than modifiers and the trigger the session's keyboard has pressed so
+    // far, as the session-wide listener heard them (a program's keystrokes among them); none
+    // while that listener does not run, when typing cannot be told.
+    std::optional<quint64> typedKeyCount() const
+    {
+        return isRunning_ && eventTapCreated_.get() ? std::optional(typedKeys_) : std::nullopt;
+    }
+    void noteTypedKey() { ++typedKeys_; }
     bool isProcessing() const { return isProcessing_; }
     void setProcessing(bool processing) { isProcessing_ = processing; }
     // Asked whether a press may start although processing is under way (a stuck flag).
@@ -253,6 +261,7 @@ private:
     std::optional<KeyEventMonitor::Token> localMonitor_;
     bool usingFallbackMonitor_ = false;
     bool isRunning_ = false;
+    quint64 typedKeys_ = 0;
 
     // key state
     HotkeyModifierStateMachine modifierState_;

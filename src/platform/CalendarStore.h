@@ -1,7 +1,9 @@
 #pragma once
 
 // The user's calendar, as far as this application writes to it: events saved one at a time, each
-// under its own identifier. Blocking: call it on a worker queue, never on the main thread.
+// under its own identifier, and once: a save under an identifier the calendar already holds
+// writes nothing and gives the event held. Blocking: call it on a worker queue, never on the main
+// thread.
 
 #include "platform/Date.h"
 #include "platform/Result.h"
@@ -33,6 +35,8 @@ public:
     virtual ~CalendarStore() = default;
     // The event as the calendar holds it now (times in whole seconds).
     virtual Result<CalendarEventDraft, CalendarStoreError> save(const CalendarEventDraft& event) = 0;
+    // The event held under `identifier`; none when the calendar holds none.
+    virtual Result<std::optional<CalendarEventDraft>, CalendarStoreError> event(const QString& identifier) const = 0;
 };
 
 // Held in memory, for tests: every saved event, and an error to answer with instead.
@@ -42,8 +46,22 @@ public:
     {
         if (failWith)
             return failure(*failWith);
+        for (const CalendarEventDraft& held : events) {
+            if (held.identifier == event.identifier)
+                return held;
+        }
         events.append(event);
         return event;
+    }
+    Result<std::optional<CalendarEventDraft>, CalendarStoreError> event(const QString& identifier) const override
+    {
+        if (failWith)
+            return failure(*failWith);
+        for (const CalendarEventDraft& held : events) {
+            if (held.identifier == identifier)
+                return std::optional(held);
+        }
+        return std::optional<CalendarEventDraft>();
     }
 
     QList<CalendarEventDraft> events;

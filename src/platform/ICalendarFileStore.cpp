@@ -231,7 +231,16 @@ Result<CalendarEventDraft, CalendarStoreError> ICalendarFileStore::save(const Ca
             logCalendarStore(QStringLiteral("The calendar file does not read as a calendar; nothing written"), filePath_);
             return failure(CalendarStoreError::saveFailed);
         }
-        eventsBefore = static_cast<int>(eventsOf(calendar->get()).size());
+        const QList<icalcomponent*> held = eventsOf(calendar->get());
+        eventsBefore = static_cast<int>(held.size());
+        // Saved before (a save run again, or whose caller died before it heard back): it stays
+        // the one event of that identifier.
+        const QByteArray wanted = calendarText(event.identifier);
+        for (icalcomponent* e : held) {
+            const char* uid = icalcomponent_get_uid(e);
+            if (!wanted.isEmpty() && uid && qstrcmp(uid, wanted.constData()) == 0)
+                return draftOf(e, localZone_);
+        }
     }
 
     IcalComponentPtr vevent(icalcomponent_new_vevent());
@@ -308,6 +317,18 @@ Result<QList<CalendarEventDraft>, CalendarStoreError> ICalendarFileStore::events
     for (icalcomponent* e : eventsOf(calendar->get()))
         events.append(draftOf(e, localZone_));
     return events;
+}
+
+Result<std::optional<CalendarEventDraft>, CalendarStoreError> ICalendarFileStore::event(const QString& identifier) const
+{
+    const Result<QList<CalendarEventDraft>, CalendarStoreError> all = events();
+    if (!all.ok())
+        return failure(all.error());
+    for (const CalendarEventDraft& held : all.value()) {
+        if (!identifier.isEmpty() && held.identifier == identifier)
+            return std::optional(held);
+    }
+    return std::optional<CalendarEventDraft>();
 }
 
 }  // namespace ploxen

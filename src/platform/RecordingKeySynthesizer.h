@@ -25,6 +25,7 @@ public:
         if (failing_)
             return false;
         sent_.push_back(shortcut);
+        ++sendCount_;
         if (onSend_)
             onSend_(shortcut);
         return true;
@@ -35,6 +36,7 @@ public:
             return false;
         const Key key{macKeyCode, modifierFlags};
         sent_.push_back(key);
+        ++sendCount_;
         if (onSend_)
             onSend_(key);
         return true;
@@ -52,6 +54,8 @@ public:
         return out;
     }
     void clear() { sent_.clear(); }
+    // How many were sent successfully in all, those cleared included.
+    quint64 sendCount() const { return sendCount_; }
     void setFailing(bool failing) { failing_ = failing; }
     // Runs after each successful send: lets a test play the application that reacts (a copy that
     // fills the clipboard).
@@ -59,6 +63,7 @@ public:
 
 private:
     std::vector<Sent> sent_;
+    quint64 sendCount_ = 0;
     bool failing_ = false;
     std::function<void(const Sent&)> onSend_;
 };

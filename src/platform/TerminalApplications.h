@@ -22,10 +22,14 @@ enum class TerminalKind {
 TerminalKind terminalKind(const std::optional<QString>& applicationId);
 
 // Whether a program in a terminal that process `terminalProcess` runs is reading a secret now:
-// the terminal device of one of its child processes (the shells it started) reads whole lines
-// with echo off, as sudo, ssh and passwd set it for a password. A full-screen program turns
-// line reading off as well and is no prompt. False when nothing can be read (another user's
-// processes, no child with a terminal).
+// a terminal device it reads whole lines from with echo off, as sudo, ssh and passwd set it for a
+// password. A full-screen program turns line reading off as well and is no prompt. The devices
+// looked at are those of the terminal's shells (its child processes) and, beneath them, those of
+// the layers the user works through: a program in the foreground that runs a terminal of its own
+// (`script`, a `screen` attached there), and a multiplexer's server that took the terminal over
+// (tmux, screen), down to the pane the terminal shows (tmux is asked which; where it cannot say,
+// every pane of that server counts). False when nothing can be read (another user's processes,
+// no child with a terminal).
 bool terminalReadsSecret(qint64 terminalProcess);
 
 }  // namespace ploxen

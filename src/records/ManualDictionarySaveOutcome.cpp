@@ -41,4 +41,24 @@ QString ManualDictionarySaveOutcome::bannerMessage() const
     return QStringLiteral("Saved word for future dictation: ") + quoted(std::get<AddedWord>(value_).word);
 }
 
+QString ManualDictionaryRefusal::message() const
+{
+    switch (kind) {
+    case Kind::emptySide:
+        return QStringLiteral("Not saved: a correction needs a word on each side of the arrow, as in \"teh -> the\".");
+    case Kind::sameWordBothSides:
+        return QStringLiteral("Not saved: ") + quoted(first) + QStringLiteral(" and ") + quoted(second)
+            + QStringLiteral(" differ only in letter case. A correction turns one word into another, as in \"teh -> the\".");
+    case Kind::symbolsOnlyTarget:
+        return QStringLiteral("Not saved: ") + quoted(first) + QStringLiteral(" would become ") + quoted(second)
+            + QStringLiteral(" in every dictation. A word is never corrected into symbols alone.");
+    case Kind::alreadyInDictionary:
+        return quoted(second) + QStringLiteral(" is already in your dictionary.");
+    case Kind::letterCaseOnly:
+        return QStringLiteral("Not saved: ") + quoted(second) + QStringLiteral(" differs from ") + quoted(first)
+            + QStringLiteral(" only in letter case, and a change of case alone is not kept.");
+    }
+    return QString();
+}
+
 }  // namespace ploxen

@@ -1,6 +1,7 @@
 #pragma once
 
-// What a manual save on the dictionary screen did, and the texts shown for it.
+// What a manual save on the dictionary screen did, or why it kept nothing, and the texts shown for
+// it.
 
 #include <QString>
 
@@ -49,6 +50,25 @@ public:
 private:
     explicit ManualDictionarySaveOutcome(Case value) : value_(std::move(value)) {}
     Case value_;
+};
+
+// Why the dictionary keeps nothing of what the user typed, with the words it is about.
+struct ManualDictionaryRefusal {
+    enum class Kind {
+        emptySide,            // "teh ->": a correction with nothing on one side
+        sameWordBothSides,    // "Teh -> teh": the sides differ at most in letter case
+        symbolsOnlyTarget,    // "dollar -> $": a word would become symbols in every dictation
+        alreadyInDictionary,  // the word is there, in some letter case
+        letterCaseOnly,       // an edit that changes only the letter case of the word
+    };
+    Kind kind;
+    QString first;   // the source, the word typed or the word as it was
+    QString second;  // the target, the word as the dictionary holds it or the edited word
+
+    // The line the editor shows under the field.
+    QString message() const;
+
+    friend bool operator==(const ManualDictionaryRefusal&, const ManualDictionaryRefusal&) = default;
 };
 
 }  // namespace ploxen

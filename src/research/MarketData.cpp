@@ -1,5 +1,6 @@
 #include "research/MarketData.h"
 
+#include "platform/IcuLocale.h"
 #include "platform/IcuTimeZone.h"
 
 #include <QNetworkAccessManager>
@@ -16,15 +17,6 @@
 namespace ploxen {
 
 namespace {
-
-icu::Locale marketDataIcuLocale(const QLocale& locale)
-{
-    // Under LANG=C (or C.UTF-8) Qt's locale is "C", which ICU does not know: it would take its own
-    // default, which changes when a library in the process sets one. Qt's C locale is English.
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US");
-    return icu::Locale(locale.name().toLatin1().constData());
-}
 
 icu::UnicodeString marketDataToIcu(const QString& text)
 {
@@ -108,7 +100,7 @@ namespace MarketDataFormat {
 QString formatCurrency(double value, const QString& code, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(marketDataIcuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
     if (U_FAILURE(status) || !format || code.size() != 3)
         return plainDecimal(value);
     // The currency first: setting it resets the fraction digits to the currency's own.
@@ -122,21 +114,21 @@ QString formatCurrency(double value, const QString& code, const QLocale& locale)
 QString formatRate(double value, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(marketDataIcuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale(locale), status));
     return formatNumber(U_SUCCESS(status) ? format.get() : nullptr, value, 2, 6);
 }
 
 QString formatPercentNumber(double value, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(marketDataIcuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale(locale), status));
     return formatNumber(U_SUCCESS(status) ? format.get() : nullptr, value, 2, 2);
 }
 
 QString formatDateTime(Date date, const QLocale& locale, const QTimeZone& zone)
 {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, marketDataIcuLocale(locale)));
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
     if (!format)
         return date.toDateTime().toTimeZone(zone).toString(Qt::ISODate);
     format->adoptTimeZone(icuTimeZone(zone, date).release());

@@ -1,6 +1,7 @@
 #include "research/TimeAnswerService.h"
 
 #include "platform/Clock.h"
+#include "platform/IcuLocale.h"
 #include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
 #include "text/Diacritics.h"
@@ -194,7 +195,9 @@ QString timeAnswerServiceFromIcu(const icu::UnicodeString& text)
 
 icu::Locale timeAnswerServiceIcuLocale(const QLocale& locale)
 {
-    return icu::Locale(locale.name().toLatin1().constData());
+    // Under LANG=C Qt's locale is "C", which ICU does not know: its root locale would give a
+    // 24-hour "As of" where every other time says "6:07 AM".
+    return icuLocale(locale);
 }
 
 // Case and diacritics folded away, then lower case, by the rules of `locale` (Turkish and

@@ -520,16 +520,27 @@ void PersonalDictionaryStore::performDictionaryMutation(const AccountDataLease& 
 std::optional<PersonalDictionaryStore::CorrectionPair> PersonalDictionaryStore::validCorrection(const QString& from,
                                                                                                 const QString& correctedWord)
 {
-    const QString source = from.trimmed().toLower();
-    const QString target = correctedWord.trimmed();
-    if (source.isEmpty() || target.isEmpty() || source == target.toLower())
-        return std::nullopt;
-    if (DictionaryLearningPolicy::isSymbolsOnly(target)) {
+    if (const std::optional<ManualDictionaryRefusal> refusal = correctionRefusal(from, correctedWord)) {
         // The pair itself stays out of the log: corrections are the user's own words.
-        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️")).text(QStringLiteral("Rejected global word-to-symbol correction"));
+        if (refusal->kind == ManualDictionaryRefusal::Kind::symbolsOnlyTarget)
+            LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️")).text(QStringLiteral("Rejected global word-to-symbol correction"));
         return std::nullopt;
     }
-    return CorrectionPair{source, target};
+    return CorrectionPair{from.trimmed().toLower(), correctedWord.trimmed()};
+}
+
+std::optional<ManualDictionaryRefusal> PersonalDictionaryStore::correctionRefusal(const QString& from, const QString& correctedWord)
+{
+    using Kind = ManualDictionaryRefusal::Kind;
+    const QString source = from.trimmed();
+    const QString target = correctedWord.trimmed();
+    if (source.isEmpty() || target.isEmpty())
+        return ManualDictionaryRefusal{Kind::emptySide, source, target};
+    if (source.toLower() == target.toLower())
+        return ManualDictionaryRefusal{Kind::sameWordBothSides, source, target};
+    if (DictionaryLearningPolicy::isSymbolsOnly(target))
+        return ManualDictionaryRefusal{Kind::symbolsOnlyTarget, source, target};
+    return std::nullopt;
 }
 
 PersonalDictionaryStore::CorrectionResult PersonalDictionaryStore::applyCorrection(const QString& source,
@@ -673,6 +684,30 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualWo
         autoDictionaryWordKeys = autoKeys;
     personalDictionary = words;
     return ManualDictionarySaveOutcome::addedWord(word);
+}
+
+std::optional<ManualDictionaryRefusal> PersonalDictionaryStore::manualDictionaryRefusal(const QString& entry,
+                                                                                       const std::optional<QString>& editing) const
+{
+    const QString text = entry.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto sides = correctionSides(text))
+        return correctionRefusal(sides->first, sides->second);
+    if (!editing) {
+        const QStringList words = personalDictionary();
+        const auto held = std::find_if(words.begin(), words.end(), [&](const QString& w) { return QString::compare(w, text, Qt::CaseInsensitive) == 0; });
+        if (held != words.end())
+            return ManualDictionaryRefusal{ManualDictionaryRefusal::Kind::alreadyInDictionary, text, *held};
+        return std::nullopt;
+    }
+    // An edit of a word into another form of itself; the same word as it was changes nothing.
+    const auto oldSides = correctionSides(*editing);
+    const QString oldText = oldSides ? oldSides->first : editing->trimmed();
+    const bool oldIsWord = !oldText.isEmpty() && containsIgnoringCase(personalDictionary(), oldText);
+    if (oldIsWord && oldText.toLower() == text.toLower() && oldText != text)
+        return ManualDictionaryRefusal{ManualDictionaryRefusal::Kind::letterCaseOnly, oldText, text};
+    return std::nullopt;
 }
 
 bool PersonalDictionaryStore::canSaveManualDictionaryEntries() const

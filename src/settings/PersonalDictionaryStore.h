@@ -141,6 +141,11 @@ public:
     std::optional<ManualDictionarySaveOutcome> saveManualDictionaryEdit(const QString& oldWord, const QString& newValue);
     // Whether a manual save can be kept at all: someone is signed in.
     bool canSaveManualDictionaryEntries() const;
+    // Why the manual save of `entry` (or, with `editing`, the edit of that entry into `entry`)
+    // keeps nothing, by the same rules; none when it saves something, or when there is nothing to
+    // save (empty text, an edit that changes nothing).
+    std::optional<ManualDictionaryRefusal> manualDictionaryRefusal(const QString& entry,
+                                                                   const std::optional<QString>& editing = std::nullopt) const;
 
 protected:
     explicit PersonalDictionaryStore(SettingsStore& store);
@@ -171,6 +176,8 @@ private:
     // Trimmed and lower-cased source, trimmed target; nothing when either is empty or they differ
     // only in case, or (logged) when the target is only symbols.
     static std::optional<CorrectionPair> validCorrection(const QString& from, const QString& correctedWord);
+    // Why `validCorrection` gives nothing for the pair; none when it gives the pair.
+    static std::optional<ManualDictionaryRefusal> correctionRefusal(const QString& from, const QString& correctedWord);
     enum class CorrectionResult { keptManual, added, updated };
     // Main thread, inside a mutation.
     CorrectionResult applyCorrection(const QString& source, const QString& corrected, bool byHand);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <thread>
 
 using namespace ploxen;
@@ -365,10 +367,20 @@ TEST_F(AgentLoopbackServerTest, AHeadThatCameWhileTheServerWasBusyIsReadBeforeIt
         EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
 }
 
+// The system sends a connect's SYN again after a second when the listen queue was full and the
+// first was dropped: a connect that took that long waited in the queue.
+constexpr auto kLoopbackSynRetransmission = std::chrono::seconds(1);
+
 // A blocking connection to 127.0.0.1:`port` from a thread of the test's own; -1 when it fails. A
-// call that is not answered within 30 s gives up, so a test that fails does not hang.
-int loopbackConnectBlocking(quint16 port)
+// call that is not answered within 30 s gives up, so a test that fails does not hang. `took`, when
+// given, learns how long the connect took.
+int loopbackConnectBlocking(quint16 port, std::chrono::steady_clock::duration* took = nullptr)
 {
+    const auto started = std::chrono::steady_clock::now();
+    const auto timed = qScopeGuard([&] {
+        if (took)
+            *took = std::chrono::steady_clock::now() - started;
+    });
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
@@ -386,9 +398,9 @@ int loopbackConnectBlocking(quint16 port)
 }
 
 // Sends `request` in one write and reads until the server closes; the status line.
-QByteArray loopbackRequestBlocking(quint16 port, const QByteArray& request)
+QByteArray loopbackRequestBlocking(quint16 port, const QByteArray& request, std::chrono::steady_clock::duration* connectTook = nullptr)
 {
-    const int fd = loopbackConnectBlocking(port);
+    const int fd = loopbackConnectBlocking(port, connectTook);
     if (fd < 0)
         return "no connection";
     QByteArray raw;
@@ -405,7 +417,9 @@ QByteArray loopbackRequestBlocking(quint16 port, const QByteArray& request)
 // server has slots for (closing its oldest as it goes, as a process short of descriptors does),
 // costs the runtime no request: the runtime sends its head as soon as it is connected, and its
 // connection is never the one that makes room. Virtual time stands still, so nothing times out and
-// no peer is old enough to be pushed out: only the guard could refuse.
+// no peer is old enough to be pushed out: only the guard could refuse. And no connect, the flood's
+// included, waits in the listen queue until its SYN is sent again: connects are taken as fast as
+// they come, also on a machine whose processors are busy with other work.
 TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntimeNoRequest)
 {
     test::VirtualTime time;
@@ -426,12 +440,17 @@ TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntime
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<int> floodConnections{0};
+    std::atomic<int> floodConnectsRetried{0};
     std::thread flood([&] {
         while (!go.load() && !stop.load())
             std::this_thread::yield();
         std::deque<int> open;
         while (!stop.load()) {
-            if (const int fd = loopbackConnectBlocking(port); fd >= 0) {
+            std::chrono::steady_clock::duration took{};
+            const int fd = loopbackConnectBlocking(port, &took);
+            if (took >= kLoopbackSynRetransmission && !stop.load())
+                ++floodConnectsRetried;
+            if (fd >= 0) {
                 open.push_back(fd);
                 // The runtime waits for every eighth: woken for each, it would spend a loaded
                 // machine's time on being scheduled.
@@ -446,8 +465,9 @@ TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntime
         for (const int fd : open)
             ::close(fd);
     });
-    constexpr int kRequests = 120;
+    constexpr int kRequests = 360;
     std::vector<QByteArray> statusLines;
+    std::vector<std::chrono::steady_clock::duration> connectTimes;
     std::atomic<bool> runtimeDone{false};
     std::atomic<int> floodDuringRuntime{0};
     std::thread runtime([&] {
@@ -459,7 +479,9 @@ TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntime
             const int mark = floodConnections.load();
             for (int seen = mark; seen < mark + 8 && !stop.load(); seen = floodConnections.load())
                 floodConnections.wait(seen);
-            statusLines.push_back(loopbackRequestBlocking(port, shapes[i % shapes.size()]));
+            std::chrono::steady_clock::duration took{};
+            statusLines.push_back(loopbackRequestBlocking(port, shapes[i % shapes.size()], &took));
+            connectTimes.push_back(took);
         }
         floodDuringRuntime = floodConnections.load() - floodBefore;
         runtimeDone = true;
@@ -485,6 +507,42 @@ TEST(AgentLoopbackServerFlood, SilentConnectionsOpenedInATightLoopCostTheRuntime
     EXPECT_TRUE(refused.isEmpty()) << refused.size() << " of " << kRequests << " runtime requests refused, among "
                                    << floodDuringRuntime.load() << " silent connections opened meanwhile; the first: "
                                    << refused.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+    QStringList waited;
+    for (size_t i = 0; i < connectTimes.size(); ++i) {
+        if (connectTimes[i] >= kLoopbackSynRetransmission)
+            waited.append(QStringLiteral("%1: %2 ms").arg(i).arg(std::chrono::duration_cast<std::chrono::milliseconds>(connectTimes[i]).count()));
+    }
+    EXPECT_TRUE(waited.isEmpty()) << waited.size() << " of " << kRequests
+                                  << " runtime connects waited in the listen queue until their SYN was sent again; the first: "
+                                  << waited.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(floodConnectsRetried.load(), 0) << "connects of the flood that waited in the listen queue, among "
+                                              << floodConnections.load();
+}
+
+// A route that keeps the main thread busy does not stop the server from taking connects, reading
+// their heads and answering those it refuses: none of that waits for the main thread.
+TEST(AgentLoopbackServerFlood, ConnectsAreTakenAndRefusedWhileTheMainThreadIsBusy)
+{
+    test::VirtualTime time;
+    AgentLoopbackServer server(loopbackEchoHandler(), time.scheduler(), AgentLoopbackServer::Limits{});
+    ASSERT_TRUE(server.listen(0, loopbackServerToken));
+    const quint16 port = server.port();
+    std::promise<QByteArrayList> answered;
+    std::thread peers([&] {
+        QByteArrayList statusLines;
+        for (int i = 0; i < 50; ++i)
+            statusLines.append(loopbackRequestBlocking(port, "GET /health HTTP/1.1\r\n\r\n"));
+        answered.set_value(statusLines);
+    });
+    // This thread runs no event meanwhile, as when a route is busy with its work.
+    std::future<QByteArrayList> statusLines = answered.get_future();
+    const bool answeredWhileBusy = statusLines.wait_for(10s) == std::future_status::ready;
+    // A server that needs this thread finishes here, so the test does not hang.
+    test::waitUntil([&] { return statusLines.wait_for(0s) == std::future_status::ready; }, 120s);
+    peers.join();
+    EXPECT_TRUE(answeredWhileBusy);
+    for (const QByteArray& line : statusLines.get())
+        EXPECT_EQ(line, "HTTP/1.1 401 Unauthorized");
 }
 
 TEST(AgentLoopbackServerLimits, ARequestBeyondTheCapIsRefusedAndTheOthersAreStillServed)

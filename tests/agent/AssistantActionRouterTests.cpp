@@ -174,6 +174,23 @@ TEST(AssistantActionRouter, ACalendarRequestCarriesTheStartSaidItsTitleAndLength
          Event{QStringLiteral("dentist"), QStringLiteral("dentist next week"), std::nullopt, std::nullopt, QStringLiteral("next week")},
          QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("dentist")}, {QStringLiteral("unreadTime"), QStringLiteral("next week")}},
          QStringLiteral("dentist"), false},
+        // The calendar keeps single events: the first of a repeat, and the card says so.
+        {"a repeat",
+         Event{QStringLiteral("Yoga class"), QStringLiteral("Yoga class every Monday at 7 pm"), now.addingSeconds(96000), std::nullopt,
+               std::nullopt, QStringLiteral("every Monday")},
+         QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("Yoga class")},
+                                {QStringLiteral("startDate"), QStringLiteral("2026-05-10T08:53:20Z")},
+                                {QStringLiteral("offsetMinutes"), QStringLiteral("1600")},
+                                {QStringLiteral("durationMinutes"), QStringLiteral("60")},
+                                {QStringLiteral("notes"), QStringLiteral("Created by Ploxen assistant")},
+                                {QStringLiteral("connectorWritable"), QStringLiteral("1")},
+                                {QStringLiteral("repeat"), QStringLiteral("every Monday")}},
+         QStringLiteral("Yoga class \u2014 +96000s (only this one: repeating events are not offered)")},
+        {"a repeat with no day to start on",
+         Event{QStringLiteral("standup"), QStringLiteral("standup every weekday at 9"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+               QStringLiteral("every weekday")},
+         QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("standup")}, {QStringLiteral("unofferedRepeat"), QStringLiteral("every weekday")}},
+         QStringLiteral("standup"), false},
         {"no event asked for", std::nullopt, std::nullopt},
         {"nothing to call it", Event{QStringLiteral(" "), QStringLiteral("at noon"), now, std::nullopt, std::nullopt}, std::nullopt},
     };
@@ -213,6 +230,7 @@ struct CalendarEventFixture {
         double startsInSeconds = 0;
         qint64 duration = 0;
         std::optional<QString> notes;
+        QString identifier;
     };
     QList<Asked> asked;
     const Date now = Date(800000000);
@@ -223,9 +241,9 @@ struct CalendarEventFixture {
         ops.now = [this] { return now; };
         ops.isCurrent = [this](const AccountDataLease& l) { return current && l == lease; };
         ops.formatEventStart = [this](Date start) { return QStringLiteral("+%1s").arg(start.secondsSince(now)); };
-        ops.createCalendarEvent = [this](QString title, Date start, qint64 duration, std::optional<QString> notes)
+        ops.createCalendarEvent = [this](QString title, Date start, qint64 duration, std::optional<QString> notes, QString identifier)
             -> QCoro::Task<Result<AssistantActionRouter::Operations::CalendarEvent, QString>> {
-            asked.append({title, start.secondsSince(now), duration, notes});
+            asked.append({title, start.secondsSince(now), duration, notes, identifier});
             if (switchAccountWhileSaving)
                 current = false;
             if (calendarFailure)
@@ -234,9 +252,10 @@ struct CalendarEventFixture {
         };
         return AssistantActionRouter(std::move(ops));
     }
-    ActionResult run(QMap<QString, QString> payload)
+    ActionResult run(QMap<QString, QString> payload, QUuid id = QUuid::createUuid())
     {
         AssistantActionRequest request;
+        request.id = id;
         request.intent = AssistantActionIntent::createCalendarEvent;
         request.payload = std::move(payload);
         std::optional<ActionResult> out;
@@ -305,6 +324,73 @@ TEST(AssistantActionRouter, ACalendarEventStartsAtTheMomentSaidHoweverLateTheCli
     EXPECT_TRUE(f.asked.isEmpty());
     EXPECT_EQ(refused, ActionResult::failure(QStringLiteral("Event not created: I couldn't read the time \u201Cnext week\u201D."),
                                              QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D.")));
+}
+
+// A card's request is saved under the card's own id, so that a second run, or one after the
+// application died, finds its event instead of adding another; a repeat's first event says it is
+// the only one, and a repeat with no day to start on adds nothing.
+TEST(AssistantActionRouter, ACalendarEventIsSavedUnderItsRequestsIdAndARepeatSaysOnlyOneWasAdded)
+{
+    const QUuid card = QUuid::fromString(QStringLiteral("{6f1e2d3c-4b5a-4978-8877-665544332211}"));
+    {
+        CalendarEventFixture f;
+        f.run({{QStringLiteral("text"), QStringLiteral("Standup")}}, card);
+        f.run({{QStringLiteral("text"), QStringLiteral("Standup")}}, card);
+        ASSERT_EQ(f.asked.size(), 2);
+        EXPECT_EQ(f.asked[0].identifier, QStringLiteral("6F1E2D3C-4B5A-4978-8877-665544332211"));
+        EXPECT_EQ(f.asked[1].identifier, f.asked[0].identifier);
+    }
+    {
+        CalendarEventFixture f;
+        EXPECT_EQ(f.run({{QStringLiteral("text"), QStringLiteral("Yoga class")}, {QStringLiteral("repeat"), QStringLiteral("every Monday")}}).userMessage,
+                  QStringLiteral("Calendar event created for +3600s. Only this one was added: repeating events are not offered."));
+    }
+    CalendarEventFixture f;
+    EXPECT_EQ(f.run({{QStringLiteral("text"), QStringLiteral("standup")}, {QStringLiteral("unofferedRepeat"), QStringLiteral("every weekday")}}),
+              ActionResult::failure(QStringLiteral("Event not created: repeating events are not offered (every weekday)."),
+                                    QStringLiteral("Ask for one event at a time (for example: on Monday at 9 am).")));
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
+// An adjustment typed for a calendar card changes what it reads as, and the card says the new
+// start; one that does not read changes nothing and says so.
+TEST(AssistantActionRouter, AnAdjustmentChangesACalendarCardOrIsRefusedInWords)
+{
+    using Services = AssistantActionRouter::RoutingServices;
+    const Date now(800000000);
+    Services services;
+    services.now = [now] { return now; };
+    services.formatEventStart = [now](Date start) { return QStringLiteral("+%1s").arg(start.secondsSince(now)); };
+    std::optional<Date> startSeen;
+    services.readEventAdjustment = [&](const QString& words, std::optional<Date> start, Date) -> std::optional<Services::EventAdjustment> {
+        startSeen = start;
+        if (words == u"at 5 pm instead")
+            return Services::EventAdjustment{std::nullopt, now.addingSeconds(7200), std::nullopt};
+        if (words == u"call it Team sync for 30 minutes")
+            return Services::EventAdjustment{QStringLiteral("Team sync"), std::nullopt, 30};
+        return std::nullopt;
+    };
+    const QMap<QString, QString> lunch{{QStringLiteral("text"), QStringLiteral("lunch")},
+                                       {QStringLiteral("startDate"), QStringLiteral("2026-05-10T08:53:20Z")},
+                                       {QStringLiteral("offsetMinutes"), QStringLiteral("1600")},
+                                       {QStringLiteral("durationMinutes"), QStringLiteral("60")}};
+    const auto moved = AssistantActionRouter::revisedCalendarEvent(lunch, QStringLiteral("  at 5 pm instead "), services);
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(startSeen, now.addingSeconds(96000));
+    EXPECT_EQ(moved.value().details, QStringLiteral("lunch \u2014 +7200s"));
+    EXPECT_EQ(moved.value().payload.value(QStringLiteral("startDate")), QStringLiteral("2026-05-09T08:13:20Z"));
+    EXPECT_EQ(moved.value().payload.value(QStringLiteral("offsetMinutes")), QStringLiteral("120"));
+
+    const auto renamed = AssistantActionRouter::revisedCalendarEvent(lunch, QStringLiteral("call it Team sync for 30 minutes"), services);
+    ASSERT_TRUE(renamed.ok());
+    EXPECT_EQ(renamed.value().details, QStringLiteral("Team sync \u2014 +96000s"));
+    EXPECT_EQ(renamed.value().payload.value(QStringLiteral("text")), QStringLiteral("Team sync"));
+    EXPECT_EQ(renamed.value().payload.value(QStringLiteral("durationMinutes")), QStringLiteral("30"));
+
+    const auto refused = AssistantActionRouter::revisedCalendarEvent(lunch, QStringLiteral("bring snacks"), services);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), QStringLiteral("Nothing changed: I couldn't read a new time, length or title in your adjustment (bring snacks). "
+                                              "The draft stays as it was, and nothing was added to your calendar."));
 }
 
 TEST(AssistantActionRouter, ACalendarEventTellsTheConnectorsTheCalendarsRefusalAndAnAccountChange)

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <algorithm>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -150,6 +152,27 @@ protected:
         return desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(shown) > before; }, 30s);
     }
 
+    // Typed into the chat's composer and sent: true once the chat shows it.
+    bool askInTheChat(const QString& typed)
+    {
+        const qsizetype before = texts().count(typed);
+        return clickComposer() && desktop_.typeText(typed) && send(typed, before);
+    }
+
+    // The events of the file called `title`.
+    qsizetype storedCount(const QString& title) const
+    {
+        const QList<CalendarEventDraft> events = storedEvents();
+        return std::count_if(events.begin(), events.end(), [&](const CalendarEventDraft& event) { return event.title == title; });
+    }
+
+    // Types into the card's "Adjust request" field at a human pace, all of what it held replaced.
+    bool typeAdjustment(const QString& words)
+    {
+        return desktop_.clickOwnElement(kCalendarField, QStringLiteral("Adjust request"), 20s) && desktop_.pressKey(QStringLiteral("ctrl+a"))
+               && desktop_.typeText(words);
+    }
+
     // The card the request made: read for a while, then Run.
     ::testing::AssertionResult readTheCardAndRun(const QString& details)
     {
@@ -267,7 +290,8 @@ TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheU
     ASSERT_TRUE(desktop_.sayAsAiCommand(lunchSaid)) << desktop_.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
         << "no card came up\n" << texts().toStdString() << "\n" << log();
-    EXPECT_TRUE(texts().contains(lunchSaid)) << "the chat holds the request as said\n" << texts().toStdString();
+    // The card can show a moment before the chat lays out the request above it.
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(lunchSaid); }, 10s)) << "the chat holds the request as said\n" << texts().toStdString();
     EXPECT_TRUE(texts().contains(QStringLiteral("lunch with Anna \u2014 "))) << texts().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: lunch with Anna \u2014 ")); }, 10s))
         << historyTexts().join(QStringLiteral(" | ")).toStdString();
@@ -374,7 +398,7 @@ TEST_F(CalendarOnDesktop, ASelectedEventSaidWithTheAICommandKeysLandsAtTheTimeIt
         ASSERT_TRUE(test::waitUntil([&] { return texts().contains(c.title + QStringLiteral(" \u2014 "))
                                                  && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
             << "no card of the selected event\n" << texts().toStdString() << "\n" << log();
-        EXPECT_TRUE(texts().contains(c.said)) << "the chat holds the request as said\n" << texts().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return texts().contains(c.said); }, 10s)) << "the chat holds the request as said\n" << texts().toStdString();
         EXPECT_TRUE(test::waitUntil([&] { return historyTexts().value(0).startsWith(QStringLiteral("Calendar event to confirm in the chat: ") + c.title + QStringLiteral(" \u2014 ")); }, 10s))
             << historyTexts().join(QStringLiteral(" | ")).toStdString();
 
@@ -435,5 +459,109 @@ TEST_F(CalendarOnDesktop, ADismissedCardWritesNothingAndHistorySaysTheEventWasNo
     EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value());
     EXPECT_FALSE(texts().contains(QStringLiteral("Calendar event created for "))) << texts().toStdString();
     EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "a dismissed card wrote to the calendar";
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The user runs a calendar card and allows the calendar; Ploxen dies outright (SIGKILL) the moment
+// the event lands in the calendar file, before the chat could keep the card's outcome. Launched
+// again, the chat says the event was created and offers no Run for it, however long the user
+// reads, and the file holds the event once, the other program's events as they were.
+TEST_F(CalendarOnDesktop, AnEventSavedJustBeforeTheApplicationDiesIsDoneAfterTheRelaunchAndStoredOnce)
+{
+    const QString dinner = QStringLiteral("dinner with Sam");
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("add dinner with Sam on Friday at 7 pm to my calendar"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(readTheCardAndRun(dinner + QStringLiteral(" \u2014 ")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(desktop_.killPloxenWhenChanged(
+        calendarPath_, [&] { return desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow")); }, 30s))
+        << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_EQ(storedCount(dinner), 1) << calendarFileBytes(calendarPath_).toStdString();
+    EXPECT_EQ(storedEvents().size(), 4);
+
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+        << "the card's outcome was not kept\n" << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value())
+        << "the card is offered again\n" << texts().toStdString();
+    EXPECT_EQ(storedCount(dinner), 1) << calendarFileBytes(calendarPath_).toStdString();
+    EXPECT_EQ(storedEvents().size(), 4);
+    EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte";
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// What the user types into a card's "Adjust request" field changes the event before anything is
+// written: "at 5 pm instead" and Run store it at 5 pm on the day the card said, and the chat says
+// what changed. Words that name no change run nothing and say so, and the field keeps them; the
+// user then types another change, chooses "Apply edit" and sends what it writes into the composer:
+// the card itself changes, nothing is written until the Run, and the Run stores the changed event.
+TEST_F(CalendarOnDesktop, AnAdjustmentTypedIntoTheCardChangesTheEventBeforeAnythingIsWritten)
+{
+    const QTimeZone berlin(kCalendarZone);
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date();
+    const auto created = [&] { return texts().count(QStringLiteral("Calendar event created for ")); };
+
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(typeAdjustment(QStringLiteral("at 5 pm instead"))) << desktop_.error().toStdString();
+    test::pauseFor(2s);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return created() == 1; }, 30s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Changed as you asked: lunch with Anna \u2014 "))) << texts().toStdString();
+    const std::optional<CalendarEventDraft> lunch = storedEvent(QStringLiteral("lunch with Anna"));
+    ASSERT_TRUE(lunch) << calendarFileBytes(calendarPath_).toStdString();
+    EXPECT_EQ(wallClock(lunch->start), QDateTime(today.addDays(1), QTime(17, 0), berlin)) << wallClock(lunch->start).toString().toStdString();
+    EXPECT_EQ(storedEvents().size(), 4);
+
+    ASSERT_TRUE(askInTheChat(QStringLiteral("schedule a call with Bob on Friday at 3 pm"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("call with Bob \u2014 "))
+                                             && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    const QByteArray before = calendarFileBytes(calendarPath_);
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(typeAdjustment(QStringLiteral("bring snacks"))) << desktop_.error().toStdString();
+    test::pauseFor(2s);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("in your adjustment (bring snacks). The draft stays as it was, and nothing was added to your calendar.")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_EQ(calendarFileBytes(calendarPath_), before) << "words that change nothing wrote to the calendar";
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 10s))
+        << "the card no longer waits\n" << texts().toStdString();
+    EXPECT_TRUE(texts().split(QLatin1Char('\n')).contains(QStringLiteral("bring snacks"))) << "the field lost the user's words\n" << texts().toStdString();
+
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(typeAdjustment(QStringLiteral("make it 4:30 pm"))) << desktop_.error().toStdString();
+    test::pauseFor(2s);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Apply edit"))) << desktop_.error().toStdString();
+    // The composer holds the refinement and has the keyboard: the user reads it and sends it.
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(desktop_.pressKey(QStringLiteral("Return"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Changed the draft: call with Bob \u2014 ")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("couldn't find any notes"))) << texts().toStdString();
+    EXPECT_EQ(calendarFileBytes(calendarPath_), before) << "the refinement wrote to the calendar before the Run";
+    test::pauseFor(kCalendarReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return storedCount(QStringLiteral("call with Bob")) == 1; }, 30s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 10s)) << texts().toStdString();
+
+    const int daysToFriday = (Qt::Friday - today.dayOfWeek() + 7) % 7;
+    const std::optional<CalendarEventDraft> call = storedEvent(QStringLiteral("call with Bob"));
+    ASSERT_TRUE(call) << calendarFileBytes(calendarPath_).toStdString();
+    EXPECT_EQ(wallClock(call->start), QDateTime(today.addDays(daysToFriday == 0 ? 7 : daysToFriday), QTime(16, 30), berlin))
+        << wallClock(call->start).toString().toStdString();
+    EXPECT_EQ(storedEvents().size(), 5);
     ASSERT_TRUE(desktop_.stopPloxen());
 }

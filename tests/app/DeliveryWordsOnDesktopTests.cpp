@@ -75,6 +75,28 @@ protected:
 
     std::string log() const { return desktop.logText().toStdString(); }
 
+    // Read after the cycle's end, as a person and a screen reader would: the pill says `words`
+    // over the accessibility bus and shows every one of `parts` on screen (kept as `picture`), for
+    // as long as a failure's words show, three seconds at least.
+    ::testing::AssertionResult toldOnThePill(const QString& words, const QStringList& parts, const QString& picture)
+    {
+        if (!test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
+            return ::testing::AssertionFailure() << "the pill never said it: "
+                                                 << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
+        QElapsedTimer shownFor;
+        shownFor.start();
+        const QString shown = pillTextOnScreenWhen(desktop, parts);
+        std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), picture).toStdString().c_str(),
+                    shown.toStdString().c_str());
+        if (!std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return shown.contains(part); }))
+            return ::testing::AssertionFailure() << "the screen shows: " << shown.toStdString();
+        if (!test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s))
+            return ::testing::AssertionFailure() << "the words never went";
+        if (shownFor.elapsed() < 3000)
+            return ::testing::AssertionFailure() << "shown for " << shownFor.elapsed() << " ms";
+        return ::testing::AssertionSuccess();
+    }
+
     test::PloxenOnDesktop desktop;
 };
 
@@ -93,18 +115,7 @@ TEST_F(DeliveryWordsOnDesktop, APasteNothingTookIsToldOnThePillForItsTimeAndNeve
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Failure words: ") + words, 60s)) << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=false)"), 10s)) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Pasted, but"))) << log();
-    // Read after the cycle's end, as a person and a screen reader would, for as long as a
-    // failure's words show.
-    ASSERT_TRUE(test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
-        << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
-    QElapsedTimer shownFor;
-    shownFor.start();
-    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("nothing was pasted"), QStringLiteral("history")});
-    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-untaken")).toStdString().c_str(),
-                shown.toStdString().c_str());
-    EXPECT_TRUE(shown.contains(QStringLiteral("nothing was pasted")) && shown.contains(QStringLiteral("history"))) << shown.toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s));
-    EXPECT_GE(shownFor.elapsed(), 3000);
+    EXPECT_TRUE(toldOnThePill(words, {QStringLiteral("nothing was pasted"), QStringLiteral("history")}, QStringLiteral("delivery-words-untaken")));
 
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard() == QStringLiteral("the user's own copy"); }, 10s)) << desktop.clipboard().toStdString();
@@ -132,22 +143,31 @@ TEST_F(DeliveryWordsOnDesktop, ATextOnlyCopiedIsToldOnThePillWithTheKeyThatPaste
     ASSERT_TRUE(desktop.sayAsDictationWhereFocused(said, cancel)) << desktop.error().toStdString() << log();
 
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Failure words: ") + words, 60s)) << log();
-    ASSERT_TRUE(test::waitUntil([&] { return pillNamed(desktop, words); }, 5s))
-        << desktop.ownElementNames(kDeliveryWordsText).join(QLatin1Char('\n')).toStdString();
-    QElapsedTimer shownFor;
-    shownFor.start();
-    const QString shown = pillTextOnScreenWhen(desktop, {QStringLiteral("text was copied"), QStringLiteral("to paste")});
-    std::printf("[look] %s\n[pill] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("delivery-words-copied")).toStdString().c_str(),
-                shown.toStdString().c_str());
-    EXPECT_TRUE(shown.contains(QStringLiteral("text was copied")) && shown.contains(QStringLiteral("to paste"))) << shown.toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return !pillNamed(desktop, words); }, 10s));
-    EXPECT_GE(shownFor.elapsed(), 3000);
+    EXPECT_TRUE(toldOnThePill(words, {QStringLiteral("text was copied"), QStringLiteral("to paste")}, QStringLiteral("delivery-words-copied")));
 
     // The text is on the clipboard; a new field takes it with the key the pill named.
     EXPECT_EQ(desktop.clipboard(), said + QLatin1Char('.'));
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+v"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == said + QLatin1Char('.'); }, 10s)) << desktop.fieldText().toStdString();
+}
+
+// The user says "start a new paragraph" with the AI-command chord while a one-line field has the
+// focus: nothing is pressed there, and the pill says why, long enough to read, to a screen reader
+// too; the field keeps its text.
+TEST_F(DeliveryWordsOnDesktop, ALineBreakRefusedInAOneLineFieldIsToldOnThePillForItsTime)
+{
+    const QString words = QStringLiteral("This field holds a single line. No line break was added.");
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Dear Sam")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Sam"); }, 10s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Start a new paragraph."))) << desktop.error().toStdString() << log();
+
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("One-line field focused - line break not sent"), 60s)) << log();
+    EXPECT_TRUE(toldOnThePill(words, {QStringLiteral("single line"), QStringLiteral("no line break")}, QStringLiteral("delivery-words-one-line")))
+        << log();
+    EXPECT_EQ(desktop.fieldText(), QStringLiteral("Dear Sam"));
+    ASSERT_TRUE(desktop.stopPloxen());
 }
 
 }  // namespace

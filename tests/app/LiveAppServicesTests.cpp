@@ -38,6 +38,8 @@
 #include "diagnostics/QAAutomationHooks.h"
 #include "dictation/RecordingCycle.h"
 #include "text/DictationTextPipelinePrewarmer.h"
+#include "platform/WordListNameTagger.h"
+#include "text/TextPolisher.h"
 #include "text/SentenceStreamPolisher.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "platform/Clipboard.h"
@@ -1403,6 +1405,29 @@ TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDel
         EXPECT_EQ(logs.count({warmUp + QStringLiteral(" unavailable")}), 0) << qPrintable(warmUp);
     h.live->recordingCycle().cancelRecording();
     h.settingsHarness.time.advance(std::chrono::seconds(1));
+}
+
+// The dictation polisher the application builds capitalises the names of the system's word lists
+// and of the user's dictionary, and leaves everyday words that are also names alone.
+TEST(LiveAppServices, TheDictationPolisherCapitalisesNamesFromTheWordListsAndTheUsersDictionary)
+{
+    const WordListNameTagger::WordListFiles lists = WordListNameTagger::WordListFiles::system();
+    if (!QFileInfo(lists.english).isReadable() || !QFileInfo(lists.german).isReadable())
+        PLOXEN_MISSING_REAL_COMPONENT() << "word lists (wamerican, wngerman): " << lists.english.toStdString();
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    h.settings.addToDictionary(QStringLiteral("Kowalczyk"));
+    const auto stageZero = [](const char* said) {
+        return TextPolisher::shared().applyDeterministicCleanup(QString::fromUtf8(said), false, false);
+    };
+    // The lists are read in the background after the start.
+    EXPECT_TRUE(test::waitUntil([&] { return stageZero("i met anna and kowalczyk in berlin") == QStringLiteral("I met Anna and Kowalczyk in Berlin."); }))
+        << qPrintable(stageZero("i met anna and kowalczyk in berlin"));
+    EXPECT_EQ(stageZero("i will ask mark to bill the client"), QStringLiteral("I will ask mark to bill the client."));
+    EXPECT_EQ(TextPolisher::shared().finalizePlainDictation(QStringLiteral("we flew from new york to vienna with thomas"), std::nullopt,
+                                                            h.settings.personalDictionaryMap(), DictionaryMode::preserveExactOnly,
+                                                            false, false),
+              QStringLiteral("We flew from New York to Vienna with Thomas."));
 }
 
 // Once the microphone has closed after a dictation, the text rules' compiled patterns and the

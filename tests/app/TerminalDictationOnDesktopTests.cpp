@@ -74,6 +74,44 @@ TEST_F(TerminalDictationOnDesktop, ADictationIsPastedIntoTheTerminalItBeganInAnd
     EXPECT_TRUE(entries[0].value(QStringLiteral("text")).toString().contains(QStringLiteral("show me the log"), Qt::CaseInsensitive));
 }
 
+// Dictations one after another into the terminal read as typed: each after the first is set off
+// by a space from the one before, as in a field, though the terminal shows no text. After a key
+// the user typed there (Return ran the line) the next goes as given.
+TEST_F(TerminalDictationOnDesktop, DictationsOneAfterAnotherAreSetOffByASpaceUntilAKeyIsTyped)
+{
+    const QString typed = desktop.workPath(QStringLiteral("typed"));
+    ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
+    // What each paste put in, between its bracketed-paste markers.
+    const auto pastes = [&] {
+        QList<QByteArray> insides;
+        const QByteArray bytes = terminalBytes(typed);
+        for (qsizetype at = bytes.indexOf("\x1b[200~"); at >= 0; at = bytes.indexOf("\x1b[200~", at + 6)) {
+            const qsizetype end = bytes.indexOf("\x1b[201~", at);
+            if (end < 0)
+                break;
+            insides.append(bytes.mid(at + 6, end - at - 6));
+        }
+        return insides;
+    };
+    const auto dictate = [&](const QString& heard) {
+        const qsizetype before = terminalFinishedCycles(desktop);
+        const qsizetype pasted = pastes().size();
+        if (!desktop.sayAsDictationWhereFocused(heard))
+            return false;
+        // The next press waits for the text to land and the cycle to end, as a user who sees it would.
+        return test::waitUntil([&] { return pastes().size() > pasted && terminalFinishedCycles(desktop) > before; }, 60s);
+    };
+    for (const QString& heard : {QStringLiteral("echo first"), QStringLiteral("echo second"), QStringLiteral("echo third")})
+        ASSERT_TRUE(dictate(heard)) << desktop.error().toStdString() << log();
+    EXPECT_EQ(pastes(), (QList<QByteArray>{"Echo first.", " Echo second.", " Echo third."})) << terminalBytes(typed).toPercentEncoding().toStdString();
+
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Return"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return terminalBytes(typed).endsWith('\r'); }, 10s)) << terminalBytes(typed).toPercentEncoding().toStdString();
+    ASSERT_TRUE(dictate(QStringLiteral("echo fourth"))) << desktop.error().toStdString() << log();
+    EXPECT_EQ(pastes().value(3), QByteArray("Echo fourth.")) << terminalBytes(typed).toPercentEncoding().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard() == kTerminalEarlierCopy; }, 10s)) << desktop.clipboard().toStdString();
+}
+
 // The user goes on in the field while the words are being recognised: the text still goes to the
 // terminal the dictation began in, brought back for it, and never into the field in front.
 TEST_F(TerminalDictationOnDesktop, AFieldInFrontAtThePasteGetsNothingAndTheTerminalGetsTheText)
@@ -116,13 +154,18 @@ TEST_F(TerminalDictationOnDesktop, ATerminalClosedBeforeThePasteGetsNothingAndNe
     EXPECT_TRUE(entries[0].value(QStringLiteral("text")).toString().contains(QStringLiteral("make install"), Qt::CaseInsensitive));
 }
 
-// A program in the terminal asks for a password (as sudo does): the dictation is not typed into
-// it, and the pill says why. Return then hands the program what the prompt holds: nothing. History
-// keeps the text, stored as not delivered, and its page says nothing was pasted.
-TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
+using TerminalLayer = test::PloxenOnDesktop::TerminalLayer;
+
+class TerminalPasswordPromptOnDesktop : public TerminalDictationOnDesktop, public ::testing::WithParamInterface<TerminalLayer> {};
+
+// A program in the terminal asks for a password (as sudo does), right in the terminal's shell or
+// behind a layer with a terminal of its own (`script`, a tmux session): the dictation is not typed
+// into it, and the pill says why. Return then hands the program what the prompt holds: nothing.
+// History keeps the text, stored as not delivered, and its page says nothing was pasted.
+TEST_P(TerminalPasswordPromptOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDictation)
 {
     const QString typed = desktop.workPath(QStringLiteral("typed"));
-    ASSERT_TRUE(desktop.startTerminal(typed, true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTerminal(typed, true, GetParam())) << desktop.error().toStdString();
     const qsizetype before = terminalFinishedCycles(desktop);
     ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("my bank password is hunter two"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return terminalFinishedCycles(desktop) > before; }, 60s)) << log();
@@ -149,5 +192,19 @@ TEST_F(TerminalDictationOnDesktop, APasswordPromptInTheTerminalNeverGetsTheDicta
     EXPECT_EQ(entries[0].value(QStringLiteral("processingRecord")).toObject().value(QStringLiteral("deliveryResult")).toString(),
               QStringLiteral("blocked"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, TerminalPasswordPromptOnDesktop,
+                         ::testing::Values(TerminalLayer::none, TerminalLayer::script, TerminalLayer::tmux),
+                         [](const ::testing::TestParamInfo<TerminalLayer>& info) {
+                             switch (info.param) {
+                             case TerminalLayer::none:
+                                 return std::string("inTheShell");
+                             case TerminalLayer::script:
+                                 return std::string("underScript");
+                             case TerminalLayer::tmux:
+                                 return std::string("inTmux");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace

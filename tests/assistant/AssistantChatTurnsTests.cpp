@@ -73,6 +73,12 @@ struct ChatTurnsFixture : ::testing::Test {
     bool switchAccountWhileTransforming = false;
     // How often the knowledge index was told to let go of what was forgotten.
     int knowledgeDrops = 0;
+    // The cards whose action already happened (their event is in the calendar), and how often
+    // that was asked.
+    QSet<QUuid> alreadyDone;
+    int doneAsked = 0;
+    // The operations the turns were made with, to make them again as a relaunch does.
+    AssistantChatTurns::Operations madeWith;
 
     ChatTurnsFixture()
     {
@@ -150,7 +156,48 @@ struct ChatTurnsFixture : ::testing::Test {
             };
         };
         ops.dropForgottenKnowledge = [this] { ++knowledgeDrops; };
+        ops.actionAlreadyDone = [this](AssistantActionProposal card) -> QCoro::Task<std::optional<ActionResult>> {
+            ++doneAsked;
+            if (!alreadyDone.contains(card.id))
+                co_return std::nullopt;
+            co_return ActionResult::success(QStringLiteral("Calendar event created for Thursday at noon."));
+        };
+        // A calendar card takes "at 5 pm instead"; other words it refuses; other cards take none.
+        ops.reviseAction = [](const AssistantActionProposal& card,
+                              const QString& adjustment) -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+            using Revised = Result<AssistantChatTurns::Operations::RevisedCard, QString>;
+            if (card.type != AssistantActionType::createCalendarTask)
+                return std::nullopt;
+            if (adjustment != u"at 5 pm instead")
+                return Revised(failure(QStringLiteral("I couldn't read \u201C") + adjustment + QStringLiteral("\u201D.")));
+            QMap<QString, QString> payload = card.payload;
+            payload.insert(QStringLiteral("startDate"), QStringLiteral("2027-01-07T16:00:00Z"));
+            return Revised(AssistantChatTurns::Operations::RevisedCard{card.title, QStringLiteral("Lunch \u2014 Thursday at 5 pm"), payload});
+        };
+        madeWith = ops;
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
+    }
+
+    // The application made again over what the chat's file holds, as after a kill and a relaunch.
+    void relaunch()
+    {
+        store->flush();
+        turns.reset();
+        store = std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = scope, .baseFolder = folder.path(), .saveQueue = queue, .scheduler = time.scheduler()});
+        turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+        time.advance(0s);
+    }
+
+    QUuid calendarCardWaiting()
+    {
+        AssistantActionProposal card;
+        card.type = AssistantActionType::createCalendarTask;
+        card.title = QStringLiteral("Create calendar task");
+        card.details = QStringLiteral("Lunch \u2014 Thursday at noon");
+        card.payload = {{QStringLiteral("text"), QStringLiteral("Lunch")}, {QStringLiteral("startDate"), QStringLiteral("2027-01-07T11:00:00Z")}};
+        store->insertActionProposal(card);
+        return card.id;
     }
 
     QString turn(const QString& text) { return test::finishOn(time, turns->processUserInput(text)); }
@@ -899,6 +946,123 @@ TEST_F(ChatTurnsFixture, ACardRunsOnceEvenWhenConfirmedTwiceWhileRunning)
     time.advance(3s);
     EXPECT_EQ(first, QStringLiteral("Done."));
     EXPECT_EQ(executed.size(), 1u);
+}
+
+// The application died after a card's event reached the calendar and before its outcome was kept:
+// at the next launch the card is done, with the reply that says so, and nothing runs again, not
+// even on a click; a card whose action never happened waits as it did.
+TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneAtTheNextLaunch)
+{
+    const QUuid written = calendarCardWaiting();
+    const QUuid waiting = cardWaiting();
+    alreadyDone.insert(written);
+    relaunch();
+    EXPECT_EQ(store->actionProposal(written)->status, AssistantActionStatus::completed);
+    ASSERT_FALSE(store->messages().isEmpty());
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Calendar event created for Thursday at noon."));
+    EXPECT_EQ(store->events().first().metadata.value(QStringLiteral("status")), QStringLiteral("completed"));
+    EXPECT_EQ(store->actionProposal(waiting)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(written)), QStringLiteral("This action is already processed."));
+    EXPECT_TRUE(executed.empty());
+
+    // Found at the click itself: the outcome is kept and nothing runs.
+    const QUuid clicked = calendarCardWaiting();
+    alreadyDone.insert(clicked);
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(clicked)), QStringLiteral("Calendar event created for Thursday at noon."));
+    EXPECT_EQ(store->actionProposal(clicked)->status, AssistantActionStatus::completed);
+    EXPECT_TRUE(executed.empty());
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(waiting)), QStringLiteral("Done."));
+    EXPECT_EQ(executed.size(), 1u);
+}
+
+// What the user typed in a card's field before Run changes the card first and runs it changed,
+// saying so; words that change nothing run nothing and say why, and so does an adjustment for a
+// card that takes none here. The card then still waits.
+TEST_F(ChatTurnsFixture, AnAdjustmentTypedInTheCardChangesItBeforeItRunsOrNothingRuns)
+{
+    const QUuid card = calendarCardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card, std::nullopt, QStringLiteral("  at 5 pm instead\n"))),
+              QStringLiteral("Changed as you asked: Lunch \u2014 Thursday at 5 pm. Done."));
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("startDate")), QStringLiteral("2027-01-07T16:00:00Z"));
+    EXPECT_EQ(executed[0].details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+    EXPECT_EQ(store->actionProposal(card)->details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+
+    const QUuid unread = calendarCardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(unread, std::nullopt, QStringLiteral("bring snacks"))),
+              QStringLiteral("I couldn't read \u201Cbring snacks\u201D."));
+    const QUuid other = cardWaiting();
+    EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(other, std::nullopt, QStringLiteral("for Anna"))),
+              QStringLiteral("Nothing ran: this card takes no adjustment here (for Anna). Choose Apply edit to send it, or clear the field "
+                             "to run the card as it is."));
+    EXPECT_EQ(executed.size(), 1u);
+    EXPECT_EQ(store->actionProposal(unread)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(store->actionProposal(unread)->details, QStringLiteral("Lunch \u2014 Thursday at noon"));
+    EXPECT_EQ(store->actionProposal(other)->status, AssistantActionStatus::pending);
+    // The refusal is said in the chat, where the user clicked.
+    EXPECT_TRUE(store->messages().last().content.startsWith(QStringLiteral("Nothing ran: "))) << store->messages().last().content.toStdString();
+}
+
+// "Apply edit" writes a refinement request into the composer; sent, it changes the card it was
+// written from (or says why not) and runs nothing, and no model is asked. A card that takes no
+// adjustment here leaves the request to the ordinary road.
+TEST_F(ChatTurnsFixture, ARefinementRequestChangesTheCardItWasWrittenFromAndRunsNothing)
+{
+    const QUuid older = calendarCardWaiting();
+    const QUuid card = calendarCardWaiting();
+    // Two cards of one title: the details say which.
+    store->reviseActionProposal(older, QStringLiteral("Create calendar task"), QStringLiteral("Dinner \u2014 Friday at 7 pm"),
+                                store->actionProposal(older)->payload);
+    const QString written = QStringLiteral("Refine this action draft.\n\nCurrent plan: Create calendar task\n\nLunch \u2014 Thursday at noon"
+                                           "\n\nRequested adjustment:\n\nat 5 pm instead");
+    replyPackage = AssistantReplyPackage{QStringLiteral("I couldn't find any notes or reminders yet."), {}, {}, {}, false};
+    EXPECT_EQ(turn(written), QStringLiteral("Changed the draft: Lunch \u2014 Thursday at 5 pm. Nothing is added until you click Run."));
+    EXPECT_EQ(store->actionProposal(card)->details, QStringLiteral("Lunch \u2014 Thursday at 5 pm"));
+    EXPECT_EQ(store->actionProposal(card)->status, AssistantActionStatus::pending);
+    EXPECT_EQ(store->actionProposal(older)->details, QStringLiteral("Dinner \u2014 Friday at 7 pm"));
+    EXPECT_FALSE(lastMessageWhileReplying);
+    EXPECT_TRUE(executed.empty());
+
+    // Typed after "Adjustment:" in the composer, as the request without a revision asks.
+    EXPECT_EQ(turn(QStringLiteral("Refine this action draft.\n\nCurrent plan: Create calendar task\n\nDinner \u2014 Friday at 7 pm\n\n"
+                                  "Adjustment: bring snacks")),
+              QStringLiteral("I couldn't read \u201Cbring snacks\u201D."));
+    EXPECT_EQ(store->actionProposal(older)->details, QStringLiteral("Dinner \u2014 Friday at 7 pm"));
+    EXPECT_FALSE(lastMessageWhileReplying);
+
+    cardWaiting();
+    EXPECT_EQ(turn(QStringLiteral("Refine this action draft.\n\nCurrent plan: Create task\n\nCall Anna\n\nRequested adjustment:\n\ncall Bob")),
+              QStringLiteral("I couldn't find any notes or reminders yet."));
+    EXPECT_TRUE(executed.empty());
+}
+
+TEST(AssistantRefinementRequest, ReadsWhatApplyEditWrites)
+{
+    const struct {
+        const char* text;
+        std::optional<AssistantChatTurns::Refinement> read;
+    } cases[] = {
+        {"Refine this action draft.\n\nCurrent plan: Create calendar task\n\nLunch \u2014 noon\n\nRequested adjustment:\n\nat 5 pm",
+         AssistantChatTurns::Refinement{QStringLiteral("Create calendar task"), QStringLiteral("Lunch \u2014 noon"), QStringLiteral("at 5 pm")}},
+        {"Refine this action draft.\r\n\r\nCurrent plan: Move note\r\n\r\nAdjustment:\r\n\r\n  to Work  ",
+         AssistantChatTurns::Refinement{QStringLiteral("Move note"), QString(), QStringLiteral("to Work")}},
+        // Details that hold the word keep it: the last marker is the user's.
+        {"Refine this action draft.\n\nCurrent plan: Plan\n\nAdjustment: none yet\n\nAdjustment: at 9",
+         AssistantChatTurns::Refinement{QStringLiteral("Plan"), QStringLiteral("Adjustment: none yet"), QStringLiteral("at 9")}},
+        {"Refine this action draft.\n\nCurrent plan: Plan\n\nno marker", std::nullopt},
+        {"Please refine this action draft.\n\nCurrent plan: Plan\n\nAdjustment: x", std::nullopt},
+        {"at 5 pm instead", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = AssistantChatTurns::refinementRequest(QString::fromUtf8(c.text));
+        ASSERT_EQ(read.has_value(), c.read.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->planTitle, c.read->planTitle);
+        EXPECT_EQ(read->details, c.read->details);
+        EXPECT_EQ(read->adjustment, c.read->adjustment);
+    }
 }
 
 TEST_F(ChatTurnsFixture, TheOutcomeFollowsTheResultStatusNotItsWording)

@@ -305,3 +305,152 @@ TEST(CalendarEventIntentDetector, AddingThisToTheCalendarAsksForTheSelectedTexts
         EXPECT_FALSE(CalendarEventIntentDetector::asksToAddTheSelection(QString::fromUtf8(other))) << other;
     }
 }
+
+// A repeating event, asked for as people ask: every padding, around every way of asking, around
+// every way of saying the repeat, with a time or none. The calendar keeps single events, so the
+// event is the first of the series on the day and at the time said, called by the words without
+// the repeat, and the repeat is told apart; a repeat with no one day to start on makes no event.
+TEST(CalendarEventIntentDetector, ARepeatKeepsItsDayAndLeavesTheTitleWhole)
+{
+    const char* paddings[] = {"{e}", "please {e}", "can you {e}?", "hey Ploxen, {e}", "{e}, thanks", "um, {e}"};
+    const char* requests[] = {"add {e} {r} {t} to my calendar", "schedule {e} {r} {t}", "create calendar task {e} {r} {t}",
+                              "put {e} {t} {r} in my calendar", "add {e} to my calendar {r} {t}"};
+    const char* events[] = {"Yoga class", "Team standup", "piano lesson with Mia"};
+    // Wednesday 6 January 2027, 10:20: the coming Monday is the 11th; a Wednesday still ahead today counts.
+    const struct {
+        const char* repeat;
+        const char* time;
+        Date start;
+    } repeats[] = {
+        {"every Monday", "at 7 pm", local(kBerlin, 1, 11, 19, 0)},
+        {"each Monday", "at 9", local(kBerlin, 1, 11, 9, 0)},
+        {"on Mondays", "at 5", local(kBerlin, 1, 11, 17, 0)},
+        {"every single Monday", "at half past six in the evening", local(kBerlin, 1, 11, 18, 30)},
+        {"every Wednesday", "at 7 pm", local(kBerlin, 1, 6, 19, 0)},
+        {"every Wednesday", "at 9 am", local(kBerlin, 1, 13, 9, 0)},
+        {"every other Friday", "at 4:30 pm", local(kBerlin, 1, 8, 16, 30)},
+        {"weekly on Thursday", "at noon", local(kBerlin, 1, 7, 12, 0)},
+        {"every Monday evening", "", local(kBerlin, 1, 11, 19, 0)},
+        {"every day", "at 8 am", local(kBerlin, 1, 7, 8, 0)},
+        {"daily", "at 6 pm", local(kBerlin, 1, 6, 18, 0)},
+        {"every morning", "", local(kBerlin, 1, 7, 9, 0)},
+    };
+    int index = 0;
+    int wrong = 0;
+    for (const char* padding : paddings) {
+        for (const char* request : requests) {
+            for (const auto& r : repeats) {
+                const QString title = QString::fromUtf8(events[index++ % std::size(events)]);
+                const QString asked = filled(request, title, QString::fromUtf8(r.time)).replace(QStringLiteral("{r}"), QString::fromUtf8(r.repeat));
+                const QString text = filled(padding, asked);
+                const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(text, kNow, kBerlin);
+                const bool right = read && read->title == title && read->start == r.start && read->repeat == QString::fromUtf8(r.repeat)
+                                   && !read->unreadTime && !read->unofferedRepeat;
+                if (!right && ++wrong <= 40)
+                    ADD_FAILURE() << text.toStdString() << "\n  title: " << (read ? read->title.toStdString() : "(no event)")
+                                  << "\n  start: " << shown(read ? read->start : std::nullopt, kBerlin) << " expected " << shown(r.start, kBerlin)
+                                  << "\n  repeat: " << (read && read->repeat ? read->repeat->toStdString() : "(none)")
+                                  << (read && read->unreadTime ? "\n  unread: " + read->unreadTime->toStdString() : std::string());
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << index;
+
+    const struct {
+        const char* text;
+        QString title;
+        std::optional<Date> start = std::nullopt;
+        std::optional<QString> unread = std::nullopt;
+        std::optional<QString> unoffered = std::nullopt;
+    } cases[] = {
+        // As first reported: the day said is no part of the title, and in 3 hours is no Monday.
+        {"create calendar task Team standup every Monday in 3 hours", QStringLiteral("Team standup"), std::nullopt,
+         QStringLiteral("every monday in 3 hours")},
+        {"create calendar task Team standup every Wednesday in 3 hours", QStringLiteral("Team standup"), local(kBerlin, 1, 6, 13, 20)},
+        {"add Yoga class every Monday at 7 pm to my calendar", QStringLiteral("Yoga class"), local(kBerlin, 1, 11, 19, 0)},
+        // A repeat with no one day to start on, or no fixed step.
+        {"schedule standup every weekday at 9", QStringLiteral("standup"), std::nullopt, std::nullopt, QStringLiteral("every weekday")},
+        {"add yoga every Monday and Wednesday at 7 pm to my calendar", QStringLiteral("yoga"), std::nullopt, std::nullopt,
+         QStringLiteral("every Monday and Wednesday")},
+        {"schedule rent check every month on the 5th", QStringLiteral("rent check"), std::nullopt, std::nullopt, QStringLiteral("every month")},
+        // The words of a name are no repeat.
+        {"schedule the weekly review on Friday at 3", QStringLiteral("the weekly review"), local(kBerlin, 1, 8, 15, 0)},
+        {"add the daily standup to my calendar tomorrow at 9", QStringLiteral("the daily standup"), local(kBerlin, 1, 7, 9, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(QString::fromUtf8(c.text), kNow, kBerlin);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->title, c.title);
+        EXPECT_EQ(shown(read->start, kBerlin), shown(c.start, kBerlin));
+        EXPECT_EQ(read->unreadTime, c.unread);
+        EXPECT_EQ(read->unofferedRepeat, c.unoffered);
+    }
+}
+
+// An adjustment typed for an event's card, however it is put: a clock time keeps the event's day,
+// a day keeps its time, both move it; a length, a shift or a new title change only that; words
+// that name no change, or a moment already past, change nothing.
+TEST(CalendarEventIntentDetector, AnAdjustmentChangesWhatItSaysAndKeepsTheRest)
+{
+    // The card's event: Thursday 7 January 2027 at noon.
+    const Date lunch = local(kBerlin, 1, 7, 12, 0);
+    const char* paddings[] = {"{a}", "{a} instead", "actually {a}", "make it {a}", "change it to {a}", "no, {a} please",
+                              "Could you move it to {a}?", "{a} rather"};
+    const struct {
+        const char* words;
+        Date start;
+    } moments[] = {
+        {"at 5 pm", local(kBerlin, 1, 7, 17, 0)},
+        {"5 pm", local(kBerlin, 1, 7, 17, 0)},
+        {"at 17:30", local(kBerlin, 1, 7, 17, 30)},
+        {"at half past four", local(kBerlin, 1, 7, 16, 30)},
+        {"Friday", local(kBerlin, 1, 8, 12, 0)},
+        {"on Monday", local(kBerlin, 1, 11, 12, 0)},
+        {"Friday at 10 am", local(kBerlin, 1, 8, 10, 0)},
+        {"the day after tomorrow at 9", local(kBerlin, 1, 8, 9, 0)},
+        {"in the evening", local(kBerlin, 1, 7, 19, 0)},
+        {"in 2 hours", local(kBerlin, 1, 6, 12, 20)},
+    };
+    int wrong = 0;
+    int index = 0;
+    for (const char* padding : paddings) {
+        for (const auto& moment : moments) {
+            ++index;
+            const QString text = filled(padding, QString()).replace(QStringLiteral("{a}"), QString::fromUtf8(moment.words));
+            const std::optional<CalendarEventAdjustment> read = CalendarEventIntentDetector::readAdjustment(text, lunch, kNow, kBerlin);
+            if ((!read || read->start != moment.start || read->title || read->durationMinutes) && ++wrong <= 30)
+                ADD_FAILURE() << text.toStdString() << "\n  start: " << shown(read ? read->start : std::nullopt, kBerlin) << " expected "
+                              << shown(moment.start, kBerlin);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << index;
+
+    const struct {
+        const char* text;
+        std::optional<CalendarEventAdjustment> changed;
+    } cases[] = {
+        {"an hour later", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 13, 0)}},
+        {"30 minutes earlier please", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 11, 30)}},
+        {"for 30 minutes", CalendarEventAdjustment{.durationMinutes = 30}},
+        {"make it 45 minutes long", CalendarEventAdjustment{.durationMinutes = 45}},
+        {"at 3 pm for an hour and a half", CalendarEventAdjustment{.start = local(kBerlin, 1, 7, 15, 0), .durationMinutes = 90}},
+        {"call it Team sync", CalendarEventAdjustment{.title = QStringLiteral("Team sync")}},
+        {"rename it to \"Budget review\"", CalendarEventAdjustment{.title = QStringLiteral("Budget review")}},
+        // Nothing that reads as a change, or a time of a day already gone.
+        {"bring snacks", std::nullopt},
+        {"make it better", std::nullopt},
+        {"at 25", std::nullopt},
+        {"yesterday at 5", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CalendarEventIntentDetector::readAdjustment(QString::fromUtf8(c.text), lunch, kNow, kBerlin), c.changed);
+    }
+    // A clock time on an event of today that is already past is no time of that day.
+    EXPECT_FALSE(CalendarEventIntentDetector::readAdjustment(QStringLiteral("at 9 am"), local(kBerlin, 1, 6, 15, 0), kNow, kBerlin));
+    // An event without a time of its own takes the moment as said.
+    EXPECT_EQ(CalendarEventIntentDetector::readAdjustment(QStringLiteral("at 5 pm instead"), std::nullopt, kNow, kBerlin),
+              CalendarEventAdjustment{.start = local(kBerlin, 1, 6, 17, 0)});
+}

@@ -28,7 +28,7 @@ public:
     {
         report(outcomes, std::move(completion));
     }
-    void deliverToWindow(const QString&, const DesktopWindow&, TextInjector::DeliveryCompletion completion) override
+    void deliverToWindow(const QString&, const DesktopWindow&, TextInjector::DeliveryCompletion completion, StrictDeliverySpacing) override
     {
         report(outcomes, std::move(completion));
     }

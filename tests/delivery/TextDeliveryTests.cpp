@@ -701,6 +701,25 @@ TEST_F(TextDeliveryWindowTest, ADictationBegunInATerminalIsPastedIntoItsWindowAn
     EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
 }
 
+// Dictations one after another into a terminal read as typed, one space between the sentences,
+// though the terminal shows no text; History keeps each as said.
+TEST_F(TextDeliveryWindowTest, DictationsOneAfterAnotherIntoATerminalAreSetOffByASpace)
+{
+    const QStringList said{QStringLiteral("Echo first."), QStringLiteral("Echo second."), QStringLiteral("Echo third.")};
+    for (const QString& sentence : said) {
+        host.overlayPending = true;
+        host.currentCycle = QUuid::createUuid();
+        host.historySaves.clear();
+        recordingIntoTerminal();
+        TextDeliveryService::Injection injection = dictation(sentence);
+        injection.setOffFromTextBeforeCursor = true;
+        EXPECT_EQ(deliver(injection), TextDeliveryDisposition::externalDeliveryPending);
+        EXPECT_EQ(host.historySaves, (std::vector<std::pair<QUuid, QString>>{{historyId, sentence}}));
+    }
+    EXPECT_EQ(desktop.windowField(kTerminalWindow).text, QStringLiteral("Echo first. Echo second. Echo third."));
+    EXPECT_EQ(callbacks, std::vector(3, TextDeliveryResult::pastedUnverified));
+}
+
 // Nothing goes in when the window is gone or does not come back: the text is in History, the
 // user's clipboard stays theirs, and the pill says so; without a History entry it is copied.
 TEST_F(TextDeliveryWindowTest, AWindowThatIsGoneOrStaysBehindGetsNothingAndTheUserIsToldWhereTheTextWent)

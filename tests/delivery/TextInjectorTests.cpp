@@ -681,9 +681,10 @@ protected:
         first = desktop.addWindow(kFirstWindow, kTerminalServer);
         second = desktop.addWindow(kSecondWindow, kTerminalServer);
     }
-    void deliverToWindow(const QString& text, const DesktopWindow& window)
+    void deliverToWindow(const QString& text, const DesktopWindow& window,
+                         StrictDeliverySpacing spacing = StrictDeliverySpacing::asGiven)
     {
-        injector->deliverToWindow(text, window, [this](const TextInjectionOutcome& o) { outcomes.push_back(o); });
+        injector->deliverToWindow(text, window, [this](const TextInjectionOutcome& o) { outcomes.push_back(o); }, spacing);
     }
 
     RunningApplicationInfo terminal;
@@ -780,6 +781,68 @@ TEST_F(TextInjectorWindowTest, NothingIsPastedWhenThatWindowIsGoneOrDoesNotComeT
         EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
         EXPECT_FALSE(injector->isBusy());
     }
+}
+
+// A terminal shows no text to read: a dictation goes after the last one pasted there, set off by
+// a space as in a field, as long as no key has been typed since; after any key (the user's Return,
+// backspaces, a paste elsewhere), where keys cannot be heard, or in a window pasted into for the first
+// time, it goes as given. After another paste of ours there it follows that one.
+TEST_F(TextInjectorWindowTest, ADictationIsSetOffFromTheLastPasteIntoThatTerminalWhileNoKeyWasTypedSince)
+{
+    constexpr auto setOff = StrictDeliverySpacing::setOffFromTextBeforeCursor;
+    // A new injector has pasted nothing anywhere.
+    const auto fresh = [this] {
+        injector = std::make_unique<TextInjector>(desktop.adapters());
+        desktop.windowField(kFirstWindow) = {};
+        desktop.windowField(kSecondWindow) = {};
+        desktop.keysHeard = true;
+        desktop.setFrontmostWindow(kFirstWindow);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        QString second;  // as pasted after "Echo first."
+    };
+    const Case cases[] = {
+        {"nothing in between", [] {}, QStringLiteral(" Echo second.")},
+        {"the user typed a key", [this] { ++desktop.typedByUser; }, QStringLiteral("Echo second.")},
+        {"keys cannot be heard", [this] { desktop.keysHeard = false; }, QStringLiteral("Echo second.")},
+        {"a paste into the other window", [this] { deliverToWindow(QStringLiteral("ls"), second, setOff); }, QStringLiteral("Echo second.")},
+        {"a paste of ours as given", [this] { deliverToWindow(QStringLiteral("cd build"), first); }, QStringLiteral(" Echo second.")},
+        {"backspaces of ours", [this] { injector->deleteLastCharacters(2, terminal, [](TextInputCommandResult) {}); },
+         QStringLiteral("Echo second.")},
+        {"a paste the terminal never took",
+         [this] {
+             desktop.windowField(kFirstWindow).takesNoPaste = true;
+             deliverToWindow(QStringLiteral("pwd"), first, setOff);
+             time.advance(4s);
+             desktop.windowField(kFirstWindow).takesNoPaste = false;
+         },
+         QStringLiteral("Echo second.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        deliverToWindow(QStringLiteral("Echo first."), first, setOff);
+        time.advance(2s);
+        c.between();
+        time.advance(2s);
+        const QString before = desktop.windowField(kFirstWindow).text;
+        deliverToWindow(QStringLiteral("Echo second."), first, setOff);
+        time.advance(2s);
+        EXPECT_EQ(desktop.windowField(kFirstWindow).text.mid(before.size()), c.second);
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    }
+    // Three in a row read as typed; the first paste into the other window is as given.
+    fresh();
+    for (const QString& sentence : {QStringLiteral("Echo first."), QStringLiteral("Echo second."), QStringLiteral("Echo third.")}) {
+        deliverToWindow(sentence, first, setOff);
+        time.advance(2s);
+    }
+    EXPECT_EQ(desktop.windowField(kFirstWindow).text, QStringLiteral("Echo first. Echo second. Echo third."));
+    deliverToWindow(QStringLiteral("Echo fourth."), second, setOff);
+    time.advance(2s);
+    EXPECT_EQ(desktop.windowField(kSecondWindow).text, QStringLiteral("Echo fourth."));
 }
 
 // --- Undo, backspaces, replacement --------------------------------------------------------------------

@@ -237,6 +237,29 @@ TEST_F(HotkeyEngineTest, TheDelegateHearsAChordWithTheTimesItsEventsCarry)
     EXPECT_EQ(manager().handledEventTime(), std::nullopt);
 }
 
+// Typing is counted from what the listener hears: a key down of any key that is neither a
+// modifier nor the trigger, also one a program sent; nothing while the listener does not run.
+TEST_F(HotkeyEngineTest, TheListenerCountsTypedKeysButNotModifiersOrTheTrigger)
+{
+    manager().setHotkey(HotkeyType::fn);
+    EXPECT_EQ(manager().typedKeyCount(), std::nullopt);
+    tap().start();
+    ASSERT_EQ(manager().typedKeyCount(), std::optional<quint64>(0));
+    constexpr qint64 kReturn = 0x24;
+    constexpr qint64 kInsert = 0x72;
+    play({hotkeyEngineFnDown(0.0), hotkeyEngineFnUp(0.5), hotkeyEngineModifier(1.0, kControl, kControlCode),
+          hotkeyEngineModifier(1.2, 0, kControlCode)});
+    EXPECT_EQ(manager().typedKeyCount(), std::optional<quint64>(0));
+    play({{2.0, MonitoredKeyEvent::Type::keyDown, 0, kReturn}, {2.1, MonitoredKeyEvent::Type::keyUp, 0, kReturn}});
+    EXPECT_EQ(manager().typedKeyCount(), std::optional<quint64>(1));
+    advanceTo(3.0);
+    MonitoredKeyEvent sent{MonitoredKeyEvent::Type::keyDown, kShift, kInsert, start + 3.0};
+    sent.synthetic = true;
+    listener.deliver(sent);
+    time.settle();
+    EXPECT_EQ(manager().typedKeyCount(), std::optional<quint64>(2));
+}
+
 class HotkeyEngineGesture : public HotkeyEngineTest, public ::testing::WithParamInterface<GestureCase> {};
 
 TEST_P(HotkeyEngineGesture, ListenerEventsBecomeTheGesturesDelegateCalls)

@@ -128,6 +128,38 @@ TEST(ICalendarFileStore, AddsToTheEventsAlreadyThere)
     EXPECT_EQ(events.value()[1].title, QStringLiteral("Second"));
 }
 
+// A save under an identifier the file already holds (its request run again, or again after the
+// application died before it heard back) writes nothing and gives the event held, in another
+// program's file as in one of its own; the event is found by its identifier.
+TEST(ICalendarFileStore, AnEventIsSavedOnceUnderItsIdentifier)
+{
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("events.ics"));
+        if (foreign)
+            ASSERT_TRUE(writeFile(path, fixture(QStringLiteral("web-calendar-export.ics"))));
+        ICalendarFileStore store(path, kUserZone);
+        const int before = static_cast<int>(store.events().value().size());
+        EXPECT_FALSE(store.event(draft(QStringLiteral("Lunch")).identifier).value());
+        ASSERT_TRUE(store.save(draft(QStringLiteral("Lunch"))).ok());
+        const QByteArray once = fileBytes(path);
+
+        CalendarEventDraft again = draft(QStringLiteral("Lunch, said again"));
+        again.start = Date(763468200);
+        const auto saved = store.save(again);
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved.value().title, QStringLiteral("Lunch"));
+        EXPECT_EQ(saved.value().start, Date(763464600));
+        EXPECT_EQ(fileBytes(path), once);
+        EXPECT_EQ(store.events().value().size(), before + 1);
+        const auto found = store.event(draft(QString()).identifier);
+        ASSERT_TRUE(found.ok() && found.value());
+        EXPECT_EQ(found.value()->title, QStringLiteral("Lunch"));
+        EXPECT_FALSE(store.event(QStringLiteral("NO-SUCH-EVENT")).value());
+    }
+}
+
 TEST(ICalendarFileStore, NeverOverwritesAFileThatIsNoCalendarAndSaysWhenNoFolderCanBeMade)
 {
     QTemporaryDir dir;

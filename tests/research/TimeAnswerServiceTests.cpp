@@ -191,6 +191,10 @@ TEST(TimeAnswerService, AnswersWithTheTimeDateAndOffsetOfThePlace)
         {"what day is it in Atlantis", december, "UTC", QLocale(QLocale::English, QLocale::UnitedStates),
          "Today's date (no time zone found for Atlantis)\nDate: Tuesday, December 15, 2026\nTime: 6:07 AM\nTimezone: UTC+00:00\n"
          "As of: Dec 15, 2026, 6:07\u202fAM"},
+        // Under LANG=C the user's locale is Qt's C locale, which is English.
+        {"What time is it in Tokyo", december, "UTC", QLocale::c(),
+         "Current time in Tokyo\nTime: 3:07 PM\nDate: Tuesday, December 15, 2026\nTimezone: UTC+09:00\n"
+         "As of: Dec 15, 2026, 6:07\u202fAM"},
         {"what day is it in Sydney", Date::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(20, 0), Qt::UTC)), "UTC",
          QLocale(QLocale::English, QLocale::UnitedStates),
          "Today's date in Sydney\nDate: Friday, January 1, 2027\nTime: 7:00 AM\nTimezone: UTC+11:00\n"

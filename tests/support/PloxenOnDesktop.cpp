@@ -36,12 +36,19 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <thread>
 #include <functional>
 #include <numbers>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -188,15 +195,22 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         signalProcess(frozenHolder_.processId(), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(15000)) {
-            process->kill();
-            process->waitForFinished(5000);
+    const auto end = [](QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
-    }
+    };
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_})
+        end(*process);
+    for (const std::unique_ptr<QProcess>& application : applications_)
+        end(*application);
+    // The tmux server outlives the terminal that showed its session.
+    if (!tmuxSocket_.isEmpty())
+        QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -311,25 +325,68 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
-bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword)
+bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword, TerminalLayer layer)
 {
     const QString title = QStringLiteral("Terminal");
     terminal_.setProcessEnvironment(desktopEnvironment());
+    const QString program = askingForPassword
+                                ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
+                                : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output);
+    QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), program};
+    if (layer == TerminalLayer::script) {
+        command = {QStringLiteral("script"), QStringLiteral("-q"), QStringLiteral("-c"), program, QStringLiteral("/dev/null")};
+    } else if (layer == TerminalLayer::tmux) {
+        // A server of its own, without the user's settings, stopped with this desktop.
+        tmuxSocket_ = workPath(QStringLiteral("tmux-socket"));
+        command = {QStringLiteral("tmux"), QStringLiteral("-S"), tmuxSocket_, QStringLiteral("-f"), QStringLiteral("/dev/null"),
+                   QStringLiteral("new-session"), program};
+    }
     // xterm drops control characters from a paste by itself; here it passes them on, as terminals
     // that do not filter do, and Shift+Insert pastes the clipboard.
     terminal_.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
-                     QStringLiteral("-xrm"),
-                     QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
-                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     askingForPassword ? QStringLiteral("printf '[sudo] password: '; stty -echo; exec cat > '%1'").arg(output)
-                                       : QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+                    QStringList{QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
+                                QStringLiteral("-xrm"),
+                                QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
+                                QStringLiteral("-e")}
+                        + command);
     if (!terminal_.waitForStarted(10000))
         return fail(QStringLiteral("xterm did not start"));
     // The file exists once the program reads; only then is the terminal brought to the front.
     if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
         return fail(QStringLiteral("the terminal's program never started"));
     return focusTerminal();
+}
+
+bool PloxenOnDesktop::startApplication(const QString& program, const QStringList& arguments, const QString& title)
+{
+    auto application = std::make_unique<QProcess>();
+    // The user's own home, as Ploxen's: the files it shows and the settings it keeps are there.
+    QProcessEnvironment environment = environment_;
+    environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    application->setProcessEnvironment(environment);
+    application->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application->setStandardOutputFile(QProcess::nullDevice());
+    application->start(program, arguments);
+    if (!application->waitForStarted(10000))
+        return fail(program + QStringLiteral(" did not start"));
+    applications_.push_back(std::move(application));
+    if (!waitUntil([&] { return windowFrame(title).has_value(); }, 60s))
+        return fail(QStringLiteral("%1 showed no window titled \"%2\"").arg(program, title));
+    return focusWindow(title);
+}
+
+bool PloxenOnDesktop::focusWindow(const QString& title)
+{
+    // The window manager may still be placing a window that has just shown.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'),
+                                            QStringLiteral("windowactivate"), QStringLiteral("--sync")})
+            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("\"%1\" never came to the front; the active window is \"%2\"").arg(title, activeWindowTitle()));
 }
 
 bool PloxenOnDesktop::focusTerminal()
@@ -930,6 +987,57 @@ bool PloxenOnDesktop::killPloxen()
     return true;
 }
 
+bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit)
+{
+    const QFileInfo file(path);
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return fail(QStringLiteral("ploxen is not running"));
+    const int watcher = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watcher < 0)
+        return fail(QStringLiteral("no inotify watch: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // An atomic replacement is a rename into the folder; a write in place ends with its close.
+    if (::inotify_add_watch(watcher, QFile::encodeName(file.absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        ::close(watcher);
+        return fail(QStringLiteral("cannot watch %1").arg(file.absolutePath()));
+    }
+    const QByteArray name = QFile::encodeName(file.fileName());
+    std::atomic<bool> killed{false};
+    std::atomic<bool> done{false};
+    std::thread watching([&] {
+        alignas(inotify_event) char events[4096];
+        while (!done.load()) {
+            pollfd ready{watcher, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t read = ::read(watcher, events, sizeof events);
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= read;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && name == event->name) {
+                    signalProcess(pid, SIGKILL);
+                    killed = true;
+                    return;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    const bool acted = act();
+    if (acted)
+        waitUntil([&] { return killed.load(); }, limit);
+    done = true;
+    watching.join();
+    ::close(watcher);
+    if (!acted)
+        return false;
+    if (!killed.load())
+        return fail(QStringLiteral("%1 did not change within %2 s").arg(path).arg(double(limit.count()) / 1000.0));
+    if (!ploxen_.waitForFinished(10000))
+        return fail(QStringLiteral("ploxen did not die"));
+    log_ += ploxen_.readAllStandardError();
+    return true;
+}
+
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
     // The log's bytes are searched as they are: decoding the whole log at every look costs more
@@ -1012,6 +1120,11 @@ bool PloxenOnDesktop::sayWithChord(const QString& modifier, const QString& heard
     return focusTarget() && sayWhereFocused(modifier, heard);
 }
 
+bool PloxenOnDesktop::sayAsAgentCommandWhereFocused(const QString& heard)
+{
+    return sayWhereFocused(QStringLiteral("Alt_L"), heard);
+}
+
 bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std::function<bool()>& beforeRelease)
 {
     return sayWhereFocused(QString(), heard, beforeRelease);
@@ -1089,8 +1202,9 @@ bool PloxenOnDesktop::clickTrayIcon(int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
-void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
-                                       const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const
+void PloxenOnDesktop::visitOwnElements(
+    const QStringList& roles,
+    const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>& visit) const
 {
     const qint64 pid = ploxen_.processId();
     // True once the visitor has had enough.
@@ -1102,7 +1216,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
             return false;
         if (roles.contains(ax_->role(element).value_or(QString()))) {
             const QString name = ax_->name(element).value_or(QString());
-            if (visit(name, ax_->screenFrame(element)))
+            if (visit(element, name, ax_->screenFrame(element)))
                 return true;
         }
         for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
@@ -1120,7 +1234,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
 std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
 {
     std::optional<QRect> found;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name)
             found = frame;
         return shown == name;
@@ -1131,7 +1245,7 @@ std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, 
 QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const QString& name) const
 {
     QList<QRect> frames;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name && frame)
             frames << *frame;
         return false;
@@ -1142,11 +1256,23 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
 {
     QStringList names;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>&) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>&) {
         names << shown;
         return false;
     });
     return names;
+}
+
+std::optional<QString> PloxenOnDesktop::ownElementDescription(const QStringList& roles, const QString& name) const
+{
+    std::optional<QString> description;
+    visitOwnElements(roles, [&](const AccessibleElement& element, const QString& shown, const std::optional<QRect>&) {
+        if (shown != name)
+            return false;
+        description = ax_->description(element).value_or(QString());
+        return true;
+    });
+    return description;
 }
 
 bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 class AtspiAccessibility;
@@ -97,12 +98,23 @@ public:
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     // `askingForPassword`: the program asks for a password instead, as sudo does (its terminal
     // reads whole lines without echo), and writes what it is given once Return is pressed.
-    bool startTerminal(const QString& output, bool askingForPassword = false);
+    // `layer`: the program runs behind `script` or in a tmux session the terminal shows, each
+    // with a terminal of its own.
+    enum class TerminalLayer { none, script, tmux };
+    bool startTerminal(const QString& output, bool askingForPassword = false, TerminalLayer layer = TerminalLayer::none);
     // Brings that terminal to the front, as the user's click on it would, and waits until it is
     // the active window: true once keys pressed go to it.
     bool focusTerminal();
     // Closes that terminal as its window's close button does; true once it has ended.
     bool closeTerminal();
+
+    // A program of the user's (a browser, the file manager) started with `arguments`, and brought
+    // to the front once its window titled `title` shows: true once keys go to it. It ends with the
+    // desktop.
+    bool startApplication(const QString& program, const QStringList& arguments, const QString& title);
+    // Brings the window titled `title` to the front, as the user's click on it would: true once it
+    // is the active window.
+    bool focusWindow(const QString& title);
 
     // A second field brought to the front: a Qt line edit window (titled "Accessibility helper")
     // holding `text`, all of it selected, in an application that answers every request of the
@@ -205,6 +217,11 @@ public:
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
+    // The same, at the moment the file at `path` is written or replaced: a thread of its own
+    // watches the file's folder (inotify) and kills as the change lands, far within a millisecond,
+    // while `act` does what changes it (a click). True once the application died of it within
+    // `limit` of `act`.
+    bool killPloxenWhenChanged(const QString& path, const std::function<bool()>& act, std::chrono::milliseconds limit);
     QString logText() const { return QString::fromUtf8(log_); }
     // False once the application has ended (a crash included) or before it started.
     bool ploxenRunning() const { return ploxen_.state() != QProcess::NotRunning; }
@@ -239,6 +256,9 @@ public:
     bool sayAsAiCommand(const QString& heard);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
+    // Says `heard` as an agent command where the keyboard focus is now (a browser, the file
+    // manager), without bringing the target field to the front first.
+    bool sayAsAgentCommandWhereFocused(const QString& heard);
     // Says `heard` as a plain dictation: the trigger key alone held while the speech plays.
     bool sayAsDictation(const QString& heard);
     // The trigger key held with `modifier` ("Super_L": the translate chord; none: a dictation)
@@ -274,6 +294,9 @@ public:
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
+    // The description (the hint a screen reader reads after the name) of the element of Ploxen's
+    // own windows that shows on screen named `name` with one of `roles`; none while none shows.
+    std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.
@@ -332,10 +355,11 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
-    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
-    // role is one of `roles`, depth first, until it answers true.
+    // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
+    // windows whose role is one of `roles`, depth first, until it answers true.
     void visitOwnElements(const QStringList& roles,
-                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+                          const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>&
+                              visit) const;
     // Runs `program` with Ploxen's environment to its end: true when it ended well.
     bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
@@ -376,10 +400,12 @@ private:
     std::unique_ptr<KeyringPrompter> prompter_;
     QProcess target_;
     QProcess terminal_;
+    QString tmuxSocket_;  // of the tmux server a terminal started, stopped with this desktop
     QProcess notice_;
     QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
+    std::vector<std::unique_ptr<QProcess>> applications_;
     QString stacksOfCrash() const;
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;

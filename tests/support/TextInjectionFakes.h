@@ -98,7 +98,13 @@ public:
     RecordingKeySynthesizer keys;
     SystemTextInjectionPasteboard clipboardAdapter{clipboard};
     SystemTextInjectionPasteboard primaryAdapter{primary};
-    SystemTextInjectionKeyboardEventSender keyboard{&keys};
+    // Keys the user typed on the session's keyboard; with `keysHeard` false nothing hears them.
+    quint64 typedByUser = 0;
+    bool keysHeard = true;
+    // As the session-wide listener hears keys: the user's and every keystroke sent here.
+    SystemTextInjectionKeyboardEventSender keyboard{&keys, [this]() -> std::optional<quint64> {
+                                                        return keysHeard ? std::optional(typedByUser + keys.sendCount()) : std::nullopt;
+                                                    }};
 
     // Replacement results to give instead of carrying the replacement out.
     std::optional<ExactTextReplacementResult> scriptedReplacement;

@@ -139,12 +139,14 @@ TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
     EXPECT_EQ(saved, (QList<ManualDictionarySaveOutcome>{ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes"))}));
     EXPECT_TRUE(store.personalDictionary().contains(QStringLiteral("Kubernetes")));
 
-    // A refused save closes the editor with nothing shown.
+    // A refused save keeps the editor open with the text (see the table below); Cancel closes it.
     page.newWord();
     page.setEditorText(QStringLiteral("dollar -> $"));
     page.saveEditor();
-    EXPECT_FALSE(page.editorOpen());
+    EXPECT_TRUE(page.editorOpen());
     EXPECT_EQ(saved.size(), 1);
+    page.closeEditor();
+    EXPECT_FALSE(page.editorOpen());
 
     page.editWord(QStringLiteral("Ploxen"));
     EXPECT_EQ(page.editorTitle(), QStringLiteral("Edit word"));
@@ -192,6 +194,74 @@ TEST_F(DictionaryPageTest, ASaveWhileSignedOutKeepsTheTextAndSaysWhyWhereItWasTy
     EXPECT_EQ(page.editorError(), QString());
     EXPECT_FALSE(error->property("visible").toBool());
     EXPECT_EQ(saved, (QList<ManualDictionarySaveOutcome>{ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes"))}));
+}
+
+// What the dictionary refuses, typed as a new entry or as the edit of a word, keeps the editor open
+// with the user's words and says why under the field; nothing is saved. Typing again takes the line
+// away, and a text the dictionary takes then saves and closes the editor.
+TEST_F(DictionaryPageTest, ARefusedEntryStaysInTheEditorWithTheReason)
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    const std::unique_ptr<QObject> root = makeView(engine, &window);
+    ASSERT_TRUE(root);
+    QObject* error = root->findChild<QObject*>(QStringLiteral("editorError"));
+    ASSERT_TRUE(error);
+    store.personalDictionary = words({"Kubernetes", "alpha"});
+    struct Refused {
+        const char* editing;  // nullptr: a new entry
+        const char* typed;
+        QString reason;
+    };
+    const Refused refused[] = {
+        {nullptr, "Teh -> teh",
+         QStringLiteral("Not saved: \"Teh\" and \"teh\" differ only in letter case. A correction turns one word into another, as in \"teh -> the\".")},
+        {nullptr, "dollar -> $", QStringLiteral("Not saved: \"dollar\" would become \"$\" in every dictation. A word is never corrected into symbols alone.")},
+        {nullptr, "Ploxen \u2192 %", QStringLiteral("Not saved: \"Ploxen\" would become \"%\" in every dictation. A word is never corrected into symbols alone.")},
+        {nullptr, "teh ->", QStringLiteral("Not saved: a correction needs a word on each side of the arrow, as in \"teh -> the\".")},
+        {nullptr, " -> the", QStringLiteral("Not saved: a correction needs a word on each side of the arrow, as in \"teh -> the\".")},
+        {nullptr, " kubernetes ", QStringLiteral("\"Kubernetes\" is already in your dictionary.")},
+        {"alpha", "Alpha", QStringLiteral("Not saved: \"Alpha\" differs from \"alpha\" only in letter case, and a change of case alone is not kept.")},
+        {"alpha", "alpha -> ALPHA",
+         QStringLiteral("Not saved: \"alpha\" and \"ALPHA\" differ only in letter case. A correction turns one word into another, as in \"teh -> the\".")},
+    };
+    const QStringList before = store.personalDictionary();
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.typed);
+        if (r.editing)
+            page.editWord(QString::fromUtf8(r.editing));
+        else
+            page.newWord();
+        page.setEditorText(QString::fromUtf8(r.typed));
+        page.saveEditor();
+        test::processEvents();
+        EXPECT_TRUE(page.editorOpen());
+        EXPECT_EQ(page.editorText(), QString::fromUtf8(r.typed));
+        EXPECT_EQ(page.editorError(), r.reason);
+        EXPECT_TRUE(error->property("visible").toBool());
+        EXPECT_EQ(error->property("text").toString(), r.reason);
+        page.closeEditor();
+    }
+    EXPECT_EQ(store.personalDictionary(), before);
+    EXPECT_TRUE(store.personalCorrections().isEmpty());
+    EXPECT_TRUE(saved.isEmpty());
+
+    // Changed into what the dictionary takes, the entry saves and the editor closes.
+    page.newWord();
+    page.setEditorText(QStringLiteral("Teh -> teh"));
+    page.saveEditor();
+    ASSERT_FALSE(page.editorError().isEmpty());
+    test::keepScreenshot(window.grabWindow(), QStringLiteral("dictionary-editor-refused"));
+    page.setEditorText(QStringLiteral("Teh -> the"));
+    EXPECT_EQ(page.editorError(), QString());
+    page.saveEditor();
+    EXPECT_FALSE(page.editorOpen());
+    EXPECT_EQ(saved, (QList<ManualDictionarySaveOutcome>{ManualDictionarySaveOutcome::addedCorrection(QStringLiteral("teh"), QStringLiteral("the"))}));
+
+    // Saving a word's editor unchanged has nothing to say: it closes.
+    page.editWord(QStringLiteral("alpha"));
+    page.saveEditor();
+    EXPECT_FALSE(page.editorOpen());
 }
 
 TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)

@@ -611,11 +611,22 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         &LiveConnectors::manager(AuthManager::shared())});
     LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store()});
+    // Made now, not when the chat is first shown: a card whose event was saved just before the
+    // application died is kept as done as soon as its account loads.
+    LiveAssistantMemory::turns();
     LiveAgentLoopbackRoutes::Services loopback{d_.settings, ProxyClient::shared(), Clock::system(), QDir::homePath(),
                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
     loopback.clipboard = platform_.clipboard.get();
     loopback.selection = selectionCapture_.get();
     loopback.workspace = platform_.workspace.get();
+    loopback.accessibility = platform_.accessibility.get();
+    // What the user copied in the file manager counts as its selection, for the agent's route as
+    // for the spoken commands.
+    if (platform_.clipboard) {
+        fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
+        fileSelection_->watchApplicationClipboard();
+    }
+    loopback.fileSelection = fileSelection_.get();
     loopback.screenText = screenText_.get();
     loopback.recognizer = platform_.textRecognizer.get();
     loopback.calendar = &calendar_->service();
@@ -854,6 +865,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
     LiveAssistantActions::useAgentRuntime(agentRuntime_.get());
+    // The notch shows the agent at work while it runs a user's request, spoken or typed.
+    agentRuntime_->setWorkingPresentation(
+        {[this] {
+             if (notchPresentation_)
+                 notchPresentation_->showAgentWorking();
+         },
+         [this](const NotchProgressPhase& phase, const QString& text) {
+             if (notchPresentation_)
+                 notchPresentation_->updateAgentStep(phase, text);
+         },
+         [this] {
+             if (notchPresentation_)
+                 notchPresentation_->completeAgentAndShowResult();
+         }});
     // A run carries the assistant thread's context, wherever it was asked for.
     agentRuntime_->streamingOperations().envelope = &LiveAgentHandOff::conversationEnvelope;
     AnswerRouter::useAgentPreference(&LiveAgentHandOff::shouldPreferAgentWorkflow);
@@ -1099,10 +1124,6 @@ void LiveAppServices::buildRecordingCycle()
         completion.delivery = &delivery_->delivery();
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
-        if (platform_.clipboard) {
-            fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
-            fileSelection_->watchApplicationClipboard();
-        }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
             &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get(),
@@ -1315,6 +1336,7 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
             delegate_->applyAIUIOwner(AIUIOwner::overlay, phase, token);
     };
     ops.notchOwnsAIPresentation = [notch] { return notch()->ownsAIPresentation(); };
+    ops.notchAgentWorkingVisible = [this] { return notchAgent_ && notchAgent_->isVisible(); };
     ops.scheduleNotchVisibilityGuard = [this](const QString& phase, const std::optional<QUuid>& token) {
         if (delegate_)
             delegate_->scheduleNotchVisibilityGuard(phase, token);

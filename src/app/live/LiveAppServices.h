@@ -288,10 +288,11 @@ private:
     // The calendar the agent writes its events into (asking the user once first).
     std::unique_ptr<BrowserLauncher> calendarBrowser_;
     std::unique_ptr<LiveCalendarService> calendar_;
+    // Files copied in the file manager, for commands about "this file" and the agent's route;
+    // watches the clipboard.
+    std::unique_ptr<ClipboardFileSelection> fileSelection_;
     std::unique_ptr<LiveAgentLoopbackRoutes> agentLoopback_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
-    // Files copied in the file manager, for commands about "this file"; watches the clipboard.
-    std::unique_ptr<ClipboardFileSelection> fileSelection_;
     std::unique_ptr<LiveCompletionHandOffs> completionHandOffs_;
     std::unique_ptr<LiveVoiceCommands> voiceCommands_;
     std::unique_ptr<LiveShellService> shell_;

@@ -130,7 +130,7 @@ AssistantActionRouter::RoutingServices routingServices()
     };
     using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
     const auto detected = [](const CalendarEventIntent& event) {
-        return DetectedEvent{event.title, event.words, event.start, event.durationMinutes, event.unreadTime};
+        return DetectedEvent{event.title, event.words, event.start, event.durationMinutes, event.unreadTime, event.repeat, event.unofferedRepeat};
     };
     // Events are read in the zone of the user's calendar, as reminders are.
     s.detectCalendarEvent = [detected](const QString& text, Date now) -> std::optional<DetectedEvent> {
@@ -139,6 +139,14 @@ AssistantActionRouter::RoutingServices routingServices()
     };
     s.readEventWords = [detected](const QString& words, Date now) {
         return detected(CalendarEventIntentDetector::readEvent(words, now, QTimeZone::systemTimeZone()));
+    };
+    s.readEventAdjustment = [](const QString& adjustment, std::optional<Date> currentStart,
+                               Date now) -> std::optional<AssistantActionRouter::RoutingServices::EventAdjustment> {
+        const std::optional<CalendarEventAdjustment> changed =
+            CalendarEventIntentDetector::readAdjustment(adjustment, currentStart, now, QTimeZone::systemTimeZone());
+        if (!changed)
+            return std::nullopt;
+        return AssistantActionRouter::RoutingServices::EventAdjustment{changed->title, changed->start, changed->durationMinutes};
     };
     s.researchPhrases = MultilingualCommandLexicon::researchPhrases();
     s.isMessageCommand = [](const QString& text) { return MessageIntentDetector::shared().parse(text).isMessage; };
@@ -201,10 +209,11 @@ AssistantActionRouter router()
         };
     }
     if (CalendarIntegrationService* calendar = services.calendar) {
-        ops.createCalendarEvent = [calendar](QString title, Date start, qint64 minutes, std::optional<QString> notes)
+        ops.createCalendarEvent = [calendar](QString title, Date start, qint64 minutes, std::optional<QString> notes, QString identifier)
             -> QCoro::Task<Result<Ops::CalendarEvent, QString>> {
             QCoro::Task<Result<CalendarIntegrationService::EventResult, CalendarIntegrationService::CalendarError>> creating =
-                calendar->createCalendarTask(std::move(title), start, minutes, std::move(notes), CalendarIntegrationService::Requester::user);
+                calendar->createCalendarTask(std::move(title), start, minutes, std::move(notes), CalendarIntegrationService::Requester::user,
+                                             std::move(identifier));
             const auto created = co_await std::move(creating);
             if (!created.ok())
                 co_return Result<Ops::CalendarEvent, QString>(failure(CalendarIntegrationService::description(created.error())));
@@ -261,6 +270,37 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
         if (SettingsStore* settings = installed().settings)
             settings->updateHistoryEntry(*spoken, finishedCalendarHistoryText(asked, result));
     co_return result;
+}
+
+std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> reviseCard(const AssistantActionProposal& card,
+                                                                                       const QString& adjustment)
+{
+    if (card.type != AssistantActionType::createCalendarTask)
+        return std::nullopt;
+    return AssistantActionRouter::revisedCalendarEvent(card.payload, adjustment, routingServices());
+}
+
+QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card)
+{
+    CalendarIntegrationService* calendar = installed().calendar;
+    if (card.type != AssistantActionType::createCalendarTask || !calendar)
+        co_return std::nullopt;
+    // The card's request saves its event under the card's id (see the router's execution).
+    QCoro::Task<std::optional<CalendarIntegrationService::EventResult>> looking =
+        calendar->storedEvent(card.id.toString(QUuid::WithoutBraces).toUpper());
+    const std::optional<CalendarIntegrationService::EventResult> stored = co_await std::move(looking);
+    if (!stored)
+        co_return std::nullopt;
+    const ActionResult done = AssistantActionRouter::calendarEventCreated(card.payload, stored->startDate, stored->eventIdentifier);
+    const QUuid spoken = QUuid::fromString(card.payload.value(kSpokenHistoryEntryKey));
+    if (!spoken.isNull()) {
+        if (SettingsStore* settings = installed().settings) {
+            AssistantActionRequest asked;
+            asked.payload = card.payload;
+            settings->updateHistoryEntry(spoken, finishedCalendarHistoryText(asked, done));
+        }
+    }
+    co_return done;
 }
 
 }  // namespace ploxen::LiveAssistantActions

@@ -54,6 +54,14 @@ QString finishedCalendarHistoryText(const AssistantActionRequest& request, const
 // And once the user dismissed its card: nothing was added.
 QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
+// A card as an adjustment the user typed for it changes it (a calendar event's card: its time,
+// length or title), or the words that say why nothing changed; none for a card of another kind.
+std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> reviseCard(const AssistantActionProposal& card,
+                                                                                       const QString& adjustment);
+// What a card's action did when it already happened: a calendar card whose event the calendar
+// holds under the card's id (saved just before the application died, its outcome never kept).
+// History's entry for it says so too. None when it has not happened.
+QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card);
 
 }  // namespace LiveAssistantActions
 }  // namespace ploxen

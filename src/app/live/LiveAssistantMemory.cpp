@@ -10,6 +10,7 @@
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/IntentRouter.h"
+#include "commands/RephraseIntentDetector.h"
 #include "commands/TextCommandRunner.h"
 #include "commands/compose/MessageComposer.h"
 #include "app/live/LiveTextDelivery.h"
@@ -83,6 +84,7 @@ AssistantMemoryStore& store()
 namespace {
 
 LiveAgentRuntime* agentRuntime = nullptr;
+NativeCommandRunner nativeCommands;
 // The chat's running agent turn stops when this is cancelled; each stop leaves a fresh one.
 CancellationToken chatAgentRun;
 
@@ -181,7 +183,7 @@ QCoro::Task<std::optional<AssistantChatTurns::Operations::ReportDraft>> chatRepo
     co_return draft;
 }
 
-std::optional<AssistantChatTextTransforms::Wish> transformWish(const QString& text)
+std::optional<AssistantChatTextTransforms::Wish> readTransformWish(const QString& text)
 {
     const ComposedTextCommandIntent intent = IntentRouter::shared().detectComposedTextCommand(text, QStringLiteral("English"));
     using Kind = AssistantChatTextTransforms::Kind;
@@ -190,7 +192,10 @@ std::optional<AssistantChatTextTransforms::Wish> transformWish(const QString& te
         return AssistantChatTextTransforms::Wish{Kind::translation, intent.targetLanguage, tonality};
     if (intent.wantsGrammarCorrect)
         return AssistantChatTextTransforms::Wish{Kind::grammar, intent.targetLanguage, tonality};
-    if (intent.wantsRephrase || intent.tonality)
+    // A tone word alone rewrites only where the words ask for a tone, not in any message that
+    // happens to hold one.
+    const bool asksToRewrite = RephraseIntentDetector::shared().parse(text).isRephrase;
+    if (asksToRewrite || ((intent.wantsRephrase || intent.tonality) && AssistantChatTextTransforms::asksForATone(text)))
         return AssistantChatTextTransforms::Wish{Kind::rewrite, intent.targetLanguage, tonality};
     return std::nullopt;
 }
@@ -247,7 +252,7 @@ QCoro::Task<bool> pasteOverSelection(QString text, RunningApplicationInfo target
 QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::function<bool()> accountHolds)
 {
     if (!desktop.selection || !desktop.workspace || !desktop.reader) {
-        if (transformWish(text))
+        if (readTransformWish(text))
             LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("Selection transforms unavailable: no desktop yet"));
         co_return std::nullopt;
     }
@@ -255,7 +260,7 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
     SelectionCapture* selection = desktop.selection;
     Workspace* workspace = desktop.workspace;
     PressTimeCapture* press = desktop.press;
-    ops.wish = &transformWish;
+    ops.wish = &readTransformWish;
     CaptureReader* reader = desktop.reader;
     ops.captureSelection = [reader]() -> QCoro::Task<std::optional<CapturedTextSnapshot>> { co_return co_await reader->selection(true); };
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
@@ -310,6 +315,17 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
 {
     AssistantChatTurns::Operations ops = routeOperations();
     ops.executeAction = &LiveAssistantActions::execute;
+    ops.reviseAction = [](const AssistantActionProposal& card,
+                          const QString& adjustment) -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+        const auto revised = LiveAssistantActions::reviseCard(card, adjustment);
+        if (!revised)
+            return std::nullopt;
+        if (!revised->ok())
+            return Result<AssistantChatTurns::Operations::RevisedCard, QString>(failure(revised->error()));
+        return Result<AssistantChatTurns::Operations::RevisedCard, QString>(
+            AssistantChatTurns::Operations::RevisedCard{card.title, revised->value().details, revised->value().payload});
+    };
+    ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
     ops.ensureAgentReady = &agentReadiness;
     ops.executeAgentWorkflow = &agentWorkflow;
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
@@ -383,12 +399,29 @@ AssistantChatTurns::Operations routeOperations()
                                                             LiveAgentHandOff::voicePlanContext());
     };
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
+    // A copy of files has no tool in the runtime (a run could only answer that nothing moved): it
+    // is read by the rule planner and carried out by its native tool, as the spoken command does.
+    ops.nativeCommand = [](const QString& input) -> std::optional<AssistantChatTurns::Operations::NativeCommand> {
+        if (!nativeCommands)
+            return std::nullopt;
+        static const QStringList copies{QStringLiteral("copy"), QStringLiteral("copy_file"), QStringLiteral("duplicate"),
+                                        QStringLiteral("copy_to_folder")};
+        const std::optional<AgentVoiceControlPlan> plan =
+            AssistantActionRouter::nativeVoicePlan(AgentRequestRouting::commandText(input), LiveAgentHandOff::voicePlanContext());
+        if (!plan || plan->intent != QLatin1String("manageFiles") || !copies.contains(plan->operation.value_or(QString()).toLower()))
+            return std::nullopt;
+        return [runner = nativeCommands, input] { return runner(input); };
+    };
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
+    // Nothing reads the calendar: a question about what is on it is told so, as the spoken
+    // command tells it, instead of a run that could only guess.
     ops.refuseAgentRequest = [](const QString& input) -> std::optional<QString> {
         const auto deletes = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
         if (deletes(AgentRequestRouting::commandText(input)) || deletes(CommandPaddingNormalizer::commandText(input, deletes)))
             return AgentCommandCoordinator::unsupportedDestructiveMessage();
+        if (AgentRequestRouting::asksWhatIsOnTheCalendar(input))
+            return AgentRequestRouting::calendarNotReadableMessage();
         return std::nullopt;
     };
     return ops;
@@ -443,6 +476,11 @@ void cancelTurn()
     const CancellationToken stopping = chatAgentRun;
     chatAgentRun = CancellationToken();
     stopping.cancel();
+}
+
+void useNativeCommands(NativeCommandRunner runner)
+{
+    nativeCommands = std::move(runner);
 }
 
 void useAgentRuntime(LiveAgentRuntime* runtime)
@@ -538,6 +576,11 @@ std::optional<AssistantConversationRoutingMode> routingMode(const QString& text)
     if (text == QLatin1String("researchArticle"))
         return AssistantConversationRoutingMode::researchArticle;
     return caseOfRawValue<AssistantConversationRoutingMode>(text);
+}
+
+std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text)
+{
+    return readTransformWish(text);
 }
 
 }  // namespace ploxen::LiveAssistantMemory

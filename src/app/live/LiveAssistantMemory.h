@@ -5,6 +5,7 @@
 // the application quits. The on-device model joins once the language-model stack exists.
 
 #include "agent/AgentSessionStore.h"
+#include "assistant/AssistantChatTextTransforms.h"
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantKnowledgeResolver.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
@@ -41,11 +42,20 @@ QList<AssistantActionSuggestion> replySuggestions(const QString& question, const
 // A summary of the signed-in account's stored notes, meetings, reminders, dictations or research
 // that `text` asks for ("summarize my Work drawer"); none when it asks for none.
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text);
+// The transform of the selected text that a chat message asks for (translate, fix the grammar,
+// rewrite, in a tone); none for any other message.
+std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text);
 // The model compaction summarises with.
 void useLocalModel(LocalLLMProcessor& processor);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the
 // application made one): they answer that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);
+// How a typed change to files that the spoken agent command carries out with a native tool is
+// carried out (the spoken command's own flow, its alert waiting for the user's click), answering
+// the sentence the tool said; none (also before the application binds it): such a change goes to
+// the agent as other agent work does.
+using NativeCommandRunner = std::function<QCoro::Task<QString>(QString text)>;
+void useNativeCommands(NativeCommandRunner runner);
 // A workflow request on the runtime given to `useAgentRuntime`; none: it answers that the agent
 // is unavailable (and says so in the log).
 QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequest request, QString query,

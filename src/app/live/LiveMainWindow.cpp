@@ -172,6 +172,9 @@ HomeOverviewModel* makeOverview(const Dependencies& d, const std::shared_ptr<Usa
     services.researchRequestCount = [] { return qint64(ResearchHistoryStore::shared().history().size()); };
     auto* overview = new HomeOverviewModel(std::move(services), parent);
     QObject::connect(&ResearchHistoryStore::shared(), &ResearchHistoryStore::historyChanged, overview, &HomeOverviewModel::usageChanged);
+    // Its route tag too follows a route chosen while it is shown.
+    if (d.providers)
+        QObject::connect(d.providers, &ProviderManager::selectedProviderTypeChanged, overview, &HomeOverviewModel::usageChanged);
     QuickActionsModel::Services actions{settings};
     if (account)
         actions.signedIn = [account] { return account->isSignedIn(); };
@@ -520,6 +523,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         NotificationCenter* notifications = &d.notifications;
         Clipboard* clipboard = d.clipboard;
         const auto routeTag = d.routeTag;
+        ProviderManager* providers = d.providers;
         const auto openAgentPanel = d.openAgentPanel;
         // The thumbs under a reply are recorded only where the application keeps feedback.
         LiveAssistantFeedback::Submit submitFeedback;
@@ -527,8 +531,8 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
             submitFeedback = LiveAssistantFeedback::submitter(*d.feedback, *settings, d.account ? &LiveConnectors::manager(*d.account) : nullptr);
         controller->registerPage(PloxenViewType::assistant,
                                  {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")),
-                                  [notifications, clipboard, routeTag, settings, openAgentPanel, submitFeedback](MainWindowController&,
-                                                                                                                 QObject* owner) -> QObject* {
+                                  [notifications, clipboard, routeTag, providers, settings, openAgentPanel,
+                                   submitFeedback](MainWindowController&, QObject* owner) -> QObject* {
                                       AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
                                                                                 *notifications, clipboard};
                                       services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant)
@@ -551,7 +555,12 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                                                   if (clipboard)
                                                                       clipboard->setText(text);
                                                               }};
-                                      return new AssistantChatViewModel(std::move(services), owner);
+                                      auto* model = new AssistantChatViewModel(std::move(services), owner);
+                                      // The header's route tag follows a route chosen while the page is shown.
+                                      if (providers)
+                                          QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, model,
+                                                           &AssistantChatViewModel::routeTagChanged);
+                                      return model;
                                   }});
     }
     return controller;

@@ -57,7 +57,13 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     clipboardAdapter_ = std::make_unique<SystemTextInjectionPasteboard>(d_.clipboard);
     if (d_.primarySelection)
         primaryAdapter_ = std::make_unique<SystemTextInjectionPasteboard>(*d_.primarySelection);
-    keyboardAdapter_ = std::make_unique<SystemTextInjectionKeyboardEventSender>(d_.keySynthesizer);
+    // The trigger key's listener hears every key of the session: whether one was typed into a
+    // terminal since the last paste there.
+    keyboardAdapter_ = std::make_unique<SystemTextInjectionKeyboardEventSender>(
+        d_.keySynthesizer, [hotkeys = d_.hotkeyManager]() -> std::optional<quint64> {
+            HotkeyManager* manager = hotkeys ? hotkeys() : nullptr;
+            return manager ? manager->typedKeyCount() : std::nullopt;
+        });
     selectionAdapter_ = std::make_unique<SystemTextInjectionSelectionProvider>(d_.capture, d_.accessibility);
     SystemTextInjectionDeliveryObserver::Services observing;
     observing.tracker = tracker_.get();

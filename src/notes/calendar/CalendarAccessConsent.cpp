@@ -36,6 +36,9 @@ QCoro::Task<bool> CalendarAccessConsent::requestAccess()
     if (!answer)
         co_return false;
     defaults_.setString(kDefaultsKey, *answer ? kGranted : kDenied);
+    // On disk before anything is written under it: an event saved just before the application
+    // dies is not followed by the question again.
+    defaults_.synchronize();
     co_return *answer;
 }
 

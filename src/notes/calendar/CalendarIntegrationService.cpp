@@ -82,7 +82,7 @@ QUrl CalendarIntegrationService::composeUrl(CalendarProvider provider, const QSt
 
 QCoro::Task<Result<CalendarIntegrationService::EventResult, CalendarIntegrationService::CalendarError>>
 CalendarIntegrationService::createCalendarTask(QString title, Date startDate, qint64 durationMinutes, std::optional<QString> notes,
-                                               Requester requester)
+                                               Requester requester, std::optional<QString> identifier)
 {
     Access access = operations_.access ? operations_.access() : Access::denied;
     // This desktop has no settings page of its own for calendar access: after a refusal, the
@@ -96,7 +96,8 @@ CalendarIntegrationService::createCalendarTask(QString title, Date startDate, qi
     if (access != Access::granted)
         co_return failure(CalendarError::accessDenied);
 
-    CalendarEventDraft draft{.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+    const bool named = identifier && !identifier->trimmed().isEmpty();
+    CalendarEventDraft draft{.identifier = named ? identifier->trimmed() : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
                              .title = title,
                              .start = startDate,
                              .end = startDate.addingSeconds(static_cast<double>(boundedDurationMinutes(durationMinutes)) * 60.0),
@@ -112,6 +113,22 @@ CalendarIntegrationService::createCalendarTask(QString title, Date startDate, qi
     const CalendarEventDraft stored = saved->value();
     QStringList messages = co_await runConnectors(stored, requester);
     co_return EventResult{title, stored.start, stored.end, stored.identifier, std::move(messages)};
+}
+
+QCoro::Task<std::optional<CalendarIntegrationService::EventResult>> CalendarIntegrationService::storedEvent(QString identifier)
+{
+    if (identifier.trimmed().isEmpty())
+        co_return std::nullopt;
+    CalendarStore* store = &store_;
+    using Held = std::optional<CalendarEventDraft>;
+    std::function<Held()> find = [store, identifier] {
+        const Result<std::optional<CalendarEventDraft>, CalendarStoreError> found = store->event(identifier.trimmed());
+        return found.ok() ? found.value() : Held();
+    };
+    const Held held = co_await runOnQueue<Held>(storeQueue_, std::move(find));
+    if (!held)
+        co_return std::nullopt;
+    co_return EventResult{held->title, held->start, held->end, held->identifier, {}};
 }
 
 QCoro::Task<QStringList> CalendarIntegrationService::runConnectors(CalendarEventDraft event, Requester requester)

@@ -62,8 +62,15 @@ public:
 
     CalendarIntegrationService(CalendarStore& store, SerialQueue& storeQueue, Operations operations);
 
+    // `identifier`: the event's name in the calendar, when the caller has one for its request (a
+    // card's id): the event is saved under it once, however often the request runs; none: a new
+    // one.
     QCoro::Task<Result<EventResult, CalendarError>> createCalendarTask(QString title, Date startDate, qint64 durationMinutes,
-                                                                       std::optional<QString> notes, Requester requester);
+                                                                       std::optional<QString> notes, Requester requester,
+                                                                       std::optional<QString> identifier = std::nullopt);
+    // The event the calendar holds under `identifier`, as created; none when it holds none (or
+    // cannot be read). Asks nothing of the user and writes nothing.
+    QCoro::Task<std::optional<EventResult>> storedEvent(QString identifier);
 
     // The event's length in minutes: at least 15, at most a year, whatever was asked.
     static qint64 boundedDurationMinutes(qint64 durationMinutes);

@@ -202,6 +202,9 @@ QString plainText(const AssistantStructuredResultPayload& payload)
 bool isMarkdownStructureLine(const QString& line)
 {
     static const QRegularExpression numbered = pattern("^\\d{1,2}[.)]\\s");
+    // Read as a paragraph, a fence and its language would show as text and the code as prose.
+    if (line.startsWith(QLatin1String("```")))
+        return true;
     qsizetype begin = 0;
     qsizetype end = line.size();
     while (begin < end && (line.at(begin) == u' ' || line.at(begin) == u'\t'))

@@ -34,7 +34,8 @@ std::optional<AssistantActionSuggestion> quickActionSuggestion(const QString& li
 std::optional<AssistantActionSuggestion> derivedBulletActionSuggestion(const QString& line);
 QString reminderSubject(const QString& line);
 QString plainText(const AssistantStructuredResultPayload& payload);
-// A heading, bullet or numbered line ("1. ", "12) "), after horizontal whitespace.
+// A heading, bullet or numbered line ("1. ", "12) "), after horizontal whitespace; or a code
+// fence ("```", "```bash") at the start of the line, where the Markdown view opens a code block.
 bool isMarkdownStructureLine(const QString& line);
 
 }  // namespace ploxen::AssistantBubble

@@ -148,6 +148,11 @@ AssistantChatViewModel::AssistantChatViewModel(Services services, QObject* paren
     connect(&s_.store, &AssistantMemoryStore::messagesChanged, this, &AssistantChatViewModel::rebuild);
     connect(&s_.store, &AssistantMemoryStore::actionProposalsChanged, this, &AssistantChatViewModel::rebuild);
     connect(&s_.store, &AssistantMemoryStore::accountChanged, this, &AssistantChatViewModel::rebuild);
+    // The card holds the adjustment now: its field starts empty again.
+    connect(&s_.store, &AssistantMemoryStore::actionProposalRevised, this, [this](const QUuid& id) {
+        if (revisionDrafts_.remove(id) > 0)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -265,6 +270,7 @@ QVariantMap AssistantChatViewModel::cardRow(const AssistantActionProposal& propo
             {QStringLiteral("details"), proposal.details},
             {QStringLiteral("face"), faceName(layout.face)},
             {QStringLiteral("inFlight"), inFlight},
+            {QStringLiteral("revisionDraft"), revisionDrafts_.value(proposal.id)},
             {QStringLiteral("nextActionRow"), buttonRows(layout.nextActionRow)},
             {QStringLiteral("bottomRow"), buttonRows(layout.bottomRow)}};
 }
@@ -387,6 +393,8 @@ void AssistantChatViewModel::confirm(const QString& cardId, const QString& nextA
     actionInFlight_.insert(id);
     rebuild();
     const std::optional<QString> next = nextActionId.isEmpty() ? std::nullopt : std::optional<QString>(nextActionId);
+    const QString typed = revisionDrafts_.value(id).trimmed();
+    const std::optional<QString> adjustment = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
     startDetached(
         [](QPointer<AssistantChatViewModel> model, QUuid id, QCoro::Task<QString> confirming) -> QCoro::Task<void> {
             co_await std::move(confirming);
@@ -394,8 +402,19 @@ void AssistantChatViewModel::confirm(const QString& cardId, const QString& nextA
                 co_return;
             model->actionInFlight_.remove(id);
             model->rebuild();
-        }(QPointer<AssistantChatViewModel>(this), id, s_.turns.confirmActionProposal(id, next)),
+        }(QPointer<AssistantChatViewModel>(this), id, s_.turns.confirmActionProposal(id, next, adjustment)),
         QStringLiteral("assistant_chat_confirm"));
+}
+
+void AssistantChatViewModel::setRevisionDraft(const QString& cardId, const QString& text)
+{
+    const QUuid id(cardId);
+    if (id.isNull())
+        return;
+    if (text.isEmpty())
+        revisionDrafts_.remove(id);
+    else
+        revisionDrafts_.insert(id, text);
 }
 
 void AssistantChatViewModel::reject(const QString& cardId)

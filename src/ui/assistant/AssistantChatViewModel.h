@@ -60,7 +60,8 @@ class AssistantChatViewModel final : public QObject {
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     // What the last deletion removed ("Deleted note."), while Undo can bring it back; else empty.
     Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
-    Q_PROPERTY(QString routeTag READ routeTag CONSTANT)
+    // The transcription route in force ("Cloud" or "Local"); follows a change of the route.
+    Q_PROPERTY(QString routeTag READ routeTag NOTIFY routeTagChanged)
     Q_PROPERTY(bool canShare READ canShare CONSTANT)
     // The composer's field, checklist card, template tags and paste (AssistantComposerModel).
     Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
@@ -115,8 +116,12 @@ public:
     Q_INVOKABLE void sendPrompt(const QString& prompt);
     // Stops the running turn, when it can be stopped.
     Q_INVOKABLE void stop();
-    // The user's click on a card's confirm button; an empty `nextActionId` confirms the card as a whole.
+    // The user's click on a card's confirm button; an empty `nextActionId` confirms the card as a
+    // whole. What the user typed in the card's field goes with it: the card changes first.
     Q_INVOKABLE void confirm(const QString& cardId, const QString& nextActionId = QString());
+    // The text typed in a card's "Adjust request" field, kept while the card's view is made anew
+    // (each card row carries it as "revisionDraft"); let go once the card took it.
+    Q_INVOKABLE void setRevisionDraft(const QString& cardId, const QString& text);
     Q_INVOKABLE void reject(const QString& cardId);
     // A card's manual roads: the Finder steps or the Terminal commands go into the chat as a reply;
     // nothing changes on disk and the card keeps waiting. Nothing while the card runs.
@@ -177,6 +182,8 @@ Q_SIGNALS:
     void messagesChanged();
     void selectionChanged();
     void undoChanged();
+    // The transcription route may have changed (the owner emits it when the route does).
+    void routeTagChanged();
 
 private:
     void setSending(bool sending);
@@ -213,6 +220,7 @@ private:
     // Grows with every turn started or stopped: only the newest turn may clear the flags.
     quint64 turnGeneration_ = 0;
     QSet<QUuid> actionInFlight_;
+    QHash<QUuid, QString> revisionDrafts_;
     std::optional<QUuid> selectedAssistantMessageID_;
     QList<AssistantChatMessage> displayed_;
     QVariantList messageRows_;

@@ -133,6 +133,8 @@ void DictionaryPageModel::setEditorText(const QString& text)
     if (text == editorText_)
         return;
     editorText_ = text;
+    // A reason given for the text before no longer speaks of this one.
+    editorError_.clear();
     Q_EMIT changed();
 }
 
@@ -204,8 +206,16 @@ void DictionaryPageModel::saveEditor()
     }
     const std::optional<ManualDictionarySaveOutcome> outcome =
         editedOriginal_ ? store_.saveManualDictionaryEdit(*editedOriginal_, editorText_) : store_.saveManualDictionaryEntry(editorText_);
-    if (outcome && onSaved_)
+    if (!outcome) {
+        // What the dictionary refuses stays in the editor, with the reason, for the user to change.
+        if (const std::optional<ManualDictionaryRefusal> refusal = store_.manualDictionaryRefusal(editorText_, editedOriginal_)) {
+            editorError_ = refusal->message();
+            Q_EMIT changed();
+            return;
+        }
+    } else if (onSaved_) {
         onSaved_(*outcome);
+    }
     closeEditor();
 }
 

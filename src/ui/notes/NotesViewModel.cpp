@@ -3,6 +3,7 @@
 #include "assistant/ConnectorManager.h"
 #include "notes/reminders/NoteReminderManager.h"
 #include "platform/Clipboard.h"
+#include "platform/IcuLocale.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReduceMotion.h"
@@ -46,17 +47,11 @@ QString icuText(const icu::UnicodeString& s)
     return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
 }
 
-// Qt's C locale (LANG=C) is English; ICU does not know it by that name.
-icu::Locale icuLocaleOf(const QLocale& locale)
-{
-    return locale.language() == QLocale::C ? icu::Locale("en_US") : icu::Locale(locale.name().toLatin1().constData());
-}
-
 // The time of day in the short time style, as the reminder tags on notes are written: one clock
 // for every chip and due line, whatever Qt's own short format of the locale is ("22:40:22" in C).
 QString shortTimeText(Date date, const QLocale& locale, const QTimeZone& zone)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocaleOf(locale)));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale(locale)));
     if (!format)
         return locale.toString(date.toDateTime().toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
     const QByteArray zoneId = zone.id();
@@ -154,12 +149,12 @@ Date NotesViewModel::now() const
 QString NotesViewModel::formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icuLocaleOf(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    const icu::Locale formatLocale = icuLocale(locale);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(formatLocale, status));
     if (U_FAILURE(status))
         return locale.toString(date.toDateTime().toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMdhmma"), status);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    icu::SimpleDateFormat format(pattern, formatLocale, status);
     if (U_FAILURE(status))
         return locale.toString(date.toDateTime().toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
     const QByteArray zoneId = zone.id();

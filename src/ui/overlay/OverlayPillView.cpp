@@ -493,24 +493,31 @@ void OverlayPillView::showToast(const QString& text, double duration)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    if (toastText_ == trimmed && toastTimer_.isValid())
+    // The same words again are not shown anew nor prolonged, unless they are asked for longer than
+    // they showed for: a failure's words that follow their own passing notice stay for the
+    // failure's time instead of going with the notice.
+    const bool showing = toastText_ == trimmed && toastTimer_.isValid();
+    if (showing && duration > 0 && duration <= toastDuration_)
         return;
-    toastText_ = trimmed;
-    isHovered_ = false;
-    hoverOpacity_ = 0;
-    fitRestingPillToToast();
-    // Over a recording or processing look the notice may go with the dictation a moment later:
-    // the pill takes its room at once rather than easing out to it with the text cut at both ends.
-    if (!OverlayStates::isResting(state_) && state_ != OverlayState::loading) {
-        currentWidth_ = std::max(currentWidth_, targetWidth_);
-        currentHeight_ = std::max(currentHeight_, targetHeight_);
-        layoutWaveforms();
+    if (!showing) {
+        toastText_ = trimmed;
+        isHovered_ = false;
+        hoverOpacity_ = 0;
+        fitRestingPillToToast();
+        // Over a recording or processing look the notice may go with the dictation a moment later:
+        // the pill takes its room at once rather than easing out to it with the text cut at both ends.
+        if (!OverlayStates::isResting(state_) && state_ != OverlayState::loading) {
+            currentWidth_ = std::max(currentWidth_, targetWidth_);
+            currentHeight_ = std::max(currentHeight_, targetHeight_);
+            layoutWaveforms();
+        }
+        syncWaveformVisibilityForState();
+        syncProcessingBrandLogoVisibility();
     }
-    syncWaveformVisibilityForState();
-    syncProcessingBrandLogoVisibility();
     toastTimer_.cancel();
     toastTimer_ = {};
     toastEndsAt_.reset();
+    toastDuration_ = duration;
     if (duration > 0) {
         toastEndsAt_ = scheduler_.clock().now() + secondsToDuration(duration);
         toastTimer_ = after(duration, [this] {

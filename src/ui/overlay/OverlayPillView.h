@@ -295,6 +295,7 @@ private:
     bool suppressModeBadgeWrites_ = false;
     std::optional<QString> toastText_;
     std::optional<SteadyTime> toastEndsAt_;  // a timed toast's end
+    double toastDuration_ = 0;               // how long the timed toast was asked to show
     std::optional<QRectF> stopButtonRect_;
     QSizeF elapsedTextSize_{26, 14};
 

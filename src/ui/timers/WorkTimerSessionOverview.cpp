@@ -1,6 +1,7 @@
 #include "ui/timers/WorkTimerSessionOverview.h"
 
 #include "notes/timers/WorkTimerState.h"
+#include "platform/IcuLocale.h"
 #include "platform/IcuTimeZone.h"
 
 #include <QCollator>
@@ -163,10 +164,11 @@ DateText::DateText(Style style, const QTimeZone& zone, const QLocale& locale)
     : format_(std::make_unique<Format>())
     , zone_(zone)
 {
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    // The clock of every other page ("1:02 PM" in English), also under LANG=C.
+    const icu::Locale formatLocale = icuLocale(locale);
     format_->icu.reset(style == Style::mediumDate
-                           ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale)
-                           : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale));
+                           ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, formatLocale)
+                           : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, formatLocale));
     if (format_->icu)
         format_->icu->adoptTimeZone(icuTimeZone(zone, Date::fromDateTime(QDateTime::currentDateTimeUtc())).release());
 }

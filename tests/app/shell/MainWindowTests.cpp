@@ -11,6 +11,8 @@
 #include "records/AppNotifications.h"
 #include "records/ManualDictionarySaveOutcome.h"
 #include "settings/SettingsStore.h"
+#include "speech/ProviderManager.h"
+#include "speech/SpeechTestFakes.h"
 #include "support/AccountHarness.h"
 #include "platform/SerialQueue.h"
 #include "support/EventLoop.h"
@@ -22,6 +24,7 @@
 #include "ui/home/HomePageModel.h"
 #include "ui/home/earlier/HomeLayoutsModel.h"
 #include "platform/Clipboard.h"
+#include "platform/UserDefaults.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QQuickItem>
@@ -166,6 +169,61 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     EXPECT_NE(loader->property("item").value<QQuickItem*>(), firstItem);
     test::processEvents();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// The transcription route chosen while the window is open shows at once in the route tags of the
+// Assistant page's header and of Home's overview, both ways, without a new launch.
+TEST(MainWindow, TheRouteTagsFollowTheTranscriptionRouteTheUserChooses)
+{
+    test::LogCapture logs;
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    test::VirtualTime time;
+    NotificationCenter center;
+    QTemporaryDir folder;
+    InMemorySpeechEngine engine;
+    test::FakeParakeetModelCache cache(folder.filePath(QStringLiteral("model")));
+    test::FakeSpeechSettings speech;
+    InMemoryDefaultsDomain domain;
+    SonvaleParakeetProvider::Dependencies local;
+    local.engine = &engine;
+    local.modelCache = &cache;
+    ProviderManager::Dependencies deps;
+    deps.settings = &speech;
+    deps.defaults = domain.standard();
+    deps.modelCache = &cache;
+    deps.scheduler = &time.scheduler();
+    ProviderManager providers(deps, std::make_unique<SonvaleParakeetProvider>(local), std::make_unique<test::FakeCloudProvider>());
+    InMemoryClipboard clipboard;
+    AppWindowCoordinator coordinator(center);
+    coordinator.setMainWindowControllerFactory([&](QObject* parent) {
+        LiveMainWindow::Dependencies d{center, time.scheduler(), store};
+        d.clipboard = &clipboard;
+        d.providers = &providers;
+        d.routeTag = [&providers] { return providers.effectiveTranscriptionModeSnapshot().routeTagText(); };
+        return LiveMainWindow::makeController(std::move(d), parent);
+    });
+    QQuickWindow* window = showWindow(coordinator, logs);
+    ASSERT_NE(window, nullptr);
+    MainWindowController* controller = coordinator.mainWindowController();
+    QQuickItem* root = window->contentItem();
+    const auto tagShows = [&](const QString& name, const QString& text) {
+        return test::waitUntil([&] {
+            const QQuickItem* tag = windowItemNamed(root, name);
+            return tag && tag->isVisible() && tag->property("text").toString() == text;
+        });
+    };
+
+    ASSERT_TRUE(tagShows(QStringLiteral("overviewRouteTag"), QStringLiteral("Local"))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    providers.setSelectedProviderType(STTProviderType::groqCloud);
+    EXPECT_TRUE(tagShows(QStringLiteral("overviewRouteTag"), QStringLiteral("Cloud")));
+
+    controller->selectView(QStringLiteral("assistant"));
+    ASSERT_TRUE(tagShows(QStringLiteral("assistantChatRouteTag"), QStringLiteral("Cloud"))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    providers.setSelectedProviderType(STTProviderType::sonvaleParakeet);
+    EXPECT_TRUE(tagShows(QStringLiteral("assistantChatRouteTag"), QStringLiteral("Local")));
+    providers.setSelectedProviderType(STTProviderType::groqCloud);
+    EXPECT_TRUE(tagShows(QStringLiteral("assistantChatRouteTag"), QStringLiteral("Cloud")));
 }
 
 TEST(MainWindow, WithoutABackendTheAccountPopoverNamesWhereToSetOne)

@@ -68,6 +68,30 @@ TEST(CalendarIntegrationService, AnEventLastsAtLeastFifteenMinutesAndAtMostAYear
     }
 }
 
+// A request that names its event is saved under that name once, however often it runs; the event
+// is found under it afterwards, without asking the user anything.
+TEST(CalendarIntegrationService, AnEventNamedByItsRequestIsSavedOnceAndFoundUnderItsName)
+{
+    CalendarFixture f;
+    Service s = f.service();
+    const QString name = QStringLiteral("6F1E2D3C-4B5A-4978-8877-665544332211");
+    EXPECT_FALSE(test::finishOn(f.time, s.storedEvent(name)));
+    for (int run = 0; run < 2; ++run) {
+        const auto created =
+            test::finishOn(f.time, s.createCalendarTask(QStringLiteral("Dentist"), Date(763464600), 30, std::nullopt, Service::Requester::user, name));
+        ASSERT_TRUE(created.ok());
+        EXPECT_EQ(created.value().eventIdentifier, name);
+    }
+    ASSERT_EQ(f.store.events.size(), 1);
+    EXPECT_EQ(f.store.events[0].identifier, name);
+    f.access = Service::Access::notDetermined;
+    const std::optional<Service::EventResult> found = test::finishOn(f.time, s.storedEvent(name));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->title, QStringLiteral("Dentist"));
+    EXPECT_EQ(found->startDate, Date(763464600));
+    EXPECT_EQ(f.asked, 0);
+}
+
 // The question comes when nobody has answered yet, and again after a refusal when the user asks
 // for an event; the agent gets the refusal without a question.
 TEST(CalendarIntegrationService, AsksForConsentWhenUndecidedOrWhenTheUserAsksAfterARefusal)

@@ -5,9 +5,13 @@
 #include "ui/agent/AgentMarkdownText.h"
 #include "ui/theme/PloxenQml.h"
 
+#include "support/EventLoop.h"
+
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +65,37 @@ TEST(AgentMarkdownView, OnlyWebLinksReachTheBrowser)
     EXPECT_TRUE(f.launcher.opened.isEmpty());
     ASSERT_TRUE(f.click(QStringLiteral("https://example.com/a")));
     EXPECT_EQ(f.launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+}
+
+// A screen reader reads the paragraphs of an answer as lines: the blank line between a failure and
+// what the user can do about it is one line break, not two separators after the first sentence.
+TEST(AgentMarkdownView, ParagraphsAreReadAsLines)
+{
+    struct Read {
+        const char* text;
+        const char* heard;
+    };
+    for (const Read& r : {Read{"The agent stopped before it could finish this.\n\nIt starts again with your next request: ask again to retry.",
+                               "The agent stopped before it could finish this.\nIt starts again with your next request: ask again to retry."},
+                          Read{"First **line**.\nSecond line.", "First line.\nSecond line."},
+                          Read{"One.\n\n  \n\nTwo.", "One.\nTwo."}}) {
+        SCOPED_TRACE(r.text);
+        AgentMarkdownViewFixture f(QString::fromUtf8(r.text));
+        ASSERT_TRUE(f.view);
+        QQuickWindow window;
+        auto* column = qobject_cast<QQuickItem*>(f.view.get());
+        column->setParentItem(window.contentItem());
+        window.resize(440, 300);
+        window.show();
+        test::processEvents();
+        QStringList heard;
+        for (QQuickItem* block : column->childItems()) {
+            for (QQuickItem* run : block->childItems()) {
+                if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(run))
+                    heard << a->text(QAccessible::Name);
+            }
+        }
+        EXPECT_EQ(heard, QStringList{QString::fromUtf8(r.heard)});
+        column->setParentItem(nullptr);
+    }
 }

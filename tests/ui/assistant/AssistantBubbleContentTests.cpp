@@ -36,6 +36,10 @@ TEST(AssistantBubbleContent, TheFirstFormThatAppliesDecides)
         {emptyPayload, BubbleKind::structuredResult},
         {bubbleContentReply("Reminder set for 5 pm."), BubbleKind::status},
         {bubbleContentReply("Here:\n- one\n- two"), BubbleKind::markdown},
+        // The Terminal commands reply: its fence opens a code block, never a line of text.
+        {bubbleContentReply("Here are terminal commands for the visible files in this workflow.\n\n```bash\nmkdir -p -- '/home/u/Bills'\n"
+                            "mv -- '/home/u/a.pdf' '/home/u/Bills'\n```"),
+         BubbleKind::markdown},
         {bubbleContentReply("100. first\n101. second"), BubbleKind::parsed},
         {bubbleContentReply(""), BubbleKind::parsed},
     };

@@ -113,8 +113,8 @@ TEST(AssistantBubbleSuggestions, CardsAsPlainTextAndMarkdownLines)
     card.footer = QStringLiteral("2 items");
     EXPECT_TRUE(plainText(card).endsWith(QStringLiteral("\n2 items")));
 
-    for (const char* yes : {"# H", "  ## H", "### H", "- a", "* a", "1. a", "12) a", "\t3. a"})
+    for (const char* yes : {"# H", "  ## H", "### H", "- a", "* a", "1. a", "12) a", "\t3. a", "```", "```bash", "``` sh"})
         EXPECT_TRUE(isMarkdownStructureLine(QString::fromUtf8(yes))) << yes;
-    for (const char* no : {"#H", "123. a", "1.", "1.x", "7", "- ", "**b**"})
+    for (const char* no : {"#H", "123. a", "1.", "1.x", "7", "- ", "**b**", "``", "run `ls` first", "  ```bash"})
         EXPECT_FALSE(isMarkdownStructureLine(QString::fromUtf8(no))) << no;
 }

@@ -74,6 +74,12 @@ struct AssistantChatViewModelFixture : ::testing::Test {
             co_await sleepFor(time.scheduler(), 1s);
             co_return ActionResult::success(QStringLiteral("Created."));
         };
+        // Every card takes an adjustment: its details then end with it.
+        ops.reviseAction = [](const AssistantActionProposal& card, const QString& adjustment)
+            -> std::optional<Result<AssistantChatTurns::Operations::RevisedCard, QString>> {
+            return Result<AssistantChatTurns::Operations::RevisedCard, QString>(
+                AssistantChatTurns::Operations::RevisedCard{card.title, card.details + QStringLiteral(" \u2014 ") + adjustment, card.payload});
+        };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
 
@@ -348,6 +354,51 @@ TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictat
     test::processEvents();
     EXPECT_EQ(vm->inputText(), QStringLiteral("remind me to call Anna"));
     EXPECT_EQ(warnings, QStringList());
+}
+
+// Typed into a card's "Adjust request" field, the adjustment outlives the card being made anew (a
+// reply arriving meanwhile) and goes with the click on Run: the card runs as it changes it.
+TEST_F(AssistantChatViewModelFixture, AnAdjustmentTypedInACardOutlivesARebuildAndGoesWithItsRun)
+{
+    auto vm = model();
+    const QUuid id = fileCard(true);
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* field = assistantChatFind(shown.page.get(), QStringLiteral("assistantCardRevision"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    test::processEvents();
+    for (const QChar c : QStringLiteral("at 5 pm instead")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&shown.window, &press);
+        QCoreApplication::sendEvent(&shown.window, &release);
+    }
+    test::processEvents();
+    AssistantReply reply;
+    reply.content = QStringLiteral("Something else entirely.");
+    store->appendAssistantMessage(reply);
+    test::processEvents();
+    field = assistantChatFind(shown.page.get(), QStringLiteral("assistantCardRevision"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("at 5 pm instead"));
+
+    QQuickItem* confirm = assistantChatFind(shown.page.get(), QStringLiteral("assistantCardConfirm"));
+    ASSERT_TRUE(confirm);
+    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, shown.window.mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown.window, &event);
+        test::processEvents();
+    }
+    time.advance(2s);
+    test::processEvents();
+    ASSERT_EQ(actionRuns.size(), 1u);
+    EXPECT_EQ(actionRuns[0].details, QStringLiteral("a.pdf, b.pdf, c.pdf \u2014 at 5 pm instead"));
+    EXPECT_EQ(store->actionProposal(id)->status, AssistantActionStatus::completed);
+    EXPECT_EQ(contents(*vm).last(), QStringLiteral("Changed as you asked: a.pdf, b.pdf, c.pdf \u2014 at 5 pm instead. Created."));
+    EXPECT_EQ(shown.warnings, QStringList());
 }
 
 // A long chat of agent answers opens at its newest one, and only the answers on screen make

@@ -113,6 +113,15 @@ TEST_F(OverlayPillTextsTest, ToastsCoverThePillForTheirDuration)
     advance(0.16);
     EXPECT_FALSE(view->toastText().has_value());
     EXPECT_TRUE(view->compactWaveform().visible);
+    // ... unless it is asked for longer than it showed for: then it stays that long from then on.
+    view->showToast(QStringLiteral("Saved"), 1.15);
+    advance(1.0);
+    view->showToast(QStringLiteral("Saved"), 4.0);
+    advance(3.9);
+    EXPECT_EQ(view->toastText(), QStringLiteral("Saved"));
+    view->showToast(QStringLiteral("Saved"), 4.0);  // no longer than that: not prolonged again
+    advance(0.11);
+    EXPECT_FALSE(view->toastText().has_value());
 
     view->showToast(QStringLiteral("Stays"), 0);
     advance(60);

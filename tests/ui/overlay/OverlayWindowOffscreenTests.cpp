@@ -86,6 +86,29 @@ TEST_F(OverlayWindowOffscreen, ThePillWindowIsAFramelessTopWindowThatNeverTakesF
 
 // A notice on the pill (a delivery's or a failure's words) is read by a screen reader: the pill
 // is a text of its window named by them while they show, and by nothing once they have gone.
+// A failed command's words show first as a passing notice, then on the error look, and once the
+// pill rests they are to stay for the failure's time: they stay that long, not only for what was
+// left of the notice.
+TEST_F(OverlayWindowOffscreen, AFailuresWordsAfterTheirOwnPassingNoticeStayForTheFailuresTime)
+{
+    make(true);
+    const QString words = QStringLiteral("This field holds a single line. No line break was added.");
+    window->showToast(words, 1.15);
+    window->setState(OverlaySurface::State::error);
+    window->setProcessingStatus(words);
+    time.advance(std::chrono::seconds(1));
+    window->resetToMini(false);
+    window->showToast(words, 4.0);
+    time.advance(std::chrono::milliseconds(10));
+    QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(quickHost->pillItem());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->text(QAccessible::Name), words);
+    time.advance(std::chrono::milliseconds(3900));
+    EXPECT_EQ(pill->text(QAccessible::Name), words) << "gone with the notice";
+    time.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(pill->text(QAccessible::Name), QString());
+}
+
 TEST_F(OverlayWindowOffscreen, TheNoticeThePillShowsIsItsNameOnTheAccessibilityBus)
 {
     make(true);

@@ -133,3 +133,24 @@ TEST(WorkTimerTopicSummary, TopicsJoinTaskNamesIgnoringCaseAndSpacingNamedAfterT
 }
 
 }  // namespace
+
+// A session's start reads with the clock the rest of the application writes: "1:02 PM" in
+// English, also under LANG=C (Qt's "C" locale, which ICU does not know), and 13:02 where the
+// locale writes a 24-hour clock.
+TEST(WorkTimerSessionOverview, StartTimesUseTheLocalesClock)
+{
+    struct Case {
+        QLocale locale;
+        const char* start;
+        const char* day;
+    };
+    const Date start = sessionAt(2026, 12, 16, 13, 2);
+    for (const Case& c : {Case{QLocale::c(), "Dec 16, 2026, 1:02\u202fPM", "Dec 16, 2026"},
+                          Case{kEnglish, "Dec 16, 2026, 1:02\u202fPM", "Dec 16, 2026"},
+                          Case{QLocale(QLocale::German, QLocale::Germany), "16.12.2026, 13:02", "16.12.2026"}}) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        using Text = WorkTimerSessionOverview::DateText;
+        EXPECT_EQ(Text(Text::Style::startTime, kBerlin, c.locale)(start), QString::fromUtf8(c.start));
+        EXPECT_EQ(Text(Text::Style::mediumDate, kBerlin, c.locale)(start), QString::fromUtf8(c.day));
+    }
+}

@@ -21,9 +21,10 @@ TextEdit {
     color: Theme.ploxenText
     selectionColor: Theme.alpha(Theme.ploxenAccent, 0.4)
     onLinkActivated: link => run.linkClicked(link)
-    // Read as the words shown, without the rich text's markup.
+    // Read as the words shown, without the rich text's markup; the blank line between two
+    // paragraphs is read as one line break, never as a run of separators after the first sentence.
     Accessible.role: Accessible.StaticText
-    Accessible.name: run.text.length >= 0 ? run.getText(0, run.length) : ""
+    Accessible.name: run.text.length >= 0 ? run.getText(0, run.length).replace(/[\n\u2028\u2029](?:[ \t]*[\n\u2028\u2029])*/g, "\n") : ""
 
     HoverHandler {
         cursorShape: run.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -17,11 +17,14 @@ Item {
     signal useFinderRequested()
     signal showTerminalRequested()
     signal editRequested(string revision)
+    // The field's text as the user types it: the host keeps it while the card is made anew, and
+    // a Run takes it along.
+    signal revisionEdited(string text)
 
     readonly property bool compact: card.face === "compactInspect"
     readonly property bool fileWorkflow: card.face === "fileWorkflow"
     readonly property bool ordinary: card.face === "ordinary"
-    property string revisionDraft: ""
+    property string revisionDraft: card.revisionDraft !== undefined ? card.revisionDraft : ""
 
     implicitHeight: compact ? compactColumn.implicitHeight + 2 : frame.height
 
@@ -188,12 +191,16 @@ Item {
                 TextField {
                     id: revisionField
                     objectName: "assistantCardRevision"
+                    Accessible.name: qsTr("Adjust request")
                     width: parent.width
                     placeholderText: qsTr("Optional tweak before running…")
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     text: root.revisionDraft
-                    onTextEdited: root.revisionDraft = text
+                    onTextEdited: {
+                        root.revisionDraft = text
+                        root.revisionEdited(text)
+                    }
                     onAccepted: root.submitRevision()
                 }
             }

@@ -26,6 +26,7 @@ Item {
     signal useFinderRequested(string cardId)
     signal showTerminalRequested(string cardId)
     signal reviseRequested(string cardId, string revision)
+    signal revisionEdited(string cardId, string text)
     signal suggestionTapped(string suggestionId)
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
@@ -205,6 +206,7 @@ Item {
                 onUseFinderRequested: root.useFinderRequested(modelData.id)
                 onShowTerminalRequested: root.showTerminalRequested(modelData.id)
                 onEditRequested: revision => root.reviseRequested(modelData.id, revision)
+                onRevisionEdited: text => root.revisionEdited(modelData.id, text)
             }
         }
 

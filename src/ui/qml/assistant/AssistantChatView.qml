@@ -39,11 +39,14 @@ Rectangle {
         if (composerInput.activeFocus)
             messageList.forceActiveFocus()
     }
+    // The composer keeps the keyboard after a send (and takes it back from Send), so the next
+    // message can be typed straight away.
     function submit() {
         if (!hasDraftText)
             return
-        collapseComposer()
         root.page.send()
+        if (!composerInput.activeFocus)
+            focusComposer()
     }
 
     Connections {
@@ -227,6 +230,7 @@ Rectangle {
                                 root.page.prepareRevisionDraft(modelData.id, revision)
                                 root.focusComposer()
                             }
+                            onRevisionEdited: text => root.page.setRevisionDraft(modelData.id, text)
                         }
                     }
                 }
@@ -274,6 +278,7 @@ Rectangle {
                             root.page.prepareRevisionDraft(cardId, revision)
                             root.focusComposer()
                         }
+                        onRevisionEdited: (cardId, text) => root.page.setRevisionDraft(cardId, text)
                         onSuggestionTapped: suggestionId => {
                             if (root.page.applySuggestion(row.modelData.id, suggestionId))
                                 root.focusComposer()
