@@ -266,6 +266,52 @@ TEST_F(DictionaryPageTest, ARefusedEntryStaysInTheEditorWithTheReason)
     EXPECT_FALSE(page.editorOpen());
 }
 
+// What the editor keeps of an arrow: "=>" writes a correction as "->" and "→" do, the first arrow
+// that parts the text in exactly two decides, and a word edited into a correction is learned like
+// any pair typed by hand: its inverse goes, a distinctive target becomes a word, and the edited
+// word stays when it is the word the correction writes.
+TEST_F(DictionaryPageTest, ArrowsAndWordsEditedIntoCorrectionsAreLearnedAsTyped)
+{
+    using Corrections = QMap<QString, QString>;
+    struct Row {
+        const char* name;
+        QStringList dictionary;
+        Corrections corrections;
+        const char* editing;  // nullptr: a new entry
+        const char* typed;
+        QStringList dictionaryAfter;
+        Corrections correctionsAfter;
+    };
+    const Row rows[] = {
+        {"a fat arrow", {}, {}, nullptr, "colour => color", {}, {{QStringLiteral("colour"), QStringLiteral("color")}}},
+        {"the first arrow that parts in two", {}, {}, nullptr, "a -> b => c", {}, {{QStringLiteral("a"), QStringLiteral("b => c")}}},
+        {"two fat arrows make no pair", {}, {}, nullptr, "a => b => c", {QStringLiteral("a => b => c")}, {}},
+        {"the edited word is the target", words({"gamma", "delta"}), {}, "gamma", "gama -> gamma", words({"gamma", "delta"}),
+         {{QStringLiteral("gama"), QStringLiteral("gamma")}}},
+        {"the edited word is another word", words({"gamma", "delta"}), {}, "delta", "gama -> gamma", words({"gamma"}),
+         {{QStringLiteral("gama"), QStringLiteral("gamma")}}},
+        {"the inverse goes", words({"Ploxen"}), {{QStringLiteral("the"), QStringLiteral("teh")}}, "Ploxen", "teh -> the", {},
+         {{QStringLiteral("teh"), QStringLiteral("the")}}},
+        {"a distinctive target becomes a word", words({"Gihub"}), {}, "Gihub", "gihub -> GitHub", words({"GitHub"}),
+         {{QStringLiteral("gihub"), QStringLiteral("GitHub")}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.personalDictionary = row.dictionary;
+        store.personalCorrections = row.corrections;
+        if (row.editing)
+            page.editWord(QString::fromUtf8(row.editing));
+        else
+            page.newWord();
+        page.setEditorText(QString::fromUtf8(row.typed));
+        page.saveEditor();
+        EXPECT_FALSE(page.editorOpen()) << page.editorError().toStdString();
+        EXPECT_EQ(store.personalDictionary(), row.dictionaryAfter);
+        EXPECT_EQ(store.personalCorrections(), row.correctionsAfter);
+        page.closeEditor();
+    }
+}
+
 TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)
 {
     QList<DictionarySuggestion> queued;
