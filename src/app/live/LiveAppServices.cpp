@@ -494,7 +494,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                   std::move(speechHooks));
     MemoryManager* memoryManager = memory_.get();
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
-        return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
+        const RuntimePressureSnapshot pressure = memoryManager->runtimePressureSnapshot(std::chrono::seconds(5));
+        return LocalLLMMemorySnapshot{pressure.backgroundPrewarmRefusalReason(), pressure.appRSSMB, pressure.sidecarRSSMB};
     });
     localLLM_->setRecordingProbe([this] { return delegate_ && delegate_->state().isRecording; });
     LiveAssistantMemory::useLocalModel(localLLM_->processor());
