@@ -827,6 +827,28 @@ struct LocalLLMProcessorDiagnosticsRecorder final : RuntimeDiagnosticsService {
     }
 };
 
+// "Downloaded" is what the disk holds: a model still loaded after its files were removed is ready
+// but no longer downloaded, so the settings row offers the download again and a removal of its
+// files is reported only once they are gone.
+TEST_F(LocalLLMProcessorTests, ALoadedModelWhoseFilesWereRemovedIsReadyButNotDownloaded)
+{
+    bool onDisk = true;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [&onDisk](LocalLLMModel model) -> std::optional<QString> {
+        if (!onDisk)
+            return std::nullopt;
+        return QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf");
+    };
+    LocalLLMProcessor loaded(dependencies);
+    ASSERT_TRUE(test::resultOnEventLoop(loaded.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_TRUE(loaded.hasDownloadedModel(LocalLLMModel::qwen3_5_08b_4bit));
+    onDisk = false;
+    EXPECT_TRUE(loaded.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+    EXPECT_FALSE(loaded.hasDownloadedModel(LocalLLMModel::qwen3_5_08b_4bit));
+}
+
 // Every warm-up decision goes into the runtime diagnostics with the resident memory of the
 // application and its helper processes that the memory snapshot gave, and a refusal's log line
 // names both figures.
