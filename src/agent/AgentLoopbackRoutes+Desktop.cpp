@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QMimeDatabase>
+#include <QUrl>
 
 #include <coroutine>
 #include <memory>
@@ -21,6 +24,10 @@ constexpr qint64 kLoopbackMaxImageBytes = 20971520;
 
 const QString kLoopbackPasteboard = QStringLiteral("macos-pasteboard");
 const QString kLoopbackImageSource = QStringLiteral("vision-image-ocr");
+// The browser's page is read over the accessibility bus; the file manager's selection is what the
+// user copied there (see FileSelection).
+const QString kLoopbackBrowserPage = QStringLiteral("browser-page-accessibility");
+const QString kLoopbackFileManagerSelection = QStringLiteral("file-manager-clipboard-selection");
 
 // Waits for the clipboard's contents without holding up the event loop: an application holding
 // them may take its time to answer.
@@ -69,6 +76,33 @@ QJsonObject loopbackScreenLabels(QJsonObject body)
 
 }  // namespace
 
+std::optional<QString> AgentLoopbackRoutes::normalizedHTTPURL(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (trimmed.isEmpty() || !url.isValid())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    return trimmed;
+}
+
+const QSet<QString>& AgentLoopbackRoutes::firefoxFamilyIdentifiers()
+{
+    static const QSet<QString> ids{QStringLiteral("firefox"), QStringLiteral("firefox-esr")};
+    return ids;
+}
+
+const QSet<QString>& AgentLoopbackRoutes::chromiumFamilyIdentifiers()
+{
+    static const QSet<QString> ids{QStringLiteral("Chromium"),      QStringLiteral("Google-chrome"), QStringLiteral("Google-chrome-unstable"),
+                                   QStringLiteral("Microsoft-edge"), QStringLiteral("Microsoft-edge-dev"), QStringLiteral("Brave-browser")};
+    return ids;
+}
+
 std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::desktopReadRefused(const QString& source) const
 {
     if (userRequests_.isUserRequestRunning())
@@ -116,11 +150,38 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopBrowserPage() const
     if (!usable)
         return usable.error();
     const ActiveApplicationSnapshot* app = &usable.value();
-    // No browser here answers scripts for its front tab, so no application is a supported browser.
-    QJsonObject body = loopbackDesktopFailure(QStringLiteral("The active app is not a supported browser for page URL capture."),
-                                      QStringLiteral("browser-page-unsupported-app"));
-    body.insert(QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App")));
-    body.insert(QStringLiteral("bundleIdentifier"), app->bundleIdentifier.value_or(QString()));
+    const QString identifier = app->bundleIdentifier.value_or(QString());
+    const auto failed = [app, &identifier](const QString& error, const QString& source) {
+        QJsonObject body = loopbackDesktopFailure(error, source);
+        body.insert(QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App")));
+        body.insert(QStringLiteral("bundleIdentifier"), identifier);
+        return AgentLoopbackResponse{200, body};
+    };
+    if (!firefoxFamilyIdentifiers().contains(identifier) && !chromiumFamilyIdentifiers().contains(identifier))
+        return failed(QStringLiteral("The active app is not a supported browser for page URL capture."),
+                      QStringLiteral("browser-page-unsupported-app"));
+    const std::optional<BrowserPage> page =
+        ops_.browserPage && app->processIdentifier ? ops_.browserPage(*app->processIdentifier) : std::nullopt;
+    if (!page || page->address.trimmed().isEmpty())
+        return failed(QStringLiteral("Could not read the active browser tab URL."), kLoopbackBrowserPage);
+    const std::optional<QString> url = normalizedHTTPURL(page->address);
+    if (!url)
+        return failed(QStringLiteral("The active browser tab does not expose a readable http or https URL."), kLoopbackBrowserPage);
+    // The title's lines, each line break one LF, trimmed at both ends.
+    QString title = page->title;
+    title.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar lineBreak : {QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+        title.replace(lineBreak, QLatin1Char('\n'));
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("url"), *url},
+                     {QStringLiteral("title"), title.trimmed()},
+                     {QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current Browser"))},
+                     {QStringLiteral("bundleIdentifier"), identifier},
+                     {QStringLiteral("processIdentifier"), app->processIdentifier.value_or(0)},
+                     {QStringLiteral("readOnly"), true},
+                     {QStringLiteral("source"), kLoopbackBrowserPage}};
+    if (app->windowTitle && !app->windowTitle->isEmpty())
+        body.insert(QStringLiteral("windowTitle"), *app->windowTitle);
     return {200, body};
 }
 
@@ -157,11 +218,41 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopSelection() const
 
 AgentLoopbackResponse AgentLoopbackRoutes::desktopFinderSelection() const
 {
-    const QString source = QStringLiteral("finder-applescript-selection");
+    const QString source = kLoopbackFileManagerSelection;
     if (auto refused = desktopReadRefused(source))
         return *refused;
-    // The file manager's selection cannot be read on this desktop yet.
-    return {200, loopbackDesktopFailure(QStringLiteral("Could not read the files selected in the file manager."), source)};
+    if (!ops_.selectedFiles)
+        return unavailable(QStringLiteral("The file manager's selection"));
+    const QStringList paths = ops_.selectedFiles(userRequests_.latestQuestion());
+    QJsonArray items;
+    for (const QString& path : paths) {
+        if (items.size() == selectedFilesLimit)
+            break;
+        if (path.trimmed().isEmpty())
+            continue;
+        const QFileInfo info(path);
+        QString kind = QStringLiteral("File manager item");
+        if (info.exists()) {
+            const QString comment = QMimeDatabase().mimeTypeForFile(info).comment();
+            if (!comment.isEmpty())
+                kind = comment;
+        }
+        items.append(QJsonObject{{QStringLiteral("path"), path},
+                                 {QStringLiteral("name"), info.fileName()},
+                                 {QStringLiteral("kind"), kind},
+                                 {QStringLiteral("isDirectory"), info.isDir()},
+                                 {QStringLiteral("exists"), info.exists()}});
+    }
+    if (items.isEmpty())
+        return {200, loopbackDesktopFailure(QStringLiteral("No files or folders are selected in the file manager."), source)};
+    return {200,
+            {{QStringLiteral("success"), true},
+             {QStringLiteral("items"), items},
+             {QStringLiteral("count"), items.size()},
+             {QStringLiteral("truncated"), items.size() < paths.size()},
+             {QStringLiteral("readOnly"), true},
+             {QStringLiteral("source"), source},
+             {QStringLiteral("contentUnderstanding"), QStringLiteral("file_manager_selection")}}};
 }
 
 QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::clipboardRead() const

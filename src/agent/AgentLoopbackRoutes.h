@@ -19,6 +19,7 @@
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/ActiveApplicationSnapshot.h"
 #include "input/capture/CapturedTextSnapshot.h"
+#include "platform/BrowserPage.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/Result.h"
@@ -85,6 +86,12 @@ public:
         // The desktop.
         std::function<std::optional<ActiveApplicationSnapshot>()> activeApplication;
         std::function<std::optional<CapturedTextSnapshot>()> selectedText;
+        // What the front tab of the browser with this process id shows; none when it cannot be
+        // read.
+        std::function<std::optional<BrowserPage>(qint64 processIdentifier)> browserPage;
+        // The absolute paths of the files and folders the user picked in the file manager, for
+        // `question` (what the user's running request asked), in the file manager's order.
+        std::function<QStringList(const QString& question)> selectedFiles;
         // The application the screen text is reported for: the previous or the frontmost one.
         std::function<std::optional<RunningApplicationInfo>()> screenApplication;
         std::function<QCoro::Task<Result<QString, ScreenTextCaptureError>>()> screenText;
@@ -116,6 +123,14 @@ public:
     // (lineCount, wordCount): non-empty pieces between line breaks (at least 1), and between any
     // white space.
     static std::pair<int, int> plainTextMetrics(const QString& text);
+    // The trimmed address when it parses as an http or https URL (any case), else none.
+    static std::optional<QString> normalizedHTTPURL(const std::optional<QString>& text);
+    // The application ids of the browsers whose front tab the browser-page route reads: the
+    // Firefox family and the Chromium family, as this desktop names their windows' applications.
+    static const QSet<QString>& firefoxFamilyIdentifiers();
+    static const QSet<QString>& chromiumFamilyIdentifiers();
+    // The most files and folders the file-manager route lists.
+    static constexpr int selectedFilesLimit = 50;
     // A full internet date-time with seconds and a zone ("Z" or ±hh:mm), no fraction; else none.
     static std::optional<Date> parseInternetDate(const QString& text);
     static QString internetDate(Date date);

@@ -11,6 +11,7 @@ struct AgentLoopbackUserRequests::Scope::Entry {
     std::optional<QString> confirmedActionId;
     QList<AgentLoopbackUserRequests::ConfirmedMove> moves;  // not yet run
     QStringList targets;                                    // not yet used
+    QString question;
 };
 
 AgentLoopbackUserRequests::AgentLoopbackUserRequests() : state_(std::make_shared<State>()) {}
@@ -36,7 +37,8 @@ void AgentLoopbackUserRequests::Scope::end()
 }
 
 AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::optional<QString>& confirmedActionId,
-                                                                   QList<ConfirmedMove> moves, QStringList targets)
+                                                                   QList<ConfirmedMove> moves, QStringList targets,
+                                                                   QString question)
 {
     Scope scope;
     scope.entry_ = std::make_shared<Scope::Entry>();
@@ -45,11 +47,17 @@ AgentLoopbackUserRequests::Scope AgentLoopbackUserRequests::begin(const std::opt
         scope.entry_->confirmedActionId = confirmedActionId->trimmed();
     scope.entry_->moves = std::move(moves);
     scope.entry_->targets = std::move(targets);
+    scope.entry_->question = std::move(question);
     state_->running.append(scope.entry_.get());
     return scope;
 }
 
 bool AgentLoopbackUserRequests::isUserRequestRunning() const { return !state_->running.isEmpty(); }
+
+QString AgentLoopbackUserRequests::latestQuestion() const
+{
+    return state_->running.isEmpty() ? QString() : state_->running.last()->question;
+}
 
 std::optional<QString> AgentLoopbackUserRequests::toolOf(const QString& actionId)
 {

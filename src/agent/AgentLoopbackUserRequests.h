@@ -49,11 +49,13 @@ public:
 
     // A user's request begins; `confirmedActionId` is the id of the card the user confirmed for
     // it, when it carries one ("tool:<64 hex>" or "tool:provider:<64 hex>"), with the moves and
-    // the other targets that card showed.
+    // the other targets that card showed; `question` is what the user asked.
     Scope begin(const std::optional<QString>& confirmedActionId = std::nullopt, QList<ConfirmedMove> moves = {},
-                QStringList targets = {});
+                QStringList targets = {}, QString question = {});
 
     bool isUserRequestRunning() const;
+    // What the newest running request asked; empty when none runs or it said nothing.
+    QString latestQuestion() const;
     // Whether `actionId` is the confirmed action of a running request and names one of `tools`
     // (and, for a connector's id, `provider`).
     bool confirms(const std::optional<QString>& actionId, const QSet<QString>& tools,

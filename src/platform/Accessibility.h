@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,7 @@ enum class AccessibleState : int {
     focusable = 11,
     focused = 12,
     multiLine = 17,
+    selected = 23,
     showing = 25,
     singleLine = 26,
     visible = 30,
@@ -105,6 +107,14 @@ public:
     virtual std::optional<AccessibleStates> states(const AccessibleElement& element) const = 0;
     virtual std::optional<QString> name(const AccessibleElement& element) const = 0;
     virtual std::optional<QString> description(const AccessibleElement& element) const = 0;
+    // The element's object attributes as its application names them ("tag", "class", ...).
+    // Chromium builds the tree below a window only once something has asked for these.
+    virtual std::optional<QHash<QString, QString>> attributes(const AccessibleElement& element) const = 0;
+    // The attributes of the document the element is (a web page's address: "DocURL" in Firefox,
+    // "URI" in Chromium); none when it is no document.
+    virtual std::optional<QHash<QString, QString>> documentAttributes(const AccessibleElement& element) const = 0;
+    // The top-level windows of the application with this process id, in its order.
+    virtual QList<AccessibleElement> windows(qint64 processIdentifier) const = 0;
 
     // Whether the element offers text (and its caret and selection), and whether that text can
     // be edited through the interface.

@@ -20,6 +20,7 @@ const QString kAtspiAccessibilityTag = QStringLiteral("[Accessibility]");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
+const QString kDocument = QStringLiteral("org.a11y.atspi.Document");
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
@@ -62,6 +63,26 @@ QList<AccessibleElement> elementsFrom(const QVariant& value)
             out << *element;
     }
     argument.endArray();
+    return out;
+}
+
+// An a{ss} of attribute names and values.
+QHash<QString, QString> attributeMap(const QVariant& value)
+{
+    QHash<QString, QString> out;
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return out;
+    const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QString key;
+        QString entry;
+        argument.beginMapEntry();
+        argument >> key >> entry;
+        argument.endMapEntry();
+        out.insert(key, entry);
+    }
+    argument.endMap();
     return out;
 }
 
@@ -353,6 +374,32 @@ std::optional<QString> AtspiAccessibility::description(const AccessibleElement& 
 {
     const auto value = property(element, kAccessible, QStringLiteral("Description"));
     return value ? std::optional<QString>(value->toString()) : std::nullopt;
+}
+
+std::optional<QHash<QString, QString>> AtspiAccessibility::attributes(const AccessibleElement& element) const
+{
+    const auto reply = call(element, kAccessible, QStringLiteral("GetAttributes"));
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return attributeMap(reply->first());
+}
+
+std::optional<QHash<QString, QString>> AtspiAccessibility::documentAttributes(const AccessibleElement& element) const
+{
+    if (!interfaces(element).contains(kDocument))
+        return std::nullopt;
+    const auto reply = call(element, kDocument, QStringLiteral("GetAttributes"));
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return attributeMap(reply->first());
+}
+
+QList<AccessibleElement> AtspiAccessibility::windows(qint64 processIdentifier) const
+{
+    QList<AccessibleElement> out;
+    for (const AccessibleElement& app : applicationsOf(processIdentifier))
+        out << children(app).value_or(QList<AccessibleElement>{});
+    return out;
 }
 
 QStringList AtspiAccessibility::interfaces(const AccessibleElement& element) const

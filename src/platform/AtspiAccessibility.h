@@ -56,6 +56,9 @@ public:
     std::optional<AccessibleStates> states(const AccessibleElement& element) const override;
     std::optional<QString> name(const AccessibleElement& element) const override;
     std::optional<QString> description(const AccessibleElement& element) const override;
+    std::optional<QHash<QString, QString>> attributes(const AccessibleElement& element) const override;
+    std::optional<QHash<QString, QString>> documentAttributes(const AccessibleElement& element) const override;
+    QList<AccessibleElement> windows(qint64 processIdentifier) const override;
     bool hasText(const AccessibleElement& element) const override;
     bool hasEditableText(const AccessibleElement& element) const override;
     std::optional<int> characterCount(const AccessibleElement& element) const override;

@@ -19,6 +19,7 @@ AccessibleElement InMemoryAccessibility::addApplicationWindow(qint64 processIden
     n.states = {AccessibleState::active, AccessibleState::showing, AccessibleState::visible};
     n.name = windowTitle;
     nodes_[window.path] = n;
+    windows_.append(window);
     if (!focusedWindows_.contains(processIdentifier))
         focusedWindows_.insert(processIdentifier, window);
     return window;
@@ -156,7 +157,11 @@ std::optional<AccessibleElement> InMemoryAccessibility::parent(const AccessibleE
 std::optional<QList<AccessibleElement>> InMemoryAccessibility::children(const AccessibleElement& element) const
 {
     const Node* n = readable(element);
-    return n ? std::optional<QList<AccessibleElement>>(n->children) : std::nullopt;
+    if (!n)
+        return std::nullopt;
+    if (n->childrenAfterAttributes && !attributesAsked_.contains(element.path))
+        return QList<AccessibleElement>{};
+    return n->children;
 }
 
 std::optional<QString> InMemoryAccessibility::role(const AccessibleElement& element) const
@@ -181,6 +186,33 @@ std::optional<QString> InMemoryAccessibility::description(const AccessibleElemen
 {
     const Node* n = readable(element);
     return n ? n->description : std::nullopt;
+}
+
+std::optional<QHash<QString, QString>> InMemoryAccessibility::attributes(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    if (!n)
+        return std::nullopt;
+    attributesAsked_.insert(element.path);
+    return n->attributes;
+}
+
+std::optional<QHash<QString, QString>> InMemoryAccessibility::documentAttributes(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? n->documentAttributes : std::nullopt;
+}
+
+QList<AccessibleElement> InMemoryAccessibility::windows(qint64 processIdentifier) const
+{
+    QList<AccessibleElement> found;
+    if (!answers())
+        return found;
+    for (const AccessibleElement& window : windows_) {
+        if (nodes_.at(window.path).processIdentifier == processIdentifier)
+            found.append(window);
+    }
+    return found;
 }
 
 bool InMemoryAccessibility::hasText(const AccessibleElement& element) const

@@ -8,6 +8,7 @@
 #include "platform/Accessibility.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <map>
 
@@ -21,6 +22,11 @@ public:
         AccessibleStates states;
         std::optional<QString> name;
         std::optional<QString> description;
+        QHash<QString, QString> attributes;
+        // Present: the element is a document with these attributes.
+        std::optional<QHash<QString, QString>> documentAttributes;
+        // Lists no children until its attributes have been asked for, as a Chromium window does.
+        bool childrenAfterAttributes = false;
         // Present: the element offers text.
         std::optional<QString> text;
         bool editableText = false;
@@ -79,6 +85,9 @@ public:
     std::optional<AccessibleStates> states(const AccessibleElement& element) const override;
     std::optional<QString> name(const AccessibleElement& element) const override;
     std::optional<QString> description(const AccessibleElement& element) const override;
+    std::optional<QHash<QString, QString>> attributes(const AccessibleElement& element) const override;
+    std::optional<QHash<QString, QString>> documentAttributes(const AccessibleElement& element) const override;
+    QList<AccessibleElement> windows(qint64 processIdentifier) const override;
     bool hasText(const AccessibleElement& element) const override;
     bool hasEditableText(const AccessibleElement& element) const override;
     std::optional<int> characterCount(const AccessibleElement& element) const override;
@@ -106,6 +115,8 @@ private:
     std::optional<SteadyTime> readDeadline_;
     int nextId_ = 1;
     std::map<QString, Node> nodes_;
+    QList<AccessibleElement> windows_;  // in the order added
+    mutable QSet<QString> attributesAsked_;
     QHash<qint64, AccessibleElement> focusedWindows_;
     QHash<qint64, AccessibleElement> focusedElements_;
     std::optional<qint64> desktopFocusProcess_;

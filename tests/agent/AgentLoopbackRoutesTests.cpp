@@ -71,6 +71,10 @@ protected:
         };
         ops.recognizeImage = [](QImage) -> QCoro::Task<Result<QString, TextRecognitionError>> { co_return QStringLiteral("\n  Total 42\n\n"); };
         ops.taskStates = [this] { return tasks; };
+        ops.selectedFiles = [this](const QString& question) {
+            askedForFiles.append(question);
+            return selectedFiles;
+        };
         clock.setWallNow(QDateTime(QDate(2025, 3, 1), QTime(14, 0), Qt::UTC));
     }
 
@@ -103,6 +107,8 @@ protected:
         int minutes;
     };
     QList<Event> events;
+    QStringList selectedFiles;
+    QStringList askedForFiles;
 };
 
 TEST_F(AgentLoopbackRoutesTest, TheRouteTableMatchesMethodAndPathExactly)
@@ -505,8 +511,121 @@ TEST_F(AgentLoopbackRoutesTest, TheDesktopIsReadOnlyWhileAUserRequestRuns)
     const AgentLoopbackResponse copied = call("GET", "/agent/desktop/clipboard");
     EXPECT_EQ(copied.body.value("clipboardText").toString(), " copied words ");
     EXPECT_EQ(copied.body.value("wordCount").toInt(), 2);
-    EXPECT_EQ(call("GET", "/agent/desktop/finder-selection").body.value("error").toString(), "Could not read the files selected in the file manager.");
+    EXPECT_EQ(call("GET", "/agent/desktop/finder-selection").body.value("error").toString(), "No files or folders are selected in the file manager.");
     EXPECT_EQ(call("GET", "/agent/desktop/browser-page").body.value("source").toString(), "browser-page-unsupported-app");
+}
+
+// The page in front in a browser of either family, as the accessibility bus shows it: only an
+// http or https address is given, its title with its lines kept.
+TEST_F(AgentLoopbackRoutesTest, TheBrowserPageRouteGivesTheFrontTabOfAFirefoxOrChromiumFamilyBrowser)
+{
+    struct Row {
+        const char* name;
+        QString identifier;
+        std::optional<BrowserPage> page;
+        QString error;  // empty: success
+        QString url;
+        QString title;
+        QString source = QStringLiteral("browser-page-accessibility");
+    };
+    const QString notHttp = QStringLiteral("The active browser tab does not expose a readable http or https URL.");
+    const QList<Row> rows{
+        {"firefox", "firefox-esr", BrowserPage{" https://harbour.example/tides?day=1 ", "Harbour Tides"}, {},
+         "https://harbour.example/tides?day=1", "Harbour Tides"},
+        {"chromium, a capital scheme, a title of two lines", "Chromium", BrowserPage{"HTTPS://Harbour.Example/", "  Tides\r\nToday \n"}, {},
+         "HTTPS://Harbour.Example/", "Tides\nToday"},
+        {"an empty title", "Google-chrome", BrowserPage{"http://127.0.0.1:8080/a", ""}, {}, "http://127.0.0.1:8080/a", ""},
+        {"no page found", "Chromium", std::nullopt, "Could not read the active browser tab URL."},
+        {"a blank page", "firefox", BrowserPage{"about:blank", "New Tab"}, notHttp},
+        {"a local file", "Chromium", BrowserPage{"file:///home/u/notes.html", "notes"}, notHttp},
+        {"the browser's own page", "Brave-browser", BrowserPage{"chrome://newtab/", "New Tab"}, notHttp},
+        {"the id in another case", "chromium", BrowserPage{"https://a.example/", "A"},
+         "The active app is not a supported browser for page URL capture.", {}, {}, "browser-page-unsupported-app"},
+        {"not a browser", "org.editor", BrowserPage{"https://a.example/", "A"},
+         "The active app is not a supported browser for page URL capture.", {}, {}, "browser-page-unsupported-app"},
+    };
+    auto running = userRequests.begin();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ops.activeApplication = [&row] {
+            return std::optional<ActiveApplicationSnapshot>(ActiveApplicationSnapshot{
+                .appName = QStringLiteral("Browser"), .bundleIdentifier = row.identifier, .processIdentifier = 42,
+                .windowTitle = QStringLiteral("Harbour Tides - Browser"), .source = QStringLiteral("preferred_external_app")});
+        };
+        QList<qint64> asked;
+        ops.browserPage = [&](qint64 pid) {
+            asked.append(pid);
+            return row.page;
+        };
+        const AgentLoopbackResponse response = call("GET", "/agent/desktop/browser-page");
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body.value("source").toString(), row.source);
+        EXPECT_EQ(response.body.value("bundleIdentifier").toString(), row.identifier);
+        EXPECT_TRUE(response.body.value("readOnly").toBool());
+        if (!row.error.isEmpty()) {
+            EXPECT_FALSE(response.body.value("success").toBool());
+            EXPECT_EQ(response.body.value("error").toString(), row.error);
+            EXPECT_FALSE(response.body.contains("url"));
+            continue;
+        }
+        EXPECT_TRUE(response.body.value("success").toBool()) << response.body.value("error").toString().toStdString();
+        EXPECT_EQ(response.body.value("url").toString(), row.url);
+        EXPECT_EQ(response.body.value("title").toString(), row.title);
+        EXPECT_EQ(response.body.value("appName").toString(), "Browser");
+        EXPECT_EQ(response.body.value("processIdentifier").toInt(), 42);
+        EXPECT_EQ(response.body.value("windowTitle").toString(), "Harbour Tides - Browser");
+        EXPECT_EQ(asked, QList<qint64>{42});
+    }
+}
+
+// The files the user picked in the file manager for the request that runs: each with its kind as
+// the desktop names it, at most 50.
+TEST_F(AgentLoopbackRoutesTest, TheFileManagerRouteListsWhatTheUserPickedForTheRunningRequest)
+{
+    loopbackRoutesTouch(home() + QStringLiteral("/Documents/harbour-lease.pdf"), "%PDF-1.4\n");
+    QDir(home()).mkpath(QStringLiteral("Documents/Boat Papers"));
+    selectedFiles = {home() + QStringLiteral("/Documents/harbour-lease.pdf"), home() + QStringLiteral("/Documents/Boat Papers"),
+                     home() + QStringLiteral("/Documents/gone.txt")};
+    auto running = userRequests.begin(std::nullopt, {}, {}, QStringLiteral("rename the selected file to lease"));
+    const AgentLoopbackResponse picked = call("GET", "/agent/desktop/finder-selection");
+    ASSERT_TRUE(picked.body.value("success").toBool()) << picked.body.value("error").toString().toStdString();
+    EXPECT_EQ(askedForFiles, QStringList{QStringLiteral("rename the selected file to lease")});
+    EXPECT_EQ(picked.body.value("count").toInt(), 3);
+    EXPECT_FALSE(picked.body.value("truncated").toBool());
+    EXPECT_TRUE(picked.body.value("readOnly").toBool());
+    EXPECT_EQ(picked.body.value("source").toString(), "file-manager-clipboard-selection");
+    const QJsonArray items = picked.body.value("items").toArray();
+    ASSERT_EQ(items.size(), 3);
+    const QJsonObject pdf = items[0].toObject();
+    EXPECT_EQ(pdf.value("path").toString(), selectedFiles[0]);
+    EXPECT_EQ(pdf.value("name").toString(), "harbour-lease.pdf");
+    EXPECT_EQ(pdf.value("kind").toString(), "PDF document");
+    EXPECT_TRUE(pdf.value("exists").toBool());
+    EXPECT_FALSE(pdf.value("isDirectory").toBool());
+    const QJsonObject folder = items[1].toObject();
+    EXPECT_EQ(folder.value("name").toString(), "Boat Papers");
+    EXPECT_TRUE(folder.value("isDirectory").toBool());
+    EXPECT_EQ(folder.value("kind").toString(), "folder");
+    // Deleted since it was copied: still listed, as gone.
+    const QJsonObject gone = items[2].toObject();
+    EXPECT_FALSE(gone.value("exists").toBool());
+    EXPECT_FALSE(gone.value("isDirectory").toBool());
+    EXPECT_EQ(gone.value("kind").toString(), "File manager item");
+    EXPECT_EQ(QStringList(gone.toVariantMap().keys()), (QStringList{"exists", "isDirectory", "kind", "name", "path"}));
+
+    selectedFiles.clear();
+    for (int i = 0; i < 60; ++i)
+        selectedFiles.append(home() + QStringLiteral("/Downloads/scan-%1.png").arg(i));
+    const AgentLoopbackResponse many = call("GET", "/agent/desktop/finder-selection");
+    EXPECT_EQ(many.body.value("count").toInt(), 50);
+    EXPECT_EQ(many.body.value("items").toArray().size(), 50);
+    EXPECT_TRUE(many.body.value("truncated").toBool());
+    EXPECT_EQ(many.body.value("items").toArray().last().toObject().value("name").toString(), "scan-49.png");
+
+    selectedFiles.clear();
+    const AgentLoopbackResponse none = call("GET", "/agent/desktop/finder-selection");
+    EXPECT_FALSE(none.body.value("success").toBool());
+    EXPECT_EQ(none.body.value("error").toString(), "No files or folders are selected in the file manager.");
 }
 
 TEST_F(AgentLoopbackRoutesTest, AClipboardOwnerThatDoesNotAnswerEndsTheReadAtItsLimit)

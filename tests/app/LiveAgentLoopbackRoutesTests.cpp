@@ -4,6 +4,10 @@
 
 #include "app/live/LiveAgentLoopbackRoutes.h"
 
+#include "input/capture/SelectionCapture.h"
+#include "platform/FileSelection.h"
+#include "platform/InMemoryAccessibility.h"
+#include "platform/InMemoryWorkspace.h"
 #include "text/LocalFormattingModel.h"
 
 #include "support/FakeHttpServer.h"
@@ -48,6 +52,33 @@ protected:
         return test::finishOnEventLoop(
             routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}));
     }
+
+    // A GET of the desktop route `path` through the application's own bindings of the desktop.
+    AgentLoopbackResponse desktopRoute(const QString& path)
+    {
+        LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
+                                                   home.path() + QStringLiteral("/data")};
+        SelectionCaptureServices capture;
+        capture.accessibility = &accessibility;
+        capture.workspace = &workspace;
+        capture.runningApplication = [this](qint64 pid) -> std::optional<RunningApplicationInfo> {
+            for (const RunningApplicationInfo& app : workspace.runningApplications())
+                if (app.processIdentifier == pid)
+                    return app;
+            return std::nullopt;
+        };
+        SelectionCapture selection(capture);
+        services.selection = &selection;
+        services.workspace = &workspace;
+        services.accessibility = &accessibility;
+        services.fileSelection = fileSelection.get();
+        AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests, backend.time.clock());
+        return test::finishOnEventLoop(routes.route(AgentLoopbackRequest{QStringLiteral("GET"), path, {}, {}, {}}));
+    }
+
+    InMemoryAccessibility accessibility;
+    InMemoryWorkspace workspace;
+    std::unique_ptr<ClipboardFileSelection> fileSelection;
 
     // An on-device model that answers with what it was asked.
     struct EchoLocalModel final : LocalFormattingModel {
@@ -176,6 +207,67 @@ TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
     EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(),
               QStringLiteral("Sign in to Ploxen, add an API key for the agent's provider, or set up the on-device model, so it can use a model."));
     EXPECT_TRUE(backend.backend.requests().isEmpty());
+}
+
+
+// The browser route reads the tab in front of the browser in front over the accessibility bus: a
+// Chromium window that lists its controls only once asked for its attributes, marks itself not
+// active, and is found by the title the desktop gives the window in front.
+TEST_F(LiveAgentLoopbackRoutesTest, TheBrowserPageIsTheFrontTabOfTheBrowserInFront)
+{
+    const RunningApplicationInfo chromium{QStringLiteral("Chromium"), QStringLiteral("Chromium"), 4711};
+    workspace.setRunningApplications({chromium});
+    workspace.setFrontmost(chromium);
+    const DesktopWindow shown{7, chromium, QStringLiteral("Harbour Tides Today - Chromium")};
+    workspace.addWindow(shown);
+    workspace.setFrontmostWindow(shown);
+    const AccessibleElement window = accessibility.addApplicationWindow(4711, shown.title);
+    accessibility.node(window).states = {AccessibleState::showing, AccessibleState::visible};
+    accessibility.node(window).childrenAfterAttributes = true;
+    accessibility.setFocusedWindow(4711, std::nullopt);
+    const AccessibleElement view = accessibility.addElement(window, QStringLiteral("panel"), {AccessibleState::showing});
+    const AccessibleElement page = accessibility.addElement(view, QStringLiteral("document web"),
+                                                            {AccessibleState::showing, AccessibleState::focused});
+    accessibility.node(page).documentAttributes = QHash<QString, QString>{{QStringLiteral("URI"), QStringLiteral("https://tides.example/harbour")},
+                                                                          {QStringLiteral("Title"), QStringLiteral("Harbour Tides Today")}};
+    EXPECT_FALSE(desktopRoute(QStringLiteral("/agent/desktop/browser-page")).body.value(QStringLiteral("success")).toBool())
+        << "only while the user's request runs";
+    auto running = userRequests.begin();
+    const AgentLoopbackResponse answer = desktopRoute(QStringLiteral("/agent/desktop/browser-page"));
+    ASSERT_TRUE(answer.body.value(QStringLiteral("success")).toBool()) << QJsonDocument(answer.body).toJson().toStdString();
+    EXPECT_EQ(answer.body.value(QStringLiteral("url")).toString(), QStringLiteral("https://tides.example/harbour"));
+    EXPECT_EQ(answer.body.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour Tides Today"));
+    EXPECT_EQ(answer.body.value(QStringLiteral("bundleIdentifier")).toString(), QStringLiteral("Chromium"));
+    EXPECT_EQ(answer.body.value(QStringLiteral("processIdentifier")).toInt(), 4711);
+}
+
+// The file-manager route answers from the files the user copied there, for what the running
+// request asked: "these" points at them, a request about something else gets none.
+TEST_F(LiveAgentLoopbackRoutesTest, TheFileManagerSelectionIsWhatTheUserCopiedThereForTheRequest)
+{
+    InMemoryClipboard clipboard;
+    VirtualClock clock;
+    fileSelection = std::make_unique<ClipboardFileSelection>(clipboard, clock);
+    const QString lease = home.path() + QStringLiteral("/harbour-lease.pdf");
+    QFile file(lease);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+    file.close();
+    clipboard.setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(lease).toEncoded() + "\r\nfile:///tmp/tide%20tables.txt\r\n");
+    fileSelection->noteClipboardChange();
+    {
+        auto running = userRequests.begin(std::nullopt, {}, {}, QStringLiteral("what is the weather in Oslo"));
+        EXPECT_EQ(desktopRoute(QStringLiteral("/agent/desktop/finder-selection")).body.value(QStringLiteral("error")).toString(),
+                  QStringLiteral("No files or folders are selected in the file manager."));
+    }
+    auto running = userRequests.begin(std::nullopt, {}, {}, QStringLiteral("summarize these for me"));
+    const AgentLoopbackResponse answer = desktopRoute(QStringLiteral("/agent/desktop/finder-selection"));
+    ASSERT_TRUE(answer.body.value(QStringLiteral("success")).toBool()) << QJsonDocument(answer.body).toJson().toStdString();
+    EXPECT_EQ(answer.body.value(QStringLiteral("count")).toInt(), 2);
+    const QJsonArray items = answer.body.value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0][QStringLiteral("path")].toString(), lease);
+    EXPECT_TRUE(items[0][QStringLiteral("exists")].toBool());
+    EXPECT_EQ(items[1][QStringLiteral("name")].toString(), QStringLiteral("tide tables.txt"));
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         {"answered", call + finish, -1, AssistantActionResultStatus::success, QStringLiteral("Two files: a.txt and b.txt."), 2, 1},
         {"cut before the answer", call + finish, call.size() + 5, AssistantActionResultStatus::success,
          QStringLiteral("As a whole: a.txt and b.txt."), 2, 2},
+        // Told as it ended: the same request is not sent again by itself.
         {"only an error", call + error, -1, AssistantActionResultStatus::failed,
-         QStringLiteral("The local assistant is reloading its AI setup."), 2, 2},
+         QStringLiteral("Ploxen Agent could not generate a readable answer."), 2, 1},
     };
     for (const LiveAgentRuntimeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +62,8 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         server.route("POST", "/agents/tuskel-pro/stream",
                      c.cutAfter < 0 ? test::FakeHttpServer::Response::text(200, c.body, "text/event-stream")
                                     : test::FakeHttpServer::Response::dropMidBody(200, c.body, c.cutAfter));
-        // The whole answer, asked after a lost stream; after an empty one it has lost its key.
+        // The whole answer, asked after a lost stream; asked after an empty one, it would have
+        // lost its key.
         server.route("POST", "/agents/tuskel-pro/text",
                      c.cutAfter >= 0 ? test::FakeHttpServer::Response::json(200, QByteArray(R"({"text":"As a whole: a.txt and b.txt."})"))
                                      : test::FakeHttpServer::Response::json(500, QByteArray(R"({"error":"API key is missing"})")));
@@ -90,6 +92,59 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         ASSERT_EQ(server.requestCount(), c.requests);
         EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("list my files")));
     }
+}
+
+// While a user's run goes on, the agent is shown at work: shown as it begins, moved on by each
+// step it streams (the step's label and phase), ended when it ends, and for two runs at once shown
+// once and ended with the last.
+TEST(LiveAgentRuntime, WhileARunGoesOnTheAgentIsShownAtWorkUntilItEnds)
+{
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("POST", "/agents/tuskel-pro/stream",
+                 test::FakeHttpServer::Response::text(200,
+                                                      "data: {\"type\":\"tool-call\",\"toolName\":\"list_directory\"}\n\n"
+                                                      "data: {\"type\":\"finish\",\"text\":\"Two files.\"}\n\n",
+                                                      "text/event-stream"));
+    server.route("POST", "/agents/tuskel-pro/text", test::FakeHttpServer::Response::json(200, QByteArray(R"({"text":"Two files."})")));
+    test::SettingsStoreHarness harness;
+    SettingsStore& settings = harness.make();
+    settings.proModeAgentURL.set(server.baseUrl().toString());
+    LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+    test::takeAgentRuntimeAsHealthy(runtime);
+    QStringList shown;
+    runtime.setWorkingPresentation({[&] { shown << QStringLiteral("show"); },
+                                    [&](const NotchProgressPhase& phase, const QString& text) {
+                                        shown << QStringLiteral("step %1 %2").arg(phase.description(), text);
+                                    },
+                                    [&] { shown << QStringLiteral("complete"); }});
+    AssistantActionRequest request;
+    request.payload.insert(QStringLiteral("query"), QStringLiteral("list my files"));
+    request.payload.insert(QStringLiteral("executionLane"), QStringLiteral("model"));
+
+    QStringList seenByTheCaller;
+    auto run = runtime.executeWorkflow(request, QStringLiteral("list my files"), [&](const AgentStep&) { seenByTheCaller << shown.value(shown.size() - 1); });
+    test::finishOnEventLoop(std::move(run));
+    ASSERT_GE(shown.size(), 3) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.first(), QStringLiteral("show"));
+    EXPECT_EQ(shown.last(), QStringLiteral("complete"));
+    EXPECT_EQ(shown.count(QStringLiteral("show")), 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("step agentToolCall(list_directory) Scanning folder…"))) << shown.join(QLatin1Char('|')).toStdString();
+    // Each step is shown before the caller hears of it, while the run still goes on.
+    ASSERT_FALSE(seenByTheCaller.isEmpty());
+    EXPECT_TRUE(seenByTheCaller.first().startsWith(QStringLiteral("step"))) << seenByTheCaller.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seenByTheCaller.filter(QStringLiteral("complete")).isEmpty()) << seenByTheCaller.join(QLatin1Char('|')).toStdString();
+
+    // Two at once: the chat's run and the action router's whole run.
+    shown.clear();
+    auto first = runtime.executeWorkflow(request, QStringLiteral("list my files"), {});
+    auto second = runtime.executeAgentWorkflow(request, [] { return true; });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("show")});
+    test::finishOnEventLoop(std::move(first));
+    test::finishOnEventLoop(std::move(second));
+    EXPECT_EQ(shown.count(QStringLiteral("show")), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral("complete")), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.last(), QStringLiteral("complete"));
 }
 
 // The chat's agent card, confirmed by the user, runs on the runtime: the request carries the

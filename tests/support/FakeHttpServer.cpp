@@ -421,6 +421,12 @@ Response& Response::withChunksHeldUntil(std::function<bool(qsizetype next)> read
     return *this;
 }
 
+FakeHttpServer::Response& FakeHttpServer::Response::heldUntil(std::function<bool()> ready)
+{
+    holdUntil = std::move(ready);
+    return *this;
+}
+
 // --- Shared state ------------------------------------------------------------------------------
 
 // What the test's thread and the server's thread share; every member is read under the mutex.
@@ -431,6 +437,17 @@ struct FakeHttpServer::State {
         QList<Response> responses;
         qsizetype served = 0;
         Handler handler;
+        // Set for a pattern route: it matches the paths it matches whole, not `path`.
+        std::optional<QRegularExpression> pattern;
+
+        bool matches(const RecordedRequest& request) const
+        {
+            if (method != request.method)
+                return false;
+            if (!pattern)
+                return path == request.path;
+            return pattern->match(QString::fromLatin1(request.path)).hasMatch();
+        }
     };
 
     mutable QMutex mutex;
@@ -443,8 +460,9 @@ struct FakeHttpServer::State {
     void setRoute(Route route)
     {
         QMutexLocker lock(&mutex);
-        auto same = std::find_if(routes.begin(), routes.end(),
-                                 [&](const Route& r) { return r.method == route.method && r.path == route.path; });
+        auto same = std::find_if(routes.begin(), routes.end(), [&](const Route& r) {
+            return r.method == route.method && r.path == route.path && r.pattern.has_value() == route.pattern.has_value();
+        });
         if (same != routes.end())
             *same = std::move(route);
         else
@@ -473,7 +491,9 @@ struct FakeHttpServer::State {
             request.index = nextRequestIndex++;
             requests.append(request);
             auto route = std::find_if(routes.begin(), routes.end(),
-                                      [&](const Route& r) { return r.method == request.method && r.path == request.path; });
+                                      [&](const Route& r) { return !r.pattern && r.matches(request); });
+            if (route == routes.end())
+                route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.pattern && r.matches(request); });
             if (route == routes.end()) {
                 LogLine("[FakeHttpServer]", "⚠️").text("No route").kv("method", QString::fromLatin1(request.method))
                     .kv("path", QString::fromLatin1(request.path));
@@ -544,12 +564,29 @@ private:
         const bool head = parsed.request.method == "HEAD";
         Response response = state_->answer(std::move(parsed.request));
         const bool keepAlive = parsed.keepAlive;
+        if (response.holdUntil) {
+            holdResponse(response, keepAlive, head);
+            return;
+        }
         if (response.delay.count() > 0) {
             QTimer::singleShot(response.delay, Qt::PreciseTimer, this,
                                [this, response, keepAlive, head] { respond(response, keepAlive, head); });
         } else {
             respond(response, keepAlive, head);
         }
+    }
+
+    // Waits until the answer may go, then its delay.
+    void holdResponse(Response response, bool keepAlive, bool head)
+    {
+        if (closed_)
+            return;
+        if (!response.holdUntil()) {
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this, response, keepAlive, head] { holdResponse(response, keepAlive, head); });
+            return;
+        }
+        response.holdUntil = nullptr;
+        QTimer::singleShot(response.delay, Qt::PreciseTimer, this, [this, response, keepAlive, head] { respond(response, keepAlive, head); });
     }
 
     void refuse(int status, const QByteArray& why)
@@ -810,17 +847,23 @@ QUrl FakeHttpServer::url(const QString& pathAndQuery) const
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, Response response)
 {
-    state_->setRoute({method, path, {std::move(response)}, 0, {}});
+    state_->setRoute({method, path, {std::move(response)}, 0, {}, std::nullopt});
 }
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, QList<Response> responses)
 {
-    state_->setRoute({method, path, std::move(responses), 0, {}});
+    state_->setRoute({method, path, std::move(responses), 0, {}, std::nullopt});
 }
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, Handler handler)
 {
-    state_->setRoute({method, path, {}, 0, std::move(handler)});
+    state_->setRoute({method, path, {}, 0, std::move(handler), std::nullopt});
+}
+
+void FakeHttpServer::route(const QByteArray& method, const QRegularExpression& pattern, Handler handler)
+{
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
+    state_->setRoute({method, pattern.pattern().toUtf8(), {}, 0, std::move(handler), whole});
 }
 
 void FakeHttpServer::clearRoutes()

@@ -103,6 +103,7 @@ struct FakeSupabaseBackend::State : Accounts {
     std::map<QByteArray, QList<Response>> scripted;
     QList<QByteArray> chatReplies;
     int chatReplyIndex = 0;
+    std::function<bool(int index)> chatReplyHold;
     QList<QByteArray> streamedEvents;
     QByteArray transcriptionReply = R"({"text":"hello from the fake backend"})";
     QByteArray webSearchReply = R"({"results":[]})";
@@ -414,6 +415,12 @@ void FakeSupabaseBackend::setChatReplies(QList<QByteArray> bodies)
     state_->chatReplyIndex = 0;
 }
 
+void FakeSupabaseBackend::holdChatReplies(std::function<bool(int index)> mayAnswer)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->chatReplyHold = std::move(mayAnswer);
+}
+
 void FakeSupabaseBackend::setStreamedChatEvents(QList<QByteArray> events)
 {
     QMutexLocker lock(&state_->mutex);
@@ -466,8 +473,11 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
             return Response::eventStream(s.streamedEvents, std::chrono::milliseconds(5));
         if (s.chatReplies.isEmpty())
             return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"direct reply"},"finish_reason":"stop"}]})"));
-        const QByteArray reply = s.chatReplies.at(std::min<qsizetype>(s.chatReplyIndex++, s.chatReplies.size() - 1));
-        return Response::json(200, reply);
+        const int index = s.chatReplyIndex++;
+        Response reply = Response::json(200, s.chatReplies.at(std::min<qsizetype>(index, s.chatReplies.size() - 1)));
+        if (const auto hold = s.chatReplyHold)
+            reply.heldUntil([hold, index] { return hold(index); });
+        return reply;
     }
 
     if (request.header("apikey") != anonKey().toUtf8())
@@ -664,8 +674,11 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
     if (path == "/functions/v1/research-chat" || path == "/functions/v1/agent-openai/v1/chat/completions") {
         if (s.chatReplies.isEmpty())
             return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"managed reply"},"finish_reason":"stop"}],"_meta":{"processing_ms":12}})"));
-        const QByteArray reply = s.chatReplies.at(std::min<qsizetype>(s.chatReplyIndex++, s.chatReplies.size() - 1));
-        return Response::json(200, reply);
+        const int index = s.chatReplyIndex++;
+        Response reply = Response::json(200, s.chatReplies.at(std::min<qsizetype>(index, s.chatReplies.size() - 1)));
+        if (const auto hold = s.chatReplyHold)
+            reply.heldUntil([hold, index] { return hold(index); });
+        return reply;
     }
     if (path == "/functions/v1/web-search")
         return Response::json(200, s.webSearchReply);

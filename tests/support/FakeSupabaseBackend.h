@@ -128,6 +128,9 @@ public:
     // The chat endpoints answer with these bodies in turn (the last one repeats); events when the
     // request asks for a stream.
     void setChatReplies(QList<QByteArray> bodies);
+    // Each scripted chat reply waits until `mayAnswer` says yes for its place in the script (from
+    // 0; asked on the server's thread); none: they answer at once.
+    void holdChatReplies(std::function<bool(int index)> mayAnswer);
     // A chat completion whose one choice says `content` and stopped there.
     static QByteArray chatReply(const QString& content);
     void setStreamedChatEvents(QList<QByteArray> events);

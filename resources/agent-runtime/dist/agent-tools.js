@@ -166,6 +166,17 @@ async function webSearch(args, _scope, context) {
   return postJSON('/agent/web/search', { query }, { signal: context.signal });
 }
 
+// What the user has in front of them, as the application reads it while their request runs: the
+// browser tab in front, and the files picked in the file manager. The application's answer is the
+// result, a failure ("success": false) included.
+async function activeBrowserPage(_args, _scope, context) {
+  return getJSON('/agent/desktop/browser-page', { signal: context.signal });
+}
+
+async function fileManagerSelection(_args, _scope, context) {
+  return getJSON('/agent/desktop/finder-selection', { signal: context.signal });
+}
+
 // Proposals waiting for the user: id -> { tool, args, createdAt }.
 const proposals = new Map();
 
@@ -259,6 +270,14 @@ const TOOLS = {
   read_file: { run: readFile, describe: 'read_file {"path"}: the text of a file of at most 200 KB' },
   find_files: { run: findFiles, describe: 'find_files {"query","path"?}: files and folders whose name contains the query' },
   web_search: { run: webSearch, describe: 'web_search {"query"}: search the web' },
+  get_active_browser_page: {
+    run: activeBrowserPage,
+    describe: 'get_active_browser_page {}: the address and title of the page in front in the user\'s browser',
+  },
+  get_finder_selection: {
+    run: fileManagerSelection,
+    describe: 'get_finder_selection {}: the files and folders the user picked (copied) in the file manager',
+  },
   move_file: {
     run: proposeMove,
     proposes: true,

@@ -10,7 +10,10 @@
 #include "llm/OwnKeyChatCompletion.h"
 #include "llm/ProxyClient.h"
 #include "notes/calendar/CalendarIntegrationService.h"
+#include "platform/Accessibility.h"
+#include "platform/BrowserPage.h"
 #include "platform/Clipboard.h"
+#include "platform/FileSelection.h"
 #include "platform/HttpClient.h"
 #include "settings/SettingsStore.h"
 #include "text/LocalFormattingModel.h"
@@ -20,6 +23,10 @@
 namespace ploxen {
 
 namespace {
+
+// A browser that answers the accessibility bus slowly holds up the main thread no longer than
+// this while its front tab is read.
+constexpr auto kLiveBrowserPageReadLimit = std::chrono::milliseconds(1500);
 
 // The model the managed cloud answers the agent's turns with when the runtime names none.
 const QString kLiveAgentDefaultModel = QStringLiteral("gpt-4o-mini");
@@ -183,6 +190,23 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         ops.selectedText = [selection, preferred] { return selection->captureSelectionSnapshot(preferred(), false); };
         ops.screenApplication = preferred;
     }
+    if (Accessibility* accessibility = s.accessibility) {
+        Workspace* workspace = s.workspace;
+        ops.browserPage = [accessibility, workspace](qint64 processIdentifier) {
+            // The desktop's title of the window in front picks the window when the browser marks
+            // none active.
+            std::optional<QString> windowTitle;
+            if (const auto window = workspace ? workspace->frontmostWindow() : std::nullopt;
+                window && window->application.processIdentifier == processIdentifier)
+                windowTitle = window->title;
+            accessibility->setReadDeadline(std::chrono::steady_clock::now() + kLiveBrowserPageReadLimit);
+            std::optional<BrowserPage> page = frontBrowserPage(*accessibility, processIdentifier, windowTitle);
+            accessibility->setReadDeadline(std::nullopt);
+            return page;
+        };
+    }
+    if (const FileSelection* selection = s.fileSelection)
+        ops.selectedFiles = [selection](const QString& question) { return selection->selectedPaths(question); };
     if (TuskelScreenTextCapture* screen = s.screenText)
         ops.screenText = [screen] { return screen->captureVisibleText(); };
     if (TextRecognizer* recognizer = s.recognizer) {

@@ -17,7 +17,9 @@
 
 namespace ploxen {
 
+class Accessibility;
 class ConnectorManager;
+class FileSelection;
 
 class CalendarIntegrationService;
 class HttpClient;
@@ -39,6 +41,10 @@ public:
         Clipboard* clipboard = nullptr;
         SelectionCapture* selection = nullptr;
         Workspace* workspace = nullptr;
+        // The desktop's accessibility interface on the main thread: the browser's front tab.
+        Accessibility* accessibility = nullptr;
+        // What the user picked in the file manager.
+        const FileSelection* fileSelection = nullptr;
         TuskelScreenTextCapture* screenText = nullptr;
         TextRecognizer* recognizer = nullptr;
         CalendarIntegrationService* calendar = nullptr;

@@ -4,6 +4,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionFailures.h"
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/AgentProgress.h"
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
@@ -166,16 +167,43 @@ AgentLoopbackUserRequests::Scope holdUserRequest(const AssistantActionRequest& r
     QStringList targets;
     if (context.confirmedTarget)
         targets.append(*context.confirmedTarget);
-    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets));
+    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets), context.query);
 }
 
 }  // namespace
+
+struct LiveAgentRuntime::Working {
+    WorkingPresentation presentation;
+    int running = 0;
+};
+
+void LiveAgentRuntime::setWorkingPresentation(WorkingPresentation presentation)
+{
+    working_->presentation = std::move(presentation);
+}
+
+std::shared_ptr<void> LiveAgentRuntime::beginWorking()
+{
+    const std::shared_ptr<Working> working = working_;
+    if (working->running++ == 0 && working->presentation.show)
+        working->presentation.show();
+    return std::shared_ptr<void>(nullptr, [working](void*) {
+        if (--working->running == 0 && working->presentation.complete)
+            working->presentation.complete();
+    });
+}
+
+void LiveAgentRuntime::showStep(const std::shared_ptr<Working>& working, const AgentStep& step)
+{
+    if (working->running > 0 && working->presentation.step)
+        working->presentation.step(AgentResultParser::progressPhase(step), AgentResultParser::progressLabel(step));
+}
 
 LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler, LocalLLMProcessor* localModels,
                                    const QProcessEnvironment& environment, LiveAgentLoopbackRoutes* loopback,
                                    AgentSessionStore::Memory conversations,
                                    const std::function<void(LocalAgentProcessManager::Setup&)>& adjustSetup)
-    : settings_(settings), session_(scheduler.clock(), std::move(conversations))
+    : settings_(settings), working_(std::make_shared<Working>()), session_(scheduler.clock(), std::move(conversations))
 {
     LocalAgentProcessManager::Setup setup;
     setup.runtimeFolder = AgentRuntimeLaunch::runtimeFolder(AppPaths::applicationSupport());
@@ -270,6 +298,12 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
     // The confirmation the request carries, as the run sends it: only a well-formed id, with the
     // move its card showed.
     const AgentLoopbackUserRequests::Scope hold = holdUserRequest(request);
+    const std::shared_ptr<void> working = beginWorking();
+    AgentCommandCoordinator::StepHandler steps = [onStep = std::move(onStep), shown = working_](const AgentStep& step) {
+        showStep(shown, step);
+        if (onStep)
+            onStep(step);
+    };
 
     const AgentStreamingExecution streaming(streaming_);
     const AccountDataLease lease = AccountDataScope::shared().current();
@@ -281,12 +315,13 @@ QCoro::Task<AssistantAgentExecutionOutcome> LiveAgentRuntime::executeWorkflow(As
                                                [lease] { return AccountDataScope::shared().isCurrent(lease); }, token);
     };
     const AgentExecutionCoordinator coordinator(std::move(ops));
-    co_return co_await coordinator.execute(std::move(request), std::move(text), std::move(onStep));
+    co_return co_await coordinator.execute(std::move(request), std::move(text), std::move(steps));
 }
 
 QCoro::Task<ActionResult> LiveAgentRuntime::executeAgentWorkflow(AssistantActionRequest request, std::function<bool()> isCurrent)
 {
     const AgentLoopbackUserRequests::Scope hold = holdUserRequest(request);
+    const std::shared_ptr<void> working = beginWorking();
     const AgentStreamingExecution execution(streaming_);
     QCoro::Task<ActionResult> running = execution.executeAgentWorkflow(std::move(request), std::move(isCurrent));
     co_return co_await std::move(running);

@@ -13,6 +13,7 @@
 #include "agent/AgentStreamingExecution.h"
 #include "agent/LocalAgentProcessManager.h"
 #include "platform/CancellationToken.h"
+#include "records/NotchProgressPhase.h"
 
 #include <QList>
 
@@ -36,6 +37,16 @@ public:
                      AgentSessionStore::Memory conversations = {},
                      const std::function<void(LocalAgentProcessManager::Setup&)>& adjustSetup = {});
     ~LiveAgentRuntime() override;
+
+    // What shows the agent at work while a user's run goes on (the notch's agent-working panel):
+    // shown as the first run begins, moved on by each step a run streams, ended as the last run
+    // ends, however it ends.
+    struct WorkingPresentation {
+        std::function<void()> show;
+        std::function<void(const NotchProgressPhase& phase, const QString& text)> step;
+        std::function<void()> complete;
+    };
+    void setWorkingPresentation(WorkingPresentation presentation);
 
     void stop() override;
     LocalAgentProcessManager& manager() { return *manager_; }
@@ -65,7 +76,13 @@ public:
     AgentProcessMemorySampler::Snapshot memorySample(Duration maximumAge) { return memory_->snapshot(maximumAge); }
 
 private:
+    struct Working;
+    // Held by a run for as long as it goes on.
+    std::shared_ptr<void> beginWorking();
+    static void showStep(const std::shared_ptr<Working>& working, const AgentStep& step);
+
     SettingsStore& settings_;
+    std::shared_ptr<Working> working_;
     std::unique_ptr<LocalAgentProcessManager> manager_;
     std::unique_ptr<LocalAgentClient> client_;
     // The conversation id itself lives in the assistant thread the constructor was given.

@@ -268,6 +268,7 @@ LiveAppPlatform LiveAppPlatform::system()
     p.audioInput = std::make_unique<QtAudioInput>();
     p.wakeWordAudioInput = std::make_unique<QtAudioInput>();
     p.soundPlayers = std::make_unique<PulseSoundPlayerFactory>();
+    p.triggerKeyAction = [](HotkeyType key, QString fnKeysymName) { return readTriggerKeyAction(key, std::move(fnKeysymName)); };
     return p;
 }
 
@@ -527,6 +528,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     keys.updateLastKnownExternalApp = [press](const RunningApplicationInfo& app, const QString& reason) {
         press->updateLastKnownExternalApp(app, reason);
     };
+    // The launch warning reads the key the listener hears, as the setup's check does; asked only
+    // while Fn is the trigger key.
+    if (platform_.triggerKeyAction) {
+        const auto read = platform_.triggerKeyAction;
+        keys.fnSystemActionReader = [read, settings] { return read(HotkeyType::fn, settings->fnKeysymName()); };
+    }
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
     SettingsStore* feedbackSettings = &d_.settings;
     FeedbackManager::shared().setDiagnosticsSources([this] { return feedbackDiagnosticsSnapshot(); },
@@ -625,6 +632,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.clipboard = platform_.clipboard.get();
     loopback.selection = selectionCapture_.get();
     loopback.workspace = platform_.workspace.get();
+    loopback.accessibility = platform_.accessibility.get();
+    // What the user copied in the file manager counts as its selection, for the agent's route as
+    // for the spoken commands.
+    if (platform_.clipboard) {
+        fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
+        fileSelection_->watchApplicationClipboard();
+    }
+    loopback.fileSelection = fileSelection_.get();
     loopback.screenText = screenText_.get();
     loopback.recognizer = platform_.textRecognizer.get();
     loopback.calendar = &calendar_->service();
@@ -818,6 +833,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.noteFirstTokenVisible = [this] { latencyTelemetry().noteFirstTokenVisible(); };
         pill.willShowProcessingPill = [pillStatus] { pillStatus->prepareForProcessingPill(); };
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
+        pill.completeStartupWarmupStatusFlow = [pillStatus](bool showReadyState) {
+            pillStatus->completeStartupWarmupStatusFlow(showReadyState);
+        };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
     researchSession_ = std::make_unique<ResearchUISession>(researchSessionOperations(), d_.scheduler);
@@ -863,6 +881,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());
     LiveAssistantActions::useAgentRuntime(agentRuntime_.get());
+    // The notch shows the agent at work while it runs a user's request, spoken or typed.
+    agentRuntime_->setWorkingPresentation(
+        {[this] {
+             if (notchPresentation_)
+                 notchPresentation_->showAgentWorking();
+         },
+         [this](const NotchProgressPhase& phase, const QString& text) {
+             if (notchPresentation_)
+                 notchPresentation_->updateAgentStep(phase, text);
+         },
+         [this] {
+             if (notchPresentation_)
+                 notchPresentation_->completeAgentAndShowResult();
+         }});
     // A run carries the assistant thread's context, wherever it was asked for.
     agentRuntime_->streamingOperations().envelope = &LiveAgentHandOff::conversationEnvelope;
     AnswerRouter::useAgentPreference(&LiveAgentHandOff::shouldPreferAgentWorkflow);
@@ -1130,10 +1162,6 @@ void LiveAppServices::buildRecordingCycle()
         completion.delivery = &delivery_->delivery();
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
-        if (platform_.clipboard) {
-            fileSelection_ = std::make_unique<ClipboardFileSelection>(*platform_.clipboard, Clock::system());
-            fileSelection_->watchApplicationClipboard();
-        }
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
             &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }, {}, fileSelection_.get(), agentRuntime_.get(),
@@ -1339,6 +1367,15 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     ops.isRecording = [state] { return state() && state()->isRecording; };
     ops.isHotkeyProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
     ops.launchIntroOwnsStartupVisuals = [state] { return state() && state()->launchIntroOwnsStartupVisuals; };
+    ops.startupWarmupStatusActive = [state] { return state() && state()->startupWarmupStatusActive; };
+    ops.setStartupWarmupStatusActive = [this](bool active) {
+        if (delegate_)
+            delegate_->setStartupWarmupStatusActive(active);
+    };
+    ops.cancelStartupWarmupTasks = [this] {
+        if (delegate_)
+            delegate_->cancelStartupWarmupTasks();
+    };
     const auto notch = [this]() -> NotchPresentationService* { return services().notch; };
     ops.setNotchAIPresentationPinned = [notch](bool pinned, const QString& reason) { notch()->setAIPresentationPinned(pinned, reason); };
     ops.cancelAndHideNotch = [notch](bool force) { notch()->cancelAndHide(force); };
@@ -1347,6 +1384,7 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
             delegate_->applyAIUIOwner(AIUIOwner::overlay, phase, token);
     };
     ops.notchOwnsAIPresentation = [notch] { return notch()->ownsAIPresentation(); };
+    ops.notchAgentWorkingVisible = [this] { return notchAgent_ && notchAgent_->isVisible(); };
     ops.scheduleNotchVisibilityGuard = [this](const QString& phase, const std::optional<QUuid>& token) {
         if (delegate_)
             delegate_->scheduleNotchVisibilityGuard(phase, token);
