@@ -378,6 +378,9 @@ TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> the")), O::addedCorrection(QStringLiteral("teh"), QStringLiteral("the")));
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("TEH \u2192 thee")),
               O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
+    // The same pair again is confirmed as kept, not answered with nothing.
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> thee")),
+              O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
 
     // Edits replace the old entry in place, across kinds; renaming a word also teaches the old
     // form's correction into the new one, and a change of letter case alone saves nothing.
