@@ -37,8 +37,9 @@ std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command
 // Carries the new name (the words after the last "to"/"into") in `entities`, or asks for one.
 std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command);
 // Files moved or copied into a folder ("put the images from Downloads in Pictures", "copy the
-// invoices to Documents"): the source folder in `paths`, the destination in `targetRoots` (a
-// well-known folder as "~/…") and as said in `entities`.
+// invoices to Documents", "put a copy of the invoice on my desktop"): the source folder in
+// `paths`, the destination in `targetRoots` (a well-known folder as "~/…") and as said in
+// `entities`. Whether it copies is the folder resolver's reading (`saysCopy`).
 std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command);
 // A new folder ("make a folder named Receipts on the Desktop"): its name in `entities` (or a
 // question for it), the folder it goes in as `targetRoots`.
