@@ -25,6 +25,7 @@
 namespace ploxen {
 
 class Accessibility;
+class AccessibilityMonitor;
 class CaptureReader;
 class ScreenEdgeReservation;
 class AssistantCheckInHeartbeat;
@@ -257,6 +258,7 @@ private:
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<AccessibilityMonitor> inputFocus_;
     std::unique_ptr<CaptureReader> captureReader_;
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;
