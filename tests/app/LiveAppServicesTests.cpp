@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
+#include "app/StartupWarmupCoordinator.h"
 #include "app/live/LiveAppServices.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AnswerRouter.h"
@@ -26,6 +27,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
 #include "account/AuthManager.h"
+#include "account/FeedbackManager.h"
+#include "settings/ShortcutCaptions.h"
 #include "app/live/LiveAccountService.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
@@ -78,6 +81,7 @@
 #include "support/TaskResult.h"
 #include "support/BuildPaths.h"
 #include "support/TinyGgufModel.h"
+#include "support/TinyTransducerModel.h"
 #include "app/MemoryPressure.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -93,6 +97,7 @@
 #include "ui/window/MainWindowController.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/theme/SpringValue.h"
+#include "platform/AppPaths.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
 #include "ui/account/AccountPanels.h"
@@ -310,6 +315,48 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
     EXPECT_NE(dynamic_cast<QuickNativeToolConfirmation*>(s.nativeToolConfirmation), nullptr);
+}
+
+// The help's diagnostics bundle (copied or sent from the help popover) describes the application
+// as it runs: its accessibility trust, the key engine's state and recent events, the speech
+// provider, the cloud and own-key switches and the shortcuts with their keys.
+TEST(LiveAppServices, TheHelpDiagnosticsBundleDescribesTheRunningApplication)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    h.settings.useOwnApiKey = true;
+    h.settings.selectedProvider = STTProviderType::groqCloud;
+    h.live->hotkeys().debugPanel().logEvent(QStringLiteral("HOTKEY_PRESS"), QStringLiteral("trigger key down"), 0);
+    h.settingsHarness.settle();
+
+    const QJsonObject bundle = QJsonDocument::fromJson(FeedbackManager::shared().buildDiagnosticsBundle().toUtf8()).object();
+    EXPECT_TRUE(bundle.value(QStringLiteral("ax_is_trusted")).toBool());
+    EXPECT_EQ(bundle.value(QStringLiteral("hotkey_state")).toString(),
+              toString(h.live->hotkeys().engine().manager().inputState()()));
+    EXPECT_FALSE(bundle.value(QStringLiteral("hotkey_state")).toString().isEmpty());
+    EXPECT_EQ(bundle.value(QStringLiteral("event_tap_created")).toBool(), h.live->hotkeys().engine().manager().eventTapCreated()());
+    EXPECT_EQ(bundle.value(QStringLiteral("selected_provider")).toString(), STTProvider::persistedRawValue(h.settings.selectedProvider()));
+    EXPECT_FALSE(bundle.value(QStringLiteral("selected_provider")).toString().isEmpty());
+    EXPECT_EQ(bundle.value(QStringLiteral("cloud_enabled")).toBool(), h.settings.useCloud());
+    EXPECT_TRUE(bundle.value(QStringLiteral("use_own_api_key")).toBool());
+    const QJsonObject shortcuts = bundle.value(QStringLiteral("shortcut_bindings")).toObject();
+    EXPECT_EQ(shortcuts.size(), h.settings.shortcutBindings().size());
+    for (auto it = h.settings.shortcutBindings().begin(); it != h.settings.shortcutBindings().end(); ++it) {
+        const QJsonArray keys = shortcuts.value(toString(it.key())).toArray();
+        ASSERT_FALSE(keys.isEmpty()) << toString(it.key()).toStdString();
+        EXPECT_EQ(keys.first().toString(), ShortcutCaptions::key(it.value().hotkey)) << toString(it.key()).toStdString();
+    }
+    const QJsonArray recent = bundle.value(QStringLiteral("debug_recent")).toArray();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first().toObject().value(QStringLiteral("type")).toString(), QStringLiteral("HOTKEY_PRESS"));
+    EXPECT_EQ(recent.first().toObject().value(QStringLiteral("message")).toString(), QStringLiteral("trigger key down"));
+    EXPECT_FALSE(bundle.value(QStringLiteral("bundle_path")).toString().isEmpty());
+
+    // Once the application is gone, the bundle no longer reads it.
+    h.delegate.reset();
+    h.live.reset();
+    const QJsonObject after = QJsonDocument::fromJson(FeedbackManager::shared().buildDiagnosticsBundle().toUtf8()).object();
+    EXPECT_EQ(after.value(QStringLiteral("selected_provider")).toString(), QString());
 }
 
 // The launch starts the reminders' due alerts: a reminder falling due opens the floating panel.
@@ -2171,3 +2218,158 @@ TEST(LiveAppServices, AModelRouteDictationIsFinishedOnceByThePostTranscriptionTa
     h.settingsHarness.time.advance(std::chrono::seconds(2));
     EXPECT_EQ(h.delegate->state().dictationCycleFinalizer.terminalOutcome, endedWith);
 }
+
+namespace ploxen {
+namespace {
+
+// The launch greeting's timing, and with it the start-up visuals, on the test's virtual time.
+struct LiveStartUpHarness {
+    LiveAppServicesHarness h;
+    LiveStartUpHarness() { setUiFrameSchedulerForTesting(&h.settingsHarness.time.scheduler()); }
+    ~LiveStartUpHarness() { setUiFrameSchedulerForTesting(nullptr); }
+    OverlayWindow& pill() { return *dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow()); }
+    void advance(Duration by) { h.settingsHarness.time.advance(by); }
+};
+
+// The speech worker set in the environment for the test's length.
+struct InferenceWorkerForTest {
+    explicit InferenceWorkerForTest(const QString& program) : previous(qgetenv("PLOXEN_INFERENCE_WORKER"))
+    {
+        qputenv("PLOXEN_INFERENCE_WORKER", program.toUtf8());
+    }
+    ~InferenceWorkerForTest() { qputenv("PLOXEN_INFERENCE_WORKER", previous); }
+    QByteArray previous;
+};
+
+// Set up and with the on-device model on disk, the user starts Ploxen while the model still
+// loads (its worker never answers here): the greeting plays, then the pill says "Ploxen Loading"
+// for the five seconds of the hint, and rests without claiming the model ready.
+TEST(LiveAppServicesStartUp, ThePillSaysPloxenLoadingOnceTheGreetingGoesWhileTheSpeechModelLoads)
+{
+    QTemporaryDir work;
+    const QString model = test::speechModelFolderIn(work.filePath(QStringLiteral("hub")));
+    ASSERT_TRUE(QDir().mkpath(model));
+    for (const QString& name : SonvaleModelCache::parakeetFiles()) {
+        QFile file(QDir(model).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("model") == 5);
+    }
+    ASSERT_TRUE(test::markTransducerModelVerified(model));
+    const QString worker = work.filePath(QStringLiteral("silent-worker"));
+    QFile script(worker);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    InferenceWorkerForTest silent(worker);
+
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    s.h.settings.hasCompletedOnboarding = true;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    s.h.start(environment);
+    // The greeting owns the start-up visuals: the hint waits for it.
+    EXPECT_TRUE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_TRUE(s.h.delegate->state().launchIntroOwnsStartupVisuals);
+    EXPECT_NE(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return !s.h.delegate->state().launchIntroOwnsStartupVisuals;
+    }, std::chrono::seconds(10)));
+    s.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::processing);
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+    s.advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText) << "the hint has its five seconds";
+    s.advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::mini);
+    EXPECT_FALSE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_EQ(logs.count({QStringLiteral("Startup warmup status flow completed ready=0 shown=1")}), 1)
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another program's shortcut holds the trigger key when the set-up user starts Ploxen: as the
+// greeting goes the pill warns, once.
+TEST(LiveAppServicesStartUp, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnceAsTheGreetingGoes)
+{
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    int reads = 0;
+    s.h.adjustPlatform = [&reads](LiveAppPlatform& p) {
+        p.triggerKeyAction = [&reads](HotkeyType key, QString) -> QCoro::Task<FnSystemAction> {
+            ++reads;
+            co_return key == HotkeyType::fn ? FnSystemAction::usedByAnotherShortcut() : FnSystemAction::doNothing();
+        };
+    };
+    s.h.settings.hasCompletedOnboarding = true;
+    s.h.start();
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return s.pill().view().processingStatusText() == QStringLiteral("Another shortcut uses your trigger key; remove the shortcut.");
+    }, std::chrono::seconds(10))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    s.advance(std::chrono::seconds(10));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Launch AppleFnUsageType=Used by another shortcut")}), 1);
+}
+
+// A dictation transcribed by the on-device model: the installed-model registry of the running
+// application records the model (in "models/model_cache.json" under Application Support) with the
+// time it was last used.
+TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInTheModelCacheFile)
+{
+    if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+    QTemporaryDir work;
+    const QString model = test::installVerifiedTinyTransducerModel(work.filePath(QStringLiteral("hub")));
+    ASSERT_FALSE(model.isEmpty()) << test::tinyModelUnavailableReason().toStdString();
+    const QString cacheFile = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("models/model_cache.json"));
+    QFile::remove(cacheFile);
+    InferenceWorkerForTest realWorker(test::inferenceWorkerPath());
+
+    LiveAppServicesHarness h;
+    RoadCompletionRecorder* completion = nullptr;
+    h.adjustPlatform = [&completion](LiveAppPlatform& p) {
+        auto recorder = std::make_unique<RoadCompletionRecorder>();
+        completion = recorder.get();
+        p.completion = std::move(recorder);
+    };
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    h.start(environment, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        time.settle();
+        return completion && !completion->received.empty();
+    }, std::chrono::seconds(120)));
+
+    QFile written(cacheFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << cacheFile.toStdString();
+    const QJsonArray records = QJsonDocument::fromJson(written.readAll()).array();
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject record = records.first().toObject();
+    EXPECT_EQ(record.value(QStringLiteral("provider")).toString(), QStringLiteral("sonvale-parakeet"));
+    EXPECT_EQ(record.value(QStringLiteral("modelId")).toString(), QStringLiteral("parakeet-tdt-0.6b-v3"));
+    EXPECT_EQ(record.value(QStringLiteral("path")).toString(), model);
+    EXPECT_EQ(record.value(QStringLiteral("hash")).toString().size(), 64);
+    EXPECT_GT(record.value(QStringLiteral("sizeBytes")).toDouble(), 0);
+    ASSERT_TRUE(record.value(QStringLiteral("lastUsed")).isDouble()) << QJsonDocument(record).toJson().toStdString();
+    EXPECT_GE(record.value(QStringLiteral("lastUsed")).toDouble(), before - 1);
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -146,6 +146,11 @@ public:
     // can begin. The runtime health line that also says so comes only at the next health check,
     // seconds later.
     bool waitForOnDeviceModel(std::chrono::milliseconds limit = std::chrono::seconds(120));
+    // Before the launch: the inference worker, once started, waits until `letInferenceWorkerGo`
+    // before it runs, as on a machine slow to load it; the application meanwhile waits for it to
+    // connect, the models it loads still preparing.
+    bool holdBackInferenceWorker();
+    bool letInferenceWorkerGo();
     // The tiny test language model on a loopback model hub, named for both local models by the
     // catalogue the application reads: the setup downloads it, checks its digest and loads it in
     // the real worker, as it does the published models.
@@ -216,6 +221,10 @@ public:
     bool openUrl(const QString& url);
     // The desktop opens the address (xdg-open): true once what it started for it has ended well.
     bool openUrlWithTheDesktop(const QString& url);
+    // The user starts Ploxen again while it runs (from a launcher or a terminal): true once that
+    // second process has ended by itself with status 0. `secondLaunchOutput()`: what it said.
+    bool launchAgain();
+    const QString& secondLaunchOutput() const { return secondLaunchOutput_; }
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
@@ -309,6 +318,9 @@ public:
     bool typeText(const QString& text);
     // The screen as shown, and a window of it with its window-manager frame, by exact title.
     QImage screenshot() const;
+    // The recording pill's words as its pixels show them (read by tesseract): lower case, single
+    // spaces; empty while it shows none.
+    QString pillWordsOnScreen() const;
     std::optional<QRect> windowFrame(const QString& title) const;
     // That frame once it has stood still for `still` (its animation over, the window manager's
     // last placement made), as a user's click finds it; none when the window did not show or
@@ -414,6 +426,7 @@ private:
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;
     QMetaObject::Connection logConnection_;
+    QString secondLaunchOutput_;
 };
 
 // `seconds` (two unless told) of a voiced-sounding signal (a 140 Hz buzz with formant-like
