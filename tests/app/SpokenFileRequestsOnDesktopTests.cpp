@@ -84,9 +84,20 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('|')); };
+    // As a user does, the next request is said once the pill has told that the last one is done: a
+    // file lands a moment before its request's cycle ends, and a chord in that moment is refused as
+    // "Still processing...".
+    int said = 0;
+    const auto say = [&](const QString& heard) {
+        const auto finished = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
+        if (!test::waitUntil([&] { return finished() >= said; }, 30s))
+            return false;
+        ++said;
+        return desktop.sayAsAgentCommand(heard);
+    };
 
     // A move in everyday words: the alert names the three PDFs, nothing moves before the click.
-    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("Please put all my PDFs that are sitting in Downloads into the Documents folder")))
+    ASSERT_TRUE(say(QStringLiteral("Please put all my PDFs that are sitting in Downloads into the Documents folder")))
         << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kSpokenFileButton, QStringLiteral("Confirm")).has_value(); }, 60s))
         << log();
@@ -100,7 +111,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     EXPECT_EQ(spokenFileNames(downloads), (QStringList{QStringLiteral("boat.jpg"), QStringLiteral("notes.txt")}));
 
     // A copy into a folder asks with the file's name and leaves the original where it was.
-    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you copy the photos from my downloads over into Pictures")))
+    ASSERT_TRUE(say(QStringLiteral("could you copy the photos from my downloads over into Pictures")))
         << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return shownTexts().contains(QStringLiteral("Copy boat.jpg to Pictures?")); }, 60s))
         << shownTexts().toStdString() << "\n" << log();
@@ -109,7 +120,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     EXPECT_TRUE(downloads.exists(QStringLiteral("boat.jpg")));
 
     // The same in other words, from the desktop: the screenshot is copied, and stays where it was.
-    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("copy the screenshots from my Desktop into Pictures")))
+    ASSERT_TRUE(say(QStringLiteral("copy the screenshots from my Desktop into Pictures")))
         << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return shownTexts().contains(QStringLiteral("Copy %1 to Pictures?").arg(screenshot)); }, 60s))
         << shownTexts().toStdString() << "\n" << log();
@@ -119,7 +130,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
 
     // A search said as a question finds the file by its spoken name and changes nothing.
     const QString where = QStringLiteral("where's my tide table");
-    ASSERT_TRUE(desktop.sayAsAgentCommand(where)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(say(where)) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return spokenFileAnswers(home.path(), where).size() == 1; }, 30s)) << log();
     EXPECT_TRUE(spokenFileAnswers(home.path(), where).value(0).startsWith(QStringLiteral("Found 1 file matching")))
         << spokenFileAnswers(home.path(), where).join(QLatin1Char('|')).toStdString();
@@ -128,7 +139,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     // Nothing of the kind is there: the same words say the same thing twice, and nothing moves.
     const QString missing = QStringLiteral("shift the pdf files in my downloads to the desktop");
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(desktop.sayAsAgentCommand(missing)) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(say(missing)) << desktop.error().toStdString() << log();
         EXPECT_TRUE(test::waitUntil([&] { return spokenFileAnswers(home.path(), missing).size() == attempt; }, 30s))
             << "attempt " << attempt << "\n" << log();
         EXPECT_FALSE(desktop.ownElementFrame(kSpokenFileButton, QStringLiteral("Confirm")).has_value());
