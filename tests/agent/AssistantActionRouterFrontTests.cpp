@@ -67,7 +67,8 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
         {"take a note title: Trip body: pack bags",
          Expected{I::createNote, "Create note", "Title: Trip", {{"text", "pack bags"}, {"title", "Trip"}}}},
         {"please take a note about the offsite", Expected{I::createNote, "Create note", "offsite", {{"text", "offsite"}}}},
-        {"I need to make a note about taxes", Expected{I::createNote, "Create note", "I need to  about taxes", {{"text", "I need to  about taxes"}}}},
+        // The words it is typed with are no part of the note.
+        {"I need to make a note about taxes", Expected{I::createNote, "Create note", "taxes", {{"text", "taxes"}}}},
         {"create a note", std::nullopt},
         {"create task", std::nullopt},
         {"task:", std::nullopt},
