@@ -290,6 +290,13 @@ std::optional<NoteOpening> noteOpeningNearStart(const QString& command)
     return std::nullopt;
 }
 
+bool tellsSomeone(const QString& text)
+{
+    static const Regex tell(QStringLiteral(R"((?<![\p{L}\p{N}])tell(?![\p{L}\p{N}])(?!\s+(?:me|us|myself|ourselves|you|yourself|yourselves)(?![\p{L}\p{N}])))"),
+                            Regex::CaseInsensitive);
+    return tell.matches(text);
+}
+
 const QStringList& noteWordingLeads()
 {
     static const QStringList leads = [] {

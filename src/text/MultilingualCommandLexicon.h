@@ -57,6 +57,12 @@ const QStringList& noteWordingLeads();
 // would be left.
 QString noteWording(const QString& words);
 
+// Whether the text says "tell" to someone other than the speaker or the assistant: "tell Anna
+// ...", "tell my mum ...", "tell him that ...", but not "tell me a joke", "can you tell us about
+// Rome", "let me tell you something" (a question or a request to the assistant, not a message).
+// Whole words, any letter case.
+bool tellsSomeone(const QString& text);
+
 // A message to someone named, however it is opened: "text Jonas thanks for the lift", "message the
 // whole team ...", "tell Anna that ...", "send Jonas a text saying ...", "send a message to Mia:
 // ...". The recipient as said; the message's words without the word that introduces them, none

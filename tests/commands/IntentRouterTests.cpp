@@ -22,7 +22,9 @@ TEST(IntentRouter, CategoriesAreTriedInOrderOnWholeWords)
     } cases[] = {
         {"", IntentCategory::none, 0, std::nullopt},
         {"I can't make it tonight", IntentCategory::none, 0, std::nullopt},
-        {"tell me about the weather", IntentCategory::message, 0.95, std::nullopt},
+        // Said to the assistant, "tell" sends no message; said about someone, it does.
+        {"tell me about the weather", IntentCategory::none, 0, std::nullopt},
+        {"tell Anna about the weather", IntentCategory::message, 0.95, std::nullopt},
         {"the intellectual property", IntentCategory::none, 0, std::nullopt},
         {"schreib eine email an das Team und formuliere es neu", IntentCategory::message, 0.95, QStringLiteral("das Team und")},
         {"mach es formell", IntentCategory::tone, 0.85, QStringLiteral("formell")},
