@@ -196,6 +196,7 @@ const FamilyCommand kFamilyCommands[] = {
     {"work_timer_start", "start the | work timer", DictationJobInputMode::aiCommand, "timer: start work timer"},
     {"note", "take a note | buy oat milk", DictationJobInputMode::aiCommand, "note: buy oat milk"},
     {"note_to_self", "note to self | the gate code is 4512", DictationJobInputMode::aiCommand, "note: the gate code is 4512"},
+    {"brain_dump", "brain dump: ideas for the | garden party", DictationJobInputMode::aiCommand, "note: ideas for the garden party"},
     {"voice_edit_word", "delete | last word", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word"},
     {"voice_edit_sentence", "delete last | sentence", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_sentence"},
     {"weather", "what's the weather in | Berlin", DictationJobInputMode::aiCommand, "answer: weather berlin"},
