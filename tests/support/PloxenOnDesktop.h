@@ -88,6 +88,8 @@ public:
     bool startTarget();
     qint64 targetProcessId() const { return target_.processId(); }
     QString fieldText() const;
+    // Where the field is on the screen, for a click into it; none while it does not show.
+    std::optional<QRect> fieldFrame() const;
     // Clicks back into the field (our own windows may have taken the focus).
     bool focusTarget();
     // Empties the field, as the user would (select all, delete).
@@ -369,6 +371,8 @@ public:
 private:
     // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
     // windows whose role is one of `roles`, depth first, until it answers true.
+    // The GTK field's entry, found once.
+    std::optional<AccessibleElement> targetField() const;
     void visitOwnElements(const QStringList& roles,
                           const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>&
                               visit) const;

@@ -17,6 +17,7 @@
 #include "app/MemoryManager.h"
 #include "app/SystemSettingsNavigator.h"
 #include "app/live/LiveOnboarding.h"
+#include "input/HotkeyDebugPanel.h"
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyManager.h"
 #include "platform/PromptOnceSecretStore.h"
@@ -58,6 +59,7 @@
 #include "app/shell/ShellNotifications.h"
 #include "app/live/LiveSettingsModal.h"
 #include "account/FeedbackManager.h"
+#include "settings/ShortcutCaptions.h"
 #include "app/live/LiveNoteResearch.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/KeychainManager.h"
@@ -85,6 +87,7 @@
 #include "text/TextPolisher.h"
 #include "text/TinyDictationEditorRuntime.h"
 #include "speech/TranscriptionRegistryService.h"
+#include "input/capture/AccessibilityMonitor.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/CaptureReader.h"
 #include "input/capture/RunningApplicationDirectory.h"
@@ -305,6 +308,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     capture.waitForCopy = RunningApplicationDirectory::blockFor;
     capture.runningApplication = [seen](qint64 processIdentifier) { return seen->application(processIdentifier); };
     selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
+    // Whether the keyboard focus of the application in front is in a text input: the resting
+    // pill follows it, and text delivery takes a field focused a moment ago as evidence.
+    inputFocus_ = std::make_unique<AccessibilityMonitor>(AccessibilityMonitor::Services{
+        platform_.accessibility.get(), platform_.workspace.get(), &scheduler, &scheduler.clock(), SelectionCapture::ownApplicationId()});
     FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
     // The selection, the focused text and the focused field are read on a worker with an
     // accessibility connection of its own, so that an application slow to answer never holds up
@@ -495,7 +502,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                   std::move(speechHooks));
     MemoryManager* memoryManager = memory_.get();
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
-        return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
+        const RuntimePressureSnapshot pressure = memoryManager->runtimePressureSnapshot(std::chrono::seconds(5));
+        return LocalLLMMemorySnapshot{pressure.backgroundPrewarmRefusalReason(), pressure.appRSSMB, pressure.sidecarRSSMB};
     });
     localLLM_->setRecordingProbe([this] { return delegate_ && delegate_->state().isRecording; });
     LiveAssistantMemory::useLocalModel(localLLM_->processor());
@@ -532,6 +540,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         keys.fnSystemActionReader = [read, settings] { return read(HotkeyType::fn, settings->fnKeysymName()); };
     }
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
+    SettingsStore* feedbackSettings = &d_.settings;
+    FeedbackManager::shared().setDiagnosticsSources([this] { return feedbackDiagnosticsSnapshot(); },
+                                                    [feedbackSettings] { return feedbackSettings->lastTranscriptText(); });
 
     // The runtime health file and its heartbeat guards.
     healthQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.runtime-health"));
@@ -587,7 +598,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 });
         },
         [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry(),
-        [sound = sound_.get()] { sound->playAISearchResult(); }});
+        [sound = sound_.get()] { sound->playAISearchResult(); }, inputFocus_.get()});
     // What is on screen, for commands about it: the work application's window and the text the
     // display shows.
     if (!platform_.windowList)
@@ -814,8 +825,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     toolConfirmation_ = std::make_unique<QuickNativeToolConfirmation>();
     // The surfaces at the top are placed as though the pill's strip were not there.
     TopOfScreenLayout::shared().setPillStrip(platform_.pillStrip.get());
-    pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus](OverlayWindow::Services& pill) {
+    AccessibilityMonitor* inputFocus = inputFocus_.get();
+    pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus, inputFocus](OverlayWindow::Services& pill) {
         pill.scheduler = &d_.scheduler;
+        // The pill owns the one focus monitor for its life: it installs the callback and starts
+        // it when made, and stops it when it goes.
+        pill.startInputFocusMonitoring = [inputFocus](std::function<void(bool focused)> report) {
+            inputFocus->onInputFieldFocusChanged = std::move(report);
+            inputFocus->startMonitoring();
+        };
+        pill.stopInputFocusMonitoring = [inputFocus] { inputFocus->stopMonitoring(); };
         pill.topStrip = platform_.pillStrip.get();
         pill.idlePillAutoHideMinutes = [settings] { return settings->idlePillAutoHideMinutes(); };
         pill.currentLatencyToken = [this] {
@@ -1042,6 +1061,28 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     buildRecordingCycle();
 }
 
+FeedbackDiagnosticsSnapshot LiveAppServices::feedbackDiagnosticsSnapshot() const
+{
+    FeedbackDiagnosticsSnapshot snapshot;
+    snapshot.build = AppReleaseInfo::bundleVersion();
+    snapshot.bundlePath = QCoreApplication::applicationFilePath();
+    snapshot.axIsTrusted = platform_.accessibilityTrust && platform_.accessibilityTrust->isTrusted();
+    if (hotkeys_) {
+        HotkeyManager& keys = hotkeys_->engine().manager();
+        snapshot.hotkeyState = toString(keys.inputState()());
+        snapshot.eventTapCreated = keys.eventTapCreated()();
+        for (const HotkeyDebugEvent& event : hotkeys_->debugPanel().getEvents())
+            snapshot.debugRecent.append({event.timestamp, event.type, event.message});
+    }
+    snapshot.selectedProvider = STTProvider::persistedRawValue(d_.settings.selectedProvider());
+    snapshot.cloudEnabled = d_.settings.useCloud();
+    snapshot.useOwnApiKey = d_.settings.useOwnApiKey();
+    const ShortcutBindings bindings = d_.settings.shortcutBindings();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        snapshot.shortcutBindings.insert(toString(it.key()), ShortcutCaptions::binding(it.value()).split(QLatin1Char('+')));
+    return snapshot;
+}
+
 void LiveAppServices::scheduleRestRelief(Duration delay)
 {
     restRelief_.cancel();
@@ -1262,6 +1303,8 @@ void LiveAppServices::buildRecordingCycle()
             return {};
         return AuthManager::backendMissingShortHint(SupabaseRuntimeConfig::liveFileForDisplay());
     };
+    LiveTextDelivery* delivery = delivery_.get();
+    ops.syncPassiveInputFocusState = [delivery](const QString& reason) { delivery->syncPassiveInputFocusState(reason); };
     recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
     if (driver)
         driver->attach(recordingCycle_.get());
@@ -1270,6 +1313,7 @@ void LiveAppServices::buildRecordingCycle()
 LiveAppServices::~LiveAppServices()
 {
     restRelief_.cancel();
+    FeedbackManager::shared().setDiagnosticsSources({}, {});
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
@@ -1304,6 +1348,7 @@ LiveAppServices::~LiveAppServices()
         pressCapture_->stop();
     pressCapture_.reset();
     captureReader_.reset();
+    inputFocus_.reset();
     selectionCapture_.reset();
     seenApplications_.reset();
 }

@@ -26,6 +26,8 @@
 namespace ploxen {
 
 class Accessibility;
+class AccessibilityMonitor;
+struct FeedbackDiagnosticsSnapshot;
 class CaptureReader;
 class ScreenEdgeReservation;
 class AssistantCheckInHeartbeat;
@@ -239,6 +241,8 @@ private:
     PillStatusSequencer::Operations pillStatusOperations();
     ResearchUISession::Operations researchSessionOperations();
     void buildRecordingCycle();
+    // What the help's diagnostics bundle reports of this application as it runs.
+    FeedbackDiagnosticsSnapshot feedbackDiagnosticsSnapshot() const;
     // The research panel's map preview, shown by itself for automation runs that ask for it.
     void scheduleResearchMapPreviewQAIfRequested();
     TinyDictationEditorRuntime* wordEditor();
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<AccessibilityMonitor> inputFocus_;
     std::unique_ptr<CaptureReader> captureReader_;
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;
