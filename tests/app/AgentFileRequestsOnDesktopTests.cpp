@@ -223,8 +223,7 @@ QByteArray answerTurn(const QString& answer)
 TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
@@ -330,10 +329,8 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -387,10 +384,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAnsweredAndTheMoveStillWaitsForItsClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -434,10 +429,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAn
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitForTheClickAndThenSayWhatWasDone)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
@@ -555,10 +548,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
@@ -618,8 +609,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheSt
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -669,10 +659,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
     for (const Look& look : looks) {
         SCOPED_TRACE(look.typed);
         test::PloxenOnDesktop desktop;
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-        if (!test::hasAgentRuntimeTools())
-            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+        PLOXEN_NEEDS_DESKTOP(desktop);
+        PLOXEN_NEEDS_AGENT_RUNTIME();
         const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
         ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
         const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -712,10 +700,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -757,10 +743,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerReadFromAFileIsKept)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -811,10 +795,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerRe
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQuestionIsToldTrulyAndACopyWaitsForTheClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -851,10 +833,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQ
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForTheConfirmAndLeavesTheOriginal)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));

@@ -27,8 +27,7 @@ std::optional<QSize> shownPillSize(const test::PloxenOnDesktop& desktop)
 TEST(InputFocusOnDesktop, AFieldClickedIntoGivesThePillItsFocusLookAndTakesTheDictationSaidRightAfter)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.logText().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

@@ -10,6 +10,7 @@
 
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 #include "support/ResearchFixtureRouter.h"
 
 #include "platform/Accessibility.h"
@@ -435,3 +436,12 @@ private:
 QByteArray speechLikeWav(int rate, double seconds = 2.0);
 
 }  // namespace ploxen::test
+
+// Ends the test as a missing real component does (a skip here, a failure under CI) when this
+// machine cannot give it its desktop, saying what is missing. Written as a statement:
+//
+//     test::PloxenOnDesktop desktop;
+//     PLOXEN_NEEDS_DESKTOP(desktop);
+#define PLOXEN_NEEDS_DESKTOP(desktop) \
+    if (!(desktop).available())       \
+    PLOXEN_MISSING_REAL_COMPONENT() << (desktop).error().toStdString()
