@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Regex.h"
 #include "records/SpokenApplicationNames.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
 #include "text/MultilingualCommandLexicon.h"
 #include "text/TextTools.h"
@@ -242,20 +243,20 @@ QString stripLeadingFiller(const QString& text)
     }
 }
 
-std::optional<QString> explicitNotePayload(const QString& text, const QString& lower)
+// What a note typed into the chat says, opened as every detector reads a note's opening (the
+// shared openings, at the start or a few words in): the words after it, or the topic of a note
+// "about" something ("take a note about the offsite" holds "offsite").
+std::optional<QString> explicitNotePayload(const QString& text)
 {
-    const std::optional<QString> phrase =
-        firstMatchingPhrase(lower, {"take a note", "create a note", "create new note", "create a new note", "make a note", "write a note",
-                                    "add a note", "prends une note", "cree une note", "crée une note", "crea una nota"});
-    if (!phrase)
+    std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpening(text);
+    if (!opened)
+        opened = MultilingualCommandLexicon::noteOpeningNearStart(text);
+    if (!opened || opened->words.isEmpty())
         return std::nullopt;
-    // What the note says, without the words that introduce it ("that says", "saying", ...): those
-    // words are the note's own, kept as said.
-    static const Regex marks(QStringLiteral("^[\\s:,\\-\u2013\u2014]+"));
-    const QString said = TextTools::trimmed(marks.replaceFirst(removingFirstOccurrence(*phrase, text), QString()));
-    if (const QString wording = MultilingualCommandLexicon::noteWording(said); wording != said)
-        return wording;
-    const QString rest = stripLeadingFiller(said);
+    static const Regex topic(QStringLiteral(R"(^(?:about|on|regarding)\s+)"), Regex::CaseInsensitive);
+    if (!topic.matches(opened->words))
+        return opened->words;
+    const QString rest = stripLeadingFiller(opened->words);
     if (rest.isEmpty())
         return std::nullopt;
     return rest;
@@ -429,16 +430,20 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     if (std::optional<AssistantActionRequest> capabilities = routeAgentCapabilitiesIntentIfNeeded(normalized))
         return capabilities;
 
-    if (lower.startsWith(QLatin1String("note:"))) {
-        QString note = TextTools::trimmed(normalized.mid(5));
-        if (const std::optional<QString> phrased = explicitNotePayload(note, note.toLower()))
+    // A note is read from the command as every detector reads it, without the padding it was typed
+    // with ("could you please ...", "I keep forgetting things, so ...", "..., thanks").
+    const QString command = TextTools::trimmed(CommandPaddingNormalizer::commandText(normalized));
+    const QString commandLower = lowerForm(command);
+    if (commandLower.startsWith(QLatin1String("note:"))) {
+        QString note = TextTools::trimmed(command.mid(5));
+        if (const std::optional<QString> phrased = explicitNotePayload(note))
             note = *phrased;
         if (note.isEmpty())
             return std::nullopt;
         return makeRequest(I::createNote, QStringLiteral("Create note"), note, withDrawer({{QStringLiteral("text"), note}}, normalized, services));
     }
 
-    if (const std::optional<QString> phrased = explicitNotePayload(normalized, lower)) {
+    if (const std::optional<QString> phrased = explicitNotePayload(command)) {
         QString body = *phrased;
         std::optional<QString> title;
         if (const std::optional<ParsedNotePayload> parsed = parseStructuredNotePayload(body)) {

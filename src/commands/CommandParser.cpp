@@ -59,77 +59,32 @@ QString parserTrimmedOfNoteEdges(const QString& text)
     return TextTools::trimmedOf(text, parserNoteEdgeSet());
 }
 
-const QStringList& parserNotePhrases()
+// The grammar's own note phrases beside the shared note openings: what is to be remembered
+// ("remember to ...", "merke dir ...", which the chat keeps for its memory) and "note that".
+const QStringList& parserOwnNotePhrases()
 {
     static const QStringList phrases = {
-        QStringLiteral("brain dump for"),     QStringLiteral("brain dump about"),   QStringLiteral("brain-dump"),
-        QStringLiteral("braindump"),          QStringLiteral("brain dump"),         QStringLiteral("save a note to remember"),
-        QStringLiteral("save a note for"),    QStringLiteral("save a note"),        QStringLiteral("make a note of"),
-        QStringLiteral("make a note"),
-        QStringLiteral("take a not for"),     QStringLiteral("take a note for"),    QStringLiteral("save this as note"),
-        QStringLiteral("save as note"),       QStringLiteral("take a note"),        QStringLiteral("write this down"),
-        QStringLiteral("note to self"),       QStringLiteral("note to remember"),   QStringLiteral("save note"),
-        QStringLiteral("don't forget to"),    QStringLiteral("dont forget to"),     QStringLiteral("i have to remember"),
-        QStringLiteral("i need to remember"), QStringLiteral("i must remember"),    QStringLiteral("remember to"),
-        QStringLiteral("remember that"),      QStringLiteral("schreibe dir auf"),   QStringLiteral("schreib dir auf"),
-        QStringLiteral("mach eine notiz"),    QStringLiteral("notiz fur"),          QStringLiteral("notiz für"),
-        QStringLiteral("speicher eine notiz"), QStringLiteral("notiere dir"),       QStringLiteral("merke dir"),
-        QStringLiteral("notitz"),             QStringLiteral("notiz"),              QStringLiteral("note that"),
+        QStringLiteral("don't forget to"),    QStringLiteral("dont forget to"),   QStringLiteral("i have to remember"),
+        QStringLiteral("i need to remember"), QStringLiteral("i must remember"),  QStringLiteral("remember to"),
+        QStringLiteral("remember that"),      QStringLiteral("merke dir"),        QStringLiteral("note that"),
         QStringLiteral("note dass"),
-        // Everyday English requests, read only where they open the text: "write down" or "add a
-        // note" a few words into a question is no request to take one.
-        QStringLiteral("take note of"),       QStringLiteral("take note"),          QStringLiteral("take a quick note"),
-        QStringLiteral("make a quick note"),  QStringLiteral("jot this down"),
-        QStringLiteral("jot that down"),      QStringLiteral("jot it down"),        QStringLiteral("jot down"),
-        QStringLiteral("write that down"),    QStringLiteral("write it down"),      QStringLiteral("write down"),
-        QStringLiteral("note down"),          QStringLiteral("put this in my notes"), QStringLiteral("put that in my notes"),
-        QStringLiteral("put it in my notes"), QStringLiteral("add this to my notes"), QStringLiteral("add that to my notes"),
-        QStringLiteral("add it to my notes"), QStringLiteral("add to my notes"),    QStringLiteral("add a note"),
-        QStringLiteral("create a new note"),  QStringLiteral("create a note"),      QStringLiteral("create note"),
-        QStringLiteral("write a note"),       QStringLiteral("new note"),           QStringLiteral("note"),
     };
     return phrases;
 }
 
-// The everyday phrases added to the table, tried at the start of the text only.
-bool parserIsLeadingOnlyNotePhrase(const QString& phrase)
+// What the note says, after the phrase that asked for it: the shared openings' reading, without
+// the words that introduce it ("that says", "saying", "which reads", ...). The "that" of "note
+// that" is one of them ("note that says ..."); "merke dir, dass ..." keeps its "dass".
+QString parserNoteWording(const QString& phrase, const QString& said)
 {
-    static const QSet<QString> leading = [] {
-        const QStringList& all = parserNotePhrases();
-        return QSet<QString>(all.begin() + all.indexOf(QStringLiteral("note dass")) + 1, all.end());
-    }();
-    return leading.contains(phrase);
-}
-
-// English note phrases whose request may go on with the words that introduce what the note says
-// ("make a note that ...", "add a note saying ...", "take a note that says ..."): the note stores
-// what it says. German "dass" stays, as in "merke dir, dass ...".
-bool parserIntroducesNoteWording(const QString& phrase)
-{
-    static const QSet<QString> phrases = {
-        QStringLiteral("save a note"),  QStringLiteral("make a note"),      QStringLiteral("take a note"),
-        QStringLiteral("note to self"), QStringLiteral("save note"),        QStringLiteral("take note"),
-        QStringLiteral("take a quick note"), QStringLiteral("make a quick note"), QStringLiteral("jot down"),
-        QStringLiteral("write down"),   QStringLiteral("note down"),        QStringLiteral("add a note"),
-        QStringLiteral("new note"),     QStringLiteral("create a note"),    QStringLiteral("create a new note"),
-        QStringLiteral("create note"),  QStringLiteral("write a note"),     QStringLiteral("note"),
-        QStringLiteral("note that"),
-    };
-    return phrases.contains(phrase);
-}
-
-// What the note says, after the phrase that asked for it: without the words that introduce it
-// ("that says", "saying", "which reads", ...). The "that" of "note that" is one of them ("note that
-// says ...").
-QString parserNoteWording(const QString& phrase, const QString& body)
-{
-    if (!parserIntroducesNoteWording(phrase))
-        return body;
     if (phrase == QLatin1String("note that")) {
+        const QString body = parserTrimmedOfNoteEdges(said);
         const QString wording = MultilingualCommandLexicon::noteWording(QStringLiteral("that ") + body);
         return wording.startsWith(QLatin1String("that "), Qt::CaseInsensitive) ? body : wording;
     }
-    return parserTrimmedOfNoteEdges(MultilingualCommandLexicon::noteWording(body));
+    if (parserOwnNotePhrases().contains(phrase))
+        return parserTrimmedOfNoteEdges(said);
+    return MultilingualCommandLexicon::noteWordsAfter(phrase, said);
 }
 
 const Regex& parserNoteExpression()
@@ -655,33 +610,34 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         return body;
     };
 
-    // Stage 1: a note phrase opens the text.
-    for (const QString& phrase : parserNotePhrases()) {
+    // Stage 1: a note phrase opens the text: one of the grammar's own, or a shared opening (which
+    // none of those begins with, and which begins only "note that" and "note dass" of them).
+    for (const QString& phrase : parserOwnNotePhrases()) {
         if (!lowered.startsWith(phrase))
             continue;
         if (lowered.size() != phrase.size() && !parserIsBoundaryCharacter(lowered.at(phrase.size())))
             continue;
-        QString body = parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, phrase.size()));
-        if (phrase == QLatin1String("note") && body.toLower().startsWith(QLatin1String("dass ")))
-            body = parserTrimmedOfNoteEdges(parserDroppingGraphemes(body, 4));
-        return finished(parserNoteWording(phrase, body));
+        return finished(parserNoteWording(phrase, *parserNoteBodyAfter(base, lowered, phrase.size())));
     }
+    if (const std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpening(base))
+        return finished(opened->words);
 
-    // Stage 2: a note phrase near the start, its first occurrence only.
-    for (const QString& phrase : parserNotePhrases()) {
-        if (phrase == QLatin1String("note") || parserIsLeadingOnlyNotePhrase(phrase))
-            continue;
+    // Stage 2: a note phrase near the start, its first occurrence only: a shared opening, then one
+    // of the grammar's own.
+    if (const std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpeningNearStart(base))
+        return finished(opened->words);
+    for (const QString& phrase : parserOwnNotePhrases()) {
         const qsizetype at = lowered.indexOf(phrase);
         if (at < 0)
             continue;
-        if (TextTools::graphemeCount(lowered.left(at)) > 24)
+        if (TextTools::graphemeCount(lowered.left(at)) > MultilingualCommandLexicon::kNoteOpeningNearStart)
             continue;
         if (at > 0 && !parserIsBoundaryCharacter(lowered.at(at - 1)))
             continue;
         const qsizetype end = at + phrase.size();
         if (end < lowered.size() && !parserIsBoundaryCharacter(lowered.at(end)))
             continue;
-        return finished(parserNoteWording(phrase, parserTrimmedOfNoteEdges(*parserNoteBodyAfter(base, lowered, end))));
+        return finished(parserNoteWording(phrase, *parserNoteBodyAfter(base, lowered, end)));
     }
 
     // Stage 3: the note pattern over the whole text.

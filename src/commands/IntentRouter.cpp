@@ -441,7 +441,12 @@ DetectedIntent IntentRouter::detectIntent(const QString& transcript) const
     // find none ("tell Anna that ...").
     const std::optional<MultilingualCommandLexicon::MessageToName> named =
         MultilingualCommandLexicon::messageToName(CommandPaddingNormalizer::commandText(transcript));
-    if (const NamedPattern* hit = routerFirstMatching(p.message, lowered)) {
+    const NamedPattern* hit = routerFirstMatching(p.message, lowered);
+    // "tell me a joke", "can you tell us about Rome": a "tell" said to the speaker or the
+    // assistant asks something of the assistant and sends no one a message.
+    if (hit && hit->source == QLatin1String("tell") && !MultilingualCommandLexicon::tellsSomeone(lowered))
+        hit = nullptr;
+    if (hit) {
         if (named)
             return DetectedIntent{IntentCategory::message, 0.95, named->recipient, named->body, hit->source};
         return DetectedIntent{IntentCategory::message, 0.95, extractRecipient(transcript), extractBody(transcript), hit->source};

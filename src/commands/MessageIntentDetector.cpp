@@ -139,7 +139,7 @@ MessageIntent MessageIntentDetector::parse(const QString& said) const
         }
         if (!found
             && ((lowered.contains(QLatin1String("sag ")) && lowered.contains(QLatin1String("dass")))
-                || (lowered.contains(QLatin1String("tell ")) && lowered.contains(QLatin1String("that")))
+                || (MultilingualCommandLexicon::tellsSomeone(lowered) && lowered.contains(QLatin1String("that")))
                 || (lowered.contains(QLatin1String("dis ")) && lowered.contains(QLatin1String("que")))
                 || (lowered.contains(QLatin1String("dile ")) && lowered.contains(QLatin1String("que"))))) {
             messageLogDetector(QStringLiteral("Tell pattern detected"));

@@ -192,6 +192,111 @@ std::optional<QString> messageWords(const QString& text, qsizetype from)
 
 }  // namespace
 
+const QStringList& noteOpenings()
+{
+    static const QStringList openings = lexiconList(
+        {"brain dump for", "brain dump about", "brain-dump", "braindump", "brain dump", "save a note to remember", "save a note for",
+         "save a note", "make a note of", "make a note", "take a not for", "take a note for", "save this as note", "save as note",
+         "take a note", "write this down", "note to self", "note to remember", "save note", "schreibe dir auf", "schreib dir auf",
+         "mach eine notiz", "notiz fur", "notiz für", "speicher eine notiz", "notiere dir", "notitz", "notiz",
+         // The everyday ones.
+         "take note of", "take note", "take a quick note", "make a quick note", "jot this down", "jot that down", "jot it down",
+         "jot down", "write that down", "write it down", "write down", "note down", "put this in my notes", "put that in my notes",
+         "put it in my notes", "add this to my notes", "add that to my notes", "add it to my notes", "add to my notes", "add a note",
+         "create a new note", "create a note", "create new note", "create note", "write a note", "new note", "prends une note",
+         "cree une note", "crée une note", "crea una nota", "note"});
+    return openings;
+}
+
+bool isEverydayNoteOpening(const QString& opening)
+{
+    static const QSet<QString> everyday = [] {
+        const QStringList& all = noteOpenings();
+        return QSet<QString>(all.begin() + all.indexOf(QStringLiteral("take note of")), all.end());
+    }();
+    return everyday.contains(opening);
+}
+
+namespace {
+
+// The marks a note's words are set off by, and the blanks around them.
+const QString& noteEdges()
+{
+    static const QString edges = QStringLiteral(".,:;-\u2014 \t\n\r");
+    return edges;
+}
+
+bool isNoteBoundary(QChar c)
+{
+    return c.isSpace() || noteEdges().contains(c);
+}
+
+// The English openings whose request may go on with the words that introduce what the note says
+// ("make a note that ...", "add a note saying ...", "take a note that says ...").
+bool introducesNoteWording(const QString& opening)
+{
+    static const QSet<QString> openings = lexiconSet(
+        {"save a note", "make a note", "take a note", "note to self", "save note", "take note", "take a quick note", "make a quick note",
+         "jot down", "write down", "note down", "add a note", "new note", "create a note", "create a new note", "create new note",
+         "create note", "write a note", "note"});
+    return openings.contains(opening);
+}
+
+}  // namespace
+
+QString noteWordsAfter(const QString& opening, const QString& said)
+{
+    QString words = TextTools::trimmedOf(said, noteEdges());
+    if (opening == QLatin1String("note") && words.startsWith(QLatin1String("dass "), Qt::CaseInsensitive))
+        words = TextTools::trimmedOf(words.mid(4), noteEdges());
+    if (introducesNoteWording(opening))
+        words = TextTools::trimmedOf(noteWording(words), noteEdges());
+    return TextTools::trimmed(words);
+}
+
+std::optional<NoteOpening> noteOpening(const QString& command)
+{
+    const QString text = TextTools::trimmedOf(command, noteEdges());
+    const QString lowered = text.toLower();
+    for (const QString& opening : noteOpenings()) {
+        if (!lowered.startsWith(opening))
+            continue;
+        if (lowered.size() != opening.size() && !isNoteBoundary(lowered.at(opening.size())))
+            continue;
+        // Lower-casing may change a text's length: the opening is as many characters long in the
+        // text as in its lower form.
+        const qsizetype characters = TextTools::graphemeCount(lowered.left(opening.size()));
+        return NoteOpening{opening, noteWordsAfter(opening, text.mid(TextTools::leadingGraphemes(text, characters).size()))};
+    }
+    return std::nullopt;
+}
+
+std::optional<NoteOpening> noteOpeningNearStart(const QString& command)
+{
+    const QString text = TextTools::trimmedOf(command, noteEdges());
+    const QString lowered = text.toLower();
+    for (const QString& opening : noteOpenings()) {
+        if (isEverydayNoteOpening(opening))
+            continue;
+        const qsizetype at = lowered.indexOf(opening);
+        if (at < 0 || TextTools::graphemeCount(lowered.left(at)) > kNoteOpeningNearStart)
+            continue;
+        const qsizetype end = at + opening.size();
+        if ((at > 0 && !isNoteBoundary(lowered.at(at - 1))) || (end < lowered.size() && !isNoteBoundary(lowered.at(end))))
+            continue;
+        const qsizetype characters = TextTools::graphemeCount(lowered.left(end));
+        return NoteOpening{opening, noteWordsAfter(opening, text.mid(TextTools::leadingGraphemes(text, characters).size()))};
+    }
+    return std::nullopt;
+}
+
+bool tellsSomeone(const QString& text)
+{
+    static const Regex tell(QStringLiteral(R"((?<![\p{L}\p{N}])tell(?![\p{L}\p{N}])(?!\s+(?:me|us|myself|ourselves|you|yourself|yourselves)(?![\p{L}\p{N}])))"),
+                            Regex::CaseInsensitive);
+    return tell.matches(text);
+}
+
 const QStringList& noteWordingLeads()
 {
     static const QStringList leads = [] {

@@ -67,7 +67,8 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
         {"take a note title: Trip body: pack bags",
          Expected{I::createNote, "Create note", "Title: Trip", {{"text", "pack bags"}, {"title", "Trip"}}}},
         {"please take a note about the offsite", Expected{I::createNote, "Create note", "offsite", {{"text", "offsite"}}}},
-        {"I need to make a note about taxes", Expected{I::createNote, "Create note", "I need to  about taxes", {{"text", "I need to  about taxes"}}}},
+        // The words it is typed with are no part of the note.
+        {"I need to make a note about taxes", Expected{I::createNote, "Create note", "taxes", {{"text", "taxes"}}}},
         {"create a note", std::nullopt},
         {"create task", std::nullopt},
         {"task:", std::nullopt},
@@ -119,6 +120,29 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
         EXPECT_EQ(request->resultKind, c.expected->intent == I::runAIResearch ? AssistantActionResultKind::researchResult
                                                                                : AssistantActionResultKind::actionResult);
         EXPECT_FALSE(request->isPartial);
+    }
+}
+
+// Every note opening, typed with every padding before every kind of words, is a note of those
+// words: the openings are the shared ones every detector reads, not the chat's own.
+TEST(AssistantActionRouterFront, EveryNoteOpeningTypedAnyWayIsANoteOfItsWords)
+{
+    const char* const openings[] = {"new note %1",     "new note: %1",     "note to self: %1", "jot down that %1", "make a note of %1",
+                                    "take a note: %1", "take a quick note %1", "write this down: %1", "add to my notes %1",
+                                    "create a new note saying %1", "brain dump: %1", "save a note that says %1"};
+    const char* const paddings[] = {"%1", "hey, %1", "please %1", "can you %1?", "Could you please %1?", "Ploxen, %1",
+                                    "I want to %1", "%1, thanks.", "Um, okay so %1"};
+    const char* const words[] = {"buy oat milk", "the gate code is 4711", "Mia's recital is on Friday at 6"};
+    for (const char* padding : paddings) {
+        for (const char* opening : openings) {
+            for (const char* said : words) {
+                const QString typed = QString::fromUtf8(padding).arg(QString::fromUtf8(opening).arg(QString::fromUtf8(said)));
+                const auto request = AssistantActionRouter::routeIntent(typed, false, services());
+                ASSERT_TRUE(request.has_value()) << typed.toStdString();
+                EXPECT_EQ(request->intent, AssistantActionIntent::createNote) << typed.toStdString();
+                EXPECT_EQ(request->payload.value(QStringLiteral("text")), QString::fromUtf8(said)) << typed.toStdString();
+            }
+        }
     }
 }
 

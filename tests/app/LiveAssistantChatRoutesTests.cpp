@@ -10,6 +10,8 @@
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantReplyLadder.h"
 #include "app/LiveAgentRuntimeFakes.h"
+#include "commands/CommandParser.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
@@ -207,6 +209,72 @@ TEST(LiveAssistantChatRoutes, EverydayQuickAnswerQuestionsReachTheQuickAnswersNo
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " went the wrong way:\n"
                                  << wrong.join(u'\n').toStdString();
+}
+
+// What the AI keys make of the same words said: the note the voice-command grammar reads from the
+// command, or none.
+std::optional<QString> aiKeysNote(const QString& said)
+{
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = said;
+    asked.inputMode = DictationJobInputMode::aiCommand;
+    const TranscriptionCommandPreflightSnapshot preflight = TranscriptionCommandRoutingCoordinator::preflight(asked);
+    const auto parsed = CommandParser::parse(preflight.intentCommandText, CommandParser::SettingsSnapshot(false, true, {}, {}));
+    if (!parsed || parsed->first.kind() != VoiceCommand::Kind::note)
+        return std::nullopt;
+    return parsed->first.text();
+}
+
+// The note openings people use ("new note ...", "note to self: ...", "jot down that ...", "make a
+// note that ..."), typed into the chat with every padding before every kind of words: the chat
+// makes the note the AI keys make of the same words, holding the words typed. "note" inside
+// another request makes none, typed or said.
+TEST(LiveAssistantChatRoutes, ANoteTypedIntoTheChatIsTheNoteTheAIKeysMakeOfTheSameWords)
+{
+    const QStringList openings{
+        "new note %1",          "new note: %1",        "note to self: %1",       "note to self %1",   "jot down that %1",
+        "jot down %1",          "make a note that %1", "make a note of %1",      "take a quick note: %1", "write down that %1",
+        "note down %1",         "note that %1",        "put this in my notes: %1", "add to my notes: %1", "brain dump: %1",
+    };
+    const QStringList words{"buy oat milk", "the gate code is 4711", "Mia's recital is on Friday at 6", "call the bank about the card"};
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    int typedCount = 0;
+    for (const QString& opening : openings) {
+        for (const QString& said : words) {
+            for (const EverydayFileRequests::Wording& wording :
+                 EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), {opening.arg(said)})) {
+                ++typedCount;
+                chat.type(wording.text);
+                const std::optional<QString> keys = aiKeysNote(wording.text);
+                const bool oneNote = chat.actions.size() == 1 && chat.actions.front().intent == AssistantActionIntent::createNote
+                                     && chat.agentRuns.empty() && chat.replies == 0;
+                const QString note = oneNote ? chat.actions.front().payload.value(QStringLiteral("text")) : QStringLiteral("(no note)");
+                if (!oneNote || !keys || note != *keys || !note.contains(said, Qt::CaseInsensitive))
+                    wrong << QStringLiteral("chat \"%1\", AI keys \"%2\": ").arg(note, keys.value_or(QStringLiteral("(no note)"))) + wording.told();
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << typedCount << " were not the note:\n" << wrong.join(u'\n').toStdString();
+
+    const QStringList notNotes{
+        "did you note the time?", "what notes do I have?", "how do I write down a recipe so I don't lose it?",
+        "is there a note about the dentist?", "notes from the meeting?", "I left a note on the fridge for Sam",
+        "can you read me my newest notes", "which notes mention the boiler?",
+    };
+    wrong.clear();
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::spokenPaddings(), notNotes)
+                                                            + EverydayFileRequests::padded({EverydayFileRequests::around("bare", "")}, notNotes)) {
+        chat.type(wording.text);
+        const bool noted = std::any_of(chat.actions.begin(), chat.actions.end(),
+                                       [](const AssistantActionRequest& request) { return request.intent == AssistantActionIntent::createNote; });
+        if (noted || aiKeysNote(wording.text))
+            wrong << QStringLiteral("%1 in the chat, %2 on the AI keys: ")
+                         .arg(noted ? QStringLiteral("a note") : QStringLiteral("no note"),
+                              aiKeysNote(wording.text) ? QStringLiteral("a note") : QStringLiteral("no note"))
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " made a note:\n" << wrong.join(u'\n').toStdString();
 }
 
 // A question about what is on the calendar, however it is typed, is answered truly: nothing here

@@ -196,6 +196,7 @@ const FamilyCommand kFamilyCommands[] = {
     {"work_timer_start", "start the | work timer", DictationJobInputMode::aiCommand, "timer: start work timer"},
     {"note", "take a note | buy oat milk", DictationJobInputMode::aiCommand, "note: buy oat milk"},
     {"note_to_self", "note to self | the gate code is 4512", DictationJobInputMode::aiCommand, "note: the gate code is 4512"},
+    {"brain_dump", "brain dump: ideas for the | garden party", DictationJobInputMode::aiCommand, "note: ideas for the garden party"},
     {"voice_edit_word", "delete | last word", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_word"},
     {"voice_edit_sentence", "delete last | sentence", DictationJobInputMode::aiCommand, "voice command: edit_delete_last_sentence"},
     {"weather", "what's the weather in | Berlin", DictationJobInputMode::aiCommand, "answer: weather berlin"},
@@ -893,6 +894,43 @@ TEST(CommandPadding, AMessageToANameIsAMessageHoweverItIsOpened)
     // Words after "text" or "tell" that name no one are no message.
     for (const char* said : {"text formatting options", "tell me a story about dragons", "text size bigger please"})
         EXPECT_FALSE(MultilingualCommandLexicon::messageToName(QString::fromUtf8(said))) << said;
+}
+
+// "tell me ..." and "tell us ..." ask the assistant for something: an answer, never a message to
+// send; "tell" with someone else's name or "my sister" after it is a message, however it is said.
+TEST(CommandPadding, ATellToUsIsAskedOfTheAssistantAndATellToSomeoneIsAMessage)
+{
+    const char* const asked[] = {"tell me a | joke",          "tell me about | the moon",        "tell us a | story",
+                                 "tell me something | interesting about octopuses", "tell me how | tides work",
+                                 "tell me a fun | fact",      "tell us | a bedtime story about dragons"};
+    // The recipient where the detectors read one (the name before "that"); empty: any.
+    const struct {
+        const char* words;
+        const char* recipient;
+    } messages[] = {{"tell Jonas I'm | running late", ""},
+                    {"tell Anna that dinner | is at 8", "Anna"},
+                    {"tell my sister that the | train is delayed", "my sister"},
+                    {"tell my sister the | train is delayed", ""}};
+    const auto padded = [](const CommandPadding& padding, const char* words) {
+        QString said = QString::fromUtf8(words);
+        said.replace(QStringLiteral(" | "), QString::fromUtf8(padding.inside));
+        return QString::fromUtf8(padding.around).arg(said);
+    };
+    QStringList wrong;
+    for (const CommandPadding& padding : kCommandPaddings) {
+        for (const char* words : asked) {
+            const QString said = padded(padding, words);
+            if (const QString reading = messageReading(said); reading.startsWith(QLatin1String("message")))
+                wrong << QStringLiteral("%1 <- %2").arg(reading, said);
+        }
+        for (const auto& message : messages) {
+            const QString said = padded(padding, message.words);
+            if (const QString reading = messageReading(said);
+                !reading.startsWith(QStringLiteral("message to %1").arg(QString::fromUtf8(message.recipient))))
+                wrong << QStringLiteral("%1 <- %2").arg(reading, said);
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 // What the plain trigger key makes of a dictation: a note where the grammar is asked to look (its

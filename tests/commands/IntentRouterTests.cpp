@@ -22,7 +22,9 @@ TEST(IntentRouter, CategoriesAreTriedInOrderOnWholeWords)
     } cases[] = {
         {"", IntentCategory::none, 0, std::nullopt},
         {"I can't make it tonight", IntentCategory::none, 0, std::nullopt},
-        {"tell me about the weather", IntentCategory::message, 0.95, std::nullopt},
+        // Said to the assistant, "tell" sends no message; said about someone, it does.
+        {"tell me about the weather", IntentCategory::none, 0, std::nullopt},
+        {"tell Anna about the weather", IntentCategory::message, 0.95, std::nullopt},
         {"the intellectual property", IntentCategory::none, 0, std::nullopt},
         {"schreib eine email an das Team und formuliere es neu", IntentCategory::message, 0.95, QStringLiteral("das Team und")},
         {"mach es formell", IntentCategory::tone, 0.85, QStringLiteral("formell")},
@@ -42,6 +44,29 @@ TEST(IntentRouter, CategoriesAreTriedInOrderOnWholeWords)
             EXPECT_EQ(intent.target, c.target) << c.text;
     }
     EXPECT_EQ(IntentRouter::shared().detectIntent(QStringLiteral("prompt enhance add dark mode")).category, IntentCategory::promptEnhance);
+}
+
+// A "tell" said to the speaker or the assistant is asked of the assistant; one said to anyone
+// else is a message, whatever is said around it, in whatever letter case.
+TEST(IntentRouter, ATellToUsIsNoMessageAndATellToSomeoneIs)
+{
+    const char* const paddings[] = {"%1", "hey, %1", "please %1", "can you %1?", "Could you please %1?", "Ploxen, %1",
+                                    "I'd like you to %1", "%1, thanks", "so, um, %1"};
+    const char* const asked[] = {"tell me a joke", "tell me about the moon", "tell us a story", "Tell me something I don't know",
+                                 "tell ME how tides work", "tell yourself a riddle and solve it"};
+    const char* const told[] = {"tell Jonas I'm running late", "tell my mum the train is late", "tell him that dinner is ready",
+                                "TELL the team we start at nine"};
+    for (const char* padding : paddings) {
+        for (const char* words : asked) {
+            const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(words));
+            EXPECT_NE(IntentRouter::shared().detectIntent(said).category, IntentCategory::message) << said.toStdString();
+            EXPECT_FALSE(MessageIntentDetector::shared().parse(said).isMessage) << said.toStdString();
+        }
+        for (const char* words : told) {
+            const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(words));
+            EXPECT_EQ(IntentRouter::shared().detectIntent(said).category, IntentCategory::message) << said.toStdString();
+        }
+    }
 }
 
 TEST(IntentRouter, RecipientAndBodyOfAMessageAndNoWordsInTheLog)
