@@ -2,9 +2,13 @@
 // corrections, personal dictionary) and the final normalisation with topic-shift paragraphs, as
 // every dictation without a model pass takes it. Budget: a 100-word dictation under 3 ms median.
 // The log lines of the stages go to a sink that drops them, so the figure is the text work.
+// The same road with the application's name tagger over the system's word lists shows what the
+// name capitalisation costs a dictation; the reading of the lists, done once in the background at
+// start, is measured beside it.
 #include "text/TextPolisher.h"
 
 #include "platform/Log.h"
+#include "platform/WordListNameTagger.h"
 
 #include "harness/BenchMain.h"
 
@@ -57,6 +61,62 @@ static void DeterministicPlainDictation(benchmark::State& state)
     Log::setSinkForTesting({});
 }
 BENCHMARK(DeterministicPlainDictation)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
+
+static void DeterministicPlainDictationWithNames(benchmark::State& state)
+{
+    const auto lexicon = WordListNameTagger::lexiconFromWordLists(WordListNameTagger::WordListFiles::system());
+    if (!lexicon.ok()) {
+        state.SkipWithError(qPrintable(lexicon.error()));
+        return;
+    }
+    Log::setSinkForTesting([](LogLevel, const QString&) {});
+    auto tagger = std::make_shared<WordListNameTagger>();
+    tagger->setLexicon(lexicon.value());
+    tagger->setUserNames(std::make_shared<const WordListNameTagger::Names>(
+        WordListNameTagger::namesFromWrittenForms({QStringLiteral("Ploxen"), QStringLiteral("Kowalczyk")})));
+    TextPolisher::Services services;
+    services.nameTagger = tagger;
+    const TextPolisher polisher(std::move(services));
+    const QString text = polisherBenchTranscript(static_cast<int>(state.range(0)));
+    const PersonalVocabulary corrections = QMap<QString, QString>{
+        {QStringLiteral("open ai"), QStringLiteral("OpenAI")}, {QStringLiteral("gogle"), QStringLiteral("Google")},
+        {QStringLiteral("tuskl"), QStringLiteral("Ploxen")}};
+    const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("budget"), QStringLiteral("Budget")}};
+    polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false));
+    Log::setSinkForTesting({});
+}
+BENCHMARK(DeterministicPlainDictationWithNames)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
+
+static void NameTaggingOfADictation(benchmark::State& state)
+{
+    const auto lexicon = WordListNameTagger::lexiconFromWordLists(WordListNameTagger::WordListFiles::system());
+    if (!lexicon.ok()) {
+        state.SkipWithError(qPrintable(lexicon.error()));
+        return;
+    }
+    WordListNameTagger tagger;
+    tagger.setLexicon(lexicon.value());
+    const QString text = polisherBenchTranscript(100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tagger.taggedNames(text, QStringLiteral("en")));
+}
+BENCHMARK(NameTaggingOfADictation)->Unit(benchmark::kMicrosecond);
+
+static void NameTaggerWordListReading(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto lexicon = WordListNameTagger::lexiconFromWordLists(WordListNameTagger::WordListFiles::system());
+        if (!lexicon.ok()) {
+            state.SkipWithError(qPrintable(lexicon.error()));
+            return;
+        }
+        benchmark::DoNotOptimize(lexicon.value()->names().size());
+    }
+}
+BENCHMARK(NameTaggerWordListReading)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
 

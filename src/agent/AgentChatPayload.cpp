@@ -224,7 +224,10 @@ AssistantAgentRenderPayload AgentResultParser::chatPayload(const AgentDisplayRes
         groups = buildFileGroups(files, context);
     if (!proposesWrite)
         groups = filterFileGroups(groups, context);
-    const std::optional<AssistantAgentFilePlanPayload> plan = buildFilePlan(groups, context);
+    // A tidy whose moves wait for the user's click plans what the card moves: the groups of the
+    // folder it looked at are not what confirming it does.
+    const std::optional<AssistantAgentFilePlanPayload> plan =
+        proposesWrite && !fileWorkflow ? buildProposedFilePlan(result.steps, context) : buildFilePlan(groups, context);
     std::optional<AssistantAgentFileExecutionReceiptPayload> receipt;
     if (fileWorkflow && structured->executionReceipt)
         receipt = chatPayloadReceipt(*structured->executionReceipt);

@@ -9,6 +9,7 @@
 #include "agent/AgentCommandCoordinator.h"
 
 #include "agent/AgentExecutionCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TrustStateDelegate.h"
@@ -125,6 +126,12 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
     };
 
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
+    // Nothing reads the calendar: a question about what is on it is told so, as the chat tells it.
+    ops.unanswerable = [](const QString& text) -> std::optional<QString> {
+        if (AgentRequestRouting::asksWhatIsOnTheCalendar(text))
+            return AgentRequestRouting::calendarNotReadableMessage();
+        return std::nullopt;
+    };
     // The workflow request with the tool families, file operation and voice plan the words call for.
     ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
         return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext::live()))

@@ -113,6 +113,10 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
 
     if (ops.isUnsupportedDestructiveCommand(command))
         co_return finished(AgentCommandOutcome::unsupported(AgentCommandCoordinator::unsupportedDestructiveMessage()));
+    if (ops.unanswerable) {
+        if (std::optional<QString> told = ops.unanswerable(command))
+            co_return finished(AgentCommandOutcome::unsupported(std::move(*told)));
+    }
 
     std::optional<AgentVoiceControlPlan> classified =
         co_await ops.classify(command, request.hasFinderSelection, request.frontmostApplicationName);

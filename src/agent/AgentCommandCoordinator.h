@@ -76,7 +76,8 @@ public:
     // Cleans a reply for display (model scaffolding, greetings, self-introductions).
     using UserFacingSanitizer = std::function<QString(const QString&)>;
 
-    // The services a run reaches, each called on the main thread. Every member must be set.
+    // The services a run reaches, each called on the main thread. Every member must be set, but
+    // `unanswerable`.
     struct Operations {
         // A request for the capabilities answer when the text asks what the agent can do.
         std::function<std::optional<AssistantActionRequest>(const QString& text)> routeCapabilities;
@@ -94,6 +95,9 @@ public:
                                                             ConfirmationHandler confirm)>
             dispatchNative;
         std::function<bool(const QString& text)> isUnsupportedDestructiveCommand;
+        // What to say to a request that nothing here can answer (what is on the calendar), before
+        // any model or run is asked; none, or left empty: the command goes on.
+        std::function<std::optional<QString>(const QString& text)> unanswerable;
         std::function<AssistantActionRequest(const QString& text, bool useAssistant2Canary)> makeWorkflowRequest;
         std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider)> ensureReady;
         // Runs the workflow request for the text; each streamed step goes to `onStep`.

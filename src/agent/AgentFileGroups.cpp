@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -359,6 +360,42 @@ std::optional<AssistantAgentFilePlanPayload> AgentResultParser::buildFilePlan(co
         plan.itemCount += group.totalCount;
         plan.destinations.append(destination);
     }
+    return plan;
+}
+
+std::optional<AssistantAgentFilePlanPayload> AgentResultParser::buildProposedFilePlan(
+    const QList<AgentStep>& steps, const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (!fileOperation || fileOperation->mode != AssistantFileOperationMode::plan || !fileOperation->targetRootPath)
+        return std::nullopt;
+    AssistantAgentFilePlanPayload plan;
+    plan.targetRootPath = *fileOperation->targetRootPath;
+    plan.strategy = fileOperation->organizationStrategy.value_or(AssistantFileOrganizationStrategy::hybridTopicType);
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError.value_or(false) || !fileGroupsOnlyProposes(step))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+        const QString source = object.value(QStringLiteral("sourcePath")).toString().trimmed();
+        const QString destination = object.value(QStringLiteral("destinationPath")).toString().trimmed();
+        if (source.isEmpty() || destination.isEmpty())
+            continue;
+        const QString folder = QFileInfo(destination).path();
+        auto into = std::find_if(plan.destinations.begin(), plan.destinations.end(),
+                                 [&](const AssistantAgentFilePlanDestinationPayload& d) { return d.destinationPath == folder; });
+        if (into == plan.destinations.end()) {
+            AssistantAgentFilePlanDestinationPayload added;
+            added.title = AgentResultPaths::lastComponent(folder);
+            added.destinationPath = folder;
+            plan.destinations.append(added);
+            into = plan.destinations.end() - 1;
+        }
+        into->itemCount += 1;
+        if (into->sampleItems.size() < kPlanSamples)
+            into->sampleItems.append(AgentResultPaths::lastComponent(source));
+        plan.itemCount += 1;
+    }
+    if (plan.itemCount == 0)
+        return std::nullopt;
     return plan;
 }
 

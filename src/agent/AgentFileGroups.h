@@ -36,6 +36,11 @@ QList<AssistantAgentFileGroupPayload> filterFileGroups(const QList<AssistantAgen
 // One destination per group under the target folder; only while planning.
 std::optional<AssistantAgentFilePlanPayload> buildFilePlan(const QList<AssistantAgentFileGroupPayload>& groups,
                                                            const std::optional<AssistantFileOperationContext>& fileOperation);
+// The plan of the moves the runtime proposed and holds for the user's click: one destination per
+// folder the moves go into, counting the files moved there; only while planning, and none
+// without a proposed move. Its counts are what confirming the card does.
+std::optional<AssistantAgentFilePlanPayload> buildProposedFilePlan(const QList<AgentStep>& steps,
+                                                                   const std::optional<AssistantFileOperationContext>& fileOperation);
 // What a finished organisation did, read from its tool steps; only while executing. A move counts
 // once, when its result reports no error.
 std::optional<AssistantAgentFileExecutionReceiptPayload> buildExecutionReceipt(const QList<AgentStep>& steps,

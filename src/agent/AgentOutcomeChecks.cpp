@@ -116,6 +116,16 @@ bool isFileName(const QString& n)
     return isFilesystemToolCall(n);
 }
 
+// A successful read of one file: the runtime's read tool answered with the file's path and its
+// text (`{"path": "...", "content": "..."}`).
+bool isFileRead(const AgentStep& step)
+{
+    if (!isSuccessfulResult(step) || !nameHasAny(loweredToolName(step.toolName), {"read_file", "read-file", "read_text_file", "readtextfile"}))
+        return false;
+    const std::optional<QJsonObject> object = resultObject(step.toolResultContent);
+    return object && hasString(*object, "path") && object->value(QLatin1String("content")).isString();
+}
+
 }  // namespace
 
 // --- Tool families -----------------------------------------------------------------------------
@@ -444,11 +454,16 @@ bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& fi
         return isSuccessfulResult(step) && AgentResultParser::isDirectoryListingToolName(step.toolName.value_or(QString()))
                && AgentResultParser::decodeDirectoryListing(step.toolResultContent).has_value();
     });
-    if (requiresLocalFileSearch && !listedAFolder
+    // So is a file it read: "what does notes-harbour.txt say" is answered from the file's words,
+    // with no search or listing before it.
+    const bool readAFile = std::any_of(steps.cbegin(), steps.cend(), isFileRead);
+    if (requiresLocalFileSearch && !listedAFolder && !readAFile
         && !hasToolCall(steps, [](const QString& n) { return isLocalFileSearchToolCall(n); }))
         return false;
     if (requiresOpenTopLocalFileMatchProof)
         return hasHonestNoMatchFilesystemOutcome(steps) || hasSuccessfulOpenProof(steps);
+    if (readAFile)
+        return true;
     if (const auto best = localFileSearchResponse(steps); best && best->status != LocalFileSearchStatus::unavailable)
         return true;
     // Only what the tools returned counts: paths in the agent's closing text may be made up.

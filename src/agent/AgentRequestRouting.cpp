@@ -93,17 +93,22 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
 // file kind's general make-up ("what do pdf files usually contain", "which file format ...").
 bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
 {
+    // What a file says, or holds: "mentions", "talks about", "is written down in", "noted down",
+    // "has the ferry times in it", "is ... in any of my files", "something in my downloads about".
     static const Regex says(QStringLiteral(
         R"(\b(?:mention(?:s|ed|ing)?|says?|saying|said|talk(?:s|ed|ing)?\s+about|contain(?:s|ed|ing)?|refer(?:s|red|ring)?\s+to|)"
         R"(discuss(?:es|ed|ing)?|cover(?:s|ed|ing)?|(?:is|are|was|were)\s+about|(?:has|have|had)\s+the\s+words?|)"
-        R"((?:anything|something|nothing)\s+(?:about|on|regarding))\b)"));
+        R"(written(?:\s+down)?|wrote(?:\s+down)?|write\s+down|noted(?:\s+down)?|jotted(?:\s+down)?|)"
+        R"((?:has|have|had|with)\s+[^.?!]{1,60}?\s+in\s+it|in\s+(?:any|one|some|either|each)\s+of\s+(?:my|the|these|those)|)"
+        R"((?:anything|something|nothing)\b[^.?!]{0,40}?\b(?:about|on|regarding))\b)"));
     // The files as a thing of the user's: theirs by "my", a named file, or asked after as "which
     // file", "any document", "a pdf that ...". A file kind's own make-up ("file format") is none.
+    // What the user downloaded counts as their files ("do any of my downloads mention ...").
     static const Regex kind(QStringLiteral(
-        R"(\b(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b(?!\s+(?:formats?|types?|systems?|extensions?|names?|sizes?|managers?)\b))"));
+        R"(\b(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b(?!\s+(?:formats?|types?|systems?|extensions?|names?|sizes?|managers?|buttons?|speeds?)\b))"));
     static const Regex owned(QStringLiteral(R"(\b(?:my|mine|our|ours)\b)"));
     static const Regex askedAfter(QStringLiteral(
-        R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?)\b)"));
+        R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.(?:md|markdown|txt|pdf|docx?|odt|rtf|csv|json|ya?ml|html?|xlsx?|pptx?)\b)"));
     if (!routingMatches(says, folded))
         return false;
@@ -113,6 +118,36 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
         return false;
     return routingMatches(owned, folded) || routingMatches(askedAfter, folded)
         || containsAnyOf(folded, {"on my computer", "on this computer", "in downloads", "in documents", "on the desktop"});
+}
+
+// A question about the user's calendar, given folded command text: its calendar by name, or its
+// meetings, appointments and free time to come, asked after, never a change to it.
+bool readsTheCalendar(const QString& folded)
+{
+    // Asked at the start of the request or of a clause ("I'm double-booked a lot, so am I free ...").
+    static const Regex asked(QStringLiteral(
+        R"((?:^|[,.;:!?]\s+|\b(?:so|and|but|know|wondering)\s+))"
+        R"((?:what's|whats|what|which|when|where|is|are|was|do|does|have|has|am|any|anything|how|show|check|list|read|tell|look|see|give|go\s+through|can|could|would|will)\b)"));
+    // Theirs by name: "my calendar", "my work calendar", "on the calendar", "my schedule".
+    static const Regex calendar(QStringLiteral(
+        R"(\b(?:(?:my|our)\s+(?:[a-z']+\s+)?(?:calendars?|schedule|agenda|diary)|(?:on|in)\s+the\s+calendar)\b)"
+        R"((?!\s+(?:apps?|application|program|software|settings?|files?|folders?|formats?|permissions?|access)\b))"));
+    // Meetings and appointments to come, and free time.
+    static const Regex plans(QStringLiteral(
+        R"(\bmy\s+(?:next|upcoming|first)\s+(?:meeting|appointment|event|call)s?\b)"
+        R"(|\b(?:meetings?|appointments?|events?|calls?)\s+(?:do|have|did)\s+i\s+(?:have|got)\b)"
+        R"(|\b(?:do|have)\s+i\s+(?:have|got)\s+(?:any|many|a|an|other)\s+(?:meetings?|appointments?|events?|calls?)\b)"
+        R"(|\b(?:do|have)\s+i\s+(?:have|got)\s+anything\s+(?:on|planned|scheduled|booked|lined\s+up|for)\b)"
+        R"(|\b(?:anything|something|what's|what\s+is)\s+(?:scheduled|planned|booked)\s+(?:for|on|this|next|today|tomorrow|tonight)\b)"
+        R"(|\bam\s+i\s+(?:free|busy|available|booked)\s+(?:on|at|this|next|today|tonight|tomorrow|in\s+the|all|for)\b)"));
+    // A change to the calendar, the recorded meetings, a file.
+    static const Regex other(QStringLiteral(
+        R"(\b(?:add|put|create|book|set\s+up|make|move|moving|cancel|delete|remove|clear|block|invite|sync|update|export|import|share|)"
+        R"(schedule\s+(?:a|an|the|my|me|in|it|this|that)|remind|summari[sz]e|transcri(?:be|pt)|recording|recorded|notes?)\b)"
+        R"(|\b(?:file|files|folder|folders|pdf|pdfs|document|documents|downloads|desktop)\b|\.[a-z]{2,4}\b)"));
+    if (!routingMatches(asked, folded) || routingMatches(other, folded))
+        return false;
+    return routingMatches(calendar, folded) || routingMatches(plans, folded);
 }
 
 // The courtesies people open a command with, one after the other ("could you please", "I'd like
@@ -436,6 +471,9 @@ bool requiresFilesystemMCPIntent(const QString& text, const std::optional<Assist
 bool isDirectoryInspectionIntent(const QString& text, const QString& home)
 {
     const QString n = foldedRequest(text);
+    // "what's on my calendar" names no folder.
+    if (readsTheCalendar(n))
+        return false;
     if (containsAnyOf(n, {"show me files in", "list files in", "list the files in", "list files on", "list the files on",
                           "list everything in", "list everything on", "show everything in", "show everything on", "show files in",
                           "show files on", "show the files in", "show the files on", "what's in", "whats in", "what's on",
@@ -550,6 +588,20 @@ bool matchesWorkflowHintHeuristic(const QString& text)
         || Lexicon::containsAny(n, Lexicon::fileSearchPhrases()) || Lexicon::containsAny(n, Lexicon::fetchPhrases());
 }
 
+// --- The calendar --------------------------------------------------------------------------------
+
+bool asksWhatIsOnTheCalendar(const QString& text)
+{
+    return readsTheCalendar(foldedRequest(text));
+}
+
+QString calendarNotReadableMessage()
+{
+    // No quotes: the chat's reply style takes them off.
+    return QStringLiteral("Ploxen can't read your calendar, so it can't tell you what's on it. It can add events to it; "
+                          "for example, ask: create calendar task standup tomorrow at 9 am.");
+}
+
 // --- Hand-off to the agent ---------------------------------------------------------------------
 
 bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& checks, const QString& home)
@@ -559,6 +611,10 @@ bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& c
         return false;
     if (AssistantActionRouter::looksLikeAgentCapabilitiesQuestion(t))
         return false;
+    // A calendar check is agent work, as the router's classification has it ("check my
+    // calendar"), not a quick answer or a chat model's guess.
+    if (readsTheCalendar(withoutDiacritics(t)))
+        return true;
     AgentToolingRequirements r = agentToolingRequirements(t, detectedFileOperationContext(t, home), home);
     if (isGeneralQuestionAboutFiles(withoutDiacritics(t), home)) {
         r.requiresFilesystemTools = false;

@@ -76,6 +76,16 @@ std::optional<QString> encodedVoicePlanPayload(const AgentVoiceControlPlan& plan
 // Words that hint at agent work: a workflow phrase, a local file search or a web fetch.
 bool matchesWorkflowHintHeuristic(const QString& text);
 
+// --- The calendar --------------------------------------------------------------------------------
+// A question about what is on the user's calendar ("what's on my calendar next week", "do I have
+// any meetings tomorrow", "when is my next appointment", "am I free on Friday"): agent work, as a
+// calendar check is, and never a look at a folder ("what's on" names no folder here). Adding an
+// event, the meetings Ploxen recorded and events in the world are none.
+bool asksWhatIsOnTheCalendar(const QString& text);
+// What the application says to such a question: nothing here reads the calendar, so neither the
+// agent nor a model could tell what is on it; what it can do instead.
+QString calendarNotReadableMessage();
+
 // --- Hand-off to the agent ---------------------------------------------------------------------
 // What the hand-off asks of the text readers of other subsystems; a reader left empty answers no.
 // The capabilities question and inline writing are the router's own tests, always applied.
@@ -85,8 +95,8 @@ struct AgentHandOffChecks {
     // The utility parser reads a quick answer (weather, time and the like; given lowered).
     std::function<bool(const QString& lowered)> isQuickAnswerRequest;
 };
-// Whether the request is agent work: local tools, else (unless a quick answer) the web, else a
-// workflow hint; never a text transform or the capabilities question.
+// Whether the request is agent work: local tools or a calendar question, else (unless a quick
+// answer) the web, else a workflow hint; never a text transform or the capabilities question.
 bool shouldPreferAgentWorkflow(const QString& input, const AgentHandOffChecks& checks, const QString& home = QDir::homePath());
 // The agent workflow request for the input as passed (a look at files, a reorganisation plan,
 // or the question which folder to organise when the words name none); none when the request is

@@ -27,13 +27,6 @@ ActionResult cancelledMarker()
     return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
 }
 
-bool anyFamilyRequired(const AgentToolingRequirements& r)
-{
-    return r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools || r.requiresLocalAppTools
-        || r.requiresOpenURLTools || r.requiresDesktopContextTools || r.requiresSelectedTextTools || r.requiresClipboardTools
-        || r.requiresMacOSAutomationTools;
-}
-
 bool hasWrite(const QList<AgentStep>& steps)
 {
     return std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.isWriteOperation(); });
@@ -207,31 +200,16 @@ QCoro::Task<std::variant<Attempt, ActionResult, StreamLost>> streamedAttempt(std
     co_return std::move(*attempt);
 }
 
-QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt, bool retryAllowed)
+// The attempt is judged as it came: the application never sends the command again by itself. A
+// second run would throw away an answer the first one gave (a file it read, what it found) and
+// could do or propose the same thing twice; when the tools gave nothing usable, the checks below
+// say so and the user decides whether to ask again.
+QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
 {
     const Checks& checks = run->ops->checks;
     const AgentExecutionContext& context = run->context;
     const AgentToolingRequirements& r = context.requirements;
     const QString trimmed = attempt.text.trimmed();
-
-    if (retryAllowed) {
-        const bool usable = !anyFamilyRequired(r) || !checks.isUsable || checks.isUsable(attempt.steps, trimmed, context);
-        // A retry sends the command again: never after the first attempt asked for a write.
-        if ((trimmed.isEmpty() || !usable) && !hasWrite(attempt.steps)) {
-            auto retried = co_await run->ops->execute(run->agentRequest, run->token);
-            if (!retried)
-                co_return run->failureOf(retried.error());
-            if (!run->isCurrent())
-                co_return run->finished(cancelledMarker());
-            AgentResult result = std::move(retried).value();
-            if (run->reuseConversation)
-                run->ops->updateConversationId(result.conversationId);
-            for (const AgentStep& step : result.steps)
-                run->deliver(step);
-            Attempt whole{std::move(result.steps), std::move(result.finalText)};
-            co_return co_await evaluate(run, std::move(whole), false);
-        }
-    }
 
     // The write the user confirmed is judged by its own result: done, or failed for the reason
     // its tool gave. The checks of a look at files (was a search run) would call a done move a
@@ -332,18 +310,18 @@ QCoro::Task<ActionResult> runAgent(std::shared_ptr<Run> run)
         auto attempt = co_await blockingAttempt(run);
         if (auto* result = std::get_if<ActionResult>(&attempt))
             co_return std::move(*result);
-        co_return co_await evaluate(run, std::get<Attempt>(std::move(attempt)), !run->singleRun);
+        co_return co_await evaluate(run, std::get<Attempt>(std::move(attempt)));
     }
     auto streamed = co_await streamedAttempt(run);
     if (auto* result = std::get_if<ActionResult>(&streamed))
         co_return std::move(*result);
     if (auto* attempt = std::get_if<Attempt>(&streamed))
-        co_return co_await evaluate(run, std::move(*attempt), true);
+        co_return co_await evaluate(run, std::move(*attempt));
     // The connection was lost: the same request once more, blocking; only its steps are judged.
     auto fallback = co_await blockingAttempt(run);
     if (auto* result = std::get_if<ActionResult>(&fallback))
         co_return std::move(*result);
-    co_return co_await evaluate(run, std::get<Attempt>(std::move(fallback)), true);
+    co_return co_await evaluate(run, std::get<Attempt>(std::move(fallback)));
 }
 
 }  // namespace
@@ -380,10 +358,6 @@ QCoro::Task<ActionResult> AgentStreamingExecution::executeAgentWorkflow(Assistan
 AgentStreamingExecution::OutcomeChecks AgentStreamingExecution::toolOutcomeChecks(std::function<AgentAvailabilitySnapshot()> snapshot)
 {
     OutcomeChecks checks;
-    checks.isUsable = [](const QList<AgentStep>& steps, const QString& trimmedText, const AgentExecutionContext& context) {
-        return AgentOutcomeChecks::hasUsableRequiredOutcome(steps, trimmedText, context.requirements,
-                                                            context.requiresOpenTopLocalFileMatchProof);
-    };
     checks.validationFailure = [snapshot](const QList<AgentStep>& steps, const QString& text, const AgentExecutionContext& context) {
         return AgentOutcomeChecks::requiredToolValidationFailure(steps, text, context.requirements,
                                                                  context.requiresOpenTopLocalFileMatchProof, snapshot());

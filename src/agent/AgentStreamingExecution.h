@@ -2,11 +2,11 @@
 
 // Runs one agent request on the managed runtime and turns whatever it did into one result: the
 // account and cancellation checks, readiness and tool checks, the agent profile, the running
-// conversation, a blocking or a streamed request, every step forwarded to the caller as it
-// arrives, one retry when the answer is empty or the needed tools gave nothing usable, the
-// verdict from the tools' own output, and the list of write actions after a successful answer.
-// Never throws: every failure is an `ActionResult`. A cancelled run answers the router's
-// cancellation marker. Main thread.
+// conversation, a blocking or a streamed request (sent again, blocking, only when the stream was
+// lost before any write), every step forwarded to the caller as it arrives, the verdict from the
+// tools' own output on the one answer the runtime gave, and the list of write actions after a
+// successful answer. Never throws: every failure is an `ActionResult`. A cancelled run answers
+// the router's cancellation marker. Main thread.
 
 #include "agent/ActionResult.h"
 #include "agent/AgentAvailabilitySnapshot.h"
@@ -34,11 +34,9 @@ public:
     using StepHandler = std::function<void(const AgentStep&)>;
 
     // The judgements of a finished attempt, read from its steps. Each left empty answers as no
-    // evidence either way: usable, no validation failure beyond the runtime's own refusal, no
-    // fallback answer, no low-signal text, no tool failure.
+    // evidence either way: no validation failure beyond the runtime's own refusal, no fallback
+    // answer, no low-signal text, no tool failure.
     struct OutcomeChecks {
-        // At least one required tool family produced something usable (for the retry).
-        std::function<bool(const QList<AgentStep>&, const QString& trimmedText, const AgentExecutionContext&)> isUsable;
         // The run did not use, or did not usefully use, the tools the request needed.
         std::function<std::optional<ActionResult>(const QList<AgentStep>&, const QString& text, const AgentExecutionContext&)>
             validationFailure;
@@ -77,7 +75,7 @@ public:
                                                     std::function<bool()> isCurrent, CancellationToken token = {}) const;
 
     // The router's agent workflow branch: the same preparation, then one blocking request judged
-    // once by the tool checks (no retry, nothing streamed).
+    // once by the tool checks (nothing streamed).
     QCoro::Task<ActionResult> executeAgentWorkflow(AssistantActionRequest request, std::function<bool()> isCurrent,
                                                    CancellationToken token = {}) const;
 

@@ -106,7 +106,8 @@ void AppDelegate::appDidBecomeActive()
 
 bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
 {
-    appDelegateLifecycleLog(QStringLiteral("🖱️"), QStringLiteral("Dock icon clicked"));
+    // No dock here: a launcher (or the user) starts Ploxen again, and that launch tells this one.
+    appDelegateLifecycleLog(QStringLiteral("🖱️"), QStringLiteral("Opened again while running"));
     services_.windows->openSettings(WindowService::Presentation::standard);
     return false;
 }

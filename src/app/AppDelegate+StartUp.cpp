@@ -4,6 +4,8 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/StartupWarmupCoordinator.h"
+
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsServices.h"
@@ -107,7 +109,7 @@ void AppDelegate::applicationDidFinishLaunching()
     createOverlayWindow(introExpected);
     tellOfRestoredValues();
 
-    services_.speech->startStartupWarmupIfNeeded();
+    startupWarmup().startStartupWarmupIfNeeded();
     services_.speech->startMicrophoneNameMonitoringIfNeeded();
     subscribeToSettingsAndUpdates();
     scheduleDeferredLaunchPrompts();
@@ -545,7 +547,7 @@ void AppDelegate::handleLaunchIntroHidden()
     });
     if (state_.startupWarmupStatusActive && overlayWindow_->canPresentStartupWarmupStatus()
         && (services_.speech->isEffectiveProviderPreparing() || services_.localLLM->isSelectedModelPreparing())) {
-        overlayWindow_->showProcessingPill(QStringLiteral("Ploxen Loading"));
+        overlayWindow_->showProcessingPill(StartupWarmupCoordinator::kLoadingText);
         return;
     }
     overlayWindow_->resetToMini(false);
@@ -554,14 +556,11 @@ void AppDelegate::handleLaunchIntroHidden()
 void AppDelegate::suppressStartupVisualNoiseForUserInteraction(const QString& reason)
 {
     const bool intro = state_.launchIntroOwnsStartupVisuals;
-    const bool warmup = state_.startupWarmupStatusActive || state_.startupWarmupHintTask.has_value();
+    const bool warmup = state_.startupWarmupStatusActive || hasStartupWarmupHintTask();
     if (!intro && !warmup)
         return;
     state_.launchIntroOwnsStartupVisuals = false;
-    if (state_.startupWarmupHintTask)
-        state_.startupWarmupHintTask->cancel();
-    state_.startupWarmupHintTask.reset();
-    state_.startupWarmupStatusActive = false;
+    cancelStartupWarmupTasks();
     startupSettingsRevealWorkItem_.cancel();
     startupSettingsRevealWorkItem_ = {};
 

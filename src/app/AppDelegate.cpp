@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppDelegateCoordinators.h"
+#include "app/AppDelegateStartupWarmupBridge.h"
 #include "records/AppNotifications.h"
 #include "records/RecordingStateChange.h"
 #include "settings/SettingsStore.h"

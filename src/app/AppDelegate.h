@@ -50,6 +50,7 @@ namespace ploxen {
 
 struct AppDelegateCoordinators;
 class DictationPresentationCoordinator;
+class StartupWarmupCoordinator;
 class RecordingCyclePresenter;
 struct DictationProcessingRecord;
 struct TranscriptDraft;
@@ -106,6 +107,12 @@ public:
     void scheduleDeferredLaunchPrompts();
     void scheduleLaunchNotchIntroIfNeeded();
     void suppressStartupVisualNoiseForUserInteraction(const QString& reason);
+    // The start-up warm-up and its "Ploxen Loading" hint on the pill.
+    StartupWarmupCoordinator& startupWarmup();
+    bool hasStartupWarmupHintTask() const;
+    // The pill's warm-up flows set the flag and call the hint off through these.
+    void setStartupWarmupStatusActive(bool active);
+    void cancelStartupWarmupTasks();
 
     // --- Activation, reopen and termination ------------------------------------------------
     void appDidResignActive();
@@ -353,6 +360,7 @@ protected:
 
 private:
     friend class RecordingCyclePresenter;
+    class StartupWarmupBridge;
 
 private:
     // Start-up steps.
@@ -419,6 +427,8 @@ private:
     std::unique_ptr<OverlaySurface> overlayWindow_;
     ResearchAnswerCoordinator researchAnswerCoordinator_;
     std::unique_ptr<AppDelegateCoordinators> coordinators_;
+    std::unique_ptr<StartupWarmupBridge> startupWarmupBridge_;
+    std::unique_ptr<StartupWarmupCoordinator> startupWarmup_;
     std::unique_ptr<DictationPresentationCoordinator> dictationPresentationCoordinator_;
     std::unique_ptr<RecordingCyclePresentation> recordingCyclePresenter_;
     std::optional<TimeCommandCoordinator> timeCommandCoordinator_;

@@ -74,9 +74,8 @@ struct AppDelegateState : DictationCycleState {
     bool isOnboardingPromptOwnerActive = false;
     bool didShowStartupNotchIntro = false;
     bool launchIntroOwnsStartupVisuals = false;
+    // The warm-up's tasks are the start-up warm-up coordinator's.
     bool startupWarmupStatusActive = false;
-    std::optional<TaskHandle> startupWarmupTask;
-    std::optional<TaskHandle> startupWarmupHintTask;
     static constexpr double startupWarmupReadyPulseSeconds = 1.1;
     std::optional<SteadyTime> lastDidBecomeActiveWarmupAt;
     static constexpr double didBecomeActiveWarmupCooldown = 30.0;

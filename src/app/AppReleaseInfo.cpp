@@ -80,6 +80,11 @@ QImage image(const QString& name)
     return image;
 }
 
+QUrl url(const QString& name)
+{
+    return image(name).isNull() ? QUrl() : QUrl(QStringLiteral("qrc:/images/") + name + QStringLiteral(".png"));
+}
+
 }  // namespace AppImageResource
 
 }  // namespace ploxen

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace ploxen {
@@ -48,6 +49,9 @@ inline const QString providerOutlook = QStringLiteral("ProviderOutlook");
 inline const QString providerOutlookMono = QStringLiteral("ProviderOutlookMono");
 
 QImage image(const QString& name);
+// Where a view loads the image of that name ("qrc:/images/<name>.png"); empty when the build has
+// none, so the view draws its stand-in.
+QUrl url(const QString& name);
 
 }  // namespace AppImageResource
 

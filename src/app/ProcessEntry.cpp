@@ -31,7 +31,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -75,38 +77,61 @@ QStringList argumentList(int argc, char** argv)
     return arguments;
 }
 
-void logHandOver(UrlIngress::HandOverResult result, qsizetype count)
-{
-    const bool answered = result == UrlIngress::HandOverResult::delivered;
-    LogLine("[Tuskel]", answered ? QStringLiteral("🔗") : QStringLiteral("⚠️"), answered ? LogLevel::Info : LogLevel::Warning)
-        .text(answered ? QStringLiteral("Handed the launch URLs to the running instance")
-                       : QStringLiteral("The running instance did not take the launch URLs"))
-        .kv(QStringLiteral("result"), UrlIngress::toString(result))
-        .kv(QStringLiteral("count"), static_cast<qint64>(count));
-}
+// What this launch hands the running instance: the URLs it carries, or, without any, that the
+// user opened Ploxen again.
+struct LaunchHandOver {
+    QList<QUrl> urls;
 
-// Hands `urls` to the instance that runs. True when an instance answered (whatever it said), so
-// this launch has nothing left to do.
-bool handOverOnce(const QString& serverPath, const QList<QUrl>& urls)
+    UrlIngress::HandOverResult send(const QString& serverPath) const
+    {
+        return urls.isEmpty() ? UrlIngress::handOverReopen(serverPath, kHandOverTimeout)
+                              : UrlIngress::handOver(serverPath, urls, kHandOverTimeout);
+    }
+
+    void log(UrlIngress::HandOverResult result) const
+    {
+        const bool answered = result == UrlIngress::HandOverResult::delivered;
+        LogLine line("[Tuskel]", answered ? QStringLiteral("🔗") : QStringLiteral("⚠️"), answered ? LogLevel::Info : LogLevel::Warning);
+        if (urls.isEmpty())
+            line.text(answered ? QStringLiteral("Told the running instance it was opened again")
+                               : QStringLiteral("The running instance did not take the reopen"));
+        else
+            line.text(answered ? QStringLiteral("Handed the launch URLs to the running instance")
+                               : QStringLiteral("The running instance did not take the launch URLs"));
+        line.kv(QStringLiteral("result"), UrlIngress::toString(result)).kv(QStringLiteral("count"), static_cast<qint64>(urls.size()));
+    }
+};
+
+// Hands the launch over to the instance that runs. True when an instance answered (whatever it
+// said), so this launch has nothing left to do.
+bool handOverOnce(const QString& serverPath, const LaunchHandOver& handOver)
 {
-    const auto result = UrlIngress::handOver(serverPath, urls, kHandOverTimeout);
+    const auto result = handOver.send(serverPath);
     if (result == UrlIngress::HandOverResult::noRunningInstance)
         return false;
-    logHandOver(result, urls.size());
+    handOver.log(result);
     return true;
 }
 
 // The lock is held, so an instance runs: it may not listen yet if it is still starting.
-void handOverToStartingInstance(const QString& serverPath, const QList<QUrl>& urls)
+void handOverToStartingInstance(const QString& serverPath, const LaunchHandOver& handOver)
 {
     const QDeadlineTimer deadline(kHandOverRetryWindow);
-    while (!handOverOnce(serverPath, urls)) {
+    while (!handOverOnce(serverPath, handOver)) {
         if (deadline.hasExpired()) {
-            logHandOver(UrlIngress::HandOverResult::noRunningInstance, urls.size());
+            handOver.log(UrlIngress::HandOverResult::noRunningInstance);
             return;
         }
         std::this_thread::sleep_for(kHandOverRetryInterval);
     }
+}
+
+// Whether any of the application's windows shows (the pill's included), as the platform tells a
+// reopened application.
+bool anyWindowVisible()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* window) { return window->isVisible(); });
 }
 
 // The application delegate with the services of this process. The services are built first so
@@ -145,6 +170,14 @@ public:
 
     AppDelegate& delegate() { return *delegate_; }
     UrlIngressServer::Route urlRoute() { return services_.urlRoute(); }
+    // The user started Ploxen again while it runs.
+    std::function<void()> reopen()
+    {
+        return [delegate = QPointer<AppDelegate>(delegate_.get())] {
+            if (delegate)
+                delegate->applicationShouldHandleReopen(anyWindowVisible());
+        };
+    }
 
 private:
     LiveAppServices services_;
@@ -239,7 +272,7 @@ int run(int argc, char** argv, Hooks hooks)
     // the instance that runs, whether or not that one holds the lock (an automation run does not).
     const QList<QUrl> launchUrls = UrlIngress::urlArguments(argumentList(argc, argv));
     const QString ingressPath = UrlIngress::serverPathIn(runtimeFolder);
-    if (!launchUrls.isEmpty() && handOverOnce(ingressPath, launchUrls))
+    if (!launchUrls.isEmpty() && handOverOnce(ingressPath, LaunchHandOver{launchUrls}))
         return 0;
 
     // The lock: skipped where several processes may run side by side; held for the process's life.
@@ -259,8 +292,8 @@ int run(int argc, char** argv, Hooks hooks)
                 .kv(QStringLiteral("errno"), lock.error);
             break;
         case SingleInstanceLock::Outcome::Kind::heldElsewhere:
-            if (!launchUrls.isEmpty())
-                handOverToStartingInstance(ingressPath, launchUrls);
+            // With URLs they go over; without, the running instance hears that it was opened again.
+            handOverToStartingInstance(ingressPath, LaunchHandOver{launchUrls});
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Another Ploxen instance already holds the launch lock. Exiting before app bootstrap."));
             return 0;
@@ -357,6 +390,8 @@ int run(int argc, char** argv, Hooks hooks)
         };
     }
     UrlIngressServer ingress(ingressPath, route);
+    if (shell)
+        ingress.setReopenHandler(shell->reopen());
     if (!terminating) {
         ingress.listen();
         QTimer::singleShot(kRegistrationRepeatDelay, &ingress, [&ingress] { ingress.listen(); });

@@ -78,7 +78,7 @@ void StartupWarmupCoordinator::runWarmup(const std::shared_ptr<Task>& task)
     }
     if (!task->cancelled) {
         host_.updateRuntimeHealthFile(QStringLiteral("startupWarmupQueued"));
-        if (!statusActive_ && !host_.isRecording())
+        if (!host_.startupWarmupStatusActive() && !host_.isRecording())
             host_.setOverlayMini();
     }
     if (warmupTask_ == task)
@@ -95,7 +95,7 @@ void StartupWarmupCoordinator::presentStartupWarmupHintIfNeeded()
         host_.bumpDiagnostics(kHintDiagnosticsName, QStringLiteral("alreadyInFlight"));
         return;
     }
-    statusActive_ = true;
+    host_.setStartupWarmupStatusActive(true);
     if (host_.canPresentStartupWarmupStatus() && (providerIsPreparing() || host_.localModelIsPreparing()))
         host_.showProcessingPill(kLoadingText);
     auto task = std::make_shared<Task>();
@@ -110,13 +110,15 @@ void StartupWarmupCoordinator::presentStartupWarmupHintIfNeeded()
 void StartupWarmupCoordinator::hintPass(const std::shared_ptr<Task>& task)
 {
     const SteadyTime now = scheduler_.clock().now();
-    if (!task->deadline)
+    // The hint's time counts from the first moment the pill may show it: while the launch
+    // greeting keeps the pill, it would otherwise end before anyone saw it.
+    if (!task->deadline && host_.canPresentStartupWarmupStatus())
         task->deadline = now + secondsToDuration(StartupWarmupCompletionPolicy::visualDeadlineSeconds);
     const auto finish = [this, &task](std::optional<bool> showReadyState) {
         // Cancellation is looked at right before every completion call.
         if (showReadyState && !task->cancelled) {
             host_.completeStartupWarmupStatusFlow(*showReadyState);
-            statusActive_ = false;
+            host_.setStartupWarmupStatusActive(false);
         }
         if (hintTask_ == task)
             hintTask_.reset();
@@ -125,14 +127,16 @@ void StartupWarmupCoordinator::hintPass(const std::shared_ptr<Task>& task)
         finish(std::nullopt);
         return;
     }
-    if (now >= *task->deadline) {
+    if (task->deadline && now >= *task->deadline) {
         finish(false);
         return;
     }
     const StartupWarmupHost::ProviderStatus status = host_.effectiveProviderStatus();
     const bool providerReady = status.isUsable || !status.isPreparing;
     if (StartupWarmupCompletionPolicy::shouldComplete(providerReady, host_.localModelIsPreparing())) {
-        finish(true);
+        // A preparation that ended in a failure also stops preparing: the pill then never says
+        // ready.
+        finish(status.isUsable);
         return;
     }
     QPointer<StartupWarmupCoordinator> alive(this);
@@ -144,7 +148,7 @@ void StartupWarmupCoordinator::hintPass(const std::shared_ptr<Task>& task)
 
 void StartupWarmupCoordinator::cancelStartupWarmupHint()
 {
-    statusActive_ = false;
+    host_.setStartupWarmupStatusActive(false);
     if (!hintTask_)
         return;
     const auto task = hintTask_;
@@ -155,18 +159,6 @@ void StartupWarmupCoordinator::cancelStartupWarmupHint()
     task->timer = scheduler_.schedule(Duration::zero(), [alive, task] {
         if (alive)
             alive->hintPass(task);
-    });
-}
-
-void StartupWarmupCoordinator::prewarmDictationCleanupOnRecordingStartIfNeeded(bool isDictationMode, bool usesAdminSonvale)
-{
-    if (!isDictationMode || !host_.useLocalLLM() || usesAdminSonvale)
-        return;
-    // The recording does not wait for the model.
-    QPointer<StartupWarmupCoordinator> alive(this);
-    scheduler_.schedule(Duration::zero(), [alive] {
-        if (alive)
-            alive->host_.prepareSelectedLocalModelIfNeeded(QStringLiteral("dictation_start"));
     });
 }
 

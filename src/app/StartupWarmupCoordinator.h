@@ -24,7 +24,6 @@ public:
     // The selected speech provider is the on-device recognizer.
     virtual bool isOnDeviceProviderSelected() const = 0;
     virtual bool temporaryCloudTranscriptionFallback() const = 0;
-    virtual bool useLocalLLM() const = 0;
 
     // Starts, in the background and at most once at a time, loading the on-device speech model.
     virtual void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason) = 0;
@@ -33,8 +32,6 @@ public:
     // Whether the selected local language model is preparing (a model that is simply not loaded
     // does not count).
     virtual bool localModelIsPreparing() const = 0;
-    // Starts loading the selected local language model when it is not loaded; nobody waits.
-    virtual void prepareSelectedLocalModelIfNeeded(const QString& reason) = 0;
 
     virtual void bumpDiagnostics(const QString& name, const QString& reason) = 0;
     virtual void updateRuntimeHealthFile(const QString& trigger) = 0;
@@ -46,13 +43,20 @@ public:
     virtual void setOverlayMini() = 0;
     // Ends the pill's warm-up state, briefly showing ready when asked.
     virtual void completeStartupWarmupStatusFlow(bool showReadyState) = 0;
+
+    // Whether the pill shows the warm-up state (the delegate keeps the flag; the pill's own
+    // completion and cancel flows clear it too).
+    virtual bool startupWarmupStatusActive() const = 0;
+    virtual void setStartupWarmupStatusActive(bool active) = 0;
 };
 
 // Right after launch, starts preparing the on-device speech model and shows "Ploxen Loading" in
 // the pill while the speech provider or the local language model prepares; the state ends
-// within 5 s (plus one 0.9 s poll), with the ready signal only when everything became ready and
-// the hint was not cancelled. Also warms the local clean-up model when a dictation starts.
-// Main thread only; delays run on the injected scheduler.
+// within 5 s (plus one 0.9 s poll) of the first moment the pill may show it (the launch greeting
+// keeps the pill for its first seconds), with the ready signal only when the
+// speech provider became usable, nothing prepares any more and the hint was not cancelled. (The
+// clean-up model's warm-up as a dictation starts is the recording cycle's.) Main thread only;
+// delays run on the injected scheduler.
 class StartupWarmupCoordinator final : public QObject {
     Q_OBJECT
 public:
@@ -65,17 +69,12 @@ public:
     // Once per launch, from the start-up sequence.
     void startStartupWarmupIfNeeded();
     void presentStartupWarmupHintIfNeeded();
-    // Called by every recording start. `isDictationMode`: the recording's input mode is
-    // dictation; `usesAdminSonvale`: the on-device recognizer runs in its administrator mode.
-    void prewarmDictationCleanupOnRecordingStartIfNeeded(bool isDictationMode, bool usesAdminSonvale);
 
     // Ends the hint without the ready state, as the launch intro and user interaction do; no
     // completion call follows.
     void cancelStartupWarmupHint();
-    // The completion and cancel flows of the pill clear the flag through this.
-    void setStartupWarmupStatusActive(bool active) { statusActive_ = active; }
 
-    bool startupWarmupStatusActive() const { return statusActive_; }
+    bool startupWarmupStatusActive() const { return host_.startupWarmupStatusActive(); }
     bool hasStartupWarmupTask() const { return warmupTask_ != nullptr; }
     bool hasStartupWarmupHintTask() const { return hintTask_ != nullptr; }
 
@@ -89,7 +88,6 @@ private:
     Scheduler& scheduler_;
     std::shared_ptr<Task> warmupTask_;
     std::shared_ptr<Task> hintTask_;
-    bool statusActive_ = false;
 };
 
 }  // namespace ploxen

@@ -146,7 +146,10 @@ UrlIngressServer::Route routeTo(AppURLRouter& router)
     };
 }
 
-HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std::chrono::milliseconds timeout)
+namespace {
+
+// Sends `lines` and waits for one answer to each.
+HandOverResult sendLines(const QString& serverPath, const QList<QByteArray>& lines, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
     QLocalSocket socket;
@@ -158,34 +161,49 @@ HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std:
             : HandOverResult::failed;
     }
     QByteArray message;
-    for (const QUrl& url : urls)
-        message += url.toString(QUrl::FullyEncoded).toUtf8() + '\n';
+    for (const QByteArray& line : lines)
+        message += line + '\n';
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
             return HandOverResult::failed;
     }
-    // No honest answer is longer than one "rejected" line per URL.
-    const qsizetype longestAnswer = urls.size() * (kRefused.size() + 1);
+    // No honest answer is longer than one "rejected" line per line sent.
+    const qsizetype longestAnswer = lines.size() * (kRefused.size() + 1);
     QByteArray answers;
-    while (answers.count('\n') < urls.size() && answers.size() <= longestAnswer) {
+    while (answers.count('\n') < lines.size() && answers.size() <= longestAnswer) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;
         answers += socket.readAll();
     }
-    // Only whole lines count, and only one "ok" or "rejected" line for every URL is an answer:
-    // anything short of that, or anything else, means the URLs may not have arrived.
-    QList<QByteArray> lines = answers.split('\n');
-    lines.removeLast();
-    if (lines.size() < urls.size())
+    // Only whole lines count, and only one "ok" or "rejected" line for every line sent is an
+    // answer: anything short of that, or anything else, means they may not have arrived.
+    QList<QByteArray> answered = answers.split('\n');
+    answered.removeLast();
+    if (answered.size() < lines.size())
         return HandOverResult::failed;
     bool refused = false;
-    for (qsizetype i = 0; i < urls.size(); ++i) {
-        if (lines[i] != kAccepted && lines[i] != kRefused)
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (answered[i] != kAccepted && answered[i] != kRefused)
             return HandOverResult::failed;
-        refused = refused || lines[i] == kRefused;
+        refused = refused || answered[i] == kRefused;
     }
     return refused ? HandOverResult::rejected : HandOverResult::delivered;
+}
+
+}  // namespace
+
+HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std::chrono::milliseconds timeout)
+{
+    QList<QByteArray> lines;
+    for (const QUrl& url : urls)
+        lines << url.toString(QUrl::FullyEncoded).toUtf8();
+    return sendLines(serverPath, lines, timeout);
+}
+
+HandOverResult handOverReopen(const QString& serverPath, std::chrono::milliseconds timeout)
+{
+    return sendLines(serverPath, {QByteArray(kReopenRequest)}, timeout);
 }
 
 }  // namespace UrlIngress
@@ -383,10 +401,20 @@ void UrlIngressServer::serve(QLocalSocket* socket)
         }
         progress->buffer += socket->readAll();
         QList<QUrl> accepted;
+        int reopens = 0;
         qsizetype end;
         while (!progress->closing && (end = progress->buffer.indexOf('\n')) >= 0) {
             const QByteArray line = progress->buffer.left(end);
             progress->buffer.remove(0, end + 1);
+            if (line == UrlIngress::kReopenRequest) {
+                if (reopen_)
+                    ++reopens;
+                socket->write((reopen_ ? kAccepted : kRefused) + '\n');
+                socket->flush();
+                if (++progress->handled >= UrlIngress::kMaximumUrlsPerConnection)
+                    closeConnection();
+                continue;
+            }
             const auto url = UrlIngress::applicationUrl(QString::fromUtf8(line));
             if (url)
                 accepted << *url;
@@ -410,6 +438,13 @@ void UrlIngressServer::serve(QLocalSocket* socket)
         }
         // Answer first, then route: routing may take its time, and the sender is waiting.
         QPointer<UrlIngressServer> alive(this);
+        for (int i = 0; i < reopens; ++i) {
+            if (!alive)
+                return;
+            LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Opened again by another launch"));
+            if (const std::function<void()> reopen = reopen_)
+                reopen();
+        }
         for (const QUrl& url : accepted) {
             if (!alive)
                 return;

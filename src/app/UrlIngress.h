@@ -23,11 +23,13 @@ class AppURLRouter;
 
 // How application URLs (ploxen:, tuskel:) reach the running instance. The desktop opens such a URL
 // by starting a new process with the URL as an argument; that process hands the URL over a local
-// socket to the instance that already runs and exits. The socket lives in the user's runtime
-// folder, is owner-only, and the server also checks that the peer runs as the same user.
+// socket to the instance that already runs and exits. A launch without a URL (the user starting
+// Ploxen again while it runs) tells the running instance that it was opened again, the same way.
+// The socket lives in the user's runtime folder, is owner-only, and the server also checks that
+// the peer runs as the same user.
 //
-// Wire form: one URL per line (UTF-8, "\n"); the server answers each line with "ok\n" or
-// "rejected\n".
+// Wire form: one URL per line (UTF-8, "\n"), or the line "reopen"; the server answers each line
+// with "ok\n" or "rejected\n".
 namespace UrlIngress {
 
 // At most this many bytes per URL: enough for a dictation text in a query.
@@ -36,6 +38,8 @@ inline constexpr qsizetype kMaximumUrlBytes = 64 * 1024;
 inline constexpr int kMaximumUrlsPerConnection = 16;
 // At most this many connections at once; more are closed as soon as they are accepted.
 inline constexpr int kMaximumConnections = 32;
+// The line of a launch without a URL (never an application URL: it has no scheme).
+inline constexpr char kReopenRequest[] = "reopen";
 
 // The socket of this user in `runtimeFolder`.
 QString serverPathIn(const QString& runtimeFolder);
@@ -57,11 +61,14 @@ QString toString(HandOverResult result);
 // Sends `urls` to the instance listening at `serverPath` and waits up to `timeout` for its
 // answers. Blocking; needs no event loop, so it can run before the application object exists.
 HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std::chrono::milliseconds timeout);
+// Tells the instance listening at `serverPath` that the user opened Ploxen again; as `handOver`.
+HandOverResult handOverReopen(const QString& serverPath, std::chrono::milliseconds timeout);
 
 }  // namespace UrlIngress
 
 // The running instance's end: accepts URLs handed over by later launches and passes each valid
-// one to `route` on the main thread, after answering the sender. It keeps listening whatever its
+// one to `route` on the main thread, after answering the sender; a reopen goes to the reopen
+// handler (refused while there is none). It keeps listening whatever its
 // senders do: connections beyond kMaximumConnections are closed at once, and when accepting fails
 // (no descriptors left) it logs that once and tries again shortly.
 class UrlIngressServer : public QObject {
@@ -90,6 +97,7 @@ public:
     // leftover socket nobody answers on is replaced.
     bool listen();
     bool isListening() const;
+    void setReopenHandler(std::function<void()> handler) { reopen_ = std::move(handler); }
     QString serverPath() const { return serverPath_; }
 
 private:
@@ -100,6 +108,7 @@ private:
 
     QString serverPath_;
     Route route_;
+    std::function<void()> reopen_;
     Operations operations_;
     int listeningDescriptor_ = -1;
     std::optional<std::pair<dev_t, ino_t>> socketFile_;  // device and inode of the socket file made

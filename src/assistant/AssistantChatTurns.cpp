@@ -900,6 +900,21 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             co_return reply.content;
         }
     }
+    if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.nativeCommand) {
+        if (std::optional<Operations::NativeCommand> native = ops_.nativeCommand(text)) {
+            store_.setPendingClarificationRequest(std::nullopt);
+            QCoro::Task<QString> running = (*native)();
+            const QString told = co_await std::move(running);
+            if (!guard || !leaseHolds(lease))
+                co_return kAccountChanged;
+            AssistantReply reply;
+            reply.routingMode = decision.routingMode();
+            reply.content = told;
+            reply.verbatim = true;
+            store_.appendAssistantMessage(reply);
+            co_return reply.content;
+        }
+    }
     if (decision.request) {
         store_.setPendingClarificationRequest(std::nullopt);
         co_return co_await handleActionRequest(*decision.request, text, decision.routingMode());

@@ -65,6 +65,12 @@ public:
         // What the agent is not offered to do, read from agent work before it runs ("delete the
         // old screenshots"): the words that say so, or none. Empty: nothing is refused.
         std::function<std::optional<QString>(const QString& input)> refuseAgentRequest;
+        // Agent work the spoken agent command carries out with a native tool and the runtime has
+        // no tool for (a copy of files): how to carry it out as the spoken command does, its own
+        // question waiting for the user's click, answering the sentence that says what was done.
+        // None, or empty: the turn goes to the agent.
+        using NativeCommand = std::function<QCoro::Task<QString>()>;
+        std::function<std::optional<NativeCommand>(const QString& input)> nativeCommand;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow

@@ -1,5 +1,6 @@
 #include "input/FnSystemAction.h"
 
+#include "platform/Async.h"
 #include "platform/Log.h"
 
 namespace ploxen {
@@ -60,11 +61,6 @@ FnSystemAction parse(const QString& text)
     }
 }
 
-FnSystemAction read()
-{
-    return FnSystemAction::doNothing();
-}
-
 }  // namespace FnSystemActionPreference
 
 namespace FnOnboardingGatePolicy {
@@ -91,18 +87,32 @@ void FnSystemActionLaunchWarningCoordinator::checkIfNeeded(bool when, HotkeyType
     // Set before the read starts, so overlapping calls start one read.
     didStartCheck_ = true;
     std::weak_ptr<int> alive = lifetime_;
-    scheduler_.schedule(Duration::zero(), [this, alive, showWarning = std::move(showWarning)] {
-        if (alive.expired())
+    scheduler_.schedule(Duration::zero(), [this, alive, showWarning = std::move(showWarning)]() mutable {
+        if (alive.expired() || !reader_)
             return;
-        const FnSystemAction action = reader_();
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⌨️")).text(QStringLiteral("Launch AppleFnUsageType=") + action.displayName());
-        if (action.isConflictFreeForTuskel() || didShowWarning_)
-            return;
-        didShowWarning_ = true;
-        if (showWarning)
-            showWarning(QStringLiteral("Your trigger key is assigned to ") + action.displayName()
-                        + QStringLiteral(". Remove that shortcut in your keyboard settings."));
+        auto check = [](FnSystemActionLaunchWarningCoordinator* self, std::weak_ptr<int> alive, QCoro::Task<FnSystemAction> read,
+                        std::function<void(const QString&)> showWarning) -> QCoro::Task<void> {
+            const FnSystemAction action = co_await std::move(read);
+            if (alive.expired())
+                co_return;
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⌨️")).text(QStringLiteral("Launch AppleFnUsageType=") + action.displayName());
+            if (action.isConflictFreeForTuskel() || self->didShowWarning_)
+                co_return;
+            self->didShowWarning_ = true;
+            if (showWarning)
+                showWarning(warningText(action));
+        };
+        startDetached(check(this, alive, reader_(), std::move(showWarning)), QStringLiteral("trigger key launch check"));
     });
+}
+
+QString FnSystemActionLaunchWarningCoordinator::warningText(const FnSystemAction& action)
+{
+    // What this desktop's check finds, in words short enough for the pill to show whole.
+    if (action.kind == FnSystemAction::Kind::usedByAnotherShortcut)
+        return QStringLiteral("Another shortcut uses your trigger key; remove the shortcut.");
+    return QStringLiteral("Your trigger key is assigned to ") + action.displayName()
+           + QStringLiteral(". Remove that shortcut in your keyboard settings.");
 }
 
 }  // namespace ploxen

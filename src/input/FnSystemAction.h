@@ -1,15 +1,18 @@
 #pragma once
 
 // What the desktop itself does with the Fn key. Any action other than "Do Nothing" competes with
-// the application for the key. This platform has no such system setting: the preference reads as
-// "Do Nothing", while the values, their names and the parsing of the setting's text stay as the
-// rest of the system expects them.
+// the application for the key. This platform has no such system setting: what competes here is
+// another program's shortcut on the trigger key, which the setup's key-grab check finds
+// (`usedByAnotherShortcut`); the setting's values, their names and the parsing of its text stay as
+// the rest of the system expects them.
 
 #include "settings/HotkeyType.h"
 #include "input/HotkeyOnboardingVerificationState.h"
 #include "platform/Scheduler.h"
 
 #include <QString>
+
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -48,8 +51,6 @@ namespace FnSystemActionPreference {
 // The setting's text: a decimal integer (optional sign, surrounding white space allowed); 0 to 3
 // name the four actions, any other integer is unknown, anything else unavailable.
 FnSystemAction parse(const QString& text);
-// The current setting. There is none on this platform: "Do Nothing".
-FnSystemAction read();
 
 }  // namespace FnSystemActionPreference
 
@@ -63,12 +64,16 @@ bool canContinue(const std::optional<FnSystemAction>& systemAction, HotkeyOnboar
 // Warns once per launch when Fn is the trigger key and the system's Fn action would interfere.
 class FnSystemActionLaunchWarningCoordinator {
 public:
-    using Reader = std::function<FnSystemAction()>;
+    // What the desktop does with the key now; it may take its time (a round trip off the main
+    // thread).
+    using Reader = std::function<QCoro::Task<FnSystemAction>()>;
 
-    // `reader` runs after the call returns (as a later main-thread task), never inside it.
-    FnSystemActionLaunchWarningCoordinator(Scheduler& scheduler, Reader reader = FnSystemActionPreference::read);
+    // `reader` starts after the call returns (as a later main-thread task), never inside it.
+    FnSystemActionLaunchWarningCoordinator(Scheduler& scheduler, Reader reader);
 
     void checkIfNeeded(bool when, HotkeyType currentHotkey, std::function<void(const QString&)> showWarning);
+    // The words of the warning about `action`.
+    static QString warningText(const FnSystemAction& action);
 
     bool didStartCheck() const { return didStartCheck_; }
     bool didShowWarning() const { return didShowWarning_; }

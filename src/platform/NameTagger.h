@@ -31,7 +31,8 @@ public:
 };
 
 // No name-tagging model ships with the platform, so the system tagger finds no names: proper
-// nouns then keep the case the recogniser gave them.
+// nouns then keep the case the recogniser gave them. The running application's dictation uses a
+// `WordListNameTagger` instead.
 class UntrainedNameTagger final : public NameTagger {
 public:
     QList<TaggedName> taggedNames(const QString& text, const std::optional<QString>& language) const override;

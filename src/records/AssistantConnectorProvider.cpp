@@ -24,6 +24,22 @@ QString displayName(AssistantConnectorProvider provider)
     return {};
 }
 
+QString brandAssetName(AssistantConnectorProvider provider)
+{
+    switch (provider) {
+    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("ProviderGoogle");
+    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("ProviderOutlook");
+    case AssistantConnectorProvider::notion: return QStringLiteral("ProviderNotion");
+    case AssistantConnectorProvider::slack: return QStringLiteral("ProviderSlack");
+    }
+    return {};
+}
+
+QString monochromeAssetName(AssistantConnectorProvider provider)
+{
+    return brandAssetName(provider) + QStringLiteral("Mono");
+}
+
 std::optional<AssistantConnectorProvider> fromId(const QString& raw)
 {
     return caseOfRawValue<AssistantConnectorProvider>(raw);

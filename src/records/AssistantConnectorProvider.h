@@ -28,6 +28,10 @@ namespace AssistantConnectorProviders {
 const QList<AssistantConnectorProvider>& allCases();
 QString id(AssistantConnectorProvider provider);           // the raw value: "googleCalendar"...
 QString displayName(AssistantConnectorProvider provider);  // "Google Calendar"...
+// The names of its mark among the application's image resources, in colour and in one colour:
+// "ProviderGoogle" and "ProviderGoogleMono"...
+QString brandAssetName(AssistantConnectorProvider provider);
+QString monochromeAssetName(AssistantConnectorProvider provider);
 // Exact, case-sensitive match of the raw value.
 std::optional<AssistantConnectorProvider> fromId(const QString& id);
 }  // namespace AssistantConnectorProviders

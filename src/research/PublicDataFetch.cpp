@@ -105,13 +105,15 @@ QString encodedQuery(const QList<QPair<QString, QString>>& items)
     return parts.join(QLatin1Char('&'));
 }
 
-QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout, const PublicDataHeaders& headers)
+QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout, const PublicDataHeaders& headers, Freshness freshness)
 {
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // No manager here has a cache, so either way the request goes out; only "always" sends no-cache.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         freshness == Freshness::pastEveryCache ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     // `load` asks a redirect's target itself, once it passes the same checks as the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -139,7 +141,7 @@ void setAddressWatcher(std::function<bool(const QUrl&)> watcher)
 
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout, PublicDataHeaders headers,
-                                                           std::shared_ptr<PublicDataCancellation> cancellation)
+                                                           std::shared_ptr<PublicDataCancellation> cancellation, Freshness freshness)
 {
     using R = Result<QByteArray, PublicDataFetchError>;
     using Kind = PublicDataFetchError::Kind;
@@ -152,10 +154,10 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
     // address the first one could have been.
     auto tooLarge = std::make_shared<bool>(false);
     HttpRedirects::Hops hops;
-    hops.ask = [&network, idleTimeout, headers, cancellation, tooLarge](const QUrl& address) -> QNetworkReply* {
+    hops.ask = [&network, idleTimeout, headers, cancellation, tooLarge, freshness](const QUrl& address) -> QNetworkReply* {
         if (cancellation && cancellation->isCancelled())
             return nullptr;
-        QNetworkReply* reply = network.get(makeRequest(address, idleTimeout, headers));
+        QNetworkReply* reply = network.get(makeRequest(address, idleTimeout, headers, freshness));
         if (cancellation)
             PublicDataCancellationHook::set(*cancellation, [reply = QPointer<QNetworkReply>(reply)] {
                 if (reply)

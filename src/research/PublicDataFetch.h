@@ -65,14 +65,19 @@ bool isAllowedAddress(const QUrl& url);
 // `base` with `path` appended to its own path and `encodedQuery` as the whole query; none when
 // either the base or the result is not an allowed address.
 std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QString& encodedQuery = {});
+// Whether a fetch asks every cache on the way to pass the request on (Cache-Control and Pragma
+// "no-cache"): quotes, rates and forecasts must be current; a service whose usage policy asks
+// clients not to send that (OpenStreetMap's map tiles and geocoder) is asked as any client asks.
+enum class Freshness { pastEveryCache, asServed };
+
 // Query items in their order, each name and value percent-encoded ("+" as %2B, which servers
 // would otherwise read as a space).
 QString encodedQuery(const QList<QPair<QString, QString>>& items);
-// The GET request of every fetch: the idle time-out, past every cache, the given headers only
-// (Accept-Encoding stays Qt's, which decompresses what it asked for); a redirect is not followed
-// by Qt but handed back to the fetch.
+// The GET request of every fetch: the idle time-out, past every cache unless `freshness` says
+// otherwise, never stored, the given headers only (Accept-Encoding stays Qt's, which decompresses
+// what it asked for); a redirect is not followed by Qt but handed back to the fetch.
 QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout,
-                            const PublicDataHeaders& headers = {});
+                            const PublicDataHeaders& headers = {}, Freshness freshness = Freshness::pastEveryCache);
 // The address an environment variable puts in place of a group of services' public hosts (the
 // tests' loopback routers), as PLOXEN_SUPABASE_URL does for the backend; none when the variable is
 // unset, or holds an address a fetch may not ask (that is logged, and the public hosts stay).
@@ -88,7 +93,8 @@ void setAddressWatcher(std::function<bool(const QUrl&)> watcher);
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout,
                                                            PublicDataHeaders headers = {},
-                                                           std::shared_ptr<PublicDataCancellation> cancellation = {});
+                                                           std::shared_ptr<PublicDataCancellation> cancellation = {},
+                                                           Freshness freshness = Freshness::pastEveryCache);
 
 }  // namespace PublicDataFetch
 

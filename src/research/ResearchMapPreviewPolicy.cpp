@@ -377,7 +377,11 @@ std::optional<QUrl> googleMapsURL(const QString& query, const std::optional<Rese
 
 std::optional<QUrl> appleMapsLegalURL()
 {
-    return std::nullopt;
+    static const std::optional<QUrl> legal = [] {
+        const QUrl url(QStringLiteral("https://www.openstreetmap.org/copyright"), QUrl::StrictMode);
+        return url.isValid() ? std::optional(url) : std::nullopt;
+    }();
+    return legal;
 }
 
 }  // namespace ResearchMapPreviewPolicy

@@ -49,7 +49,8 @@ std::optional<ResearchMapPreviewRequest> request(const QString& question);
 // The web map's search link for the cleaned query (the viewport does not enter it); none for an
 // empty query or one above 512 UTF-8 bytes.
 std::optional<QUrl> googleMapsURL(const QString& query, const std::optional<ResearchMapViewport>& viewport = std::nullopt);
-// The platform map service's legal notice: none here, where no map service draws the snapshot.
+// The legal notice and attribution of the map data the snapshot is drawn from (OpenStreetMap's
+// copyright page); built once. A link for the browser, never asked by the application.
 std::optional<QUrl> appleMapsLegalURL();
 
 // The steps the rules are made of, open to their tests.

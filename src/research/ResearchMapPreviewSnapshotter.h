@@ -2,10 +2,12 @@
 
 // Turns a place query into a ready map preview (a still map image, a caption line and a viewport)
 // within 15 seconds, through a race that resolves once: the result, an error, the time-out or the
-// caller's cancellation, whichever comes first; the loser is called off. This platform has no map
-// service to search a place and draw its snapshot, so the default loader reports that at once and
-// the card shows its failed state, whose map link still opens. Callers may hand the card a loader
-// of the same shape.
+// caller's cancellation, whichever comes first; the loser is called off. The map service is
+// OpenStreetMap's: its geocoder finds the place, and its standard raster tiles around the place,
+// stitched and drawn in a dark look, make the still image. One search and at most twelve tiles per
+// load, no cache, a User-Agent naming Ploxen, searches at least a second apart, as the service's
+// usage policies ask; the card shows the data's attribution. Callers may hand the card a loader of
+// the same shape.
 
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
@@ -13,7 +15,9 @@
 #include "research/ResearchMapPreviewPolicy.h"
 
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -34,15 +38,17 @@ struct ResearchMapLoadedPreview {
 // Why a load gave no preview. None carries a text for the user: the card shows its own state.
 struct ResearchMapPreviewError {
     enum class Kind {
-        locationNotFound,       // the map search found no place
-        mapServiceUnavailable,  // no map service on this platform
-        exceeded,               // the time limit passed first
-        cancelled,              // the caller went away
+        locationNotFound,  // the map search found no place
+        mapServiceFailed,  // the search or a tile could not be fetched (no network, a service error)
+        unreadableReply,   // the search's answer or a tile did not decode
+        exceeded,          // the time limit passed first
+        cancelled,         // the caller went away
     };
-    Kind kind = Kind::mapServiceUnavailable;
+    Kind kind = Kind::mapServiceFailed;
 
     // The error's type as the card logs it, never a message: "PreviewError",
-    // "ResearchMapPreviewTimeoutError" or "CancellationError".
+    // "PublicDataFetchError", "DecodingError", "ResearchMapPreviewTimeoutError" or
+    // "CancellationError".
     QString typeName() const;
     friend bool operator==(const ResearchMapPreviewError&, const ResearchMapPreviewError&) = default;
 };
@@ -74,11 +80,51 @@ struct MapItem {
     std::optional<QString> country;
 };
 
+// The first place a map search found.
+struct Place {
+    MapItem item;
+    double latitude = 0;
+    double longitude = 0;
+    // The circle around the place's extent, when the search gave one.
+    std::optional<double> radiusMeters;
+};
+
 // "Colosseum · Rome, Lazio, Italy": the trimmed name (else the fallback), then the locality, area
 // and country that are present, not empty and not a repeat of one taken before.
 QString caption(const MapItem& item, const QString& fallback);
 
-// The load under the 15-second race on the main scheduler: here, mapServiceUnavailable at once.
+// The map service a load asks. Main thread only; it must outlive the loads it serves.
+class MapService {
+public:
+    // `searchBase` answers "/search" (the geocoder), `tileBase` "/<zoom>/<x>/<y>.png".
+    MapService(QUrl searchBase, QUrl tileBase, Scheduler& scheduler);
+
+    // The first place found for `query`, sent as it is: locationNotFound when none is.
+    QCoro::Task<Result<Place, ResearchMapPreviewError>> search(QString query, CancellationToken cancel);
+    // The still image of the snapshot's size centred on the point, from the tiles of `zoom`.
+    QCoro::Task<Result<QImage, ResearchMapPreviewError>> snapshot(double latitude, double longitude, int zoom,
+                                                                  CancellationToken cancel);
+    // The search, then the snapshot of the area the viewport rules give the place.
+    QCoro::Task<ResearchMapPreviewResult> loadFromMapService(QString query, CancellationToken cancel);
+    // That, under the 15-second race on this service's scheduler.
+    QCoro::Task<ResearchMapPreviewResult> load(QString query, CancellationToken cancel);
+
+    // The geocoder takes at most one search a second.
+    static constexpr Duration kSearchSpacing = std::chrono::seconds(1);
+    // The service the running application asks (the research configuration's map bases).
+    static MapService& live();
+
+private:
+    QCoro::Task<Result<QByteArray, ResearchMapPreviewError>> fetch(QUrl url, CancellationToken cancel);
+
+    QUrl searchBase_;
+    QUrl tileBase_;
+    Scheduler* scheduler_;
+    QNetworkAccessManager network_;
+    std::optional<SteadyTime> lastSearch_;
+};
+
+// The live service's load.
 QCoro::Task<ResearchMapPreviewResult> load(QString query, CancellationToken cancel);
 // The card's default loader: `load`.
 ResearchMapPreviewLoader liveLoader();

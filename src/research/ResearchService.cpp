@@ -424,6 +424,8 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
     configuration.gitHubAPIBase = QUrl(QStringLiteral("https://api.github.com"));
     configuration.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
+    configuration.mapSearchBase = QUrl(QStringLiteral("https://nominatim.openstreetmap.org"));
+    configuration.mapTileBase = QUrl(QStringLiteral("https://tile.openstreetmap.org"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
     return configuration;
 }
@@ -437,7 +439,7 @@ ResearchService::Configuration ResearchService::Configuration::fromEnvironment(c
     // The sources' paths differ, so one router serves them all.
     for (QUrl* host : {&configuration.braveSearchBase, &configuration.instantAnswerBase, &configuration.arxivBase,
                        &configuration.googleNewsBase, &configuration.bbcFeedsBase, &configuration.wikipediaBase,
-                       &configuration.gitHubAPIBase})
+                       &configuration.gitHubAPIBase, &configuration.mapSearchBase, &configuration.mapTileBase})
         *host = *base;
     return configuration;
 }

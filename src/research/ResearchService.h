@@ -56,6 +56,10 @@ public:
         QUrl yelpBase;  // "/search"
         QUrl gitHubAPIBase;  // GitHub's REST API; path "/search/repositories"
         QUrl gitHubSiteRoot;  // the page a repository without a usable address links to
+        // The map card's place search and its still map: OpenStreetMap's geocoder ("/search")
+        // and its standard raster tiles ("/<zoom>/<x>/<y>.png").
+        QUrl mapSearchBase;
+        QUrl mapTileBase;
         // The address a web record takes when its hit's address is unusable.
         QUrl webSearchHomePage;
 

@@ -1,5 +1,6 @@
 #include "research/ResearchSummaryService.h"
 
+#include "research/ResearchNoteFormatter.h"
 #include "research/ResearchSummaryText.h"
 
 #include "llm/GroqChatClient.h"
@@ -608,18 +609,6 @@ QList<HowToStep> ResearchSummaryService::localizedFallbackHowToSteps(const QStri
     };
 }
 
-HowToGuide ResearchSummaryService::outlineHowToGuide(const QString& topic, const QList<PaperResult>& results)
-{
-    HowToGuide guide;
-    guide.title = QStringLiteral("How to ") + topic.trimmed();
-    guide.prep = defaultPrep;
-    guide.steps = localizedFallbackHowToSteps(topic.trimmed());
-    guide.caveats = defaultCaveat;
-    for (const PaperResult& result : results.mid(0, 5))
-        guide.sources << result.title + QStringLiteral(" — ") + summaryURLText(result.url);
-    return guide;
-}
-
 bool ResearchSummaryService::looksLikeGenericChecklist(const QStringList& steps, const QString& topic)
 {
     if (steps.isEmpty())
@@ -728,8 +717,9 @@ QCoro::Task<std::optional<HowToGuidePayload>> ResearchSummaryService::askForGuid
 QCoro::Task<HowToGuide> ResearchSummaryService::buildHowToGuide(QString topic, QList<PaperResult> results) const
 {
     const QString trimmed = topic.trimmed();
+    // No topic to ask a model about: the formatter's guide from whatever was found.
     if (trimmed.isEmpty())
-        co_return outlineHowToGuide(topic, results);
+        co_return ResearchNoteFormatter::buildHowToGuide(topic, results);
     QList<PaperResult> usable;
     for (const PaperResult& result : results) {
         if (!result.title.trimmed().isEmpty())
@@ -739,7 +729,7 @@ QCoro::Task<HowToGuide> ResearchSummaryService::buildHowToGuide(QString topic, Q
     if (usable.isEmpty()) {
         const QString prefix = QStringLiteral("Topic-only how-to guide model failed (");
         const auto payload = co_await askForGuide(topicOnlyGuideSystemPrompt, topicOnlyUser, 2200, prefix);
-        co_return payload ? mapHowToGuidePayload(*payload, trimmed, {}) : outlineHowToGuide(trimmed, {});
+        co_return payload ? mapHowToGuidePayload(*payload, trimmed, {}) : ResearchNoteFormatter::buildHowToGuide(trimmed, {});
     }
     const QList<PaperResult> selected = selectHowToSources(usable, trimmed);
     if (!selected.isEmpty()) {

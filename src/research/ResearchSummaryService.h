@@ -96,6 +96,9 @@ public:
 
     ResearchTask<ResearchSummaryDocument> summarize(QString topic, QList<PaperResult> results) const;
     ResearchTask<ResearchSummaryDocument> summarizeSelection(QString text, std::optional<QString> languageHint, bool preferNetwork) const;
+    // A model's guide, grounded on the sources worth following or written from the topic alone;
+    // when every attempt fails, a guide from those sources, or the formatter's guide when there is
+    // no topic or no usable source. Never fails.
     QCoro::Task<HowToGuide> buildHowToGuide(QString topic, QList<PaperResult> results) const;
 
     // The assistant's answer and the research sources it cited as a report draft ("Report Draft: "
@@ -170,7 +173,6 @@ public:
     static bool looksLikeGenericChecklist(const QStringList& steps, const QString& topic);
     static HowToGuide groundedFallbackHowToGuide(const QString& topic, const QList<PaperResult>& results);
     static QList<HowToStep> localizedFallbackHowToSteps(const QString& topic);
-    static HowToGuide outlineHowToGuide(const QString& topic, const QList<PaperResult>& results);
     static QString cleanEntityNoise(const QString& text);
     static int scoreHowToSource(const PaperResult& result, const QString& topic);
     static bool isUsefulHowToSource(const PaperResult& result);

@@ -3,7 +3,6 @@
 #include "platform/AppPaths.h"
 #include "platform/FileRemoval.h"
 #include "platform/Log.h"
-#include "platform/MainThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,13 +49,6 @@ ModelRegistry::ModelRegistry(QString modelsDirectory, std::function<double()> no
     } else {
         LogLine(kModelRegistryTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Failed to load cache: undecodable records"));
     }
-}
-
-ModelRegistry& ModelRegistry::shared()
-{
-    assertMainThread("ModelRegistry::shared");
-    static ModelRegistry registry(QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("models")));
-    return registry;
 }
 
 QByteArray ModelRegistry::encode(const QList<InstalledModel>& models)

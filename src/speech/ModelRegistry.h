@@ -42,10 +42,9 @@ struct ModelDownloadStatus {
 class ModelRegistry : public QObject {
     Q_OBJECT
 public:
-    // `modelsDirectory`: "<Application Support>/models" in the running application.
+    // `modelsDirectory`: "<Application Support>/models" in the running application, whose speech
+    // stack owns its one registry.
     explicit ModelRegistry(QString modelsDirectory, std::function<double()> now = {});
-
-    static ModelRegistry& shared();
 
     const QList<InstalledModel>& installedModels() const { return installedModels_; }
     const QHash<QString, ModelDownloadStatus>& activeDownloads() const { return activeDownloads_; }

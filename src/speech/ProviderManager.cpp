@@ -442,6 +442,7 @@ QCoro::Task<void> ProviderManager::runInitialization(std::shared_ptr<InitTask> t
             syncAdminSonvaleStatus();
             if (initState_.finishSuccessfully(generation)) {
                 initTask_.reset();
+                registerReadiedOnDeviceModel();
                 performPendingForcedLocalRuntimeEvictionIfIdle();
                 task->done.complete(SpeechOutcome());
                 co_return;
@@ -870,6 +871,7 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::routeTranscription(QByteArray
             co_return R(failure(SpeechError::cancelled()));
         if (retried.ok()) {
             providerLog(QStringLiteral("✅"), QStringLiteral("Base-provider fallback succeeded after admin language mismatch"));
+            noteModelUse(retried.value());
             co_return retried;
         }
         providerLog(QStringLiteral("⚠️"), QStringLiteral("Base-provider fallback failed after admin language mismatch: ")
@@ -877,7 +879,33 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::routeTranscription(QByteArray
         providerLog(QStringLiteral("↩️"), QStringLiteral("Returning original admin Sonvale result"));
     }
     providerLog(QStringLiteral("✅"), QStringLiteral("Admin Sonvale path succeeded"));
+    noteModelUse(local.value());
     co_return local;
+}
+
+void ProviderManager::registerReadiedOnDeviceModel()
+{
+    if (!deps_.modelRegistry)
+        return;
+    const std::optional<InstalledParakeet> installed = deps_.modelCache->installedParakeet();
+    if (!installed)
+        return;
+    const STTProviderType type = STTProviderType::sonvaleParakeet;
+    const std::optional<InstalledModel> known = deps_.modelRegistry->getInstalledModel(type, SonvaleParakeetProvider::kModelId);
+    if (known && known->hash == installed->hash && known->path == installed->directory && known->sizeBytes == installed->sizeBytes)
+        return;
+    deps_.modelRegistry->registerModel(InstalledModel{type, SonvaleParakeetProvider::kModelId, SonvaleParakeetProvider::kModelVersion,
+                                                      installed->hash, installed->sizeBytes, installed->verifiedAt, std::nullopt,
+                                                      installed->directory});
+}
+
+void ProviderManager::noteModelUse(const STTTranscriptionResult& result)
+{
+    // Every route stamps the model whose transcript it hands back, the on-device one included.
+    if (!deps_.modelRegistry)
+        return;
+    if (const auto type = STTProvider::persistedProviderType(result.providerInfo.provider))
+        deps_.modelRegistry->updateLastUsed(*type, result.providerInfo.model);
 }
 
 QCoro::Task<TranscriptionOutcome> ProviderManager::runProviderRoute(SpeechToTextProvider* provider, STTProviderType effectiveType,
@@ -922,8 +950,7 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::runProviderRoute(SpeechToText
             if (deps_.telemetry)
                 deps_.telemetry->logTranscription(outcome.value(), std::nullopt);
             providerLog(QStringLiteral("✅"), QStringLiteral("Transcription completed in %1ms using %2").arg(timer.elapsed()).arg(provider->displayName()));
-            if (const auto type = STTProvider::persistedProviderType(provider->id()); type && deps_.modelRegistry)
-                deps_.modelRegistry->updateLastUsed(*type, outcome.value().providerInfo.model);
+            noteModelUse(outcome.value());
             co_return outcome;
         }
     }
@@ -947,6 +974,7 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::runProviderRoute(SpeechToText
         co_return R(failure(SpeechError::cancelled()));
     if (local.ok()) {
         providerLog(QStringLiteral("✅"), QStringLiteral("Cached local transcription fallback succeeded"));
+        noteModelUse(local.value());
         co_return local;
     }
     providerLog(QStringLiteral("⚠️"), QStringLiteral("Cached local transcription fallback failed | cloudError=%1 localError=%2")

@@ -180,6 +180,10 @@ private:
     void markAdminSonvaleStillPreparing();
     void maybeAutoSwitchFromTemporaryCloudFallback();
     void performPendingForcedLocalRuntimeEvictionIfIdle();
+    // The installed-model registry: the on-device model once it was readied (recorded again when
+    // its files changed), and the last use of the model behind every transcript.
+    void registerReadiedOnDeviceModel();
+    void noteModelUse(const STTTranscriptionResult& result);
     void unloadRuntimeNow();
     STTProviderType effectiveBaseType() const;
     void endSonvaleRequest();

@@ -267,6 +267,30 @@ bool SonvaleModelCache::isParakeetReady() const
     return true;
 }
 
+std::optional<InstalledParakeet> SonvaleModelCache::installedParakeet() const
+{
+    if (!isParakeetReady())
+        return std::nullopt;
+    const QDir dir(parakeetDirectory());
+    const QFileInfo markerInfo(dir.filePath(kVerifiedMarkerName));
+    QFile marker(markerInfo.filePath());
+    if (!marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject files = QJsonDocument::fromJson(marker.readAll()).object().value(QStringLiteral("files")).toObject();
+    InstalledParakeet installed;
+    installed.directory = dir.path();
+    QCryptographicHash digests(QCryptographicHash::Sha256);
+    for (const QString& name : parakeetFiles()) {
+        const QJsonObject entry = files.value(name).toObject();
+        installed.sizeBytes += static_cast<qint64>(entry.value(QStringLiteral("size")).toDouble());
+        digests.addData((name + QLatin1Char(':') + entry.value(QStringLiteral("digest")).toString() + QLatin1Char('\n')).toUtf8());
+    }
+    installed.hash = QString::fromLatin1(digests.result().toHex());
+    constexpr double kSecondsFrom1970To2001 = 978307200.0;
+    installed.verifiedAt = markerInfo.lastModified().toMSecsSinceEpoch() / 1000.0 - kSecondsFrom1970To2001;
+    return installed;
+}
+
 bool SonvaleModelCache::isVocabularyBoostReady(const std::optional<QString>& folder) const
 {
     if (!folder || QDir::cleanPath(*folder) == QDir::cleanPath(vocabularyBoostDirectory()))

@@ -39,6 +39,16 @@ struct ParakeetInstallResult {
     ParakeetInstallMetrics metrics;
 };
 
+// The installed model as its verification left it.
+struct InstalledParakeet {
+    QString directory;
+    qint64 sizeBytes = 0;
+    // SHA-256 over each file's name and recorded digest, in the model's file order.
+    QString hash;
+    // When the files were verified (their marker written), in seconds since 2001-01-01 UTC.
+    double verifiedAt = 0;
+};
+
 enum class ParakeetVersion { v2, v3 };
 
 class SonvaleModelCache {
@@ -62,6 +72,8 @@ public:
     virtual QString parakeetDirectory(ParakeetVersion version = ParakeetVersion::v3) const;
     // Every file verified and unchanged since (same size, same time of change). Reads no content.
     virtual bool isParakeetReady() const;
+    // The ready model's folder, size and digest; none while it is not ready.
+    virtual std::optional<InstalledParakeet> installedParakeet() const;
     // Vocabulary boosting biases the transducer itself; its "vocabulary model" is the transducer's
     // token table, so it is ready exactly where the Parakeet model is.
     virtual QString vocabularyBoostDirectory() const { return parakeetDirectory(); }

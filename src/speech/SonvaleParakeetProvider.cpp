@@ -588,7 +588,7 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
     if (request.language != QStringLiteral("auto"))
         result.language = request.language;
     result.latencyMs = metrics.totalMs;
-    result.providerInfo = ProviderInfo{id(), QStringLiteral("parakeet-tdt-0.6b-v3"), QStringLiteral("v3"), QStringLiteral("Sonvale"), true};
+    result.providerInfo = ProviderInfo{id(), kModelId, kModelVersion, QStringLiteral("Sonvale"), true};
     result.latencyDiagnostics = TranscriptionLatencyDiagnostics{localRoute(*completed)};
     co_return SonvaleObservedTranscription{result, metrics};
 }

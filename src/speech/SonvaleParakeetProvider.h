@@ -54,6 +54,10 @@ public:
                                      std::optional<SonvaleASRMode> asrModeOverride = std::nullopt);
     ~SonvaleParakeetProvider() override;
 
+    // The model its transcripts name.
+    inline static const QString kModelId = QStringLiteral("parakeet-tdt-0.6b-v3");
+    inline static const QString kModelVersion = QStringLiteral("v3");
+
     QString id() const override { return QStringLiteral("sonvale-parakeet"); }
     QString displayName() const override { return QStringLiteral("Sonvale Parakeet"); }
     QString description() const override { return QStringLiteral("Fast local Parakeet TDT 0.6B v3 path"); }

@@ -24,6 +24,11 @@ bool SpeechRecognitionService::isEffectiveProviderPreparing() const
     return registry_().effectiveProviderSnapshot().status.isPreparing();
 }
 
+bool SpeechRecognitionService::isEffectiveProviderUsable() const
+{
+    return registry_().effectiveProviderSnapshot().status.isUsable();
+}
+
 void SpeechRecognitionService::startStartupWarmupIfNeeded()
 {
     ProviderManager& registry = registry_();

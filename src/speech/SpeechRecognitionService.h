@@ -26,6 +26,7 @@ public:
     void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason) override;
     bool isTranscriptionInProgress() const override;
     bool isEffectiveProviderPreparing() const override;
+    bool isEffectiveProviderUsable() const override;
     void startStartupWarmupIfNeeded() override;
     QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,
                                                                    CancellationToken token) override;

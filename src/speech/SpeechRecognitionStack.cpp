@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
 #include "speech/GroqCloudProvider.h"
+#include "speech/ModelRegistry.h"
 #include "speech/OnDeviceSpeechEngine.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
@@ -25,6 +26,7 @@ struct SpeechRecognitionStack::Members {
     std::unique_ptr<SpeechSettings> settings;
     QNetworkAccessManager network;
     std::unique_ptr<SonvaleModelCache> modelCache;
+    std::unique_ptr<ModelRegistry> modelRegistry;
     std::unique_ptr<InferenceClient> inference;
     std::unique_ptr<WorkerSpeechEngine> engine;
     std::unique_ptr<ProviderManager> registry;
@@ -41,6 +43,7 @@ SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountData
         cacheOptions.hubCache = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("huggingface/models"));
     cacheOptions.hubEndpoint = QUrl(environment.value(QStringLiteral("HF_ENDPOINT"), QStringLiteral("https://huggingface.co")));
     members_->modelCache = std::make_unique<SonvaleModelCache>(cacheOptions, members_->network);
+    members_->modelRegistry = std::make_unique<ModelRegistry>(QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("models")));
     InferenceClient::Options inferenceOptions;
     inferenceOptions.environment = environment;
     members_->inference = std::make_unique<InferenceClient>(inferenceOptions, scheduler);
@@ -61,6 +64,7 @@ SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountData
     deps.modelCache = members_->modelCache.get();
     deps.scheduler = &scheduler;
     deps.telemetry = telemetry;
+    deps.modelRegistry = members_->modelRegistry.get();
     deps.preferredSystemLanguages = [] { return QLocale::system().uiLanguages(); };
     deps.isSignedIn = [] { return ManagedCloudTranscription::live().isSignedIn(); };
     members_->registry = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),

@@ -1,7 +1,8 @@
 #pragma once
 
 // Speech recognition of the running application, assembled over the given settings store and
-// account scope: the model cache in the hub's cache folder, the recognizer in the inference worker
+// account scope: the model cache in the hub's cache folder, the installed-model registry
+// ("models/model_cache.json" in Application Support), the recognizer in the inference worker
 // (started on first use), the cloud provider and the provider registry. It owns them all, so they
 // end with it.
 

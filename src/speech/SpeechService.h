@@ -25,7 +25,9 @@ public:
     virtual void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& /*reason*/) {}
     virtual bool isTranscriptionInProgress() const { return false; }
     virtual bool isEffectiveProviderPreparing() const { return false; }
-    // The start-up warm-up of on-device transcription and its hint.
+    virtual bool isEffectiveProviderUsable() const { return false; }
+    // The launch's preparation of on-device transcription (the start-up warm-up asks for it; its
+    // hint is the delegate's).
     virtual void startStartupWarmupIfNeeded() {}
     virtual void startMicrophoneNameMonitoringIfNeeded() {}
     // The transcription manager and the wake-phrase listener hold the delegate weakly. False when

@@ -232,6 +232,12 @@ std::shared_ptr<const PolishPolicyServices> TextPolisher::policies() const
     return services_.policies ? services_.policies : defaultPolicies_;
 }
 
+std::shared_ptr<const NameTagger> TextPolisher::nameTagger() const
+{
+    std::lock_guard lock(mutex_);
+    return services_.nameTagger;
+}
+
 Scheduler& TextPolisher::scheduler() const
 {
     std::lock_guard lock(mutex_);
@@ -387,7 +393,10 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
     if (developerDictationModeEnabled)
         return DeveloperDictationTransformer::transform(result);
     result = NumeralNormalizer::normalize(result);
-    result = ProperNounRecognizer::normalize(result);
+    {
+        const std::shared_ptr<const NameTagger> tagger = nameTagger();
+        result = ProperNounRecognizer::normalize(result, LanguageRecognizer::system(), tagger ? *tagger : NameTagger::system());
+    }
     if (!result.isEmpty() && !paragraphsPresent)
         result = ensureTerminalSentencePunctuation(result);
     return capitalizeLeadingNaturalSentenceIfNeeded(result);

@@ -15,6 +15,7 @@
 #include "text/LocalModelPolishRuntime.h"
 #include "text/ManagedChatCompletionService.h"
 #include "platform/CancellationToken.h"
+#include "platform/NameTagger.h"
 #include "platform/Scheduler.h"
 #include "records/PolishRequest.h"
 #include "records/RephraseTonality.h"
@@ -117,6 +118,9 @@ public:
         std::function<QCoro::Task<Result<QString, TextCommandError>>(QString text, RephraseTonality tonality,
                                                                      bool allowWarmLocalFirst, CancellationToken)>
             rephraseRunner;
+        // The name tagger of stage 0's name capitalisation; the platform's, which finds no names,
+        // when unset.
+        std::shared_ptr<const NameTagger> nameTagger;
     };
 
     static TextPolisher& shared();
@@ -404,6 +408,7 @@ private:
 
     Services servicesSnapshot() const;
     Scheduler& scheduler() const;
+    std::shared_ptr<const NameTagger> nameTagger() const;
     // The two cloud backends held for the process, made on first use on the main thread.
     Backends& backends();
     CloudTextPolishingBackend& cloudBackendFor(const CloudTextChatConfiguration& configuration,

@@ -146,3 +146,89 @@ TEST(AgentChatPayload, TracesConfirmationsAndErrorsCarryOver)
     EXPECT_FALSE(payload.errors.at(0).canRetry);
     EXPECT_EQ(payload.markdown, QStringLiteral("All done."));
 }
+
+// A tidy the runtime answers with a move that waits for the user's click: the plan above its card
+// counts what the card moves (one file, into one folder), not the groups of the folder it listed.
+TEST(AgentChatPayload, ATidysPlanCountsTheMovesItsCardProposes)
+{
+    using K = AgentStepKind;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString downloads = home.path() + QStringLiteral("/Downloads");
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(downloads) && QDir().mkpath(documents));
+    for (const char* name : {"brochure.pdf", "invoice-march.pdf", "packing-list.txt", "receipt-ferry.jpg", "song.mp3"}) {
+        QFile file(downloads + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("0123456789") == 10);
+    }
+    const QString listing = QStringLiteral(
+        R"({"path":"%1","entries":[{"path":"%1/brochure.pdf","name":"brochure.pdf","kind":"file","size":10},)"
+        R"({"path":"%1/invoice-march.pdf","name":"invoice-march.pdf","kind":"file","size":10},)"
+        R"({"path":"%1/packing-list.txt","name":"packing-list.txt","kind":"file","size":10},)"
+        R"({"path":"%1/receipt-ferry.jpg","name":"receipt-ferry.jpg","kind":"file","size":10},)"
+        R"({"path":"%1/song.mp3","name":"song.mp3","kind":"file","size":10}],"truncated":false})")
+                                .arg(downloads);
+    const auto move = [](const QString& from, const QString& to, char id) {
+        return QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"move_file:%1",)"
+                              R"("tool":"move_file","sourcePath":"%2","destinationPath":"%3"})")
+            .arg(QString(64, QLatin1Char(id)), from, to);
+    };
+    AssistantFileOperationContext tidy;
+    tidy.mode = AssistantFileOperationMode::plan;
+    tidy.targetRootPath = downloads;
+    tidy.requiresConfirmation = true;
+    const auto payloadOf = [&](QList<AgentStep> proposals) {
+        QList<AgentStep> steps{test::agentStep(K::toolCall, QStringLiteral("list_directory")),
+                               test::agentStep(K::toolResult, QStringLiteral("list_directory"), listing)};
+        steps += proposals;
+        return AgentResultParser::chatPayload(
+            AgentResultParser::parse(QStringLiteral("tidy up my downloads"), steps, QStringLiteral("I can move it once you confirm.")), tidy);
+    };
+
+    const AssistantAgentRenderPayload one = payloadOf(
+        {test::agentStep(K::toolCall, QStringLiteral("move_file")),
+         test::agentStep(K::toolResult, QStringLiteral("move_file"),
+                         move(downloads + QStringLiteral("/receipt-ferry.jpg"), documents + QStringLiteral("/receipt-ferry.jpg"), 'a'))});
+    ASSERT_TRUE(one.filePlan.has_value());
+    EXPECT_EQ(one.filePlan->itemCount, 1);
+    ASSERT_EQ(one.filePlan->destinations.size(), 1);
+    EXPECT_EQ(one.filePlan->destinations.at(0).title, QStringLiteral("Documents"));
+    EXPECT_EQ(one.filePlan->destinations.at(0).destinationPath, documents);
+    EXPECT_EQ(one.filePlan->destinations.at(0).itemCount, 1);
+    EXPECT_EQ(one.filePlan->destinations.at(0).sampleItems, QStringList{QStringLiteral("receipt-ferry.jpg")});
+
+    // Three moves into two folders; a proposal that failed and a new folder move nothing.
+    AgentStep refused = test::agentStep(K::toolResult, QStringLiteral("move_file"),
+                                        move(downloads + QStringLiteral("/song.mp3"), home.path() + QStringLiteral("/Music/song.mp3"), 'e'));
+    refused.toolResultIsError = true;
+    const AssistantAgentRenderPayload three = payloadOf(
+        {test::agentStep(K::toolResult, QStringLiteral("move_file"),
+                         move(downloads + QStringLiteral("/brochure.pdf"), documents + QStringLiteral("/brochure.pdf"), 'b')),
+         test::agentStep(K::toolResult, QStringLiteral("move_file"),
+                         move(downloads + QStringLiteral("/invoice-march.pdf"), documents + QStringLiteral("/invoice-march.pdf"), 'c')),
+         test::agentStep(K::toolResult, QStringLiteral("move_file"),
+                         move(downloads + QStringLiteral("/receipt-ferry.jpg"), downloads + QStringLiteral("/Images/receipt-ferry.jpg"), 'd')),
+         refused,
+         test::agentStep(K::toolResult, QStringLiteral("create_folder"),
+                         QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"create_folder:%1",)"
+                                        R"("tool":"create_folder","path":"%2/Images","name":"Images"})")
+                             .arg(QString(64, QLatin1Char('f')), downloads))});
+    ASSERT_TRUE(three.filePlan.has_value());
+    EXPECT_EQ(three.filePlan->itemCount, 3);
+    ASSERT_EQ(three.filePlan->destinations.size(), 2);
+    EXPECT_EQ(three.filePlan->destinations.at(0).itemCount, 2);
+    EXPECT_EQ(three.filePlan->destinations.at(1).destinationPath, downloads + QStringLiteral("/Images"));
+
+    // Only a new folder proposed: no plan of moves to head the card.
+    const AssistantAgentRenderPayload folderOnly = payloadOf(
+        {test::agentStep(K::toolResult, QStringLiteral("create_folder"),
+                         QStringLiteral(R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"create_folder:%1",)"
+                                        R"("tool":"create_folder","path":"%2/Images","name":"Images"})")
+                             .arg(QString(64, QLatin1Char('f')), downloads))});
+    EXPECT_FALSE(folderOnly.filePlan.has_value());
+
+    // Without a proposal the plan is the listing's groups, as before.
+    const AssistantAgentRenderPayload listed = payloadOf({});
+    ASSERT_TRUE(listed.filePlan.has_value());
+    EXPECT_EQ(listed.filePlan->itemCount, 5);
+}

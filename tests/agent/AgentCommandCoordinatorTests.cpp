@@ -1,4 +1,5 @@
 #include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 
 #include "agent/TrustStateDelegate.h"
 #include "platform/Async.h"
@@ -563,6 +564,11 @@ TEST_F(AgentCommandCoordinatorTest, TheDefaultFormEndsNotReadyOrRefusedAndNeverP
     EXPECT_EQ(reported, (QStringList{QStringLiteral("starting"), QStringLiteral("notReady ") + workflow.text()}));
 
     EXPECT_EQ(runLive("Please delete the old screenshots"), Outcome::unsupported(Coordinator::unsupportedDestructiveMessage()));
+    // Nothing reads the calendar: said so before any model or run is asked.
+    reported.clear();
+    EXPECT_EQ(runLive("um, what's on my calendar next week?"), Outcome::unsupported(AgentRequestRouting::calendarNotReadableMessage()));
+    EXPECT_EQ(runLive("do I have any meetings tomorrow"), Outcome::unsupported(AgentRequestRouting::calendarNotReadableMessage()));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char(',')).toStdString();
 }
 
 TEST(AgentDestructiveCommandRule, RefusesOnlyCommandsThatStartWithADeletingVerb)

@@ -221,6 +221,43 @@ TEST(AgentOutcomeChecks, FilesystemOutcomeRestsOnTheTools)
     EXPECT_TRUE(isLowSignalAgentAnswer(QStringLiteral("I COMPLETED THE TASK FOR you")));
 }
 
+// A file the agent read answers a question about what it says, as a search or a listing would:
+// the run that read it is kept, whatever the request made of a search. A read that failed, or
+// gave no text of the file, shows nothing.
+TEST(AgentOutcomeChecks, AFileTheAgentReadIsAFilesystemOutcome)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    AgentToolingRequirements contentQuestion;
+    contentQuestion.requiresFilesystemTools = true;
+    contentQuestion.requiresLocalFileSearch = true;
+    const char* const read = R"({"path":"/home/u/Downloads/notes-harbour.txt","size":42,"content":"The crane arrives on Tuesday."})";
+    struct ReadCase {
+        const char* name;
+        QList<AgentStep> steps;
+        bool usable;
+    };
+    const QList<ReadCase> cases{
+        {"a read of the named file", outcomeRun("read_file", read), true},
+        {"a read after a search that found no name", {outcomeCall("find_files"),
+                                                      outcomeResult("find_files", QStringLiteral(R"({"path":"/home/u","query":"crane","matches":[]})")),
+                                                      outcomeCall("read_file"), outcomeResult("read_file", QString::fromUtf8(read))},
+         true},
+        {"an empty file read", outcomeRun("read_file", R"({"path":"/home/u/Downloads/empty.txt","size":0,"content":""})"), true},
+        {"a read that failed", outcomeRun("read_file", R"({"error":"That path does not exist."})", true), false},
+        {"a read without the file's text", outcomeRun("read_file", R"({"path":"/home/u/Downloads/notes-harbour.txt"})"), false},
+        {"a read without a path", outcomeRun("read_file", R"({"content":"The crane arrives on Tuesday."})"), false},
+        {"another tool's text", outcomeRun("web_search", R"({"path":"/home/u/a.txt","content":"x"})"), false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hasUsableFilesystemOutcome(c.steps, QStringLiteral("It says the crane arrives on Tuesday."), true, false), c.usable);
+        EXPECT_EQ(hasUsableRequiredOutcome(c.steps, QStringLiteral("It says the crane arrives on Tuesday."), contentQuestion, false), c.usable);
+        const auto failure = requiredToolValidationFailure(c.steps, QStringLiteral("It says the crane arrives on Tuesday."),
+                                                           contentQuestion, false, snapshot);
+        EXPECT_EQ(!failure.has_value(), c.usable) << (failure ? failure->userMessage.toStdString() : std::string());
+    }
+}
+
 TEST(AgentOutcomeChecks, ToolFailuresBecomeReadableFailures)
 {
     const AgentAvailabilitySnapshot snapshot;

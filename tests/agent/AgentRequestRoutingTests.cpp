@@ -2,6 +2,7 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
+#include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 
@@ -257,6 +258,33 @@ TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
             missed << wording.told();
     }
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+// A question about what is on the user's calendar is agent work, as a calendar check is, and no
+// look at a folder ("what's on" names none here): it goes without the file tools, and is known for
+// what it is, however it is put. Adding to the calendar, recorded meetings, events in the world and
+// a folder's contents are no such question.
+TEST(AgentRequestRouting, CalendarQuestionsAreAgentWorkWithoutFileTools)
+{
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayCalendarQuestions::paddedQuestions()) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (!asksWhatIsOnTheCalendar(wording.text))
+            wrong << QStringLiteral("not a calendar question: ") + wording.told();
+        else if (!request || request->fileOperation
+                 || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("false")
+                 || request->payload.value(QStringLiteral("requiresLocalFileSearch")) != QLatin1String("false"))
+            wrong << QStringLiteral("not agent work without files: ") + wording.told();
+    }
+    for (const QString& other : EverydayCalendarQuestions::others()) {
+        if (asksWhatIsOnTheCalendar(other))
+            wrong << QStringLiteral("read as a calendar question: ") + other;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+    // A folder's contents are still a look at it.
+    const auto downloads = routeToAgentIfAvailable(QStringLiteral("what's in my downloads folder"), false, {}, {}, kRoutingHome);
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(downloads->payload.value(QStringLiteral("requiresFilesystemTools")), QStringLiteral("true"));
 }
 
 // Questions that only mention files stay with the chat model.

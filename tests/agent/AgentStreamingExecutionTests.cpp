@@ -252,7 +252,58 @@ TEST(AgentStreamingExecution, NoRetryOrFallbackAfterAWrite)
     EXPECT_EQ(empty.run({{"executionLane", "model"}}),
               ActionResult::failure(QStringLiteral("Ploxen Agent could not generate a readable answer."),
                                     QStringLiteral("Auto reconfigure and check the connection.")));
-    EXPECT_EQ(empty.calls.count(QStringLiteral("execute")), 1);  // exactly one retry without a write
+    EXPECT_EQ(empty.calls.count(QStringLiteral("execute")), 0);  // an empty answer is not asked for again
+}
+
+// The command goes to the runtime once: an answer the checks do not accept is told as the failure
+// it is, never replaced by the answer to the same command sent again by itself, on either transport.
+TEST(AgentStreamingExecution, ACommandIsSentOnceWhateverItsAnswer)
+{
+    const QList<AgentStep> noFileTools{streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("web_search")),
+                                       streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("web_search"),
+                                                     QStringLiteral(R"({"results":[]})")),
+                                       streamingStep(AgentStepKind::finalAnswer, QStringLiteral("Maybe on Tuesday."))};
+    const QList<AgentStep> read{streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("read_file")),
+                                streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("read_file"),
+                                              QStringLiteral(R"({"path":"/h/Downloads/notes-harbour.txt","size":9,"content":"crane Tue"})")),
+                                streamingStep(AgentStepKind::finalAnswer, QStringLiteral("The crane comes on Tuesday."))};
+    struct SentOnceCase {
+        const char* name;
+        QMap<QString, QString> payload;
+        QList<AgentStep> steps;
+        ActionResult result;
+    };
+    const QMap<QString, QString> question{{"requiresFilesystemTools", "true"}, {"requiresLocalFileSearch", "true"}, {"executionLane", "local_files"}};
+    const QMap<QString, QString> streamed{{"requiresFilesystemTools", "true"}, {"executionLane", "web"}};
+    const QList<SentOnceCase> cases{
+        {"a file it read, blocking", question, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
+        {"a file it read, streamed", streamed, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
+        {"no file tool, blocking", question, noFileTools,
+         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+        {"no file tool, streamed", streamed, noFileTools,
+         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+    };
+    for (const SentOnceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingScript script;
+        script.streamSteps = c.steps;
+        // A second request would be answered from a model that no longer reads the file.
+        script.blockingAnswers.push_back(blockingResult(c.steps.last().text.value_or(QString()), c.steps));
+        script.blockingAnswers.push_back(blockingResult(QStringLiteral("I could not find it."), {streamingStep(AgentStepKind::finalAnswer)}));
+        AgentStreamingExecution::Operations ops = script.operations();
+        ops.checks = AgentStreamingExecution::toolOutcomeChecks([&script] { return script.snapshot; });
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.details = QStringLiteral("what does notes-harbour.txt in my Downloads say?");
+        request.payload = c.payload;
+        const AgentStreamingExecution execution(std::move(ops));
+        std::optional<ActionResult> out;
+        auto task = test::storeResult(execution.executeAgentStreaming(request, {}, [] { return true; }), &out);
+        ASSERT_TRUE(out) << "the run did not finish";
+        EXPECT_EQ(out->status, c.result.status);
+        EXPECT_EQ(out->userMessage, c.result.userMessage);
+        EXPECT_EQ(script.requests.size(), 1) << script.calls.join(QLatin1Char(',')).toStdString();
+    }
 }
 
 TEST(AgentStreamingExecution, ActionsTakenListsOnlyWritesThatHappened)

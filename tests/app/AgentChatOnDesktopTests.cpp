@@ -4,6 +4,7 @@
 // window's Assistant page; the runtime's loop asks the loopback backend's model (scripted) and
 // really lists the folder. Judged by what the chat and the settings show, at a user's pace.
 
+#include "support/AgentSettingsOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
@@ -34,7 +35,6 @@ const QStringList kAgentChatTab{QStringLiteral("page tab"), QStringLiteral("push
 const QStringList kAgentChatButton{QStringLiteral("push button")};
 const QStringList kAgentChatField{QStringLiteral("text"), QStringLiteral("entry")};
 const QString kAgentChatComposer = QStringLiteral("Ask Ploxen anything about your notes, dictations, meetings, or research…");
-const QString kAgentChatWindow = QStringLiteral("Ploxen");
 const QByteArray kAgentChatModelPath = "/functions/v1/agent-openai/v1/chat/completions";
 // How long a user reads a page before doing anything on it.
 constexpr auto kAgentChatReadingTime = 20s;
@@ -59,7 +59,6 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
             PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
-        socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
         desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
         // The Agent switch was turned on; the runtime starts only when something asks for it.
         if (agentSwitchedOnBefore())
@@ -82,64 +81,12 @@ protected:
     std::string log() const { return desktop_.logText().toStdString(); }
     QList<qint64> runtimes() const { return test::childProcessesNamed(desktop_.ploxenProcessId(), QStringLiteral("node")); }
 
-    // Every text the application's windows show, one per line.
-    QString texts() const
-    {
-        const auto snapshot = test::UiSnapshot::describe(socket_);
-        QStringList shown;
-        for (const test::UiWindow& window : snapshot ? snapshot->windows : QList<test::UiWindow>{}) {
-            for (const test::UiItem& item : window.items) {
-                if (!item.text.isEmpty() && window.shows(item))
-                    shown.append(item.text);
-            }
-        }
-        return shown.join(QLatin1Char('\n'));
-    }
-
-    // Whether the main window holds an item named `name`, shown or on its way in or out.
-    bool present(const QString& name) const
-    {
-        const auto snapshot = test::UiSnapshot::describe(socket_);
-        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
-        if (!window)
-            return false;
-        return std::any_of(window->items.cbegin(), window->items.cend(),
-                           [&](const test::UiItem& item) { return item.name == name || item.accessibleName == name; });
-    }
-
-    // The main window's layers have stopped moving: two looks a moment apart lay out the same.
-    bool settled() const
-    {
-        const auto look = [&] {
-            const auto snapshot = test::UiSnapshot::describe(socket_);
-            const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
-            return window ? window->layoutSignature() : QString();
-        };
-        const QString first = look();
-        test::waitUntil([] { return false; }, 200ms);
-        return !first.isEmpty() && first == look();
-    }
-
-    // Clicks the main window's item named `name` (object or accessible name) where it shows.
-    bool clickItem(const QString& name)
-    {
-        std::optional<QPoint> point;
-        test::waitUntil([&] {
-            const auto snapshot = test::UiSnapshot::describe(socket_);
-            const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
-            const QList<const test::UiItem*> found = window ? window->showing(name) : QList<const test::UiItem*>{};
-            if (!found.isEmpty())
-                point = window->client.topLeft() + found.first()->rect.center().toPoint();
-            return point.has_value();
-        }, 20s);
-        return point && desktop_.clickAt(*point);
-    }
-
-    // Settings → Assistant, from the main window's title bar.
-    bool openAssistantSettings()
-    {
-        return desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Settings"), 20s) && clickItem(QStringLiteral("settingsNav-4"));
-    }
+    // The main window as the agent's desktop tests read and use it (support/AgentSettingsOnDesktop.h).
+    QString texts() const { return settings_.texts(); }
+    bool present(const QString& name) const { return settings_.present(name); }
+    bool settled() const { return settings_.settled(); }
+    bool clickItem(const QString& name) { return settings_.clickItem(name); }
+    bool openAssistantSettings() { return settings_.openAssistantSettings(); }
 
     // Types `text` into the chat's composer and sends it with Return: true once the chat shows it
     // one time more than before.
@@ -200,7 +147,8 @@ protected:
     }
 
     test::PloxenOnDesktop desktop_;
-    QString socket_;
+    QString socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
+    test::AgentSettingsOnDesktop settings_{desktop_, socket_};
 };
 
 }  // namespace
@@ -397,7 +345,7 @@ TEST_F(AssistantChatOnDesktop, ABurstOfMessagesTypedWithoutAClickAllReachTheChat
     // goes into it.
     const auto composerText = [&] {
         const auto snapshot = test::UiSnapshot::describe(socket_);
-        const test::UiWindow* window = snapshot ? snapshot->window(kAgentChatWindow) : nullptr;
+        const test::UiWindow* window = snapshot ? snapshot->window(test::AgentSettingsOnDesktop::windowTitle()) : nullptr;
         for (const test::UiItem& item : window ? window->items : QList<test::UiItem>{}) {
             if (item.name == QStringLiteral("assistantComposerInput"))
                 return std::optional<QString>(item.text);
@@ -424,17 +372,12 @@ TEST_F(AgentFirstTurnOnOnDesktop, TheFirstFileQuestionAfterTheFirstTurnOnAgentIs
         QFile file(home.filePath(QStringLiteral("Downloads/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
     }
-    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"), 20s)) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 90s))
-        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(settings_.turnOnAgent(90s));
     const QList<qint64> started = runtimes();
     ASSERT_EQ(started.size(), 1) << log();
     test::pauseFor(5s);
-    ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
-    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
-    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
-    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(present(QStringLiteral("closeAgentSetup"))) << texts().toStdString();
+    ASSERT_TRUE(settings_.closeSettings());
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
     test::pauseFor(kAgentChatReadingTime);
 
@@ -516,15 +459,10 @@ TEST_F(AgentFirstTurnOnOnDesktop, WithTheAgentNeverTurnedOnAFileQuestionSaysSoAn
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("managed process launched"))) << log();
 
     // The user turns the agent on where the answer said, comes back and sends the question again.
-    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"), 20s)) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 120s))
-        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(settings_.turnOnAgent(120s));
     test::pauseFor(5s);
-    ASSERT_TRUE(clickItem(QStringLiteral("closeAgentSetup")));
-    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("closeAgentSetup")) && settled(); }, 20s)) << texts().toStdString();
-    ASSERT_TRUE(clickItem(QStringLiteral("settingsClose")));
-    ASSERT_TRUE(test::waitUntil([&] { return !present(QStringLiteral("settingsClose")) && settled(); }, 20s)) << texts().toStdString();
+    ASSERT_TRUE(present(QStringLiteral("closeAgentSetup"))) << texts().toStdString();
+    ASSERT_TRUE(settings_.closeSettings());
     ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatTab, QStringLiteral("Assistant"), 20s)) << desktop_.error().toStdString();
     test::pauseFor(5s);
 

@@ -15,7 +15,9 @@
 // names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
 #include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 #include "support/AgentMoveScene.h"
+#include "support/AgentSettingsOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
@@ -109,14 +111,22 @@ bool fileRequestClickShown(test::PloxenOnDesktop& desktop, const QString& socket
     return still && desktop.clickAt(*still);
 }
 
-// The chat's file desktop: the agent switched on with its local runtime, the window inspectable at
-// `socket`, and a home with Downloads/report.txt and an empty Documents.
-::testing::AssertionResult prepareChatFileDesktop(test::PloxenOnDesktop& desktop, const QString& socket)
+// How the agent is on for a chat test: switched on before the launch, or turned on by the user in
+// Settings → Assistant once Ploxen runs (`ChatFileChat::turnOnAgent`), as a new user does.
+enum class ChatAgentSwitch { onBeforeLaunch, turnedOnInSettings };
+
+// The chat's file desktop: the agent with its local runtime (switched on now, or left for the user
+// to turn on), the window inspectable at `socket`, and a home with Downloads/report.txt and an
+// empty Documents.
+::testing::AssertionResult prepareChatFileDesktop(test::PloxenOnDesktop& desktop, const QString& socket,
+                                                  ChatAgentSwitch agent = ChatAgentSwitch::onBeforeLaunch)
 {
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-    if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
-        return ::testing::AssertionFailure() << desktop.error().toStdString();
+    if (agent == ChatAgentSwitch::onBeforeLaunch) {
+        desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+        if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+    }
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     for (const char* folder : {"Downloads", "Documents"}) {
         if (!home.mkpath(QString::fromLatin1(folder)))
@@ -139,6 +149,20 @@ struct ChatFileChat {
     {
         return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
                && desktop.pressKey(QStringLiteral("Return"));
+    }
+    // Settings → Assistant → "Turn On Agent", read a moment, the sheet and the settings closed,
+    // and back on the Assistant page, as a new user turns the agent on.
+    ::testing::AssertionResult turnOnAgent() const
+    {
+        test::AgentSettingsOnDesktop settings(desktop, socket);
+        if (auto on = settings.turnOnAgent(240s); !on)
+            return on;
+        test::pauseFor(5s);
+        if (auto closed = settings.closeSettings(); !closed)
+            return closed;
+        if (!fileRequestClickShown(desktop, socket, QStringLiteral("Assistant")))
+            return ::testing::AssertionFailure() << "no Assistant page: " << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -684,5 +708,108 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
         EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
     // A look changes nothing.
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The user turns the agent on in Settings → Assistant and types questions about what a file says.
+// Asked about a named file, the runtime reads it and the model answers from its words: that answer
+// is what the chat keeps, and the question is sent once, never again by itself. Asked whether any
+// download mentions a thing, the question goes to the agent with its file tools, not to the chat
+// model.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerReadFromAFileIsKept)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QByteArray notes = "Harbour notes. The ferry leaves at 7:40. The crane arrives on Tuesday at the north quay.";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/notes-harbour.txt")), notes));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(chat.turnOnAgent());
+    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    const QByteArray agentModel = "/functions/v1/agent-openai/v1/chat/completions";
+
+    // A named file, read without a search or a listing before it.
+    const QString read = QStringLiteral("notes-harbour.txt says the ferry leaves at 7:40 and the crane arrives on Tuesday.");
+    desktop.backend().setChatReplies({toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Downloads/notes-harbour.txt")}}),
+                                      answerTurn(read)});
+    ASSERT_TRUE(chat.type(QStringLiteral("what does notes-harbour.txt in my Downloads say?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(read); }, 120s)) << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(shownOverAtSpi().contains(read)) << shownOverAtSpi().toStdString();
+    EXPECT_FALSE(shownOverAtSpi().contains(QStringLiteral("could not get to your files"))) << shownOverAtSpi().toStdString();
+    // The model's two turns of that one run, and no third: the question was not sent again.
+    QList<test::RecordedRequest> turns = desktop.backend().requestsTo(agentModel);
+    ASSERT_EQ(turns.size(), 2) << chat.log();
+    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << turns.last().body.toStdString();
+
+    // Whether any download mentions a thing: the agent looks and reads, the chat model is not asked.
+    const QString found = QStringLiteral("notes-harbour.txt in your Downloads mentions the crane: it arrives on Tuesday.");
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Downloads")}}),
+                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Downloads/notes-harbour.txt")}}),
+                                      answerTurn(found)});
+    ASSERT_TRUE(chat.type(QStringLiteral("do any of my downloads mention the crane?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(found); }, 120s)) << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    turns = desktop.backend().requestsTo(agentModel);
+    ASSERT_EQ(turns.size(), 5) << chat.log();
+    EXPECT_TRUE(turns.at(2).body.contains("read_file")) << "the run was not given the file tools";
+    for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
+        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))).value(QStringLiteral("notes-harbour.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The user turns the agent on in Settings → Assistant. Typed in the chat, a question about what is
+// on the calendar is told truly that nothing here reads the calendar (no run over the files, no
+// model asked); a copy is taken as the spoken command takes it: the application's alert names it,
+// nothing is copied until the user's click, read after a while, and then the file is on the
+// Desktop byte for byte and the chat says so.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQuestionIsToldTrulyAndACopyWaitsForTheClick)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    if (!test::hasAgentRuntimeTools())
+        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/invoice-march.pdf")), "%PDF-1.4 invoice"));
+    const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(chat.turnOnAgent());
+    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    const auto modelTurns = [&] { return desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size(); };
+    const qsizetype turnsBefore = modelTurns();
+
+    ASSERT_TRUE(chat.type(QStringLiteral("what's on my calendar next week?"))) << desktop.error().toStdString() << chat.log();
+    const QString truly = AgentRequestRouting::calendarNotReadableMessage();
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(truly); }, 60s)) << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(shownOverAtSpi().contains(QStringLiteral("could not get to your files"))) << shownOverAtSpi().toStdString();
+    EXPECT_EQ(modelTurns(), turnsBefore) << "a model was asked what nothing here can read\n" << chat.log();
+
+    ASSERT_TRUE(chat.type(QStringLiteral("copy the invoice pdf to my desktop"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Copy invoice-march.pdf to Desktop?")); }, 60s))
+        << shownOverAtSpi().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Desktop"))).isEmpty()) << "copied before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << chat.log();
+    const QMap<QString, QByteArray> copied{{QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(home.filePath(QStringLiteral("Desktop"))) == copied; }, 30s)) << chat.log();
+    EXPECT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Copied invoice-march.pdf to Desktop.")); }, 30s))
+        << shownOverAtSpi().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
+    for (const char* untrue : {"No files moved", "Nothing changed.", "No source files were moved."})
+        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    EXPECT_EQ(modelTurns(), turnsBefore) << chat.log();
     ASSERT_TRUE(desktop.stopPloxen());
 }

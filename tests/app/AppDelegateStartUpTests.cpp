@@ -39,7 +39,8 @@ TEST(AppDelegateStartUp, BringsEveryServiceUpInOneOrderAndThenRunsTheDeferredWor
         QStringLiteral("Overlay.setDetachedProcessingPillEnabled(false)"),
         QStringLiteral("Overlay.setAIPresentationHidden(true)"),
         QStringLiteral("Overlay.setState(%1)").arg(int(OverlaySurface::State::mini)),
-        QStringLiteral("Speech.startStartupWarmupIfNeeded"),
+        // The warm-up looks for a hint to show; its preparation runs once the start-up has.
+        QStringLiteral("Diagnostics.bump(presentStartupWarmupHintIfNeeded)"),
         QStringLiteral("Speech.startMicrophoneNameMonitoringIfNeeded"),
         QStringLiteral("Updates.observeState"),
         QStringLiteral("MenuBar.refreshUpdateMenuItems"),
@@ -68,6 +69,11 @@ TEST(AppDelegateStartUp, BringsEveryServiceUpInOneOrderAndThenRunsTheDeferredWor
         QStringLiteral("Overlay.setAIPresentationHidden(true)"),
         QStringLiteral("Notch.setLaunchIntroOnHide"),
         QStringLiteral("Automation.scheduleQAAutomationAutorunIfNeeded"),
+        // The warm-up's preparation, with nothing preparing: no hint, the pill at rest.
+        QStringLiteral("Speech.startStartupWarmupIfNeeded"),
+        QStringLiteral("Diagnostics.bump(presentStartupWarmupHintIfNeeded)"),
+        QStringLiteral("Health.updateRuntimeHealthFile(startupWarmupQueued)"),
+        QStringLiteral("Overlay.setState(%1)").arg(int(OverlaySurface::State::mini)),
         // Deferred: the intro at 0.9 s, the prewarms at 1.2 s and 2.5 s, the launch prompts at
         // 4.8 s (no warning while the intro owns the visuals).
         QStringLiteral("Notch.showLaunchIntroIfNeeded"),

@@ -8,10 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
-#include "support/TaskResult.h"
 
-#include "platform/Scheduler.h"
-#include "platform/TesseractTextRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDeliveryWordsPill = QStringLiteral("Ploxen recording pill");
 const QStringList kDeliveryWordsText{QStringLiteral("label"), QStringLiteral("static")};
-
-// The pill's words as its pixels show them: the window cut from the screen, enlarged and turned
-// dark on light for the recogniser. Lower case, single spaces.
-QString pillTextOnScreen(const test::PloxenOnDesktop& desktop)
-{
-    const std::optional<QRect> frame = desktop.windowFrame(kDeliveryWordsPill);
-    if (!frame)
-        return QString();
-    QImage pill = desktop.screenshot().copy(*frame).convertToFormat(QImage::Format_RGB32);
-    pill.invertPixels();
-    pill = pill.scaled(pill.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    TesseractTextRecognizer recognizer(Scheduler::main());
-    const auto lines = test::finishOnEventLoop(recognizer.recognizeLines(pill), 30s);
-    return lines ? lines.value().join(QLatin1Char(' ')).toLower().simplified() : QString();
-}
 
 // The pill's words on screen once they hold every one of `parts` (the pill eases to the size of
 // a notice of two lines), or as last read after a few seconds.
@@ -50,7 +31,7 @@ QString pillTextOnScreenWhen(const test::PloxenOnDesktop& desktop, const QString
     QString shown;
     test::waitUntil(
         [&] {
-            shown = pillTextOnScreen(desktop);
+            shown = desktop.pillWordsOnScreen();
             return std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return shown.contains(part); });
         },
         3s);

@@ -2,7 +2,8 @@
 // real desktop (see support/PloxenOnDesktop.h): a signed-in user with cloud transcription holds the
 // trigger key alone and speaks, and the cloud hears the words as said. What is typed into the GTK
 // field, read back over AT-SPI, is the judge: the fillers are gone wherever they fall, the first
-// word included, and a correction replaces what it corrects, whole, and nothing before it.
+// word included, a correction replaces what it corrects, whole, and nothing before it, and names
+// said in small letters get their capitals while everyday words that are also names do not.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -15,18 +16,35 @@ using namespace std::chrono_literals;
 
 namespace {
 
+struct Dictation {
+    const char* said;
+    const char* typed;
+};
+
+// Says each dictation into the emptied field and waits until it is typed as written.
+void expectTyped(test::PloxenOnDesktop& desktop, std::initializer_list<Dictation> dictations)
+{
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    // The next press waits for the cycle to end, as the text landing comes before the paste is
+    // settled and a press in between is refused as "Still processing...".
+    const auto finishedCycles = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
+    for (const Dictation& dictation : dictations) {
+        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
+        const qsizetype before = finishedCycles();
+        ASSERT_TRUE(desktop.sayAsDictation(QString::fromUtf8(dictation.said))) << desktop.error().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QString::fromUtf8(dictation.typed); }, 30s))
+            << "said: " << dictation.said << "\ntyped: " << desktop.fieldText().toStdString() << "\n" << log();
+        ASSERT_TRUE(test::waitUntil([&] { return finishedCycles() > before; }, 60s)) << log();
+    }
+}
+
 TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const auto log = [&] { return desktop.logText().toStdString(); };
-
-    const struct {
-        const char* said;
-        const char* typed;
-    } dictations[] = {
+    expectTyped(desktop, {
         {"Um, I'll be there at six, sorry, I mean seven.", "I'll be there at 7."},
         {"We'll meet on Tuesday, no wait, Wednesday.", "We'll meet on Wednesday."},
         {"Uh, the report is almost done.", "The report is almost done."},
@@ -36,18 +54,27 @@ TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
         {"Let's book the small room, I mean the big conference room.", "Let's book the big conference room."},
         // A bare "um" between two words.
         {"I think um we should leave a bit earlier.", "I think we should leave a bit earlier."},
-    };
-    // The next press waits for the cycle to end, as the text landing comes before the paste is
-    // settled and a press in between is refused as "Still processing...".
-    const auto finishedCycles = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
-    for (const auto& dictation : dictations) {
-        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
-        const qsizetype before = finishedCycles();
-        ASSERT_TRUE(desktop.sayAsDictation(QString::fromUtf8(dictation.said))) << desktop.error().toStdString() << log();
-        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QString::fromUtf8(dictation.typed); }, 30s))
-            << "said: " << dictation.said << "\ntyped: " << desktop.fieldText().toStdString() << "\n" << log();
-        ASSERT_TRUE(test::waitUntil([&] { return finishedCycles() > before; }, 60s)) << log();
-    }
+    });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The recogniser heard the names in small letters.
+TEST(DictationCorrectionsOnDesktop, NamesGetTheirCapitalsAndEverydayWordsKeepTheirs)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    // The word lists are read in the background after the start.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().contains(QStringLiteral("[NameTagger] Word lists loaded")); }, 30s))
+        << desktop.logText().toStdString();
+    expectTyped(desktop, {
+        {"i met anna in berlin", "I met Anna in Berlin."},
+        {"will you ask mark to bill the client", "Will you ask mark to bill the client?"},
+        {"we flew from new york to vienna with thomas", "We flew from New York to Vienna with Thomas."},
+        {"the rose and the turkey were a gift from frank", "The rose and the turkey were a gift from frank."},
+        {"ich treffe lisa morgen in hamburg", "Ich treffe Lisa morgen in Hamburg."},
+    });
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

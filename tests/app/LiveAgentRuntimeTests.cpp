@@ -51,8 +51,9 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         {"answered", call + finish, -1, AssistantActionResultStatus::success, QStringLiteral("Two files: a.txt and b.txt."), 2, 1},
         {"cut before the answer", call + finish, call.size() + 5, AssistantActionResultStatus::success,
          QStringLiteral("As a whole: a.txt and b.txt."), 2, 2},
+        // Told as it ended: the same request is not sent again by itself.
         {"only an error", call + error, -1, AssistantActionResultStatus::failed,
-         QStringLiteral("The local assistant is reloading its AI setup."), 2, 2},
+         QStringLiteral("Ploxen Agent could not generate a readable answer."), 2, 1},
     };
     for (const LiveAgentRuntimeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +62,8 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         server.route("POST", "/agents/tuskel-pro/stream",
                      c.cutAfter < 0 ? test::FakeHttpServer::Response::text(200, c.body, "text/event-stream")
                                     : test::FakeHttpServer::Response::dropMidBody(200, c.body, c.cutAfter));
-        // The whole answer, asked after a lost stream; after an empty one it has lost its key.
+        // The whole answer, asked after a lost stream; asked after an empty one, it would have
+        // lost its key.
         server.route("POST", "/agents/tuskel-pro/text",
                      c.cutAfter >= 0 ? test::FakeHttpServer::Response::json(200, QByteArray(R"({"text":"As a whole: a.txt and b.txt."})"))
                                      : test::FakeHttpServer::Response::json(500, QByteArray(R"({"error":"API key is missing"})")));

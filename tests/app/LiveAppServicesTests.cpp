@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
+#include "app/StartupWarmupCoordinator.h"
 #include "app/live/LiveAppServices.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AnswerRouter.h"
@@ -38,6 +39,8 @@
 #include "diagnostics/QAAutomationHooks.h"
 #include "dictation/RecordingCycle.h"
 #include "text/DictationTextPipelinePrewarmer.h"
+#include "platform/WordListNameTagger.h"
+#include "text/TextPolisher.h"
 #include "text/SentenceStreamPolisher.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "platform/Clipboard.h"
@@ -75,6 +78,7 @@
 #include "support/TaskResult.h"
 #include "support/BuildPaths.h"
 #include "support/TinyGgufModel.h"
+#include "support/TinyTransducerModel.h"
 #include "app/MemoryPressure.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -90,6 +94,7 @@
 #include "ui/window/MainWindowController.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/theme/SpringValue.h"
+#include "platform/AppPaths.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
 #include "ui/account/AccountPanels.h"
@@ -1405,6 +1410,29 @@ TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDel
     h.settingsHarness.time.advance(std::chrono::seconds(1));
 }
 
+// The dictation polisher the application builds capitalises the names of the system's word lists
+// and of the user's dictionary, and leaves everyday words that are also names alone.
+TEST(LiveAppServices, TheDictationPolisherCapitalisesNamesFromTheWordListsAndTheUsersDictionary)
+{
+    const WordListNameTagger::WordListFiles lists = WordListNameTagger::WordListFiles::system();
+    if (!QFileInfo(lists.english).isReadable() || !QFileInfo(lists.german).isReadable())
+        PLOXEN_MISSING_REAL_COMPONENT() << "word lists (wamerican, wngerman): " << lists.english.toStdString();
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    h.settings.addToDictionary(QStringLiteral("Kowalczyk"));
+    const auto stageZero = [](const char* said) {
+        return TextPolisher::shared().applyDeterministicCleanup(QString::fromUtf8(said), false, false);
+    };
+    // The lists are read in the background after the start.
+    EXPECT_TRUE(test::waitUntil([&] { return stageZero("i met anna and kowalczyk in berlin") == QStringLiteral("I met Anna and Kowalczyk in Berlin."); }))
+        << qPrintable(stageZero("i met anna and kowalczyk in berlin"));
+    EXPECT_EQ(stageZero("i will ask mark to bill the client"), QStringLiteral("I will ask mark to bill the client."));
+    EXPECT_EQ(TextPolisher::shared().finalizePlainDictation(QStringLiteral("we flew from new york to vienna with thomas"), std::nullopt,
+                                                            h.settings.personalDictionaryMap(), DictionaryMode::preserveExactOnly,
+                                                            false, false),
+              QStringLiteral("We flew from New York to Vienna with Thomas."));
+}
+
 // Once the microphone has closed after a dictation, the text rules' compiled patterns and the
 // window of a note card that has slid out are let go and the freed heap handed back; the next
 // dictation's start compiles the patterns again in the background.
@@ -2071,3 +2099,158 @@ TEST(LiveAppServices, AModelRouteDictationIsFinishedOnceByThePostTranscriptionTa
     h.settingsHarness.time.advance(std::chrono::seconds(2));
     EXPECT_EQ(h.delegate->state().dictationCycleFinalizer.terminalOutcome, endedWith);
 }
+
+namespace ploxen {
+namespace {
+
+// The launch greeting's timing, and with it the start-up visuals, on the test's virtual time.
+struct LiveStartUpHarness {
+    LiveAppServicesHarness h;
+    LiveStartUpHarness() { setUiFrameSchedulerForTesting(&h.settingsHarness.time.scheduler()); }
+    ~LiveStartUpHarness() { setUiFrameSchedulerForTesting(nullptr); }
+    OverlayWindow& pill() { return *dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow()); }
+    void advance(Duration by) { h.settingsHarness.time.advance(by); }
+};
+
+// The speech worker set in the environment for the test's length.
+struct InferenceWorkerForTest {
+    explicit InferenceWorkerForTest(const QString& program) : previous(qgetenv("PLOXEN_INFERENCE_WORKER"))
+    {
+        qputenv("PLOXEN_INFERENCE_WORKER", program.toUtf8());
+    }
+    ~InferenceWorkerForTest() { qputenv("PLOXEN_INFERENCE_WORKER", previous); }
+    QByteArray previous;
+};
+
+// Set up and with the on-device model on disk, the user starts Ploxen while the model still
+// loads (its worker never answers here): the greeting plays, then the pill says "Ploxen Loading"
+// for the five seconds of the hint, and rests without claiming the model ready.
+TEST(LiveAppServicesStartUp, ThePillSaysPloxenLoadingOnceTheGreetingGoesWhileTheSpeechModelLoads)
+{
+    QTemporaryDir work;
+    const QString model = test::speechModelFolderIn(work.filePath(QStringLiteral("hub")));
+    ASSERT_TRUE(QDir().mkpath(model));
+    for (const QString& name : SonvaleModelCache::parakeetFiles()) {
+        QFile file(QDir(model).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("model") == 5);
+    }
+    ASSERT_TRUE(test::markTransducerModelVerified(model));
+    const QString worker = work.filePath(QStringLiteral("silent-worker"));
+    QFile script(worker);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    InferenceWorkerForTest silent(worker);
+
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    s.h.settings.hasCompletedOnboarding = true;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    s.h.start(environment);
+    // The greeting owns the start-up visuals: the hint waits for it.
+    EXPECT_TRUE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_TRUE(s.h.delegate->state().launchIntroOwnsStartupVisuals);
+    EXPECT_NE(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return !s.h.delegate->state().launchIntroOwnsStartupVisuals;
+    }, std::chrono::seconds(10)));
+    s.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::processing);
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText);
+    s.advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(s.pill().view().processingStatusText(), StartupWarmupCoordinator::kLoadingText) << "the hint has its five seconds";
+    s.advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(s.pill().view().state(), OverlayState::mini);
+    EXPECT_FALSE(s.h.delegate->state().startupWarmupStatusActive);
+    EXPECT_EQ(logs.count({QStringLiteral("Startup warmup status flow completed ready=0 shown=1")}), 1)
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another program's shortcut holds the trigger key when the set-up user starts Ploxen: as the
+// greeting goes the pill warns, once.
+TEST(LiveAppServicesStartUp, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnceAsTheGreetingGoes)
+{
+    test::LogCapture logs;
+    LiveStartUpHarness s;
+    int reads = 0;
+    s.h.adjustPlatform = [&reads](LiveAppPlatform& p) {
+        p.triggerKeyAction = [&reads](HotkeyType key, QString) -> QCoro::Task<FnSystemAction> {
+            ++reads;
+            co_return key == HotkeyType::fn ? FnSystemAction::usedByAnotherShortcut() : FnSystemAction::doNothing();
+        };
+    };
+    s.h.settings.hasCompletedOnboarding = true;
+    s.h.start();
+    ASSERT_TRUE(test::waitUntil([&] {
+        s.advance(std::chrono::milliseconds(100));
+        return s.pill().view().processingStatusText() == QStringLiteral("Another shortcut uses your trigger key; remove the shortcut.");
+    }, std::chrono::seconds(10))) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    s.advance(std::chrono::seconds(10));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Launch AppleFnUsageType=Used by another shortcut")}), 1);
+}
+
+// A dictation transcribed by the on-device model: the installed-model registry of the running
+// application records the model (in "models/model_cache.json" under Application Support) with the
+// time it was last used.
+TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInTheModelCacheFile)
+{
+    if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+    QTemporaryDir work;
+    const QString model = test::installVerifiedTinyTransducerModel(work.filePath(QStringLiteral("hub")));
+    ASSERT_FALSE(model.isEmpty()) << test::tinyModelUnavailableReason().toStdString();
+    const QString cacheFile = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("models/model_cache.json"));
+    QFile::remove(cacheFile);
+    InferenceWorkerForTest realWorker(test::inferenceWorkerPath());
+
+    LiveAppServicesHarness h;
+    RoadCompletionRecorder* completion = nullptr;
+    h.adjustPlatform = [&completion](LiveAppPlatform& p) {
+        auto recorder = std::make_unique<RoadCompletionRecorder>();
+        completion = recorder.get();
+        p.completion = std::move(recorder);
+    };
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), work.filePath(QStringLiteral("hub")));
+    h.start(environment, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        time.settle();
+        return completion && !completion->received.empty();
+    }, std::chrono::seconds(120)));
+
+    QFile written(cacheFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << cacheFile.toStdString();
+    const QJsonArray records = QJsonDocument::fromJson(written.readAll()).array();
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject record = records.first().toObject();
+    EXPECT_EQ(record.value(QStringLiteral("provider")).toString(), QStringLiteral("sonvale-parakeet"));
+    EXPECT_EQ(record.value(QStringLiteral("modelId")).toString(), QStringLiteral("parakeet-tdt-0.6b-v3"));
+    EXPECT_EQ(record.value(QStringLiteral("path")).toString(), model);
+    EXPECT_EQ(record.value(QStringLiteral("hash")).toString().size(), 64);
+    EXPECT_GT(record.value(QStringLiteral("sizeBytes")).toDouble(), 0);
+    ASSERT_TRUE(record.value(QStringLiteral("lastUsed")).isDouble()) << QJsonDocument(record).toJson().toStdString();
+    EXPECT_GE(record.value(QStringLiteral("lastUsed")).toDouble(), before - 1);
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -19,6 +19,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
+#include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -206,6 +207,75 @@ TEST(LiveAssistantChatRoutes, EverydayQuickAnswerQuestionsReachTheQuickAnswersNo
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " went the wrong way:\n"
                                  << wrong.join(u'\n').toStdString();
+}
+
+// A question about what is on the calendar, however it is typed, is answered truly: nothing here
+// reads the calendar, so no agent run (which would be sent as a look at files) and no chat model
+// (which could only guess) is asked; the question stays in the chat with the answer.
+TEST(LiveAssistantChatRoutes, ATypedCalendarQuestionIsToldThatNothingReadsTheCalendar)
+{
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayCalendarQuestions::paddedQuestions()) {
+        chat.type(wording.text);
+        const QList<AssistantChatMessage>& messages = chat.store->messages();
+        const QString answer = messages.isEmpty() ? QString() : messages.constLast().content;
+        const bool userKept = messages.size() >= 2 && messages.at(messages.size() - 2).content == wording.text.trimmed();
+        if (!chat.agentRuns.empty() || !chat.actions.empty() || chat.replies != 0 || !userKept
+            || answer != AgentRequestRouting::calendarNotReadableMessage())
+            wrong << QStringLiteral("%1 agent runs, %2 actions, %3 replies, answered \"%4\": ")
+                         .arg(chat.agentRuns.size())
+                         .arg(chat.actions.size())
+                         .arg(chat.replies)
+                         .arg(answer)
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+    // What the answer offers instead holds: its example adds an event, once the user confirms it.
+    const QString example = QStringLiteral("create calendar task standup tomorrow at 9 am");
+    ASSERT_TRUE(AgentRequestRouting::calendarNotReadableMessage().contains(example));
+    chat.type(example);
+    EXPECT_TRUE(chat.actions.empty() && chat.agentRuns.empty() && chat.replies == 0);
+    ASSERT_FALSE(chat.store->pendingActionProposals().isEmpty());
+    EXPECT_EQ(chat.store->pendingActionProposals().constFirst().type, AssistantActionType::createCalendarTask);
+}
+
+// A typed copy of files, however it is put, is taken as the spoken agent command takes it: its
+// native tool, through the command's own flow (which asks with its alert), and the sentence it
+// ends with is the chat's answer. The runtime has no copy tool: a run there could only answer
+// that nothing moved. A move still goes to the runtime, whose card waits for the click.
+TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItOut)
+{
+    const QStringList copies{
+        "copy the invoice pdf to my desktop",
+        "copy report.txt into my documents",
+        "copy the brochure pdf out of downloads onto my desktop",
+        "copy all the pdfs in downloads to documents",
+        "make a copy of report.txt",
+    };
+    QStringList carried;
+    LiveAssistantMemory::useNativeCommands([&carried](QString text) -> QCoro::Task<QString> {
+        carried << text;
+        co_return QStringLiteral("Copied invoice-march.pdf to Desktop.");
+    });
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), copies)) {
+        carried.clear();
+        chat.type(wording.text);
+        const QList<AssistantChatMessage>& messages = chat.store->messages();
+        const QString answer = messages.isEmpty() ? QString() : messages.constLast().content;
+        if (!chat.agentRuns.empty() || !chat.actions.empty() || chat.replies != 0 || carried != QStringList{wording.text.trimmed()}
+            || answer != QLatin1String("Copied invoice-march.pdf to Desktop."))
+            wrong << QStringLiteral("%1 agent runs, %2 carried, answered \"%3\": ").arg(chat.agentRuns.size()).arg(carried.size()).arg(answer)
+                         + wording.told();
+    }
+    carried.clear();
+    chat.type(QStringLiteral("move report.txt to my documents"));
+    EXPECT_EQ(chat.agentRuns.size(), 1u);
+    EXPECT_TRUE(carried.isEmpty());
+    LiveAssistantMemory::useNativeCommands({});
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
 }
 
 // A typed request to delete files, however it is put, is answered as the spoken agent command

@@ -155,6 +155,9 @@ TEST_F(MainRoadOnDesktop, HoldingTheTriggerKeyWhileSpeechPlaysTypesTheRecognised
 {
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    // A user set up already: the launch loads the saved model (the first-run setup prepares the
+    // engines itself).
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();

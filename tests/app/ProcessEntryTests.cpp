@@ -171,13 +171,17 @@ TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
     const QString hubCache = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Ploxen/huggingface/models");
     EXPECT_TRUE(QFileInfo(hubCache).isDir()) << hubCache.toStdString();
 
+    // Started again (from a launcher) while it runs: the second launch tells the first, which
+    // opens its main window, and ends.
     LaunchedPloxen second(environment);
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(second.log().contains(QStringLiteral("Told the running instance it was opened again"))) << second.log().toStdString();
     EXPECT_TRUE(second.log().contains(QStringLiteral("Another Ploxen instance already holds the launch lock. Exiting before app bootstrap.")));
     EXPECT_FALSE(second.log().contains(QStringLiteral("AppDelegate init() called")));
     EXPECT_FALSE(second.log().contains(QStringLiteral("Application bootstrapped")));
+    EXPECT_TRUE(first.waitForLog(QStringLiteral("Opened again while running"), 5000)) << first.log().toStdString();
 
     // A launch with an application URL (the desktop opening a link) hands it to the first.
     LaunchedPloxen opener(environment, {QStringLiteral("ploxen://qa/recording/toggle")});

@@ -367,7 +367,8 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
         {QStringLiteral("see you at four no wait five"), QStringLiteral("See you at 5.")},
         {QStringLiteral("the parcel weighs twelve kilos I mean fifteen kilos"), QStringLiteral("The parcel weighs 15 kilos.")},
         {QStringLiteral("first call the plumber second pay the invoice"), QStringLiteral("First call the plumber second pay the invoice.")},
-        {QStringLiteral("write to ada at example dot com"), QStringLiteral("Write to ada at example dot com.")},
+        // "ada" is a name: it gets its capital.
+        {QStringLiteral("write to ada at example dot com"), QStringLiteral("Write to Ada at example dot com.")},
     };
     for (const auto& d : dictations) {
         SCOPED_TRACE(d.said.toStdString());

@@ -9,6 +9,7 @@
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/ResearchPanelOnDesktop.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
@@ -17,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QJsonObject>
 
 using namespace ploxen;
@@ -142,6 +145,8 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     research.fail("/v1/forecast", 503);
     desktop.environment().insert(QStringLiteral("PLOXEN_MARKET_DATA_URL"), desktop.environment().value(QStringLiteral("PLOXEN_RESEARCH_URL")));
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("usd-eur.json"));
+    // An answer about a place carries the place's map.
+    research.serveMaps({{QStringLiteral("Tokyo"), QStringLiteral("tokyo.json")}, {QStringLiteral("Berlin"), QStringLiteral("berlin.json")}});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString panel = QStringLiteral("Ploxen research panel");
@@ -150,13 +155,14 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     };
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Tokyo?"))) << desktop.error().toStdString() << log();
-    // The clock, not a web summary: the time card, the place as said, the on-device source and no
-    // empty map box.
+    // The clock, not a web summary: the time card, the place as said, the on-device source and the
+    // place's map.
     ASSERT_TRUE(shows(QStringLiteral("current time in Tokyo"))) << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
     const QString clock = test::UiSnapshot::windowText(socket, panel);
     EXPECT_TRUE(clock.contains(QStringLiteral("TIME"))) << clock.toStdString();
     EXPECT_TRUE(clock.contains(QStringLiteral("ON DEVICE"))) << clock.toStdString();
     EXPECT_FALSE(clock.contains(QStringLiteral("Map preview unavailable"))) << clock.toStdString();
+    EXPECT_TRUE(shows(QString::fromUtf8("Tokyo · Tokyo, Japan"))) << test::UiSnapshot::windowText(socket, panel).toStdString();
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
 
     // The user asks on at once, the clock's panel still up: its watchdog leaves the new recording
@@ -167,6 +173,7 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     EXPECT_TRUE(weather.contains(QStringLiteral("weather in Berlin"))) << weather.toStdString();
     EXPECT_FALSE(weather.contains(QStringLiteral("resolve the weather location"))) << weather.toStdString();
     EXPECT_FALSE(weather.contains(QStringLiteral("Map preview unavailable"))) << weather.toStdString();
+    EXPECT_TRUE(shows(QString::fromUtf8("Berlin · Berlin, Germany"))) << test::UiSnapshot::windowText(socket, panel).toStdString();
     EXPECT_EQ(research.requestsTo("/v1/forecast").size(), 1) << log();
 
     // Conversions said as people say them: the amount in the currency asked for, with the amount
@@ -181,6 +188,91 @@ TEST(ResearchSourcesOnDesktop, TheClockAndAWeatherOutageAnswerAsTheUserAsked)
     ASSERT_EQ(research.requestsTo("/latest").size(), 2) << log();
     EXPECT_EQ(research.requestsTo("/latest")[1].rawQuery, QByteArray("from=GBP&to=EUR"));
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/research-chat").isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Where a place is, asked as an AI command: the answer's panel holds the map of the place, searched
+// on the map service and drawn from its tiles (both on the router), with the map data's attribution,
+// which opens the data's copyright page. A second place asked while the map service does not answer
+// shows "Map preview unavailable" once the load's time is up; the link to the maps stays.
+TEST(ResearchSourcesOnDesktop, APlaceAnswerShowsItsMapWithTheMapDatasAttributionOrSaysItIsUnavailable)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    test::ResearchPanelOnDesktop panel(desktop);
+    test::ResearchFixtureRouter& research = desktop.research();
+    research.serveMaps({{QStringLiteral("the Eiffel Tower"), QStringLiteral("eiffel-tower.json")}});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shown = [&](const QString& name) -> std::optional<QRect> {
+        const auto snapshot = test::UiSnapshot::describe(panel.socket());
+        const test::UiWindow* window = snapshot ? snapshot->window(panel.title()) : nullptr;
+        const QList<const test::UiItem*> items = window ? window->showing(name) : QList<const test::UiItem*>{};
+        if (items.isEmpty())
+            return std::nullopt;
+        return window->visibleRect(*items.first()).translated(window->client.topLeft()).toAlignedRect();
+    };
+
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("The Eiffel Tower stands on the Champ de Mars in Paris, France."))});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("where is the Eiffel Tower"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(panel.shows(QString::fromUtf8("Eiffel Tower · Paris, Ile-de-France, France"))) << panel.text().toStdString() << "\n" << log();
+    // Where the map rests once the panel has grown out of the notch.
+    const std::optional<QRect> map = test::waitUntilSettled<QRect>([&] { return shown(QStringLiteral("researchMapSnapshot")); }, 400ms, 30s);
+    ASSERT_TRUE(map.has_value()) << panel.text().toStdString();
+    EXPECT_TRUE(panel.text().contains(QStringLiteral("OpenStreetMap contributors"))) << panel.text().toStdString();
+    EXPECT_FALSE(panel.text().contains(QStringLiteral("Map preview unavailable"))) << panel.text().toStdString();
+
+    // The map service was asked for the place and the six tiles around it, as the application.
+    const auto searches = research.requestsTo("/search");
+    ASSERT_EQ(searches.size(), 1) << log();
+    EXPECT_EQ(searches[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("the Eiffel Tower"));
+    const QList<test::RecordedRequest> tiles = research.mapTileRequests();
+    EXPECT_EQ(tiles.size(), 6) << log();
+    for (const test::RecordedRequest& request : searches + tiles)
+        EXPECT_EQ(request.header("user-agent"), "Ploxen/1.0 (map preview)") << request.target.toStdString();
+
+    // On the screen, the map is the tiles' warm land drawn dark, not the placeholder's blue.
+    const auto warmShare = [&] {
+        const QImage screen = desktop.screenshot().copy(*map);
+        int warm = 0;
+        int sampled = 0;
+        for (int y = 0; y < screen.height(); y += 4) {
+            for (int x = 0; x < screen.width(); x += 4, ++sampled) {
+                const QColor colour = screen.pixelColor(x, y);
+                if (colour.hslSaturationF() > 0.2 && colour.hslHueF() > 0.06 && colour.hslHueF() < 0.16)
+                    ++warm;
+            }
+        }
+        return sampled > 0 ? double(warm) / sampled : 0.0;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return warmShare() > 0.5; }, 20s)) << warmShare();
+
+    // The attribution opens the map data's copyright page in the browser.
+    // Clicked where it rests: the panel grows out of the notch, which a loaded machine draws slowly.
+    const std::optional<QRect> attribution = test::waitUntilSettled<QRect>(
+        [&] { return shown(QStringLiteral("Map data legal notice and attribution")); }, 400ms, 30s);
+    ASSERT_TRUE(attribution.has_value()) << panel.text().toStdString();
+    ASSERT_TRUE(desktop.clickAt(attribution->center()));
+    const QString opened = desktop.workPath(QStringLiteral("opened-url.txt"));
+    const auto openedAddress = [&] {
+        QFile file(opened);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return openedAddress() == QLatin1String("https://www.openstreetmap.org/copyright"); }, 20s))
+        << openedAddress().toStdString() << "\n" << log();
+
+    // The map service stops answering: the next place's card waits out its time, then says so.
+    research.stall("/search");
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("The Colosseum stands in the centre of Rome, Italy."))});
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("where is the Colosseum"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(panel.shows(QStringLiteral("The Colosseum stands in the centre of Rome"))) << panel.text().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.shows(QStringLiteral("Map preview unavailable"))) << panel.text().toStdString() << "\n" << log();
+    EXPECT_TRUE(panel.text().contains(QString::fromUtf8("the Colosseum · Open the full map for details"))) << panel.text().toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("researchMapSnapshot")).has_value());
+    EXPECT_TRUE(shown(QStringLiteral("research-map-open-link")).has_value());
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("state=failed queryChars=13 error=ResearchMapPreviewTimeoutError"), 20s))
+        << desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("RESEARCH_MAP")).join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

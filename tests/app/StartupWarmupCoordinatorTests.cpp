@@ -18,7 +18,6 @@ struct WarmupHostFake : StartupWarmupHost {
     bool onboarded = true;
     bool onDevice = true;
     bool cloudFallback = false;
-    bool localLLM = true;
     bool recording = false;
     bool canPresent = true;
     ProviderStatus provider{true, false};
@@ -28,11 +27,9 @@ struct WarmupHostFake : StartupWarmupHost {
     bool hasCompletedOnboarding() const override { return onboarded; }
     bool isOnDeviceProviderSelected() const override { return onDevice; }
     bool temporaryCloudTranscriptionFallback() const override { return cloudFallback; }
-    bool useLocalLLM() const override { return localLLM; }
     void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason) override { calls << QStringLiteral("prepareSpeech ") + reason; }
     ProviderStatus effectiveProviderStatus() const override { return provider; }
     bool localModelIsPreparing() const override { return modelPreparing; }
-    void prepareSelectedLocalModelIfNeeded(const QString& reason) override { calls << QStringLiteral("prepareModel ") + reason; }
     void bumpDiagnostics(const QString& name, const QString& reason) override
     {
         if (!reason.isEmpty())
@@ -44,6 +41,9 @@ struct WarmupHostFake : StartupWarmupHost {
     void showProcessingPill(const QString& text) override { calls << QStringLiteral("pill ") + text; }
     void setOverlayMini() override { calls << QStringLiteral("mini"); }
     void completeStartupWarmupStatusFlow(bool showReadyState) override { calls << QStringLiteral("complete ready=%1").arg(int(showReadyState)); }
+    bool startupWarmupStatusActive() const override { return statusActive; }
+    void setStartupWarmupStatusActive(bool active) override { statusActive = active; }
+    bool statusActive = false;
 
     int count(const QString& call) const { return int(calls.count(call)); }
 };
@@ -95,6 +95,42 @@ TEST_F(StartupWarmupTest, ModelThatNeverBecomesReadyEndsAtTheDeadlineWithoutRead
     EXPECT_FALSE(warmup.hasStartupWarmupHintTask());
 }
 
+// A preparation that fails stops preparing too: the hint ends at once, and never says ready.
+TEST_F(StartupWarmupTest, AFailedPreparationEndsTheHintWithoutReady)
+{
+    warmup.startStartupWarmupIfNeeded();
+    time.advance(1s);
+    host.provider = {false, false};
+    time.advance(1s);
+    EXPECT_EQ(host.calls.filter(QStringLiteral("complete")), QStringList{QStringLiteral("complete ready=0")});
+    EXPECT_FALSE(warmup.startupWarmupStatusActive());
+}
+
+// The launch greeting keeps the pill for its first seconds: the hint's 5 s count from the first
+// poll at which the pill may show it.
+TEST_F(StartupWarmupTest, AHintTheGreetingHeldBackHasItsWholeTimeOnceThePillIsFree)
+{
+    host.canPresent = false;
+    warmup.startStartupWarmupIfNeeded();
+    time.advance(7s);  // polls at 0 .. 6.3 s, the pill held all along
+    EXPECT_TRUE(host.calls.filter(QStringLiteral("complete")).isEmpty());
+    host.canPresent = true;  // free from the poll at 7.2 s: the deadline is 12.2 s
+    time.advance(5s);
+    EXPECT_TRUE(host.calls.filter(QStringLiteral("complete")).isEmpty());
+    time.advance(1s);  // the poll at 12.6 s
+    EXPECT_EQ(host.calls.filter(QStringLiteral("complete")), QStringList{QStringLiteral("complete ready=0")});
+
+    // Ready while held back: it ends with ready (which the pill shows only if it may).
+    WarmupHostFake held;
+    held.canPresent = false;
+    StartupWarmupCoordinator early(held, time.scheduler());
+    early.startStartupWarmupIfNeeded();
+    time.advance(3s);
+    held.provider = {false, true};
+    time.advance(1s);
+    EXPECT_EQ(held.calls.filter(QStringLiteral("complete")), QStringList{QStringLiteral("complete ready=1")});
+}
+
 TEST_F(StartupWarmupTest, CancelledHintNeverCompletes)
 {
     warmup.startStartupWarmupIfNeeded();
@@ -128,24 +164,6 @@ TEST_F(StartupWarmupTest, NothingToShowWhenWarmOrOnTheCloudRoute)
     onboarding.startStartupWarmupIfNeeded();
     time.advance(10s);
     EXPECT_TRUE(fresh.calls.isEmpty());
-}
-
-TEST_F(StartupWarmupTest, CleanupModelWarmsOnlyForLocalDictation)
-{
-    struct Case {
-        bool dictation;
-        bool localLLM;
-        bool admin;
-        bool prepares;
-    };
-    for (const Case c : {Case{true, true, false, true}, Case{false, true, false, false}, Case{true, false, false, false},
-                         Case{true, true, true, false}}) {
-        host.calls.clear();
-        host.localLLM = c.localLLM;
-        warmup.prewarmDictationCleanupOnRecordingStartIfNeeded(c.dictation, c.admin);
-        time.settle();
-        EXPECT_EQ(host.count(QStringLiteral("prepareModel dictation_start")), int(c.prepares)) << c.dictation << c.localLLM << c.admin;
-    }
 }
 
 }  // namespace

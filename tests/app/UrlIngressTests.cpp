@@ -148,6 +148,29 @@ TEST(UrlIngress, TextThatIsNotAnApplicationUrlIsRefusedAndNotRouted)
     EXPECT_EQ(log.count({QStringLiteral("Refused a handed-over text")}), 1);
 }
 
+// A launch without a URL says the user opened Ploxen again: the running instance answers it and
+// hears it once, routing nothing; one with no ear for it refuses it.
+TEST(UrlIngress, AReopenReachesItsHandlerAndIsRefusedWhereNobodyHearsIt)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.server.listen());
+    const auto reopenFromAnotherThread = [&f] {
+        auto sent = std::async(std::launch::async, [path = f.path] { return UrlIngress::handOverReopen(path, 3s); });
+        EXPECT_TRUE(test::waitUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }));
+        return sent.get();
+    };
+    EXPECT_EQ(reopenFromAnotherThread(), HandOverResult::rejected);
+    int reopened = 0;
+    f.server.setReopenHandler([&reopened] { ++reopened; });
+    EXPECT_EQ(reopenFromAnotherThread(), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
+    test::processEvents();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(f.routed.isEmpty());
+    QTemporaryDir nobody;
+    EXPECT_EQ(UrlIngress::handOverReopen(UrlIngress::serverPathIn(nobody.path()), 1s), HandOverResult::noRunningInstance);
+}
+
 TEST(UrlIngress, OverLongLineIsRefusedAndTheConnectionClosed)
 {
     IngressFixture f;

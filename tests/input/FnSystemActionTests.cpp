@@ -47,8 +47,7 @@ TEST(FnSystemActionTest, UnknownValuesCompareByPayloadAndOnlyDoNothingIsConflict
     EXPECT_TRUE(FnSystemAction::doNothing().isConflictFreeForTuskel());
     EXPECT_FALSE(FnSystemAction::unavailable().isConflictFreeForTuskel());
     EXPECT_FALSE(FnSystemAction::unknown(0).isConflictFreeForTuskel());
-    // No system setting here: the key is left alone.
-    EXPECT_EQ(FnSystemActionPreference::read(), FnSystemAction::doNothing());
+    EXPECT_FALSE(FnSystemAction::usedByAnotherShortcut().isConflictFreeForTuskel());
 }
 
 TEST(FnOnboardingGatePolicyTest, ContinuesOnlyWithDoNothingAndAVerifiedKey)
@@ -66,9 +65,9 @@ protected:
     VirtualTime time;
     int reads = 0;
     FnSystemAction answer = FnSystemAction::dictation();
-    FnSystemActionLaunchWarningCoordinator coordinator{time.scheduler(), [this] {
+    FnSystemActionLaunchWarningCoordinator coordinator{time.scheduler(), [this]() -> QCoro::Task<FnSystemAction> {
                                                            ++reads;
-                                                           return answer;
+                                                           co_return answer;
                                                        }};
     QStringList warnings;
     std::function<void(const QString&)> show = [this](const QString& text) { warnings << text; };
@@ -87,6 +86,17 @@ TEST_F(FnSystemActionLaunchWarningTest, ConflictingActionWarnsOncePerLaunch)
     coordinator.checkIfNeeded(true, HotkeyType::fn, show);
     time.settle();
     EXPECT_EQ(reads, 1);
+}
+
+// The key another program's shortcut holds, as this desktop's check finds it, is said in a
+// sentence of its own, short enough for the pill to show whole.
+TEST_F(FnSystemActionLaunchWarningTest, AKeyHeldByAnotherShortcutIsWarnedAboutInItsOwnWords)
+{
+    answer = FnSystemAction::usedByAnotherShortcut();
+    coordinator.checkIfNeeded(true, HotkeyType::fn, show);
+    time.settle();
+    EXPECT_EQ(warnings, QStringList({"Another shortcut uses your trigger key; remove the shortcut."}));
+    EXPECT_EQ(logs.count({"⌨️ [Tuskel] Launch AppleFnUsageType=Used by another shortcut"}), 1);
 }
 
 TEST_F(FnSystemActionLaunchWarningTest, NoReadForOtherKeysOrWhenNotAskedAndNoWarningForDoNothing)

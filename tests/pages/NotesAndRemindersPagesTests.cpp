@@ -1,16 +1,21 @@
 // The notes board with its editor card and the reminders page, as a user reaches them on a home
 // with notes (long, Chinese, Japanese, emoji, tasks, tags, a custom category) and reminders
 // (one-off, repeating, completed), checked for how they look and how the keyboard moves through
-// them (see support/PageCheck.h), on both screen sizes, light and dark.
+// them (see support/PageCheck.h), on both screen sizes, light and dark; a screen reader hears what
+// a category chip does, and what a release there does while a note is dragged over it.
 
 #include "support/PageCheck.h"
 #include "support/RealHome.h"
 
 #include "support/PloxenOnDesktop.h"
 
+#include "support/EventLoop.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace ploxen;
 
@@ -19,8 +24,28 @@ namespace {
 const QStringList kNoteElisions{QStringLiteral("noteText"), QStringLiteral("noteDeletePreview"), QStringLiteral("noteCategoryName"),
                                 QStringLiteral("connectorSheetSubtitle")};
 
+const QString kPlainChipHint = QStringLiteral("Select this category. Use a note's context menu to move it without dragging.");
+
+// A screen reader reads `chip`'s hint as `hint`, over the accessibility bus, as the chip shows now.
+test::PageStep screenReaderReadsHint(const QString& chip, const QString& hint)
+{
+    return test::meanwhile(QStringLiteral("a screen reader reads the hint of ") + chip + QStringLiteral(": \"") + hint + QStringLiteral("\""),
+                           [chip, hint](test::PloxenOnDesktop& desktop) {
+        std::optional<QString> read;
+        const bool heard = test::waitUntil(
+            [&] {
+                read = desktop.ownElementDescription({QStringLiteral("push button")}, chip);
+                return read == hint;
+            },
+            std::chrono::seconds(15));
+        if (!heard)
+            std::cerr << chip.toStdString() << " reads: " << (read ? "\"" + read->toStdString() + "\"" : std::string("nothing")) << std::endl;
+        return heard;
+    });
+}
+
 const QList<test::PageSpec> kNotesPages{
-    {.name = QStringLiteral("notes"), .reach = {test::click(QStringLiteral("Notes"))},
+    {.name = QStringLiteral("notes"), .reach = {test::click(QStringLiteral("Notes")), screenReaderReadsHint(QStringLiteral("Inbox"), kPlainChipHint)},
      .mustShow = {QStringLiteral("notesTitle"), QStringLiteral("notesTotal"), QStringLiteral("notesSearch"), QStringLiteral("noteCard"),
                   QStringLiteral("noteTask"), QStringLiteral("noteTag"), QStringLiteral("chip:Recipes")},
      .mayElide = kNoteElisions,
@@ -153,10 +178,13 @@ TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
     pages << test::PageSpec{.name = QStringLiteral("notes-drag-free"), .reach = {dragCardOntoChip(check, QString())},
                             .mustShow = {QStringLiteral("dragGhost"), QStringLiteral("dragGhostText")}, .mayElide = kNoteElisions,
                             .checkTab = false}
-          << test::PageSpec{.name = QStringLiteral("notes-drag"), .reach = {releasePointer(), dragCardOntoChip(check, QStringLiteral("chip:Work"))},
+          << test::PageSpec{.name = QStringLiteral("notes-drag"),
+                            .reach = {releasePointer(), dragCardOntoChip(check, QStringLiteral("chip:Work")),
+                                      screenReaderReadsHint(QStringLiteral("Work"), QStringLiteral("Release to move the note to Work."))},
                             .mustShow = {QStringLiteral("dragGhost"), QStringLiteral("dragGhostText")}, .mayElide = kNoteElisions,
                             .checkTab = false}
-          << test::PageSpec{.name = QStringLiteral("notes-dropped"), .reach = {releasePointer(), test::click(QStringLiteral("chip:Work"))},
+          << test::PageSpec{.name = QStringLiteral("notes-dropped"),
+                            .reach = {releasePointer(), test::click(QStringLiteral("chip:Work")), screenReaderReadsHint(QStringLiteral("Work"), kPlainChipHint)},
                             .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false};
     const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -1,16 +1,15 @@
 // The map card of an answer about a place, as a user reaches it: signed in with cloud
 // transcription, the user asks where a landmark is as an AI command; the answer shows in its panel
-// and the card beside it: no map can be drawn on this platform, so it shows no empty map box and
-// still offers the map link. Checked for how it looks (see support/PageCheck.h), on both screen sizes,
-// light and dark.
+// with the map of the place, drawn from the map service's tiles (on the loopback router), and the
+// map data's attribution over it. Then the map service stops answering and the user asks about
+// another place: once the load's time is up, the card says "Map preview unavailable" and keeps its
+// link. Checked for how it looks (see support/PageCheck.h), on both screen sizes, light and dark.
 
 #include "support/EventLoop.h"
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -23,23 +22,25 @@ const QList<test::PageSpec> kResearchMapPages{
                test::meanwhile(QStringLiteral("the user says \"where is the Eiffel Tower\" as an AI command"),
                                [](test::PloxenOnDesktop& desktop) {
                                    return desktop.sayAsAiCommand(QStringLiteral("where is the Eiffel Tower"));
-                               }),
-               test::meanwhile(QStringLiteral("no empty map box where no map is drawn"),
-                               [](test::PloxenOnDesktop& desktop) {
-                                   const auto linkShows = [&] {
-                                       return desktop.ownElementNames({QStringLiteral("push button")}).contains(QStringLiteral("Open in Google Maps"));
-                                   };
-                                   if (!test::waitUntil(linkShows, 60s))
-                                       return false;
-                                   const QStringList shown = desktop.ownElementNames(
-                                       {QStringLiteral("push button"), QStringLiteral("text"), QStringLiteral("label")});
-                                   // Neither the box's text nor the box itself as a button ("Open <place> in Google Maps").
-                                   const auto boxButton = [](const QString& name) {
-                                       return name.endsWith(QLatin1String(" in Google Maps")) && name != QLatin1String("Open in Google Maps");
-                                   };
-                                   return !shown.contains(QStringLiteral("Map preview unavailable")) && std::none_of(shown.begin(), shown.end(), boxButton);
                                })},
-     .mustShow = {QStringLiteral("research-map-open-link"), QStringLiteral("Open in Google Maps"), QStringLiteral("researchMapCaption")},
+     .mustShow = {QStringLiteral("researchMapSnapshot"), QStringLiteral("Map data legal notice and attribution"),
+                  QStringLiteral("research-map-open-link"), QStringLiteral("researchMapCaption")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
+    {.name = QStringLiteral("research-map-unavailable"),
+     .reach = {test::meanwhile(QStringLiteral("the map service stops answering"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   desktop.research().stall("/search");
+                                   desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(
+                                       QStringLiteral("The Colosseum stands in the centre of Rome, Italy."))});
+                                   return true;
+                               }),
+               test::meanwhile(QStringLiteral("the user says \"where is the Colosseum\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   return desktop.sayAsAiCommand(QStringLiteral("where is the Colosseum"));
+                               })},
+     .mustShow = {QStringLiteral("Map preview unavailable"), QStringLiteral("research-map-open-link"), QStringLiteral("researchMapCaption")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
@@ -52,6 +53,7 @@ TEST_P(ResearchMapPages, TheMapCardLooksRight)
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
         desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("The Eiffel Tower stands on the Champ de Mars in Paris, France."))});
+        desktop.research().serveMaps({{QStringLiteral("the Eiffel Tower"), QStringLiteral("eiffel-tower.json")}});
         return desktop.startTarget()
                && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))

@@ -4,7 +4,7 @@
 // from the loopback router. The market card keeps the minus sign and the range dash and the share
 // as the user named it, the news is listed from the feed with its snippet as plain text, a
 // conversion shows the amount it comes to large with the rate beside it, the date shows large, and
-// the outage says the service could not be reached, with no empty map box. Checked for how they
+// the outage says the service could not be reached, under the map of the place. Checked for how they
 // look (see support/PageCheck.h), on both screen sizes, light and dark (the panel stays dark in
 // both).
 
@@ -72,7 +72,7 @@ const QList<test::PageSpec> kQuickAnswerPages{
      .arrivalLimit = 60s},
     {.name = QStringLiteral("research-panel-weather-outage"),
      .reach = {ask("Weather in Berlin")},
-     .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("weather in Berlin")},
+     .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("weather in Berlin"), QStringLiteral("researchMapSnapshot")},
      .mayElide = {QStringLiteral("researchPanelTopic")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
@@ -91,6 +91,7 @@ TEST_P(ResearchQuickAnswerPages, TheQuickAnswersLookRight)
         research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("gbp-eur.json"));
         research.serve("/v1/search", QStringLiteral("open-meteo"), QStringLiteral("berlin-geocoding.json"));
         research.fail("/v1/forecast", 503);
+        research.serveMaps({{QStringLiteral("Berlin"), QStringLiteral("berlin.json")}});
         return desktop.startTarget()
                && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))

@@ -49,13 +49,30 @@ const QList<test::PageSpec> kSettingsPages{
      .mustShow = {QStringLiteral("assistantProvider")},
      .tabOrder = {QStringLiteral("AI service & model"), QStringLiteral("Assistant provider"), QStringLiteral("assistantServiceKey"),
                   QStringLiteral("assistantModel"), QStringLiteral("Tools & search")}},
+    // Signed in, the managed cloud searches the live web: no Brave key is asked for.
     {.name = QStringLiteral("settings-assistant-tools"),
      .reach = {test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("disclosure-Tools & search"))},
-     .mustShow = {QStringLiteral("starterTool-web-search")},
-     .tabOrder = {QStringLiteral("Tools & search"), QStringLiteral("braveKey"), QStringLiteral("Integrations")}},
-    // The connectors follow the backend: none is linked here, and each card offers Connect.
+     .mustShow = {QStringLiteral("starterTool-web-search"),
+                  QStringLiteral("Browsing and page fetch are already built in, and the managed cloud already includes private live "
+                                 "web search automatically.")},
+     .tabOrder = {QStringLiteral("Tools & search"), QStringLiteral("Integrations")}},
+    // The user's own integrations wait under their own fold; a new one is composed as a draft.
+    {.name = QStringLiteral("settings-assistant-developer-integrations"),
+     .reach = {test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("disclosure-Integrations")), test::key(QStringLiteral("ctrl+End")),
+               test::click(QStringLiteral("disclosure-Developer integrations (Advanced)")), test::key(QStringLiteral("ctrl+End"))},
+     .mustShow = {QStringLiteral("No saved custom integrations yet."), QStringLiteral("addCustomIntegration")},
+     .tabOrder = {QStringLiteral("Integrations"), QStringLiteral("Developer integrations (Advanced)"), QStringLiteral("Add custom integration")}},
+    {.name = QStringLiteral("settings-assistant-draft-integration"),
+     .reach = {test::click(QStringLiteral("addCustomIntegration")), test::key(QStringLiteral("ctrl+End"))},
+     .mustShow = {QStringLiteral("draftIntegration"), QStringLiteral("Add a name before this integration can go live."),
+                  QStringLiteral("saveCustomIntegration")},
+     .tabOrder = {QStringLiteral("Server name"), QStringLiteral("Command"), QStringLiteral("Cancel custom integration")}},
+    // The connectors follow the backend: none is linked here, and each card offers Connect. The
+    // calendars and the notes connector show their marks; Slack, which has none, its symbol.
     {.name = QStringLiteral("settings-connections"), .reach = {test::click(QStringLiteral("settingsNav-5"))},
-     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect")},
+     .mustShow = {QStringLiteral("connector-googleCalendar"), QStringLiteral("connector-slack"), QStringLiteral("Connect"),
+                  QStringLiteral("connectorLogo-googleCalendar"), QStringLiteral("connectorLogo-outlookCalendar"),
+                  QStringLiteral("connectorLogo-notion"), QStringLiteral("connectorSymbol-slack")},
      .checkTab = false},
     // Connect says at once that the sign-in page went to the browser, and what to do when none shows.
     {.name = QStringLiteral("settings-connections-connect"), .reach = {test::click(QStringLiteral("connectorPrimary-googleCalendar"))},
@@ -68,7 +85,17 @@ const QList<test::PageSpec> kSettingsPages{
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},
     {.name = QStringLiteral("settings-transcription"), .reach = {test::click(QStringLiteral("settingsNav-2"))},
      .mustShow = {QStringLiteral("providerCard-sonvale-parakeet")},
-     .tabOrder = {QStringLiteral("On-device transcription"), QStringLiteral("Cloud transcription"), QStringLiteral("Local privacy mode")}},
+     .tabOrder = {QStringLiteral("On-device transcription"), QStringLiteral("Cloud transcription"), QStringLiteral("Local privacy mode"),
+                  QStringLiteral("Polish Level"), QStringLiteral("Context"), QStringLiteral("App Profile"), QStringLiteral("Output Mode")}},
+    // A clean-up choice opens its list in place, every option listed, the cards below pushed down.
+    {.name = QStringLiteral("settings-transcription-context-open"),
+     .reach = {test::click(QStringLiteral("cleanUp-contextPreset"))},
+     .mustShow = {QStringLiteral("option:Auto"), QStringLiteral("option:Project-Management")},
+     .checkTab = false},
+    {.name = QStringLiteral("settings-transcription-context-chosen"),
+     .reach = {test::click(QStringLiteral("option:Email"))},
+     .mustShow = {QStringLiteral("cleanUp-contextPreset"), QStringLiteral("Email")},
+     .checkTab = false},
     {.name = QStringLiteral("settings-more-transcription"),
      .reach = {test::click(QStringLiteral("settingsNav-3")), test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("openMoreSettings")),
                test::click(QStringLiteral("settingsTab-1"))},

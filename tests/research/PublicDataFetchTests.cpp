@@ -33,8 +33,8 @@ QList<ServiceHosts> publicDataServices()
         {ResearchService::kHostOverrideVariable,
          [](const QProcessEnvironment& e) {
              const auto c = ResearchService::Configuration::fromEnvironment(e);
-             return QList<QUrl>{c.braveSearchBase, c.instantAnswerBase, c.arxivBase, c.googleNewsBase,
-                                c.bbcFeedsBase,    c.wikipediaBase,     c.gitHubAPIBase};
+             return QList<QUrl>{c.braveSearchBase, c.instantAnswerBase, c.arxivBase,     c.googleNewsBase, c.bbcFeedsBase,
+                                c.wikipediaBase,   c.gitHubAPIBase,     c.mapSearchBase, c.mapTileBase};
          },
          [](const QProcessEnvironment& e) {
              const auto c = ResearchService::Configuration::fromEnvironment(e);

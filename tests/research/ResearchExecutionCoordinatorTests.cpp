@@ -412,5 +412,57 @@ TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorWritesWithTheSumma
     EXPECT_TRUE(summary.value().body.startsWith(QStringLiteral("# Research Summary: bread\n\n## Key Findings\n- [1] first")));
 }
 
+// No model writes here: a guide for a blank topic, or for a topic with nothing usable found, is the
+// note formatter's (its preparation, steps and caveat, in English or German by the topic), not the
+// writer's outline.
+TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorsGuideWithoutTopicOrSourcesIsTheFormattersGuide)
+{
+    const ResearchExecutionCoordinator live;
+    PaperResult untitled = paper("untitled");
+    untitled.title = QStringLiteral("  ");
+    struct Case {
+        const char* topic;
+        QList<PaperResult> results;
+        QString title;
+        QString prep;
+        QStringList steps;
+        QString caveats;
+        QStringList sources;
+    };
+    const QString english = QStringLiteral("Verify safety, local availability, and source dates before executing.");
+    const QList<Case> cases = {
+        {" bake bread ", {}, QStringLiteral("How to bake bread"), QStringLiteral("Prepare the key ingredients/tools before starting."),
+         {QStringLiteral("1. Define your goal for bake bread and the available time/tools."),
+          QStringLiteral("2. Prepare only the essentials needed for bake bread."),
+          QStringLiteral("3. Execute bake bread step-by-step and verify each step."),
+          QStringLiteral("4. Adjust based on the first result and repeat once."), QStringLiteral("5. Save your final bake bread checklist.")},
+         english, {}},
+        {"Brot backen", {untitled}, QStringLiteral("How to Brot backen"),
+         QStringLiteral("Prepare the key ingredients, tools, and constraints before starting."),
+         {QStringLiteral("1. Define your goal for Brot backen and the available time/tools."),
+          QStringLiteral("2. Prepare only the essentials needed for Brot backen."),
+          QStringLiteral("3. Execute Brot backen step-by-step and verify each milestone."),
+          QStringLiteral("4. Make targeted adjustments after first results."),
+          QStringLiteral("5. End with a short reusable checklist for Brot backen.")},
+         QStringLiteral("Verify safety, local availability, and source freshness before starting."), {}},
+        {"  ", {paper("first")}, QStringLiteral("How to "), QStringLiteral("snippet"), {QString::fromUtf8("1. first — snippet")}, english,
+         {QStringLiteral("https://example.org/first")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        const HowToGuide guide = finish(live.operations.buildHowToGuide(QString::fromUtf8(c.topic), c.results));
+        EXPECT_EQ(guide.title, c.title);
+        EXPECT_EQ(guide.prep, c.prep);
+        QStringList steps;
+        for (const HowToStep& step : guide.steps) {
+            steps << step.text;
+            EXPECT_FALSE(step.isChecked);
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(guide.caveats, c.caveats);
+        EXPECT_EQ(guide.sources, c.sources);
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

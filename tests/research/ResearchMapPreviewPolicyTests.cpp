@@ -110,7 +110,7 @@ TEST(ResearchMapPreviewPolicy, TheSearchLinkCarriesTheCleanedQueryWithOrWithoutA
     EXPECT_FALSE(googleMapsURL(QString()));
     EXPECT_FALSE(googleMapsURL(QStringLiteral("?!.")));
     EXPECT_FALSE(googleMapsURL(QString(513, QLatin1Char('a'))));
-    EXPECT_FALSE(appleMapsLegalURL());
+    EXPECT_EQ(appleMapsLegalURL(), QUrl(QStringLiteral("https://www.openstreetmap.org/copyright")));
 }
 
 TEST(ResearchMapViewportPolicy, TheExtentGrowsWithTheRadiusBetweenItsBounds)

@@ -197,6 +197,21 @@ inline QStringList contentQuestions()
         "do I have any pdfs that refer to the mooring contract",
         "which of my docs has the word crane in it",
         "what is packing-list.txt about",
+        "what does notes-harbour.txt in my Downloads say",
+        "is the ferry time written down anywhere in my downloads",
+        "do any of my downloads mention the crane",
+        "did I write down the ferry time somewhere in my documents",
+        "which download has the ferry times in it",
+        "have I saved anything about the crane in my documents",
+        "is Anna's phone number in any of my files",
+        "what did the harbour notes in my documents say about the crane",
+        "is there something in my downloads about the ferry",
+        "does the packing list in my downloads say anything about a stove",
+        "what's written in report.txt",
+        "do my downloads say anything about the ferry",
+        "did any of my downloads talk about the deposit",
+        "is the gate code noted down in one of my files",
+        "where in my documents did I mention the crane",
     };
 }
 
@@ -213,6 +228,10 @@ inline QStringList contentCommands()
         "read report.txt and tell me what it says about the figures",
         "check whether any of my documents mention the ferry",
         "go through my downloads and find the one that mentions Anna",
+        "read me what notes-harbour.txt says",
+        "look through my downloads for anything about the crane",
+        "tell me what the harbour notes in my documents say about the ferry",
+        "dig out the document where I wrote down the gate code",
     };
 }
 
@@ -250,6 +269,11 @@ inline QStringList plainQuestions()
         "which of my friends mentioned the party",
         "what is a crane",
         "tell me what a pdf usually contains",
+        "did my brother mention the ferry time",
+        "where did Shakespeare write Hamlet",
+        "is it written anywhere that cranes can fly",
+        "what did the crane say in the fable",
+        "what does the ferry timetable usually say about holidays",
     };
 }
 

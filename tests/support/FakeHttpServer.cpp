@@ -437,6 +437,17 @@ struct FakeHttpServer::State {
         QList<Response> responses;
         qsizetype served = 0;
         Handler handler;
+        // Set for a pattern route: it matches the paths it matches whole, not `path`.
+        std::optional<QRegularExpression> pattern;
+
+        bool matches(const RecordedRequest& request) const
+        {
+            if (method != request.method)
+                return false;
+            if (!pattern)
+                return path == request.path;
+            return pattern->match(QString::fromLatin1(request.path)).hasMatch();
+        }
     };
 
     mutable QMutex mutex;
@@ -449,8 +460,9 @@ struct FakeHttpServer::State {
     void setRoute(Route route)
     {
         QMutexLocker lock(&mutex);
-        auto same = std::find_if(routes.begin(), routes.end(),
-                                 [&](const Route& r) { return r.method == route.method && r.path == route.path; });
+        auto same = std::find_if(routes.begin(), routes.end(), [&](const Route& r) {
+            return r.method == route.method && r.path == route.path && r.pattern.has_value() == route.pattern.has_value();
+        });
         if (same != routes.end())
             *same = std::move(route);
         else
@@ -479,7 +491,9 @@ struct FakeHttpServer::State {
             request.index = nextRequestIndex++;
             requests.append(request);
             auto route = std::find_if(routes.begin(), routes.end(),
-                                      [&](const Route& r) { return r.method == request.method && r.path == request.path; });
+                                      [&](const Route& r) { return !r.pattern && r.matches(request); });
+            if (route == routes.end())
+                route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.pattern && r.matches(request); });
             if (route == routes.end()) {
                 LogLine("[FakeHttpServer]", "⚠️").text("No route").kv("method", QString::fromLatin1(request.method))
                     .kv("path", QString::fromLatin1(request.path));
@@ -833,17 +847,23 @@ QUrl FakeHttpServer::url(const QString& pathAndQuery) const
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, Response response)
 {
-    state_->setRoute({method, path, {std::move(response)}, 0, {}});
+    state_->setRoute({method, path, {std::move(response)}, 0, {}, std::nullopt});
 }
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, QList<Response> responses)
 {
-    state_->setRoute({method, path, std::move(responses), 0, {}});
+    state_->setRoute({method, path, std::move(responses), 0, {}, std::nullopt});
 }
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, Handler handler)
 {
-    state_->setRoute({method, path, {}, 0, std::move(handler)});
+    state_->setRoute({method, path, {}, 0, std::move(handler), std::nullopt});
+}
+
+void FakeHttpServer::route(const QByteArray& method, const QRegularExpression& pattern, Handler handler)
+{
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
+    state_->setRoute({method, pattern.pattern().toUtf8(), {}, 0, std::move(handler), whole});
 }
 
 void FakeHttpServer::clearRoutes()

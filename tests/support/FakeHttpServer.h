@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
@@ -50,7 +51,9 @@ struct RecordedRequest {
 //   EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer k");
 //
 // Routes match on method and exact path (the query is not part of the match); routing the same
-// method and path again replaces the earlier route. Unmatched requests get 404. Every request is recorded, matched or not;
+// method and path again replaces the earlier route. A pattern route matches every path its whole
+// expression matches (a family of paths such as map tiles), after the exact routes. Unmatched
+// requests get 404. Every request is recorded, matched or not;
 // requests the parser refuses (400, 413, 431, 501) are not.
 class FakeHttpServer {
 public:
@@ -136,6 +139,8 @@ public:
     // The handler runs on the server's thread: it may read the request and build a response,
     // and must touch test state only through atomics or locks.
     void route(const QByteArray& method, const QByteArray& path, Handler handler);
+    // Every path `pattern` matches whole, e.g. QRegularExpression("/\\d+/\\d+/\\d+\\.png").
+    void route(const QByteArray& method, const QRegularExpression& pattern, Handler handler);
     void clearRoutes();
 
     // Bodies (Content-Length or de-chunked) above this are refused with 413.

@@ -5,6 +5,8 @@
 #include "diagnostics/QAAutomationRequests.h"
 #include "input/capture/AXTextInputDetector.h"
 #include "platform/AtspiAccessibility.h"
+#include "platform/Scheduler.h"
+#include "platform/TesseractTextRecognizer.h"
 #include "platform/WavFile.h"
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
@@ -16,11 +18,11 @@
 #include "support/ProcessSignals.h"
 #include "support/RealExecutable.h"
 #include "support/StoredHistory.h"
+#include "support/TaskResult.h"
 #include "support/TinyGgufModel.h"
 #include "support/TinyTransducerModel.h"
 #include "support/XTestKeys.h"
 
-#include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -57,7 +59,6 @@ namespace ploxen::test {
 namespace {
 
 // The on-device model's hub folder as the speech stack looks it up.
-const QString kDesktopModelFolder = QStringLiteral("models--csukuangfj--sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8/snapshots/main");
 const QString kDesktopTargetTitle = QStringLiteral("Target");
 
 QString desktopRead(const QString& path)
@@ -546,27 +547,8 @@ QString PloxenOnDesktop::clipboard() const
 bool PloxenOnDesktop::installTinyModel()
 {
     const QString hub = workPath(QStringLiteral("hub"));
-    const QString folder = QDir(hub).filePath(kDesktopModelFolder);
-    if (!QDir().mkpath(folder) || !writeTinyTransducerModel(folder))
+    if (installVerifiedTinyTransducerModel(hub).isEmpty())
         return fail(tinyModelUnavailableReason());
-    QJsonObject files;
-    for (const QString& name : {QStringLiteral("encoder.int8.onnx"), QStringLiteral("decoder.int8.onnx"),
-                                QStringLiteral("joiner.int8.onnx"), QStringLiteral("tokens.txt")}) {
-        const QFileInfo info(QDir(folder).filePath(name));
-        if (!info.isFile())
-            return fail(QStringLiteral("the tiny model has no ") + name);
-        // What a verified download records: the digest, the size and the time of change.
-        QFile file(info.filePath());
-        QCryptographicHash sha256(QCryptographicHash::Sha256);
-        if (!file.open(QIODevice::ReadOnly) || !sha256.addData(&file))
-            return fail(QStringLiteral("cannot read the tiny model's ") + name);
-        files.insert(name, QJsonObject{{QStringLiteral("size"), double(info.size())},
-                                       {QStringLiteral("digest"), QString::fromLatin1(sha256.result().toHex())},
-                                       {QStringLiteral("modified"), double(info.lastModified().toMSecsSinceEpoch())}});
-    }
-    if (!desktopWrite(QDir(folder).filePath(QStringLiteral(".ploxen-verified.json")),
-                      QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact)))
-        return fail(QStringLiteral("cannot mark the tiny model verified"));
     environment_.insert(QStringLiteral("HF_HUB_CACHE"), hub);
     return true;
 }
@@ -574,6 +556,42 @@ bool PloxenOnDesktop::installTinyModel()
 bool PloxenOnDesktop::waitForOnDeviceModel(std::chrono::milliseconds limit)
 {
     return waitForLog(QStringLiteral("Background local transcription preparation completed"), limit);
+}
+
+QString PloxenOnDesktop::pillWordsOnScreen() const
+{
+    // The window cut from the screen, enlarged and turned dark on light for the recogniser.
+    const std::optional<QRect> frame = windowFrame(QStringLiteral("Ploxen recording pill"));
+    if (!frame)
+        return QString();
+    QImage pill = screenshot().copy(*frame).convertToFormat(QImage::Format_RGB32);
+    pill.invertPixels();
+    pill = pill.scaled(pill.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    TesseractTextRecognizer recognizer(Scheduler::main());
+    const auto lines = finishOnEventLoop(recognizer.recognizeLines(pill), std::chrono::seconds(30));
+    return lines ? lines.value().join(QLatin1Char(' ')).toLower().simplified() : QString();
+}
+
+bool PloxenOnDesktop::holdBackInferenceWorker()
+{
+    const QString script = workPath(QStringLiteral("held-inference"));
+    QFile program(script);
+    if (!program.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the held-back worker"));
+    program.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexec '%2' \"$@\"\n")
+                      .arg(workPath(QStringLiteral("inference-worker-may-run")), workPath(QStringLiteral("ploxen-inference")))
+                      .toUtf8());
+    program.close();
+    if (!program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(QStringLiteral("cannot make the held-back worker executable"));
+    environment_.insert(QStringLiteral("PLOXEN_INFERENCE_WORKER"), script);
+    return true;
+}
+
+bool PloxenOnDesktop::letInferenceWorkerGo()
+{
+    QFile gate(workPath(QStringLiteral("inference-worker-may-run")));
+    return gate.open(QIODevice::WriteOnly) || fail(QStringLiteral("cannot let the held-back worker go"));
 }
 
 namespace {
@@ -911,6 +929,11 @@ bool PloxenOnDesktop::openUrl(const QString& url)
     return launchToItsEnd(binary_, {address}, QStringLiteral("the second launch did not hand the address over"));
 }
 
+bool PloxenOnDesktop::launchAgain()
+{
+    return launchToItsEnd(binary_, {}, QStringLiteral("the second launch did not end"));
+}
+
 bool PloxenOnDesktop::openUrlWithTheDesktop(const QString& url)
 {
     // xdg-open finds the scheme's handler as the desktop does (mimeapps.list, the desktop entries
@@ -929,6 +952,7 @@ bool PloxenOnDesktop::launchToItsEnd(const QString& program, const QStringList& 
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(program, arguments);
     const bool ended = second.waitForFinished(30000);
+    secondLaunchOutput_ = QString::fromUtf8(second.readAll());
     if (ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
         return true;
     // How it went, and what it said of the hand-over.
@@ -936,8 +960,9 @@ bool PloxenOnDesktop::launchToItsEnd(const QString& program, const QStringList& 
     if (!ended) {
         second.kill();
         second.waitForFinished(5000);
+        secondLaunchOutput_ += QString::fromUtf8(second.readAll());
     }
-    return fail(QStringLiteral("%1: %2; the end of what it said:\n%3").arg(failing, how, lastLines(QString::fromUtf8(second.readAll()), 20)));
+    return fail(QStringLiteral("%1: %2; the end of what it said:\n%3").arg(failing, how, lastLines(secondLaunchOutput_, 20)));
 }
 
 bool PloxenOnDesktop::stopPloxen()
@@ -1202,8 +1227,9 @@ bool PloxenOnDesktop::clickTrayIcon(int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
-void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
-                                       const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const
+void PloxenOnDesktop::visitOwnElements(
+    const QStringList& roles,
+    const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>& visit) const
 {
     const qint64 pid = ploxen_.processId();
     // True once the visitor has had enough.
@@ -1215,7 +1241,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
             return false;
         if (roles.contains(ax_->role(element).value_or(QString()))) {
             const QString name = ax_->name(element).value_or(QString());
-            if (visit(name, ax_->screenFrame(element)))
+            if (visit(element, name, ax_->screenFrame(element)))
                 return true;
         }
         for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
@@ -1233,7 +1259,7 @@ void PloxenOnDesktop::visitOwnElements(const QStringList& roles,
 std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
 {
     std::optional<QRect> found;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name)
             found = frame;
         return shown == name;
@@ -1244,7 +1270,7 @@ std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, 
 QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const QString& name) const
 {
     QList<QRect> frames;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>& frame) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>& frame) {
         if (shown == name && frame)
             frames << *frame;
         return false;
@@ -1255,11 +1281,23 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
 {
     QStringList names;
-    visitOwnElements(roles, [&](const QString& shown, const std::optional<QRect>&) {
+    visitOwnElements(roles, [&](const AccessibleElement&, const QString& shown, const std::optional<QRect>&) {
         names << shown;
         return false;
     });
     return names;
+}
+
+std::optional<QString> PloxenOnDesktop::ownElementDescription(const QStringList& roles, const QString& name) const
+{
+    std::optional<QString> description;
+    visitOwnElements(roles, [&](const AccessibleElement& element, const QString& shown, const std::optional<QRect>&) {
+        if (shown != name)
+            return false;
+        description = ax_->description(element).value_or(QString());
+        return true;
+    });
+    return description;
 }
 
 bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)

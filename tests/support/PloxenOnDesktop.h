@@ -144,6 +144,11 @@ public:
     // can begin. The runtime health line that also says so comes only at the next health check,
     // seconds later.
     bool waitForOnDeviceModel(std::chrono::milliseconds limit = std::chrono::seconds(120));
+    // Before the launch: the inference worker, once started, waits until `letInferenceWorkerGo`
+    // before it runs, as on a machine slow to load it; the application meanwhile waits for it to
+    // connect, the models it loads still preparing.
+    bool holdBackInferenceWorker();
+    bool letInferenceWorkerGo();
     // The tiny test language model on a loopback model hub, named for both local models by the
     // catalogue the application reads: the setup downloads it, checks its digest and loads it in
     // the real worker, as it does the published models.
@@ -214,6 +219,10 @@ public:
     bool openUrl(const QString& url);
     // The desktop opens the address (xdg-open): true once what it started for it has ended well.
     bool openUrlWithTheDesktop(const QString& url);
+    // The user starts Ploxen again while it runs (from a launcher or a terminal): true once that
+    // second process has ended by itself with status 0. `secondLaunchOutput()`: what it said.
+    bool launchAgain();
+    const QString& secondLaunchOutput() const { return secondLaunchOutput_; }
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
@@ -294,6 +303,9 @@ public:
     // The accessible names of every element of Ploxen's own windows that shows on screen with one
     // of `roles`, for texts that change while they show (a running time).
     QStringList ownElementNames(const QStringList& roles) const;
+    // The description (the hint a screen reader reads after the name) of the element of Ploxen's
+    // own windows that shows on screen named `name` with one of `roles`; none while none shows.
+    std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.
@@ -304,6 +316,9 @@ public:
     bool typeText(const QString& text);
     // The screen as shown, and a window of it with its window-manager frame, by exact title.
     QImage screenshot() const;
+    // The recording pill's words as its pixels show them (read by tesseract): lower case, single
+    // spaces; empty while it shows none.
+    QString pillWordsOnScreen() const;
     std::optional<QRect> windowFrame(const QString& title) const;
     // That frame once it has stood still for `still` (its animation over, the window manager's
     // last placement made), as a user's click finds it; none when the window did not show or
@@ -352,10 +367,11 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
-    // Calls `visit` with the name and frame of every showing element of Ploxen's own windows whose
-    // role is one of `roles`, depth first, until it answers true.
+    // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
+    // windows whose role is one of `roles`, depth first, until it answers true.
     void visitOwnElements(const QStringList& roles,
-                          const std::function<bool(const QString& name, const std::optional<QRect>& frame)>& visit) const;
+                          const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>&
+                              visit) const;
     // Runs `program` with Ploxen's environment to its end: true when it ended well.
     bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
@@ -406,6 +422,7 @@ private:
     mutable std::optional<QString> crashStacks_;
     QByteArray log_;
     QMetaObject::Connection logConnection_;
+    QString secondLaunchOutput_;
 };
 
 // `seconds` (two unless told) of a voiced-sounding signal (a 140 Hz buzz with formant-like

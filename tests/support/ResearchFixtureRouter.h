@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 
 namespace ploxen::test {
 
@@ -45,6 +46,27 @@ public:
         server_.route("GET", path, Response::json(status, QByteArrayLiteral(R"({"error":"scripted"})")));
     }
     void stall(const QByteArray& path) { server_.route("GET", path, Response::stall()); }
+
+    // The map card's service: the geocoder ("/search") answers each query of `places` with its
+    // fixture of research/nominatim (any other query finds no place), and every map tile
+    // ("/<zoom>/<x>/<y>.png") is `mapTile`.
+    void serveMaps(const QMap<QString, QString>& places);
+    // The map tiles only.
+    void serveMapTiles();
+    // A tile of a made-up town: warm sand-coloured land under a grid of white streets, the same
+    // for every tile, so that the map shows its tiles seamlessly.
+    static QByteArray mapTile();
+    static bool isMapTilePath(const QByteArray& path);
+    // The requests for map tiles, in order.
+    QList<RecordedRequest> mapTileRequests() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& request : server_.requests()) {
+            if (isMapTilePath(request.path))
+                out.append(request);
+        }
+        return out;
+    }
 
     // The requests that reached `path`, in order.
     QList<RecordedRequest> requestsTo(const QByteArray& path) const

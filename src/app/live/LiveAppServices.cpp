@@ -266,6 +266,7 @@ LiveAppPlatform LiveAppPlatform::system()
     p.audioInput = std::make_unique<QtAudioInput>();
     p.wakeWordAudioInput = std::make_unique<QtAudioInput>();
     p.soundPlayers = std::make_unique<PulseSoundPlayerFactory>();
+    p.triggerKeyAction = [](HotkeyType key, QString fnKeysymName) { return readTriggerKeyAction(key, std::move(fnKeysymName)); };
     return p;
 }
 
@@ -524,6 +525,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     keys.updateLastKnownExternalApp = [press](const RunningApplicationInfo& app, const QString& reason) {
         press->updateLastKnownExternalApp(app, reason);
     };
+    // The launch warning reads the key the listener hears, as the setup's check does; asked only
+    // while Fn is the trigger key.
+    if (platform_.triggerKeyAction) {
+        const auto read = platform_.triggerKeyAction;
+        keys.fnSystemActionReader = [read, settings] { return read(HotkeyType::fn, settings->fnKeysymName()); };
+    }
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
 
     // The runtime health file and its heartbeat guards.
@@ -820,6 +827,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.noteFirstTokenVisible = [this] { latencyTelemetry().noteFirstTokenVisible(); };
         pill.willShowProcessingPill = [pillStatus] { pillStatus->prepareForProcessingPill(); };
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
+        pill.completeStartupWarmupStatusFlow = [pillStatus](bool showReadyState) {
+            pillStatus->completeStartupWarmupStatusFlow(showReadyState);
+        };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
     researchSession_ = std::make_unique<ResearchUISession>(researchSessionOperations(), d_.scheduler);
@@ -1328,6 +1338,15 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     ops.isRecording = [state] { return state() && state()->isRecording; };
     ops.isHotkeyProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
     ops.launchIntroOwnsStartupVisuals = [state] { return state() && state()->launchIntroOwnsStartupVisuals; };
+    ops.startupWarmupStatusActive = [state] { return state() && state()->startupWarmupStatusActive; };
+    ops.setStartupWarmupStatusActive = [this](bool active) {
+        if (delegate_)
+            delegate_->setStartupWarmupStatusActive(active);
+    };
+    ops.cancelStartupWarmupTasks = [this] {
+        if (delegate_)
+            delegate_->cancelStartupWarmupTasks();
+    };
     const auto notch = [this]() -> NotchPresentationService* { return services().notch; };
     ops.setNotchAIPresentationPinned = [notch](bool pinned, const QString& reason) { notch()->setAIPresentationPinned(pinned, reason); };
     ops.cancelAndHideNotch = [notch](bool force) { notch()->cancelAndHide(force); };

@@ -12,6 +12,7 @@
 #include "app/shell/AppWindowCoordinator.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MicrophonePermissionCoordinator.h"
+#include "input/FnSystemAction.h"
 #include "research/ResearchUISession.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "platform/Scheduler.h"
@@ -148,6 +149,9 @@ struct LiveAppPlatform {
     // The strip the recording pill keeps free of other windows at the top of its screen (null:
     // it keeps none).
     std::unique_ptr<ScreenEdgeReservation> pillStrip;
+    // What the desktop does with a trigger key (for Fn the key of the given keysym): whether
+    // another client of the display holds it. Null (a platform made by hand): nobody does.
+    std::function<QCoro::Task<FnSystemAction>(HotkeyType key, QString fnKeysymName)> triggerKeyAction;
     std::shared_ptr<MediaPlayers> mediaPlayers;  // null: MPRIS on the session bus
     std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
     // Null: the memory manager's live environment (/proc and PSI on the main scheduler).

@@ -84,6 +84,7 @@ AssistantMemoryStore& store()
 namespace {
 
 LiveAgentRuntime* agentRuntime = nullptr;
+NativeCommandRunner nativeCommands;
 // The chat's running agent turn stops when this is cancelled; each stop leaves a fresh one.
 CancellationToken chatAgentRun;
 
@@ -398,12 +399,29 @@ AssistantChatTurns::Operations routeOperations()
                                                             LiveAgentHandOff::voicePlanContext());
     };
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
+    // A copy of files has no tool in the runtime (a run could only answer that nothing moved): it
+    // is read by the rule planner and carried out by its native tool, as the spoken command does.
+    ops.nativeCommand = [](const QString& input) -> std::optional<AssistantChatTurns::Operations::NativeCommand> {
+        if (!nativeCommands)
+            return std::nullopt;
+        static const QStringList copies{QStringLiteral("copy"), QStringLiteral("copy_file"), QStringLiteral("duplicate"),
+                                        QStringLiteral("copy_to_folder")};
+        const std::optional<AgentVoiceControlPlan> plan =
+            AssistantActionRouter::nativeVoicePlan(AgentRequestRouting::commandText(input), LiveAgentHandOff::voicePlanContext());
+        if (!plan || plan->intent != QLatin1String("manageFiles") || !copies.contains(plan->operation.value_or(QString()).toLower()))
+            return std::nullopt;
+        return [runner = nativeCommands, input] { return runner(input); };
+    };
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
+    // Nothing reads the calendar: a question about what is on it is told so, as the spoken
+    // command tells it, instead of a run that could only guess.
     ops.refuseAgentRequest = [](const QString& input) -> std::optional<QString> {
         const auto deletes = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
         if (deletes(AgentRequestRouting::commandText(input)) || deletes(CommandPaddingNormalizer::commandText(input, deletes)))
             return AgentCommandCoordinator::unsupportedDestructiveMessage();
+        if (AgentRequestRouting::asksWhatIsOnTheCalendar(input))
+            return AgentRequestRouting::calendarNotReadableMessage();
         return std::nullopt;
     };
     return ops;
@@ -458,6 +476,11 @@ void cancelTurn()
     const CancellationToken stopping = chatAgentRun;
     chatAgentRun = CancellationToken();
     stopping.cancel();
+}
+
+void useNativeCommands(NativeCommandRunner runner)
+{
+    nativeCommands = std::move(runner);
 }
 
 void useAgentRuntime(LiveAgentRuntime* runtime)

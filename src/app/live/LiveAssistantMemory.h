@@ -50,6 +50,12 @@ void useLocalModel(LocalLLMProcessor& processor);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the
 // application made one): they answer that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);
+// How a typed change to files that the spoken agent command carries out with a native tool is
+// carried out (the spoken command's own flow, its alert waiting for the user's click), answering
+// the sentence the tool said; none (also before the application binds it): such a change goes to
+// the agent as other agent work does.
+using NativeCommandRunner = std::function<QCoro::Task<QString>(QString text)>;
+void useNativeCommands(NativeCommandRunner runner);
 // A workflow request on the runtime given to `useAgentRuntime`; none: it answers that the agent
 // is unavailable (and says so in the log).
 QCoro::Task<AssistantAgentExecutionOutcome> runAgentWorkflow(AssistantActionRequest request, QString query,

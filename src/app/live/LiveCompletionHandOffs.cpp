@@ -5,6 +5,7 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentProgress.h"
+#include "agent/AgentRequestRouting.h"
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
@@ -88,14 +89,58 @@ LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
 {
 }
 
+LiveCompletionHandOffs::~LiveCompletionHandOffs()
+{
+    LiveAssistantMemory::useNativeCommands({});
+}
+
 bool LiveCompletionHandOffs::hasFileManagerSelection(const QString& question)
 {
     return d_.fileSelection && d_.fileSelection->hasSelection(question);
 }
 
+namespace {
+
+QCoro::Task<bool> confirmedInTheAlert(QPointer<AppDelegate> delegate, QString prompt)
+{
+    if (!delegate)
+        co_return false;
+    co_return co_await delegate->confirmNativeToolAction(std::move(prompt));
+}
+
+// A command typed in the chat, carried through the spoken agent command's flow: its native tool
+// asks with the same alert, and only the user's click there confirms the change. The sentence the
+// flow ends with is the chat's answer.
+QCoro::Task<QString> typedAgentCommand(AgentCommandCoordinator coordinator, QPointer<AppDelegate> delegate, QString text)
+{
+    AgentCommandCoordinator::Callbacks callbacks;
+    callbacks.confirm = [delegate](QString prompt) { return confirmedInTheAlert(delegate, std::move(prompt)); };
+    AgentCommandRequest request;
+    request.query = text;
+    request.commandText = AgentRequestRouting::commandText(text);
+    const AgentCommandOutcome outcome = co_await coordinator.run(std::move(request), std::move(callbacks));
+    switch (outcome.kind()) {
+    case AgentCommandOutcome::Kind::native:
+        co_return outcome.nativeResult() ? outcome.nativeResult()->response : QString();
+    case AgentCommandOutcome::Kind::workflow:
+        co_return outcome.workflowOutcome() ? outcome.workflowOutcome()->finalMessage : QString();
+    case AgentCommandOutcome::Kind::capabilities:
+    case AgentCommandOutcome::Kind::unsupported:
+    case AgentCommandOutcome::Kind::notReady:
+    case AgentCommandOutcome::Kind::cancelled:
+        break;
+    }
+    co_return outcome.text();
+}
+
+}  // namespace
+
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
+    LiveAssistantMemory::useNativeCommands([coordinator = agentCommands_, alerts = QPointer<AppDelegate>(&delegate)](QString text) {
+        return typedAgentCommand(coordinator, alerts, std::move(text));
+    });
 }
 
 // --- Command routing ------------------------------------------------------------------------------------

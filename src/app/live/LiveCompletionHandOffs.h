@@ -57,7 +57,10 @@ public:
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
-    // The AI interaction is the delegate's; until it is attached no interaction is current.
+    ~LiveCompletionHandOffs() override;
+    // The AI interaction is the delegate's; until it is attached no interaction is current. From
+    // then on a change to files typed in the chat that the spoken agent command carries out with
+    // a native tool (a copy) runs through the same flow and asks with the same alert.
     void attach(AppDelegate& delegate);
 
     CommandPreflight commandPreflight(const QString& text, DictationJobInputMode mode, bool externalSelectionAtPress,

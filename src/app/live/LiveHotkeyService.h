@@ -45,7 +45,8 @@ public:
         FnPillLatencyTrace* latencyTrace = nullptr;
         // Press-time capture's record of the application to paste back into.
         std::function<void(const RunningApplicationInfo&, const QString& reason)> updateLastKnownExternalApp;
-        FnSystemActionLaunchWarningCoordinator::Reader fnSystemActionReader = FnSystemActionPreference::read;
+        // What the desktop does with the trigger key, for the launch warning (none: it is free).
+        FnSystemActionLaunchWarningCoordinator::Reader fnSystemActionReader;
     };
 
     LiveHotkeyService(Scheduler& scheduler, SettingsStore& settings, Platform platform,

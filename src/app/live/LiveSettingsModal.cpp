@@ -23,6 +23,7 @@
 #include "settings/SupabaseRuntimeConfig.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
+#include "ui/settings/AssistantSettingsModel.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QDesktopServices>
@@ -137,11 +138,15 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         connectors = unavailableConnectors.get();
     }
     pages->connectors = [connectors, unavailableConnectors] { return connectors; };
+    pages->imageResource = [](const QString& name) { return AppImageResource::url(name); };
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
         pages->isSignedIn = [account] { return account->isSignedIn(); };
         pages->watchAccount = [account](AdvancedSettingsModel& page) {
             QObject::connect(account, &AuthManager::sessionChanged, &page, &AdvancedSettingsModel::accountChanged);
+        };
+        pages->watchAssistant = [account](AssistantSettingsModel& page) {
+            QObject::connect(account, &AuthManager::sessionChanged, &page, &AssistantSettingsModel::accountChanged);
         };
     }
     HotkeyManager* hotkeys = d.hotkeys;

@@ -1,5 +1,7 @@
 #include "app/live/LiveTextPolisher.h"
 
+#include "app/live/LiveNameTagger.h"
+
 #include "commands/PromptEnhancer.h"
 #include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
 #include "commands/promptenhance/PromptEnhanceFallbacks.h"
@@ -83,7 +85,8 @@ std::shared_ptr<const PromptEnhanceFallbacks::Services> promptEnhanceFallbacks(S
 
 LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel,
                                    ProxyClient& managed, const Workspace& workspace)
-    : chat_(std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
+    : names_(std::make_unique<LiveNameTagger>(settings)),
+      chat_(std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
           settings, KeychainManager::shared(), managed, HttpClient::shared(), Clock::system(),
           [&managed] { return managed.account(); }})),
       chatClient_(std::make_unique<GroqPolishChatCompletionClient>(*chat_)),
@@ -108,6 +111,7 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     services.managedChat = managedChat_.get();
     services.promptEnhanceCloudRoute = promptEnhancer_->route();
     services.rephraseRunner = rephraseRunner(*textCommands_);
+    services.nameTagger = names_->tagger();
     const Workspace* frontmost = &workspace;
     // The profile catalogue is read here at start, not on the first dictation's road; a missing or
     // broken catalogue logs its fallback now.

@@ -6,8 +6,10 @@
 // selected cloud model takes prompt enhancement's cloud route (the agent's configured provider
 // with its own key, then the managed cloud); the rephrase goes to the process's text command
 // runner with its lanes (installed as the shared runner while this object lives); the polisher's timed steps reach the dictation latency recorder, and its
-// prompts carry the dictation profile of the application the workspace reports in front. Bound
-// while this object lives; the polisher answers as without models again once it is gone.
+// prompts carry the dictation profile of the application the workspace reports in front, and its
+// name capitalisation finds names with the live name tagger (the system's word lists and the
+// user's dictionary). Bound while this object lives; the polisher answers as without models, and
+// finds no names, again once it is gone.
 
 #include "text/TextPolisher.h"
 
@@ -30,6 +32,7 @@ class PromptEnhancer;
 class TextCommandRunner;
 class Clock;
 class DictationLatencyTelemetry;
+class LiveNameTagger;
 
 class LiveTextPolisher {
 public:
@@ -53,6 +56,7 @@ public:
     static decltype(TextPolisher::Services::rephraseRunner) rephraseRunner(TextCommandRunner& runner);
 
 private:
+    std::unique_ptr<LiveNameTagger> names_;
     std::unique_ptr<GroqChatClient> chat_;
     std::unique_ptr<LocalLLMProcessorPolishRuntime> localRuntime_;
     std::unique_ptr<GroqPolishChatCompletionClient> chatClient_;

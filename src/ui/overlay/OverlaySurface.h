@@ -89,6 +89,9 @@ public:
     // card) while none shows; the next card builds them again. Gives how many were let go.
     virtual int releaseHiddenCards() { return 0; }
     virtual bool canPresentStartupWarmupStatus() const { return false; }
+    // Ends the start-up warm-up state: briefly "Ploxen Ready" when asked and the pill may show it,
+    // then the resting pill.
+    virtual void completeStartupWarmupStatusFlow(bool /*showReadyState*/) {}
     virtual void cancelStartupWarmupStatusFlow(const QString& /*reason*/) {}
 
 private:

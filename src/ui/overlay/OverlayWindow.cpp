@@ -686,6 +686,12 @@ bool OverlayWindow::canPresentStartupWarmupStatus() const
     return services_.canPresentStartupWarmupStatus ? services_.canPresentStartupWarmupStatus() : false;
 }
 
+void OverlayWindow::completeStartupWarmupStatusFlow(bool showReadyState)
+{
+    if (services_.completeStartupWarmupStatusFlow)
+        services_.completeStartupWarmupStatusFlow(showReadyState);
+}
+
 void OverlayWindow::cancelStartupWarmupStatusFlow(const QString& reason)
 {
     if (services_.cancelStartupWarmupStatusFlow)

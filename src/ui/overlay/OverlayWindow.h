@@ -72,6 +72,7 @@ public:
         // shows a processing text, and owns the start-up warm-up status.
         std::function<void()> willShowProcessingPill;
         std::function<bool()> canPresentStartupWarmupStatus;
+        std::function<void(bool showReadyState)> completeStartupWarmupStatusFlow;
         std::function<void(const QString& reason)> cancelStartupWarmupStatusFlow;
         OverlayPillView::Services view;
     };
@@ -152,6 +153,7 @@ public:
     void showReminderPreview(const QString& text, std::optional<double> durationSeconds, std::function<void()> onOpen) override;
     int releaseHiddenCards() override;
     bool canPresentStartupWarmupStatus() const override;
+    void completeStartupWarmupStatusFlow(bool showReadyState) override;
     void cancelStartupWarmupStatusFlow(const QString& reason) override;
 
     // --- Inspection (diagnostics and tests) ----------------------------------------------------

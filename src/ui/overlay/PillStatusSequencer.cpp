@@ -455,7 +455,9 @@ void PillStatusSequencer::resetPillAfterWarmup()
 
 void PillStatusSequencer::completeStartupWarmupStatusFlow(bool showReadyState)
 {
-    if (canPresentStartupWarmupStatus()) {
+    const bool shown = canPresentStartupWarmupStatus();
+    sequencerLog(QStringLiteral("🔥")).text(QStringLiteral("Startup warmup status flow completed ready=%1 shown=%2").arg(int(showReadyState)).arg(int(shown)));
+    if (shown) {
         if (showReadyState) {
             if (OverlaySurface* pill = overlay()) {
                 pill->setSuccessStatus(QStringLiteral("Ploxen Ready"));

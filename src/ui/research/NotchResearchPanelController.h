@@ -44,7 +44,7 @@ public:
         ResearchDisplayMode displayMode = ResearchDisplayMode::resultsList;
         std::optional<HowToGuide> howToGuide;
         std::optional<FactualAnswer> factualAnswer;
-        // The map card's loader; none: the platform's.
+        // The map card's loader; none: the live map service's.
         ResearchMapPreviewLoader mapPreviewLoader;
         Action onOpenSearch;
         Action onOpenDocument;

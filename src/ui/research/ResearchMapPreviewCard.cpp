@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QPointer>
 
 namespace ploxen {
@@ -15,11 +16,27 @@ LogLine mapLog(LogLevel level = LogLevel::Info)
     return LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP]"), QStringLiteral("🗺️"), level);
 }
 
+// The software renderer clips no item to a rounded shape, so the snapshot's own corners are cut
+// to the map area's radius (the card is about as wide as the snapshot).
+QImage withRoundedCorners(const QImage& image)
+{
+    constexpr qreal kCornerRadius = 8;
+    QImage rounded(image.size(), QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(image));
+    painter.drawRoundedRect(QRectF(rounded.rect()), kCornerRadius, kCornerRadius);
+    painter.end();
+    return rounded;
+}
+
 QString dataAddress(const QImage& image)
 {
     QByteArray png;
     QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !withRoundedCorners(image).save(&buffer, "PNG"))
         return {};
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the map preview card shows and does: it loads its snapshot when shown (the caller's loader,
-// else the platform's), keeps loading, loaded or failed, and hands the web map link to its owner
-// instead of opening it. A load that is called off (the card hidden, the query changed) changes
-// nothing and logs nothing. Main thread only.
+// else the live map service's), keeps loading, loaded or failed, and hands the web map link to its
+// owner instead of opening it. A load that is called off (the card hidden, the query changed)
+// changes nothing and logs nothing. Main thread only.
 
 #include "platform/CancellationToken.h"
 #include "research/ResearchMapPreviewPolicy.h"
@@ -31,7 +31,7 @@ class ResearchMapPreviewCard final : public QObject {
 public:
     enum class LoadState { loaded, loading, failed };
 
-    // No loader: the platform's (`ResearchMapPreviewSnapshotter::liveLoader`).
+    // No loader: the live map service's (`ResearchMapPreviewSnapshotter::liveLoader`).
     ResearchMapPreviewCard(ResearchMapPreviewRequest request, std::function<void(const QUrl&)> onOpen,
                            ResearchMapPreviewLoader loader = {}, QObject* parent = nullptr);
     ~ResearchMapPreviewCard() override;

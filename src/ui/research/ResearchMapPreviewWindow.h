@@ -24,7 +24,7 @@ class ResearchMapPreviewCard;
 class ResearchMapPreviewWindow final : public QObject {
     Q_OBJECT
 public:
-    // `open` receives the link the card hands over; `loader` none: the platform's.
+    // `open` receives the link the card hands over; `loader` none: the live map service's.
     explicit ResearchMapPreviewWindow(std::function<void(const QUrl&)> open, ResearchMapPreviewLoader loader = {});
     ~ResearchMapPreviewWindow() override;
 

@@ -93,52 +93,115 @@ QString AssistantSettingsModel::routeModel() const
     return CloudTextPreferences::resolvedCloudTextModel(store_.normalizedCloudTextPreset(), CloudTextTaskProfile::dictationCleanup);
 }
 
+namespace {
+
+QVariantMap integrationMap(const MCPServerConfig& config, const QString& issue)
+{
+    QVariantList env;
+    for (const MCPServerEnvVar& variable : config.envVars)
+        env << QVariantMap{{QStringLiteral("id"), variable.id.toString()}, {QStringLiteral("key"), variable.key},
+                           {QStringLiteral("value"), variable.value}};
+    return QVariantMap{{QStringLiteral("id"), config.id.toString()},
+                       {QStringLiteral("name"), config.name},
+                       {QStringLiteral("type"), toString(config.serverType)},
+                       {QStringLiteral("enabled"), config.enabled},
+                       {QStringLiteral("command"), config.command},
+                       {QStringLiteral("args"), IntegrationArguments::join(config.args)},
+                       {QStringLiteral("url"), config.url},
+                       {QStringLiteral("env"), env},
+                       {QStringLiteral("issue"), issue}};
+}
+
+}  // namespace
+
 QVariantList AssistantSettingsModel::integrations() const
 {
     QVariantList list;
     for (const MCPServerConfig& config : store_.mcpServerConfigs()) {
-        if (config.isStarterManagedServer())
-            continue;
-        QVariantList env;
-        for (const MCPServerEnvVar& variable : config.envVars)
-            env << QVariantMap{{QStringLiteral("id"), variable.id.toString()}, {QStringLiteral("key"), variable.key},
-                               {QStringLiteral("value"), variable.value}};
-        list << QVariantMap{{QStringLiteral("id"), config.id.toString()},
-                            {QStringLiteral("name"), config.name},
-                            {QStringLiteral("type"), toString(config.serverType)},
-                            {QStringLiteral("enabled"), config.enabled},
-                            {QStringLiteral("command"), config.command},
-                            {QStringLiteral("args"), IntegrationArguments::join(config.args)},
-                            {QStringLiteral("url"), config.url},
-                            {QStringLiteral("env"), env},
-                            {QStringLiteral("issue"), config.validationIssue().value_or(QString())}};
+        if (!config.isStarterManagedServer())
+            list << integrationMap(config, config.validationIssue().value_or(QString()));
     }
     return list;
 }
 
-bool AssistantSettingsModel::addIntegration(const QString& name)
+QString AssistantSettingsModel::toolsExplanation() const
+{
+    if (signedIn())
+        return QStringLiteral("Browsing and page fetch are already built in, and the managed cloud already includes private live web search "
+                              "automatically.");
+    return QStringLiteral("Browsing and page fetch are already built in. A Brave Search API key is optional and only improves fresh "
+                          "live-search coverage.");
+}
+
+QString AssistantSettingsModel::invalidIntegrationsSummary() const
+{
+    if (!store_.hasInvalidCustomMCPServerConfigs())
+        return {};
+    return store_.invalidCustomMCPConfigSummary().value_or(QString());
+}
+
+QVariant AssistantSettingsModel::draft() const
+{
+    // Its issue shows under the editor, not inside the row.
+    return draft_ ? QVariant(integrationMap(*draft_, QString())) : QVariant();
+}
+
+QString AssistantSettingsModel::draftIssue() const
+{
+    if (!draft_)
+        return {};
+    // Saved under the starter's name it would be hidden with the starter setup's own server, out
+    // of the user's reach: the name is refused instead.
+    if (draft_->isStarterManagedServer())
+        return QStringLiteral("\"%1\" is kept for the built-in file access. Choose another name.").arg(draft_->normalizedName());
+    return draft_->validationIssue().value_or(QString());
+}
+
+bool AssistantSettingsModel::draftCanBeSaved() const
+{
+    return draft_ && draftIssue().isEmpty();
+}
+
+void AssistantSettingsModel::startDraft()
 {
     MCPServerConfig config;
     config.id = QUuid::createUuid();
-    config.name = name.trimmed();
     config.serverType = MCPServerType::stdio;
+    config.enabled = true;
     config.command = QStringLiteral("npx");
-    if (config.name.isEmpty()) {
-        composerMessage_ = QStringLiteral("Add a name before this integration can go live.");
-    } else if (config.isStarterManagedServer()) {
-        // The starter setup owns this name; a custom server under it would be hidden and kept.
-        composerMessage_ = QStringLiteral("\"%1\" is kept for the built-in file access. Choose another name.").arg(config.name);
-    } else {
-        composerMessage_.clear();
-        store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) { list << config; });
-    }
+    draft_ = config;
+    Q_EMIT draftChanged();
+}
+
+bool AssistantSettingsModel::saveDraft()
+{
+    if (!draftCanBeSaved())
+        return false;
+    const MCPServerConfig config = draft_->normalizedConfig();
+    store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) { list << config; });
+    draft_.reset();
+    Q_EMIT draftChanged();
     Q_EMIT changed();
-    return composerMessage_.isEmpty();
+    return true;
+}
+
+void AssistantSettingsModel::discardDraft()
+{
+    if (!draft_)
+        return;
+    draft_.reset();
+    Q_EMIT draftChanged();
 }
 
 void AssistantSettingsModel::editIntegration(const QString& id, const std::function<void(MCPServerConfig&)>& change)
 {
     const QUuid uuid(id);
+    // The draft's edits stay with the draft until it is saved.
+    if (draft_ && draft_->id == uuid) {
+        change(*draft_);
+        Q_EMIT draftChanged();
+        return;
+    }
     store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) {
         for (MCPServerConfig& config : list) {
             if (config.id == uuid)
@@ -151,6 +214,10 @@ void AssistantSettingsModel::editIntegration(const QString& id, const std::funct
 void AssistantSettingsModel::removeIntegration(const QString& id)
 {
     const QUuid uuid(id);
+    if (draft_ && draft_->id == uuid) {
+        discardDraft();
+        return;
+    }
     store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) {
         list.removeIf([&](const MCPServerConfig& config) { return config.id == uuid; });
     });

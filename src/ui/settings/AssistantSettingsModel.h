@@ -2,15 +2,21 @@
 
 // The Assistant page: the local agent's status and actions (AssistantStatusModel), the AI service
 // (provider, its key in the keyring, model override, the managed cloud brain and its route), the
-// Brave Search key, and the integration servers the agent runtime loads as tools.
+// Brave Search key (offered only while nobody is signed in: the managed cloud searches then), and
+// the integration servers the agent runtime loads as tools. A new integration is composed as a
+// draft that reaches the store only when it is saved, valid and trimmed.
 
 #include "ui/settings/SettingsValues.h"
 
+#include "records/MCPServerConfig.h"
+
 #include <QUuid>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace ploxen {
 
@@ -19,12 +25,13 @@ class ConnectorManager;
 class Scheduler;
 class SecretKeyEditor;
 class SettingsStore;
-struct MCPServerConfig;
 
-// Where the recommended tools' states come from; none: no tool loaded, nothing connected.
+// Where the recommended tools' states come from; none: no tool loaded, nothing connected. And
+// whether someone is signed in (the page hears of changes through `accountChanged`).
 struct AssistantSettingsToolSources {
     AgentProcessManager* agent = nullptr;
     ConnectorManager* connectors = nullptr;
+    std::function<bool()> isSignedIn = [] { return false; };
 };
 
 class AssistantSettingsModel final : public SettingsValues {
@@ -46,7 +53,17 @@ class AssistantSettingsModel final : public SettingsValues {
     // connectors and the store leave them.
     Q_PROPERTY(QVariantList starterTools READ starterTools NOTIFY changed)
     Q_PROPERTY(QVariantList starterIntegrations READ starterIntegrations NOTIFY changed)
-    Q_PROPERTY(QString composerMessage READ composerMessage NOTIFY changed)
+    // While signed in the managed cloud searches the live web, and no Brave key is asked for.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString toolsExplanation READ toolsExplanation NOTIFY changed)
+    // The yellow line over the custom integrations naming the saved ones that cannot go live;
+    // empty when none.
+    Q_PROPERTY(QString invalidIntegrationsSummary READ invalidIntegrationsSummary NOTIFY changed)
+    // The integration being composed, as one of `integrations` (its issue left to `draftIssue`);
+    // null when none. Edits of it through the integration setters stay here until it is saved.
+    Q_PROPERTY(QVariant draft READ draft NOTIFY draftChanged)
+    Q_PROPERTY(QString draftIssue READ draftIssue NOTIFY draftChanged)
+    Q_PROPERTY(bool draftCanBeSaved READ draftCanBeSaved NOTIFY draftChanged)
 
 public:
     using ToolSources = AssistantSettingsToolSources;
@@ -67,10 +84,23 @@ public:
     QVariantList integrations() const;
     QVariantList starterTools() const;
     QVariantList starterIntegrations() const;
-    QString composerMessage() const { return composerMessage_; }
+    bool signedIn() const { return tools_.isSignedIn(); }
+    QString toolsExplanation() const;
+    QString invalidIntegrationsSummary() const;
+    QVariant draft() const;
+    QString draftIssue() const;
+    bool draftCanBeSaved() const;
 
-    // A new integration by its name; the starter's own name is kept for the starter setup.
-    Q_INVOKABLE bool addIntegration(const QString& name);
+    // "Add custom integration": a fresh draft (a local program run with "npx", enabled, unnamed).
+    Q_INVOKABLE void startDraft();
+    // Appends the draft, trimmed, to the saved integrations when it can go live, and ends it;
+    // false (the draft kept as it is) when it cannot.
+    Q_INVOKABLE bool saveDraft();
+    Q_INVOKABLE void discardDraft();
+    // Someone signed in or out.
+    Q_INVOKABLE void accountChanged() { Q_EMIT changed(); }
+
+    // Removes the saved integration, or ends the draft, with that id.
     Q_INVOKABLE void removeIntegration(const QString& id);
     Q_INVOKABLE void setIntegrationEnabled(const QString& id, bool enabled);
     // "name", "command", "args" (one line, split like a shell) or "url"; on commit.
@@ -80,6 +110,9 @@ public:
     Q_INVOKABLE void setEnvironmentVariable(const QString& id, const QString& variableId, const QString& key, const QString& value);
     Q_INVOKABLE void removeEnvironmentVariable(const QString& id, const QString& variableId);
 
+Q_SIGNALS:
+    void draftChanged();
+
 private:
     void editIntegration(const QString& id, const std::function<void(MCPServerConfig&)>& change);
 
@@ -87,7 +120,7 @@ private:
     ToolSources tools_;
     std::map<QString, SecretKeyEditor*> serviceKeys_;
     SecretKeyEditor* braveKey_ = nullptr;
-    QString composerMessage_;
+    std::optional<MCPServerConfig> draft_;
     QObject* status_ = nullptr;
 };
 

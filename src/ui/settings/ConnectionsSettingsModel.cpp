@@ -53,9 +53,10 @@ QString description(AssistantConnectorProvider provider)
 
 }  // namespace ConnectionsSettingsRules
 
-ConnectionsSettingsModel::ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent)
+ConnectionsSettingsModel::ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent, ImageResource imageResource)
     : QObject(parent)
     , connectors_(connectors)
+    , imageResource_(std::move(imageResource))
 {
     connect(&connectors_, &ConnectorManager::statesChanged, this, &ConnectionsSettingsModel::cardsChanged);
 }
@@ -76,6 +77,7 @@ QVariantList ConnectionsSettingsModel::cards() const
                             {QStringLiteral("primary"), available() ? ConnectionsSettingsRules::primaryButton(state) : QString()},
                             {QStringLiteral("connected"), state.isConnected()},
                             {QStringLiteral("tint"), P::tint(provider)},
+                            {QStringLiteral("logo"), imageResource_ ? imageResource_(P::brandAssetName(provider)).toString() : QString()},
                             {QStringLiteral("symbol"), P::fallbackSymbolName(provider)}};
     }
     return list;

@@ -8,8 +8,10 @@
 #include "assistant/ConnectorManager.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen {
@@ -30,7 +32,7 @@ QString description(AssistantConnectorProvider provider);
 class ConnectionsSettingsModel final : public QObject {
     Q_OBJECT
     // Per connector: {id, name, description, status, statusTone, detail (empty: none), primary (empty: no button),
-    // connected, tint, symbol}.
+    // connected, tint, logo (the address of its mark; empty: none, the symbol stands in), symbol}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     // Whether connecting can work here; without it the cards offer no button.
     Q_PROPERTY(bool available READ available CONSTANT)
@@ -40,7 +42,9 @@ class ConnectionsSettingsModel final : public QObject {
     Q_PROPERTY(bool disconnectPending READ disconnectPending NOTIFY pendingChanged)
 
 public:
-    explicit ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent = nullptr);
+    // `imageResource` gives the address of an image resource by its name, empty when there is none.
+    using ImageResource = std::function<QUrl(const QString& name)>;
+    explicit ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent = nullptr, ImageResource imageResource = {});
 
     QVariantList cards() const;
     bool available() const { return connectors_.canConnect(); }
@@ -65,6 +69,7 @@ private:
     void show(const QString& sentence);
 
     ConnectorManager& connectors_;
+    ImageResource imageResource_;
     std::optional<QString> message_;
     std::optional<AssistantConnectorProvider> pending_;
 };

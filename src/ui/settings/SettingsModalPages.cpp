@@ -79,7 +79,7 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
     case C::kKeyboard:
         return new KeyboardSettingsModel(store, parent);
     case C::kConnections:
-        return connectors ? new ConnectionsSettingsModel(*connectors(), parent) : nullptr;
+        return connectors ? new ConnectionsSettingsModel(*connectors(), parent, imageResource) : nullptr;
     case C::kAssistant: {
         std::function<QObject*(QObject*)> makeStatus;
         if (AgentProcessManager* agent = agentManager ? agentManager() : nullptr) {
@@ -110,7 +110,10 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         AssistantSettingsModel::ToolSources tools;
         tools.agent = agentManager ? agentManager() : nullptr;
         tools.connectors = connectors ? connectors() : nullptr;
-        return new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
+        tools.isSignedIn = isSignedIn;
+        auto* page = new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
+        watchAssistant(*page);
+        return page;
     }
     case C::kTranscription: {
         TranscriptionSettingsModel::Services services{scheduler, http};

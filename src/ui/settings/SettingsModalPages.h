@@ -18,6 +18,7 @@
 namespace ploxen {
 
 class AgentProcessManager;
+class AssistantSettingsModel;
 class BenchmarkRunner;
 class ConnectorManager;
 class HttpClient;
@@ -48,8 +49,11 @@ struct SettingsModalPages {
     std::function<void(const QString& folder)> openFolder;
     QString homeFolder;
 
-    // The assistant's cloud connectors the Connections page shows; none: no Connections page.
+    // The assistant's cloud connectors the Connections page shows; none: no Connections page. The
+    // address of an image among the application's resources by its name (the connectors' marks),
+    // empty when there is none.
     std::function<ConnectorManager*()> connectors;
+    std::function<QUrl(const QString& name)> imageResource = [](const QString&) { return QUrl(); };
 
     // The account's administrator flag, and a hook that tells a made Advanced page of its changes.
     std::function<bool()> isAdmin = [] { return false; };
@@ -66,6 +70,8 @@ struct SettingsModalPages {
     std::function<TranscriptionContentModel::Effective()> effectiveProvider;
     std::function<void(std::function<void(std::optional<QString>)>)> prepareEffectiveProvider;
     std::function<bool()> isSignedIn = [] { return false; };
+    // Tells a made Assistant page of sign-ins and sign-outs (its `accountChanged`).
+    std::function<void(AssistantSettingsModel&)> watchAssistant = [](AssistantSettingsModel&) {};
     std::function<void(TranscriptionContentModel&)> watchTranscriptionContent = [](TranscriptionContentModel&) {};
     std::shared_ptr<int> moreSettingsTab = std::make_shared<int>(0);
     // The General tab's trigger-key health, account totals and repairs, and a hook that tells a

@@ -52,7 +52,9 @@ void registerTypes()
         });
         qmlRegisterUncreatableType<ThemeColors>("Ploxen.Theme", 1, 0, "ThemeColors",
                                                 QStringLiteral("ThemeColors come from Theme"));
+        qmlRegisterAnonymousType<MotionValue>("Ploxen.Theme", 1);
         qmlRegisterType<SpringValue>("Ploxen.Theme", 1, 0, "SpringValue");
+        qmlRegisterType<TimedValue>("Ploxen.Theme", 1, 0, "TimedValue");
         qmlRegisterType<UiTimer>("Ploxen.Theme", 1, 0, "UiTimer");
         registerVisualTypes();
         qmlRegisterSingletonType<AgentMarkdownText>("Ploxen.Agent", 1, 0, "AgentMarkdown",

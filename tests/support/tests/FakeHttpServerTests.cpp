@@ -11,6 +11,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <atomic>
@@ -84,6 +85,34 @@ QByteArray exchangeRaw(quint16 port, const QByteArray& bytes)
 }
 
 }  // namespace
+
+// A pattern route answers a family of paths whole (map tiles), an exact route wins over it, and
+// a path it matches only in part is not its own.
+TEST_F(FakeHttpServerTest, APatternRouteAnswersEveryPathItMatchesWholeAfterTheExactRoutes)
+{
+    FakeHttpServer server;
+    server.route("GET", QRegularExpression(QStringLiteral("/\\d+/\\d+\\.png")),
+                 [](const RecordedRequest& request) { return Response::text(200, "tile " + request.path); });
+    server.route("GET", "/1/2.png", Response::text(200, "exact"));
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const struct {
+        const char* path;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"/10/517.png", 200, "tile /10/517.png"},
+        {"/1/2.png", 200, "exact"},
+        {"/x/10/517.png", 404, {}},
+        {"/10/517.png.bak", 404, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Fetched got = get(server.url(QString::fromLatin1(c.path)));
+        EXPECT_EQ(got.status, c.status);
+        if (c.status == 200)
+            EXPECT_EQ(got.body, c.body);
+    }
+}
 
 TEST_F(FakeHttpServerTest, RoundTripsGetAndPostAndRecordsWhatWasSent)
 {

@@ -212,11 +212,14 @@ TEST_F(PloxenPickersTest, InlineListsPushWhatFollowsAndMatchExactly)
     EXPECT_FALSE(find("icon")->isVisible());
     EXPECT_EQ(find("triggerText")->property("text").toString(), QStringLiteral("2 min"));
     click(find("trigger"));
+    // It fades in.
+    ASSERT_TRUE(test::waitUntil([&] { return find("list")->opacity() == 1; }));
     layOut();
     EXPECT_TRUE(find("checkmark", find("option:2 min"))->isVisible());
     click(find("option:3 min"));
     EXPECT_EQ(generic->property("selection").toInt(), 3);
-    EXPECT_FALSE(find("list")->isVisible());
+    EXPECT_FALSE(generic->property("isExpanded").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return !find("list")->isVisible(); }));
 }
 
 }  // namespace

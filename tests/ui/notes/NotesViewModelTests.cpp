@@ -1,5 +1,6 @@
 // The notes page: the pipeline (filter, window, cache, columns), paging, the search debounce, the
-// deep link, the editor's callbacks and the confirmed delete.
+// deep link, the editor's callbacks and the confirmed delete; the drag's ghost and the chips' drop
+// looks as drawn.
 
 #include "ui/notes/NotesViewModel.h"
 
@@ -8,13 +9,16 @@
 #include "platform/Clipboard.h"
 #include "platform/ReduceMotion.h"
 #include "records/AppNotifications.h"
+#include "support/DesktopScreen.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "support/EventLoop.h"
 #include "ui/notes/NoteEditorModel.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineF>
@@ -26,6 +30,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ploxen;
 
@@ -607,6 +613,250 @@ TEST(NotesBoardGhost, TheGhostCastsAShadowAndFliesIntoTheChip)
     EXPECT_TRUE(test::waitUntil([&] { return QLineF(ghost->position(), into).length() < 0.5 && ghost->scale() < 0.05; },
                                 std::chrono::seconds(5)))
         << ghost->x() << "," << ghost->y() << " scale " << ghost->scale();
+}
+
+}  // namespace
+
+namespace {
+
+// How far apart two colours are: the largest difference of their channels, 0 to 255.
+int channelDelta(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The notes page drawn offscreen with its springs on the board's virtual time.
+struct BoardOnScreen {
+    Board b;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem* page = nullptr;
+    QString note;
+    QStringList warnings;
+
+    BoardOnScreen()
+    {
+        initNotesPageResources();
+        setUiFrameSchedulerForTesting(&b.t.h.time.scheduler());
+        b.fill(2);
+        b.model.pageAppeared();
+        PloxenQml::prepareEngine(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& error : list)
+                warnings << error.toString();
+        });
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")));
+        window.resize(1000, 700);
+        made.reset(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(&b.model)}}));
+        page = qobject_cast<QQuickItem*>(made.get());
+        if (!page) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1000, 700));
+        window.show();
+        test::processEvents();
+        // Where the chips are, as a drag reports them when it starts.
+        QMetaObject::invokeMethod(page, "reportDragGeometry");
+        note = Board::idText(b.store.notes()[0].id);
+    }
+    ~BoardOnScreen()
+    {
+        made.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+    QQuickItem* item(QQuickItem* under, const QString& name) const
+    {
+        if (under->objectName() == name)
+            return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = item(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* chip(const QString& title) const { return item(page, QStringLiteral("chip:") + title); }
+    QPointF middle(QQuickItem* of) const { return of->mapToScene(QPointF(of->width() / 2, of->height() / 2)); }
+    // The picture of `frame`, and of the chip's surroundings three times as large, to look at.
+    void keep(const QImage& frame, QQuickItem* chip, const QString& name) const
+    {
+        test::keepScreenshot(frame, name);
+        const QRect around = chip->mapRectToScene(QRectF(-40, -24, chip->width() + 80, chip->height() + 48)).toAlignedRect();
+        const qreal ratio = frame.devicePixelRatio();
+        test::keepScreenshot(frame.copy(QRectF(around.topLeft() * ratio, around.size() * ratio).toRect())
+                                 .scaled(around.size() * 3, Qt::KeepAspectRatio, Qt::FastTransformation),
+                             name + QStringLiteral("-near"));
+        if (QQuickItem* badge = item(chip, QStringLiteral("chipBadge"))) {
+            const QRect corner = badge->mapRectToScene(QRectF(-6, -6, 29, 29)).toAlignedRect();
+            test::keepScreenshot(frame.copy(QRectF(corner.topLeft() * ratio, corner.size() * ratio).toRect())
+                                     .scaled(corner.size() * 10, Qt::KeepAspectRatio, Qt::FastTransformation),
+                                 name + QStringLiteral("-badge"));
+        }
+    }
+    // The frame once `seconds` more have passed.
+    QImage after(double seconds)
+    {
+        b.advance(seconds);
+        test::processEvents();
+        return window.grabWindow();
+    }
+};
+
+// A chip a note is dragged over grows and takes the hover look on its spring (fill, edge, a glow
+// of blue around it, a white sheen, the "arrow.down" badge) and tells a screen reader what a
+// release does; dropped, it takes the dropping look with the pulse ring, then the committed look
+// with the "checkmark" badge, and when the pulse ends it is a plain chip again.
+TEST(NotesBoardChips, AChipShowsTheDropOnItsWayAndSaysWhatAReleaseDoes)
+{
+    BoardOnScreen s;
+    ASSERT_TRUE(s.page);
+    QQuickItem* work = s.chip(QStringLiteral("Work"));
+    ASSERT_TRUE(work);
+    QQuickItem* badge = s.item(work, QStringLiteral("chipBadge"));
+    QQuickItem* ring = s.item(work, QStringLiteral("chipPulseRing"));
+    QQuickItem* sheen = s.item(work, QStringLiteral("chipHoverSheen"));
+    QQuickItem* shadow = s.item(work, QStringLiteral("chipShadow"));
+    ASSERT_TRUE(badge && ring && sheen && shadow);
+    const auto look = [&](const char* name) { return work->property(name); };
+    const QColor blue = Theme::shared().ploxenBlue();
+    const QString plainHint = QStringLiteral("Select this category. Use a note's context menu to move it without dragging.");
+
+    QAccessibleInterface* ax = QAccessible::queryAccessibleInterface(work);
+    ASSERT_NE(ax, nullptr);
+    EXPECT_EQ(ax->role(), QAccessible::Button);
+    EXPECT_EQ(ax->text(QAccessible::Name), QStringLiteral("Work"));
+    EXPECT_EQ(ax->text(QAccessible::Description), plainHint);
+    EXPECT_EQ(ax->childCount(), 0) << "its symbol and title are read apart";
+    ASSERT_NE(ax->actionInterface(), nullptr);
+    EXPECT_TRUE(ax->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Where the badge and the glow show once there: the badge's middle, and a point 4 below the
+    // chip's lower edge.
+    const QImage before = s.window.grabWindow();
+    const QPointF below = work->mapToScene(QPointF(work->width() / 2, work->height() + 4));
+    const QPointF centre = s.middle(work);
+    s.b.model.handleNoteDragChanged(s.note, centre.x(), centre.y());
+    ASSERT_EQ(s.b.model.dragState(), QStringLiteral("hovering"));
+    ASSERT_EQ(s.b.model.dragTargetName(), QStringLiteral("Work"));
+    test::processEvents();
+    EXPECT_EQ(ax->text(QAccessible::Description), QStringLiteral("Release to move the note to Work."));
+    EXPECT_DOUBLE_EQ(work->scale(), 1.0) << "jumped to the hover look";
+    s.after(0.06);
+    EXPECT_GT(work->scale(), 1.0);
+    EXPECT_LT(work->scale(), 1.03);
+    EXPECT_GT(badge->opacity(), 0.0);
+    EXPECT_LT(badge->opacity(), 1.0);
+    const QImage hovering = s.after(0.5);
+    s.keep(hovering, work, QStringLiteral("notes-chip-hovering"));
+    EXPECT_NEAR(work->scale(), 1.03, 1e-9);
+    EXPECT_EQ(look("fill").value<QColor>(), Theme::shared().alpha(blue, 0.45));
+    EXPECT_EQ(look("stroke").value<QColor>(), Theme::shared().alpha(blue, 0.85));
+    EXPECT_DOUBLE_EQ(look("strokeWidth").toDouble(), 1.5);
+    EXPECT_EQ(look("foreground").value<QColor>(), QColor(Qt::white));
+    EXPECT_NEAR(sheen->opacity(), 0.08, 1e-9);
+    EXPECT_DOUBLE_EQ(badge->opacity(), 1.0);
+    EXPECT_EQ(badge->property("symbolName").toString(), QStringLiteral("arrow.down"));
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_DOUBLE_EQ(shadow->property("blur").toDouble(), 10);
+    EXPECT_EQ(shadow->property("color").value<QColor>(), Theme::shared().alpha(blue, 0.35));
+    const QPointF badgeMiddle = s.middle(badge);
+    EXPECT_LT(channelDelta(hovering.pixelColor(badgeMiddle.toPoint() + QPoint(4, 0)), blue), 40) << "no blue badge";
+    EXPECT_GT(channelDelta(before.pixelColor(badgeMiddle.toPoint() + QPoint(4, 0)), blue), 60);
+    EXPECT_GE(channelDelta(hovering.pixelColor(below.toPoint()), before.pixelColor(below.toPoint())), 6) << "no glow under the chip";
+
+    // Dropped: the dropping look and the ring, growing in.
+    s.b.model.handleNoteDragEnded(s.note, centre.x(), centre.y());
+    ASSERT_EQ(s.b.model.dragState(), QStringLiteral("dropping"));
+    test::processEvents();
+    s.after(0.03);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_LT(ring->opacity(), 1.0);
+    EXPECT_LT(ring->scale(), 1.12);
+    EXPECT_GT(ring->scale(), 1.12 * 0.92 - 1e-9);
+    const QImage dropping = s.after(0.17);
+    s.keep(dropping, work, QStringLiteral("notes-chip-dropping"));
+    EXPECT_NEAR(work->scale(), 1.075, 2e-3);
+    EXPECT_EQ(look("stroke").value<QColor>().alpha(), Theme::shared().alpha(QColor(Qt::white), 0.92).alpha());
+    EXPECT_NEAR(ring->scale(), 1.12, 2e-3);
+    EXPECT_EQ(badge->property("symbolName").toString(), QStringLiteral("arrow.down"));
+    EXPECT_EQ(ax->text(QAccessible::Description), QStringLiteral("Release to move the note to Work."));
+
+    // The drag has cleared: committed alone, with the check.
+    const QImage committed = s.after(0.3);
+    s.keep(committed, work, QStringLiteral("notes-chip-committed"));
+    ASSERT_EQ(s.b.model.dragState(), QStringLiteral("idle"));
+    ASSERT_EQ(s.b.model.committedDropCategoryName(), QStringLiteral("Work"));
+    EXPECT_NEAR(work->scale(), 1.02, 2e-3);
+    EXPECT_EQ(look("fill").value<QColor>(), Theme::shared().alpha(blue, 0.28));
+    EXPECT_EQ(badge->property("symbolName").toString(), QStringLiteral("checkmark"));
+    EXPECT_DOUBLE_EQ(badge->opacity(), 1.0);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ax->text(QAccessible::Description), plainHint);
+
+    // The pulse ends: the ring grows on as it fades, then the chip is plain again.
+    s.after(0.2);
+    ASSERT_EQ(s.b.model.committedDropCategoryName(), QString());
+    EXPECT_GT(ring->scale(), 1.12);
+    EXPECT_LT(ring->opacity(), 1.0);
+    const QImage plain = s.after(0.6);
+    s.keep(plain, work, QStringLiteral("notes-chip-after"));
+    EXPECT_DOUBLE_EQ(work->scale(), 1.0);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_FALSE(sheen->isVisible());
+    EXPECT_EQ(shadow->property("color").value<QColor>().alpha(), 0);
+    EXPECT_EQ(look("fill").value<QColor>(), Theme::shared().alpha(Theme::shared().ploxenBg850(), 0.75));
+    EXPECT_LE(channelDelta(plain.pixelColor(below.toPoint()), before.pixelColor(below.toPoint())), 1);
+    EXPECT_EQ(s.chip(QStringLiteral("Work")), work) << "the chip was made again";
+    EXPECT_TRUE(s.warnings.isEmpty()) << s.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// "All" stands for no category: a note over it gives it none of the drop looks, and its hint
+// stays the plain one.
+TEST(NotesBoardChips, TheAllChipIsNoDropTarget)
+{
+    BoardOnScreen s;
+    ASSERT_TRUE(s.page);
+    QQuickItem* all = s.chip(QStringLiteral("All"));
+    ASSERT_TRUE(all);
+    const QPointF centre = s.middle(all);
+    s.b.model.handleNoteDragChanged(s.note, centre.x(), centre.y());
+    EXPECT_EQ(s.b.model.dragState(), QStringLiteral("free"));
+    s.after(0.5);
+    EXPECT_DOUBLE_EQ(all->scale(), 1.0);
+    QQuickItem* badge = s.item(all, QStringLiteral("chipBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(all)->text(QAccessible::Description),
+              QStringLiteral("Select this category. Use a note's context menu to move it without dragging."));
+}
+
+// With the desktop asking for less motion the chip's looks change at once: no frame between.
+TEST(NotesBoardChips, WithReducedMotionTheChipsLooksChangeAtOnce)
+{
+    InMemoryReduceMotionSetting motion;
+    motion.set(true);
+    setDesktopReduceMotionForTesting(&motion);
+    const auto restore = qScopeGuard([] { setDesktopReduceMotionForTesting(nullptr); });
+    BoardOnScreen s;
+    ASSERT_TRUE(s.page);
+    QQuickItem* work = s.chip(QStringLiteral("Work"));
+    ASSERT_TRUE(work);
+    const QPointF centre = s.middle(work);
+    QQuickItem* badge = s.item(work, QStringLiteral("chipBadge"));
+    QQuickItem* sheen = s.item(work, QStringLiteral("chipHoverSheen"));
+    QQuickItem* ring = s.item(work, QStringLiteral("chipPulseRing"));
+    ASSERT_TRUE(badge && sheen && ring);
+    s.b.model.handleNoteDragChanged(s.note, centre.x(), centre.y());
+    test::processEvents();
+    EXPECT_DOUBLE_EQ(work->scale(), 1.03);
+    EXPECT_DOUBLE_EQ(badge->opacity(), 1.0);
+    EXPECT_NEAR(sheen->opacity(), 0.08, 1e-9);
+    s.b.model.handleNoteDragEnded(s.note, centre.x(), centre.y());
+    test::processEvents();
+    EXPECT_DOUBLE_EQ(work->scale(), 1.075);
+    EXPECT_DOUBLE_EQ(ring->opacity(), 1.0);
 }
 
 }  // namespace

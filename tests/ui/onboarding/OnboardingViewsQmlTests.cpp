@@ -22,6 +22,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -179,7 +180,12 @@ TEST(OnboardingViewsQml, EachTourCardShowsItsSymbol)
     ASSERT_EQ(root->property("features").toList().size(), expected.size());
     for (int card = 0; card < expected.size(); ++card) {
         root->setProperty("currentIndex", card);
-        QObject* icon = root->findChild<QObject*>(QStringLiteral("featureIcon"));
+        // The card on show (the one before may still be fading out).
+        const QList<QQuickItem*> shown = itemsNamed(root.get(), QStringLiteral("featureCard"));
+        ASSERT_EQ(shown.size(), 1);
+        const QList<QQuickItem*> icons = itemsNamed(shown.first(), QStringLiteral("featureIcon"));
+        ASSERT_EQ(icons.size(), 1);
+        QObject* icon = icons.first();
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->property("name").toString(), expected[card]) << card;
         EXPECT_TRUE(icon->property("known").toBool()) << card;
@@ -513,25 +519,16 @@ struct Standalone {
     }
 };
 
-// A feature step's demo view over its script on virtual time (the springs too): what it shows at
-// the script's moments.
-struct DemoOnScreen {
+// A view by itself on virtual time (its springs, curves and timers too): what it shows at given
+// moments after it came on screen.
+struct OnVirtualTime {
     VirtualClock clock;
     VirtualScheduler scheduler{clock};
-    std::unique_ptr<DemoScript> script;
     std::unique_ptr<Standalone> view;
+    SteadyTime start = clock.now();
 
-    DemoOnScreen(const QString& file, OnboardingStep step, QVariantMap properties = {})
-    {
-        setUiFrameSchedulerForTesting(&scheduler);
-        if (const auto steps = DemoScript::scriptFor(step)) {
-            script = std::make_unique<DemoScript>(*steps, scheduler);
-            properties.insert(file.startsWith(QStringLiteral("AssistantSetupPromoView")) ? QStringLiteral("showcase") : QStringLiteral("demo"),
-                              QVariant::fromValue<QObject*>(script.get()));
-        }
-        view = std::make_unique<Standalone>(file, properties, QSize(900, 720));
-    }
-    ~DemoOnScreen()
+    OnVirtualTime() { setUiFrameSchedulerForTesting(&scheduler); }
+    ~OnVirtualTime()
     {
         view.reset();
         setUiFrameSchedulerForTesting(nullptr);
@@ -546,6 +543,12 @@ struct DemoOnScreen {
         // now, inner items first (twice: new rows lay out in turn).
         for (int pass = 0; pass < 2; ++pass)
             layOut(view->window.contentItem());
+    }
+    // The frame at `ms`.
+    QImage frameAt(int ms)
+    {
+        at(ms);
+        return view->window.grabWindow();
     }
     static void layOut(QQuickItem* item)
     {
@@ -563,7 +566,34 @@ struct DemoOnScreen {
             out << found->property("text").toString();
         return out;
     }
-    SteadyTime start = clock.now();
+};
+
+// A feature step's demo view over its script: what it shows at the script's moments.
+struct DemoOnScreen : OnVirtualTime {
+    std::unique_ptr<DemoScript> script;
+
+    DemoOnScreen(const QString& file, OnboardingStep step, QVariantMap properties = {})
+    {
+        if (const auto steps = DemoScript::scriptFor(step)) {
+            script = std::make_unique<DemoScript>(*steps, scheduler);
+            properties.insert(file.startsWith(QStringLiteral("AssistantSetupPromoView")) ? QStringLiteral("showcase") : QStringLiteral("demo"),
+                              QVariant::fromValue<QObject*>(script.get()));
+        }
+        view = std::make_unique<Standalone>(file, properties, QSize(900, 720));
+        start = clock.now();
+    }
+};
+
+// A screen of the setup flow by itself, at the size the setup card of a 1280x800 window gives it.
+struct SetupScreenOnScreen : OnVirtualTime {
+    explicit SetupScreenOnScreen(const QString& file, QSize size = QSize(920, 536))
+    {
+        view = std::make_unique<Standalone>(file, QVariantMap{}, size);
+        if (auto* item = qobject_cast<QQuickItem*>(view->root.get()))
+            item->setSize(size);
+        test::processEvents();
+        start = clock.now();
+    }
 };
 
 TEST(OnboardingViewsQml, TheVoiceNotesAndTimersDemosPlayTheirCycles)
@@ -944,6 +974,368 @@ TEST(OnboardingViewsQml, TheDemoCardTakesItsWidthAndGrowsWithItsText)
     EXPECT_FALSE(emptyCard.item(QStringLiteral("demoCardContent"))->isVisible());
     EXPECT_LT(empty->height(), card->height());
     EXPECT_TRUE(longCard.warnings.isEmpty() && emptyCard.warnings.isEmpty()) << longCard.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// How far apart two colours are: the largest difference of their channels, 0 to 255.
+int channelDelta(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The smallest rectangle of `area` (scene points) holding every pixel of `frame` that stands
+// out from `background`: what an item drew there; empty where it drew nothing.
+QRect inkIn(const QImage& frame, QRectF area, QColor background)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    QRect ink;
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(frame.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (channelDelta(frame.pixelColor(x, y), background) > 24)
+                ink |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+        }
+    }
+    return ink;
+}
+
+QRectF sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// An entrance as a view plays it: each item clear (and `drop` points down) until its delay is
+// out, then coming in on its spring, at rest two seconds later. The frames at the moments
+// around each delay are checked for what they draw where the item rests, and kept.
+struct EntranceItem {
+    const char* name;
+    int delayMs;
+    double drop;
+    // Where it comes in from, scaled about its centre (1: not scaled).
+    double fromScale = 1;
+    // The points at its top that the item above reaches as it comes in (its descenders, its
+    // glow): left out where the frames are looked at for what this item draws.
+    double sharedTop = 0;
+};
+
+void expectEntrance(OnVirtualTime& screen, const QList<EntranceItem>& items, const QString& pictures)
+{
+    const QColor background = screen.view->window.color();
+    QList<QQuickItem*> found;
+    for (const EntranceItem& entry : items) {
+        found << screen.item(entry.name);
+        ASSERT_NE(found.last(), nullptr) << entry.name;
+    }
+    // At rest first, on a copy of the clock's moments: where each item ends.
+    QList<int> moments{0};
+    for (const EntranceItem& entry : items)
+        moments << entry.delayMs - 20 << entry.delayMs + 150;
+    std::sort(moments.begin(), moments.end());
+    moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+    struct Seen {
+        int ms;
+        QImage frame;
+        QList<double> opacity, middle, scale;
+    };
+    QList<Seen> seen;
+    for (int ms : moments) {
+        Seen now{ms, screen.frameAt(ms), {}, {}, {}};
+        for (QQuickItem* item : found) {
+            now.opacity << item->opacity();
+            now.middle << item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).y();
+            now.scale << item->scale();
+        }
+        test::keepScreenshot(now.frame, QStringLiteral("%1-%2ms").arg(pictures).arg(ms));
+        seen << now;
+    }
+    const QImage rest = screen.frameAt(2200);
+    test::keepScreenshot(rest, pictures + QStringLiteral("-rest"));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].name);
+        QQuickItem* item = found[i];
+        EXPECT_DOUBLE_EQ(item->opacity(), 1.0);
+        EXPECT_DOUBLE_EQ(item->scale(), 1.0);
+        const double restMiddle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).y();
+        const QRectF restArea = sceneRect(item).adjusted(0, items[i].sharedTop, 0, 0);
+        const QRect restInk = inkIn(rest, restArea, background);
+        EXPECT_FALSE(restInk.isEmpty()) << "draws nothing at rest";
+        for (const Seen& now : seen) {
+            SCOPED_TRACE(now.ms);
+            if (now.ms < items[i].delayMs) {
+                EXPECT_EQ(now.opacity[i], 0.0);
+                EXPECT_NEAR(now.middle[i], restMiddle + items[i].drop, 1e-6);
+                EXPECT_DOUBLE_EQ(now.scale[i], items[i].fromScale);
+                EXPECT_TRUE(inkIn(now.frame, restArea, background).isEmpty()) << "drawn before its delay";
+            } else if (now.ms == items[i].delayMs + 150) {
+                // On its way: partly there, still low (or small), drawn fainter than at rest.
+                EXPECT_GT(now.opacity[i], 0.2);
+                EXPECT_LT(now.opacity[i], 1.0);
+                if (items[i].drop > 0) {
+                    EXPECT_GT(now.middle[i], restMiddle + 0.5);
+                    EXPECT_LT(now.middle[i], restMiddle + items[i].drop);
+                    const QRect ink = inkIn(now.frame, restArea.adjusted(0, 0, 0, items[i].drop), background);
+                    EXPECT_GT(ink.top(), restInk.top()) << "the text is not lower than where it rests";
+                }
+                if (items[i].fromScale != 1) {
+                    EXPECT_GT(now.scale[i], items[i].fromScale);
+                    EXPECT_LT(now.scale[i], 1.0);
+                }
+            }
+        }
+    }
+}
+
+// The tour comes in item by item: the heading 0.1 s after the screen (from 12 points down), the
+// hint at 0.2 s (from 10 down), the carousel at 0.3 s and the dots at 0.4 s, each from clear.
+TEST(OnboardingViewsQml, TheTourComesInItemByItem)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Discover.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    expectEntrance(screen, {{"discoverHeading", 100, 12}, {"discoverHint", 200, 10, 1, 14}, {"carousel", 300, 0}, {"featureDots", 400, 0}},
+                   QStringLiteral("onboarding-discover-entrance"));
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Behind each card's symbol its accent stands at its full size (idle animations are off): the
+// pulse a blurred disc of the card's first colour swollen to 1.3 of its 100-point frame, the glow
+// a disc lit from its middle and cut at 1.15 of the frame, the wave five bars 3 apart, 18, 26, 34,
+// 18 and 26 tall. A step to another card replaces it: the new one fades in while the old one
+// fades out.
+TEST(OnboardingViewsQml, EachTourCardHasItsAccentBehindItsSymbol)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Discover.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    const QColor background = screen.view->window.color();
+    QObject* discover = screen.view->root.get();
+    int ms = 1500;
+    screen.at(ms);
+    const auto shownCard = [&]() -> QQuickItem* {
+        const QList<QQuickItem*> cards = itemsNamed(discover, QStringLiteral("featureCard"));
+        return cards.size() == 1 ? cards.first() : nullptr;
+    };
+    const struct {
+        int index;
+        const char* style;
+        // Distances from the accent's middle, to the right, where it tints the backdrop and where
+        // it no longer does.
+        QList<int> tinted, clear;
+    } cards[] = {
+        {1, "pulse", {50, 60, 70}, {100}},
+        {2, "glow", {30, 40, 50}, {62, 100}},
+        {0, "wave", {}, {40, 100}},
+    };
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.style);
+        QMetaObject::invokeMethod(discover, "show", Q_ARG(QVariant, card.index), Q_ARG(QVariant, 0.8));
+        // Half-way through the step both cards show, crossing.
+        screen.at(ms += 60);
+        const QList<QQuickItem*> leaving = itemsNamed(discover, QStringLiteral("leavingFeatureCard"));
+        ASSERT_EQ(leaving.size(), 1);
+        ASSERT_NE(shownCard(), nullptr);
+        EXPECT_GT(shownCard()->opacity(), 0.0);
+        EXPECT_LT(shownCard()->opacity(), 1.0);
+        EXPECT_LT(shownCard()->scale(), 1.0);
+        EXPECT_GT(shownCard()->scale(), 0.98);
+        EXPECT_LT(leaving.first()->opacity(), 1.0);
+        const QImage frame = screen.frameAt(ms += 1500);
+        test::keepScreenshot(frame, QStringLiteral("onboarding-discover-accent-%1").arg(QString::fromLatin1(card.style)));
+        EXPECT_TRUE(itemsNamed(discover, QStringLiteral("leavingFeatureCard")).isEmpty()) << "the card before stayed";
+        QQuickItem* shown = shownCard();
+        ASSERT_NE(shown, nullptr);
+        QQuickItem* accent = itemsNamed(shown, QStringLiteral("featureAccent")).value(0);
+        ASSERT_NE(accent, nullptr);
+        EXPECT_EQ(accent->property("style").toString(), QString::fromLatin1(card.style));
+        EXPECT_EQ(accent->size(), QSizeF(100, 100));
+        const QPointF middle = accent->mapToScene(QPointF(50, 50));
+        for (int d : card.tinted) {
+            const QColor at = frame.pixelColor((middle + QPointF(d, 0)).toPoint());
+            EXPECT_GE(channelDelta(at, background), 4) << "no tint " << d << " points out";
+        }
+        for (int d : card.clear) {
+            const QColor at = frame.pixelColor((middle + QPointF(d, 0)).toPoint());
+            EXPECT_LE(channelDelta(at, background), 1) << "tinted " << d << " points out";
+        }
+        if (QString::fromLatin1(card.style) == QStringLiteral("wave")) {
+            const QList<QQuickItem*> bars = itemsNamed(accent, QStringLiteral("waveBar"));
+            ASSERT_EQ(bars.size(), 5);
+            const double heights[] = {18, 26, 34, 18, 26};
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_DOUBLE_EQ(bars[i]->height(), heights[i]) << i;
+                EXPECT_DOUBLE_EQ(bars[i]->width(), 3) << i;
+                EXPECT_NEAR(bars[i]->mapToScene(QPointF(1.5, bars[i]->height() / 2)).y(), middle.y(), 1e-6) << i;
+                if (i > 0)
+                    EXPECT_DOUBLE_EQ(bars[i]->x() - bars[i - 1]->x(), 6) << i;
+            }
+        }
+    }
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A feature without colours has a clear accent: nothing shows behind its symbol.
+TEST(OnboardingViewsQml, ACardWithoutColoursHasAClearAccent)
+{
+    Standalone shown(QStringLiteral("FeatureCardView.qml"),
+                     {{QStringLiteral("feature"), QVariantMap{{QStringLiteral("icon"), QStringLiteral("globe")},
+                                                              {QStringLiteral("title"), QStringLiteral("Colourless")},
+                                                              {QStringLiteral("tagline"), QStringLiteral("No colours.")},
+                                                              {QStringLiteral("gradientColors"), QVariantList{}},
+                                                              {QStringLiteral("accentAnimation"), QStringLiteral("pulse")}}}},
+                     QSize(556, 336));
+    ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    qobject_cast<QQuickItem*>(shown.root.get())->setSize(QSizeF(556, 336));
+    test::processEvents();
+    QQuickItem* accent = shown.item(QStringLiteral("featureAccent"));
+    ASSERT_NE(accent, nullptr);
+    EXPECT_EQ(accent->property("color").value<QColor>().alpha(), 0);
+    const QImage frame = shown.window.grabWindow();
+    const QPointF middle = accent->mapToScene(QPointF(50, 50));
+    for (int d : {35, 50, 60, 70})
+        EXPECT_LE(channelDelta(frame.pixelColor((middle + QPointF(d, 0)).toPoint()), shown.window.color()), 1) << d;
+    EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The celebration comes in: the orb group 0.1 s after the screen (from clear, scaled to 0.85),
+// the message at 0.4 s (from 16 points down) and the shortcuts at 0.6 s (from 12 down).
+TEST(OnboardingViewsQml, TheCelebrationComesInItemByItem)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    expectEntrance(screen, {{"orbGroup", 100, 0, 0.85}, {"celebrationMessage", 400, 16, 1, 24}, {"shortcutPills", 600, 12}},
+                   QStringLiteral("onboarding-celebration-entrance"));
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Thirty dots of confetti, 4 to 8 points across in the five colours, start 50 to 200 points above
+// the middle of the orb group and at most 180 to either side; 2.5 s later every one is clear and
+// 150 to 450 points below that middle. The green check pops in over the orb only after 0.4 s.
+TEST(OnboardingViewsQml, TheConfettiFallsThroughTheOrbAndTheCheckPopsIn)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    const QColor background = screen.view->window.color();
+    const QList<QColor> colours{Theme::shared().ploxenAccent(), Theme::shared().ploxenCyan(), Theme::shared().ploxenGreen(),
+                                Theme::shared().ploxenBlue(), Theme::shared().ploxenYellow()};
+    QQuickItem* group = screen.item("orbGroup");
+    QQuickItem* check = screen.item("celebrationCheck");
+    ASSERT_TRUE(group && check);
+    const QList<QQuickItem*> dots = screen.view->items(QStringLiteral("confettiDot"));
+    ASSERT_EQ(dots.size(), 30);
+    // Offsets from the group's middle in its own points (the group comes in scaled).
+    const auto offset = [&](QQuickItem* dot) { return group->mapFromItem(dot, QPointF(dot->width() / 2, dot->height() / 2)) - QPointF(group->width() / 2, group->height() / 2); };
+    QList<QPointF> starts;
+    for (QQuickItem* dot : dots) {
+        EXPECT_GE(dot->width(), 4);
+        EXPECT_LE(dot->width(), 8);
+        EXPECT_EQ(dot->width(), dot->height());
+        EXPECT_TRUE(colours.contains(dot->property("color").value<QColor>())) << dot->property("color").value<QColor>().name().toStdString();
+        const QPointF at = offset(dot);
+        EXPECT_GE(at.x(), -180);
+        EXPECT_LE(at.x(), 180);
+        EXPECT_GE(at.y(), -200);
+        EXPECT_LE(at.y(), -50);
+        starts << at;
+    }
+    EXPECT_FALSE(check->isVisible());
+    // Once the group shows, the dots above the orb's glow draw in their colours.
+    const QImage early = screen.frameAt(300);
+    test::keepScreenshot(early, QStringLiteral("onboarding-celebration-confetti-300ms"));
+    int drawn = 0;
+    int above = 0;
+    for (QQuickItem* dot : dots) {
+        if (offset(dot).y() > -120 || dot->opacity() < 0.5)
+            continue;
+        ++above;
+        const QPointF middle = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
+        drawn += channelDelta(early.pixelColor(middle.toPoint()), background) > 24 ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, above);
+    screen.at(390);
+    EXPECT_FALSE(check->isVisible());
+    screen.at(550);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_GT(check->scale(), 0.05);
+    test::keepScreenshot(screen.frameAt(1000), QStringLiteral("onboarding-celebration-confetti-1000ms"));
+
+    const QImage fallen = screen.frameAt(2520);
+    for (qsizetype i = 0; i < dots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dots[i]->opacity(), 0.0);
+        const QPointF at = offset(dots[i]);
+        EXPECT_GE(at.y(), 150);
+        EXPECT_LE(at.y(), 450);
+        EXPECT_GE(at.y() - starts[i].y(), 350 - 1e-6);
+        EXPECT_LE(at.y() - starts[i].y(), 500 + 1e-6);
+        EXPECT_LE(std::abs(at.x() - starts[i].x()), 60 + 1e-6);
+    }
+    // Nothing is left of them where they lie: the frame there is the one of a second later.
+    const QImage later = screen.frameAt(3520);
+    test::keepScreenshot(later, QStringLiteral("onboarding-celebration-rest"));
+    for (QQuickItem* dot : dots) {
+        const QPoint middle = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint();
+        if (screen.view->window.contentItem()->contains(middle))
+            EXPECT_EQ(fallen.pixelColor(middle), later.pixelColor(middle));
+    }
+    EXPECT_DOUBLE_EQ(check->scale(), 1.0);
+    EXPECT_DOUBLE_EQ(check->opacity(), 1.0);
+    EXPECT_EQ(check->property("name").toString(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(check->property("known").toBool());
+    EXPECT_EQ(check->property("color").value<QColor>(), Theme::shared().ploxenGreen());
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// While the screen shows, the orb's level changes every 0.8 s, always between 0.35 and 0.65;
+// when its window hides, or the screen goes, the glow's clock stops at once, nothing of the
+// screen is left scheduled and the level changes no more.
+TEST(OnboardingViewsQml, TheOrbsGlowWandersWhileTheCelebrationShowsAndStopsWhenItGoes)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Celebration.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* orb = screen.item("celebrationOrb");
+    QObject* clock = screen.view->root->findChild<QObject*>(QStringLiteral("orbGlowTimer"));
+    ASSERT_TRUE(orb && clock);
+    EXPECT_EQ(orb->property("appState").toString(), QStringLiteral("idle"));
+    EXPECT_FALSE(orb->property("isRecording").toBool());
+    EXPECT_DOUBLE_EQ(orb->property("speedMultiplier").toDouble(), 0.4);
+    EXPECT_TRUE(orb->property("animationActive").toBool());
+    const auto level = [&] { return orb->property("audioLevel").toDouble(); };
+    screen.at(790);
+    EXPECT_DOUBLE_EQ(level(), 0.5);
+    QList<double> levels;
+    for (int tick = 1; tick <= 6; ++tick) {
+        // Between two ticks the level eases for 0.6 s, then holds.
+        screen.at(800 * tick + 100);
+        const double easing = level();
+        screen.at(800 * tick + 650);
+        levels << level();
+        EXPECT_GE(levels.last(), 0.35) << tick;
+        EXPECT_LE(levels.last(), 0.65) << tick;
+        if (levels.size() > 1) {
+            EXPECT_NE(levels.last(), levels[levels.size() - 2]) << tick;
+            EXPECT_NE(easing, levels.last()) << tick << ": no ease";
+        }
+        screen.at(800 * tick + 790);
+        EXPECT_EQ(level(), levels.last()) << tick;
+    }
+    EXPECT_TRUE(clock->property("running").toBool());
+
+    // The window hides: nothing ticks, nothing is scheduled, the level stays.
+    screen.view->window.hide();
+    test::processEvents();
+    EXPECT_FALSE(clock->property("running").toBool());
+    screen.at(800 * 8);
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
+    const double hidden = level();
+    screen.at(800 * 12);
+    EXPECT_EQ(level(), hidden);
+
+    // Shown again, it wanders on; the screen goes, and it stops for good.
+    screen.view->window.show();
+    test::processEvents();
+    EXPECT_TRUE(clock->property("running").toBool());
+    screen.at(800 * 14);
+    EXPECT_NE(level(), hidden);
+    screen.view->root.reset();
+    test::processEvents();
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
 }
 
 }  // namespace

@@ -239,31 +239,46 @@ TEST_F(NotchResearchPanelControllerTest, AResultWithoutADateShowsNoDate)
     EXPECT_EQ(cards[1].toMap().value(QStringLiteral("date")).toString(), QLocale().toString(QDate(2025, 6, 10), QStringLiteral("MMM d, yyyy")));
 }
 
+// The map card under the answer: the still map with the map data's attribution once it loaded, the
+// map box saying "Map preview unavailable" when it could not be drawn; the link to the maps either way.
 TEST_F(NotchResearchPanelControllerTest, AnAnswerAboutAPlaceHoldsItsMapCardInThePanel)
 {
-    NotchResearchPanelController::Request request;
-    request.topic = QStringLiteral("where is the Eiffel Tower");
-    request.displayMode = ResearchDisplayMode::factualAnswer;
-    request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("The Eiffel Tower stands in Paris, France."), {}, {}};
-    request.mapPreviewLoader = [](QString, CancellationToken) -> QCoro::Task<ResearchMapPreviewResult> {
-        co_return ResearchMapPreviewResult(failure(ResearchMapPreviewError{ResearchMapPreviewError::Kind::mapServiceUnavailable}));
+    QImage map(556, 313, QImage::Format_RGB32);
+    map.fill(Qt::darkGreen);
+    const QList<std::pair<const char*, ResearchMapPreviewResult>> cases = {
+        {"loaded", ResearchMapPreviewResult(ResearchMapLoadedPreview{map, QString::fromUtf8("Eiffel Tower · Paris, France"), {48.86, 2.29, 10}})},
+        {"failed", ResearchMapPreviewResult(failure(ResearchMapPreviewError{ResearchMapPreviewError::Kind::exceeded}))},
     };
-    panel->show(request);
-    advance(2);
-    ASSERT_NE(panel->mapCard(), nullptr);
-    EXPECT_EQ(panel->model()->mapCard(), panel->mapCard());
-    // No snapshot could be drawn: no empty map box, the link to the maps stays, and the panel is
-    // as tall as what it shows instead of keeping room for a map.
-    QQuickItem* card = panel->window()->card();
-    auto* slot = card->findChild<QQuickItem*>(QStringLiteral("researchMapSlot"));
-    ASSERT_NE(slot, nullptr);
-    EXPECT_FALSE(slot->isVisible());
-    auto* link = card->findChild<QQuickItem*>(QStringLiteral("research-map-open-link"));
-    ASSERT_NE(link, nullptr);
-    EXPECT_TRUE(link->isVisible());
-    EXPECT_LT(panel->frame().height(), 286 + 500 + 38);
-    EXPECT_EQ(shown("researchAnswerText"), QStringLiteral("The Eiffel Tower stands in Paris, France."));
-    EXPECT_EQ(shown("researchPanelTitle"), QStringLiteral("Answer"));
+    for (const auto& [state, outcome] : cases) {
+        SCOPED_TRACE(state);
+        NotchResearchPanelController::Request request;
+        request.topic = QStringLiteral("where is the Eiffel Tower");
+        request.displayMode = ResearchDisplayMode::factualAnswer;
+        request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("The Eiffel Tower stands in Paris, France."), {}, {}};
+        request.mapPreviewLoader = [outcome](QString, CancellationToken) -> QCoro::Task<ResearchMapPreviewResult> { co_return outcome; };
+        panel->show(request);
+        advance(2);
+        ASSERT_NE(panel->mapCard(), nullptr);
+        EXPECT_EQ(panel->model()->mapCard(), panel->mapCard());
+        EXPECT_EQ(panel->mapCard()->stateName(), QString::fromLatin1(state));
+        QQuickItem* card = panel->window()->card();
+        const auto visible = [&](const char* name) {
+            auto* item = card->findChild<QQuickItem*>(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        const bool loaded = QLatin1String(state) == QLatin1String("loaded");
+        EXPECT_TRUE(visible("researchMapSlot"));
+        EXPECT_EQ(visible("researchMapSnapshot"), loaded);
+        EXPECT_EQ(visible("research-map-apple-attribution"), loaded);
+        EXPECT_EQ(visible("researchMapPlaceholder"), !loaded);
+        if (loaded)
+            EXPECT_EQ(shown("researchMapAttribution"), QStringLiteral("OpenStreetMap contributors"));
+        else
+            EXPECT_EQ(shown("researchMapPlaceholderTitle"), QStringLiteral("Map preview unavailable"));
+        EXPECT_TRUE(visible("research-map-open-link"));
+        EXPECT_EQ(shown("researchAnswerText"), QStringLiteral("The Eiffel Tower stands in Paris, France."));
+        EXPECT_EQ(shown("researchPanelTitle"), QStringLiteral("Answer"));
+    }
 }
 
 // A result worked out on this computer is tagged as such, not as a web result.

@@ -77,9 +77,11 @@ TEST_F(ResearchMapPreviewCardTest, TheMapOpensTheSameSearchLinkWhileLoadingAndOn
     auto shown = card(QStringLiteral("Colosseum"), 2s, loadedRome());
     shown->appear();
     shown->openMap();
+    EXPECT_TRUE(shown->legalLink().isEmpty()) << "no attribution without a map";
     time.advance(2s);
     ASSERT_EQ(shown->loadState(), CardState::loaded);
     EXPECT_EQ(shown->caption(), QString::fromUtf8("Colosseum · Rome, Lazio, Italy"));
+    EXPECT_EQ(shown->legalLink(), QStringLiteral("https://www.openstreetmap.org/copyright"));
     EXPECT_TRUE(shown->snapshotSource().startsWith(QStringLiteral("data:image/png;base64,")));
     shown->openMap();
     ASSERT_EQ(opened.size(), 2);
@@ -138,7 +140,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-// The live card in its window, drawn offscreen: the failed placeholder, the caption and the link.
+// The live card in its window, drawn offscreen, its map service not answering: the failed
+// placeholder, the caption and the link.
 TEST(ResearchMapPreviewWindowTest, TheLiveCardShowsMapPreviewUnavailableAndItsLinkStillOpens)
 {
     QList<QUrl> opened;
@@ -146,8 +149,8 @@ TEST(ResearchMapPreviewWindowTest, TheLiveCardShowsMapPreviewUnavailableAndItsLi
     window.show({QStringLiteral("the Eiffel Tower")});
     ASSERT_TRUE(window.buildError().isEmpty()) << window.buildError().toStdString();
     ASSERT_TRUE(window.isVisible());
-    test::processEvents();
-    ASSERT_EQ(window.card()->loadState(), CardState::failed);
+    // The test's map service is loopback where nothing listens: the load fails as the card shows.
+    ASSERT_TRUE(test::waitUntil([&] { return window.card()->loadState() == CardState::failed; }));
     QQuickItem* root = window.window()->contentItem();
     const auto text = [&](const char* name) {
         QQuickItem* item = findItem(root, QString::fromLatin1(name));

@@ -548,30 +548,79 @@ TEST_F(SettingsPages, ABackendSetByTheEnvironmentIsReadOnly)
 
 // --- Assistant ---
 
-TEST_F(SettingsPages, IntegrationsAreEditedInTheStoreAndTheStartersNameIsRefused)
+// A new integration is a draft until it is saved: nothing of it reaches the store while it is
+// composed, it says what keeps it from going live, it cannot take the starter's own name, and it
+// is saved trimmed. Saved ones are edited in the store.
+TEST_F(SettingsPages, IntegrationsAreComposedAsADraftAndEditedInTheStore)
 {
     AssistantSettingsModel page(store, scheduler);
-    EXPECT_FALSE(page.addIntegration(QStringLiteral(" Filesystem ")));
+    EXPECT_TRUE(page.draft().isNull());
+    EXPECT_FALSE(page.saveDraft());
+    page.startDraft();
+    const QVariantMap fresh = page.draft().toMap();
+    const QString draft = fresh.value(QStringLiteral("id")).toString();
+    // A new server starts on the default launcher, enabled and unnamed.
+    EXPECT_EQ(fresh.value(QStringLiteral("command")), QStringLiteral("npx"));
+    EXPECT_EQ(fresh.value(QStringLiteral("type")), QStringLiteral("stdio"));
+    EXPECT_TRUE(fresh.value(QStringLiteral("enabled")).toBool());
+    struct Step {
+        const char* field;
+        QString text;
+        QString issue;
+    };
+    for (const Step& step : {Step{"name", QStringLiteral("  "), QStringLiteral("Add a name before this integration can go live.")},
+                             Step{"name", QStringLiteral(" Filesystem "),
+                                  QStringLiteral("\"Filesystem\" is kept for the built-in file access. Choose another name.")},
+                             Step{"name", QStringLiteral(" notes "), QStringLiteral("Use an absolute command path before this integration can go live.")},
+                             Step{"command", QStringLiteral(" /opt/notes/bin/notes-mcp "), QString()}}) {
+        page.setIntegrationText(draft, QString::fromUtf8(step.field), step.text);
+        EXPECT_EQ(page.draftIssue(), step.issue) << step.text.toStdString();
+        EXPECT_EQ(page.draftCanBeSaved(), step.issue.isEmpty());
+        if (!step.issue.isEmpty())
+            EXPECT_FALSE(page.saveDraft());
+        EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
+        EXPECT_TRUE(page.integrations().isEmpty());
+    }
+    page.setIntegrationText(draft, QStringLiteral("args"), QStringLiteral("--root \"/home/me/My Notes\""));
+    page.addEnvironmentVariable(draft);
+    page.setEnvironmentVariable(draft, page.draft().toMap().value(QStringLiteral("env")).toList().first().toMap().value(QStringLiteral("id")).toString(),
+                                QStringLiteral(" "), QStringLiteral(" "));
     EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
-    EXPECT_FALSE(page.addIntegration(QStringLiteral("  ")));
-    EXPECT_EQ(page.composerMessage(), QStringLiteral("Add a name before this integration can go live."));
-    ASSERT_TRUE(page.addIntegration(QStringLiteral("notes")));
+    ASSERT_TRUE(page.saveDraft());
+    EXPECT_TRUE(page.draft().isNull());
     ASSERT_EQ(store.mcpServerConfigs().size(), 1);
-    const QString id = store.mcpServerConfigs().first().id.toString();
-    // A new server starts on the default launcher, which says what it lacks.
-    EXPECT_EQ(store.mcpServerConfigs().first().command, QStringLiteral("npx"));
+    const MCPServerConfig stored = store.mcpServerConfigs().first();
+    EXPECT_EQ(stored.id.toString(), draft);
+    EXPECT_EQ(stored.name, QStringLiteral("notes"));
+    EXPECT_EQ(stored.command, QStringLiteral("/opt/notes/bin/notes-mcp"));
+    EXPECT_EQ(stored.args, (QStringList{"--root", "/home/me/My Notes"}));
+    EXPECT_TRUE(stored.envVars.isEmpty());
+    EXPECT_TRUE(stored.enabled);
+    const QString id = draft;
+    EXPECT_EQ(page.integrations().first().toMap().value(QStringLiteral("args")), QStringLiteral("--root \"/home/me/My Notes\""));
+
+    // A saved one edited back to the default launcher says what it lacks, and switched on it
+    // stays off until it can go live.
+    page.setIntegrationText(id, QStringLiteral("command"), QStringLiteral("npx"));
     EXPECT_EQ(page.integrations().first().toMap().value(QStringLiteral("issue")),
               QStringLiteral("Use an absolute command path before this integration can go live."));
-    // Without an absolute command it cannot go live: switched on, it stays off.
     page.setIntegrationEnabled(id, true);
     EXPECT_FALSE(store.mcpServerConfigs().first().enabled);
     page.setIntegrationText(id, QStringLiteral("command"), QStringLiteral("/opt/notes/bin/notes-mcp"));
-    page.setIntegrationText(id, QStringLiteral("args"), QStringLiteral("--root \"/home/me/My Notes\""));
     page.setIntegrationEnabled(id, true);
-    const MCPServerConfig saved = store.mcpServerConfigs().first();
-    EXPECT_TRUE(saved.enabled);
-    EXPECT_EQ(saved.args, (QStringList{"--root", "/home/me/My Notes"}));
-    EXPECT_EQ(page.integrations().first().toMap().value(QStringLiteral("args")), QStringLiteral("--root \"/home/me/My Notes\""));
+    EXPECT_TRUE(store.mcpServerConfigs().first().enabled);
+
+    // A draft is dropped by Cancel or by its own delete, and leaves the store as it was.
+    for (const bool byDelete : {false, true}) {
+        page.startDraft();
+        page.setIntegrationText(page.draft().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("name"), QStringLiteral("later"));
+        if (byDelete)
+            page.removeIntegration(page.draft().toMap().value(QStringLiteral("id")).toString());
+        else
+            page.discardDraft();
+        EXPECT_TRUE(page.draft().isNull());
+        EXPECT_EQ(store.mcpServerConfigs().size(), 1);
+    }
 
     page.addEnvironmentVariable(id);
     page.addEnvironmentVariable(id);

@@ -129,5 +129,85 @@ TEST(SpringValue, FollowsItsTargetOnTheFrameClockAndRests)
     setUiFrameSchedulerForTesting(nullptr);
 }
 
+// A delay holds a new target back: the value stays until it is out, then sets off; a target
+// changed during the delay replaces it. A disabled value jumps whatever its delay.
+TEST(SpringValue, ADelayHoldsEachNewTargetBackThenMoves)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        SpringValue spring;
+        spring.setResponse(0.6);
+        spring.setDampingFraction(0.8);
+        spring.setDelay(0.4);
+        spring.setTo(0);
+        spring.setTo(1);
+        EXPECT_TRUE(spring.isRunning());
+        time.advance(std::chrono::milliseconds(390));
+        EXPECT_EQ(spring.value(), 0);
+        time.advance(std::chrono::milliseconds(110));
+        EXPECT_GT(spring.value(), 0);
+        EXPECT_LT(spring.value(), 1);
+        time.advance(std::chrono::seconds(3));
+        EXPECT_EQ(spring.value(), 1);
+        EXPECT_FALSE(spring.isRunning());
+
+        spring.setTo(0);
+        time.advance(std::chrono::milliseconds(200));
+        spring.setTo(0.5);
+        time.advance(std::chrono::milliseconds(300));
+        EXPECT_EQ(spring.value(), 1) << "the first target's delay was not replaced";
+        time.advance(std::chrono::seconds(3));
+        EXPECT_EQ(spring.value(), 0.5);
+
+        spring.setEnabled(false);
+        spring.setTo(2);
+        EXPECT_EQ(spring.value(), 2);
+        EXPECT_FALSE(spring.isRunning());
+        EXPECT_EQ(time.scheduler().pendingCount(), 0);
+    }
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+// A timed value follows its curve for exactly its duration; jumpTo puts value and target
+// somewhere at once, so the next motion starts from there.
+TEST(TimedValue, FollowsItsCurveForItsDurationAndJumps)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        const struct {
+            const char* easing;
+            CubicBezier curve;
+        } cases[] = {{"easeOut", CubicBezier::easeOut()}, {"easeInOut", CubicBezier::easeInOut()}, {"linear", CubicBezier::linear()}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.easing);
+            TimedValue timed;
+            timed.setDuration(2.5);
+            timed.setEasing(QString::fromLatin1(c.easing));
+            timed.setTo(0);
+            timed.setTo(10);
+            time.advance(std::chrono::milliseconds(500));
+            // Within a frame of the curve.
+            EXPECT_NEAR(timed.value(), 10 * c.curve.valueAt(0.2), 0.2);
+            time.advance(std::chrono::milliseconds(1960));
+            EXPECT_LT(timed.value(), 10);
+            time.advance(std::chrono::milliseconds(60));
+            EXPECT_EQ(timed.value(), 10);
+            EXPECT_FALSE(timed.isRunning());
+
+            timed.jumpTo(-4);
+            EXPECT_EQ(timed.value(), -4);
+            EXPECT_EQ(timed.to(), -4);
+            timed.setTo(0);
+            time.advance(std::chrono::milliseconds(1250));
+            EXPECT_NEAR(timed.value(), -4 + 4 * c.curve.valueAt(0.5), 0.1);
+            time.advance(std::chrono::seconds(2));
+        }
+        EXPECT_EQ(time.scheduler().pendingCount(), 0);
+    }
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -1,6 +1,8 @@
 import QtQuick
+import Ploxen.Theme
 
-// A translucent placeholder bar where text will appear, under the shimmer while `active`.
+// A translucent placeholder bar where text will appear, under the shimmer while `active`. Its
+// wash is white over the dark look and black over the light one, so it shows on either.
 Item {
     id: root
     property real cornerRadius: 6
@@ -10,9 +12,9 @@ Item {
         objectName: "bar"
         anchors.fill: parent
         radius: root.cornerRadius
-        color: Qt.rgba(1, 1, 1, 0.12)
+        color: Theme.alpha(Theme.ploxenContrast, 0.12)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Theme.alpha(Theme.ploxenContrast, 0.08)
     }
     PloxenShimmer {
         objectName: "shimmer"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 import "../window"
@@ -71,12 +72,11 @@ Column {
         property real value: 0
         property string line
         spacing: 6
-        Rectangle {
+        PloxenProgressBar {
             width: parent.width
-            height: 4
-            radius: 2
-            color: Theme.alpha(Theme.ploxenBlue, 0.18)
-            Rectangle { width: parent.width * Math.max(0, Math.min(1, parent.parent.value)); height: parent.height; radius: 2; color: Theme.ploxenBlue }
+            progress: parent.value
+            backgroundColor: Theme.alpha(Theme.ploxenBlue, 0.18)
+            foregroundColor: Theme.ploxenBlue
         }
         Text {
             width: parent.width

@@ -8,9 +8,7 @@ import Ploxen.Visuals
 // glides when the state changes: shrinking beside the pointer over a chip, growing back off it,
 // flying into the chip on a drop. `page` is a NotesViewModel.
 //
-// The shadow is drawn, not a shader effect, so the software renderer shows it too: rounded layers
-// of black, each a little wider, add up to an edge that fades out over the shadow's radius, at
-// half its opacity where the card ends, as a blurred one does.
+// The shadow is drawn, not a shader effect, so the software renderer shows it too.
 Rectangle {
     id: ghost
     objectName: "dragGhost"
@@ -84,22 +82,16 @@ Rectangle {
     border.width: 1.25
     border.color: Theme.alpha(Theme.ploxenBlue, 0.58)
 
-    Repeater {
+    PloxenDrawnBlur {
         objectName: "dragGhostShadow"
-        model: 12
-        Rectangle {
-            required property int index
-            // In the ghost's own units: its scale would otherwise shrink the shadow with it.
-            readonly property real unit: 1 / Math.max(ghost.scale, 0.04)
-            readonly property real spread: ghost.shadowRadius * unit * (index + 1) / 12
-            z: -1
-            x: -spread
-            y: -spread + ghost.shadowY * unit
-            width: ghost.width + 2 * spread
-            height: ghost.height + 2 * spread
-            radius: ghost.radius + spread
-            color: Qt.rgba(0, 0, 0, ghost.shadowOpacity / 24)
-        }
+        // In the ghost's own units: its scale would otherwise shrink the shadow with it.
+        readonly property real unit: 1 / Math.max(ghost.scale, 0.04)
+        z: -1
+        outsideOnly: true
+        color: Qt.rgba(0, 0, 0, ghost.shadowOpacity)
+        radius: ghost.radius
+        blur: ghost.shadowRadius * unit
+        yOffset: ghost.shadowY * unit
     }
 
     Column {

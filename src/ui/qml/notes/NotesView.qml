@@ -128,70 +128,60 @@ Rectangle {
             }
         }
 
-        Flickable {
-            id: chipBar
-            objectName: "categoryBar"
+        // The bar scrolls sideways and cuts its chips off at its ends only: a chip's badge, ring
+        // and glow reach past its top and bottom.
+        Item {
             width: parent.width
             height: 36
-            contentWidth: chipRow.implicitWidth
-            clip: true
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            Row {
-                id: chipRow
-                spacing: 8
-                anchors.verticalCenter: parent.verticalCenter
-                Repeater {
-                    id: chipRepeater
-                    model: root.page.chips
-                    delegate: ReminderPlainButton {
-                        required property var modelData
-                        readonly property bool named: modelData.categoryName.length > 0
-                        readonly property bool hoverTarget: named && root.page.dragState === "hovering" && root.page.dragTargetName === modelData.categoryName
-                        readonly property bool droppingTarget: named && root.page.dragState === "dropping" && root.page.dragTargetName === modelData.categoryName
-                        readonly property bool committed: named && root.page.committedDropCategoryName === modelData.categoryName
-                        readonly property bool dropTarget: hoverTarget || droppingTarget
-                        objectName: "chip:" + modelData.title
-                        scale: droppingTarget ? 1.075 : (hoverTarget ? 1.03 : (committed ? 1.02 : 1))
-                        Behavior on scale { enabled: !root.page.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-                        title: modelData.title
-                        symbol: modelData.icon
-                        titleSize: 12
-                        horizontalPadding: 10
-                        verticalPadding: 7
-                        radius: 9
-                        foreground: droppingTarget || hoverTarget || modelData.selected || committed ? "white" : Theme.neutral400
-                        fill: droppingTarget ? Theme.alpha(Theme.ploxenBlue, 0.68)
-                            : hoverTarget ? Theme.alpha(Theme.ploxenBlue, 0.45)
-                            : modelData.selected ? Theme.alpha(Theme.ploxenBlue, 0.35)
-                            : committed ? Theme.alpha(Theme.ploxenBlue, 0.28) : Theme.alpha(Theme.ploxenBg850, 0.75)
-                        stroke: droppingTarget ? Qt.rgba(1, 1, 1, 0.92)
-                              : hoverTarget ? Theme.alpha(Theme.ploxenBlue, 0.85)
-                              : committed ? Theme.alpha(Theme.ploxenBlue, 0.7) : Qt.rgba(1, 1, 1, 0.07)
-                        strokeWidth: droppingTarget ? 2 : (hoverTarget ? 1.5 : (committed ? 1.25 : 1))
-                        onClicked: root.page.selectedCategoryFilter = modelData.categoryName
-                        onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, Math.min(x - 32, chipBar.contentWidth - chipBar.width))
+            Item {
+                anchors.fill: parent
+                anchors.topMargin: -chipBar.reach
+                anchors.bottomMargin: -chipBar.reach
+                clip: true
+                Flickable {
+                    id: chipBar
+                    objectName: "categoryBar"
+                    readonly property real reach: 16
+                    y: reach
+                    width: parent.width
+                    height: 36
+                    contentWidth: chipRow.implicitWidth
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    Row {
+                        id: chipRow
+                        spacing: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        Repeater {
+                            id: chipRepeater
+                            model: root.page.chips
+                            delegate: NotesCategoryChip {
+                                page: root.page
+                                onClicked: root.page.selectedCategoryFilter = modelData.categoryName
+                                onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, Math.min(x - 32, chipBar.contentWidth - chipBar.width))
+                            }
+                        }
+                        ReminderPlainButton {
+                            id: addChip
+                            objectName: "addCategory"
+                            title: "Add"
+                            symbol: "plus"
+                            titleSize: 12
+                            horizontalPadding: 10
+                            verticalPadding: 7
+                            radius: 9
+                            foreground: Theme.neutral400
+                            fill: Theme.alpha(Theme.ploxenBg850, 0.75)
+                            stroke: Qt.rgba(1, 1, 1, 0.07)
+                            strokeWidth: 1
+                            onClicked: {
+                                root.page.showCategoryQuickAddPopover = true
+                                quickAddField.text = ""
+                                quickAddField.forceActiveFocus()
+                            }
+                            onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, chipBar.contentWidth - chipBar.width)
+                        }
                     }
-                }
-                ReminderPlainButton {
-                    id: addChip
-                    objectName: "addCategory"
-                    title: "Add"
-                    symbol: "plus"
-                    titleSize: 12
-                    horizontalPadding: 10
-                    verticalPadding: 7
-                    radius: 9
-                    foreground: Theme.neutral400
-                    fill: Theme.alpha(Theme.ploxenBg850, 0.75)
-                    stroke: Qt.rgba(1, 1, 1, 0.07)
-                    strokeWidth: 1
-                    onClicked: {
-                        root.page.showCategoryQuickAddPopover = true
-                        quickAddField.text = ""
-                        quickAddField.forceActiveFocus()
-                    }
-                    onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, chipBar.contentWidth - chipBar.width)
                 }
             }
         }

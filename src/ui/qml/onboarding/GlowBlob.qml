@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A soft round glow: `color` at its centre fading to clear at `endRadius` (solid inside
-// `startRadius`), in a square of `side`, its centre `offsetX`/`offsetY` from the middle of its
-// parent. The blur of the design is left out (it draws nothing in the software renderer): the
+// A soft round glow: a circle of diameter `side` filled with `color` at its centre fading to clear
+// at `endRadius` (solid inside `startRadius`), its centre `offsetX`/`offsetY` from the middle of
+// its parent. The blur of the design is left out (it draws nothing in the software renderer): the
 // fade alone keeps the glow soft. Takes no input.
 Shape {
     id: blob
@@ -31,10 +31,7 @@ Shape {
             GradientStop { position: 0; color: blob.color }
             GradientStop { position: 1; color: Qt.rgba(blob.color.r, blob.color.g, blob.color.b, 0) }
         }
-        startX: 0; startY: 0
-        PathLine { x: blob.side; y: 0 }
-        PathLine { x: blob.side; y: blob.side }
-        PathLine { x: 0; y: blob.side }
-        PathLine { x: 0; y: 0 }
+        startX: blob.side; startY: blob.side / 2
+        PathAngleArc { centerX: blob.side / 2; centerY: blob.side / 2; radiusX: blob.side / 2; radiusY: blob.side / 2; startAngle: 0; sweepAngle: 360 }
     }
 }

@@ -6,7 +6,8 @@ import Ploxen.Visuals
 
 // The map card under a factual answer about a place: a 16:9 map area (the snapshot with its pin,
 // or a placeholder while loading and after a failure) and a caption row with "Open in Google Maps".
-// Both the map area and the link hand the search link to the card's owner (`card.openMap()`).
+// Both the map area and the link hand the search link to the card's owner (`card.openMap()`); the
+// map data's attribution over the snapshot opens its copyright page in the browser.
 // The software renderer draws no shader effects, so the rounded corners are the shapes' own radius
 // and the shadow is a faint outline offset below the map.
 Item {
@@ -32,13 +33,11 @@ Item {
         width: root.width
         spacing: 9
 
-        // No box where no map is drawn: a snapshot that failed leaves the caption and its link.
         Item {
             id: mapSlot
             objectName: "researchMapSlot"
-            visible: root.loadState !== "failed"
             width: column.width
-            height: visible ? Math.round(width * 9 / 16) : 0
+            height: Math.round(width * 9 / 16)
 
             // The shadow: an outline a little below the map, stronger under the pointer.
             Rectangle {
@@ -172,8 +171,10 @@ Item {
                     border.color: Qt.rgba(1, 1, 1, root.previewHovered ? 0.2 : 0.11)
                 }
 
-                // The map service's attribution, only over a loaded snapshot that has one.
+                // The map data's attribution, only over a loaded snapshot that has one: the
+                // copyright page opens in the browser, not through the card's owner.
                 AbstractButton {
+                    id: attribution
                     objectName: "research-map-apple-attribution"
                     visible: root.loadState === "loaded" && root.card && root.card.legalLink !== ""
                     anchors.left: parent.left
@@ -181,14 +182,38 @@ Item {
                     anchors.leftMargin: 7
                     anchors.bottomMargin: 10
                     leftPadding: 6; rightPadding: 6; topPadding: 4; bottomPadding: 4
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
                     Accessible.name: "Map data legal notice and attribution"
+                    Accessible.description: "© OpenStreetMap contributors"
                     onClicked: Qt.openUrlExternally(root.card.legalLink)
-                    background: Rectangle { radius: 5; color: Qt.rgba(0, 0, 0, 0.66) }
+                    background: Rectangle {
+                        radius: 5
+                        color: Qt.rgba(0, 0, 0, 0.66)
+                        border.width: attribution.visualFocus ? 1 : 0
+                        border.color: root.tokens.ploxenBlue
+                    }
                     contentItem: Row {
                         spacing: 3
-                        Text { textFormat: Text.PlainText; text: "Maps"; font.pixelSize: 9; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.9) }
-                        Text { textFormat: Text.PlainText; text: "·"; font.pixelSize: 9; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.9) }
-                        Text { textFormat: Text.PlainText; text: "Legal"; font.underline: true; font.pixelSize: 9; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.9) }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "©"
+                            font.pixelSize: 9
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.9)
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            objectName: "researchMapAttribution"
+                            textFormat: Text.PlainText
+                            text: "OpenStreetMap contributors"
+                            font.underline: true
+                            font.pixelSize: 9
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.9)
+                            Accessible.ignored: true
+                        }
                     }
                 }
             }

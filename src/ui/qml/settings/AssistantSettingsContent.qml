@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
+import Ploxen.Visuals
 
 // The Assistant section: the local agent's status and actions, then under Advanced the AI service
 // and model, search, and the integration servers.
@@ -74,7 +76,7 @@ Column {
                         onCommitted: (text) => { if (text.trim() !== assistant.values.proModeLLMModel) assistant.page.set("proModeLLMModel", text.trim()) }
                     }
                 }
-                Rectangle { width: parent.width; height: 1; color: Theme.ploxenBorder5 }
+                PloxenDivider { width: parent.width; color: Theme.ploxenBorder5 }
                 CardRow {
                     title: "Cloud brain"
                     subtitle: "Chooses the cloud brain for text commands and for cloud dictation clean-up quality"
@@ -113,86 +115,124 @@ Column {
                 title: "Tools & search"
                 symbol: "magnifyingglass"
                 Text {
+                    objectName: "toolsExplanation"
                     width: parent.width
-                    text: "Browsing and page fetch are already built in. A Brave Search API key is optional and only improves fresh live-search coverage."
+                    textFormat: Text.PlainText
+                    text: assistant.page.toolsExplanation
                     font.pixelSize: 12
                     color: Theme.ploxenTextSecondary
                     wrapMode: Text.Wrap
                 }
-                Repeater {
-                    model: assistant.page.starterTools
-                    delegate: Rectangle {
-                        id: toolCard
-                        required property var modelData
-                        objectName: "starterTool-" + modelData.id
-                        readonly property color stateColor: modelData.state === "ready" ? Theme.ploxenGreen
-                                                            : modelData.state === "needsCredential" ? Theme.ploxenYellow : Theme.ploxenBlue
-                        width: parent.width
-                        height: toolColumn.implicitHeight + 24
-                        radius: 12
-                        color: Theme.ploxenBg
-                        border.width: 1
-                        border.color: Theme.ploxenBorder5
-                        Column {
-                            id: toolColumn
-                            x: 12
-                            y: 12
-                            width: parent.width - 24
-                            spacing: 6
-                            Row {
-                                spacing: 10
-                                Rectangle { width: 8; height: 8; radius: 4; color: toolCard.stateColor; anchors.verticalCenter: parent.verticalCenter }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: toolCard.modelData.title
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    color: Theme.ploxenText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Rectangle {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: badgeText.implicitWidth + 16
-                                    height: badgeText.implicitHeight + 8
-                                    radius: height / 2
-                                    color: Theme.alpha(toolCard.stateColor, 0.12)
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: assistant.page.starterTools
+                        delegate: Rectangle {
+                            id: toolCard
+                            required property var modelData
+                            objectName: "starterTool-" + modelData.id
+                            readonly property color stateColor: modelData.state === "ready" ? Theme.ploxenGreen
+                                                                : modelData.state === "needsCredential" ? Theme.ploxenYellow : Theme.ploxenBlue
+                            width: parent.width
+                            height: toolColumn.implicitHeight + 24
+                            radius: 12
+                            color: Theme.ploxenBg
+                            border.width: 1
+                            border.color: Theme.ploxenBorder5
+                            Column {
+                                id: toolColumn
+                                x: 12
+                                y: 12
+                                width: parent.width - 24
+                                spacing: 6
+                                Row {
+                                    spacing: 10
+                                    Rectangle { width: 8; height: 8; radius: 4; color: toolCard.stateColor; anchors.verticalCenter: parent.verticalCenter }
                                     Text {
-                                        id: badgeText
-                                        anchors.centerIn: parent
                                         textFormat: Text.PlainText
-                                        text: toolCard.modelData.badge
-                                        font.pixelSize: 10
+                                        text: toolCard.modelData.title
+                                        font.pixelSize: 13
                                         font.weight: Font.DemiBold
-                                        color: toolCard.stateColor
+                                        color: Theme.ploxenText
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: badgeText.implicitWidth + 16
+                                        height: badgeText.implicitHeight + 8
+                                        radius: height / 2
+                                        color: Theme.alpha(toolCard.stateColor, 0.12)
+                                        Text {
+                                            id: badgeText
+                                            anchors.centerIn: parent
+                                            textFormat: Text.PlainText
+                                            text: toolCard.modelData.badge
+                                            font.pixelSize: 10
+                                            font.weight: Font.DemiBold
+                                            color: toolCard.stateColor
+                                        }
                                     }
                                 }
-                            }
-                            Text {
-                                x: 18
-                                width: parent.width - 18
-                                textFormat: Text.PlainText
-                                text: toolCard.modelData.subtitle
-                                font.pixelSize: 11
-                                color: Theme.ploxenTextSecondary
-                                wrapMode: Text.Wrap
+                                Text {
+                                    x: 18
+                                    width: parent.width - 18
+                                    textFormat: Text.PlainText
+                                    text: toolCard.modelData.subtitle
+                                    font.pixelSize: 11
+                                    color: Theme.ploxenTextSecondary
+                                    wrapMode: Text.Wrap
+                                }
                             }
                         }
                     }
                 }
-                CardRow {
-                    title: "Brave Search API key"
-                    subtitle: assistant.page.braveKey.message.length > 0 ? assistant.page.braveKey.message
-                                                                         : "Live web search results for the assistant"
-                    subtitleColor: assistant.page.braveKey.problem ? Theme.ploxenRed : Theme.ploxenTextMuted
-                    trailing: SettingsTextField {
+                // Signed in, the managed cloud searches the live web: no key is asked for. The card
+                // stays made, so it comes back after a sign-out as it was left.
+                AdvancedDisclosureCard {
+                    objectName: "braveKeyCard"
+                    visible: !assistant.page.signedIn
+                    title: "Optional Brave Search API key"
+                    symbol: "network"
+                    Text {
+                        width: parent.width
+                        text: "You only need this if you want fresher live web results. The assistant still works without it."
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    SettingsTextField {
+                        id: braveField
                         objectName: "braveKey"
                         name: "Brave Search API key"
-                        width: 220
+                        width: parent.width
+                        horizontalAlignment: TextInput.AlignLeft
+                        leftPadding: 8
+                        rightPadding: 8
+                        topPadding: 8
+                        bottomPadding: 8
                         echoMode: TextInput.Password
-                        placeholderText: "BSA..."
+                        placeholderText: "Optional"
                         text: assistant.page.braveKey.text
                         onEdited: (text) => assistant.page.braveKey.edit(text)
                         onCommitted: assistant.page.braveKey.commit()
+                        background: Rectangle {
+                            radius: 8
+                            color: Theme.ploxenBg
+                            border.width: braveField.activeFocus ? 2 : 1
+                            border.color: braveField.activeFocus ? Theme.ploxenBlue : Theme.ploxenBorder5
+                        }
+                    }
+                    // How the key's save went (the secure storage may refuse it).
+                    Text {
+                        objectName: "braveKeyMessage"
+                        visible: text.length > 0
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: assistant.page.braveKey.message
+                        font.pixelSize: 11
+                        color: assistant.page.braveKey.problem ? Theme.ploxenRed : Theme.ploxenTextMuted
+                        wrapMode: Text.Wrap
                     }
                 }
             }
@@ -201,98 +241,197 @@ Column {
                 id: integrationsCard
                 title: "Integrations"
                 symbol: "link"
-                Text {
-                    text: "Starter tools"
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    color: Theme.ploxenText
-                }
-                Text {
+                Column {
                     width: parent.width
-                    text: "These are managed for you and should stay simple."
-                    font.pixelSize: 11
-                    color: Theme.ploxenTextSecondary
-                    wrapMode: Text.Wrap
-                }
-                Repeater {
-                    model: assistant.page.starterIntegrations
-                    delegate: Rectangle {
-                        id: starterCard
-                        required property var modelData
+                    spacing: 8
+                    Text {
+                        text: "Starter tools"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: Theme.ploxenText
+                    }
+                    Text {
                         width: parent.width
-                        height: starterColumn.implicitHeight + 24
-                        radius: 10
-                        color: Theme.ploxenBg
-                        border.width: 1
-                        border.color: Theme.ploxenBorder5
-                        Column {
-                            id: starterColumn
-                            x: 12
-                            y: 12
-                            width: parent.width - 24
-                            spacing: 4
+                        text: "These are managed for you and should stay simple."
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    Repeater {
+                        model: assistant.page.starterIntegrations
+                        delegate: Rectangle {
+                            id: starterCard
+                            required property var modelData
+                            width: parent.width
+                            height: starterColumn.implicitHeight + 24
+                            radius: 10
+                            color: Theme.ploxenBg
+                            border.width: 1
+                            border.color: Theme.ploxenBorder5
+                            Column {
+                                id: starterColumn
+                                x: 12
+                                y: 12
+                                width: parent.width - 24
+                                spacing: 4
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: starterCard.modelData.title
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: Theme.ploxenText
+                                }
+                                Text {
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: starterCard.modelData.detail
+                                    font.pixelSize: 11
+                                    color: Theme.ploxenTextSecondary
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+                }
+                AdvancedDisclosureCard {
+                    objectName: "developerIntegrations"
+                    title: "Developer integrations (Advanced)"
+                    symbol: "slider.horizontal.3"
+                    Text {
+                        width: parent.width
+                        text: "Only add a custom service when your team has a private workflow that is not covered by Connections."
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        objectName: "invalidIntegrations"
+                        visible: text.length > 0
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: assistant.page.invalidIntegrationsSummary
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.ploxenYellow
+                        wrapMode: Text.Wrap
+                    }
+                    AbstractButton {
+                        id: addCustom
+                        objectName: "addCustomIntegration"
+                        visible: assistant.page.draft === null || assistant.page.draft === undefined
+                        text: "Add custom integration"
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        onClicked: assistant.page.startDraft()
+                        padding: 2
+                        background: Rectangle { radius: 6; color: "transparent"; border.width: addCustom.visualFocus ? 2 : 0; border.color: Theme.ploxenBlue }
+                        contentItem: Row {
+                            spacing: 6
+                            Symbol { name: "plus.circle"; pointSize: 12; weight: Font.DemiBold; color: Theme.ploxenBlue; anchors.verticalCenter: parent.verticalCenter }
                             Text {
+                                anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                text: starterCard.modelData.title
+                                text: addCustom.text
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
-                                color: Theme.ploxenText
+                                color: Theme.ploxenBlue
+                            }
+                        }
+                    }
+                    // The integration being composed: nothing of it reaches the agent until it is saved.
+                    Loader {
+                        objectName: "draftEditor"
+                        width: parent.width
+                        active: assistant.page.draft !== null && assistant.page.draft !== undefined
+                        visible: active
+                        sourceComponent: Column {
+                            id: editor
+                            spacing: 10
+                            // The draft as last seen: the editor may outlive it by a moment.
+                            property var latest: null
+                            readonly property var shown: latest ? latest : assistant.page.draft
+                            Component.onCompleted: latest = assistant.page.draft
+                            Connections {
+                                target: assistant.page
+                                function onDraftChanged() {
+                                    if (assistant.page.draft)
+                                        editor.latest = assistant.page.draft
+                                }
+                            }
+                            MCPServerRow {
+                                objectName: "draftIntegration"
+                                server: editor.shown
+                                page: assistant.page
+                                // Opened on its fields: a new integration has nothing to show folded.
+                                expanded: true
+                                live: true
+                                showsIssue: false
+                                onDeleteRequested: assistant.page.discardDraft()
                             }
                             Text {
+                                objectName: "draftIssue"
+                                visible: text.length > 0
                                 width: parent.width
                                 textFormat: Text.PlainText
-                                text: starterCard.modelData.detail
+                                text: assistant.page.draftIssue
                                 font.pixelSize: 11
-                                color: Theme.ploxenTextSecondary
+                                color: Theme.ploxenYellow
                                 wrapMode: Text.Wrap
+                            }
+                            Row {
+                                spacing: 10
+                                SettingsButton {
+                                    objectName: "saveCustomIntegration"
+                                    text: "Save custom integration"
+                                    fill: Theme.ploxenBlue
+                                    textColor: "white"
+                                    enabled: assistant.page.draftCanBeSaved
+                                    onClicked: assistant.page.saveDraft()
+                                }
+                                AbstractButton {
+                                    id: cancelDraft
+                                    objectName: "cancelCustomIntegration"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Cancel"
+                                    focusPolicy: Qt.StrongFocus
+                                    Accessible.name: "Cancel custom integration"
+                                    Keys.onReturnPressed: clicked()
+                                    onClicked: assistant.page.discardDraft()
+                                    padding: 4
+                                    background: Rectangle { radius: 6; color: "transparent"; border.width: cancelDraft.visualFocus ? 2 : 0; border.color: Theme.ploxenBlue }
+                                    contentItem: Text {
+                                        textFormat: Text.PlainText
+                                        text: cancelDraft.text
+                                        font.pixelSize: 12
+                                        color: Theme.ploxenTextSecondary
+                                    }
+                                }
                             }
                         }
                     }
-                }
-                Text {
-                    width: parent.width
-                    text: "Tool servers the assistant loads. A program needs its absolute path; a service an https:// address."
-                    font.pixelSize: 11
-                    color: Theme.ploxenTextSecondary
-                    wrapMode: Text.Wrap
-                }
-                Repeater {
-                    model: assistant.page.integrations
-                    delegate: MCPServerRow {
-                        required property var modelData
-                        server: modelData
-                        page: assistant.page
-                        onDeleteRequested: {
-                            deleteIntegration.serverId = modelData.id
-                            deleteIntegration.serverName = modelData.name.length > 0 ? modelData.name : "Unnamed Server"
-                            deleteIntegration.open()
+                    Text {
+                        objectName: "noCustomIntegrations"
+                        visible: assistant.page.integrations.length === 0
+                        width: parent.width
+                        text: "No saved custom integrations yet."
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    Repeater {
+                        model: assistant.page.integrations
+                        delegate: MCPServerRow {
+                            required property var modelData
+                            server: modelData
+                            page: assistant.page
+                            onDeleteRequested: {
+                                deleteIntegration.serverId = modelData.id
+                                deleteIntegration.serverName = modelData.name.length > 0 ? modelData.name : "Unnamed Server"
+                                deleteIntegration.open()
+                            }
                         }
                     }
-                }
-                Row {
-                    spacing: 8
-                    SettingsTextField {
-                        id: newName
-                        objectName: "newIntegrationName"
-                        name: "New integration name"
-                        width: 220
-                        horizontalAlignment: TextInput.AlignLeft
-                        placeholderText: "New integration name"
-                    }
-                    SettingsButton {
-                        objectName: "addIntegration"
-                        text: "Add"
-                        onClicked: if (assistant.page.addIntegration(newName.text)) newName.text = ""
-                    }
-                }
-                Text {
-                    visible: assistant.page.composerMessage.length > 0
-                    width: parent.width
-                    textFormat: Text.PlainText
-                    text: assistant.page.composerMessage
-                    font.pixelSize: 11
-                    color: Theme.ploxenRed
-                    wrapMode: Text.Wrap
                 }
             }
         }

@@ -92,7 +92,22 @@ Column {
                             height: 32
                             radius: 16
                             color: Theme.alpha(card.modelData.tint, 0.14)
+                            // The connector's mark; its symbol in the tint when the build has none.
+                            Image {
+                                objectName: "connectorLogo-" + card.modelData.id
+                                visible: card.modelData.logo.length > 0
+                                anchors.centerIn: parent
+                                width: 16
+                                height: 16
+                                source: card.modelData.logo
+                                sourceSize: Qt.size(64, 64)
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                                mipmap: true
+                            }
                             Symbol {
+                                objectName: "connectorSymbol-" + card.modelData.id
+                                visible: card.modelData.logo.length === 0
                                 anchors.centerIn: parent
                                 name: card.modelData.symbol
                                 pointSize: 13.6

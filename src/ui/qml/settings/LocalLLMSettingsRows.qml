@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -92,18 +93,12 @@ SettingsGroupCard {
     }
     SettingsCardItem {
         visible: card.localModels.action === "progress"
-        Rectangle {
+        PloxenProgressBar {
             objectName: "localModelProgress"
             width: card.width - 32
-            height: 4
-            radius: 2
-            color: Theme.alpha(Theme.ploxenTextMuted, 0.2)
-            Rectangle {
-                width: parent.width * card.localModels.progress
-                height: parent.height
-                radius: 2
-                color: Theme.ploxenAccent
-            }
+            progress: card.localModels.progress
+            backgroundColor: Theme.alpha(Theme.ploxenTextMuted, 0.2)
+            foregroundColor: Theme.ploxenAccent
         }
     }
     SettingsToggle {

@@ -4,13 +4,17 @@ import Ploxen.Theme
 import Ploxen.Visuals
 
 // One integration server: its switch, name, transport badge, expand and delete; expanded, the
-// transport's fields and what keeps it from going live. Edits are committed to `page` (the
-// AssistantSettingsModel) field by field; environment values are masked.
+// transport's fields and what keeps it from going live (unless its owner says it). Edits are
+// committed to `page` (the AssistantSettingsModel) field by field; `live` sends the name, command
+// and address as they are typed (a draft, whose readiness follows the typing); environment values
+// are masked.
 Rectangle {
     id: row
     required property var server
     required property var page
     property bool expanded: false
+    property bool live: false
+    property bool showsIssue: true
     signal deleteRequested()
 
     width: parent ? parent.width : 500
@@ -71,6 +75,7 @@ Rectangle {
                 name: "Server name"
                 placeholderText: "Server name"
                 text: row.server.name
+                onEdited: (text) => { if (row.live) row.page.setIntegrationText(row.server.id, "name", text) }
                 onCommitted: (text) => { if (text !== row.server.name) row.page.setIntegrationText(row.server.id, "name", text) }
             }
             Rectangle {
@@ -145,6 +150,7 @@ Rectangle {
                     name: "Command"
                     placeholderText: "e.g. /usr/bin/npx"
                     text: row.server.command
+                    onEdited: (text) => { if (row.live) row.page.setIntegrationText(row.server.id, "command", text) }
                     onCommitted: (text) => { if (text !== row.server.command) row.page.setIntegrationText(row.server.id, "command", text) }
                 }
             }
@@ -230,11 +236,12 @@ Rectangle {
                     name: "URL"
                     placeholderText: "https://localhost:8080/mcp"
                     text: row.server.url
+                    onEdited: (text) => { if (row.live) row.page.setIntegrationText(row.server.id, "url", text) }
                     onCommitted: (text) => { if (text !== row.server.url) row.page.setIntegrationText(row.server.id, "url", text) }
                 }
             }
             Text {
-                visible: row.server.issue.length > 0
+                visible: row.showsIssue && row.server.issue.length > 0
                 width: parent.width
                 textFormat: Text.PlainText
                 text: row.server.issue

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -107,7 +108,34 @@ Column {
                                 anchors.right: parent.right
                                 anchors.top: parent.top
                                 spacing: 4
+                                readonly property real markWidth: (loadingMark.visible ? loadingMark.width : 0) + (percentMark.visible ? percentMark.implicitWidth : 0)
+                                                                  + (readyMark.visible ? readyMark.width : 0) + (symbolMark.visible ? symbolMark.implicitWidth : 0)
+                                // The status's own mark: a placeholder bar while the model
+                                // loads, the percentage while it downloads, else a symbol or dot.
+                                PloxenSkeletonBar {
+                                    id: loadingMark
+                                    objectName: "providerLoading-" + category.modelData.type
+                                    visible: category.modelData.statusKind === "loading" || category.modelData.statusKind === "initializing"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 28
+                                    height: 8
+                                    cornerRadius: 4
+                                    active: visible
+                                }
+                                Text {
+                                    id: percentMark
+                                    objectName: "providerPercent-" + category.modelData.type
+                                    visible: category.modelData.statusKind === "downloading"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    text: Math.max(0, category.modelData.progress) + "%"
+                                    font.pixelSize: 11
+                                    font.weight: Font.Bold
+                                    color: card.statusColor
+                                }
                                 Rectangle {
+                                    id: readyMark
+                                    objectName: "providerReady-" + category.modelData.type
                                     visible: category.modelData.statusKind === "ready"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 6
@@ -115,12 +143,25 @@ Column {
                                     radius: 3
                                     color: card.statusColor
                                 }
+                                Symbol {
+                                    id: symbolMark
+                                    objectName: "providerStatusSymbol-" + category.modelData.type
+                                    readonly property string symbolName: ({
+                                        unavailable: "xmark.circle", error: "exclamationmark.triangle", cached: "archivebox",
+                                        notInstalled: "arrow.down.circle"
+                                    })[category.modelData.statusKind] || ""
+                                    visible: symbolName.length > 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: symbolName
+                                    pointSize: 10
+                                    color: card.statusColor
+                                }
                                 // A long status (a download error) wraps beside the caption
                                 // rather than pushing it out.
                                 Text {
                                     objectName: "providerStatus-" + category.modelData.type
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: Math.min(implicitWidth, cardBody.width - 16 - caption.implicitWidth - 24)
+                                    width: Math.min(implicitWidth, cardBody.width - 16 - caption.implicitWidth - 24 - status.markWidth - status.spacing)
                                     textFormat: Text.PlainText
                                     text: category.modelData.statusText
                                     font.pixelSize: 11
@@ -128,20 +169,6 @@ Column {
                                     wrapMode: Text.Wrap
                                     horizontalAlignment: Text.AlignRight
                                 }
-                            }
-                        }
-                        Rectangle {
-                            visible: category.modelData.progress >= 0
-                            x: 16
-                            width: parent.width - 16
-                            height: 4
-                            radius: 2
-                            color: Theme.alpha(Theme.ploxenTextMuted, 0.2)
-                            Rectangle {
-                                width: parent.width * Math.max(0, category.modelData.progress) / 100
-                                height: parent.height
-                                radius: 2
-                                color: Theme.ploxenAccent
                             }
                         }
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -431,11 +432,12 @@ Column {
                         color: Theme.ploxenText
                     }
                 }
-                ProgressBar {
+                PloxenProgressBar {
+                    objectName: "benchmarkProgress"
                     width: parent.width
-                    from: 0
-                    to: 1
-                    value: bench.model.progress
+                    progress: bench.model.progress
+                    backgroundColor: Theme.alpha(Theme.ploxenTextMuted, 0.2)
+                    foregroundColor: Theme.ploxenAccent
                 }
             }
         }

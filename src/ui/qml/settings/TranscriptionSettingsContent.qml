@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -22,6 +23,8 @@ Column {
         color: Theme.ploxenBg850
         border.width: 1
         border.color: Theme.ploxenBorder5
+        // An open list reaches over the cards below it.
+        z: dropdown.isExpanded ? 1 : 0
         Column {
             id: cardColumn
             x: 12
@@ -39,12 +42,23 @@ Column {
                     color: Theme.ploxenTextSecondary
                 }
             }
-            SettingsPicker {
-                Accessible.name: cleanUpCard.title
+            PloxenGenericDropdown {
+                id: dropdown
+                objectName: "cleanUp-" + cleanUpCard.key
                 width: parent.width
-                options: cleanUpCard.options
-                value: cleanUpCard.values[cleanUpCard.key]
-                onPicked: (value) => cleanUpCard.page.set(cleanUpCard.key, value)
+                accessibleName: cleanUpCard.title
+                icon: cleanUpCard.symbol
+                options: cleanUpCard.options.map((option) => option.value)
+                displayText: (value) => {
+                    const option = cleanUpCard.options.find((candidate) => candidate.value === value)
+                    return option ? option.title : String(value)
+                }
+                selection: cleanUpCard.values[cleanUpCard.key]
+                onSelected: (value) => {
+                    cleanUpCard.page.set(cleanUpCard.key, value)
+                    // The store decides what shows, also after a choice it refused.
+                    selection = Qt.binding(() => cleanUpCard.values[cleanUpCard.key])
+                }
             }
         }
     }
@@ -52,6 +66,7 @@ Column {
     // "Polish Controls": the four clean-up choices at a glance, two cards a line.
     component PolishSettingsContent: SettingsSection {
         id: polish
+        objectName: "polishControls"
         required property var page
         required property var values
         title: "Polish Controls"

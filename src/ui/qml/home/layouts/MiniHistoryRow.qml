@@ -103,7 +103,7 @@ PlainButton {
                     spacing: 2
                     ContextMenuItem { icon: "doc.on.doc"; title: "Copy"; action: () => { menu.close(); row.page.copy(row.entryId) } }
                     ContextMenuItem { visible: row.canRetry; icon: "arrow.clockwise"; title: "Retry"; action: () => { menu.close(); row.page.retry(row.entryId) } }
-                    Rectangle { x: 8; width: parent.width - 16; height: 1; color: Theme.ploxenBorder5 }
+                    PloxenDivider { x: 8; width: parent.width - 16; color: Theme.ploxenBorder5 }
                     ContextMenuItem { icon: "trash"; title: "Delete"; isDestructive: true; action: () => { menu.close(); row.page.remove(row.entryId) } }
                 }
             }

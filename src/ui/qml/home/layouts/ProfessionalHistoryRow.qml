@@ -95,7 +95,7 @@ Item {
                         title: "Retry transcript"
                         action: () => { menu.close(); row.page.retry(row.entryId) }
                     }
-                    Rectangle { visible: row.canRetry; x: 8; width: parent.width - 16; height: 1; color: Theme.ploxenBorder5 }
+                    PloxenDivider { visible: row.canRetry; x: 8; width: parent.width - 16; color: Theme.ploxenBorder5 }
                     ContextMenuItem {
                         icon: "trash"
                         title: "Delete transcript"
