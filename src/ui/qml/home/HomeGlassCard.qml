@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes as S
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The surface the home cards share, in the look the platform switch chooses, so that every card
 // of a page takes the same one as the other home views:
@@ -11,8 +12,8 @@ import Ploxen.Theme
 //   washes, and a shadow that grows and turns teal under the pointer while the card grows, over
 //   0.18 s. The system's translucent material of that look has no counterpart on X11 (no backdrop
 //   blur), so its layer is left out.
-// Both have the hairline gradient edge. The shadows are drawn in layers, not as a shader effect,
-// so the software renderer shows them. Children go into the card's content, inset by `padding`.
+// Both have the hairline gradient edge. The shadows are drawn, not a shader effect, so the
+// software renderer shows them. Children go into the card's content, inset by `padding`.
 Item {
     id: card
     property real padding: 0
@@ -34,27 +35,13 @@ Item {
     Behavior on scale { enabled: !card.flat; NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
     HoverHandler { id: hover; enabled: card.respondsToHover }
 
-    // The shadow: six rounded layers spread evenly across the blur's radius around the lowered
-    // outline, each a sixth of the colour, so it fades from full strength inside to clear outside
-    // and stands at half of it on the outline, as a blurred one does.
-    Item {
+    // The shadow, lowered under the panel and blurred over its radius.
+    PloxenDrawnBlur {
         objectName: "homeGlassShadow"
-        anchors.fill: panel
-        anchors.topMargin: card.shadowY
-        anchors.bottomMargin: -card.shadowY
-        Repeater {
-            model: 6
-            Rectangle {
-                required property int index
-                readonly property real spread: card.shadowRadius * ((index + 0.5) / 6 - 0.5)
-                x: -spread
-                y: -spread
-                width: parent.width + 2 * spread
-                height: parent.height + 2 * spread
-                radius: Math.max(0, card.radius + spread)
-                color: Qt.rgba(card.shadowColor.r, card.shadowColor.g, card.shadowColor.b, card.shadowColor.a / 6)
-            }
-        }
+        color: card.shadowColor
+        radius: card.radius
+        blur: card.shadowRadius
+        yOffset: card.shadowY
     }
     Rectangle {
         id: panel
