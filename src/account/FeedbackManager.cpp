@@ -49,6 +49,13 @@ FeedbackManager& FeedbackManager::shared()
     return manager;
 }
 
+void FeedbackManager::setDiagnosticsSources(std::function<FeedbackDiagnosticsSnapshot()> diagnostics,
+                                            std::function<std::optional<QString>()> lastTranscript)
+{
+    d_.diagnostics = diagnostics ? std::move(diagnostics) : [] { return FeedbackDiagnosticsSnapshot{}; };
+    d_.lastTranscript = lastTranscript ? std::move(lastTranscript) : [] { return std::optional<QString>(); };
+}
+
 Result<int, QString> FeedbackManager::persistLocally(const FeedbackEntry& entry)
 {
     QJsonArray records;

@@ -67,6 +67,12 @@ public:
     explicit FeedbackManager(Dependencies dependencies);
     static FeedbackManager& shared();
 
+    // Where the diagnostics bundle and the last transcript come from: the running application
+    // installs its own at start and takes them away before it goes (empty: nothing to report).
+    // Main thread.
+    void setDiagnosticsSources(std::function<FeedbackDiagnosticsSnapshot()> diagnostics,
+                               std::function<std::optional<QString>()> lastTranscript);
+
     // Stores the record and, when `syncToCloud`, uploads it in the background. `stored`, when
     // given, hears whether the record reached the local file, before any upload.
     void submit(FeedbackEntry entry, bool syncToCloud = true, std::function<void(bool stored)> stored = {});

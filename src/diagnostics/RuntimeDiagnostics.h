@@ -74,7 +74,7 @@ public:
     void emitSnapshotNow(const QString& trigger) override;
 
     void recordWarmupDecision(const QString& reason, const QString& model, bool allowed, const QString& detail, qint64 appRSSMB,
-                              qint64 sidecarRSSMB, int loadedModels, int inFlightLoads, int cacheLimitMB);
+                              qint64 sidecarRSSMB, int loadedModels, int inFlightLoads, int cacheLimitMB) override;
 
     // Waits until the queued work has run (tests, shutdown).
     void flush();

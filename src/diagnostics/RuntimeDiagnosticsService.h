@@ -17,6 +17,12 @@ public:
                       const std::optional<QString>& /*extra*/)
     {
     }
+    // The on-device language model's last warm-up decision, with the memory figures it saw.
+    virtual void recordWarmupDecision(const QString& /*reason*/, const QString& /*model*/, bool /*allowed*/,
+                                      const QString& /*detail*/, qint64 /*appRSSMB*/, qint64 /*sidecarRSSMB*/,
+                                      int /*loadedModels*/, int /*inFlightLoads*/, int /*cacheLimitMB*/)
+    {
+    }
     virtual void startSnapshotTimerIfNeeded() {}
     virtual void emitSnapshotNow(const QString& /*trigger*/) {}
 };

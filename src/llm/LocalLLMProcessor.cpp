@@ -728,9 +728,9 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
                                                             : 64 * LocalLLMWarmupPolicy::kGiB;
     const int loaded = static_cast<int>(loadedFiles_.size());
     const int inFlight = static_cast<int>(loadsInFlight_.size());
+    const LocalLLMMemorySnapshot snapshot = dependencies_.memorySnapshot ? dependencies_.memorySnapshot() : LocalLLMMemorySnapshot{};
     const LocalLLMPrewarmPolicyDecision decision = LocalLLMWarmupPolicy::decide(
-        reason, dependencies_.memoryRefusal ? dependencies_.memoryRefusal() : std::nullopt, loaded, inFlight,
-        LocalLLMWarmupPolicy::shouldKeepPrimaryModelWarm(*selected, memory));
+        reason, snapshot.backgroundRefusal, loaded, inFlight, LocalLLMWarmupPolicy::shouldKeepPrimaryModelWarm(*selected, memory));
     const qint64 cacheLimitMB = LocalLLMWarmupPolicy::cacheLimitBytes(memory, reason) / (1024 * 1024);
     countDiagnostics(QStringLiteral("localModelPrewarmDecision"), decision.detail,
                      QStringLiteral("reason=%1 model=%2 allowed=%3 loaded=%4 inFlight=%5 cacheLimitMB=%6")
@@ -738,9 +738,15 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
                          .arg(loaded)
                          .arg(inFlight)
                          .arg(cacheLimitMB));
+    if (dependencies_.diagnostics)
+        dependencies_.diagnostics->recordWarmupDecision(reason, toString(*selected), decision.allowed, decision.detail,
+                                                        snapshot.appRSSMB, snapshot.sidecarRSSMB, loaded, inFlight,
+                                                        static_cast<int>(cacheLimitMB));
     if (!decision.allowed) {
-        localLLMLog(QStringLiteral("🧠"), QStringLiteral("Prewarm refused for %1 reason=%2 detail=%3 loaded=%4 inFlight=%5")
+        localLLMLog(QStringLiteral("🧠"), QStringLiteral("Prewarm refused for %1 reason=%2 detail=%3 app=%4MB sidecars=%5MB loaded=%6 inFlight=%7")
                                              .arg(displayName(*selected), reason, decision.detail)
+                                             .arg(snapshot.appRSSMB)
+                                             .arg(snapshot.sidecarRSSMB)
                                              .arg(loaded)
                                              .arg(inFlight));
         co_return;

@@ -80,9 +80,9 @@ public:
         Download download;
         // Whether onboarding is done and local models are switched on; true when not given.
         std::function<bool()> localModelsEnabled;
-        // Physical memory of the machine; the memory snapshot's reason to refuse background work.
+        // Physical memory of the machine; the memory snapshot taken for each warm-up decision.
         std::function<qint64()> physicalMemoryBytes;
-        std::function<std::optional<QString>()> memoryRefusal;
+        std::function<LocalLLMMemorySnapshot()> memorySnapshot;
         // Runs one tiny generation after each load so that the first real request is fast.
         bool warmUpAfterLoad = false;
         // The settings store's resolved selection; none while the user must pick a model again.

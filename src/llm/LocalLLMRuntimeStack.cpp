@@ -54,7 +54,7 @@ void LocalLLMRuntimeStack::setRecordingProbe(std::function<bool()> isRecording)
 
 LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler,
                                            const QProcessEnvironment& environment,
-                                           std::function<std::optional<QString>()> memoryRefusal)
+                                           std::function<LocalLLMMemorySnapshot()> memory)
     : members_(std::make_unique<Members>())
 {
     InferenceClient::Options options;
@@ -100,7 +100,7 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.deleteDownloadedFiles = [root](LocalLLMModel model) { return LocalLLMModelLocation::removeDownloadedArtifacts(model, root); };
     dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
-    dependencies.memoryRefusal = std::move(memoryRefusal);
+    dependencies.memorySnapshot = std::move(memory);
     dependencies.storedModel = [store] { return store->localLLMModel(); };
     dependencies.writeStoredModel = [store](LocalLLMModel model) { store->localLLMModel = model; };
     dependencies.hasCompletedOnboarding = [store] { return store->hasCompletedOnboarding(); };

@@ -5,6 +5,8 @@
 // holds up a transcription and a crash of one costs the other nothing), the llama.cpp runtime over
 // it and the processor, which reads the model selection from the settings store.
 
+#include "llm/LocalLLMWarmupPolicy.h"
+
 #include <QProcessEnvironment>
 #include <QtGlobal>
 #include <QString>
@@ -21,9 +23,10 @@ class SettingsStore;
 
 class LocalLLMRuntimeStack {
 public:
-    // `memoryRefusal` gives the memory manager's reason to refuse background warm-ups, if any.
+    // `memory` gives the memory manager's snapshot for a warm-up decision: its reason to refuse
+    // background warm-ups, if any, and the resident memory it saw.
     LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler, const QProcessEnvironment& environment,
-                         std::function<std::optional<QString>()> memoryRefusal = {});
+                         std::function<LocalLLMMemorySnapshot()> memory = {});
     ~LocalLLMRuntimeStack();
 
     LocalLLMProcessor& processor();

@@ -19,6 +19,15 @@ struct LocalLLMPrewarmPolicyDecision {
     bool operator==(const LocalLLMPrewarmPolicyDecision&) const = default;
 };
 
+// What the memory snapshot says when a warm-up is decided: its reason to refuse background
+// warm-ups, if any, and the resident memory of the application and of its helper processes (0 when
+// unreadable), which every decision records.
+struct LocalLLMMemorySnapshot {
+    std::optional<QString> backgroundRefusal;
+    qint64 appRSSMB = 0;
+    qint64 sidecarRSSMB = 0;
+};
+
 namespace LocalLLMWarmupPolicy {
 
 inline constexpr qint64 kGiB = 1073741824;

@@ -167,10 +167,12 @@ bool containsIgnoringCase(const QStringList& words, const QString& word)
 // "source -> target" or "source → target": the two sides, trimmed; nothing for any other text.
 std::optional<std::pair<QString, QString>> correctionSides(const QString& text)
 {
-    for (const QString& arrow : {QStringLiteral("->"), QStringLiteral("\u2192")}) {
-        const qsizetype at = text.indexOf(arrow);
-        if (at >= 0)
-            return std::make_pair(text.left(at).trimmed(), text.mid(at + arrow.size()).trimmed());
+    // The first arrow that parts the text in exactly two decides: "a -> b => c" is "a" into
+    // "b => c", while two arrows of one kind ("a => b => c") make no pair of that kind.
+    for (const QString& arrow : {QStringLiteral("->"), QStringLiteral("\u2192"), QStringLiteral("=>")}) {
+        const QStringList parts = text.split(arrow);
+        if (parts.size() == 2)
+            return std::make_pair(parts[0].trimmed(), parts[1].trimmed());
     }
     return std::nullopt;
 }
@@ -788,27 +790,20 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
         }
 
         if (newPair) {
-            if (oldIsWord) {
-                QStringList words = personalDictionary();
-                words.removeIf([&](const QString& w) { return QString::compare(w, oldText, Qt::CaseInsensitive) == 0; });
-                if (autoDictionaryWordKeys().contains(oldKey)) {
-                    QSet<QString> keys = autoDictionaryWordKeys();
-                    keys.remove(oldKey);
-                    autoDictionaryWordKeys = keys;
-                }
-                personalDictionary = words;
-            }
-            QMap<QString, QString> corrections = personalCorrections();
-            const bool existed = corrections.contains(newPair->source);
+            // The old correction gives way to the new one; the pair is then learned as any pair
+            // typed by hand (its inverse goes, a distinctive target becomes a word too).
             if (oldIsCorrection && oldKey != newPair->source) {
-                corrections.remove(oldKey);
                 manualCorrectionKeys_.remove(oldKey);
+                personalCorrections.mutate([&](QMap<QString, QString>& map) { map.remove(oldKey); });
             }
-            corrections.insert(newPair->source, newPair->target);
-            manualCorrectionKeys_.insert(newPair->source);
-            personalCorrections = corrections;
-            outcome = oldIsCorrection || existed ? ManualDictionarySaveOutcome::updatedCorrection(newPair->source, newPair->target)
-                                                 : ManualDictionarySaveOutcome::addedCorrection(newPair->source, newPair->target);
+            const CorrectionResult result = applyCorrection(newPair->source, newPair->target, true);
+            applyRegistrationEffects(newPair->source, newPair->target);
+            // The edited word goes unless it is the word the correction now writes.
+            if (oldIsWord && oldKey != newPair->target.toLower())
+                removeFromDictionary(oldText);
+            outcome = oldIsCorrection || result == CorrectionResult::updated
+                ? ManualDictionarySaveOutcome::updatedCorrection(newPair->source, newPair->target)
+                : ManualDictionarySaveOutcome::addedCorrection(newPair->source, newPair->target);
             return;
         }
 

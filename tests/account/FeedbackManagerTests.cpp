@@ -72,6 +72,26 @@ TEST(FeedbackManager, RecordsAreAppendedOldestFirstAndRatingsClamped)
     EXPECT_EQ(QFile(h.dir.filePath(QStringLiteral("feedback.json"))).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
+// The file holds the newest records only: the oldest go once it holds the most it keeps.
+TEST(FeedbackManager, TheFileKeepsTheNewestRecordsOnly)
+{
+    FeedbackHarness h;
+    QJsonArray full;
+    for (int i = 0; i < FeedbackManager::kMaximumStoredRecords; ++i)
+        full.append(FeedbackEntry::make(3, QStringLiteral("record %1").arg(i)).toJson());
+    {
+        QFile file(h.dir.filePath(QStringLiteral("feedback.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(full).toJson());
+    }
+    auto& manager = h.make();
+    test::finishOnEventLoop(manager.submitAwaitingCloudSync(FeedbackEntry::make(5, QStringLiteral("newest"))));
+    const QJsonArray stored = h.stored();
+    ASSERT_EQ(stored.size(), FeedbackManager::kMaximumStoredRecords);
+    EXPECT_EQ(stored.first().toObject().value(QStringLiteral("comment")).toString(), QStringLiteral("record 1"));
+    EXPECT_EQ(stored.last().toObject().value(QStringLiteral("comment")).toString(), QStringLiteral("newest"));
+}
+
 TEST(FeedbackManager, AnUnreadableFileIsSetAsideNotOverwritten)
 {
     FeedbackHarness h;

@@ -27,6 +27,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
 #include "account/AuthManager.h"
+#include "account/FeedbackManager.h"
+#include "settings/ShortcutCaptions.h"
 #include "app/live/LiveAccountService.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
@@ -312,6 +314,48 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
     EXPECT_NE(dynamic_cast<QuickNativeToolConfirmation*>(s.nativeToolConfirmation), nullptr);
+}
+
+// The help's diagnostics bundle (copied or sent from the help popover) describes the application
+// as it runs: its accessibility trust, the key engine's state and recent events, the speech
+// provider, the cloud and own-key switches and the shortcuts with their keys.
+TEST(LiveAppServices, TheHelpDiagnosticsBundleDescribesTheRunningApplication)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    h.settings.useOwnApiKey = true;
+    h.settings.selectedProvider = STTProviderType::groqCloud;
+    h.live->hotkeys().debugPanel().logEvent(QStringLiteral("HOTKEY_PRESS"), QStringLiteral("trigger key down"), 0);
+    h.settingsHarness.settle();
+
+    const QJsonObject bundle = QJsonDocument::fromJson(FeedbackManager::shared().buildDiagnosticsBundle().toUtf8()).object();
+    EXPECT_TRUE(bundle.value(QStringLiteral("ax_is_trusted")).toBool());
+    EXPECT_EQ(bundle.value(QStringLiteral("hotkey_state")).toString(),
+              toString(h.live->hotkeys().engine().manager().inputState()()));
+    EXPECT_FALSE(bundle.value(QStringLiteral("hotkey_state")).toString().isEmpty());
+    EXPECT_EQ(bundle.value(QStringLiteral("event_tap_created")).toBool(), h.live->hotkeys().engine().manager().eventTapCreated()());
+    EXPECT_EQ(bundle.value(QStringLiteral("selected_provider")).toString(), STTProvider::persistedRawValue(h.settings.selectedProvider()));
+    EXPECT_FALSE(bundle.value(QStringLiteral("selected_provider")).toString().isEmpty());
+    EXPECT_EQ(bundle.value(QStringLiteral("cloud_enabled")).toBool(), h.settings.useCloud());
+    EXPECT_TRUE(bundle.value(QStringLiteral("use_own_api_key")).toBool());
+    const QJsonObject shortcuts = bundle.value(QStringLiteral("shortcut_bindings")).toObject();
+    EXPECT_EQ(shortcuts.size(), h.settings.shortcutBindings().size());
+    for (auto it = h.settings.shortcutBindings().begin(); it != h.settings.shortcutBindings().end(); ++it) {
+        const QJsonArray keys = shortcuts.value(toString(it.key())).toArray();
+        ASSERT_FALSE(keys.isEmpty()) << toString(it.key()).toStdString();
+        EXPECT_EQ(keys.first().toString(), ShortcutCaptions::key(it.value().hotkey)) << toString(it.key()).toStdString();
+    }
+    const QJsonArray recent = bundle.value(QStringLiteral("debug_recent")).toArray();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first().toObject().value(QStringLiteral("type")).toString(), QStringLiteral("HOTKEY_PRESS"));
+    EXPECT_EQ(recent.first().toObject().value(QStringLiteral("message")).toString(), QStringLiteral("trigger key down"));
+    EXPECT_FALSE(bundle.value(QStringLiteral("bundle_path")).toString().isEmpty());
+
+    // Once the application is gone, the bundle no longer reads it.
+    h.delegate.reset();
+    h.live.reset();
+    const QJsonObject after = QJsonDocument::fromJson(FeedbackManager::shared().buildDiagnosticsBundle().toUtf8()).object();
+    EXPECT_EQ(after.value(QStringLiteral("selected_provider")).toString(), QString());
 }
 
 // The launch starts the reminders' due alerts: a reminder falling due opens the floating panel.

@@ -293,6 +293,18 @@ TEST(RecordingCycle, TheScreeningDismissesOrKeepsWhatItCannotTranscribe)
             EXPECT_TRUE(h.settings.lastRecordingSilent()) << row.name;
         }
     }
+    // Audio that was not kept is never said to be saved for retry: a silent dictation of the
+    // automation (whose audio stays out of the retry cache) is dismissed as too quiet.
+    RecordingCycleHarness automation;
+    automation.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::qaAutomation);
+    automation.advance(2s);
+    automation.c().stopRecording();
+    automation.c().recordingCompleted(QByteArray(64000, '\0'), speechEvidence(true));
+    automation.settle();
+    EXPECT_EQ(automation.outcome(), cancelled("too_quiet"));
+    EXPECT_FALSE(automation.journal.contains(QStringLiteral("Pill.state(recoverable)")));
+    EXPECT_FALSE(automation.state.currentAudioFileId);
+
     // "too_quiet" shows the error pill and resets it 1.25 s later; only then.
     RecordingCycleHarness quiet;
     quiet.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);

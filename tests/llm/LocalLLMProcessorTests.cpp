@@ -809,11 +809,91 @@ TEST_F(LocalLLMProcessorTests, UnloadingAllModelsStopsTheRunningGenerationAndFre
 
 struct LocalLLMProcessorDiagnosticsRecorder final : RuntimeDiagnosticsService {
     QStringList events;
+    QStringList warmupDecisions;
     void bump(const QString& event, const std::optional<QString>& reason, const std::optional<QString>& extra) override
     {
         events << event + QLatin1Char('|') + reason.value_or(QString()) + QLatin1Char('|') + extra.value_or(QString());
     }
+    void recordWarmupDecision(const QString& reason, const QString& model, bool allowed, const QString& detail, qint64 appRSSMB,
+                              qint64 sidecarRSSMB, int loadedModels, int inFlightLoads, int cacheLimitMB) override
+    {
+        warmupDecisions << QStringLiteral("%1 %2 %3 %4 app=%5 sidecars=%6 loaded=%7 inFlight=%8 cacheLimitMB=%9")
+                               .arg(reason, model, allowed ? QStringLiteral("allowed") : QStringLiteral("refused"), detail)
+                               .arg(appRSSMB)
+                               .arg(sidecarRSSMB)
+                               .arg(loadedModels)
+                               .arg(inFlightLoads)
+                               .arg(cacheLimitMB);
+    }
 };
+
+// "Downloaded" is what the disk holds: a model still loaded after its files were removed is ready
+// but no longer downloaded, so the settings row offers the download again and a removal of its
+// files is reported only once they are gone.
+TEST_F(LocalLLMProcessorTests, ALoadedModelWhoseFilesWereRemovedIsReadyButNotDownloaded)
+{
+    bool onDisk = true;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [&onDisk](LocalLLMModel model) -> std::optional<QString> {
+        if (!onDisk)
+            return std::nullopt;
+        return QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf");
+    };
+    LocalLLMProcessor loaded(dependencies);
+    ASSERT_TRUE(test::resultOnEventLoop(loaded.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_TRUE(loaded.hasDownloadedModel(LocalLLMModel::qwen3_5_08b_4bit));
+    onDisk = false;
+    EXPECT_TRUE(loaded.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+    EXPECT_FALSE(loaded.hasDownloadedModel(LocalLLMModel::qwen3_5_08b_4bit));
+}
+
+// Every warm-up decision goes into the runtime diagnostics with the resident memory of the
+// application and its helper processes that the memory snapshot gave, and a refusal's log line
+// names both figures.
+TEST_F(LocalLLMProcessorTests, EachWarmUpDecisionIsRecordedWithTheMemoryItSaw)
+{
+    LocalLLMProcessorDiagnosticsRecorder diagnostics;
+    LocalLLMMemorySnapshot memory{std::nullopt, 640, 210};
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel model) {
+        return std::optional<QString>(QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
+    dependencies.physicalMemoryBytes = [] { return 16 * LocalLLMWarmupPolicy::kGiB; };
+    dependencies.memorySnapshot = [&memory] { return memory; };
+    dependencies.diagnostics = &diagnostics;
+    LocalLLMProcessor warm(dependencies);
+    const auto decide = [&](const QString& reason) {
+        bool done = false;
+        auto run = [](QCoro::Task<void> task, bool* finished) -> QCoro::Task<void> {
+            co_await std::move(task);
+            *finished = true;
+        }(warm.prepareSelectedModelIfNeeded(reason), &done);
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+    };
+
+    test::LogCapture logs;
+    memory.backgroundRefusal = QStringLiteral("system-memory-warning");
+    decide(QStringLiteral("dictation_start"));
+    EXPECT_EQ(diagnostics.warmupDecisions,
+              QStringList{QStringLiteral("dictation_start tuskel-trained/Kettrin refused system-memory-warning app=640 sidecars=210 "
+                                         "loaded=0 inFlight=0 cacheLimitMB=384")});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Prewarm refused for %1 reason=dictation_start detail=system-memory-warning "
+                                             "app=640MB sidecars=210MB loaded=0 inFlight=0")
+                                  .arg(displayName(LocalLLMModel::qwen3_5_08b_4bit))));
+
+    memory = {std::nullopt, 700, 0};
+    decide(QStringLiteral("long_dictation_cleanup"));
+    ASSERT_EQ(diagnostics.warmupDecisions.size(), 2);
+    EXPECT_EQ(diagnostics.warmupDecisions.last(),
+              QStringLiteral("long_dictation_cleanup tuskel-trained/Kettrin allowed background-prewarm-allowed app=700 sidecars=0 "
+                             "loaded=0 inFlight=0 cacheLimitMB=384"));
+    EXPECT_TRUE(warm.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+}
 
 TEST_F(LocalLLMProcessorTests, PublishesItsStateAndTheSelectedModelsWarmUpAndCountsItsDecisions)
 {

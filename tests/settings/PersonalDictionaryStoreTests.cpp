@@ -378,6 +378,9 @@ TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> the")), O::addedCorrection(QStringLiteral("teh"), QStringLiteral("the")));
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("TEH \u2192 thee")),
               O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
+    // The same pair again is confirmed as kept, not answered with nothing.
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> thee")),
+              O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
 
     // Edits replace the old entry in place, across kinds; renaming a word also teaches the old
     // form's correction into the new one, and a change of letter case alone saves nothing.
@@ -392,9 +395,11 @@ TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
     EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("berlin"), QStringLiteral("Bern")},
                                                                {QStringLiteral("hte"), QStringLiteral("the")}}));
     EXPECT_EQ(s.manualCorrectionKeys(), (QSet<QString>{QStringLiteral("berlin"), QStringLiteral("hte")}));
+    // A word edited into a correction that writes it stays a word.
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("gamma"), QStringLiteral("gama -> gamma")),
               O::addedCorrection(QStringLiteral("gama"), QStringLiteral("gamma")));
-    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern")}));
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern"), QStringLiteral("gamma")}));
+    s.removeFromDictionary(QStringLiteral("gamma"));
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("hte"), QStringLiteral("Hte")), O::addedWord(QStringLiteral("Hte")));
     EXPECT_FALSE(s.personalCorrections().contains(QStringLiteral("hte")));
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("nothing"), QStringLiteral("Zed")), O::addedWord(QStringLiteral("Zed")));

@@ -7,12 +7,14 @@
 #include "support/QtPrinters.h"
 #include "support/DesktopScreen.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 
 #include <QQmlComponent>
 #include <QColor>
 #include <QQuickWindow>
 #include <QQmlEngine>
+#include <QQmlListReference>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,52 @@ TEST_F(DictionaryPageTest, ARefusedEntryStaysInTheEditorWithTheReason)
     EXPECT_FALSE(page.editorOpen());
 }
 
+// What the editor keeps of an arrow: "=>" writes a correction as "->" and "→" do, the first arrow
+// that parts the text in exactly two decides, and a word edited into a correction is learned like
+// any pair typed by hand: its inverse goes, a distinctive target becomes a word, and the edited
+// word stays when it is the word the correction writes.
+TEST_F(DictionaryPageTest, ArrowsAndWordsEditedIntoCorrectionsAreLearnedAsTyped)
+{
+    using Corrections = QMap<QString, QString>;
+    struct Row {
+        const char* name;
+        QStringList dictionary;
+        Corrections corrections;
+        const char* editing;  // nullptr: a new entry
+        const char* typed;
+        QStringList dictionaryAfter;
+        Corrections correctionsAfter;
+    };
+    const Row rows[] = {
+        {"a fat arrow", {}, {}, nullptr, "colour => color", {}, {{QStringLiteral("colour"), QStringLiteral("color")}}},
+        {"the first arrow that parts in two", {}, {}, nullptr, "a -> b => c", {}, {{QStringLiteral("a"), QStringLiteral("b => c")}}},
+        {"two fat arrows make no pair", {}, {}, nullptr, "a => b => c", {QStringLiteral("a => b => c")}, {}},
+        {"the edited word is the target", words({"gamma", "delta"}), {}, "gamma", "gama -> gamma", words({"gamma", "delta"}),
+         {{QStringLiteral("gama"), QStringLiteral("gamma")}}},
+        {"the edited word is another word", words({"gamma", "delta"}), {}, "delta", "gama -> gamma", words({"gamma"}),
+         {{QStringLiteral("gama"), QStringLiteral("gamma")}}},
+        {"the inverse goes", words({"Ploxen"}), {{QStringLiteral("the"), QStringLiteral("teh")}}, "Ploxen", "teh -> the", {},
+         {{QStringLiteral("teh"), QStringLiteral("the")}}},
+        {"a distinctive target becomes a word", words({"Gihub"}), {}, "Gihub", "gihub -> GitHub", words({"GitHub"}),
+         {{QStringLiteral("gihub"), QStringLiteral("GitHub")}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.personalDictionary = row.dictionary;
+        store.personalCorrections = row.corrections;
+        if (row.editing)
+            page.editWord(QString::fromUtf8(row.editing));
+        else
+            page.newWord();
+        page.setEditorText(QString::fromUtf8(row.typed));
+        page.saveEditor();
+        EXPECT_FALSE(page.editorOpen()) << page.editorError().toStdString();
+        EXPECT_EQ(store.personalDictionary(), row.dictionaryAfter);
+        EXPECT_EQ(store.personalCorrections(), row.correctionsAfter);
+        page.closeEditor();
+    }
+}
+
 TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)
 {
     QList<DictionarySuggestion> queued;
@@ -305,6 +353,88 @@ TEST_F(DictionaryPageTest, TheQmlPageRedrawsFromTheStore)
     page.setEditorText(QStringLiteral("x"));
     EXPECT_TRUE(confirm->property("enabled").toBool());
     EXPECT_TRUE(root->findChild<QObject*>(QStringLiteral("editor"))->property("visible").toBool());
+}
+
+// The pieces as drawn: each tab its symbol and title, one selection pill that springs from tab to
+// tab; a card's edit and delete pair away from the pointer invisible, 6 to the right and deaf to
+// clicks; the editor framed by the active gradient border over a soft shadow.
+TEST_F(DictionaryPageTest, TheTabsPillCardsAndEditorMoveAndFrameAsDrawn)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    struct Restore {
+        ~Restore() { setUiFrameSchedulerForTesting(nullptr); }
+    } restore;
+    store.personalDictionary = words({"Ploxen"});
+    page.setAvailableWidth(900);
+    QQmlEngine engine;
+    QQuickWindow window;
+    const std::unique_ptr<QObject> root = makeView(engine, &window);
+    ASSERT_TRUE(root);
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    const auto item = [&](const char* name) -> QQuickItem* {
+        const QList<QQuickItem*> found = dictionaryPageItemsNamed(rootItem, QString::fromLatin1(name));
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    time.advance(std::chrono::milliseconds(50));
+
+    // Tabs: symbol, then title; the pill lies under the selected tab.
+    const struct { const char* tab; const char* symbol; } tabs[] = {
+        {"tab_all", "tray.full"}, {"tab_autoAdded", "sparkles"}, {"tab_manuallyAdded", "pencil"}};
+    for (const auto& t : tabs) {
+        QQuickItem* tab = item(t.tab);
+        ASSERT_TRUE(tab) << t.tab;
+        const QList<QQuickItem*> symbols = dictionaryPageItemsNamed(tab, QStringLiteral("tabSymbol"));
+        QQuickItem* symbol = symbols.isEmpty() ? nullptr : symbols.first();
+        ASSERT_TRUE(symbol) << t.tab;
+        EXPECT_EQ(symbol->property("name").toString(), QString::fromLatin1(t.symbol)) << t.tab;
+    }
+    QQuickItem* pill = item("selectionPill");
+    ASSERT_TRUE(pill);
+    const auto pillTarget = [&](const char* tab) { return 4 + item(tab)->x(); };
+    EXPECT_NEAR(pill->x(), pillTarget("tab_all"), 0.01);
+    EXPECT_NEAR(pill->width(), item("tab_all")->width(), 0.01);
+    page.setSelectedTab(QStringLiteral("manuallyAdded"));
+    time.advance(std::chrono::milliseconds(50));
+    EXPECT_GT(pill->x(), pillTarget("tab_all") + 1);
+    EXPECT_LT(pill->x(), pillTarget("tab_manuallyAdded") - 1) << "the pill slides, it does not jump";
+    time.advance(std::chrono::seconds(2));
+    EXPECT_NEAR(pill->x(), pillTarget("tab_manuallyAdded"), 0.01);
+    EXPECT_NEAR(pill->width(), item("tab_manuallyAdded")->width(), 0.01);
+    page.setSelectedTab(QStringLiteral("all"));
+    time.advance(std::chrono::seconds(2));
+
+    // A card's action pair.
+    ASSERT_TRUE(test::waitUntil([&] { return !dictionaryPageItemsNamed(rootItem, QStringLiteral("actionPair")).isEmpty(); },
+                                std::chrono::seconds(2)));
+    QQuickItem* pair = dictionaryPageItemsNamed(rootItem, QStringLiteral("actionPair")).first();
+    QQuickItem* card = pair->parentItem()->parentItem();
+    const auto shift = [&] {
+        QQmlListReference transforms(pair, "transform");
+        return transforms.count() == 1 ? transforms.at(0)->property("x").toDouble() : -1.0;
+    };
+    EXPECT_EQ(pair->opacity(), 0.0);
+    EXPECT_FALSE(pair->isEnabled());
+    EXPECT_EQ(shift(), 6.0);
+    card->setProperty("isHovered", true);
+    EXPECT_TRUE(pair->isEnabled());
+    EXPECT_TRUE(test::waitUntil([&] { return pair->opacity() == 1.0 && shift() == 0.0; }, std::chrono::seconds(2)))
+        << pair->opacity() << " " << shift();
+
+    // The editor's frame.
+    page.newWord();
+    QQuickItem* border = item("editorBorder");
+    ASSERT_TRUE(border);
+    EXPECT_TRUE(border->property("isActive").toBool());
+    EXPECT_EQ(border->property("cornerRadius").toDouble(), 24.0);
+    EXPECT_EQ(border->property("lineWidth").toDouble(), 1.0);
+    EXPECT_EQ(border->size(), item("editor")->size());
+    QQuickItem* shadow = item("editorShadow");
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.35));
+    EXPECT_EQ(shadow->property("radius").toDouble(), 24.0);
+    EXPECT_EQ(shadow->property("yOffset").toDouble(), 14.0);
+    EXPECT_EQ(shadow->property("xOffset").toDouble(), 0.0);
 }
 
 // WCAG's contrast ratio of two colours (1 to 21).

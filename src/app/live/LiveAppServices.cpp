@@ -17,6 +17,7 @@
 #include "app/MemoryManager.h"
 #include "app/SystemSettingsNavigator.h"
 #include "app/live/LiveOnboarding.h"
+#include "input/HotkeyDebugPanel.h"
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyManager.h"
 #include "platform/PromptOnceSecretStore.h"
@@ -58,6 +59,7 @@
 #include "app/shell/ShellNotifications.h"
 #include "app/live/LiveSettingsModal.h"
 #include "account/FeedbackManager.h"
+#include "settings/ShortcutCaptions.h"
 #include "app/live/LiveNoteResearch.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/KeychainManager.h"
@@ -495,7 +497,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                   std::move(speechHooks));
     MemoryManager* memoryManager = memory_.get();
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
-        return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
+        const RuntimePressureSnapshot pressure = memoryManager->runtimePressureSnapshot(std::chrono::seconds(5));
+        return LocalLLMMemorySnapshot{pressure.backgroundPrewarmRefusalReason(), pressure.appRSSMB, pressure.sidecarRSSMB};
     });
     localLLM_->setRecordingProbe([this] { return delegate_ && delegate_->state().isRecording; });
     LiveAssistantMemory::useLocalModel(localLLM_->processor());
@@ -532,6 +535,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         keys.fnSystemActionReader = [read, settings] { return read(HotkeyType::fn, settings->fnKeysymName()); };
     }
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
+    SettingsStore* feedbackSettings = &d_.settings;
+    FeedbackManager::shared().setDiagnosticsSources([this] { return feedbackDiagnosticsSnapshot(); },
+                                                    [feedbackSettings] { return feedbackSettings->lastTranscriptText(); });
 
     // The runtime health file and its heartbeat guards.
     healthQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.runtime-health"));
@@ -1042,6 +1048,28 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     buildRecordingCycle();
 }
 
+FeedbackDiagnosticsSnapshot LiveAppServices::feedbackDiagnosticsSnapshot() const
+{
+    FeedbackDiagnosticsSnapshot snapshot;
+    snapshot.build = AppReleaseInfo::bundleVersion();
+    snapshot.bundlePath = QCoreApplication::applicationFilePath();
+    snapshot.axIsTrusted = platform_.accessibilityTrust && platform_.accessibilityTrust->isTrusted();
+    if (hotkeys_) {
+        HotkeyManager& keys = hotkeys_->engine().manager();
+        snapshot.hotkeyState = toString(keys.inputState()());
+        snapshot.eventTapCreated = keys.eventTapCreated()();
+        for (const HotkeyDebugEvent& event : hotkeys_->debugPanel().getEvents())
+            snapshot.debugRecent.append({event.timestamp, event.type, event.message});
+    }
+    snapshot.selectedProvider = STTProvider::persistedRawValue(d_.settings.selectedProvider());
+    snapshot.cloudEnabled = d_.settings.useCloud();
+    snapshot.useOwnApiKey = d_.settings.useOwnApiKey();
+    const ShortcutBindings bindings = d_.settings.shortcutBindings();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        snapshot.shortcutBindings.insert(toString(it.key()), ShortcutCaptions::binding(it.value()).split(QLatin1Char('+')));
+    return snapshot;
+}
+
 void LiveAppServices::scheduleRestRelief(Duration delay)
 {
     restRelief_.cancel();
@@ -1270,6 +1298,7 @@ void LiveAppServices::buildRecordingCycle()
 LiveAppServices::~LiveAppServices()
 {
     restRelief_.cancel();
+    FeedbackManager::shared().setDiagnosticsSources({}, {});
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);

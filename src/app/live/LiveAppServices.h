@@ -26,6 +26,7 @@
 namespace ploxen {
 
 class Accessibility;
+struct FeedbackDiagnosticsSnapshot;
 class CaptureReader;
 class ScreenEdgeReservation;
 class AssistantCheckInHeartbeat;
@@ -239,6 +240,8 @@ private:
     PillStatusSequencer::Operations pillStatusOperations();
     ResearchUISession::Operations researchSessionOperations();
     void buildRecordingCycle();
+    // What the help's diagnostics bundle reports of this application as it runs.
+    FeedbackDiagnosticsSnapshot feedbackDiagnosticsSnapshot() const;
     // The research panel's map preview, shown by itself for automation runs that ask for it.
     void scheduleResearchMapPreviewQAIfRequested();
     TinyDictationEditorRuntime* wordEditor();

@@ -30,6 +30,16 @@ QString dictionaryFilterTabTitle(DictionaryFilterTab tab)
     return {};
 }
 
+QString dictionaryFilterTabSymbol(DictionaryFilterTab tab)
+{
+    switch (tab) {
+    case DictionaryFilterTab::all: return QStringLiteral("tray.full");
+    case DictionaryFilterTab::autoAdded: return QStringLiteral("sparkles");
+    case DictionaryFilterTab::manuallyAdded: return QStringLiteral("pencil");
+    }
+    return {};
+}
+
 QList<DictionaryFilterTab> allDictionaryFilterTabs()
 {
     return {DictionaryFilterTab::all, DictionaryFilterTab::autoAdded, DictionaryFilterTab::manuallyAdded};

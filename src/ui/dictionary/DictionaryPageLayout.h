@@ -18,6 +18,8 @@ enum class DictionaryFilterTab { all, autoAdded, manuallyAdded };
 QString toString(DictionaryFilterTab tab);
 std::optional<DictionaryFilterTab> dictionaryFilterTabFromString(const QString& raw);
 QString dictionaryFilterTabTitle(DictionaryFilterTab tab);
+// The symbol beside the title: "tray.full", "sparkles", "pencil".
+QString dictionaryFilterTabSymbol(DictionaryFilterTab tab);
 QList<DictionaryFilterTab> allDictionaryFilterTabs();
 
 namespace DictionaryPageLayout {

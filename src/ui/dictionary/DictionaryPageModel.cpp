@@ -71,7 +71,8 @@ QVariantList DictionaryPageModel::tabs() const
 {
     QVariantList out;
     for (DictionaryFilterTab tab : allDictionaryFilterTabs())
-        out << QVariantMap{{QStringLiteral("raw"), toString(tab)}, {QStringLiteral("title"), dictionaryFilterTabTitle(tab)}};
+        out << QVariantMap{{QStringLiteral("raw"), toString(tab)}, {QStringLiteral("title"), dictionaryFilterTabTitle(tab)},
+                              {QStringLiteral("symbol"), dictionaryFilterTabSymbol(tab)}};
     return out;
 }
 

@@ -81,9 +81,16 @@ void OverlayPillItem::setView(OverlayPillView* view)
 
 void OverlayPillItem::syncAccessibleWords()
 {
-    // The words a toast shows (a delivery's or a failure's notice) fill the pill: they are what
-    // it says. The recording and processing looks show the user's own words or none.
-    const QString words = view_ && view_->isToastActive() ? OverlayPillPainter::toastDisplayText(*view_->toastText()) : QString();
+    // The words the pill shows are what it says: a toast's (a delivery's or a failure's notice),
+    // or the status of the processing and success looks ("Ploxen Loading", a hint, "Done"). The
+    // recording looks show the user's own words or none.
+    QString words;
+    if (view_ && view_->isToastActive())
+        words = OverlayPillPainter::toastDisplayText(*view_->toastText());
+    else if (view_ && view_->state() == OverlayState::processing)
+        words = view_->processingStatusText().trimmed();
+    else if (view_ && view_->state() == OverlayState::success)
+        words = view_->successStatusText().trimmed();
     if (words == accessibleWords_)
         return;
     accessibleWords_ = words;

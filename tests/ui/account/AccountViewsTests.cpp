@@ -290,10 +290,18 @@ TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
     model.setRating(4);
     EXPECT_EQ(accountViewChild(form.get(), "star4")->property("name").toString(), QStringLiteral("star.fill"));
     EXPECT_EQ(accountViewChild(form.get(), "star5")->property("name").toString(), QStringLiteral("star"));
+    // The thanks fade in rather than appear at once.
+    QObject* done = accountViewChild(form.get(), "doneState");
+    ASSERT_TRUE(done);
+    QList<double> fading;
+    QObject::connect(qobject_cast<QQuickItem*>(done), &QQuickItem::opacityChanged, [&] { fading << done->property("opacity").toDouble(); });
     clickAccountViewButton(form.get(), "submitFeedback");
 
     // Not sent, but kept on this computer, and the form says so rather than only thanking.
     ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(form.get(), "doneState"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return done->property("opacity").toDouble() == 1.0; }));
+    EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](double v) { return v > 0 && v < 1; })) << fading.size();
+    EXPECT_EQ(accountViewChild(form.get(), "doneSymbol")->property("name").toString(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(uploads, 1);
     EXPECT_TRUE(accountViewChild(form.get(), "outcomeText")->property("text").toString().contains(QStringLiteral("could not be sent")));
     ASSERT_EQ(manager.storedEntries().size(), 1);
@@ -339,6 +347,12 @@ TEST(AccountViews, TheFeedbackFormIsThemedAndReadableInLightAndDark)
         EXPECT_GE(contrast(text, field), 4.5) << text.name().toStdString() << " on " << field.name().toStdString();
         EXPECT_TRUE(accountViewChild(window, "submitFeedback")->property("variant").isValid());  // a PloxenButton
         test::keepScreenshot(window->grabWindow(), QStringLiteral("feedback-") + (light ? "light" : "dark"));
+        // The thanks, once the fade has ended.
+        model.submit();
+        QObject* done = accountViewChild(window, "doneState");
+        ASSERT_TRUE(test::waitUntil([&] { return model.submitted() && done->property("opacity").toDouble() == 1.0; }));
+        EXPECT_EQ(accountViewChild(window, "outcomeText")->property("text").toString(), QStringLiteral("Thank you for your feedback!"));
+        test::keepScreenshot(window->grabWindow(), QStringLiteral("feedback-thanks-") + (light ? "light" : "dark"));
     }
     Theme::shared().setLightMode(false);
 }

@@ -1,7 +1,10 @@
 #include "ui/overlay/OverlayWindow.h"
 
+#include "input/HotkeyHealthMonitor.h"
+
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
+#include "ui/overlay/OverlayHintPillContent.h"
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayPillItem.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
@@ -129,6 +132,33 @@ TEST_F(OverlayWindowOffscreen, TheNoticeThePillShowsIsItsNameOnTheAccessibilityB
 
     time.advance(std::chrono::seconds(4));
     EXPECT_EQ(pill->text(QAccessible::Name), QString());
+}
+
+// A hint on the pill ("Ploxen Loading", a warning, a permission hint) is read by a screen reader
+// as it shows, and goes with it.
+TEST_F(OverlayWindowOffscreen, AHintThePillShowsIsItsNameWhileItShows)
+{
+    make(true);
+    QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(quickHost->pillItem());
+    ASSERT_NE(pill, nullptr);
+    for (const auto& [text, style] : {std::pair{QStringLiteral("Ploxen Loading"), OverlayHintPillStyle::processing},
+                                      std::pair{QStringLiteral("Another shortcut uses your trigger key; remove the shortcut."),
+                                                OverlayHintPillStyle::notice},
+                                      std::pair{QStringLiteral("Ploxen Ready"), OverlayHintPillStyle::success}}) {
+        // The words drawn: a status the pill knows by its own word ("Planning", "Done") reads so.
+        const QString shown = OverlayHintPillContent::displayText(text, style);
+        window->showDetachedStatusPill(text, style, 3.0);
+        time.advance(std::chrono::milliseconds(10));
+        EXPECT_EQ(pill->text(QAccessible::Name), shown) << text.toStdString();
+        time.advance(std::chrono::seconds(4));
+        EXPECT_NE(pill->text(QAccessible::Name), shown) << "gone with the hint";
+        window->resetToMini(false);
+        time.advance(std::chrono::seconds(2));
+        EXPECT_EQ(pill->text(QAccessible::Name), QString());
+    }
+    window->showPermissionHint(PermissionIssueKind::accessibilityMissing, std::nullopt);
+    time.advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(pill->text(QAccessible::Name), hintText(PermissionIssueKind::accessibilityMissing));
 }
 
 TEST_F(OverlayWindowOffscreen, TheListeningPillDrawsItsCapsuleAndHostsTheWaveform)

@@ -24,16 +24,22 @@ Item {
         width: parent.width - 32
         spacing: 16
 
+        // The thanks come in with a 0.3 s ease-in-out fade once the feedback went out.
         ColumnLayout {
             objectName: "doneState"
             visible: root.feedback.submitted
+            opacity: root.feedback.submitted ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
             Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
             spacing: 8
             Symbol {
+                objectName: "doneSymbol"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
-                name: root.feedback.outcomeFailed ? "xmark.circle.fill" : "checkmark"
+                name: root.feedback.outcomeFailed ? "xmark.circle.fill" : "checkmark.circle.fill"
                 pointSize: 32
                 color: root.feedback.outcomeFailed ? Theme.ploxenRed : Theme.ploxenGreen
             }

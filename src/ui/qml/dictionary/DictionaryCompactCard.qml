@@ -19,7 +19,9 @@ Rectangle {
     border.width: 1
     border.color: isHovered ? Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.34) : Qt.rgba(Theme.ploxenBorder5.r, Theme.ploxenBorder5.g, Theme.ploxenBorder5.b, 0.35)
     clip: true
+    // The fill, the outline and the action pair follow the pointer together.
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
+    Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
 
     MouseArea { id: hover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
 
@@ -46,9 +48,15 @@ Rectangle {
             color: Theme.ploxenText
         }
         Row {
+            objectName: "actionPair"
             spacing: 6
+            // Away from the pointer the pair is invisible, 6 to the right, and takes no clicks.
             opacity: root.isHovered ? 1 : 0
             enabled: root.isHovered
+            transform: Translate {
+                x: root.isHovered ? 0 : 6
+                Behavior on x { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+            }
             Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
             HoverActionButton { objectName: "editButton"; icon: "pencil"; iconColor: Theme.ploxenText; onClicked: root.edit() }
             HoverActionButton { objectName: "deleteButton"; icon: "trash"; iconColor: Theme.ploxenRed; onClicked: root.remove() }

@@ -5,7 +5,7 @@ import Ploxen.Theme
 import Ploxen.Controls
 import Ploxen.Visuals
 
-Rectangle {
+Item {
     id: root
     property string title
     property string confirmTitle
@@ -13,14 +13,35 @@ Rectangle {
     property bool canConfirm: false
     // Why the last save kept nothing; empty: no line.
     property string error
+    // The modal's own colour (its face).
+    property alias color: face.color
     signal textEdited(string value)
     signal cancel()
     signal save()
     width: 496
     height: body.implicitHeight + 40
-    radius: 24
-    color: Theme.ploxenBg850
-    border.color: Theme.ploxenBorder10
+
+    // A soft shadow beneath the face, and the design system's gradient border, active, over it.
+    PloxenShadow {
+        objectName: "editorShadow"
+        source: face
+        color: Qt.rgba(0, 0, 0, 0.35)
+        radius: 24
+        yOffset: 14
+    }
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 24
+        color: Theme.ploxenBg850
+    }
+    AuroraBorder {
+        objectName: "editorBorder"
+        anchors.fill: parent
+        cornerRadius: 24
+        isActive: true
+        lineWidth: 1
+    }
 
     onVisibleChanged: if (visible) focusTimer.restart()
     Timer { id: focusTimer; interval: 50; onTriggered: field.forceActiveFocus() }
