@@ -1,8 +1,9 @@
 // A reply's task list as the bubble shows it: the "Tasks" header, an open circle or a green check
 // per item, a tap that flips only the item's tick (an item that arrived done stays done), and item
-// texts cut at three lines.
+// texts cut at three lines. Beside it the toolbars' small icon button, lit while active or hovered.
 
 #include "ui/controls/QmlControlsFixture.h"
+#include "ui/theme/PloxenAppearance.h"
 
 #include <QQuickItem>
 
@@ -88,6 +89,51 @@ TEST_F(AssistantChecklistCardTest, AnItemsTextIsCutAtThreeLinesAndTheRowSpansThe
     EXPECT_EQ(text->property("lineCount").toInt(), 3);
     EXPECT_TRUE(text->property("truncated").toBool());
     EXPECT_DOUBLE_EQ(row->width(), find("card")->width() - 24);
+}
+
+// Lit in the ink of the look's own text colour, so the square shows on the light look's pale
+// bubbles as on the dark look's: active whatever the pointer does, hovered while it is over it.
+TEST_F(AssistantChecklistCardTest, TheUtilityIconButtonLightsInTheTextsInkWhileActiveOrHovered)
+{
+    const struct {
+        bool active;
+        bool hovered;
+        double fill;
+        double outline;  // 0: no outline
+        double scale;
+    } rows[] = {{false, false, 0, 0, 1}, {false, true, 0.08, 0.12, 1.03}, {true, false, 0.14, 0.18, 1}, {true, true, 0.14, 0.18, 1.03}};
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        PloxenAppearance::apply(dark);
+        ASSERT_TRUE(showWindow("Item { objectName: 'host'; anchors.fill: parent; property color ink: Theme.ploxenText\n"
+                               " AssistantUtilityIconButton { objectName: 'button'; x: 40; y: 40; systemName: 'hand.thumbsup' } }",
+                               160, 160, QStringLiteral("qrc:/qml/assistant/AssistantUtilityIconButtonTest.qml")));
+        QQuickItem* button = find("button");
+        QQuickItem* face = find("face", button);
+        ASSERT_TRUE(button && face);
+        const QColor ink = color(find("host"), "ink");
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "active " << row.active << " hovered " << row.hovered);
+            button->setProperty("isActive", row.active);
+            sendMouse(QEvent::MouseMove, row.hovered ? centreOf(button) : QPointF(150, 150));
+            // Colour and scale ease over 0.12 s together; their resting values are the look.
+            EXPECT_TRUE(test::waitUntil(
+                [&] { return std::abs(color(face, "color").alphaF() - row.fill) < 0.01 && std::abs(button->scale() - row.scale) < 1e-6; },
+                std::chrono::seconds(2)))
+                << color(face, "color").alphaF() << " " << button->scale();
+            const QColor fill = color(face, "color");
+            if (row.fill > 0)
+                EXPECT_EQ(fill.rgb(), ink.rgb());
+            QObject* border = face->property("border").value<QObject*>();
+            ASSERT_NE(border, nullptr);
+            EXPECT_EQ(border->property("width").toDouble(), row.outline > 0 ? 1 : 0);
+            if (row.outline > 0) {
+                EXPECT_NEAR(color(border, "color").alphaF(), row.outline, 0.01);
+                EXPECT_EQ(color(border, "color").rgb(), ink.rgb());
+            }
+        }
+        window.reset();
+    }
 }
 
 }  // namespace
