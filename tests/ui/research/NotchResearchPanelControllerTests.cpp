@@ -304,6 +304,35 @@ TEST_F(NotchResearchPanelControllerTest, AResultCardsFillRunsFromItsTopLeftCorne
     EXPECT_GE(distance(topLeft, bottomRight), 12) << qPrintable(topLeft.name()) << " " << qPrintable(bottomRight.name());
 }
 
+// The "Open" label sits in the middle of its button, as much room above it as below.
+TEST_F(NotchResearchPanelControllerTest, TheOpenButtonsLabelSitsInTheMiddleOfTheButton)
+{
+    panel->show(results(1));
+    advance(2);
+    QQuickItem* open = named(QStringLiteral("researchResultOpen")).value(0);
+    ASSERT_NE(open, nullptr);
+    const QImage picture = panel->window()->window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    const QRect box = QRectF(open->mapToScene(QPointF(0, 0)) * picture.devicePixelRatio(),
+                             QSizeF(open->width(), open->height()) * picture.devicePixelRatio()).toAlignedRect();
+    // The label's light rows against the button's dark fill.
+    int first = -1;
+    int last = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (qGray(picture.pixel(x, y)) > 160) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "no label drawn";
+    const int above = first - box.top();
+    const int below = box.bottom() - last;
+    EXPECT_LE(std::abs(above - below), 2) << above << " above, " << below << " below";
+}
+
 // The map card under the answer: the still map with the map data's attribution once it loaded, the
 // map box saying "Map preview unavailable" when it could not be drawn; the link to the maps either way.
 TEST_F(NotchResearchPanelControllerTest, AnAnswerAboutAPlaceHoldsItsMapCardInThePanel)

@@ -383,6 +383,7 @@ Item {
                         font.weight: Font.DemiBold
                         color: resultCard.compact ? Theme.darkColors.ploxenTextMuted : Theme.darkColors.ploxenText
                         horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                     }
                 }
             }
