@@ -126,9 +126,29 @@ bool isFileRead(const AgentStep& step)
     return object && hasString(*object, "path") && object->value(QLatin1String("content")).isString();
 }
 
+// A successful read of the file manager's selection: the application answered with the files
+// the user picked (`{"success": true, "items": [{"path": "...", ...}, ...]}`).
+bool isFileManagerSelectionRead(const AgentStep& step)
+{
+    if (!isSuccessfulResult(step) || !isFileManagerSelectionToolCall(step.toolName))
+        return false;
+    const std::optional<QJsonObject> object = resultObject(step.toolResultContent);
+    if (!object || !flagTrue(*object, "success"))
+        return false;
+    const QJsonArray items = object->value(QLatin1String("items")).toArray();
+    return std::any_of(items.cbegin(), items.cend(), [](const QJsonValue& item) {
+        return item.isObject() && hasString(item.toObject(), "path");
+    });
+}
+
 }  // namespace
 
 // --- Tool families -----------------------------------------------------------------------------
+
+bool isFileManagerSelectionToolCall(const std::optional<QString>& toolName)
+{
+    return nameHasAny(loweredToolName(toolName), {"get_finder_selection", "get-finder-selection", "finder_selection", "finder-selection"});
+}
 
 bool isFilesystemToolCall(const std::optional<QString>& toolName)
 {
@@ -298,7 +318,8 @@ bool requiredToolsWereUsed(const QList<AgentStep>& steps, const AgentToolingRequ
     } else if (r.requiresFilesystemMCP) {
         if (!called(integrationFile))
             return false;
-    } else if (r.requiresFilesystemTools && !called(isFileName)) {
+    } else if (r.requiresFilesystemTools && !called(isFileName)
+               && !called([](const QString& n) { return isFileManagerSelectionToolCall(n); })) {
         return false;
     }
     const std::pair<bool, std::function<bool(const QString&)>> families[] = {
@@ -457,12 +478,15 @@ bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& fi
     // So is a file it read: "what does notes-harbour.txt say" is answered from the file's words,
     // with no search or listing before it.
     const bool readAFile = std::any_of(steps.cbegin(), steps.cend(), isFileRead);
-    if (requiresLocalFileSearch && !listedAFolder && !readAFile
+    // And so are the files the user picked in the file manager: "list the files I copied" is
+    // answered by the selection itself, which no search would find.
+    const bool readTheSelection = std::any_of(steps.cbegin(), steps.cend(), isFileManagerSelectionRead);
+    if (requiresLocalFileSearch && !listedAFolder && !readAFile && !readTheSelection
         && !hasToolCall(steps, [](const QString& n) { return isLocalFileSearchToolCall(n); }))
         return false;
     if (requiresOpenTopLocalFileMatchProof)
         return hasHonestNoMatchFilesystemOutcome(steps) || hasSuccessfulOpenProof(steps);
-    if (readAFile)
+    if (readAFile || readTheSelection)
         return true;
     if (const auto best = localFileSearchResponse(steps); best && best->status != LocalFileSearchStatus::unavailable)
         return true;

@@ -40,6 +40,9 @@ bool isLocalApplicationToolCall(const std::optional<QString>& toolName);
 bool isDesktopContextToolCall(const std::optional<QString>& toolName);
 bool isSelectedTextToolCall(const std::optional<QString>& toolName);
 bool isClipboardToolCall(const std::optional<QString>& toolName);
+// The read of what the user picked in the file manager ("get_finder_selection"): the files a
+// request about them is answered with, so a call of it reaches the files as a file tool's does.
+bool isFileManagerSelectionToolCall(const std::optional<QString>& toolName);
 
 bool hasUsableFetchOutcome(const QList<AgentStep>& steps, const QString& finalText);
 bool hasUsableRunCommandOutcome(const QList<AgentStep>& steps);

@@ -4,6 +4,7 @@
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
 #include "agent/LocalFileSearch.h"
+#include "agent/TuskelFolderResolver.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/CommandPaddingNormalizer.h"
@@ -70,6 +71,69 @@ bool isInsideHome(const QString& path, const QString& home)
     return path == cleanHome || path.startsWith(cleanHome + QLatin1Char('/'));
 }
 
+// What the user picked in the file manager, asked after or worked on, given the command text: the
+// files they copied or selected there ("list the files I copied", "what did I copy in the file
+// manager", "which files have I selected", "the selected pdfs", "summarize these files"). Files
+// copied somewhere ("the files I copied to Backup") lie in that folder and are looked for there;
+// text copied is the clipboard's ("what did I copy").
+bool pointsAtTheFileManagersPicks(const QString& command, const QString& home)
+{
+    const QString n = AgentVoiceControlPlanner::normalized(command);
+    if (n.isEmpty())
+        return false;
+    static const QString kinds = QStringLiteral(
+        R"((?:files?|folders?|documents?|docs|pdfs?|items?|images?|photos?|pictures?|screenshots?|spreadsheets?|things|stuff|ones))");
+    static const QString past = QStringLiteral(R"((?:copied|selected|picked|highlighted|marked|grabbed))");
+    static const QString verb = QStringLiteral(R"((?:copy|copied|select|selected|pick|picked|highlight|highlighted|mark|marked|grab|grabbed))");
+    static const QString adverb = QStringLiteral(R"((?:(?:just|already|recently|last|earlier)\s+)?)");
+    // "the files I copied", "the documents I've just selected", "the pdfs that I picked".
+    static const Regex pickedByTheUser(QStringLiteral(R"(\b%1\s+(?:that\s+|which\s+)?(?:i|we)\s+(?:ve\s+|have\s+|had\s+|d\s+)?%2%3\b)")
+                                           .arg(kinds, adverb, past));
+    // "the selected files", "my copied pdfs".
+    static const Regex pickedKind(QStringLiteral(R"(\b%1\s+%2\b)").arg(past, kinds));
+    // "what files did I copy", "which pdfs have I selected", "how many files did I copy".
+    static const Regex askedAfter(
+        QStringLiteral(R"(\b(?:what|which|how\s+many)\s+(?:of\s+the\s+)?%1\s+(?:did|have|had)\s+(?:i|we)\s+%2%3\b)").arg(kinds, adverb, verb));
+    // "what did I copy in the file manager", "what's selected in Thunar".
+    static const Regex anyPick(QStringLiteral(R"(\b(?:%1|selection)\b)").arg(verb));
+    // "summarize these files", "what do those documents say".
+    static const Regex pointedAt(QStringLiteral(
+        R"(\b(?:these|those)\s+(?:files|folders|documents|docs|pdfs|images|photos|pictures|screenshots|spreadsheets)\b)"));
+    const QString limited = n.left(kPatternTextLimit);
+    const bool picks = pickedByTheUser.matches(limited) || pickedKind.matches(limited) || askedAfter.matches(limited)
+                    || (AgentVoiceControlPlanner::namesTheFileManager(limited) && anyPick.matches(limited));
+    const bool pointed = !picks && pointedAt.matches(limited) && !explicitTargetRootPath(command, home)
+                      && !hasExplicitLocalPath(command, home);
+    if (!picks && !pointed)
+        return false;
+    // Where the files went is where they are: "the files I copied to my documents yesterday".
+    return !TuskelFolderResolver::spokenTransfer(command).destination;
+}
+
+// A question about the page in front in the user's browser, given the command text: "which page
+// is open in Firefox", "what's the title of the page in my browser", "what website am I on",
+// "summarize the page I have open in Chromium". Reading it is no look at the files, and it opens
+// nothing.
+bool pointsAtTheBrowserPage(const QString& command)
+{
+    const QString n = AgentVoiceControlPlanner::normalized(command);
+    static const QString page = QStringLiteral(R"((?:page|web\s+page|webpage|tab|site|website|article|url|address|link))");
+    static const QString browser = QStringLiteral(
+        R"((?:browser|web\s+browser|firefox|chromium|chrome|brave|edge|opera|vivaldi|epiphany))");
+    // "the page in my browser", "the tab open in chromium", "the site I have open in firefox".
+    static const Regex inTheBrowser(QStringLiteral(R"(\b%1\b(?:\s+\S+){0,5}?\s+(?:in|on|from)\s+(?:my\s+|the\s+)?%2\b)").arg(page, browser));
+    // "which website am I on", "the page I'm looking at", "the tab I have open".
+    static const Regex inFront(QStringLiteral(
+        R"(\b%1\s+(?:that\s+)?(?:i\s+m|i\s+am|am\s+i|i\s+have|i\s+ve\s+got|do\s+i\s+have|i\s+was|i\s+m\s+currently)\s+(?:on|at|open|looking\s+at|reading|viewing|visiting|browsing)\b)"
+        R"(|\b(?:what|which)\s+%1\s+(?:am\s+i|is\s+this|is\s+open|do\s+i\s+have\s+open)\b)").arg(page));
+    const QString limited = n.left(kPatternTextLimit);
+    if (!inTheBrowser.matches(limited) && !inFront.matches(limited))
+        return false;
+    // Opening an address is the address's own request ("open example.com in firefox").
+    const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
+    return !(plan && plan->intent == QLatin1String("openURL"));
+}
+
 // A question about files in general, not about the user's own ("what is a pdf", "how do folders
 // work in linux", "tell me a joke about documents"): its file words name a topic, so the file
 // tools are no part of its answer. A folder of the user's, a path or a file name makes it theirs.
@@ -82,7 +146,7 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
     static const Regex theirs(QStringLiteral(R"(\b(?:my|mine|our|ours|desktop|downloads)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
     return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
-        && !hasExplicitLocalPath(folded, home);
+        && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home);
 }
 
 // A question about what the user's own files say: which of them mentions a thing, whether any
@@ -282,6 +346,9 @@ bool isExplicitBatchFileMoveIntent(const QString& request, const QString& home)
 {
     if (!hasExplicitLocalPath(request, home))
         return false;
+    // "put copies of the pdfs in ~/Downloads into a folder called Backup" copies them.
+    if (TuskelFolderResolver::saysCopy(commandText(request)))
+        return false;
     const QString n = foldedRequest(request);
     return containsAnyOf(n, {"move ", "move all", "move the", "put ", "collect ", "verschiebe", "packe"})
         && containsAnyOf(n, {" pdf", "pdfs", ".pdf", " image", "images", "screenshot", "screenshots", " doc", "docx", "png", "jpg",
@@ -422,6 +489,17 @@ std::optional<AssistantFileOperationContext> detectedFileOperationContext(const 
             return context;
         }
     }
+    // The files picked in the file manager are named by the selection: a look at them, with no
+    // folder to search, unless the words ask to put them in order.
+    if (pointsAtTheFileManagersPicks(normalised, home)
+        && !containsAnyOf(n, {"organize", "organise", "sort", "tidy", "clean up", "group ", "into folders", "deduplicate",
+                              "remove duplicates"})) {
+        context.mode = Mode::inspect;
+        context.targetRootPath.reset();
+        context.requestedSort.reset();
+        context.requiresConfirmation = false;
+        return context;
+    }
     if (organizes && !sortedListing && (organizeTarget || root)) {
         context.mode = Mode::plan;
         context.organizationStrategy = strategy.value_or(AssistantFileOrganizationStrategy::hybridTopicType);
@@ -451,6 +529,9 @@ bool requiresLocalFileSearchIntent(const QString& text, const std::optional<Assi
         return false;
     if (fileOperation && fileOperation->mode != Mode::inspect)
         return fileOperation->mode == Mode::plan;
+    // The file manager's selection names the files: there is nothing to search for.
+    if (pointsAtTheFileManagersPicks(commandText(text), home))
+        return false;
     return !isDirectoryInspectionIntent(text, home);
 }
 
@@ -471,8 +552,8 @@ bool requiresFilesystemMCPIntent(const QString& text, const std::optional<Assist
 bool isDirectoryInspectionIntent(const QString& text, const QString& home)
 {
     const QString n = foldedRequest(text);
-    // "what's on my calendar" names no folder.
-    if (readsTheCalendar(n))
+    // "what's on my calendar" and "what's on the page in my browser" name no folder.
+    if (readsTheCalendar(n) || pointsAtTheBrowserPage(commandText(text)))
         return false;
     if (containsAnyOf(n, {"show me files in", "list files in", "list the files in", "list files on", "list the files on",
                           "list everything in", "list everything on", "show everything in", "show everything on", "show files in",
@@ -566,7 +647,8 @@ AgentToolingRequirements agentToolingRequirements(const QString& request,
     r.requiresWorkspaceShellTools = planIs("runCommand") || isWorkspaceShellIntent(t);
     r.requiresLocalAppTools = planIs("openApplication");
     r.requiresOpenURLTools = planIs("openURL");
-    r.requiresDesktopContextTools = planIs("activeApplication");
+    // The page in front in the browser is read as the application in front is.
+    r.requiresDesktopContextTools = planIs("activeApplication") || pointsAtTheBrowserPage(commandText(t));
     r.requiresSelectedTextTools = planIs("selectedText");
     r.requiresClipboardTools = planIs("clipboard");
     r.requiresMacOSAutomationTools = looksLikeShortcutListIntent(t) || looksLikeShortcutRunIntent(t);
@@ -593,6 +675,16 @@ bool matchesWorkflowHintHeuristic(const QString& text)
 bool asksWhatIsOnTheCalendar(const QString& text)
 {
     return readsTheCalendar(foldedRequest(text));
+}
+
+bool asksAboutTheFileManagersPicks(const QString& text, const QString& home)
+{
+    return pointsAtTheFileManagersPicks(commandText(text), home);
+}
+
+bool asksAboutTheBrowserPage(const QString& text)
+{
+    return pointsAtTheBrowserPage(commandText(text));
 }
 
 QString calendarNotReadableMessage()

@@ -86,6 +86,19 @@ bool asksWhatIsOnTheCalendar(const QString& text);
 // agent nor a model could tell what is on it; what it can do instead.
 QString calendarNotReadableMessage();
 
+// --- What the user has in front of them -------------------------------------------------------
+// A request about the files the user picked in the file manager (copied there; this desktop's file
+// managers show other programs no selection of their own): "list the files I copied", "what did I
+// copy in the file manager", "which files have I selected", "summarize these files". The
+// selection names them, so the run reads it and searches for nothing: a look at files without a
+// local file search. Files copied to a folder ("the files I copied to Backup") are looked for
+// there, and text copied is the clipboard's ("what did I copy").
+bool asksAboutTheFileManagersPicks(const QString& text, const QString& home = QDir::homePath());
+// A question about the page in front in the user's browser ("which page is open in Firefox", "what
+// website am I on", "summarize the page I have open in Chromium"): the desktop context is read, no
+// folder is looked at and no application is opened.
+bool asksAboutTheBrowserPage(const QString& text);
+
 // --- Hand-off to the agent ---------------------------------------------------------------------
 // What the hand-off asks of the text readers of other subsystems; a reader left empty answers no.
 // The capabilities question and inline writing are the router's own tests, always applied.

@@ -476,6 +476,36 @@ bool isExplicitSelectedFinderItemReference(const QString& n)
            && hasAnyWord(n, {"open", "reveal", "move", "copy", "delete", "rename", "edit"});
 }
 
+bool asksAfterACopy(const QString& n)
+{
+    // "did I copy", "have I just copied", "I've copied", "what I copied", "the files you copied".
+    static const Regex asked(QStringLiteral(
+        R"(\b(?:did|have|had|do)\s+(?:i|we|you)\s+(?:just\s+|already\s+|recently\s+|last\s+)?cop(?:y|ied)\b)"
+        R"(|\b(?:i|we|you)\s+(?:ve\s+|have\s+|had\s+|d\s+)?(?:just\s+|already\s+|recently\s+|last\s+)?copied\b)"));
+    return asked.matches(n.left(kPatternTextLimit));
+}
+
+bool namesTheFileManager(const QString& n)
+{
+    for (const char* name : {"file manager", "files app", "file browser", "file explorer", "thunar", "nautilus", "dolphin", "nemo", "caja",
+                             "pcmanfm"}) {
+        if (mentions(QString::fromLatin1(name), n))
+            return true;
+    }
+    return false;
+}
+
+bool asksWhatIsOpen(const QString& n)
+{
+    // "what page is open in firefox", "which tab do I have open", "what's open in chromium",
+    // "summarize the page I have open": open as a state, not a verb.
+    static const Regex asked(QStringLiteral(
+        R"(^(?:what|which|whats|tell me|show me)\b.*\b(?:is|are|s|was|were)\s+(?:[a-z]+\s+){0,2}?open\b)"
+        R"(|\b(?:i|you|we)\s+(?:still\s+)?(?:have|ve|got|ve got|had|left|keep)\s+(?:[a-z]+\s+){0,2}?open\b)"
+        R"(|^(?:is|are)\s+(?:[a-z]+\s+){1,3}?open\b)"));
+    return asked.matches(n.left(kPatternTextLimit));
+}
+
 bool isBlockedAmbiguousCommand(const QString& n)
 {
     return !isExplicitSelectedFinderItemReference(n) && n.split(u' ', Qt::SkipEmptyParts).size() < 5
@@ -592,7 +622,13 @@ std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& untr
 std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& untrimmed)
 {
     const QString command = untrimmed.trimmed();
-    const QString n = normalized(command);
+    // A copy asked after ("what files did I copy") is no copy to make: its copy words are read as
+    // no verb.
+    QString n = normalized(command);
+    if (asksAfterACopy(n)) {
+        static const Regex copyWords(QStringLiteral(R"(\bcop(?:y|ied)\b)"));
+        n = copyWords.replace(n, QStringLiteral(" ")).simplified();
+    }
     AgentVoiceControlPlan plan;
     if (isBlockedAmbiguousCommand(n)) {
         plan.intent = QStringLiteral("manageFiles");
@@ -898,6 +934,9 @@ std::optional<AgentVoiceControlPlan> clipboardPlan(const QString& command)
 {
     const QString n = normalized(command);
     const bool asksWhatWasCopied = mentionsAnyOf(n, {"what did i copy", "what have i copied"});
+    // What was copied in the file manager is its files ("what did I copy in Thunar"), not text.
+    if (asksWhatWasCopied && namesTheFileManager(n) && !hasAnyWord(n, {"clipboard", "pasteboard", "zwischenablage"}))
+        return std::nullopt;
     const bool clipboardWord = hasAnyWord(n, {"clipboard", "pasteboard", "zwischenablage"}) || asksWhatWasCopied;
     const bool question = startsWithAny(n, {"what ", "which ", "read ", "show ", "tell me ", "was ", "lies ", "zeig "});
     if (!clipboardWord || !(question || hasAnyWord(n, {"contents", "inhalt"})))
@@ -938,6 +977,9 @@ std::optional<AgentVoiceControlPlan> activeApplicationPlan(const QString& comman
 std::optional<AgentVoiceControlPlan> openLocalApplicationPlan(const QString& command)
 {
     const QString n = normalized(command);
+    // "what page is open in firefox" asks what the application shows; it opens nothing.
+    if (asksWhatIsOpen(n))
+        return std::nullopt;
     const bool focusVerb = hasAnyWord(n, {"focus", "activate", "switch"}) || bringsToFront(n);
     const bool launchVerb = focusVerb || hasAnyWord(n, {"open", "launch", "start"}) || containsAny(n, {"öffne", "oeffne", "offne"});
     const char* goal = "Open a local application.";
@@ -1040,7 +1082,8 @@ std::optional<AgentVoiceControlPlan> fileContentTransformPlan(const QString& com
 std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command)
 {
     const QString n = normalized(command);
-    if (containsAny(n, {"clipboard", "zwischenablage"}))
+    // "which file did I copy" asks what was copied: nothing is to be copied.
+    if (containsAny(n, {"clipboard", "zwischenablage"}) || asksAfterACopy(n))
         return std::nullopt;
     const bool duplicate = mentions(QStringLiteral("make a copy"), n) || containsWord(QStringLiteral("duplicate"), n)
                            || containsAny(n, {"dupliziere", "kopiere"});
@@ -1142,7 +1185,9 @@ bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTra
 std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
-    const bool copies = startsWithWordOf(n, {"copy", "duplicate"});
+    // "put a copy of the invoice on my desktop" copies, as "copy the invoice to my desktop" does:
+    // the resolver reads it as the native tool will.
+    const bool copies = startsWithWordOf(n, {"copy", "duplicate"}) || TuskelFolderResolver::saysCopy(command);
     const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick", "relocate",
                                             "file"});
     // "get the receipt out of Downloads and into Documents": a verb that only moves when it says
@@ -1153,7 +1198,13 @@ std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
     if (containsAny(n, {"clipboard", "zwischenablage"}))
         return std::nullopt;
     const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
-    if (!transfer.destination || !namesFilesOrFolders(n, transfer) || (fetches && !transfer.source))
+    if (!transfer.destination || (fetches && !copies && !transfer.source))
+        return std::nullopt;
+    // A copy of a thing named by its own words into a folder ("make a copy of the lease in my
+    // documents") is the native tool's to find and copy: the agent has no copy to offer.
+    const bool copiesANamedThing = copies && !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
+                                   && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
+    if (!namesFilesOrFolders(n, transfer) && !copiesANamedThing)
         return std::nullopt;
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
@@ -1286,7 +1337,7 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
     // "where did I put the …" and "I can't find the …" speak of something the user keeps: a file,
     // on the agent's chord, unless it is a thing in the world (below).
     static const Regex placed(QStringLiteral(
-        R"(^(?:where did i|where have i|where d i)\s+(?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved)\s+(.+)$|^(?:i can t find|i cant find|i cannot find|i can not find|i m looking for|im looking for|i am looking for|i need to find|help me find|have you seen|do you know where|track down|dig up)\s+(.+)$)"));
+        R"(^(?:where did i|where have i|where d i)\s+(?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved|copy|copied)\s+(.+)$|^(?:i can t find|i cant find|i cannot find|i can not find|i m looking for|im looking for|i am looking for|i need to find|help me find|have you seen|do you know where|track down|dig up)\s+(.+)$)"));
     static const Regex asks(QStringLiteral(
         R"(^(?:find|locate|look for|look up|search for|search|where is|where s|wheres|where are|show me where)\s+(.+)$)"));
     std::optional<RegexMatch> match = placed.firstMatch(n.left(kPatternTextLimit));
@@ -1325,7 +1376,7 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
         return std::nullopt;
     static const QList<Regex> fillers = compiled({
         R"((?i)^\s*(?:please|hey|ok|okay|can you|could you|would you|help me)\b)", R"((?i)\b(?:find|locate|look for|search for|search)\b)",
-        R"((?i)\bwhere (?:did|have|d) i (?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved)\b)",
+        R"((?i)\bwhere (?:did|have|d) i (?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved|copy|copied)\b)",
         R"((?i)\bi(?: can'?t| cannot| can not|'?m looking for| am looking for| need to find)(?: find)?\b)", R"((?i)\bhelp me find\b)",
         R"((?i)\bhave you seen\b)", R"((?i)\bdo you know where\b)", R"((?i)\b(?:track down|dig up|look up)\b)",
         R"((?i)\b(?:is|are)\s*[?.!]*$)",

@@ -37,8 +37,9 @@ std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command
 // Carries the new name (the words after the last "to"/"into") in `entities`, or asks for one.
 std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command);
 // Files moved or copied into a folder ("put the images from Downloads in Pictures", "copy the
-// invoices to Documents"): the source folder in `paths`, the destination in `targetRoots` (a
-// well-known folder as "~/…") and as said in `entities`.
+// invoices to Documents", "put a copy of the invoice on my desktop"): the source folder in
+// `paths`, the destination in `targetRoots` (a well-known folder as "~/…") and as said in
+// `entities`. Whether it copies is the folder resolver's reading (`saysCopy`).
 std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command);
 // A new folder ("make a folder named Receipts on the Desktop"): its name in `entities` (or a
 // question for it), the folder it goes in as `targetRoots`.
@@ -66,6 +67,15 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& com
 // lists matches.
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& command);
 bool isBlockedAmbiguousCommand(const QString& normalizedText);
+// A copy asked after, not asked for: "what files did I copy", "which file have I copied", "the
+// files I've just copied". Given normalized text.
+bool asksAfterACopy(const QString& normalizedText);
+// The file manager by name: "the file manager", "the files app", or one of this desktop's (Thunar,
+// Nautilus, Dolphin, Nemo, Caja, PCManFM). Given normalized text.
+bool namesTheFileManager(const QString& normalizedText);
+// What is open asked after, not an application to open: "what page is open in Firefox", "which
+// tab do I have open", "is Chromium open". Given normalized text.
+bool asksWhatIsOpen(const QString& normalizedText);
 bool isExplicitSelectedFinderItemReference(const QString& normalizedText);
 
 // The text without white space and punctuation at either end.

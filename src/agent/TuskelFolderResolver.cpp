@@ -187,14 +187,83 @@ bool isWellKnownFolderWord(const QString& key)
     return words.contains(key);
 }
 
+// Where the command itself begins: past the courtesies said before its verb ("could you please
+// put …", "I'd like you to make …").
+qsizetype commandStart(const QStringList& keys)
+{
+    static const QSet<QString> courtesies{
+        QStringLiteral("please"), QStringLiteral("hey"),  QStringLiteral("ok"),    QStringLiteral("okay"),  QStringLiteral("so"),
+        QStringLiteral("now"),    QStringLiteral("and"),  QStringLiteral("then"),  QStringLiteral("just"),  QStringLiteral("can"),
+        QStringLiteral("could"),  QStringLiteral("would"), QStringLiteral("will"), QStringLiteral("you"),   QStringLiteral("go"),
+        QStringLiteral("ahead"),  QStringLiteral("i"),    QStringLiteral("i'd"),   QStringLiteral("i’d"),   QStringLiteral("want"),
+        QStringLiteral("need"),   QStringLiteral("like"), QStringLiteral("to"),    QStringLiteral("quickly")};
+    qsizetype at = 0;
+    while (at < keys.size() && courtesies.contains(keys.at(at)))
+        ++at;
+    return at;
+}
+
+// "put a copy of …", "make me two copies of …", "save a duplicate of …": the verb at `at`
+// makes a copy and places it; the "of" after which the files are named, or none.
+std::optional<qsizetype> copyMadeAt(const QStringList& keys, qsizetype at)
+{
+    static const QSet<QString> placing{
+        QStringLiteral("put"),   QStringLiteral("make"),  QStringLiteral("save"),  QStringLiteral("place"), QStringLiteral("stick"),
+        QStringLiteral("drop"),  QStringLiteral("leave"), QStringLiteral("keep"),  QStringLiteral("store"), QStringLiteral("send"),
+        QStringLiteral("pop"),   QStringLiteral("create"), QStringLiteral("stash"), QStringLiteral("add"),  QStringLiteral("get"),
+        QStringLiteral("give"),  QStringLiteral("throw")};
+    static const QSet<QString> amounts{QStringLiteral("me"),     QStringLiteral("a"),      QStringLiteral("an"),
+                                       QStringLiteral("one"),    QStringLiteral("two"),    QStringLiteral("another"),
+                                       QStringLiteral("second"), QStringLiteral("extra"),  QStringLiteral("spare"),
+                                       QStringLiteral("backup"), QStringLiteral("fresh"),  QStringLiteral("quick")};
+    static const QSet<QString> copies{QStringLiteral("copy"), QStringLiteral("copies"), QStringLiteral("duplicate"),
+                                      QStringLiteral("duplicates")};
+    if (at >= keys.size() || !placing.contains(keys.at(at)))
+        return std::nullopt;
+    qsizetype j = at + 1;
+    while (j < keys.size() && amounts.contains(keys.at(j)))
+        ++j;
+    if (j + 1 < keys.size() && copies.contains(keys.at(j)) && keys.at(j + 1) == QLatin1String("of"))
+        return j + 1;
+    return std::nullopt;
+}
+
+bool placesACopy(const QStringList& keys, qsizetype at)
+{
+    return copyMadeAt(keys, at).has_value();
+}
+
+// Verbs that are nouns too: only the command's first word is the verb ("copy the invoice …"); later
+// they name the files ("move the invoice copy …", "put my copy of the lease …", "the tax file").
+bool isAlsoANoun(const QString& key)
+{
+    return key == QLatin1String("copy") || key == QLatin1String("copies") || key == QLatin1String("duplicate")
+           || key == QLatin1String("file");
+}
+
+QStringList spokenKeys(const QStringList& words)
+{
+    QStringList keys;
+    for (const QString& word : words)
+        keys.append(trimmedPunctuation(word).toLower());
+    return keys;
+}
+
 }  // namespace
+
+bool saysCopy(const QString& utterance)
+{
+    const QStringList keys = spokenKeys(spokenWords(utterance));
+    const qsizetype at = commandStart(keys);
+    if (at >= keys.size())
+        return false;
+    return keys.at(at) == QLatin1String("copy") || keys.at(at) == QLatin1String("duplicate") || placesACopy(keys, at);
+}
 
 SpokenTransfer spokenTransfer(const QString& utterance)
 {
     const QStringList words = spokenWords(utterance);
-    QStringList keys;
-    for (const QString& word : words)
-        keys.append(trimmedPunctuation(word).toLower());
+    const QStringList keys = spokenKeys(words);
     const auto keyAt = [&keys](qsizetype i) { return i >= 0 && i < keys.size() ? keys.at(i) : QString(); };
     // "with the other documents", "in with my pictures", "with the rest of the invoices": a
     // destination named by what it holds. Other "with"s describe the files ("the pdfs with
@@ -239,10 +308,14 @@ SpokenTransfer spokenTransfer(const QString& utterance)
     for (qsizetype i = 0; i < keys.size() && firstKey == keys.size(); ++i)
         if (isKey(i))
             firstKey = i;
+    const qsizetype start = commandStart(keys);
     qsizetype verb = -1;
     for (qsizetype i = 0; i < firstKey; ++i)
-        if (isTransferVerb(keys.at(i)))
+        if (isTransferVerb(keys.at(i)) && (i == start || !isAlsoANoun(keys.at(i))))
             verb = i;
+    // "put a copy of the invoice on …": the files are what the copy is of.
+    if (const std::optional<qsizetype> of = copyMadeAt(keys, start); of && *of < firstKey && *of > verb)
+        verb = *of;
     QStringList subject = words.mid(verb + 1, firstKey - verb - 1);
     for (qsizetype i = 0; i < subject.size(); ++i) {
         const QString key = trimmedPunctuation(subject.at(i)).toLower();
@@ -274,11 +347,13 @@ SpokenTransfer spokenTransfer(const QString& utterance)
         transfer.destination = phraseAfter(places.last());
         return transfer;
     }
-    // One place word: "from" names where the files are; "put the images in Pictures" names
-    // where they go, while "move the pdfs in Downloads" names where they are.
+    // One place word: "from" names where the files are; "put the images in Pictures" and "make a
+    // copy of the lease in Documents" name where they go, while "move the pdfs in Downloads" names
+    // where they are.
     static const QSet<QString> placingVerbs{QStringLiteral("put"), QStringLiteral("place"), QStringLiteral("drop"),
                                             QStringLiteral("stick"), QStringLiteral("save"), QStringLiteral("file")};
-    const bool placing = !keys.isEmpty() && placingVerbs.contains(keys.first()) && keys.at(places.first()) != QLatin1String("from");
+    const bool placingVerb = start < keys.size() && (placingVerbs.contains(keys.at(start)) || placesACopy(keys, start));
+    const bool placing = placingVerb && keys.at(places.first()) != QLatin1String("from");
     (placing ? transfer.destination : transfer.source) = phraseAfter(places.first());
     return transfer;
 }
@@ -415,7 +490,8 @@ QList<KindDestination> kindDestinations(const QString& utterance)
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString clause = line.trimmed();
         const QString first = trimmedPunctuation(clause.section(QLatin1Char(' '), 0, 0)).toLower();
-        if (!isTransferVerb(first) || first == QLatin1String("copy") || first == QLatin1String("duplicate"))
+        // A copy leaves the files where they are: no kind of them goes anywhere of its own.
+        if (!isTransferVerb(first) || saysCopy(clause))
             continue;
         const SpokenTransfer transfer = spokenTransfer(clause);
         const QStringList extensions = inferFileExtensions(transfer.subject);

@@ -47,6 +47,12 @@ struct SpokenTransfer {
     bool operator==(const SpokenTransfer&) const = default;
 };
 SpokenTransfer spokenTransfer(const QString& utterance);
+// Whether a spoken transfer copies rather than moves: it opens with "copy" or "duplicate", or it
+// places a copy it makes ("put a copy of the invoice on my desktop", "make a copy of the lease in
+// Documents", "save a copy of … to …", "send copies of the pdfs to Documents"), where the place
+// said is where the copy goes. "move the copy of the lease to Documents" and "put my copy of the
+// lease in Documents" move a file that already is a copy.
+bool saysCopy(const QString& utterance);
 // The names a request's subject gives its files, in its own spelling: a file name with its
 // extension ("packing-list.txt") or the words that are neither kind words, articles nor
 // pronouns ("the invoice pdf": "invoice"; "my photos": none).

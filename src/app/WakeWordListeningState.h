@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/Scheduler.h"
 #include "records/WakeWordConfig.h"
 
 #include <QString>
-
-#include <functional>
 
 namespace ploxen {
 
@@ -41,33 +38,6 @@ public:
 private:
     WakeWordListeningHost& host_;
     WakeWordListenerControl& listener_;
-};
-
-namespace VoiceStopCommand {
-// True when the transcript ends with "stop" or "stopp" as a word of its own sentence: the only
-// word, or after a word ending in ".", "!" or "?". Case and surrounding white space are ignored.
-bool isTerminalVoiceStopCommand(const QString& transcript);
-}  // namespace VoiceStopCommand
-
-// Ends a locked (hands-free) recording 0.5 s after a partial transcript ends with the stop word.
-// Main thread.
-class LockedRecordingVoiceStop {
-public:
-    static constexpr Duration kStopDelay = std::chrono::milliseconds(500);
-
-    LockedRecordingVoiceStop(Scheduler& scheduler, std::function<void()> endLockedRecording);
-    ~LockedRecordingVoiceStop();
-
-    // Called with each partial transcript of the running recording.
-    void handlePartialResult(const QString& transcript, bool isLockedRecording);
-    // The recording ended or was cancelled some other way.
-    void cancel();
-    bool isStopPending() const { return pending_.isValid(); }
-
-private:
-    Scheduler& scheduler_;
-    std::function<void()> endLockedRecording_;
-    TimerHandle pending_;
 };
 
 }  // namespace ploxen

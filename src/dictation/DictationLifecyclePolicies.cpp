@@ -166,7 +166,7 @@ RecordingCallbackHandling classify(bool isRecording, bool isProcessing, bool isL
 
 namespace VoiceStopCommand {
 
-bool isTerminal(const QString& transcript)
+bool isTerminalVoiceStopCommand(const QString& transcript)
 {
     QStringList words;
     QString word;

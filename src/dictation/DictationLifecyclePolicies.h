@@ -91,8 +91,9 @@ RecordingCallbackHandling classify(bool isRecording, bool isProcessing, bool isL
 
 namespace VoiceStopCommand {
 // A hands-free recording ends on a spoken "stop" (or "stopp"): the last word, stripped of
-// ".,!?;:", said alone or right after a sentence ended with ".", "!" or "?".
-bool isTerminal(const QString& transcript);
+// ".,!?;:", said alone or right after a sentence ended with ".", "!" or "?". Case and white space
+// around the transcript do not count.
+bool isTerminalVoiceStopCommand(const QString& transcript);
 }  // namespace VoiceStopCommand
 
 namespace RecordingReleaseRecoveryPolicy {

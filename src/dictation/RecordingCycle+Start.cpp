@@ -20,6 +20,7 @@
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
 #include "settings/ShortcutCaptions.h"
+#include "speech/SonvaleRecognitionModes.h"
 
 #include <QPointer>
 
@@ -29,10 +30,8 @@ namespace {
 
 using HintStyle = RecordingCyclePresentation::HintStyle;
 
-// With the on-device Parakeet recognizer the live preview and the long-dictation warm-up wait this
-// long, so that they do not compete with the recognizer while the user is speaking.
-constexpr double kOnDeviceLivePreviewDelaySeconds = 15.5;
-// Recording time after which a dictation counts as long enough to warm the clean-up model.
+// Recording time after which a dictation counts as long enough to warm the clean-up model (with
+// the on-device recognizer, no sooner than its live preview may start).
 constexpr double kLongDictationPrewarmLeadSeconds = 10.0;
 
 void logRecordingCycleStart(const QString& emoji, const QString& text)
@@ -295,7 +294,7 @@ void RecordingCycle::startLivePreviewAndWarmups(const RecordingStartGateOutcome&
 
     const bool usesAdminSonvale = outcome.provider && outcome.provider->usesAdminSonvale;
     if (DictationPresentationCoordinator* preview = ui().dictationPresentation())
-        preview->startLivePreviewIfNeeded(usesAdminSonvale ? kOnDeviceLivePreviewDelaySeconds : 0.0);
+        preview->startLivePreviewIfNeeded(LocalDictationFastLanePolicy::livePreviewDelay(usesAdminSonvale));
     if (mode == InputMode::dictation) {
         if (operations_.beginLiveSentenceSession)
             operations_.beginLiveSentenceSession();
@@ -562,9 +561,7 @@ void RecordingCycle::scheduleLongDictationCleanupPrewarmIfNeeded(InputMode mode,
 {
     if (mode != InputMode::dictation || !recordingStartedAt)
         return;
-    const double delay = usesAdminSonvale && kLongDictationPrewarmLeadSeconds <= kOnDeviceLivePreviewDelaySeconds
-                             ? kOnDeviceLivePreviewDelaySeconds
-                             : kLongDictationPrewarmLeadSeconds;
+    const double delay = LocalDictationFastLanePolicy::longCleanupWarmupDelay(usesAdminSonvale, kLongDictationPrewarmLeadSeconds);
     const SteadyTime startedAt = *recordingStartedAt;
     later(secondsToDuration(delay), [this, startedAt] {
         // Only while the same dictation is still running.

@@ -254,7 +254,7 @@ void RecordingCycle::transcriptionPartialResult(const QString& text, float progr
     prewarmRepairDictationCleanupIfNeeded(text);
     if (s().isLockedRecording) {
         logRecordingCycleTranscription(QStringLiteral("🎤"), QStringLiteral("Locked mode - checking for 'stop' command"));
-        if (VoiceStopCommand::isTerminal(text)) {
+        if (VoiceStopCommand::isTerminalVoiceStopCommand(text)) {
             logRecordingCycleTranscription(QStringLiteral("🛑"), QStringLiteral("Voice command 'Stop' detected!"));
             logRecordingCycleTranscription(QStringLiteral("🛑"), QStringLiteral("Ending locked recording in 0.5s..."));
             const std::optional<DictationCycleID> cycle = s().currentDictationCycleID;

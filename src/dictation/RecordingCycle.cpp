@@ -155,6 +155,13 @@ void RecordingCycle::handleCancelRecording()
     cancelRecording();
 }
 
+void RecordingCycle::syncPassiveInputFocusState(const QString& reason)
+{
+    // The focus belongs to the desktop, not to a cycle: it is followed with or without one.
+    if (operations_.syncPassiveInputFocusState)
+        operations_.syncPassiveInputFocusState(reason);
+}
+
 void RecordingCycle::showStillProcessingHintIfNeeded(const QString& source)
 {
     if (!ready() || !s().stillProcessingHint.shouldShow(now()))

@@ -141,6 +141,9 @@ public:
         // Whether the first-run setup is on screen (it then owns the speech model's download);
         // unset: it is not.
         std::function<bool()> isFirstRunSetupOnScreen;
+        // Puts the resting pill's passive focus look in step with where the keyboard focus is
+        // (another application's text input, or one of our own).
+        std::function<void(const QString& reason)> syncPassiveInputFocusState;
     };
 
     RecordingCycle(Services services, Operations operations, QObject* parent = nullptr);
@@ -171,6 +174,7 @@ public:
     void handleToggleRecording() override;
     void handleStopLockedRecording() override;
     void handleCancelRecording() override;
+    void syncPassiveInputFocusState(const QString& reason) override;
     void detachFromDelegate() override;
     bool setupEscKeyMonitor() override;
     bool setupTextEditingKeyMonitor() override;

@@ -4,7 +4,8 @@
 // picks the place, the eight parts are built and every one is checked for UTF-8 and XML
 // well-formedness, the package is assembled in memory, reopened with its consistency check and
 // read back part by part, and only then does it replace the file at the chosen place, atomically:
-// a failed export leaves an existing file whole. Main thread.
+// a failed export leaves an existing file whole. The model's texts are written as plain words: a
+// word processor would show their Markdown marks as typed. Main thread.
 
 #include "meetings/MeetingPostProcessingCoordinator.h"
 

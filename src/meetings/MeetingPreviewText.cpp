@@ -1,5 +1,7 @@
 #include "meetings/MeetingPreviewText.h"
 
+#include "text/MarkdownPlainText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -35,7 +37,9 @@ QString cleanBullet(const QString& line)
 
 QString sanitize(const std::optional<QString>& text)
 {
-    QString source = text.value_or(QString());
+    // A model's Markdown reads as plain text first, so that italics, "*" bullets, list numbers,
+    // code marks and link targets go as well as the marks removed below.
+    QString source = MarkdownPlainText::plainText(text.value_or(QString()));
     source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList kept;
     for (const QString& raw : source.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

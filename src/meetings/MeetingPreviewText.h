@@ -1,7 +1,7 @@
 #pragma once
 
-// Short previews of a meeting's generated text for cards and lists: Markdown emphasis, heading
-// marks and bullets removed, and a concise paragraph of the first two sentences.
+// Short previews of a meeting's generated text for cards and lists: Markdown marks and bullets
+// removed, and a concise paragraph of the first two sentences.
 
 #include <QString>
 
@@ -13,7 +13,8 @@ namespace ploxen::MeetingPreviewText {
 // space and hyphens trimmed from both ends (single asterisks and inner hyphens stay).
 QString cleanBullet(const QString& line);
 
-// Carriage returns become line breaks; in every non-empty line "**", "__", "_", "#" and "•" are
+// The text read as plain text (text/MarkdownPlainText: emphasis, bullets and list numbers, code
+// marks and link targets gone); then in every non-empty line "**", "__", "_", "#" and "•" are
 // removed and white space and hyphens trimmed from both ends; blank lines are dropped; the lines
 // are joined with line breaks and the whole trimmed. Absent text counts as empty.
 QString sanitize(const std::optional<QString>& text);

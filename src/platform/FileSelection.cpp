@@ -50,13 +50,22 @@ QStringList localPathsOfUriList(const QByteArray& uriList)
 
 bool questionPointsAtFiles(const QString& question, const QStringList& paths)
 {
-    static const std::array<QString, 9> kPointingWords{
-        QStringLiteral("this"),   QStringLiteral("these"),    QStringLiteral("those"),
-        QStringLiteral("that"),   QStringLiteral("selected"), QStringLiteral("selection"),
-        QStringLiteral("copied"), QStringLiteral("them"),     QStringLiteral("it")};
+    static const std::array<QString, 13> kPointingWords{
+        QStringLiteral("this"),   QStringLiteral("these"),     QStringLiteral("those"),  QStringLiteral("that"),
+        QStringLiteral("selected"), QStringLiteral("selection"), QStringLiteral("copied"), QStringLiteral("picked"),
+        QStringLiteral("highlighted"), QStringLiteral("grabbed"), QStringLiteral("them"), QStringLiteral("it"),
+        QStringLiteral("file manager")};
     for (const QString& word : kPointingWords)
         if (containsWord(question, word))
             return true;
+    // The copy or the pick asked after ("what did I copy", "which files have I just selected"),
+    // or the file manager by its name ("what's in Thunar's selection").
+    static const QRegularExpression askedAfter(
+        QStringLiteral("\\b(?:did|have|had)\\s+(?:i|we)\\s+(?:just\\s+|already\\s+)?(?:copy|select|pick|highlight|grab)\\b"
+                       "|\\b(?:thunar|nautilus|dolphin|nemo|caja|pcmanfm)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (askedAfter.match(question).hasMatch())
+        return true;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (containsWord(question, info.fileName()) || containsWord(question, info.completeBaseName()))

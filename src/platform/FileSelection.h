@@ -4,8 +4,9 @@
 // Linux file managers offer no selection to other programs, so what counts is what the user
 // copied there (Ctrl+C puts a "text/uri-list" of the files on the clipboard): local files copied
 // in the last two minutes. A question only gets them when it points at them: it names one of the
-// files, or speaks of "this", "these", "selected" or "copied" items. Anything else is an old copy
-// the user has forgotten about, and a command must not act on it.
+// files, speaks of "this", "these", "selected", "copied" or "picked" items, asks what was copied
+// or selected ("what did I copy") or names the file manager. Anything else is an old copy the user
+// has forgotten about, and a command must not act on it.
 
 #include "platform/Clock.h"
 
@@ -33,7 +34,8 @@ public:
 QStringList localPathsOfUriList(const QByteArray& uriList);
 
 // Whether `question` points at `paths`: names one of them (file name or name without extension,
-// as a whole word, any case) or uses one of the words that point at a selection.
+// as a whole word, any case), uses one of the words that point at a selection, asks after a copy
+// or a pick, or names the file manager.
 bool questionPointsAtFiles(const QString& question, const QStringList& paths);
 
 // The selection as the clipboard tells it. `noteClipboardChange()` must be called whenever the

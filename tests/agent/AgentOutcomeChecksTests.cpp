@@ -258,6 +258,77 @@ TEST(AgentOutcomeChecks, AFileTheAgentReadIsAFilesystemOutcome)
     }
 }
 
+// The files the user picked in the file manager, as the application's selection route gave them,
+// answer a request about them whatever the request made of a search: the run that read them is
+// kept. A selection route that found nothing, failed or gave no file shows nothing. The page in
+// front in the browser is the desktop context's outcome, on the road a question about it takes.
+TEST(AgentOutcomeChecks, TheFilesPickedInTheFileManagerAreAFilesystemOutcome)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    const char* const picked = R"({"success":true,"count":2,"truncated":false,"readOnly":true,"source":"file-manager-clipboard-selection",)"
+                               R"("items":[{"path":"/home/u/Documents/harbour-lease.pdf","name":"harbour-lease.pdf","kind":"PDF document",)"
+                               R"("isDirectory":false,"exists":true},{"path":"/home/u/Documents/tide tables.txt","name":"tide tables.txt",)"
+                               R"("kind":"plain text document","isDirectory":false,"exists":true}]})";
+    struct Requirements {
+        const char* name;
+        AgentToolingRequirements r;
+    };
+    AgentToolingRequirements look;
+    look.requiresFilesystemTools = true;
+    AgentToolingRequirements search = look;
+    search.requiresLocalFileSearch = true;
+    struct SelectionCase {
+        const char* name;
+        QList<AgentStep> steps;
+        bool usable;
+    };
+    const QList<SelectionCase> cases{
+        {"the picked files", outcomeRun("get_finder_selection", picked), true},
+        {"the picked files, then one of them read",
+         outcomeRun("get_finder_selection", picked) + outcomeRun("read_file", R"({"path":"/home/u/Documents/tide tables.txt","content":"High water at noon."})"),
+         true},
+        {"nothing picked", outcomeRun("get_finder_selection", R"({"success":false,"error":"No files or folders are selected in the file manager."})"),
+         false},
+        {"a selection route that failed", outcomeRun("get_finder_selection", picked, true), false},
+        {"no file in the items", outcomeRun("get_finder_selection", R"({"success":true,"items":[{"name":"x"}],"count":1})"), false},
+        {"an empty list", outcomeRun("get_finder_selection", R"({"success":true,"items":[],"count":0})"), false},
+    };
+    for (const Requirements& requirements : {Requirements{"a look", look}, Requirements{"a search", search}}) {
+        for (const SelectionCase& c : cases) {
+            SCOPED_TRACE(std::string(requirements.name) + ": " + c.name);
+            const QString text = QStringLiteral("You copied harbour-lease.pdf and tide tables.txt.");
+            EXPECT_EQ(hasUsableFilesystemOutcome(c.steps, text, requirements.r.requiresLocalFileSearch, false), c.usable);
+            EXPECT_EQ(hasUsableRequiredOutcome(c.steps, text, requirements.r, false), c.usable);
+            if (c.usable)
+                EXPECT_FALSE(requiredToolValidationFailure(c.steps, text, requirements.r, false, snapshot));
+        }
+    }
+    // Read, even when it found nothing picked: the files were reached, and the agent's words say so.
+    EXPECT_TRUE(isFileManagerSelectionToolCall(QStringLiteral("get_finder_selection")));
+    EXPECT_FALSE(isFileManagerSelectionToolCall(QStringLiteral("get_selected_text")));
+    EXPECT_FALSE(requiredToolValidationFailure(
+        outcomeRun("get_finder_selection", R"({"success":false,"error":"No files or folders are selected in the file manager."})"),
+        QStringLiteral("You have not copied any files in the file manager in the last two minutes."), look, false, snapshot));
+
+    AgentToolingRequirements page;
+    page.requiresDesktopContextTools = true;
+    page.requiresFetchTools = true;
+    const QList<AgentStep> front = outcomeRun(
+        "get_active_browser_page",
+        R"({"success":true,"url":"http://127.0.0.1:8080/tides.html","title":"Harbour Tides Today","appName":"Firefox","bundleIdentifier":"firefox-esr"})");
+    EXPECT_TRUE(hasUsableDesktopContextOutcome(front));
+    for (const AgentToolingRequirements& r : {page, [] {
+             AgentToolingRequirements desktop;
+             desktop.requiresDesktopContextTools = true;
+             return desktop;
+         }()}) {
+        EXPECT_TRUE(hasUsableRequiredOutcome(front, QStringLiteral("Harbour Tides Today is open."), r, false));
+        EXPECT_FALSE(requiredToolValidationFailure(front, QStringLiteral("Harbour Tides Today is open."), r, false, snapshot));
+    }
+    EXPECT_FALSE(hasUsableDesktopContextOutcome(
+        outcomeRun("get_active_browser_page", R"({"success":false,"error":"No external active browser is available."})")));
+}
+
 TEST(AgentOutcomeChecks, ToolFailuresBecomeReadableFailures)
 {
     const AgentAvailabilitySnapshot snapshot;

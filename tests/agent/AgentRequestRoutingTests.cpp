@@ -2,6 +2,8 @@
 
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
+#include "agent/AgentVoiceControlPlanner.h"
+#include "platform/FileSelection.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
@@ -285,6 +287,147 @@ TEST(AgentRequestRouting, CalendarQuestionsAreAgentWorkWithoutFileTools)
     const auto downloads = routeToAgentIfAvailable(QStringLiteral("what's in my downloads folder"), false, {}, {}, kRoutingHome);
     ASSERT_TRUE(downloads);
     EXPECT_EQ(downloads->payload.value(QStringLiteral("requiresFilesystemTools")), QStringLiteral("true"));
+}
+
+// A request about the files the user picked in the file manager, however it is put, goes to the
+// agent as a look at files with no search to run: only the selection names those files, so the run
+// reads it (and is given the files: the question points at them), and a search it was held to
+// would call the selection's answer no answer. Nothing reads it as a copy to make or as the
+// clipboard's text, spoken or typed.
+TEST(AgentRequestRouting, RequestsAboutTheFilesPickedInTheFileManagerReadTheSelection)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const QStringList changes{"copy", "copy_file", "copy_to_folder", "move", "rename", "get_clipboard_text"};
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::pickedFileRequests()) {
+        const auto typed = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        const auto spoken = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), wording.text);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(commandText(wording.text));
+        if (!asksAboutTheFileManagersPicks(wording.text, kRoutingHome))
+            wrong << QStringLiteral("not about the picked files: ") + wording.told();
+        // The selection route gives the files to a question that points at them.
+        else if (!questionPointsAtFiles(commandText(wording.text), {kRoutingHome + "/Documents/harbour-lease.pdf"}))
+            wrong << QStringLiteral("the selection is not given: ") + wording.told();
+        else if (plan && changes.contains(plan->operation.value_or(QString())))
+            wrong << QStringLiteral("planned as ") + *plan->operation + QStringLiteral(": ") + wording.told();
+        else if (!typed || !typed->fileOperation || typed->fileOperation->mode != FileMode::inspect || typed->fileOperation->targetRootPath)
+            wrong << QStringLiteral("not a look at files: ") + wording.told();
+        for (const AssistantActionRequest* request : {typed ? &*typed : nullptr, &spoken}) {
+            if (!request)
+                continue;
+            if (request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+                || request->payload.value(QStringLiteral("requiresLocalFileSearch")) != QLatin1String("false")
+                || request->payload.value(QStringLiteral("requiresClipboardTools")) != QLatin1String("false"))
+                wrong << QStringLiteral("%1 with the wrong tools: ").arg(request == &spoken ? "said" : "typed") + wording.told();
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Requests near those that keep their own road, however they are put: copied text is the
+// clipboard's, a change to the picked files is that change, files copied to a folder are searched
+// for there, a folder is listed, selected text is read, and "summarize this" is the chat model's.
+TEST(AgentRequestRouting, RequestsNearThePickedFilesKeepTheirRoad)
+{
+    enum class Road { clipboard, change, search, listing, selectedText, chatModel };
+    struct RoadCase {
+        const char* bare;
+        bool question;
+        Road road;
+    };
+    const QList<RoadCase> cases{
+        {"what did I copy", true, Road::clipboard},
+        {"what have I copied", true, Road::clipboard},
+        {"what's on my clipboard", true, Road::clipboard},
+        {"copy these files to my desktop", false, Road::change},
+        {"rename the selected file to plan", false, Road::change},
+        {"move the files I copied to my documents", false, Road::change},
+        {"find the files I copied to the backup folder", false, Road::search},
+        {"which files did I copy to my documents yesterday", true, Road::search},
+        {"where did I copy the invoice to", true, Road::search},
+        {"list the files in my downloads", false, Road::listing},
+        {"what's in my downloads folder", true, Road::listing},
+        {"what text is selected", true, Road::selectedText},
+        {"summarize this", false, Road::chatModel},
+    };
+    QStringList wrong;
+    for (const RoadCase& c : cases) {
+        const QStringList bare{QString::fromUtf8(c.bare)};
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(
+                 c.question ? EverydayFileRequests::questionPaddings() : EverydayFileRequests::commandPaddings(), bare)) {
+            const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+            const auto flag = [&request](const char* key) {
+                return request && request->payload.value(QString::fromLatin1(key)) == QLatin1String("true");
+            };
+            const auto mode = request && request->fileOperation ? std::optional(request->fileOperation->mode) : std::nullopt;
+            bool kept = !asksAboutTheFileManagersPicks(wording.text, kRoutingHome);
+            switch (c.road) {
+            case Road::clipboard:
+                kept = kept && flag("requiresClipboardTools") && !flag("requiresLocalFileSearch");
+                break;
+            case Road::change:
+                kept = kept && mode == FileMode::execute && request->fileOperation->requiresConfirmation;
+                break;
+            case Road::search:
+                kept = kept && mode == FileMode::inspect && flag("requiresLocalFileSearch");
+                break;
+            case Road::listing:
+                kept = kept && mode == FileMode::inspect && request->fileOperation->targetRootPath == kRoutingHome + "/Downloads";
+                break;
+            case Road::selectedText:
+                kept = kept && flag("requiresSelectedTextTools") && !flag("requiresFilesystemTools");
+                break;
+            case Road::chatModel:
+                kept = kept && !request;
+                break;
+            }
+            if (!kept)
+                wrong << wording.told();
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " left their road:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A question about the page in front in the browser, however it is put, reads the desktop context
+// (whose tool gives the page): it is no look at a folder, and it opens no application, spoken or
+// typed. Opening and switching to a browser stay what they are.
+TEST(AgentRequestRouting, QuestionsAboutThePageInTheBrowserReadTheDesktopContext)
+{
+    const QStringList questions{
+        "which page is open in my browser",
+        "what page is open in firefox",
+        "what page do I have open in chromium",
+        "which website am I on",
+        "what's the title of the page in my browser",
+        "what's on the page in my browser",
+        "what is the page I'm looking at in firefox",
+        "what's in the tab I have open",
+        "is the page in my browser about tides",
+    };
+    const QStringList commands{
+        "summarize the page I have open in firefox",
+        "give me the link of the page in my browser",
+        "read me the title of the tab in chromium",
+    };
+    const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), questions)
+                                                        + EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), commands);
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(commandText(wording.text));
+        if (!asksAboutTheBrowserPage(wording.text) || !request
+            || request->payload.value(QStringLiteral("requiresDesktopContextTools")) != QLatin1String("true")
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("false")
+            || request->payload.value(QStringLiteral("requiresLocalAppTools")) != QLatin1String("false")
+            || (plan && plan->intent == QLatin1String("openApplication")))
+            wrong << wording.told();
+    }
+    for (const char* opens : {"open firefox", "switch to firefox", "launch the browser firefox"}) {
+        const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(QString::fromUtf8(opens));
+        if (asksAboutTheBrowserPage(QString::fromUtf8(opens)) || !plan || plan->intent != QLatin1String("openApplication"))
+            wrong << QStringLiteral("no longer opens: ") + QString::fromUtf8(opens);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // Questions that only mention files stay with the chat model.

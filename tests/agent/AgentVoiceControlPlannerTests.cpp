@@ -1,5 +1,10 @@
 #include "agent/AgentVoiceControlPlanner.h"
 
+#include "agent/AgentRequestRouting.h"
+#include "agent/TuskelFolderResolver.h"
+#include "support/EverydayFileRequests.h"
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -613,6 +618,102 @@ TEST(AgentVoiceControlPlanner, ReadsTheFilesFoldersSearchesAndWayBackARequestNam
                      && QStringList({"move", "copy_to_folder", "create_folder", "find", "undo_last_action"}).contains(*plan->operation))
             << other << " read as " << qPrintable(plan->operation.value_or(QString()));
     }
+}
+
+// A copy said in any of the ways people say it is a copy into the folder it names, of the file it
+// names, however it is padded, in the one command text every detector reads: the planner's plan,
+// the resolver's reading of where from and where to (which the native tool acts on), the router's
+// change to confirm. A move said in the same words stays a move, a copy that already exists
+// ("the copy of the invoice") included.
+TEST(AgentVoiceControlPlanner, ACopyIsACopyHoweverItIsSaidAndAMoveStaysAMove)
+{
+    struct TransferCase {
+        const char* said;
+        const char* folder;  // the plan's target root, and where the resolver puts the file
+        const char* name;    // what the file is called in the words
+    };
+    const QList<TransferCase> copies{
+        {"put a copy of the invoice on my desktop", "~/Desktop", "invoice"},
+        {"make a copy of the invoice on my desktop", "~/Desktop", "invoice"},
+        {"make a copy of the lease in my documents", "~/Documents", "lease"},
+        {"make me a copy of the invoice in the documents folder", "~/Documents", "invoice"},
+        {"duplicate the invoice to my desktop", "~/Desktop", "invoice"},
+        {"copy the lease over to my desktop", "~/Desktop", "lease"},
+        {"save a copy of the invoice to my desktop", "~/Desktop", "invoice"},
+        {"stick a copy of the invoice in my documents", "~/Documents", "invoice"},
+        {"send a copy of the lease to my documents", "~/Documents", "lease"},
+        {"drop a spare copy of the invoice onto the desktop", "~/Desktop", "invoice"},
+        {"leave a copy of the invoice on my desktop", "~/Desktop", "invoice"},
+        {"put copies of the invoice in my documents", "~/Documents", "invoice"},
+    };
+    const QList<TransferCase> moves{
+        {"move the invoice to my desktop", "~/Desktop", "invoice"},
+        {"put the invoice on my desktop", "~/Desktop", "invoice"},
+        {"move the copy of the invoice to my desktop", "~/Desktop", "invoice"},
+        {"put my copy of the invoice in my documents", "~/Documents", "invoice"},
+        {"drag the invoice onto my desktop", "~/Desktop", "invoice"},
+        {"send the invoice to my documents", "~/Documents", "invoice"},
+        {"stick the invoice copy in my documents", "~/Documents", "invoice"},
+    };
+    const QStringList copyOperations{"copy", "copy_file", "copy_to_folder", "duplicate"};
+    QStringList wrong;
+    for (const bool copying : {true, false}) {
+        for (const TransferCase& c : copying ? copies : moves) {
+            const QString bare = QString::fromUtf8(c.said);
+            for (const EverydayFileRequests::Wording& wording :
+                 EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), QStringList{bare})) {
+                const QString command = AgentRequestRouting::commandText(wording.text);
+                const std::optional<AgentVoiceControlPlan> plan = Planner::plan(command);
+                const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
+                const auto change = AgentRequestRouting::detectedFileOperationContext(wording.text, QStringLiteral("/home/ada"));
+                const QString folder = QString::fromUtf8(c.folder).mid(2);
+                const QString name = QString::fromUtf8(c.name);
+                const bool planned = plan && plan->operation == QLatin1String(copying ? "copy_to_folder" : "move")
+                                     && plan->targetRoots == QStringList{QString::fromUtf8(c.folder)}
+                                     && plan->nameHints.contains(name, Qt::CaseInsensitive);
+                const bool resolved = TuskelFolderResolver::saysCopy(command) == copying && transfer.destination
+                                      && transfer.destination->compare(folder, Qt::CaseInsensitive) == 0
+                                      && TuskelFolderResolver::spokenFileNames(transfer.subject).contains(name, Qt::CaseInsensitive);
+                const bool confirmed = change && change->mode == AssistantFileOperationMode::execute && change->requiresConfirmation;
+                const bool read = planned && resolved && confirmed;
+                if (!read)
+                    wrong << QStringLiteral("%1 read as %2 to %3: ")
+                                 .arg(copying ? "copy" : "move", plan ? plan->operation.value_or("no operation") : QStringLiteral("no plan"),
+                                      transfer.destination.value_or(QStringLiteral("nowhere")))
+                                 + wording.told();
+                if (!copying && plan && copyOperations.contains(plan->operation.value_or(QString())))
+                    wrong << QStringLiteral("a move read as a copy: ") + wording.told();
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A copy asked after is none to make, and what was copied in the file manager is no clipboard text:
+// "what files did I copy" plans no copy, spoken or typed; "what did I copy" still reads the
+// clipboard. "what page is open in firefox" asks, and opens nothing.
+TEST(AgentVoiceControlPlanner, AQuestionAboutACopyOrAnOpenPagePlansNoChange)
+{
+    for (const char* asked : {"what files did I copy", "which file did I copy", "how many files have I copied", "which pdfs did I just copy",
+                              "what did I copy in the file manager", "what did I copy in Thunar"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(asked));
+        EXPECT_FALSE(plan && plan->operation
+                     && QStringList({"copy", "copy_file", "copy_to_folder", "get_clipboard_text"}).contains(*plan->operation))
+            << asked << " planned as " << qPrintable(plan->operation.value_or(QString()));
+    }
+    for (const char* clipboard : {"what did I copy", "what have I copied", "what's on my clipboard"})
+        EXPECT_EQ(Planner::plan(QString::fromUtf8(clipboard)).value_or(AgentVoiceControlPlan{}).operation,
+                  QStringLiteral("get_clipboard_text"))
+            << clipboard;
+    for (const char* copy : {"make a copy of this", "duplicate this file", "copy this folder"})
+        EXPECT_EQ(Planner::plan(QString::fromUtf8(copy)).value_or(AgentVoiceControlPlan{}).operation, QStringLiteral("copy_file")) << copy;
+    for (const char* asked : {"what page is open in firefox", "which tab do I have open in chromium", "is firefox open",
+                              "summarize the page I have open in firefox"}) {
+        const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(asked));
+        EXPECT_FALSE(plan && plan->intent == QLatin1String("openApplication")) << asked;
+    }
+    EXPECT_EQ(Planner::plan(QStringLiteral("where did I copy the invoice to")).value_or(AgentVoiceControlPlan{}).operation,
+              QStringLiteral("find"));
 }
 
 }  // namespace

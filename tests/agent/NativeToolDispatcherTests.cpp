@@ -1,5 +1,6 @@
 #include "agent/NativeToolDispatcher.h"
 
+#include "agent/AgentRequestRouting.h"
 #include "agent/AgentVoiceControlPlanner.h"
 
 #include "platform/BrowserLauncher.h"
@@ -373,6 +374,55 @@ TEST(NativeToolDispatcher, MovesAndCopiesOnlyTheFilesTheRequestNames)
     EXPECT_EQ(answer("move notes.txt to documents"),
               QStringLiteral("I couldn't find notes.txt in Desktop, Documents, Downloads or your home folder, so nothing was moved."));
     EXPECT_TRUE(h.prompts.isEmpty());
+}
+
+// A copy said as people say it ("put a copy of the invoice on my desktop", "make a copy of … in
+// …") asks to copy, and once confirmed the folder holds the file byte for byte while the original
+// stays; said as a move, it asks to move. The tool reads the command text as the spoken and the
+// typed road hand it over, padding taken off.
+TEST(NativeToolDispatcher, ACopyHoweverItIsSaidCopiesAndAMoveStillMoves)
+{
+    struct SaidTransferCase {
+        const char* said;
+        const char* prompt;
+        const char* folder;
+        const char* file;
+    };
+    const std::vector<SaidTransferCase> cases{
+        {"put a copy of the invoice on my desktop", "Copy invoice-march.pdf to Desktop?", "Desktop", "invoice-march.pdf"},
+        {"make a copy of the invoice in my documents", "Copy invoice-march.pdf to Documents?", "Documents", "invoice-march.pdf"},
+        {"make a copy of the lease in my documents", "Copy harbour-lease.pdf to Documents?", "Documents", "harbour-lease.pdf"},
+        {"duplicate the invoice to my desktop", "Copy invoice-march.pdf to Desktop?", "Desktop", "invoice-march.pdf"},
+        {"copy the invoice over to my desktop", "Copy invoice-march.pdf to Desktop?", "Desktop", "invoice-march.pdf"},
+        {"save a copy of the lease to my desktop", "Copy harbour-lease.pdf to Desktop?", "Desktop", "harbour-lease.pdf"},
+        {"put the invoice on my desktop", "Move invoice-march.pdf to Desktop?", "Desktop", "invoice-march.pdf"},
+        {"move the invoice into my documents", "Move invoice-march.pdf to Documents?", "Documents", "invoice-march.pdf"},
+    };
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice march"},
+                                               {QStringLiteral("harbour-lease.pdf"), "%PDF-1.4 harbour lease"},
+                                               {QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"}};
+    for (const char* padding : {"%1", "could you please %1?", "Um, okay so %1, thanks", "Hey Ploxen, %1 for me"}) {
+        for (const SaidTransferCase& c : cases) {
+            const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(c.said));
+            SCOPED_TRACE(said.toStdString());
+            NativeToolHome h;
+            for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
+                nativeToolWrite(h.home + "/Downloads/" + file.key(), file.value());
+            const QString command = AgentRequestRouting::commandText(said);
+            const std::optional<AgentVoiceControlPlan> plan = AgentVoiceControlPlanner::plan(command);
+            ASSERT_TRUE(plan);
+            h.say(command, *plan);
+            EXPECT_EQ(h.prompts, QStringList{QString::fromUtf8(c.prompt)});
+            const bool copies = QString::fromUtf8(c.prompt).startsWith(u"Copy");
+            const QString name = QString::fromUtf8(c.file);
+            QFile arrived(h.home + "/" + c.folder + "/" + name);
+            ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+            EXPECT_EQ(arrived.readAll(), downloaded.value(name));
+            EXPECT_EQ(QDir(h.home + "/" + c.folder).entryList(QDir::Files), QStringList{name}) << "only the file named";
+            for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
+                EXPECT_EQ(QFileInfo::exists(h.home + "/Downloads/" + file.key()), copies || file.key() != name) << qPrintable(file.key());
+        }
+    }
 }
 
 // "create a folder called … in …" asks, then makes exactly that folder; undo takes it away while

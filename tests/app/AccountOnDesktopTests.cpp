@@ -50,8 +50,7 @@ QString accountRead(const QString& path)
 TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPasswordByClicks)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
     desktop.backend().setSocialProviders(true, false);
     desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
@@ -115,8 +114,7 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
 TEST(AccountOnDesktop, WithoutAKeyringASignInLastsUntilQuittingAndThePopoverSaysSo)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.prepareSignIn(false)) << desktop.error().toStdString();
@@ -188,8 +186,7 @@ TEST(AccountOnDesktop, WithoutAKeyringASignInLastsUntilQuittingAndThePopoverSays
 TEST(AccountOnDesktop, TheBrowsersSignInReturnReachesPloxenThroughTheDesktopsUrlHandler)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
     desktop.backend().setSocialProviders(true, false);
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();

@@ -70,8 +70,7 @@ QByteArray agentDesktopListTurn()
 TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTheFiles)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
@@ -152,8 +151,7 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
 TEST(AgentCommandsOnDesktop, TheCapabilitiesQuestionOpensTheChatWithTheOverview)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));

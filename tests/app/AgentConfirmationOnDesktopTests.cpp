@@ -37,8 +37,7 @@ QByteArray agentConfirmationPlan()
 TEST(AgentConfirmationOnDesktop, AWaitingConfirmationGivesWayToTheNextCommandAndToEscapeWithNothingChanged)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));

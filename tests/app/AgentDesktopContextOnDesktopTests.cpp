@@ -130,7 +130,9 @@ TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenThePageInFrontInChromiumAndI
 }
 
 // The user selects the files in a Documents folder in the file manager, copies them, and asks
-// to summarise these files: the agent is given those files.
+// which files they copied, what they copied there, and to summarise these files: each time the
+// agent is given those files, and the run that read them ends well (a run held to a search it had
+// no need of would end as a failure to reach the files).
 TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenTheFilesTheUserCopiedInTheFileManager)
 {
     const QDir documents(home() + QStringLiteral("/Documents"));
@@ -144,16 +146,21 @@ TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenTheFilesTheUserCopiedInTheFi
     ASSERT_TRUE(desktop_.pressKey(QStringLiteral("ctrl+a")) && desktop_.pressKey(QStringLiteral("ctrl+c"))) << desktop_.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.clipboard().contains(QStringLiteral("harbour-lease.pdf")); }, 10s))
         << "the file manager copied nothing: " << desktop_.clipboard().toStdString();
-    const QJsonObject picked = askWithTool(QStringLiteral("summarize these files"), QStringLiteral("get_finder_selection"));
-    ASSERT_TRUE(picked.value(QStringLiteral("success")).toBool()) << QJsonDocument(picked).toJson().toStdString() << log();
-    EXPECT_EQ(picked.value(QStringLiteral("count")).toInt(), 2);
-    QStringList names;
-    for (const QJsonValue& item : picked.value(QStringLiteral("items")).toArray()) {
-        names.append(item[QStringLiteral("name")].toString());
-        EXPECT_TRUE(item[QStringLiteral("exists")].toBool());
-        EXPECT_EQ(item[QStringLiteral("path")].toString(), documents.filePath(item[QStringLiteral("name")].toString()));
+    for (const QString& asked : {QStringLiteral("list the files I copied"), QStringLiteral("what did I copy in the file manager"),
+                                 QStringLiteral("summarize these files")}) {
+        SCOPED_TRACE(asked.toStdString());
+        const QJsonObject picked = askWithTool(asked, QStringLiteral("get_finder_selection"));
+        ASSERT_TRUE(picked.value(QStringLiteral("success")).toBool()) << QJsonDocument(picked).toJson().toStdString() << log();
+        EXPECT_EQ(picked.value(QStringLiteral("count")).toInt(), 2);
+        QStringList names;
+        for (const QJsonValue& item : picked.value(QStringLiteral("items")).toArray()) {
+            names.append(item[QStringLiteral("name")].toString());
+            EXPECT_TRUE(item[QStringLiteral("exists")].toBool());
+            EXPECT_EQ(item[QStringLiteral("path")].toString(), documents.filePath(item[QStringLiteral("name")].toString()));
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide tables.txt")}));
     }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide tables.txt")}));
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("could not get to your files"))) << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }

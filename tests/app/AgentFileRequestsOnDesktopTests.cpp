@@ -11,8 +11,10 @@
 // Typed in the assistant chat, the same kind of request reaches the application's agent runtime
 // (npm, `node`), whose model turns the loopback backend scripts: a move, a new folder or an undo
 // it proposes waits as a card that names it and says nothing was done until the user's click on
-// its button; then the disk changes and the reply says what was done. A listing of Documents
-// names its files once each, grouped by kind, without a failure that did not happen or a Mac word.
+// its button; then the disk changes and the reply says what was done. A copy, however it is said
+// ("put a copy of … on …"), is taken as the spoken one: it waits in the alert for the user's
+// Confirm, then copies byte for byte and leaves the original. A listing of Documents names its
+// files once each, grouped by kind, without a failure that did not happen or a Mac word.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
@@ -145,10 +147,46 @@ struct ChatFileChat {
 
     std::string log() const { return desktop.logText().toStdString(); }
     QString shown() const { return fileRequestShownTexts(socket).join(QLatin1Char('\n')); }
+    // What the application's windows and alerts show over the accessibility bus.
+    QString shownOverAtSpi() const { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); }
     bool type(const QString& text) const
     {
         return fileRequestClickShown(desktop, socket, QStringLiteral("assistantComposerInput")) && desktop.typeText(text)
                && desktop.pressKey(QStringLiteral("Return"));
+    }
+    // `typed` sent, the copy waits in the application's alert, which asks `question`: nothing
+    // reaches `folder` while the user reads it; after the click on Confirm the copy is there byte
+    // for byte (`folder` then holds `copied`), the chat says `done`, the original's folder `source`
+    // is as it was, and nothing says a move happened or nothing changed.
+    ::testing::AssertionResult copiesAfterTheConfirm(const QString& typed, const QString& question, const QString& folder,
+                                                     const QMap<QString, QByteArray>& copied, const QString& done,
+                                                     const QString& source) const
+    {
+        const QMap<QString, QByteArray> folderBefore = fileRequestTree(folder);
+        const QMap<QString, QByteArray> sourceBefore = fileRequestTree(source);
+        if (!type(typed))
+            return ::testing::AssertionFailure() << "could not type: " << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return shownOverAtSpi().contains(question); }, 60s))
+            return ::testing::AssertionFailure() << "no alert asks \"" << question.toStdString() << "\"\n"
+                                                 << shownOverAtSpi().toStdString() << "\n" << log();
+        test::pauseFor(kReadingTime);
+        if (fileRequestTree(folder) != folderBefore)
+            return ::testing::AssertionFailure() << "copied before the click";
+        if (!desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm")))
+            return ::testing::AssertionFailure() << "no Confirm to click: " << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return fileRequestTree(folder) == copied; }, 30s))
+            return ::testing::AssertionFailure() << "not copied: " << fileRequestTree(folder).keys().join(u' ').toStdString() << "\n"
+                                                 << log();
+        if (!test::waitUntil([&] { return shownOverAtSpi().contains(done); }, 30s))
+            return ::testing::AssertionFailure() << "the chat does not say \"" << done.toStdString() << "\"\n"
+                                                 << shownOverAtSpi().toStdString();
+        if (fileRequestTree(source) != sourceBefore)
+            return ::testing::AssertionFailure() << "the original's folder changed: " << fileRequestTree(source).keys().join(u' ').toStdString();
+        for (const char* untrue : {"No files moved", "Nothing changed.", "No source files were moved.", "Moved "}) {
+            if (shownOverAtSpi().contains(QString::fromLatin1(untrue)))
+                return ::testing::AssertionFailure() << "says \"" << untrue << "\"\n" << shownOverAtSpi().toStdString();
+        }
+        return ::testing::AssertionSuccess();
     }
     // Settings → Assistant → "Turn On Agent", read a moment, the sheet and the settings closed,
     // and back on the Assistant page, as a new user turns the agent on.
@@ -185,8 +223,7 @@ QByteArray answerTurn(const QString& answer)
 TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
@@ -292,10 +329,8 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -349,10 +384,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAnsweredAndTheMoveStillWaitsForItsClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -396,10 +429,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAn
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitForTheClickAndThenSayWhatWasDone)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
@@ -517,10 +548,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
@@ -580,8 +609,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheSt
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -631,10 +659,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
     for (const Look& look : looks) {
         SCOPED_TRACE(look.typed);
         test::PloxenOnDesktop desktop;
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-        if (!test::hasAgentRuntimeTools())
-            PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+        PLOXEN_NEEDS_DESKTOP(desktop);
+        PLOXEN_NEEDS_AGENT_RUNTIME();
         const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
         ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
         const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -651,7 +677,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
             [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Terminal commands")).has_value(); }, 240s))
             << chat.shown().toStdString() << "\n" << chat.log();
         test::pauseFor(kReadingTime);
-        const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+        const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
         ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Terminal commands")))
             << desktop.error().toStdString() << chat.log();
         const QString root = QFileInfo(home.path()).canonicalFilePath();
@@ -674,10 +700,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -693,7 +717,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
     ASSERT_TRUE(chat.type(QStringLiteral("hey, which of my files mentions the crane?"))) << desktop.error().toStdString() << chat.log();
-    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     // The first agent turn provisions the runtime with npm and starts it.
     ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
         << shownOverAtSpi().toStdString() << "\n" << chat.log();
@@ -719,10 +743,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerReadFromAFileIsKept)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -731,7 +753,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerRe
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(chat.turnOnAgent());
-    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     const QByteArray agentModel = "/functions/v1/agent-openai/v1/chat/completions";
 
     // A named file, read without a search or a listing before it.
@@ -773,10 +795,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerRe
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQuestionIsToldTrulyAndACopyWaitsForTheClick)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
@@ -786,7 +806,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQ
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(chat.turnOnAgent());
-    const auto shownOverAtSpi = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('\n')); };
+    const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     const auto modelTurns = [&] { return desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size(); };
     const qsizetype turnsBefore = modelTurns();
 
@@ -797,19 +817,47 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQ
     EXPECT_FALSE(shownOverAtSpi().contains(QStringLiteral("could not get to your files"))) << shownOverAtSpi().toStdString();
     EXPECT_EQ(modelTurns(), turnsBefore) << "a model was asked what nothing here can read\n" << chat.log();
 
-    ASSERT_TRUE(chat.type(QStringLiteral("copy the invoice pdf to my desktop"))) << desktop.error().toStdString() << chat.log();
-    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Copy invoice-march.pdf to Desktop?")); }, 60s))
-        << shownOverAtSpi().toStdString() << "\n" << chat.log();
-    test::pauseFor(kReadingTime);
-    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Desktop"))).isEmpty()) << "copied before the click";
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << chat.log();
     const QMap<QString, QByteArray> copied{{QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice"}};
-    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(home.filePath(QStringLiteral("Desktop"))) == copied; }, 30s)) << chat.log();
-    EXPECT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Copied invoice-march.pdf to Desktop.")); }, 30s))
-        << shownOverAtSpi().toStdString();
+    EXPECT_TRUE(chat.copiesAfterTheConfirm(QStringLiteral("copy the invoice pdf to my desktop"), QStringLiteral("Copy invoice-march.pdf to Desktop?"),
+                                           home.filePath(QStringLiteral("Desktop")), copied, QStringLiteral("Copied invoice-march.pdf to Desktop."),
+                                           home.filePath(QStringLiteral("Downloads"))));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
-    for (const char* untrue : {"No files moved", "Nothing changed.", "No source files were moved."})
-        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
     EXPECT_EQ(modelTurns(), turnsBefore) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat as people say a copy ("put a copy of … on …", "make a copy of … in …"), the copy
+// is a copy, not a move: the application's alert asks to copy, nothing is copied until the user's
+// click on Confirm, read after a while, and then the folder said holds the file byte for byte while
+// the original stays in Downloads. The rules read the words: no model is asked.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForTheConfirmAndLeavesTheOriginal)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    const QByteArray invoice = "%PDF-1.4 invoice march, 3 pages";
+    const QByteArray lease = "%PDF-1.4 harbour lease, signed";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/invoice-march.pdf")), invoice));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/harbour-lease.pdf")), lease));
+    const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+
+    EXPECT_TRUE(chat.copiesAfterTheConfirm(QStringLiteral("put a copy of the invoice on my desktop"),
+                                           QStringLiteral("Copy invoice-march.pdf to Desktop?"), home.filePath(QStringLiteral("Desktop")),
+                                           {{QStringLiteral("invoice-march.pdf"), invoice}}, QStringLiteral("Copied invoice-march.pdf to Desktop."),
+                                           downloads));
+    EXPECT_TRUE(chat.copiesAfterTheConfirm(QStringLiteral("could you make a copy of the lease in my documents?"),
+                                           QStringLiteral("Copy harbour-lease.pdf to Documents?"), home.filePath(QStringLiteral("Documents")),
+                                           {{QStringLiteral("harbour-lease.pdf"), lease}}, QStringLiteral("Copied harbour-lease.pdf to Documents."),
+                                           downloads));
+    EXPECT_EQ(fileRequestTree(downloads), downloaded);
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << chat.log();
     ASSERT_TRUE(desktop.stopPloxen());
 }

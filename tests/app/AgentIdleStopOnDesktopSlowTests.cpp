@@ -35,8 +35,7 @@ QByteArray agentIdleTurn(const QJsonObject& turn)
 TEST(AgentIdleStopOnDesktop, TheRuntimeStopsTheIdleDelayAfterTheLastCommand)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));

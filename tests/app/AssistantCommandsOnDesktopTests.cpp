@@ -38,8 +38,7 @@ QByteArray assistantChatReply(const QString& content)
 TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const QString ideas = QStringLiteral("Crumb & Co, Rise Up, The Daily Loaf");
     desktop.backend().setChatReplies({assistantChatReply(ideas)});
@@ -84,8 +83,7 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
 TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkWindow)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const QString summary = QStringLiteral("The budget review now happens on Thursday.");
     desktop.backend().setChatReplies({assistantChatReply(summary)});
@@ -134,8 +132,7 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarises
     for (const bool noticeBeneath : {true, false}) {
         SCOPED_TRACE(noticeBeneath ? "a notice beneath" : "nothing beneath");
         test::PloxenOnDesktop desktop;
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
         const QString summary = QStringLiteral("The budget review now happens on Thursday.");
@@ -221,8 +218,7 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarises
 TEST(AssistantCommandsOnDesktop, DifferentQuestionsInARowAreEachAnsweredAndKept)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QStringList questions = {QStringLiteral("who painted the Mona Lisa"), QStringLiteral("and how tall is it"),
@@ -261,8 +257,7 @@ TEST(AssistantCommandsOnDesktop, DifferentQuestionsInARowAreEachAnsweredAndKept)
 TEST(AssistantCommandsOnDesktop, WithoutInstantRewritesTheSelectionStaysAsTheUserLeftIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     desktop.backend().setChatReplies({assistantChatReply(QStringLiteral("# Harbour report\n\n## Executive Overview\n- The pier reopens in May."))});
@@ -308,8 +303,7 @@ TEST(AssistantCommandsOnDesktop, WithoutInstantRewritesTheSelectionStaysAsTheUse
 TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnOneLine)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("instantSelectedTextRewriteEnabled"), QStringLiteral("bool"), true))
         << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
@@ -332,8 +326,7 @@ TEST(AssistantCommandsOnDesktop, ASummaryInsertedIntoAOneLineFieldIsPlainTextOnO
 TEST(AssistantCommandsOnDesktop, AModelsAnswersAreOnTheHistoryPageAndTracesNameAModelOnlyWhereOneRan)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

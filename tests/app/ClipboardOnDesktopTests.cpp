@@ -37,8 +37,7 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
     };
     for (const Case& c : cases) {
         test::PloxenOnDesktop desktop;
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startClipboardManager()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(kClipboardAtQuitEarlierCopy)) << desktop.error().toStdString();
@@ -62,8 +61,7 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
 TEST(FrozenClipboardOnDesktop, ADictationLandsWhileTheClipboardsHolderNeverAnswers)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.holdClipboardFrozen(QStringLiteral("held by a stopped application"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();

@@ -24,8 +24,7 @@ namespace {
 TEST(CourtesyWordsOnDesktop, AThankYouThatIsTheCommandsWordsIsStoredWithThem)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto stored = [&](const QString& key) {

@@ -48,8 +48,7 @@ class DeliveryWordsOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(QStringLiteral("the user's own copy"))) << desktop.error().toStdString();
     }

@@ -41,8 +41,7 @@ void expectTyped(test::PloxenOnDesktop& desktop, std::initializer_list<Dictation
 TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     expectTyped(desktop, {
         {"Um, I'll be there at six, sorry, I mean seven.", "I'll be there at 7."},
@@ -62,8 +61,7 @@ TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
 TEST(DictationCorrectionsOnDesktop, NamesGetTheirCapitalsAndEverydayWordsKeepTheirs)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     // The word lists are read in the background after the start.
     ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().contains(QStringLiteral("[NameTagger] Word lists loaded")); }, 30s))

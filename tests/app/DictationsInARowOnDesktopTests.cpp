@@ -16,8 +16,7 @@ namespace {
 TEST(DictationsInARowOnDesktop, TheSecondSentenceIsSetOffFromTheFirstByASpace)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     // The next press waits for the cycle to end, as a user who sees the text land would.

@@ -16,8 +16,7 @@ namespace {
 TEST(EscapeOnDesktop, EscapeInAnotherApplicationCancelsAHeldAndAHandsFreeRecording)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto cancellations = [&] { return int(desktop.logText().count(QStringLiteral("Recording cancelled - ready for new recording"))); };
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();

@@ -24,8 +24,7 @@ namespace {
 TEST(EverydayTranslationsOnDesktop, TheWordsToTranslateReachTheTranslatorAndItsTranslationTheField)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     // The user lets a rewrite of selected text stand in the selection's place.
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("instantSelectedTextRewriteEnabled"), QStringLiteral("bool"), true));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();

@@ -73,8 +73,7 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
     test::DesktopParts parts;
     parts.multiLineField = true;
     test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
 
@@ -110,8 +109,7 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
 TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const test::ResearchPanelOnDesktop panel(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

@@ -42,8 +42,7 @@ bool firstHourDrawn(const QImage& screen, const QRect& area)
 TEST(FirstHourOnDesktop, TrayMainWindowSignInModelDownloadAndAHeldKeyDictation)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
 
     // The hub publishes the tiny model under the on-device model's name; nothing is installed.

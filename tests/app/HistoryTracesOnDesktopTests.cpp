@@ -46,8 +46,7 @@ QString modelAskedWith(test::PloxenOnDesktop& desktop, const QString& words, qsi
 TEST(HistoryTracesOnDesktop, EachTraceNamesWhatRanAndOnlyThat)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     // A signed-in user with cloud transcription who chose the quality clean-up for dictations.
     ASSERT_TRUE(desktop.startTarget() && desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
@@ -166,8 +165,7 @@ QString cloudTraceLine(const QJsonObject& entry, const QString& model)
 TEST(HistoryTracesOnDesktop, AnswersAndATransformNameTheModelTheirRequestsNamed)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 TEST(HomeDictationOnDesktop, TheOrbRecordsAndTheTextShowsInTheRecentCardAndHistorysSearch)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(test::prepareRealHome(desktop)) << desktop.error().toStdString();
     const QString newestBefore = desktop.historyEntries().value(0).value(QStringLiteral("id")).toString();
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();

@@ -23,8 +23,7 @@ constexpr int kKillRounds = 50;
 TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();

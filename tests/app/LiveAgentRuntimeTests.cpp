@@ -9,9 +9,11 @@
 #include "app/LiveAgentRuntimeFakes.h"
 
 #include "agent/AgentLoopbackUserRequests.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AssistantChatTurns.h"
+#include "platform/FileSelection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -92,6 +94,40 @@ TEST(LiveAgentRuntime, AWorkflowEndsAsItsStreamEnded)
         ASSERT_EQ(server.requestCount(), c.requests);
         EXPECT_TRUE(QString::fromUtf8(server.requests()[0].body).contains(QStringLiteral("list my files")));
     }
+}
+
+// While a user's run goes on, the loopback API reads what it asks as every reader of a command
+// does, without the fillers said around it: "what files did I, um, copy?" points at the files the
+// user copied in the file manager, so the selection route gives them.
+TEST(LiveAgentRuntime, TheLoopbackReadsTheRunsQuestionAsTheCommandItGives)
+{
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("POST", "/agents/tuskel-pro/stream",
+                 test::FakeHttpServer::Response::text(
+                     200,
+                     "data: {\"type\":\"tool-call\",\"toolName\":\"get_finder_selection\"}\n\n"
+                     "data: {\"type\":\"finish\",\"text\":\"You copied harbour-lease.pdf.\"}\n\n",
+                     "text/event-stream"));
+    test::SettingsStoreHarness harness;
+    SettingsStore& settings = harness.make();
+    settings.proModeAgentURL.set(server.baseUrl().toString());
+    LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+    test::takeAgentRuntimeAsHealthy(runtime);
+    const QString said = QStringLiteral("Um, what files did I, uh, copy?");
+    AssistantActionRequest request;
+    request.intent = AssistantActionIntent::agentWorkflow;
+    request.payload.insert(QStringLiteral("query"), said);
+    request.payload.insert(QStringLiteral("executionLane"), QStringLiteral("model"));
+    QStringList asked;
+    auto run = runtime.executeWorkflow(request, said, [&asked](const AgentStep&) {
+        asked << AgentLoopbackUserRequests::shared().latestQuestion();
+    });
+    test::finishOnEventLoop(std::move(run));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), AgentRequestRouting::commandText(said));
+    EXPECT_NE(asked.first(), said);
+    EXPECT_TRUE(questionPointsAtFiles(asked.first(), {QStringLiteral("/home/u/Documents/harbour-lease.pdf")})) << asked.first().toStdString();
 }
 
 // While a user's run goes on, the agent is shown at work: shown as it begins, moved on by each

@@ -46,6 +46,7 @@
 #include "text/SentenceStreamPolisher.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "platform/Clipboard.h"
+#include "input/capture/SelectionCapture.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryAudioInput.h"
 #include "platform/StreamingSpeechRecognizer.h"
@@ -586,6 +587,80 @@ TEST(LiveAppServices, TheDelegatesCopyOfTheFocusedOwnInputFollowsDelivery)
     EXPECT_EQ(h.delegate->state().activePloxenTextInputTarget, PloxenTextInputTarget::assistantComposer);
     center.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr, {{QStringLiteral("focused"), false}});
     EXPECT_FALSE(h.delegate->state().activePloxenTextInputTarget.has_value());
+}
+
+// One focus monitor, started with the pill, follows the keyboard focus of the application in
+// front over the desktop's accessibility: the resting pill shows its passive focus look while a
+// text field there has the focus, and text delivery takes a field found focused there in the last
+// two seconds as evidence of where a text goes, even when the field cannot be read at that moment.
+TEST(LiveAppServices, ThePillAndTextDeliveryFollowTheFocusInTheApplicationInFront)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    OverlaySurface* pill = h.delegate->overlayWindow();
+    ASSERT_NE(pill, nullptr);
+    ASSERT_EQ(pill->runtimeState(), OverlaySurface::State::mini);
+    const RunningApplicationInfo browser{QStringLiteral("firefox"), QStringLiteral("Firefox"), 4242};
+    const AccessibleElement window = h.accessibility->addApplicationWindow(browser.processIdentifier, QStringLiteral("Mail"));
+    const AccessibleElement field = h.accessibility->addTextField(window, QStringLiteral("Dear team,"));
+    const AccessibleElement button = h.accessibility->addElement(window, QStringLiteral("push button"));
+    h.accessibility->focus(button);
+    h.workspace->addRunningApplication(browser);
+    h.workspace->userActivates(browser);
+    h.settingsHarness.time.settle();
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::mini);
+
+    h.accessibility->focus(field);
+    h.settingsHarness.time.settle();
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::idle);
+    EXPECT_EQ(logs.count({QStringLiteral("[OverlayWindow] Passive input focus -> active (accessibilityInputFocused)")}), 1);
+    h.accessibility->focus(button);
+    h.settingsHarness.time.settle();
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::mini);
+    EXPECT_EQ(logs.count({QStringLiteral("[OverlayWindow] Passive input focus -> inactive (accessibilityInputBlurred)")}), 1);
+
+    // This application in front is never monitored: its own windows count as no text field of
+    // another application.
+    h.accessibility->focus(field);
+    h.settingsHarness.time.settle();
+    ASSERT_EQ(pill->runtimeState(), OverlaySurface::State::idle);
+    const RunningApplicationInfo own{SelectionCapture::ownApplicationId(), QStringLiteral("Ploxen"), QCoreApplication::applicationPid()};
+    h.workspace->userActivates(own);
+    h.settingsHarness.time.settle();
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::mini);
+    h.workspace->userActivates(browser);
+    h.settingsHarness.time.settle();
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::idle);
+
+    // The page stops answering: its field can no longer be read. Found focused more than two
+    // seconds ago, it is no evidence, and a browser gets no guess ...
+    TextDeliveryService& delivery = *h.live->services().delivery;
+    const auto deliver = [&] {
+        TextDeliveryService::Injection injection;
+        injection.text = QStringLiteral("See you at noon.");
+        injection.preferredExternalAppOverride = browser;
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        auto result = std::make_shared<std::optional<TextDeliveryResult>>();
+        injection.onExternalDeliveryCompleted = [result](TextDeliveryResult r) { *result = r; };
+        const TextDeliveryDisposition disposition = delivery.injectTextRespectingAssistantFocus(injection);
+        // The paste runs on; its end is waited for in the desktop's own time.
+        for (int step = 0; disposition == TextDeliveryDisposition::externalDeliveryPending && !*result && step < 100; ++step)
+            h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+        return disposition;
+    };
+    h.accessibility->node(field).unreadable = true;
+    h.settingsHarness.time.advance(std::chrono::milliseconds(2100));
+    EXPECT_EQ(deliver(), TextDeliveryDisposition::fallbackToPanel);
+    EXPECT_EQ(logs.count({QStringLiteral("Blocking browser guess without editable focus evidence")}), 1);
+    EXPECT_EQ(pill->runtimeState(), OverlaySurface::State::idle);
+    // ... found focused again a moment ago, it is: the text goes to the browser.
+    h.accessibility->node(field).unreadable = false;
+    h.accessibility->focus(field);
+    h.accessibility->node(field).unreadable = true;
+    h.settingsHarness.time.advance(std::chrono::milliseconds(1900));
+    EXPECT_EQ(deliver(), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_EQ(logs.count({QStringLiteral("Best-effort external injection (confirmed=0 recentFocus=1")}), 1);
 }
 
 TEST(LiveAppServices, ALaterSpokenDecisionIsPlannedWithTheThoughtAwarePolicy)

@@ -240,10 +240,11 @@ TEST(LiveAssistantChatRoutes, ATypedCalendarQuestionIsToldThatNothingReadsTheCal
     EXPECT_EQ(chat.store->pendingActionProposals().constFirst().type, AssistantActionType::createCalendarTask);
 }
 
-// A typed copy of files, however it is put, is taken as the spoken agent command takes it: its
-// native tool, through the command's own flow (which asks with its alert), and the sentence it
-// ends with is the chat's answer. The runtime has no copy tool: a run there could only answer
-// that nothing moved. A move still goes to the runtime, whose card waits for the click.
+// A typed copy of files, however it is put ("copy … to …", "put a copy of … on …", "make a copy of
+// … in …"), is taken as the spoken agent command takes it: its native tool, through the command's
+// own flow (which asks with its alert), and the sentence it ends with is the chat's answer. The
+// runtime has no copy tool: a run there could only answer that nothing moved. A move, however it
+// is put, still goes to the runtime, whose card waits for the click.
 TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItOut)
 {
     const QStringList copies{
@@ -252,6 +253,19 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
         "copy the brochure pdf out of downloads onto my desktop",
         "copy all the pdfs in downloads to documents",
         "make a copy of report.txt",
+        "put a copy of the invoice on my desktop",
+        "make a copy of the invoice in my documents",
+        "duplicate the invoice to my desktop",
+        "copy the invoice over to my desktop",
+        "save a copy of the invoice to my desktop",
+        "stick a copy of report.txt in my documents",
+    };
+    // Said in the same words, these move: they go to the runtime, whose card waits for the click.
+    const QStringList moves{
+        "move report.txt to my documents",
+        "put the invoice pdf on my desktop",
+        "move the copy of the invoice pdf to my desktop",
+        "put my copy of report.txt in my documents",
     };
     QStringList carried;
     LiveAssistantMemory::useNativeCommands([&carried](QString text) -> QCoro::Task<QString> {
@@ -270,10 +284,13 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
             wrong << QStringLiteral("%1 agent runs, %2 carried, answered \"%3\": ").arg(chat.agentRuns.size()).arg(carried.size()).arg(answer)
                          + wording.told();
     }
-    carried.clear();
-    chat.type(QStringLiteral("move report.txt to my documents"));
-    EXPECT_EQ(chat.agentRuns.size(), 1u);
-    EXPECT_TRUE(carried.isEmpty());
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), moves)) {
+        carried.clear();
+        chat.type(wording.text);
+        if (chat.agentRuns.size() != 1 || !carried.isEmpty())
+            wrong << QStringLiteral("a move %1 carried as a copy, %2 agent runs: ").arg(carried.size()).arg(chat.agentRuns.size())
+                         + wording.told();
+    }
     LiveAssistantMemory::useNativeCommands({});
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
 }
@@ -308,6 +325,84 @@ TEST(LiveAssistantChatRoutes, ATypedDeleteOfFilesIsRefusedInTheSpokenRoadsWords)
                          + wording.told();
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A typed request about the files the user picked in the file manager, however it is put, goes to
+// the agent with the file tools and no search to run: the file manager's selection names them.
+TEST(LiveAssistantChatRoutes, ATypedRequestAboutTheFilesPickedInTheFileManagerGoesToTheAgentToReadTheSelection)
+{
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::pickedFileRequests()) {
+        chat.type(wording.text);
+        const auto& runs = chat.agentRuns;
+        if (runs.size() != 1 || !chat.actions.empty() || chat.replies != 0
+            || runs.front().payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+            || runs.front().payload.value(QStringLiteral("requiresLocalFileSearch")) != QLatin1String("false"))
+            wrong << QStringLiteral("%1 agent runs, %2 actions, %3 replies: ").arg(runs.size()).arg(chat.actions.size()).arg(chat.replies)
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+}
+
+// The runtime's answer to a question about the picked files: it read the file manager's selection.
+QByteArray liveChatRoutesSelectionAnswer(const QString& text)
+{
+    const QJsonObject item{{QStringLiteral("path"), QStringLiteral("/home/u/Documents/harbour-lease.pdf")},
+                           {QStringLiteral("name"), QStringLiteral("harbour-lease.pdf")},
+                           {QStringLiteral("kind"), QStringLiteral("PDF document")},
+                           {QStringLiteral("isDirectory"), false},
+                           {QStringLiteral("exists"), true}};
+    const QJsonObject call{{QStringLiteral("toolCallId"), QStringLiteral("s1")},
+                           {QStringLiteral("toolName"), QStringLiteral("get_finder_selection")},
+                           {QStringLiteral("input"), QJsonObject{}}};
+    const QJsonObject result{{QStringLiteral("toolCallId"), QStringLiteral("s1")},
+                             {QStringLiteral("toolName"), QStringLiteral("get_finder_selection")},
+                             {QStringLiteral("output"), QJsonObject{{QStringLiteral("success"), true},
+                                                                    {QStringLiteral("items"), QJsonArray{item}},
+                                                                    {QStringLiteral("count"), 1},
+                                                                    {QStringLiteral("truncated"), false},
+                                                                    {QStringLiteral("readOnly"), true},
+                                                                    {QStringLiteral("source"), QStringLiteral("file-manager-clipboard-selection")}}}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text},
+                                     {QStringLiteral("toolCalls"), QJsonArray{call}},
+                                     {QStringLiteral("toolResults"), QJsonArray{result}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Typed, a question about the files copied in the file manager is run on the runtime, which reads
+// the selection: that is the answer the chat keeps, not a failure to reach the files.
+TEST(LiveAssistantChatRoutes, ATypedQuestionAboutTheCopiedFilesKeepsTheAnswerReadFromTheSelection)
+{
+    const QString answer = QStringLiteral("You copied harbour-lease.pdf from your Documents folder.");
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    for (const char* profile : {"tuskel-pro", "tuskel-files", "tuskel-pro-canary"})
+        server.route("POST", QByteArray("/agents/") + profile + "/text",
+                     test::FakeHttpServer::Response::json(200, liveChatRoutesSelectionAnswer(answer)));
+    test::SettingsStoreHarness harness;
+    SettingsStore& settings = harness.make();
+    settings.proModeAgentURL.set(server.baseUrl().toString());
+    LiveAgentRuntime runtime(settings, Scheduler::main(), nullptr, QProcessEnvironment());
+    test::takeAgentRuntimeAsHealthy(runtime);
+    test::SignedInAgentChat chat(QStringLiteral("assistant-memory-selection-test"));
+    AssistantMemoryStore& store = *chat.store;
+    AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
+    test::runChatAgentTurnsOn(ops, runtime);
+    AssistantChatTurns turns(store, chat.scope, ops);
+
+    for (const char* asked : {"list the files I copied", "what did I copy in the file manager?", "Could you show me the files I just copied?",
+                              "which files have I selected"}) {
+        SCOPED_TRACE(asked);
+        const int before = server.requestCount();
+        test::finishOnEventLoop(turns.processUserInput(QString::fromUtf8(asked)));
+        EXPECT_EQ(server.requestCount(), before + 1) << "asked once, never again by itself";
+        ASSERT_FALSE(store.messages().isEmpty());
+        const QString shown = store.messages().constLast().content;
+        EXPECT_TRUE(shown.contains(answer)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("could not get to your files"))) << shown.toStdString();
+    }
+    store.flush();
 }
 
 // The runtime's answer to the typed move: it asks before it moves the file.

@@ -23,8 +23,7 @@ namespace {
 TEST(LivedInHomeOnDesktop, ATrayDictationHeadsTheRecentCardAndHistorysSearchFindsIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(test::prepareRealHome(desktop)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();

@@ -36,8 +36,7 @@ class MainRoadOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(kMainRoadEarlierCopy)) << desktop.error().toStdString();
     }

@@ -72,8 +72,7 @@ bool pingEveryConnectionOf(QDBusConnection& bus, qint64 pid)
 TEST(MeetingExportOnDesktop, ExportingShowsTheAlertAndOnlyItsButtonAsksTheFileManager)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(test::prepareRealHome(desktop, {.longCjkLastMeeting = true})) << desktop.error().toStdString();
 

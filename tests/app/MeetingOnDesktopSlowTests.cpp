@@ -42,8 +42,7 @@ bool writeMeetingSpeech(const QString& path, const QString& sentence)
 TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     // 10 s chunks under about 18 s of speech: two full chunks and a short last one, which the
     // chord ends well before a fourth would begin.
     desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
@@ -133,8 +132,7 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
 TEST(MeetingOnDesktop, TheTraySaysStopRecordingWhileAMeetingRecordsAndStopsIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
@@ -157,8 +155,7 @@ TEST(MeetingOnDesktop, TheTraySaysStopRecordingWhileAMeetingRecordsAndStopsIt)
 TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLaunch)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("15"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

@@ -83,8 +83,7 @@ QList<TaskState> nativeMoveTasks(const QString& path)
 TEST(NativeMoveOnDesktop, ConfirmedMoveOfDownloadedPdfsGoesToDocumentsAndUndoBringsThemBack)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
     const QString homePath = desktop.environment().value(QStringLiteral("HOME"));
     const QDir home(homePath);

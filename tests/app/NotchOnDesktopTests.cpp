@@ -80,8 +80,7 @@ std::optional<bool> passesEveryClick(const QString& display, const QString& titl
 TEST(NotchOnDesktop, AfterOnboardingTheLaunchIntroPlaysOnceAtTheTopCentreAndFoldsAway)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
@@ -104,8 +103,7 @@ TEST(NotchOnDesktop, AfterOnboardingTheLaunchIntroPlaysOnceAtTheTopCentreAndFold
 TEST(NotchOnDesktop, UnderSoftwareOpenGLTheGreetingAndTheSettingsWindowDrawOnTheMainThread)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     desktop.environment().insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("1"));
     desktop.environment().remove(QStringLiteral("QSG_RENDER_LOOP"));
@@ -134,8 +132,7 @@ TEST(NotchOnDesktop, UnderSoftwareOpenGLTheGreetingAndTheSettingsWindowDrawOnThe
 TEST(NotchOnDesktop, WhileTheAgentWorksOnASpokenRequestTheNotchShowsItUntilTheRunEnds)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
         PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
     desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));

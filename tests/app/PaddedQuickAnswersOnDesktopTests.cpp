@@ -20,8 +20,7 @@ namespace {
 TEST(PaddedQuickAnswersOnDesktop, AQuoteAndConversionsSaidWithPaddingShowTheirFigure)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
     research.serve("/v7/finance/quote", QStringLiteral("yahoo"), QStringLiteral("aapl-falling.json"));

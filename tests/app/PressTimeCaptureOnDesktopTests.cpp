@@ -26,8 +26,7 @@ namespace {
 TEST(PressTimeCaptureOnDesktop, AChordHeldOverASlowApplicationRecordsUntilItIsReleased)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString words = QStringLiteral("thanks for the help guys");

@@ -39,8 +39,7 @@ bool startWithQuickAnswerFeeds(test::PloxenOnDesktop& desktop)
 TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAsTheirFigure)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
     ASSERT_TRUE(startWithQuickAnswerFeeds(desktop)) << desktop.error().toStdString();
@@ -104,8 +103,7 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
 TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const test::ResearchPanelOnDesktop panel(desktop);
     test::ResearchFixtureRouter& research = desktop.research();
     ASSERT_TRUE(startWithQuickAnswerFeeds(desktop)) << desktop.error().toStdString();

@@ -131,8 +131,7 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
     const QString section = readmeUsingSection();
     ASSERT_FALSE(section.isEmpty()) << "no \"Using Ploxen\" section in README.md";
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);

@@ -33,8 +33,7 @@ namespace {
 TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString bus = desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     test::DunstServer dunst(bus, desktop.environment().value(QStringLiteral("DISPLAY")));
     if (!dunst.available())
@@ -77,8 +76,7 @@ TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
 TEST(RemindersOnDesktop, EveryReminderRingsWithItsCardAfterOneLeftAloneOrDoneOnThePage)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
@@ -139,8 +137,7 @@ TEST(RemindersOnDesktop, EveryReminderRingsWithItsCardAfterOneLeftAloneOrDoneOnT
 TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
@@ -251,8 +248,7 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
 TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     // The page's due lines are read from what the window draws (they are no accessible text).
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);

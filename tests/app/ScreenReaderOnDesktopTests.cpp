@@ -35,8 +35,7 @@ struct PageTexts {
 TEST(ScreenReaderOnDesktop, ChatRemindersAndMeetingsTextsAreReadAsTexts)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(test::prepareRealHome(desktop, {.longCjkLastMeeting = true, .chats = true})) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
@@ -96,8 +95,7 @@ QStringList unreadTexts(const test::PloxenOnDesktop& desktop, const QStringList&
 TEST(ScreenReaderOnDesktop, AnEntryTheUserDictatedAndASessionTheyTimedAreReadAsTexts)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

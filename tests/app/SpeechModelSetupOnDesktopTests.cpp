@@ -34,8 +34,7 @@ QJsonObject speechSetupHealth(test::PloxenOnDesktop& desktop)
 TEST(SpeechModelSetupOnDesktop, AFailedDownloadIsToldWithItsReasonAndTheNextTryRecovers)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString model = desktop.workPath(QStringLiteral("tiny-model"));
     ASSERT_TRUE(QDir().mkpath(model) && test::writeTinyTransducerModel(model)) << test::tinyModelUnavailableReason().toStdString();
     test::FakeModelHub hub;

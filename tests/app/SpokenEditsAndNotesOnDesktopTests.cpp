@@ -62,8 +62,7 @@ TEST(SpokenEditsOnDesktop, EverydayEditsActOnTheLastDictationInATextArea)
     test::DesktopParts parts;
     parts.multiLineField = true;
     test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto field = [&] { return desktop.fieldText().toStdString(); };
@@ -96,8 +95,7 @@ TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
     test::DesktopParts parts;
     parts.multiLineField = true;
     test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto field = [&] { return desktop.fieldText().toStdString(); };
@@ -127,8 +125,7 @@ TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
 TEST(SpokenNotesOnDesktop, NotesAreMadeOnBothKeysAndNeverTypedOverTheSelection)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto hasNote = [&](const QString& text) { return test::waitUntil([&] { return storedNoteTexts(desktop).contains(text); }, 20s); };

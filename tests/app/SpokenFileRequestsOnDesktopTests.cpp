@@ -66,8 +66,7 @@ QStringList spokenFileAnswers(const QString& home, const QString& said)
 TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAMissSaysWhatWasLookedFor)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     for (const char* folder : {"Downloads", "Documents", "Pictures", "Desktop"})
@@ -149,8 +148,7 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
 TEST(SpokenFileRequestsOnDesktop, AFindsAnswerStaysUntilTheUserClosesItAndIsInHistory)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     for (const char* folder : {"Downloads", "Documents"})

@@ -30,8 +30,7 @@ bool pillShows(const test::PloxenOnDesktop& desktop, const QString& words, QStri
 TEST(StartUpOnDesktop, StartingPloxenAgainWhileItRunsOpensTheMainWindowAndTheSecondLaunchEnds)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&desktop] { return desktop.logText().toStdString(); };
     // A fresh home: the main window shows itself at launch, with the first-run setup over it,
     // which the user puts away.
@@ -58,8 +57,7 @@ TEST(StartUpOnDesktop, StartingPloxenAgainWhileItRunsOpensTheMainWindowAndTheSec
 TEST(StartUpOnDesktop, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnThePillAtLaunch)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&desktop] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.grabTriggerKeyElsewhere()) << desktop.error().toStdString();
@@ -77,8 +75,7 @@ TEST(StartUpOnDesktop, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnThePillAtLa
 TEST(StartUpOnDesktop, ThePillSaysPloxenLoadingWhileTheSpeechModelLoadsAndStopsOnceItIsReady)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&desktop] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.holdBackInferenceWorker()) << desktop.error().toStdString();

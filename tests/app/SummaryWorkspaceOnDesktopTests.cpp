@@ -51,8 +51,7 @@ QByteArray summaryChatReply(const QString& content)
 TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWorkingButtonsAndLinks)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString summary = QStringLiteral("Die Kosten stiegen überall, siehe [den Bericht](https://example.org/report).");
@@ -145,8 +144,7 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
 TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAndTheFieldKeepsItsText)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto count = [&](const QString& line) { return desktop.logText().count(line); };

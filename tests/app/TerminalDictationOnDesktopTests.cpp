@@ -36,8 +36,7 @@ class TerminalDictationOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         // The tray's "Settings..." opens the main window, History among its pages.
         ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();

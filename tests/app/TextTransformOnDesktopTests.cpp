@@ -38,8 +38,7 @@ class TextTransformOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
         // A rewrite of selected text replaces it only with instant rewriting on.

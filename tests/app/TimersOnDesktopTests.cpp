@@ -36,8 +36,7 @@ class TimersOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
@@ -157,8 +156,7 @@ TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItA
 TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
@@ -216,8 +214,7 @@ TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
 TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
@@ -272,8 +269,7 @@ TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
 TEST(SpokenTimersOnDesktop, PaddedCommandsAndACountdownWithItsReasonReachTheirTimer)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto newestAnswer = [&] {

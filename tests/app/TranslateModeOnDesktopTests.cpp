@@ -24,8 +24,7 @@ class TranslateModeOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();

@@ -24,8 +24,7 @@ const QString kTrayRecordingEarlierCopy = QStringLiteral("copied before the tray
 TEST(TrayRecordingOnDesktop, RunsUntilStoppedFromTheMenuAndDeliversIntoTheField)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const auto log = [&] { return desktop.logText().toStdString(); };
     desktop.environment().insert(QStringLiteral("PLOXEN_HEALTH_CHECK_SECONDS"), QStringLiteral("3"));
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();

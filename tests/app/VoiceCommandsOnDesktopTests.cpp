@@ -30,8 +30,7 @@ class VoiceCommandsOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(installTerminalEntry());
         ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();

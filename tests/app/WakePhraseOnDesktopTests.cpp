@@ -40,8 +40,7 @@ bool spoken(const QString& words, const QString& path)
 TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsIt)
 {
     test::PloxenOnDesktop desktop;
-    if (!desktop.available())
-        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
     if (!spoken(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";

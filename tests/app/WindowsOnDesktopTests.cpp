@@ -20,8 +20,7 @@ TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreenAnd
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 800)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
         test::PloxenOnDesktop desktop(screen);
-        if (!desktop.available())
-            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        PLOXEN_NEEDS_DESKTOP(desktop);
         // A fresh home: the main window shows itself at launch.
         ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 30s)) << desktop.logText().toStdString();

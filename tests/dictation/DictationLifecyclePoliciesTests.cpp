@@ -120,17 +120,34 @@ TEST(RecordingCallbackHandling, ReportsOfTheMicrophoneByRecordingAndProcessingFl
 
 TEST(VoiceStopCommand, OnlyATerminalStopEndsAHandsFreeRecording)
 {
-    struct Case {
-        const char* text;
-        bool stops;
-    };
-    const std::vector<Case> cases = {
-        {"stop", true},         {"  Stop! ", true},          {"That's all. Stop", true}, {"done? stopp", true},
-        {"please stop", false}, {"stop the music", false},   {"", false},                {"unstoppable", false},
-        {"end; stop", false},   {"ok!\n\tSTOP.", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VoiceStopCommand::isTerminal(QString::fromUtf8(c.text)), c.stops) << c.text;
+    // Every way the stop word is written, padded every way, said alone or right after a sentence
+    // ended: it stops. After words that end no sentence, it does not.
+    const QStringList stopWords = {QStringLiteral("stop"), QStringLiteral("Stop"), QStringLiteral("STOP"), QStringLiteral("stopp"),
+                                   QStringLiteral("Stopp")};
+    const QStringList paddings = {QStringLiteral("%1"),      QStringLiteral("%1."),       QStringLiteral("%1!"),
+                                  QStringLiteral("%1?!"),    QStringLiteral("  %1 "),     QStringLiteral("%1 \n"),
+                                  QStringLiteral("\t %1?! \r\n"), QStringLiteral("...%1...")};
+    const QStringList sentencesBefore = {QString(),
+                                         QStringLiteral("That is all. "),
+                                         QStringLiteral("Is that all? "),
+                                         QStringLiteral("Great! "),
+                                         QStringLiteral("Done.\n"),
+                                         QStringLiteral("ok!\n\t"),
+                                         QStringLiteral("Okay, thanks. ")};
+    const QStringList wordsBefore = {QStringLiteral("please "), QStringLiteral("don't "), QStringLiteral("fine, "),
+                                     QStringLiteral("end; "), QStringLiteral("I said: ")};
+    for (const QString& word : stopWords) {
+        for (const QString& padding : paddings) {
+            const QString said = padding.arg(word);
+            for (const QString& before : sentencesBefore)
+                EXPECT_TRUE(VoiceStopCommand::isTerminalVoiceStopCommand(before + said)) << qPrintable(before + said);
+            for (const QString& before : wordsBefore)
+                EXPECT_FALSE(VoiceStopCommand::isTerminalVoiceStopCommand(before + said)) << qPrintable(before + said);
+        }
+    }
+    // Not the stop word, or not the last word.
+    for (const char* text : {"stops", "stopping", "unstoppable", "stop now", "stop the music", "Stop it.", "", " \n\t"})
+        EXPECT_FALSE(VoiceStopCommand::isTerminalVoiceStopCommand(QString::fromUtf8(text))) << text;
 }
 
 TEST(RecordingReleaseRecoveryPolicy, AllSevenConditionsMustHold)

@@ -1018,18 +1018,55 @@ TEST(RecordingCycle, ALockedRecordingEndsAtTheCaptureLimit)
 
 TEST(RecordingCycle, AStopWordEndsAHandsFreeRecordingHalfASecondLater)
 {
+    LogCapture log;
     RecordingCycleHarness h;
     h.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
     h.advance(3s);
     h.c().transcriptionPartialResult(QStringLiteral("please stop"), 0.5f);
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.partial(please stop)")));
     h.advance(600ms);
     EXPECT_TRUE(h.state.isRecording);
+    h.journal.clear();
     h.c().transcriptionPartialResult(QStringLiteral("That is all. Stop."), 0.6f);
-    h.advance(490ms);
+    // The stop word is not shown as dictated text.
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Pill.partial(")).isEmpty());
+    h.advance(300ms);
+    // A later partial that still ends in the stop word does not push the stop back.
+    h.c().transcriptionPartialResult(QStringLiteral("That is all. Stop. Stop"), 0.7f);
+    h.advance(190ms);
     EXPECT_TRUE(h.state.isRecording);
     h.advance(20ms);
     EXPECT_FALSE(h.state.isRecording);
     EXPECT_TRUE(h.hotkeys.processing);
+    EXPECT_EQ(log.count({QStringLiteral("🎤 [Tuskel] Locked mode - checking for 'stop' command")}), 3);
+    EXPECT_EQ(log.count({QStringLiteral("🛑 [Tuskel] Voice command 'Stop' detected!")}), 2);
+    EXPECT_EQ(log.count({QStringLiteral("🛑 [Tuskel] Ending locked recording in 0.5s...")}), 2);
+}
+
+// Only a hands-free recording listens for the stop word, and a stop heard in one that ended some
+// other way meanwhile never reaches the next recording.
+TEST(RecordingCycle, AStopWordEndsOnlyTheHandsFreeRecordingItWasSaidIn)
+{
+    LogCapture log;
+    RecordingCycleHarness held;
+    held.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    held.advance(2s);
+    held.c().transcriptionPartialResult(QStringLiteral("stop"), 0.5f);
+    held.advance(1s);
+    EXPECT_TRUE(held.state.isRecording);
+    EXPECT_TRUE(held.journal.contains(QStringLiteral("Pill.partial(stop)")));
+    EXPECT_EQ(log.count({QStringLiteral("Locked mode - checking for 'stop' command")}), 0);
+
+    RecordingCycleHarness h;
+    h.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.advance(2s);
+    h.c().transcriptionPartialResult(QStringLiteral("stop"), 0.5f);
+    h.c().cancelRecording();
+    h.advance(100ms);
+    h.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    ASSERT_TRUE(h.state.isRecording);
+    h.advance(1s);
+    EXPECT_TRUE(h.state.isRecording);
 }
 
 TEST(RecordingCycle, ABusyPipelineRefusesAStartWithAThrottledHint)

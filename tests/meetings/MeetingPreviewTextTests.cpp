@@ -52,3 +52,37 @@ TEST(MeetingPreviewText, ConciseParagraphTakesTwoSentencesOrTheFirst180Character
         EXPECT_EQ(MeetingPreviewText::conciseParagraph(QString::fromUtf8(c.text)), QString::fromUtf8(c.paragraph)) << c.text;
     EXPECT_EQ(MeetingPreviewText::conciseParagraph(QString(400, QLatin1Char('.'))), QString(180, QLatin1Char('.')));
 }
+
+// What a model writes in a summary, whatever it was asked, reads as words in every preview.
+TEST(MeetingPreviewText, EveryMarkdownFormOfAModelReadsAsWords)
+{
+    const struct {
+        const char* form;
+        const char* markdown;
+        const char* sanitized;
+        const char* paragraph;
+    } cases[] = {
+        {"heading", "## Summary\nWe ship Friday.", "Summary\nWe ship Friday.", "Summary We ship Friday."},
+        {"bold", "We ship the **beta** now", "We ship the beta now", "We ship the beta now."},
+        {"bold with underscores", "__Beta__ ships", "Beta ships", "Beta ships."},
+        {"italics", "Hiring stays *frozen* until June", "Hiring stays frozen until June", "Hiring stays frozen until June."},
+        {"italics with underscores", "Hiring stays _frozen_", "Hiring stays frozen", "Hiring stays frozen."},
+        {"hyphen bullets", "- Beta ships\n- Hiring frozen", "Beta ships\nHiring frozen", "Beta ships Hiring frozen."},
+        {"asterisk bullets", "* Beta ships\n* Hiring frozen", "Beta ships\nHiring frozen", "Beta ships Hiring frozen."},
+        {"plus bullets", "+ Beta ships", "Beta ships", "Beta ships."},
+        {"numbered list", "1. Beta ships\n2. Hiring frozen", "Beta ships\nHiring frozen", "Beta ships Hiring frozen."},
+        {"numbered list with parentheses", "1) Beta ships\n2) Hiring frozen", "Beta ships\nHiring frozen", "Beta ships Hiring frozen."},
+        {"task list", "- [x] Beta ships", "Beta ships", "Beta ships."},
+        {"link", "See [the plan](https://example.org/plan) today", "See the plan today", "See the plan today."},
+        {"inline code", "Run `make test` first", "Run make test first", "Run make test first."},
+        {"code fence", "```bash\nmake test\n```", "make test", "make test."},
+        {"quote", "> Beta ships", "Beta ships", "Beta ships."},
+        {"strike-through", "~~Old~~ New plan", "Old New plan", "Old New plan."},
+        {"rule", "Beta ships\n***\nHiring frozen", "Beta ships\nHiring frozen", "Beta ships Hiring frozen."},
+        {"a lone asterisk is no mark", "5 * 3 is 15", "5 * 3 is 15", "5 * 3 is 15."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeetingPreviewText::sanitize(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.sanitized)) << c.form;
+        EXPECT_EQ(MeetingPreviewText::conciseParagraph(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.paragraph)) << c.form;
+    }
+}

@@ -23,8 +23,7 @@ using namespace std::chrono_literals;
 
 TEST(AssistantChatAgentProposalPages, AProposedMoveWaitsForTheCardsConfirmAndThenMovesOnce)
 {
-    if (!test::hasAgentRuntimeTools())
-        PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)";
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     test::PageCheck check(test::pageLooks().first());
     QString home;
     check.prepare = [&home](test::PloxenOnDesktop& desktop) {

@@ -29,8 +29,11 @@ TEST(FileSelection, AQuestionGetsTheFilesOnlyWhenItPointsAtThem)
     };
     for (const Row& row : {Row{"rename this to final", true}, Row{"copy the selected file", true},
                            Row{"summarize plan", true}, Row{"open NOTES.TXT", true}, Row{"move these to Documents", true},
+                           Row{"what did I copy in the file manager", true}, Row{"which files have I just selected", true},
+                           Row{"go through the pdfs I picked", true}, Row{"What did I copy in Thunar?", true},
                            Row{"summarize my footnotes", false}, Row{"move the pdfs in downloads to documents", false},
-                           Row{"what's the weather", false}})
+                           Row{"what's the weather", false}, Row{"copy the text into my journal", false},
+                           Row{"how do I copy files in linux", false}})
         EXPECT_EQ(questionPointsAtFiles(QString::fromUtf8(row.question), paths), row.points) << row.question;
 }
 

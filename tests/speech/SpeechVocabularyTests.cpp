@@ -94,6 +94,7 @@ TEST(SpeechVocabularyTests, FastLaneModesAndSetupStages)
     EXPECT_EQ(longCleanupWarmupDelay(true, 20), 20);
     EXPECT_EQ(longCleanupWarmupDelay(false, 10), 10);
     EXPECT_EQ(livePreviewDelay(false), 0);
+    EXPECT_EQ(livePreviewDelay(true), 15.5);
     EXPECT_EQ(sonvaleASRModeFromString(QStringLiteral("batch_warm")), SonvaleASRMode::batchWarm);
     EXPECT_FALSE(sonvaleASRModeFromString(QStringLiteral("BATCH_WARM")));
 

@@ -4,6 +4,8 @@
 // `node`) planning with the loopback backend's scripted model turns, and the one file the turn
 // moves, written into the home the application runs in before it starts.
 
+#include "support/RealComponents.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,3 +35,8 @@ struct AgentMoveScene {
 bool prepareAgentMove(PloxenOnDesktop& desktop, const AgentMoveScene& scene, QString& home);
 
 }  // namespace ploxen::test
+
+// Ends the test as a missing real component does when node or npm is not on PATH.
+#define PLOXEN_NEEDS_AGENT_RUNTIME()                    \
+    if (!::ploxen::test::hasAgentRuntimeTools())        \
+    PLOXEN_MISSING_REAL_COMPONENT() << "node and npm on PATH (apt install nodejs npm)"

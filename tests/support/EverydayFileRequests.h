@@ -1,9 +1,9 @@
 #pragma once
 
-// File questions as people type or say them: bare commands and questions about their folders and
-// about what their files say, each wrapped in the courtesies and fillers people add, and plain
-// questions that only mention files or what things say. The routing tests of the agent and of
-// the running application read the same table.
+// File questions as people type or say them: bare commands and questions about their folders,
+// about what their files say and about the files they picked in the file manager, each wrapped in
+// the courtesies and fillers people add, and plain questions that only mention files or what
+// things say. The routing tests of the agent and of the running application read the same table.
 
 #include <QString>
 #include <QStringList>
@@ -235,6 +235,45 @@ inline QStringList contentCommands()
     };
 }
 
+// What the user picked in the file manager (copied there with Ctrl+C), asked after as a question:
+// only the file manager's selection names those files.
+inline QStringList pickedFileQuestions()
+{
+    return {
+        "what did I copy in the file manager",
+        "what files did I copy",
+        "which files have I copied",
+        "which file did I copy",
+        "how many files did I copy",
+        "what are the files I just copied",
+        "what files did I select in the file manager",
+        "which files have I selected",
+        "what did I select in Thunar",
+        "what's in the files I copied",
+        "what's in the documents I copied",
+        "which pdfs did I copy",
+        "what do these files say",
+        "what are these files",
+    };
+}
+
+// The same, given as a command.
+inline QStringList pickedFileCommands()
+{
+    return {
+        "list the files I copied",
+        "show me the files I copied",
+        "list the selected files",
+        "show me the copied files",
+        "summarize these files",
+        "summarize the files I copied",
+        "read the files I copied",
+        "tell me about the files I copied in the file manager",
+        "list the documents I've just selected",
+        "go through the pdfs I picked",
+    };
+}
+
 // Questions that mention files and folders but ask nothing of the user's own files.
 inline QStringList plainQuestions()
 {
@@ -304,6 +343,12 @@ inline QList<Wording> looks()
 inline QList<Wording> contentRequests()
 {
     return padded(questionPaddings(), contentQuestions()) + padded(commandPaddings(), contentCommands());
+}
+
+// Every padding of every request about the files picked in the file manager.
+inline QList<Wording> pickedFileRequests()
+{
+    return padded(questionPaddings(), pickedFileQuestions()) + padded(commandPaddings(), pickedFileCommands());
 }
 
 // Every padding of every change to files, and of taking the last one back.

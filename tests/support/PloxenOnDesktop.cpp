@@ -418,6 +418,22 @@ bool PloxenOnDesktop::closeTerminal()
     return terminal_.waitForFinished(15000) || fail(QStringLiteral("the terminal did not close"));
 }
 
+std::optional<AccessibleElement> PloxenOnDesktop::targetField() const
+{
+    if (field_ && ax_->role(*field_))
+        return field_;
+    field_.reset();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) != target_.processId())
+            continue;
+        if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root)) {
+            field_ = *field;
+            return field_;
+        }
+    }
+    return std::nullopt;
+}
+
 QString PloxenOnDesktop::fieldText() const
 {
     // The field found once is read directly: finding it walks the accessibility trees of every
@@ -427,15 +443,14 @@ QString PloxenOnDesktop::fieldText() const
             return *text;
         field_.reset();
     }
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) != target_.processId())
-            continue;
-        if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root)) {
-            field_ = *field;
-            return AXTextInputDetector::valueText(*ax_, *field).value_or(QString());
-        }
-    }
-    return QString();
+    const std::optional<AccessibleElement> field = targetField();
+    return field ? AXTextInputDetector::valueText(*ax_, *field).value_or(QString()) : QString();
+}
+
+std::optional<QRect> PloxenOnDesktop::fieldFrame() const
+{
+    const std::optional<AccessibleElement> field = targetField();
+    return field ? ax_->screenFrame(*field) : std::nullopt;
 }
 
 bool PloxenOnDesktop::focusTarget()

@@ -10,6 +10,7 @@
 
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 #include "support/ResearchFixtureRouter.h"
 
 #include "platform/Accessibility.h"
@@ -88,6 +89,8 @@ public:
     bool startTarget();
     qint64 targetProcessId() const { return target_.processId(); }
     QString fieldText() const;
+    // Where the field is on the screen, for a click into it; none while it does not show.
+    std::optional<QRect> fieldFrame() const;
     // Clicks back into the field (our own windows may have taken the focus).
     bool focusTarget();
     // Empties the field, as the user would (select all, delete).
@@ -369,6 +372,8 @@ public:
 private:
     // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
     // windows whose role is one of `roles`, depth first, until it answers true.
+    // The GTK field's entry, found once.
+    std::optional<AccessibleElement> targetField() const;
     void visitOwnElements(const QStringList& roles,
                           const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>&
                               visit) const;
@@ -431,3 +436,12 @@ private:
 QByteArray speechLikeWav(int rate, double seconds = 2.0);
 
 }  // namespace ploxen::test
+
+// Ends the test as a missing real component does (a skip here, a failure under CI) when this
+// machine cannot give it its desktop, saying what is missing. Written as a statement:
+//
+//     test::PloxenOnDesktop desktop;
+//     PLOXEN_NEEDS_DESKTOP(desktop);
+#define PLOXEN_NEEDS_DESKTOP(desktop) \
+    if (!(desktop).available())       \
+    PLOXEN_MISSING_REAL_COMPONENT() << (desktop).error().toStdString()

@@ -199,10 +199,22 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
                                .timestamp = Date::fromDateTime(now.addDays(-2 * i - 1)),
                                .duration = 1800 + 437 * i};
         if (i % 2 == 0) {
-            meeting.summaryDocument = MeetingSummaryDocument{
+            // Written as a model writes despite being asked not to: Markdown in every field.
+            meeting.summaryDocument = MeetingSummaryDocument::make({
                 .title = i == 0 ? QStringLiteral("Weekly product sync") : QStringLiteral("Quartalsplanung 第二季度"),
-                .overview = QStringLiteral("## Summary\nThe team agreed to ship the **beta** on the 14th. Hiring stays frozen until June. "
-                                           "The offsite moves to Lisbon.")};
+                .overview = QStringLiteral("## Summary\nThe team agreed to ship the **beta** on the 14th. Hiring stays *frozen* until June. "
+                                           "The offsite moves to [Lisbon](https://example.org/lisbon)."),
+                .keyPointSections = {MeetingBulletSection::make(
+                    {.title = QStringLiteral("### Roadmap"),
+                     .items = {MeetingBulletItem::make({.headline = QStringLiteral("**Beta** ships on the 14th"),
+                                                        .detail = QStringLiteral("Release notes go in `CHANGELOG.md`")}),
+                               MeetingBulletItem::make({.headline = QStringLiteral("1. Hiring frozen until _June_")})}})},
+                .actionItems = {MeetingActionItem::make({.headline = QStringLiteral("- Book the **venue** in Lisbon"),
+                                                         .detail = QStringLiteral("* compare two hotels"),
+                                                         .owner = QStringLiteral("__Ana__"),
+                                                         .priority = MeetingActionPriority::high})},
+                .decisions = {MeetingBulletItem::make({.headline = QStringLiteral("Offsite moves to [Lisbon](https://example.org/lisbon)")})},
+            });
             meeting.keyPoints = QStringLiteral("- Beta ships on the 14th\n- Hiring frozen until June\n- Offsite in Lisbon");
         } else {
             meeting.summary = QStringLiteral("Short check-in; nothing decided.");

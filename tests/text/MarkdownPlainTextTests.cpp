@@ -31,4 +31,35 @@ TEST(MarkdownPlainText, MarkdownBecomesPlainTextOnOneLine)
         EXPECT_EQ(MarkdownPlainText::oneLine(c.markdown), c.oneLine) << c.markdown.toStdString();
 }
 
+TEST(MarkdownPlainText, MarkdownBecomesHeadingsAndParagraphsOfPlainWords)
+{
+    using Block = MarkdownPlainText::Block;
+    struct Case {
+        QString markdown;
+        QList<Block> blocks;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("## Summary\nThe team ships the **beta**. Hiring stays *frozen*.\n\nThe offsite moves."),
+         {{QStringLiteral("Summary"), true}, {QStringLiteral("The team ships the beta. Hiring stays frozen.")}, {QStringLiteral("The offsite moves.")}}},
+        {QStringLiteral("Outcomes:\n- one\n* two\n+ three\n1. four\n2) five"), {{QStringLiteral("Outcomes:\none\ntwo\nthree\nfour\nfive")}}},
+        {QStringLiteral("See [the plan](https://example.org/plan) and [notes][1], run `make test`.\n---\n```\nmake install\n```"),
+         {{QStringLiteral("See the plan and notes, run make test.")}, {QStringLiteral("make install")}}},
+        {QStringLiteral("# **Bold** heading #\n> quoted ~~old~~ new\n- [ ] open task"),
+         {{QStringLiteral("Bold heading"), true}, {QStringLiteral("quoted old new\nopen task")}}},
+        {QStringLiteral("C# and issue #42 stay, snake_case stays, 5 * 3 stays, **an open mark"),
+         {{QStringLiteral("C# and issue #42 stay, snake_case stays, 5 * 3 stays, an open mark")}}},
+        {QStringLiteral("  \n## \n\n---\n"), {}},
+    };
+    for (const Case& c : cases) {
+        const QList<Block> blocks = MarkdownPlainText::blocks(c.markdown);
+        ASSERT_EQ(blocks.size(), c.blocks.size()) << c.markdown.toStdString();
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].text, c.blocks[i].text) << c.markdown.toStdString();
+            EXPECT_EQ(blocks[i].isHeading, c.blocks[i].isHeading) << c.markdown.toStdString();
+        }
+    }
+    EXPECT_EQ(MarkdownPlainText::plainText(QStringLiteral("## Summary\n\nShip the **beta**.\n- Freeze hiring")),
+              QStringLiteral("Summary\nShip the beta.\nFreeze hiring"));
+}
+
 }  // namespace

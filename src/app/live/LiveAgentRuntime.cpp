@@ -5,6 +5,7 @@
 #include "agent/AgentExecutionFailures.h"
 #include "agent/AgentLoopbackUserRequests.h"
 #include "agent/AgentProgress.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "app/live/LiveAgentLoopbackRoutes.h"
@@ -167,7 +168,10 @@ AgentLoopbackUserRequests::Scope holdUserRequest(const AssistantActionRequest& r
     QStringList targets;
     if (context.confirmedTarget)
         targets.append(*context.confirmedTarget);
-    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets), context.query);
+    // What it asks, as every reader of a command takes it: without the fillers and courtesies
+    // around it ("what files did I, um, copy").
+    return AgentLoopbackUserRequests::shared().begin(context.confirmedActionId, std::move(moves), std::move(targets),
+                                                     AgentRequestRouting::commandText(context.query));
 }
 
 }  // namespace

@@ -87,6 +87,7 @@
 #include "text/TextPolisher.h"
 #include "text/TinyDictationEditorRuntime.h"
 #include "speech/TranscriptionRegistryService.h"
+#include "input/capture/AccessibilityMonitor.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/CaptureReader.h"
 #include "input/capture/RunningApplicationDirectory.h"
@@ -307,6 +308,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     capture.waitForCopy = RunningApplicationDirectory::blockFor;
     capture.runningApplication = [seen](qint64 processIdentifier) { return seen->application(processIdentifier); };
     selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
+    // Whether the keyboard focus of the application in front is in a text input: the resting
+    // pill follows it, and text delivery takes a field focused a moment ago as evidence.
+    inputFocus_ = std::make_unique<AccessibilityMonitor>(AccessibilityMonitor::Services{
+        platform_.accessibility.get(), platform_.workspace.get(), &scheduler, &scheduler.clock(), SelectionCapture::ownApplicationId()});
     FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
     // The selection, the focused text and the focused field are read on a worker with an
     // accessibility connection of its own, so that an application slow to answer never holds up
@@ -593,7 +598,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 });
         },
         [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry(),
-        [sound = sound_.get()] { sound->playAISearchResult(); }});
+        [sound = sound_.get()] { sound->playAISearchResult(); }, inputFocus_.get()});
     // What is on screen, for commands about it: the work application's window and the text the
     // display shows.
     if (!platform_.windowList)
@@ -820,8 +825,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     toolConfirmation_ = std::make_unique<QuickNativeToolConfirmation>();
     // The surfaces at the top are placed as though the pill's strip were not there.
     TopOfScreenLayout::shared().setPillStrip(platform_.pillStrip.get());
-    pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus](OverlayWindow::Services& pill) {
+    AccessibilityMonitor* inputFocus = inputFocus_.get();
+    pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus, inputFocus](OverlayWindow::Services& pill) {
         pill.scheduler = &d_.scheduler;
+        // The pill owns the one focus monitor for its life: it installs the callback and starts
+        // it when made, and stops it when it goes.
+        pill.startInputFocusMonitoring = [inputFocus](std::function<void(bool focused)> report) {
+            inputFocus->onInputFieldFocusChanged = std::move(report);
+            inputFocus->startMonitoring();
+        };
+        pill.stopInputFocusMonitoring = [inputFocus] { inputFocus->stopMonitoring(); };
         pill.topStrip = platform_.pillStrip.get();
         pill.idlePillAutoHideMinutes = [settings] { return settings->idlePillAutoHideMinutes(); };
         pill.currentLatencyToken = [this] {
@@ -1290,6 +1303,8 @@ void LiveAppServices::buildRecordingCycle()
             return {};
         return AuthManager::backendMissingShortHint(SupabaseRuntimeConfig::liveFileForDisplay());
     };
+    LiveTextDelivery* delivery = delivery_.get();
+    ops.syncPassiveInputFocusState = [delivery](const QString& reason) { delivery->syncPassiveInputFocusState(reason); };
     recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
     if (driver)
         driver->attach(recordingCycle_.get());
@@ -1333,6 +1348,7 @@ LiveAppServices::~LiveAppServices()
         pressCapture_->stop();
     pressCapture_.reset();
     captureReader_.reset();
+    inputFocus_.reset();
     selectionCapture_.reset();
     seenApplications_.reset();
 }

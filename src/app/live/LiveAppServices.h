@@ -26,6 +26,7 @@
 namespace ploxen {
 
 class Accessibility;
+class AccessibilityMonitor;
 struct FeedbackDiagnosticsSnapshot;
 class CaptureReader;
 class ScreenEdgeReservation;
@@ -264,6 +265,7 @@ private:
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<AccessibilityMonitor> inputFocus_;
     std::unique_ptr<CaptureReader> captureReader_;
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;

@@ -96,7 +96,7 @@ LiveCompletionHandOffs::~LiveCompletionHandOffs()
 
 bool LiveCompletionHandOffs::hasFileManagerSelection(const QString& question)
 {
-    return d_.fileSelection && d_.fileSelection->hasSelection(question);
+    return d_.fileSelection && d_.fileSelection->hasSelection(AgentRequestRouting::commandText(question));
 }
 
 namespace {

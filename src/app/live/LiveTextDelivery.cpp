@@ -14,6 +14,7 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "input/HotkeyManager.h"
 #include "input/HotkeyService.h"
+#include "input/capture/AccessibilityMonitor.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -21,6 +22,7 @@
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/TranslationResultPanel.h"
 
 #include <QGuiApplication>
@@ -155,6 +157,11 @@ LiveTextDelivery::~LiveTextDelivery() { QObject::disconnect(quitConnection_); }
 TextDeliveryService& LiveTextDelivery::service() { return *delivery_; }
 
 void LiveTextDelivery::attach(AppDelegate& delegate) { delegate_ = &delegate; }
+
+void LiveTextDelivery::syncPassiveInputFocusState(const QString& reason)
+{
+    inApp_->syncPassiveInputFocusState(reason);
+}
 
 // --- The application and the recording --------------------------------------------------------------
 
@@ -338,6 +345,12 @@ void LiveTextDelivery::showTransientHint(const QString& text, double seconds, De
     postTransientHint(d_.notifications, text, seconds, style);
 }
 
+void LiveTextDelivery::setPassiveInputFocusActive(bool active, const QString& reason)
+{
+    if (delegate_ && delegate_->overlayWindow())
+        delegate_->overlayWindow()->setPassiveInputFocusActive(active, reason);
+}
+
 TranslationResultPanel& LiveTextDelivery::translationPanel()
 {
     if (!translationPanel_) {
@@ -389,6 +402,16 @@ bool LiveTextDelivery::isFnConflictLikely() const
 {
     HotkeyManager* manager = d_.hotkeyManager ? d_.hotkeyManager() : nullptr;
     return manager && manager->isFnConflictLikely().get();
+}
+
+bool LiveTextDelivery::isExternalInputFieldFocused() const
+{
+    return d_.inputFocus && d_.inputFocus->isInputFieldFocused();
+}
+
+std::optional<QDateTime> LiveTextDelivery::lastExternalInputFieldFocusChangedAt() const
+{
+    return d_.inputFocus ? d_.inputFocus->lastInputFieldFocusChangedAt() : std::nullopt;
 }
 
 void LiveTextDelivery::recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result)

@@ -20,6 +20,7 @@
 namespace ploxen {
 
 class Accessibility;
+class AccessibilityMonitor;
 class AccountDataScope;
 class AppDelegate;
 class Clipboard;
@@ -78,6 +79,9 @@ public:
         DictationLatencyTelemetry* latency = nullptr;
         // The sound of a result that reached the user's application; none: silent.
         std::function<void()> playResultSound = {};
+        // Whether a text input of the application in front has the keyboard focus, and since
+        // when; none: never.
+        const AccessibilityMonitor* inputFocus = nullptr;
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
@@ -89,6 +93,9 @@ public:
     // What the last dictation insertion left in the application that received it.
     LastInsertionTracker& tracker() { return *tracker_; }
     void attach(AppDelegate& delegate);
+    // Puts the pill's passive focus look in step with the focus of other applications and of our
+    // own inputs.
+    void syncPassiveInputFocusState(const QString& reason);
 
     // Where a transform's result (inject into the application or keep in a panel) and a composed
     // message go, on the evidence of this moment and of the running recording.
@@ -114,6 +121,7 @@ public:
     bool completeOverlayWithoutInjection(bool success, const std::optional<QString>& message, bool preserveNodePreview,
                                          const std::optional<QUuid>& cycle) override;
     void showTransientHint(const QString& text, double seconds, DeliveryHintStyle style) override;
+    void setPassiveInputFocusActive(bool active, const QString& reason) override;
     void showTranslationResultPanel(const QString& text, const QString& targetLanguage) override;
     void showResultPanelWithoutCopying(const QString& text, const QString& targetLanguage) override;
     bool hasSummaryWorkspace() const override;
@@ -124,6 +132,8 @@ public:
     HotkeyType currentHotkey() const override;
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;
+    bool isExternalInputFieldFocused() const override;
+    std::optional<QDateTime> lastExternalInputFieldFocusChangedAt() const override;
     void recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result) override;
     void saveHistoryEntryBeforeDelivery(const QUuid& historyEntryId, const QString& text, std::function<void()> saved) override;
     void noteDeliveryStarted() override;

@@ -17,6 +17,21 @@ QString accessibilityMonitorNameOf(const RunningApplicationInfo& app)
     return app.localizedName.isEmpty() ? QStringLiteral("Unknown") : app.localizedName;
 }
 
+// The reads of one evaluation end by the monitor's budget; a read asked later answers nothing.
+class AccessibilityMonitorBoundedReads {
+public:
+    explicit AccessibilityMonitorBoundedReads(Accessibility& accessibility) : accessibility_(accessibility)
+    {
+        accessibility_.setReadDeadline(std::chrono::steady_clock::now() + AccessibilityMonitor::evaluationBudget);
+    }
+    ~AccessibilityMonitorBoundedReads() { accessibility_.setReadDeadline(std::nullopt); }
+    AccessibilityMonitorBoundedReads(const AccessibilityMonitorBoundedReads&) = delete;
+    AccessibilityMonitorBoundedReads& operator=(const AccessibilityMonitorBoundedReads&) = delete;
+
+private:
+    Accessibility& accessibility_;
+};
+
 }  // namespace
 
 AccessibilityMonitor::AccessibilityMonitor(Services services) : services_(std::move(services))
@@ -109,7 +124,7 @@ void AccessibilityMonitor::setupObserverForApp(const RunningApplicationInfo& app
     observer_ = services_.accessibility->onFocusChanged([this, pid](qint64 processIdentifier, const AccessibleElement& element) {
         if (processIdentifier != pid)
             return;
-        updateFocusState(AXTextInputDetector::isTextInputElement(*services_.accessibility, element));
+        updateFocusState(isTextInput(element));
     });
     LogLine(kAccessibilityMonitorTag).text(QStringLiteral("✅ Observer setup for ") + accessibilityMonitorNameOf(app));
 }
@@ -122,8 +137,19 @@ void AccessibilityMonitor::reevaluateFocus(const RunningApplicationInfo& app)
     }
     if (!services_.accessibility->isTrusted())
         return;
-    const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(app.processIdentifier);
-    updateFocusState(focused && AXTextInputDetector::isTextInputElement(*services_.accessibility, *focused));
+    bool isTextField = false;
+    {
+        AccessibilityMonitorBoundedReads bounded(*services_.accessibility);
+        const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(app.processIdentifier);
+        isTextField = focused && AXTextInputDetector::isTextInputElement(*services_.accessibility, *focused);
+    }
+    updateFocusState(isTextField);
+}
+
+bool AccessibilityMonitor::isTextInput(const AccessibleElement& element) const
+{
+    AccessibilityMonitorBoundedReads bounded(*services_.accessibility);
+    return AXTextInputDetector::isTextInputElement(*services_.accessibility, element);
 }
 
 void AccessibilityMonitor::updateFocusState(bool isTextField)

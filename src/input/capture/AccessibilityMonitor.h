@@ -2,7 +2,9 @@
 
 // Follows the frontmost application and keeps one flag: whether its keyboard focus is in a text
 // input. The overlay installs the change callback; text delivery reads the flag and when it was
-// last evaluated. This application itself is never monitored. Main thread only.
+// last evaluated. This application itself is never monitored. Main thread only: each evaluation
+// asks the desktop for at most `evaluationBudget`, so that an application slow to answer (or a
+// large tree searched for its focused element) never holds the main thread longer.
 
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
@@ -28,6 +30,8 @@ public:
         QString ownApplicationId;         // exact application id of this program
     };
 
+    static constexpr Duration evaluationBudget = std::chrono::milliseconds(250);
+
     explicit AccessibilityMonitor(Services services);
     ~AccessibilityMonitor();
     AccessibilityMonitor(const AccessibilityMonitor&) = delete;
@@ -49,6 +53,7 @@ private:
     void setupObserverForApp(const RunningApplicationInfo& app);
     void reevaluateFocus(const RunningApplicationInfo& app);
     void updateFocusState(bool isTextField);
+    bool isTextInput(const AccessibleElement& element) const;
     bool shouldSkipMonitoring(const RunningApplicationInfo& app) const;
     void removeObserver();
 

@@ -3,6 +3,7 @@
 #include "meetings/MeetingPreviewText.h"
 #include "records/DeliveryResults.h"
 #include "records/DictationProcessingRoute.h"
+#include "text/MarkdownPlainText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -173,8 +174,10 @@ QString durationText(double seconds)
 MeetingCard meetingCard(const MeetingSession& session)
 {
     MeetingCard card;
-    card.title = session.summaryDocument && !session.summaryDocument->title.isEmpty() ? session.summaryDocument->title
-                                                                                      : QStringLiteral("Meeting");
+    // The model's title, headlines and details show their words, not their Markdown marks.
+    card.title = session.summaryDocument ? MarkdownPlainText::plainText(session.summaryDocument->title) : QString();
+    if (card.title.isEmpty())
+        card.title = QStringLiteral("Meeting");
     const std::optional<QString> source = session.summaryDocument ? std::optional<QString>(session.summaryDocument->overview)
                                                                   : session.summary;
     card.overview = MeetingPreviewText::conciseParagraph(source).value_or(QString());
@@ -186,8 +189,8 @@ MeetingCard meetingCard(const MeetingSession& session)
             for (const MeetingBulletItem& item : section.items) {
                 if (card.keyPoints.size() == 2)
                     break;
-                card.keyPoints << item.headline;
-                card.keyPointDetails << item.detail.value_or(QString());
+                card.keyPoints << MarkdownPlainText::plainText(item.headline);
+                card.keyPointDetails << MarkdownPlainText::plainText(item.detail.value_or(QString()));
             }
         }
     } else {

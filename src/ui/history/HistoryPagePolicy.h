@@ -66,7 +66,7 @@ QString deliveryLine(const HistoryEntry& entry);
 // one, reads "0:00".
 QString durationText(double seconds);
 
-// What a saved meeting's card shows.
+// What a saved meeting's card shows: plain words, the model's Markdown marks left out.
 struct MeetingCard {
     QString title;           // the summary document's title, else "Meeting"
     QString overview;        // the concise paragraph; empty when there is none

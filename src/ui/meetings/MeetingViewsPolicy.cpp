@@ -1,6 +1,7 @@
 #include "ui/meetings/MeetingViewsPolicy.h"
 
 #include "meetings/MeetingPreviewText.h"
+#include "text/MarkdownPlainText.h"
 
 #include <QRegularExpression>
 
@@ -8,6 +9,29 @@
 #include <cmath>
 
 namespace ploxen::MeetingViewsPolicy {
+
+namespace {
+
+// A model's field as a view shows it: its Markdown read as plain text, so that "**beta**" reads
+// "beta". A field of only white space stays as it is and still takes its place.
+QString shownText(const QString& field)
+{
+    return field.trimmed().isEmpty() ? field : MarkdownPlainText::plainText(field);
+}
+
+std::optional<QString> shownText(const std::optional<QString>& field)
+{
+    return field ? std::optional<QString>(shownText(*field)) : std::nullopt;
+}
+
+MeetingBulletItem shownItem(MeetingBulletItem item)
+{
+    item.headline = shownText(item.headline);
+    item.detail = shownText(item.detail);
+    return item;
+}
+
+}  // namespace
 
 QString dockActionName(DockAction action)
 {
@@ -105,7 +129,7 @@ QList<MeetingBulletItem> topKeyPoints(const std::optional<MeetingKeyPointsDocume
             for (const MeetingBulletItem& item : section.items) {
                 if (out.size() == 3)
                     return out;
-                out.append(item);
+                out.append(shownItem(item));
             }
         }
         return out;
@@ -117,7 +141,8 @@ QList<MeetingBulletItem> topKeyPoints(const std::optional<MeetingKeyPointsDocume
     text.replace(QStringLiteral("- "), QStringLiteral("\n"));
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n]"));
     for (const QString& piece : text.split(breaks, Qt::SkipEmptyParts)) {
-        const QString line = piece.trimmed();
+        // A line such as "**Budget** approved" or "## Topic" shows its words, not its marks.
+        const QString line = MarkdownPlainText::plainText(piece.trimmed());
         if (line.isEmpty())
             continue;
         out.append(MeetingBulletItem{.headline = line});
@@ -136,8 +161,10 @@ std::optional<QString> processingMessage(const std::optional<MeetingProcessingSt
 
 QString recentCardTitle(const MeetingSession& session, const QString& dateText)
 {
-    if (session.summaryDocument && !session.summaryDocument->title.isEmpty())
-        return session.summaryDocument->title;
+    if (session.summaryDocument) {
+        if (const QString title = MarkdownPlainText::plainText(session.summaryDocument->title); !title.isEmpty())
+            return title;
+    }
     return dateText;
 }
 
@@ -162,13 +189,26 @@ QVariantList bulletRows(const QList<MeetingBulletItem>& items)
 {
     QVariantList rows;
     for (const MeetingBulletItem& item : items)
-        rows.append(QVariantMap{{QStringLiteral("headline"), item.headline}, {QStringLiteral("detail"), item.detail.value_or(QString())}});
+        rows.append(QVariantMap{{QStringLiteral("headline"), shownText(item.headline)},
+                                {QStringLiteral("detail"), shownText(item.detail.value_or(QString()))}});
     return rows;
 }
 
 QVariantMap documentHead(const QString& title, const std::optional<QString>& contextLine)
 {
-    return {{QStringLiteral("title"), title}, {QStringLiteral("contextLine"), contextLine.value_or(QString())}};
+    return {{QStringLiteral("title"), shownText(title)}, {QStringLiteral("contextLine"), shownText(contextLine.value_or(QString()))}};
+}
+
+// The overview as paragraphs: a heading the model wrote ("## Summary") is a heading of its own,
+// the rest plain paragraphs. Always one at least, so the section keeps its (empty) paragraph.
+QVariantList overviewParagraphs(const QString& overview)
+{
+    QVariantList paragraphs;
+    for (const MarkdownPlainText::Block& block : MarkdownPlainText::blocks(overview))
+        paragraphs.append(QVariantMap{{QStringLiteral("text"), block.text}, {QStringLiteral("heading"), block.isHeading}});
+    if (paragraphs.isEmpty())
+        paragraphs.append(QVariantMap{{QStringLiteral("text"), QString()}, {QStringLiteral("heading"), false}});
+    return paragraphs;
 }
 
 }  // namespace
@@ -176,11 +216,11 @@ QVariantMap documentHead(const QString& title, const std::optional<QString>& con
 QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document)
 {
     QVariantMap page = documentHead(document.title, document.contextLine);
-    QVariantList sections{QVariantMap{{QStringLiteral("title"), QStringLiteral("Overview")}, {QStringLiteral("body"), document.overview}}};
+    QVariantList sections{QVariantMap{{QStringLiteral("title"), QStringLiteral("Overview")}, {QStringLiteral("paragraphs"), overviewParagraphs(document.overview)}}};
     if (!document.keyPointSections.isEmpty()) {
         QVariantList blocks;
         for (const MeetingBulletSection& section : document.keyPointSections)
-            blocks.append(QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("items"), bulletRows(section.items)}});
+            blocks.append(QVariantMap{{QStringLiteral("title"), shownText(section.title)}, {QStringLiteral("items"), bulletRows(section.items)}});
         sections.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Key Discussion Points")}, {QStringLiteral("blocks"), blocks}});
     }
     if (!document.decisions.isEmpty())
@@ -191,9 +231,9 @@ QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document)
         for (const auto& [priority, items] : grouped) {
             QVariantList rows;
             for (const MeetingActionItem& item : items)
-                rows.append(QVariantMap{{QStringLiteral("headline"), item.headline},
-                                        {QStringLiteral("detail"), item.detail.value_or(QString())},
-                                        {QStringLiteral("owner"), item.owner.value_or(QString())}});
+                rows.append(QVariantMap{{QStringLiteral("headline"), shownText(item.headline)},
+                                        {QStringLiteral("detail"), shownText(item.detail.value_or(QString()))},
+                                        {QStringLiteral("owner"), shownText(item.owner.value_or(QString()))}});
             groups.append(QVariantMap{{QStringLiteral("priority"), MeetingActionPriorities::rawValue(priority)},
                                       {QStringLiteral("title"), MeetingActionPriorities::title(priority)},
                                       {QStringLiteral("items"), rows}});
@@ -207,7 +247,7 @@ QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document)
             continue;
         QVariantList rows;
         for (const QString& text : *texts)
-            rows.append(QVariantMap{{QStringLiteral("headline"), text}, {QStringLiteral("detail"), QString()}});
+            rows.append(QVariantMap{{QStringLiteral("headline"), shownText(text)}, {QStringLiteral("detail"), QString()}});
         sections.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("items"), rows}});
     }
     page.insert(QStringLiteral("sections"), sections);
@@ -219,14 +259,15 @@ QVariantMap keyPointsDocumentPage(const MeetingKeyPointsDocument& document)
     QVariantMap page = documentHead(document.title, document.contextLine);
     QVariantList sections;
     for (const MeetingBulletSection& section : document.sections)
-        sections.append(QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("items"), bulletRows(section.items)}});
+        sections.append(QVariantMap{{QStringLiteral("title"), shownText(section.title)}, {QStringLiteral("items"), bulletRows(section.items)}});
     page.insert(QStringLiteral("sections"), sections);
     return page;
 }
 
 std::optional<QString> plainTextFallback(const std::optional<QString>& text)
 {
-    const QString trimmed = text.value_or(QString()).trimmed();
+    // The kept text is a document's Markdown: it shows as plain lines.
+    const QString trimmed = MarkdownPlainText::plainText(text.value_or(QString())).trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;

@@ -81,14 +81,14 @@ struct SummaryPreview {
 std::optional<SummaryPreview> summaryPreview(const std::optional<MeetingSummaryDocument>& document, const std::optional<QString>& fallbackText);
 
 // The first three key points: the document's items in section order, or else the plain text cut
-// at bullets ("•", "- ") and line breaks.
+// at bullets ("•", "- ") and line breaks; their Markdown reads as plain text.
 QList<MeetingBulletItem> topKeyPoints(const std::optional<MeetingKeyPointsDocument>& document, const std::optional<QString>& fallbackText);
 
 // The job line of the insights panel while a job runs: its detail message when present (even
 // empty), else its message; none when no job runs.
 std::optional<QString> processingMessage(const std::optional<MeetingProcessingStatus>& status);
 
-// A recent meeting's card: the summary document's title (its date text when blank), the date
+// A recent meeting's card: the summary document's title as plain text (its date text when blank), the date
 // line "<date> • m:ss" and the preview (the concise overview or summary, else the trimmed
 // transcript). `dateText` is the meeting's date and time as the locale writes it.
 QString recentCardTitle(const MeetingSession& session, const QString& dateText);
@@ -96,13 +96,15 @@ QString recentDurationText(double seconds);
 QString recentPreview(const MeetingSession& session);
 
 // A full document page: the title, the context line ("" for none: shown only when it holds a
-// character) and its sections in order, each {title, body} (a paragraph), {title, items} (bullets
-// {headline, detail}), {title, blocks} (titled bullet lists) or {title, groups} (action items by
-// priority: {priority, title, items: {headline, detail, owner}}). Details and owners show as
-// stored when they hold a character.
+// character) and its sections in order, each {title, paragraphs} (the overview: {text, heading}),
+// {title, items} (bullets {headline, detail}), {title, blocks} (titled bullet lists) or {title,
+// groups} (action items by priority: {priority, title, items: {headline, detail, owner}}).
+// Details and owners show when they hold a character. Every text the model wrote shows its
+// Markdown as plain text (text/MarkdownPlainText): the words without their marks.
 QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document);
 QVariantMap keyPointsDocumentPage(const MeetingKeyPointsDocument& document);
-// The plain-text stand-in when there is no document: the trimmed text, else none.
+// The plain-text stand-in when there is no document: the text, its Markdown read as plain text,
+// trimmed; else none.
 std::optional<QString> plainTextFallback(const std::optional<QString>& text);
 
 // What a connector receives for the meeting on screen.

@@ -708,13 +708,15 @@ void OverlayPillView::idleTick()
     currentWidth_ += (targetWidth_ - currentWidth_) * kPillIdleEasing;
     currentHeight_ += (targetHeight_ - currentHeight_) * kPillIdleEasing;
     hoverOpacity_ += (hoverAim() - hoverOpacity_) * kPillIdleEasing;
-    markForDisplay();
     if (!idleAnimationNeedsMoreFrames()) {
         currentWidth_ = targetWidth_;
         currentHeight_ = targetHeight_;
         hoverOpacity_ = hoverAim();
         stopAnimation();
     }
+    // The settled size is drawn too: without a compositor the window is cut to the pixels the
+    // pill covers whole, and a pill left a few hundredths short of its size loses a row of them.
+    markForDisplay();
 }
 
 void OverlayPillView::startLoadingAnimation()

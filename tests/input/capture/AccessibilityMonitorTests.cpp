@@ -143,5 +143,30 @@ TEST_F(AccessibilityMonitorTest, StopKeepsFlagAndQueuedCallbackStillRuns)
     EXPECT_TRUE(monitor.isInputFieldFocused());
 }
 
+// An application slow to answer costs the main thread no more than the evaluation's budget: the
+// editable test over a button five levels deep asks well over a dozen questions, each answered 100 ms
+// late, and ends by the budget with no text input found.
+TEST_F(AccessibilityMonitorTest, ASlowApplicationHoldsAnEvaluationNoLongerThanItsBudget)
+{
+    AccessibleElement deep = editorWindow;
+    for (int level = 0; level < 5; ++level)
+        deep = ax.addElement(deep, QStringLiteral("panel"));
+    const AccessibleElement slowButton = ax.addElement(deep, QStringLiteral("push button"));
+    workspace.setFrontmost(editor);
+    ax.focus(field1);
+    monitor.startMonitoring();
+    ASSERT_TRUE(monitor.isInputFieldFocused());
+
+    ax.setAnswerDelay(std::chrono::milliseconds(100));
+    const auto started = std::chrono::steady_clock::now();
+    ax.focus(slowButton);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(monitor.isInputFieldFocused());
+    EXPECT_LT(took, AccessibilityMonitor::evaluationBudget + std::chrono::milliseconds(600));
+    ax.setAnswerDelay(std::chrono::milliseconds(0));
+    // Later reads are not bounded by it.
+    EXPECT_TRUE(ax.role(slowButton).has_value());
+}
+
 }  // namespace
 }  // namespace ploxen

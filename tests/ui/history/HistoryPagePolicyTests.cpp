@@ -192,6 +192,23 @@ TEST(HistoryPagePolicy, AMeetingCardShowsTitleOverviewAndTwoKeyPoints)
     card = HistoryPagePolicy::meetingCard(structured);
     EXPECT_EQ(card.keyPoints, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(card.keyPointDetails, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    // What the model wrote in Markdown shows as words: title, overview, key points and details.
+    MeetingKeyPointsDocument marked;
+    marked.sections = {MeetingBulletSection::make(
+        {.title = QStringLiteral("t"),
+         .items = {MeetingBulletItem::make({.headline = QStringLiteral("**Beta** ships"), .detail = QStringLiteral("see [notes](https://example.org)")}),
+                   MeetingBulletItem::make({.headline = QStringLiteral("1. Hiring *frozen*")})}})};
+    MeetingSession markdown{.summaryDocument = MeetingSummaryDocument{.title = QStringLiteral("**Launch** review"),
+                                                                      .overview = QStringLiteral("## Summary\nWe ship *Friday*. Run `make`. Later.")},
+                            .keyPointsDocument = marked};
+    card = HistoryPagePolicy::meetingCard(markdown);
+    EXPECT_EQ(card.title, QStringLiteral("Launch review"));
+    EXPECT_EQ(card.overview, QStringLiteral("Summary We ship Friday. Run make."));
+    EXPECT_EQ(card.keyPoints, (QStringList{QStringLiteral("Beta ships"), QStringLiteral("Hiring frozen")}));
+    EXPECT_EQ(card.keyPointDetails, (QStringList{QStringLiteral("see notes"), QString()}));
+    MeetingSession plainPoints{.keyPoints = QStringLiteral("* *First* point\n2. [Second](https://example.org) point")};
+    EXPECT_EQ(HistoryPagePolicy::meetingCard(plainPoints).keyPoints, (QStringList{QStringLiteral("First point"), QStringLiteral("Second point")}));
 }
 
 }  // namespace

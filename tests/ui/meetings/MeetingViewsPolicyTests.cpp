@@ -138,7 +138,15 @@ TEST(MeetingViewsPolicy, TopKeyPointsComeFromTheDocumentOrThePlainTextCutAtBulle
     EXPECT_TRUE(topKeyPoints(MeetingKeyPointsDocument{}, QStringLiteral("• plain")).isEmpty());
     EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("• one\n• two\n• three\n• four"))), (QStringList{"one", "two", "three"}));
     EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("alpha - beta - gamma"))), (QStringList{"alpha", "beta", "gamma"}));
-    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("**bold**\r\n\r\nnext"))), (QStringList{"**bold**", "next"}));
+    // The kept text is a document's Markdown: its marks do not show, and a line of marks alone is no point.
+    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("**bold**\r\n\r\nnext"))), (QStringList{"bold", "next"}));
+    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("## Topic\n---\n* *first*\n1. `second`"))), (QStringList{"Topic", "first", "second"}));
+    const MeetingKeyPointsDocument marked{.sections = {MeetingBulletSection{
+                                              .title = QStringLiteral("t"),
+                                              .items = {MeetingBulletItem{.headline = QStringLiteral("**Beta** ships"), .detail = QStringLiteral("in `v2`")}}}}};
+    ASSERT_EQ(topKeyPoints(marked, std::nullopt).size(), 1);
+    EXPECT_EQ(topKeyPoints(marked, std::nullopt).first().headline, QStringLiteral("Beta ships"));
+    EXPECT_EQ(topKeyPoints(marked, std::nullopt).first().detail, QStringLiteral("in v2"));
     EXPECT_TRUE(topKeyPoints(std::nullopt, std::nullopt).isEmpty());
 }
 
@@ -166,6 +174,10 @@ TEST(MeetingViewsPolicy, RecentCardsNameTheMeetingAndPreviewItsSummaryOrTranscri
     EXPECT_EQ(recentPreview(session), QStringLiteral("the words"));
     session.summaryDocument->title = QStringLiteral("Launch review");
     EXPECT_EQ(recentCardTitle(session, date), QStringLiteral("Launch review"));
+    session.summaryDocument->title = QStringLiteral("**Launch** review");
+    EXPECT_EQ(recentCardTitle(session, date), QStringLiteral("Launch review"));
+    session.summaryDocument->overview = QStringLiteral("## Summary\nWe ship *Friday*. See [notes](https://example.org). Later.");
+    EXPECT_EQ(recentPreview(session), QStringLiteral("Summary We ship Friday. See notes."));
 
     const struct {
         double seconds;
@@ -227,4 +239,58 @@ TEST(MeetingViewsPolicy, TheSummaryPageHasTheOverviewAlwaysAndOtherSectionsOnlyW
     EXPECT_TRUE(titles(keyPointsDocumentPage(MeetingKeyPointsDocument{})).isEmpty());
     EXPECT_EQ(plainTextFallback(QStringLiteral("\n  words \n")), QStringLiteral("words"));
     EXPECT_EQ(plainTextFallback(QStringLiteral(" \n ")), std::nullopt);
+}
+
+// A model writes Markdown into the fields, whatever it was asked: the pages show the words.
+TEST(MeetingViewsPolicy, TheDocumentPagesShowTheModelsMarkdownAsPlainWords)
+{
+    const auto field = [](const QVariant& row, const char* key) { return row.toMap().value(QString::fromLatin1(key)).toString(); };
+    MeetingSummaryDocument summary{.title = QStringLiteral("# **Weekly** sync"), .contextLine = QStringLiteral("_Team_ call"),
+                                   .overview = QStringLiteral("## Summary\nWe ship the **beta** on the 14th. Hiring stays *frozen*.\n\n"
+                                                              "- See [the plan](https://example.org/plan)")};
+    summary.keyPointSections = {MeetingBulletSection{
+        .title = QStringLiteral("### Roadmap"),
+        .items = {MeetingBulletItem{.headline = QStringLiteral("1. **Beta** ships"), .detail = QStringLiteral("notes in `CHANGELOG.md`")}}}};
+    summary.decisions = {MeetingBulletItem{.headline = QStringLiteral("- Offsite in __Lisbon__")}};
+    summary.actionItems = {MeetingActionItem{.headline = QStringLiteral("Book the *venue*"), .detail = QStringLiteral("* two hotels"),
+                                             .owner = QStringLiteral("**Ana**"), .priority = MeetingActionPriority::high}};
+    summary.nextSteps = {QStringLiteral("**Send** the draft")};
+    const QVariantMap page = summaryDocumentPage(summary);
+    EXPECT_EQ(page.value(QStringLiteral("title")), QStringLiteral("Weekly sync"));
+    EXPECT_EQ(page.value(QStringLiteral("contextLine")), QStringLiteral("Team call"));
+    const QVariantList sections = page.value(QStringLiteral("sections")).toList();
+    ASSERT_EQ(sections.size(), 5);
+    const QVariantList paragraphs = sections[0].toMap().value(QStringLiteral("paragraphs")).toList();
+    ASSERT_EQ(paragraphs.size(), 3);
+    EXPECT_EQ(field(paragraphs[0], "text"), QStringLiteral("Summary"));
+    EXPECT_TRUE(paragraphs[0].toMap().value(QStringLiteral("heading")).toBool());
+    EXPECT_EQ(field(paragraphs[1], "text"), QStringLiteral("We ship the beta on the 14th. Hiring stays frozen."));
+    EXPECT_FALSE(paragraphs[1].toMap().value(QStringLiteral("heading")).toBool());
+    EXPECT_EQ(field(paragraphs[2], "text"), QStringLiteral("See the plan"));
+    const QVariantMap block = sections[1].toMap().value(QStringLiteral("blocks")).toList().first().toMap();
+    EXPECT_EQ(block.value(QStringLiteral("title")), QStringLiteral("Roadmap"));
+    EXPECT_EQ(field(block.value(QStringLiteral("items")).toList().first(), "headline"), QStringLiteral("Beta ships"));
+    EXPECT_EQ(field(block.value(QStringLiteral("items")).toList().first(), "detail"), QStringLiteral("notes in CHANGELOG.md"));
+    EXPECT_EQ(field(sections[2].toMap().value(QStringLiteral("items")).toList().first(), "headline"), QStringLiteral("Offsite in Lisbon"));
+    const QVariant action = sections[3].toMap().value(QStringLiteral("groups")).toList().first().toMap().value(QStringLiteral("items")).toList().first();
+    EXPECT_EQ(field(action, "headline"), QStringLiteral("Book the venue"));
+    EXPECT_EQ(field(action, "detail"), QStringLiteral("two hotels"));
+    EXPECT_EQ(field(action, "owner"), QStringLiteral("Ana"));
+    EXPECT_EQ(field(sections[4].toMap().value(QStringLiteral("items")).toList().first(), "headline"), QStringLiteral("Send the draft"));
+    // An empty overview still has its (empty) paragraph.
+    const QVariantList bare = summaryDocumentPage(MeetingSummaryDocument{.title = QStringLiteral("t")})
+                                  .value(QStringLiteral("sections")).toList().first().toMap().value(QStringLiteral("paragraphs")).toList();
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_EQ(field(bare[0], "text"), QString());
+
+    const MeetingKeyPointsDocument keyPoints{
+        .title = QStringLiteral("**Points**"),
+        .sections = {MeetingBulletSection{.title = QStringLiteral("## Topic"), .items = {MeetingBulletItem{.headline = QStringLiteral("* *first*")}}}}};
+    const QVariantMap keyPage = keyPointsDocumentPage(keyPoints);
+    EXPECT_EQ(keyPage.value(QStringLiteral("title")), QStringLiteral("Points"));
+    const QVariantMap topic = keyPage.value(QStringLiteral("sections")).toList().first().toMap();
+    EXPECT_EQ(topic.value(QStringLiteral("title")), QStringLiteral("Topic"));
+    EXPECT_EQ(field(topic.value(QStringLiteral("items")).toList().first(), "headline"), QStringLiteral("first"));
+    // Without a document the kept text is the document's Markdown: it shows as plain lines.
+    EXPECT_EQ(plainTextFallback(QStringLiteral("# Sync\n\n## Overview\nWe ship the **beta**.")), QStringLiteral("Sync\nOverview\nWe ship the beta."));
 }

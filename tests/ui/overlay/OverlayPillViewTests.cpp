@@ -105,6 +105,22 @@ TEST_F(OverlayPillViewTest, HoveringTheRestingPillEasesFifteenPercentATickAndFad
     EXPECT_EQ(view.runningAnimation(), OverlayPillView::FrameAnimation::none);
 }
 
+// The last frame of an easing shows the size it snapped to, not the step before it.
+TEST_F(OverlayPillViewTest, TheRestingPillsLastFrameIsDrawnAtItsSettledSize)
+{
+    QList<QSizeF> drawn;
+    QObject::connect(&view, &OverlayPillView::displayNeeded, [&] { drawn << view.pillRect().size(); });
+    for (const S state : {S::idle, S::mini}) {
+        SCOPED_TRACE(toString(state).toStdString());
+        drawn.clear();
+        view.updateState(state);
+        advance(3);
+        ASSERT_EQ(view.runningAnimation(), OverlayPillView::FrameAnimation::none);
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn.last(), view.targetSize());
+    }
+}
+
 TEST_F(OverlayPillViewTest, TheReleaseDissolveTakesFortyFiveWaveTicksAndLogsOnce)
 {
     view.updateState(S::listening);

@@ -4,7 +4,7 @@ import Ploxen.Theme
 import Ploxen.Controls
 
 // A meeting's whole summary or key-point document as a page: the title with its context chip,
-// then the sections (the overview paragraph, titled bullet blocks, bullets, action items grouped
+// then the sections (the overview paragraphs, titled bullet blocks, bullets, action items grouped
 // by priority), or the plain text when the meeting has no document. Read only; the texts can be
 // selected and copied. `document` comes from MeetingScreenController.document.
 Flickable {
@@ -129,10 +129,23 @@ Flickable {
                     font.letterSpacing: 1.1
                     color: Theme.ploxenCyan
                 }
-                Paragraph {
-                    visible: section.modelData.body !== undefined
+                // The overview: plain paragraphs, and a heading the model wrote as a heading.
+                Column {
+                    visible: section.modelData.paragraphs !== undefined
                     width: parent.width
-                    text: section.modelData.body !== undefined ? section.modelData.body : ""
+                    spacing: 8
+                    Repeater {
+                        model: section.modelData.paragraphs !== undefined ? section.modelData.paragraphs : []
+                        delegate: Paragraph {
+                            required property var modelData
+                            required property int index
+                            objectName: "meetingDocumentParagraph" + index
+                            width: parent.width
+                            text: modelData.text
+                            font.weight: modelData.heading ? Font.DemiBold : Font.Normal
+                            font.pixelSize: modelData.heading ? 16 : 15
+                        }
+                    }
                 }
                 BulletRows {
                     visible: section.modelData.items !== undefined
