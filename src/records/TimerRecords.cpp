@@ -73,8 +73,8 @@ QJsonObject WorkTimerSession::toJson() const
     QJsonObject object;
     json::putUuid(object, QStringLiteral("id"), id);
     object.insert(QStringLiteral("taskName"), taskName);
-    json::putOptional(object, QStringLiteral("projectName"), projectName);
-    json::putOptional(object, QStringLiteral("categoryName"), categoryName);
+    object.insert(QStringLiteral("projectName"), projectName.value_or(QString(WorkTimerDefaults::projectName)));
+    object.insert(QStringLiteral("categoryName"), categoryName.value_or(QString(WorkTimerDefaults::categoryName)));
     putDate(object, kRecord, QStringLiteral("startedAt"), startedAt);
     putDate(object, kRecord, QStringLiteral("endedAt"), endedAt);
     putNumber(object, kRecord, QStringLiteral("elapsedSeconds"), elapsedSeconds);
@@ -90,8 +90,8 @@ std::optional<WorkTimerSession> WorkTimerSession::fromJson(const QJsonValue& val
     WorkTimerSession session;
     session.id = reader.requiredUuid(QStringLiteral("id"));
     session.taskName = reader.requiredString(QStringLiteral("taskName"));
-    session.projectName = reader.optionalString(QStringLiteral("projectName"));
-    session.categoryName = reader.optionalString(QStringLiteral("categoryName"));
+    session.projectName = reader.optionalString(QStringLiteral("projectName")).value_or(QString(WorkTimerDefaults::projectName));
+    session.categoryName = reader.optionalString(QStringLiteral("categoryName")).value_or(QString(WorkTimerDefaults::categoryName));
     session.startedAt = reader.requiredDate(QStringLiteral("startedAt"));
     session.endedAt = reader.requiredDate(QStringLiteral("endedAt"));
     session.elapsedSeconds = reader.requiredDouble(QStringLiteral("elapsedSeconds"));
@@ -107,8 +107,8 @@ QJsonObject WorkTimerSnapshot::toJson() const
     QJsonObject object;
     json::putUuid(object, QStringLiteral("id"), id);
     object.insert(QStringLiteral("taskName"), taskName);
-    json::putOptional(object, QStringLiteral("projectName"), projectName);
-    json::putOptional(object, QStringLiteral("categoryName"), categoryName);
+    object.insert(QStringLiteral("projectName"), projectName.value_or(QString(WorkTimerDefaults::projectName)));
+    object.insert(QStringLiteral("categoryName"), categoryName.value_or(QString(WorkTimerDefaults::categoryName)));
     putDate(object, kRecord, QStringLiteral("startedAt"), startedAt);
     putNumber(object, kRecord, QStringLiteral("accumulatedPausedSeconds"), accumulatedPausedSeconds);
     object.insert(QStringLiteral("pauses"), pausesJson(pauses));
@@ -124,8 +124,8 @@ std::optional<WorkTimerSnapshot> WorkTimerSnapshot::fromJson(const QJsonValue& v
     WorkTimerSnapshot snapshot;
     snapshot.id = reader.requiredUuid(QStringLiteral("id"));
     snapshot.taskName = reader.requiredString(QStringLiteral("taskName"));
-    snapshot.projectName = reader.optionalString(QStringLiteral("projectName"));
-    snapshot.categoryName = reader.optionalString(QStringLiteral("categoryName"));
+    snapshot.projectName = reader.optionalString(QStringLiteral("projectName")).value_or(QString(WorkTimerDefaults::projectName));
+    snapshot.categoryName = reader.optionalString(QStringLiteral("categoryName")).value_or(QString(WorkTimerDefaults::categoryName));
     snapshot.startedAt = reader.requiredDate(QStringLiteral("startedAt"));
     snapshot.accumulatedPausedSeconds = reader.requiredDouble(QStringLiteral("accumulatedPausedSeconds"));
     snapshot.pauses = requiredPauses(reader);

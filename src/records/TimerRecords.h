@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -16,6 +17,13 @@
 #include <optional>
 
 namespace ploxen {
+
+// The project and the category of a work timer or session that names none: what a record read
+// without them holds, and what is written for them.
+namespace WorkTimerDefaults {
+inline constexpr QLatin1StringView projectName("Uncategorized");
+inline constexpr QLatin1StringView categoryName("General");
+}  // namespace WorkTimerDefaults
 
 // One closed pause of a work timer: when it began, and when the timer resumed or stopped.
 struct WorkTimerPauseInterval {
@@ -43,9 +51,11 @@ struct WorkTimerSession {
     QList<WorkTimerPauseInterval> pauses {};
 
     // Never writes a value that fails when read back: a non-finite number is written as 0 (a
-    // date as the reference date), with a warning.
+    // date as the reference date), with a warning. An absent project or category is written as
+    // its default.
     QJsonObject toJson() const;
-    // Every key but "projectName" and "categoryName" is required.
+    // Every key but "projectName" and "categoryName" is required; without them (or null) the
+    // record holds the defaults.
     static std::optional<WorkTimerSession> fromJson(const QJsonValue& value);
 
     friend bool operator==(const WorkTimerSession&, const WorkTimerSession&) = default;
@@ -64,7 +74,8 @@ struct WorkTimerSnapshot {
 
     // As WorkTimerSession; a non-finite pause start is left out.
     QJsonObject toJson() const;
-    // Every key but "projectName", "categoryName" and "pauseStartedAt" is required.
+    // Every key but "projectName", "categoryName" and "pauseStartedAt" is required; the names
+    // read as WorkTimerSession's do.
     static std::optional<WorkTimerSnapshot> fromJson(const QJsonValue& value);
 
     friend bool operator==(const WorkTimerSnapshot&, const WorkTimerSnapshot&) = default;

@@ -187,6 +187,11 @@ TEST(AssistantActionRouterFront, AReminderIsReadAsMinutesFromNowOrAsksForItsText
             EXPECT_FALSE(request->requiresConfirmation);
         }
     }
+    // The patterns read a line of at most kPatternTextCap characters: a longer one is no reminder
+    // rather than a scan that could hold the main thread.
+    const QString padded = QStringLiteral("remind me to ") + QString(AssistantActionRouter::kPatternTextCap, QLatin1Char('x'));
+    EXPECT_FALSE(AssistantActionRouter::parseReminderRequest(padded + QStringLiteral(" in 5 minutes"), services()));
+    EXPECT_TRUE(AssistantActionRouter::parseReminderRequest(QStringLiteral("remind me to xx in 5 minutes"), services()));
 }
 
 TEST(AssistantActionRouterFront, TheDetectorsReminderIsRoundedUpToWholeMinutesAndKeepsItsRepeat)

@@ -20,9 +20,10 @@ const QList<test::PageSpec> kSettingsPages{
      .tabOrder = {QStringLiteral("General"), QStringLiteral("Assistant"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode"),
                   QStringLiteral("Launch at login"), QStringLiteral("Re-run")}},
     // Before the agent was ever set up, a visit of the Assistant page brings up its set-up sheet,
-    // which offers to turn the agent on.
+    // which offers to turn the agent on, over the setup's backdrop of glows.
     {.name = QStringLiteral("settings-assistant-setup"), .reach = {test::click(QStringLiteral("settingsNav-4"))},
-     .mustShow = {QStringLiteral("agentSetupTitle"), QStringLiteral("agentSetupState"), QStringLiteral("agentSetupHeadline")},
+     .mustShow = {QStringLiteral("agentSetupTitle"), QStringLiteral("agentSetupState"), QStringLiteral("agentSetupHeadline"),
+                  QStringLiteral("setupBackdrop")},
      .tabOrder = {QStringLiteral("Close agent setup")},
      .closesOnEscape = true},
     {.name = QStringLiteral("settings-assistant"), .reach = {},

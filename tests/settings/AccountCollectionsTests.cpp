@@ -40,6 +40,7 @@ WorkTimerSession workSession()
     return WorkTimerSession{.id = id,
                             .taskName = QStringLiteral("Report"),
                             .projectName = QStringLiteral("Q3"),
+                            .categoryName = QStringLiteral("Writing"),
                             .startedAt = Date(790000000),
                             .endedAt = Date(790003600),
                             .elapsedSeconds = 3300,
@@ -51,6 +52,8 @@ WorkTimerSnapshot workSnapshot()
     static const QUuid id = QUuid::createUuid();
     return WorkTimerSnapshot{.id = id,
                              .taskName = QStringLiteral("Report"),
+                             .projectName = QStringLiteral("Q3"),
+                             .categoryName = QStringLiteral("Writing"),
                              .startedAt = Date(790000000),
                              .accumulatedPausedSeconds = 12.5,
                              .pauseStartedAt = Date(790000500)};

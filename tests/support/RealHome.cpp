@@ -295,6 +295,8 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
         return false;
     if (home.chats && !writeAccountChat(desktop, *user, writeRealHomeChats))
         return false;
+    if (home.moreChat && !writeAccountChat(desktop, *user, home.moreChat))
+        return false;
     if (home.localAIDeferred) {
         // A device-wide preference, beside the account's data.
         QFile device(QDir(folder).filePath(QStringLiteral("defaults.json")));

@@ -41,6 +41,8 @@ struct RealHome {
     // The assistant chat holds a conversation: questions, long replies with code, Chinese and
     // emoji, and an agent's answer with its found files.
     bool chats = false;
+    // Writes more of the assistant chat, after that conversation when there is one.
+    std::function<void(AssistantMemoryStore&)> moreChat;
 };
 
 // False with `desktop.error()` saying why.

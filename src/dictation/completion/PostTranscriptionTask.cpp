@@ -468,7 +468,7 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
         request.routing.hasCodingIntent && request.effectivePolishLevel == PolishLevel::off ? PolishLevel::medium : request.effectivePolishLevel;
     logTask(QStringLiteral("🧠"), QStringLiteral("Polish check PASSED - level: %1, enforcedMin=%2, formatIntent: %3, effective: %4")
                                       .arg(ploxen::toString(request.polishLevel),
-                                           truthOf(request.polishLevel != request.effectivePolishLevel), truthOf(formatIntent),
+                                           truthOf(request.enforceMinimumPolishLevel), truthOf(formatIntent),
                                            ploxen::toString(effective)));
     // The clean-up's span starts here: it includes the name recall and the coordinator.
     progress.polishStartedAt = ops.now();

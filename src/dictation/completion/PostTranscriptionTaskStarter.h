@@ -34,9 +34,11 @@ struct PostTranscriptionTaskRequest {
     PloxenTranscriptionResult result;
     QString text;  // the trimmed transcript
     DictationJobInputMode mode = DictationJobInputMode::dictation;
-    // The polish level setting, and the level after the minimum is enforced for command modes.
+    // The polish level setting, and the level after the minimum is enforced for command modes
+    // (when the setting that enforces it is on).
     PolishLevel polishLevel = PolishLevel::medium;
     PolishLevel effectivePolishLevel = PolishLevel::medium;
+    bool enforceMinimumPolishLevel = false;
     bool autoInject = true;
     // The user lets a command's result made from the selected text replace it at once; otherwise
     // such a result is previewed and the selection stays.

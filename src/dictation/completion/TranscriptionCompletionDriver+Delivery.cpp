@@ -386,6 +386,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.mode = run.snapshot.inputMode;
         request.polishLevel = services_.settings->polishLevel();
         request.effectivePolishLevel = run.effectivePolishLevel;
+        request.enforceMinimumPolishLevel = services_.settings->enforceMinimumPolishLevel();
         request.hasActiveCleanupTrigger = run.longCleanupTrigger;
         request.runsAutomaticCloudCleanup = run.cloudCleanup;
         request.hasUtilityIntent = run.utilityDispatch;

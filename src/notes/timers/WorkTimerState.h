@@ -4,6 +4,7 @@
 // the engine so that callers which only branch on the state need not include it.
 
 #include "platform/RawValues.h"
+#include "records/TimerRecords.h"  // WorkTimerDefaults
 
 #include <QLatin1StringView>
 #include <QString>
@@ -28,10 +29,5 @@ inline std::optional<WorkTimerState> workTimerStateFromString(const QString& raw
 {
     return caseForRawValue(kWorkTimerStates, raw);
 }
-
-namespace WorkTimerDefaults {
-inline constexpr QLatin1StringView projectName("Uncategorized");
-inline constexpr QLatin1StringView categoryName("General");
-}  // namespace WorkTimerDefaults
 
 }  // namespace ploxen

@@ -1,5 +1,6 @@
 #include "ui/notes/NotesCollectionPresentationPolicy.h"
 
+#include "platform/Regex.h"
 #include "text/TextTools.h"
 
 #include <QCollator>
@@ -79,6 +80,16 @@ std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRe
         }
     }
     return best;
+}
+
+QString dragSummary(const QString& text)
+{
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    const QString line = whiteSpace.replace(TextTools::trimmed(text), QStringLiteral(" "));
+    constexpr qsizetype kLongest = 420;
+    if (TextTools::graphemeCount(line) <= kLongest)
+        return line;
+    return TextTools::leadingGraphemes(line, kLongest - 3) + QStringLiteral("...");
 }
 
 GhostPlacement ghostPlacement(const QString& state, const std::optional<QPointF>& pointer, QSizeF container,

@@ -43,6 +43,10 @@ int masonryColumnIndex(const QList<double>& columnHeights);
 // order (a code-unit tie-break for names that order equal).
 std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRectF>& categoryFrames, const QRectF& visibleBounds);
 
+// The one-line summary the drag ghost shows of a note's text: trimmed, every run of white space
+// one blank, and from 421 characters on its first 417 followed by "...".
+QString dragSummary(const QString& text);
+
 // Where the drag ghost rests. `state` is "free", "hovering" or "dropping"; `chip` the frame of the
 // chip hovered or dropped into, when known; an empty container keeps no edges.
 struct GhostPlacement {

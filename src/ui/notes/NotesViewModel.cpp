@@ -770,9 +770,8 @@ QVariantMap NotesViewModel::ghost() const
     const std::optional<QRectF> chip = dragTarget_ && chipFrames_.contains(*dragTarget_) ? std::optional<QRectF>(chipFrames_.value(*dragTarget_))
                                                                                          : std::nullopt;
     const Policy::GhostPlacement at = Policy::ghostPlacement(dragState_, ghostPointer_, dragContainer_, chip);
-    QString summary = note ? NoteEditorModel::cleanNoteText(note->text).simplified() : QString();
-    if (summary.size() > 420)
-        summary = summary.left(420);
+    // The ghost stands for its card, so it summarises the text the card shows.
+    const QString summary = note ? Policy::dragSummary(NoteEditorModel::cleanNoteText(note->text)) : QString();
     return {{QStringLiteral("shown"), at.shown},
             {QStringLiteral("x"), at.x},
             {QStringLiteral("y"), at.y},

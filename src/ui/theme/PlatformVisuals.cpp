@@ -30,6 +30,12 @@ std::optional<bool>& compositorOverride()
     return value;
 }
 
+std::optional<bool>& reducedEffectsOverride()
+{
+    static std::optional<bool> value;
+    return value;
+}
+
 }  // namespace
 
 namespace PlatformVisuals {
@@ -47,7 +53,8 @@ bool suppressChromeButtonFocus()
 
 bool prefersReducedCompositorEffects()
 {
-    return isTahoeOrLater();
+    // No translucent material or backdrop blur exists on X11: the flat look is the one there is.
+    return reducedEffectsOverride().value_or(true);
 }
 
 bool allowsIdleRepeatAnimations()
@@ -107,6 +114,11 @@ void setTahoeOrLaterForTesting(std::optional<bool> value)
 void setCompositorForTesting(std::optional<bool> value)
 {
     compositorOverride() = value;
+}
+
+void setReducedCompositorEffectsForTesting(std::optional<bool> value)
+{
+    reducedEffectsOverride() = value;
 }
 
 }  // namespace PlatformVisuals

@@ -2,8 +2,11 @@
 
 // The platform switches the theme, the controls, the visuals and the pill consult. This platform
 // is never "macOS 26 or later", so every switch that hangs on that reads false here; tests force it
-// to reach the other branch. Decorative animations that would repeat forever stay at rest
-// (`allowsIdleRepeatAnimations` is always false). Facts of the running desktop complete them:
+// to reach the other branch. The reduced-compositor-effects look is this platform's own: X11 has no
+// translucent materials or backdrop blur, so `prefersReducedCompositorEffects` reads true and every
+// view that asks it draws its flat look (tests force the other). Decorative animations that would
+// repeat forever stay at rest (`allowsIdleRepeatAnimations` is always false). Facts of the running
+// desktop complete them:
 // whether shader effects render (not under the software renderer), whether a compositor draws
 // translucent windows, and which OpenGL renderer draws.
 
@@ -37,6 +40,7 @@ QByteArray openGLRendererName();
 
 // Test hooks; none restores the real answer.
 void setTahoeOrLaterForTesting(std::optional<bool> value);
+void setReducedCompositorEffectsForTesting(std::optional<bool> value);
 void setCompositorForTesting(std::optional<bool> value);
 
 }  // namespace PlatformVisuals

@@ -397,6 +397,28 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("telemetry-completed")));
 }
 
+// The check line names the settings as they are: the level chosen and whether a minimum is
+// enforced, which plain dictation leaves without effect.
+TEST_F(PostTranscriptionTaskTest, TheCheckLineNamesTheLevelAndTheMinimumSetting)
+{
+    for (const bool enforced : {false, true}) {
+        SCOPED_TRACE(enforced ? "minimum enforced" : "no minimum");
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        PostTranscriptionTaskRequest request = local.request();
+        request.polishLevel = PolishLevel::light;
+        request.effectivePolishLevel = PolishLevel::light;
+        request.enforceMinimumPolishLevel = enforced;
+        auto running = local.task().run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        EXPECT_TRUE(logs.contains(QStringLiteral("Polish check PASSED - level: light, enforcedMin=%1, formatIntent: false, effective: light")
+                                      .arg(enforced ? QStringLiteral("true") : QStringLiteral("false"))))
+            << logs.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The clean-up's trace names the model whose answer was delivered, on the device or in the
 // cloud, and no other; where no model's answer was kept (a time-out), it names none, whatever the
 // entry was stored with.

@@ -106,6 +106,44 @@ TEST(TimerSnapshotStore, AStoredCountdownWithoutOptionalKeysAndALowerCaseIdReads
     EXPECT_EQ(loaded->remainingSeconds, 45.5);
 }
 
+// Records written before a timer had a project or a category read with the defaults, and the
+// next write of the list stores them.
+TEST(TimerSnapshotStore, AStoredTimerOrSessionWithoutProjectOrCategoryReadsAsTheDefaultsAndIsWrittenWithThem)
+{
+    SignedIn t;
+    const QJsonObject older{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                            {QStringLiteral("taskName"), QStringLiteral("Draft")},
+                            {QStringLiteral("categoryName"), QJsonValue::Null},
+                            {QStringLiteral("startedAt"), 790000000},
+                            {QStringLiteral("endedAt"), 790000600},
+                            {QStringLiteral("elapsedSeconds"), 600},
+                            {QStringLiteral("pauses"), QJsonArray{}}};
+    QJsonObject running = older;
+    running.remove(QStringLiteral("endedAt"));
+    running.remove(QStringLiteral("elapsedSeconds"));
+    running.insert(QStringLiteral("accumulatedPausedSeconds"), 0);
+    t.suite()->setData(kTimerSnapshotStoreSessionsKey, test::json(QJsonArray{older}));
+    t.suite()->setData(kWorkSnapshotKey, test::json(running));
+
+    auto& s = t.make();
+    ASSERT_EQ(s.workTimerSessions().size(), 1);
+    EXPECT_EQ(s.workTimerSessions().first().projectName, QStringLiteral("Uncategorized"));
+    EXPECT_EQ(s.workTimerSessions().first().categoryName, QStringLiteral("General"));
+    ASSERT_TRUE(s.activeWorkTimerSnapshot().has_value());
+    EXPECT_EQ(s.activeWorkTimerSnapshot()->projectName, QStringLiteral("Uncategorized"));
+    EXPECT_EQ(s.activeWorkTimerSnapshot()->categoryName, QStringLiteral("General"));
+
+    s.saveWorkTimerSession(session(QStringLiteral("Newer")));
+    s.setActiveWorkTimerSnapshot(WorkTimerSnapshot{.taskName = QStringLiteral("Report"), .startedAt = Date(790000000)});
+    t.h.settle();
+    const QJsonObject written = storedJson(*t.suite(), kTimerSnapshotStoreSessionsKey).toArray().at(1).toObject();
+    EXPECT_EQ(written[QStringLiteral("projectName")].toString(), QStringLiteral("Uncategorized"));
+    EXPECT_EQ(written[QStringLiteral("categoryName")].toString(), QStringLiteral("General"));
+    const QJsonObject snapshot = storedJson(*t.suite(), kWorkSnapshotKey).toObject();
+    EXPECT_EQ(snapshot[QStringLiteral("projectName")].toString(), QStringLiteral("Uncategorized"));
+    EXPECT_EQ(snapshot[QStringLiteral("categoryName")].toString(), QStringLiteral("General"));
+}
+
 TEST(TimerSnapshotStore, SettingAndClearingAtOnceQueueTwoWritesAndTheKeyEndsRemoved)
 {
     SignedIn t;

@@ -18,7 +18,7 @@ namespace {
 
 class OverviewMetricCardTest : public test::QmlControlsFixture {
 protected:
-    ~OverviewMetricCardTest() override { PlatformVisuals::setTahoeOrLaterForTesting(std::nullopt); }
+    ~OverviewMetricCardTest() override { PlatformVisuals::setReducedCompositorEffectsForTesting(std::nullopt); }
 
     QQuickItem* show(const QByteArray& title, const QByteArray& extra = {})
     {
@@ -49,7 +49,7 @@ TEST_F(OverviewMetricCardTest, UnderThePointerTheCardGrowsGlowsChangesItsEdgeAnd
         double glowDrop;
     } modes[] = {{false, 1.012, 0.78, 8}, {true, 1.0, 0.9, 9}};
     for (const auto& mode : modes) {
-        PlatformVisuals::setTahoeOrLaterForTesting(mode.reduced);
+        PlatformVisuals::setReducedCompositorEffectsForTesting(mode.reduced);
         QQuickItem* card = show("Time saved");
         ASSERT_NE(card, nullptr);
         QQuickItem* body = find("metricBody");

@@ -78,6 +78,25 @@ TEST(NotesCollectionPresentationPolicy, ColumnsAndDragTargets)
     EXPECT_FALSE(Policy::shouldCommitCategoryDrop(QStringLiteral("Work"), std::nullopt));
 }
 
+TEST(NotesCollectionPresentationPolicy, TheDragSummaryIsOneLineCutAt420WithItsEllipsis)
+{
+    const QString long420 = QString(420, QLatin1Char('x'));
+    const struct {
+        QString text;
+        QString summary;
+    } cases[] = {
+        {QStringLiteral("  a \n\n b  "), QStringLiteral("a b")},
+        {QStringLiteral("Call\tAnna\r\nabout  the offer"), QStringLiteral("Call Anna about the offer")},
+        {long420, long420},
+        {long420 + QLatin1Char('y'), QString(417, QLatin1Char('x')) + QStringLiteral("...")},
+        // Characters as the user sees them: an emoji with its skin tone is one.
+        {QString(419, QLatin1Char('x')) + QStringLiteral("\U0001F44B\U0001F3FD"), QString(419, QLatin1Char('x')) + QStringLiteral("\U0001F44B\U0001F3FD")},
+        {QString(),  QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Policy::dragSummary(c.text), c.summary) << c.text.left(40).toStdString();
+}
+
 TEST(NotesCollectionPresentationPolicy, DragGhostPlacement)
 {
     using Policy::GhostPlacement;

@@ -505,6 +505,22 @@ TEST(NotesBoard, DraggingACardOntoAChipMovesTheNote)
     EXPECT_EQ(b.model.committedDropCategoryName(), QString());
 }
 
+// The ghost stands for its card: one line of the text the card shows (without the captured quick
+// context), cut with an ellipsis where it runs long.
+TEST(NotesBoard, TheGhostSummarisesTheCardsTextOnOneLine)
+{
+    Board b;
+    const QString body = QStringLiteral("Pack\n\n  the ") + QString(430, QLatin1Char('x'));
+    b.fill(1, [&](int) {
+        return NoteEntry{.createdAt = Date(800000000), .text = body + QStringLiteral("\n\n### Quick Context\nfrom Mail")};
+    });
+    b.model.pageAppeared();
+    b.model.setDragContainerSize(1000, 700);
+    b.model.handleNoteDragChanged(Board::idText(b.store.notes()[0].id), 500, 400);
+    const QString summary = b.model.ghost().value(QStringLiteral("text")).toString();
+    EXPECT_EQ(summary, (QStringLiteral("Pack the ") + QString(430, QLatin1Char('x'))).left(417) + QStringLiteral("..."));
+}
+
 }  // namespace
 
 namespace {

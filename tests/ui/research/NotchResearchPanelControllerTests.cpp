@@ -59,6 +59,17 @@ protected:
         return request;
     }
     void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    // Through the panel's visual tree: the cards are a repeater's, parented only there.
+    QList<QQuickItem*> named(const QString& name, QQuickItem* under = nullptr) const
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* item : (under ? under : panel->window()->card())->childItems()) {
+            if (item->objectName() == name)
+                found << item;
+            found += named(name, item);
+        }
+        return found;
+    }
     QString shown(const char* objectName) const
     {
         auto* item = panel->window()->card()->findChild<QQuickItem*>(QString::fromLatin1(objectName));
@@ -237,6 +248,89 @@ TEST_F(NotchResearchPanelControllerTest, AResultWithoutADateShowsNoDate)
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards[0].toMap().value(QStringLiteral("date")).toString(), QString());
     EXPECT_EQ(cards[1].toMap().value(QStringLiteral("date")).toString(), QLocale().toString(QDate(2025, 6, 10), QStringLiteral("MMM d, yyyy")));
+}
+
+// The meta row under a card's title: the venue, then "•" and the date whenever there is a date,
+// also when the venue is empty; without a date neither the separator nor a date shows.
+TEST_F(NotchResearchPanelControllerTest, TheSeparatorAndDateShowWheneverTheResultHasADate)
+{
+    const Date june = Date::fromDateTime(QDateTime(QDate(2025, 6, 10), QTime(12, 0), Qt::UTC));
+    const struct {
+        const char* venue;
+        std::optional<Date> publishedAt;
+        bool separator;
+    } rows[] = {{"Nature", june, true}, {"", june, true}, {"Nature", std::nullopt, false}, {"", std::nullopt, false}};
+    NotchResearchPanelController::Request request = results(0);
+    for (const auto& row : rows) {
+        PaperResult result = researchPanelResult(int(request.results.size()), QStringLiteral("https://example.org/r"));
+        result.venue = QString::fromUtf8(row.venue);
+        result.publishedAt = row.publishedAt.value_or(ResearchFeedDates::earliest());
+        request.results.append(result);
+    }
+    panel->show(request);
+    advance(2);
+    const QList<QQuickItem*> separators = named(QStringLiteral("researchResultSeparator"));
+    ASSERT_EQ(separators.size(), std::size(rows));
+    for (qsizetype i = 0; i < separators.size(); ++i)
+        EXPECT_EQ(separators[i]->isVisible(), rows[i].separator) << "venue \"" << rows[i].venue << "\" dated " << rows[i].publishedAt.has_value();
+}
+
+// A result card's fill runs diagonally, from its top-left corner to its bottom-right one, with its
+// bands parallel to the other diagonal: points mirrored across the card's centre along that other
+// diagonal take one colour, points along the main diagonal do not.
+TEST_F(NotchResearchPanelControllerTest, AResultCardsFillRunsFromItsTopLeftCornerToItsBottomRight)
+{
+    panel->show(results(1));
+    advance(2);
+    QQuickItem* fill = named(QStringLiteral("researchCardFill")).value(0);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_GT(fill->width(), fill->height());
+    const QImage picture = panel->window()->window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    // Inside the card's padding, clear of its texts and rounded corners.
+    const double a = 8 / fill->height();
+    const auto at = [&](double x, double y) {
+        const QPointF scene = fill->mapToScene(QPointF(x * fill->width(), y * fill->height()));
+        return picture.pixelColor((scene * picture.devicePixelRatio()).toPoint());
+    };
+    const auto distance = [](const QColor& p, const QColor& q) {
+        return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+    };
+    const QColor topRight = at(1 - a, a);
+    const QColor bottomLeft = at(a, 1 - a);
+    const QColor topLeft = at(a, a);
+    const QColor bottomRight = at(1 - a, 1 - a);
+    EXPECT_LE(distance(topRight, bottomLeft), 3) << qPrintable(topRight.name()) << " " << qPrintable(bottomLeft.name());
+    EXPECT_GE(distance(topLeft, bottomRight), 12) << qPrintable(topLeft.name()) << " " << qPrintable(bottomRight.name());
+}
+
+// The "Open" label sits in the middle of its button, as much room above it as below.
+TEST_F(NotchResearchPanelControllerTest, TheOpenButtonsLabelSitsInTheMiddleOfTheButton)
+{
+    panel->show(results(1));
+    advance(2);
+    QQuickItem* open = named(QStringLiteral("researchResultOpen")).value(0);
+    ASSERT_NE(open, nullptr);
+    const QImage picture = panel->window()->window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    const QRect box = QRectF(open->mapToScene(QPointF(0, 0)) * picture.devicePixelRatio(),
+                             QSizeF(open->width(), open->height()) * picture.devicePixelRatio()).toAlignedRect();
+    // The label's light rows against the button's dark fill.
+    int first = -1;
+    int last = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (qGray(picture.pixel(x, y)) > 160) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "no label drawn";
+    const int above = first - box.top();
+    const int below = box.bottom() - last;
+    EXPECT_LE(std::abs(above - below), 2) << above << " above, " << below << " below";
 }
 
 // The map card under the answer: the still map with the map data's attribution once it loaded, the

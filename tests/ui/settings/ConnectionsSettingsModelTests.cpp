@@ -10,7 +10,7 @@ namespace {
 using ConnectorStatus = AssistantConnectorState::Status;
 
 // Connectors whose calls answer when the test says so, in any order.
-class FakeConnectors final : public ConnectorManager {
+class ConnectionsPageConnectors final : public ConnectorManager {
 public:
     std::map<AssistantConnectorProvider, AssistantConnectorState> states;
     QStringList calls;
@@ -87,7 +87,7 @@ TEST(ConnectionsSettingsModel, WithoutAConnectorBackendNothingIsConnectedAndNoth
         EXPECT_EQ(c.value(QStringLiteral("primary")).toString(), QString());
     }
 
-    FakeConnectors real;
+    ConnectionsPageConnectors real;
     ConnectionsSettingsModel offered(real);
     EXPECT_TRUE(offered.available());
     EXPECT_EQ(offered.cards().first().toMap().value(QStringLiteral("primary")).toString(), QStringLiteral("Connect"));
@@ -97,7 +97,7 @@ TEST(ConnectionsSettingsModel, WithoutAConnectorBackendNothingIsConnectedAndNoth
 // keeps its orange status and its own detail.
 TEST(ConnectionsSettingsModel, SignedOutCardsSayNotConnectedAndWhy)
 {
-    FakeConnectors connectors;
+    ConnectionsPageConnectors connectors;
     for (const AssistantConnectorProvider provider : AssistantConnectorProviders::allCases())
         connectors.states[provider] = stateOf(ConnectorStatus::unavailable, false, "Sign in to connect");
     connectors.states[AssistantConnectorProvider::slack] = stateOf(ConnectorStatus::unavailable, false, "Connection failed");
@@ -115,7 +115,7 @@ TEST(ConnectionsSettingsModel, SignedOutCardsSayNotConnectedAndWhy)
 
 TEST(ConnectionsSettingsModel, ADisconnectionWaitsForConfirmationAndTheLastFinishedCallIsSaid)
 {
-    FakeConnectors connectors;
+    ConnectionsPageConnectors connectors;
     connectors.states[AssistantConnectorProvider::slack] = stateOf(ConnectorStatus::connected);
     connectors.states[AssistantConnectorProvider::notion] = stateOf(ConnectorStatus::connected);
     ConnectionsSettingsModel page(connectors);
@@ -148,7 +148,7 @@ TEST(ConnectionsSettingsModel, ADisconnectionWaitsForConfirmationAndTheLastFinis
 // known; the way it ended replaces that when it comes.
 TEST(ConnectionsSettingsModel, ConnectSaysAtOnceThatTheSignInPageOpenedInTheBrowser)
 {
-    FakeConnectors connectors;
+    ConnectionsPageConnectors connectors;
     ConnectionsSettingsModel page(connectors);
     page.primary(QStringLiteral("googleCalendar"));
     ASSERT_TRUE(connectors.opening.at(QStringLiteral("googleCalendar")));
@@ -160,7 +160,7 @@ TEST(ConnectionsSettingsModel, ConnectSaysAtOnceThatTheSignInPageOpenedInTheBrow
 
 TEST(ConnectionsSettingsModel, ASentenceArrivingAfterThePageWentIsNotShownOnTheNextVisit)
 {
-    FakeConnectors connectors;
+    ConnectionsPageConnectors connectors;
     auto firstVisit = std::make_unique<ConnectionsSettingsModel>(connectors);
     firstVisit->primary(QStringLiteral("googleCalendar"));
     firstVisit.reset();

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ploxen {
 namespace {
@@ -331,6 +332,11 @@ TEST_F(SettingsModalView, TheAgentSetUpSheetComesUpOnAVisitBeforeSetUpSaysWhatIt
     ASSERT_TRUE(show());
     ASSERT_TRUE(item("agentSetupTitle"));
     EXPECT_TRUE(model->showAssistantOnboarding());
+    // Behind it the setup's backdrop, its glows standing where the setup shows them.
+    ASSERT_TRUE(item("setupBackdrop"));
+    EXPECT_TRUE(item("setupBackdrop")->isVisible());
+    ASSERT_TRUE(item("accentGlow"));
+    EXPECT_NEAR(item("accentGlow")->property("offsetX").toDouble(), 200 + 30 * std::sin(0.6 * M_PI), 1e-6);
     EXPECT_EQ(item("agentSetupState")->property("text").toString(), QStringLiteral("Unavailable"));
     EXPECT_EQ(item("agentSetupHeadline")->property("text").toString(), UnavailableAgentProcessManager::unavailableMessage);
     EXPECT_FALSE(item("agentSetupOpenAssistant")->isEnabled());

@@ -14,11 +14,12 @@
 namespace ploxen {
 namespace {
 
-TEST(PlatformVisuals, ThisPlatformTakesThePreTahoeBranchesAndKeepsIdleDecorationStill)
+TEST(PlatformVisuals, ThisPlatformTakesThePreTahoeBranchesTheFlatLookAndKeepsIdleDecorationStill)
 {
     EXPECT_FALSE(PlatformVisuals::isTahoeOrLater());
     EXPECT_FALSE(PlatformVisuals::suppressChromeButtonFocus());
-    EXPECT_FALSE(PlatformVisuals::prefersReducedCompositorEffects());
+    // X11 has no translucent materials or backdrop blur: the reduced-effects look is the default.
+    EXPECT_TRUE(PlatformVisuals::prefersReducedCompositorEffects());
     EXPECT_FALSE(PlatformVisuals::allowsIdleRepeatAnimations());
     // Offscreen draws with the software renderer, which ignores shader effects.
     EXPECT_FALSE(PlatformVisuals::shaderEffectsAvailable());
@@ -26,7 +27,11 @@ TEST(PlatformVisuals, ThisPlatformTakesThePreTahoeBranchesAndKeepsIdleDecoration
     PlatformVisuals::setTahoeOrLaterForTesting(true);
     EXPECT_TRUE(PlatformVisuals::suppressChromeButtonFocus());
     EXPECT_FALSE(PlatformVisuals::allowsIdleRepeatAnimations());
+    EXPECT_TRUE(PlatformVisuals::prefersReducedCompositorEffects());
     PlatformVisuals::setTahoeOrLaterForTesting(std::nullopt);
+    PlatformVisuals::setReducedCompositorEffectsForTesting(false);
+    EXPECT_FALSE(PlatformVisuals::prefersReducedCompositorEffects());
+    PlatformVisuals::setReducedCompositorEffectsForTesting(std::nullopt);
 }
 
 TEST(PlatformVisuals, TellsMesasSoftwareRasterizersFromGPUsByTheRendererName)

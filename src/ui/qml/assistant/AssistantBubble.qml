@@ -40,7 +40,8 @@ Item {
     // A reply in progress and the thinking label sit on the page without a card.
     readonly property bool plainShell: !isUser && (message.kind === "pending" || message.kind === "thinking")
     property bool didCopy: false
-    // Checklist items of this reply ticked by the user, by item id.
+    // The ids of this reply's checklist items the user tapped an odd number of times (a set: the
+    // ids are its keys). View state: not saved, gone when the bubble is made afresh.
     property var toggledChecklistItems: ({})
 
     implicitHeight: column.implicitHeight
@@ -501,49 +502,14 @@ Item {
                     }
                 }
             }
-            Rectangle {
+            AssistantChecklistCard {
                 objectName: "assistantChecklistCard"
                 visible: root.message.checklist.length > 0
                 width: reply.width
-                height: visible ? checklistColumn.implicitHeight + 24 : 0
-                radius: 14
-                color: Theme.ploxenBg
-                border.color: Theme.ploxenBorder5
-                border.width: 1
-                Column {
-                    id: checklistColumn
-                    x: 12
-                    y: 12
-                    width: parent.width - 24
-                    spacing: 8
-                    Repeater {
-                        model: root.message.checklist
-                        delegate: CheckBox {
-                            id: checklistItem
-                            required property var modelData
-                            objectName: "assistantChecklistItem"
-                            width: checklistColumn.width
-                            text: modelData.text
-                            checked: root.toggledChecklistItems[modelData.id] === undefined ? modelData.isDone
-                                                                                             : root.toggledChecklistItems[modelData.id]
-                            onToggled: {
-                                const toggled = Object.assign({}, root.toggledChecklistItems)
-                                toggled[modelData.id] = checked
-                                root.toggledChecklistItems = toggled
-                            }
-                            contentItem: Text {
-                                leftPadding: checklistItem.indicator.width + checklistItem.spacing
-                                text: checklistItem.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.strikeout: checklistItem.checked
-                                color: checklistItem.checked ? Theme.ploxenTextMuted : Theme.ploxenText
-                                font.pixelSize: 13
-                                verticalAlignment: Text.AlignVCenter
-                            }
-                        }
-                    }
-                }
+                height: visible ? implicitHeight : 0
+                items: root.message.checklist
+                toggledItemIDs: root.toggledChecklistItems
+                onToggledItemIDsEdited: ids => root.toggledChecklistItems = ids
             }
         }
     }

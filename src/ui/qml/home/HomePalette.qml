@@ -21,4 +21,15 @@ QtObject {
     readonly property color homeNeutral700: Theme.neutral700
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // An SVG path of a rectangle with rounded corners (the radius kept within half of each side).
+    function roundedRectPath(x, y, w, h, r) {
+        if (w <= 0 || h <= 0)
+            return ""
+        r = Math.max(0, Math.min(r, w / 2, h / 2))
+        return "M " + (x + r) + " " + y
+            + " L " + (x + w - r) + " " + y + " A " + r + " " + r + " 0 0 1 " + (x + w) + " " + (y + r)
+            + " L " + (x + w) + " " + (y + h - r) + " A " + r + " " + r + " 0 0 1 " + (x + w - r) + " " + (y + h)
+            + " L " + (x + r) + " " + (y + h) + " A " + r + " " + r + " 0 0 1 " + x + " " + (y + h - r)
+            + " L " + x + " " + (y + r) + " A " + r + " " + r + " 0 0 1 " + (x + r) + " " + y + " Z"
+    }
 }

@@ -9,7 +9,7 @@ import "qrc:/qml/notch"
 // notch (model.stretch), then grows down (model.reveal) into a panel with a header and one of three
 // contents: result cards, a how-to guide, or a factual answer. Always dark, whatever the app's look.
 // The software renderer draws no blur: the glow behind the header is a faint flat circle and the
-// content fades and slides in without its blur; the card fills are vertical gradients.
+// content fades and slides in without its blur.
 Item {
     id: root
     objectName: "notchResearchPanelView"
@@ -236,18 +236,51 @@ Item {
         }
     }
 
-    // The card look of results and sources: a dark diagonal-looking fill with a faint outline.
-    component CardFill: Rectangle {
+    // The card look of results, sources and answers: a dark fill running diagonally from the
+    // top-left corner to the bottom-right one, with a faint outline. The gradient's vector is
+    // chosen so its bands run parallel to the other diagonal whatever the card's proportions:
+    // the top-right and bottom-left corners take the same colour.
+    component CardFill: Item {
+        id: cardFill
+        objectName: "researchCardFill"
         property real strength: 0.18
         property real outline: 0.12
-        radius: 14
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, outline)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.048) }
-            GradientStop { position: 0.33; color: Qt.rgba(Theme.darkColors.ploxenBg925.r, Theme.darkColors.ploxenBg925.g, Theme.darkColors.ploxenBg925.b, 0.94) }
-            GradientStop { position: 0.66; color: Qt.rgba(Theme.darkColors.ploxenBlue.r, Theme.darkColors.ploxenBlue.g, Theme.darkColors.ploxenBlue.b, Math.max(strength * 0.55, 0.06)) }
-            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.86) }
+        property real radius: 14
+        readonly property real diagonalScale: width > 0 && height > 0 ? 2 * width * height / (width * width + height * height) : 0
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                id: edge
+                readonly property real w: cardFill.width
+                readonly property real h: cardFill.height
+                readonly property real r: Math.min(cardFill.radius, w / 2, h / 2)
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: cardFill.height * cardFill.diagonalScale
+                    y2: cardFill.width * cardFill.diagonalScale
+                    GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.048) }
+                    GradientStop { position: 1 / 3; color: Qt.rgba(Theme.darkColors.ploxenBg925.r, Theme.darkColors.ploxenBg925.g, Theme.darkColors.ploxenBg925.b, 0.94) }
+                    GradientStop { position: 2 / 3; color: Qt.rgba(Theme.darkColors.ploxenBlue.r, Theme.darkColors.ploxenBlue.g, Theme.darkColors.ploxenBlue.b, Math.max(cardFill.strength * 0.55, 0.06)) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.86) }
+                }
+                startX: edge.r; startY: 0
+                PathLine { x: edge.w - edge.r; y: 0 }
+                PathArc { x: edge.w; y: edge.r; radiusX: edge.r; radiusY: edge.r }
+                PathLine { x: edge.w; y: edge.h - edge.r }
+                PathArc { x: edge.w - edge.r; y: edge.h; radiusX: edge.r; radiusY: edge.r }
+                PathLine { x: edge.r; y: edge.h }
+                PathArc { x: 0; y: edge.h - edge.r; radiusX: edge.r; radiusY: edge.r }
+                PathLine { x: 0; y: edge.r }
+                PathArc { x: edge.r; y: 0; radiusX: edge.r; radiusY: edge.r }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: cardFill.radius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, cardFill.outline)
         }
     }
 
@@ -322,7 +355,7 @@ Item {
                     width: parent.width - openButton.width - 8
                     clip: true
                     Text { textFormat: Text.PlainText; text: resultCard.entry.venue || ""; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; elide: Text.ElideRight; width: Math.min(implicitWidth, meta.width - 120) }
-                    Text { textFormat: Text.PlainText; text: "•"; visible: !!resultCard.entry.venue && !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
+                    Text { objectName: "researchResultSeparator"; textFormat: Text.PlainText; text: "•"; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
                     Text { textFormat: Text.PlainText; text: resultCard.entry.date || ""; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted }
                 }
                 AbstractButton {
@@ -350,6 +383,7 @@ Item {
                         font.weight: Font.DemiBold
                         color: resultCard.compact ? Theme.darkColors.ploxenTextMuted : Theme.darkColors.ploxenText
                         horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                     }
                 }
             }

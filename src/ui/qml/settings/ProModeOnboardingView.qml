@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import "../onboarding" as Setup
 
 // The agent set-up sheet over the settings panel: a readiness pill, the agent's mark, where the
 // agent stands, its Local Tools and Safety rows, progress or what failed, and one button that
@@ -47,11 +48,9 @@ Item {
         exit: Transition {
             NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.OutQuad }
         }
-        background: Rectangle {
+        // The setup's own backdrop: the base colour and its three still glows, in the rounded frame.
+        background: Setup.SetupBackground {
             radius: 28
-            color: Theme.ploxenBg
-            border.width: 1
-            border.color: Theme.ploxenBorder5
         }
         contentItem: Item {
             id: page

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 static void initLayoutResources()
 {
     Q_INIT_RESOURCE(HomeLayouts);
@@ -120,6 +122,45 @@ TEST_F(EarlierHomeViewsTest, TheSleekCardCopiesFromAnywhereAndShowsItsIconsOnlyU
     settle();
     EXPECT_TRUE(find("sleekCopied")->isVisible());
     EXPECT_FALSE(find("sleekDelete")->isVisible());
+}
+
+// The professional row's "more" menu offers only what it does: a retry where the recording was
+// kept, and the delete; no download of the audio, which this application does not offer.
+TEST_F(EarlierHomeViewsTest, TheProfessionalRowsMenuOffersOnlyWhatItDoes)
+{
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "recording kept" : "no recording");
+        QQuickItem* host = show("Item { id: host; objectName: 'target'; width: 480; height: 240; property string retried; property string removed;"
+                                " property QtObject page: QtObject { function copy(id) {} function retry(id) { host.retried = id }"
+                                "  function remove(id) { host.removed = id } }"
+                                " Loader { id: loader; width: 460; Component.onCompleted: setSource('qrc:/qml/home/layouts/ProfessionalHistoryRow.qml',"
+                                "  { page: host.page, entryId: 'E1', rowText: 'Send the report', clockTime: '09:41', wordCount: 3, latencyMs: 850,"
+                                "    canRetry: " + QByteArray(kept ? "true" : "false") + " }) } }");
+        ASSERT_NE(host, nullptr);
+        QQuickItem* row = find("professionalRow");
+        ASSERT_NE(row, nullptr);
+        mouse(QEvent::MouseMove, centreOf(row));
+        QQuickItem* more = find("professionalMore");
+        ASSERT_TRUE(more && more->isVisible());
+        click(more);
+        QStringList titles;
+        QList<QQuickItem*> rows;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->isVisible() && child->property("isDestructive").isValid() && child->property("title").isValid()) {
+                    titles << child->property("title").toString();
+                    rows << child;
+                }
+                collect(child);
+            }
+        };
+        collect(window->contentItem());
+        EXPECT_EQ(titles, kept ? QStringList({QStringLiteral("Retry transcript"), QStringLiteral("Delete transcript")})
+                               : QStringList({QStringLiteral("Delete transcript")}));
+        click(rows.constFirst());
+        EXPECT_EQ(host->property(kept ? "retried" : "removed").toString(), QStringLiteral("E1"));
+        window.reset();
+    }
 }
 
 TEST_F(EarlierHomeViewsTest, TheDotSwitchOnlyTellsItsOwner)
