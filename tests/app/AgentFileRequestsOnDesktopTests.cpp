@@ -264,6 +264,7 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
     ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(boatBills).isDir(); }, 30s)) << log();
 
     // A copy of the one file the words name, out of Downloads onto the Desktop.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("copy the brochure pdf out of downloads onto my desktop")))
         << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Copy brochure.pdf to Desktop?")); }, 60s))
@@ -276,6 +277,7 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
 
     // A move said as "get ... out of ... and into ...": the receipt goes, nothing else does.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you get that ferry receipt out of my downloads and into documents")))
         << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Move receipt-ferry.jpg to Documents?")); }, 60s))
@@ -289,6 +291,7 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
     EXPECT_EQ(fileRequestTree(downloads), remaining);
 
     // The way back, right after: the receipt is where it was, whole.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("okay now put that back where it was"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
         << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();

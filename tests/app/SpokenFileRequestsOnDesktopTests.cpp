@@ -84,17 +84,8 @@ TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAM
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('|')); };
-    // As a user does, the next request is said once the pill has told that the last one is done: a
-    // file lands a moment before its request's cycle ends, and a chord in that moment is refused as
-    // "Still processing...".
-    int said = 0;
-    const auto say = [&](const QString& heard) {
-        const auto finished = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
-        if (!test::waitUntil([&] { return finished() >= said; }, 30s))
-            return false;
-        ++said;
-        return desktop.sayAsAgentCommand(heard);
-    };
+    // As a user does, the next request is said once the pill has told that the last one is done.
+    const auto say = [&](const QString& heard) { return desktop.waitUntilEveryCycleHasEnded() && desktop.sayAsAgentCommand(heard); };
 
     // A move in everyday words: the alert names the three PDFs, nothing moves before the click.
     ASSERT_TRUE(say(QStringLiteral("Please put all my PDFs that are sitting in Downloads into the Documents folder")))

@@ -1078,6 +1078,15 @@ bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::func
     return true;
 }
 
+bool PloxenOnDesktop::waitUntilEveryCycleHasEnded(std::chrono::milliseconds limit)
+{
+    const auto count = [&](const char* text) { return log_.count(QByteArray(text)); };
+    const auto started = [&] { return count("Recording started") - count("Recording started successfully"); };
+    if (waitUntil([&] { return count("Cycle finished outcome=") >= started(); }, limit))
+        return true;
+    return fail(QStringLiteral("a recording's cycle did not end within %1 s").arg(limit.count() / 1000));
+}
+
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
     // The log's bytes are searched as they are: decoding the whole log at every look costs more
