@@ -187,11 +187,11 @@ GroqChatClient::ManagedCloudReadinessReason GroqChatClient::readinessReason(cons
 
 bool GroqChatClient::hasConfiguredBYOK() const
 {
-    const auto present = [](const std::optional<QString>& value) { return value && !value->trimmed().isEmpty(); };
-    if (present(settings_.byokApiKey()) || present(keychain_.load(QStringLiteral("byokApiKey"))))
+    // Asked before a request: a key the locked keyring keeps counts and is not read.
+    if (settings_.holdsKey(settings_.byokApiKey) || keychain_.holdsValue(settings_.byokApiKey.name()))
         return true;
     if (settings_.normalizedByokProvider() == QLatin1String("openai"))
-        return present(settings_.openaiApiKey()) || present(keychain_.load(QStringLiteral("openaiApiKey")));
+        return settings_.holdsKey(settings_.openaiApiKey) || keychain_.holdsValue(settings_.openaiApiKey.name());
     return false;
 }
 
@@ -278,6 +278,13 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
     }
     case CompletionRoute::Kind::automatic:
         break;
+    }
+    // The saved Groq key this request would use, when the locked keyring keeps it: read now.
+    if (!apiKey) {
+        QStringList items{settings_.groqApiKey.name()};
+        if (settings_.normalizedByokProvider() == QLatin1String("groq"))
+            items << settings_.byokApiKey.name();
+        co_await settings_.openWaitingKeys(items);
     }
     const QString key = resolvedApiKey(apiKey);
     if (!key.isEmpty()) {

@@ -77,7 +77,12 @@ QString storedBraveKey()
 
 ResearchService::Operations ResearchService::Operations::live()
 {
-    return over(ProxyClient::shared(), GroqChatClient::shared(), [] { return storedBraveKey(); });
+    Operations ops = over(ProxyClient::shared(), GroqChatClient::shared(), [] { return storedBraveKey(); });
+    ops.openWaitingBraveKey = [] {
+        SettingsStore& settings = SettingsStore::shared();
+        return settings.openWaitingKeys({settings.proModeBraveApiKey.name()});
+    };
+    return ops;
 }
 
 ResearchService::Operations ResearchService::Operations::over(ProxyClient& proxy, GroqChatClient& chat,

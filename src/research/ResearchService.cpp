@@ -65,6 +65,8 @@ ResearchTask<Records> searchManagedBrave(std::shared_ptr<State> state, QString t
 
 ResearchTask<Records> searchBYOKBrave(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
 {
+    if (state->operations.openWaitingBraveKey)
+        co_await state->operations.openWaitingBraveKey();
     const QString key = state->operations.braveApiKey().trimmed();
     if (key.isEmpty())
         co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));

@@ -12,6 +12,7 @@
 #include "llm/ProxyClientRecords.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
+#include "platform/SecretStore.h"
 #include "research/ResearchAnswerCoordinator.h"
 #include "research/ResearchError.h"
 #include "research/ResearchRecords.h"
@@ -88,6 +89,9 @@ public:
         std::function<bool(const QString& question)> prefersWebGroundedFactualAnswer;
         // The user's own Brave Search key as stored; empty when none.
         std::function<QString()> braveApiKey;
+        // A search is about to use that key: one the locked keyring keeps is read now, its window
+        // coming once per launch. None: the key is read as it is.
+        std::function<QCoro::Task<UserOpening>()> openWaitingBraveKey;
 
 
         // Bound to the backend client, the chat client, the settings and the public sources.

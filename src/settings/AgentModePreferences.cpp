@@ -128,35 +128,61 @@ void AgentModePreferences::installChangeHandling()
     });
 }
 
+AgentModePreferences::KeyCandidates AgentModePreferences::proModeKeyCandidates(const QString& provider) const
+{
+    if (provider == QStringLiteral("anthropic"))
+        return {{store_.proModeAnthropicApiKey()}, {store_.proModeAnthropicApiKey.name()}};
+    if (provider == QStringLiteral("openai"))
+        return {{store_.proModeOpenAIApiKey(), store_.openaiApiKey()}, {store_.proModeOpenAIApiKey.name(), store_.openaiApiKey.name()}};
+    if (provider == QStringLiteral("google"))
+        return {{store_.proModeGoogleApiKey()}, {store_.proModeGoogleApiKey.name()}};
+    if (provider != QStringLiteral("groq"))
+        return {};
+    // The own key is a Groq key only when the own-key provider is Groq.
+    const bool ownKeyIsGroq = store_.normalizedByokProvider() == QStringLiteral("groq");
+    KeyCandidates candidates{{store_.proModeGroqApiKey()}, {store_.proModeGroqApiKey.name()}};
+    if (ownKeyIsGroq) {
+        candidates.values << store_.byokApiKey();
+        candidates.items << store_.byokApiKey.name();
+    }
+    candidates.values << store_.groqApiKey();
+    candidates.items << store_.groqApiKey.name();
+    return candidates;
+}
+
 QString AgentModePreferences::resolvedProModeAnthropicApiKey() const
 {
-    return store_.firstAvailableKey({store_.proModeAnthropicApiKey()}, {store_.proModeAnthropicApiKey.name()});
+    const KeyCandidates candidates = proModeKeyCandidates(QStringLiteral("anthropic"));
+    return store_.firstAvailableKey(candidates.values, candidates.items);
 }
 
 QString AgentModePreferences::resolvedProModeOpenAIApiKey() const
 {
-    return store_.firstAvailableKey({store_.proModeOpenAIApiKey(), store_.openaiApiKey()},
-                                    {store_.proModeOpenAIApiKey.name(), store_.openaiApiKey.name()});
+    const KeyCandidates candidates = proModeKeyCandidates(QStringLiteral("openai"));
+    return store_.firstAvailableKey(candidates.values, candidates.items);
 }
 
 QString AgentModePreferences::resolvedProModeGoogleApiKey() const
 {
-    return store_.firstAvailableKey({store_.proModeGoogleApiKey()}, {store_.proModeGoogleApiKey.name()});
+    const KeyCandidates candidates = proModeKeyCandidates(QStringLiteral("google"));
+    return store_.firstAvailableKey(candidates.values, candidates.items);
 }
 
 QString AgentModePreferences::resolvedProModeGroqApiKey() const
 {
-    // The own key is a Groq key only when the own-key provider is Groq.
-    const bool ownKeyIsGroq = store_.normalizedByokProvider() == QStringLiteral("groq");
-    QStringList values{store_.proModeGroqApiKey()};
-    QStringList items{store_.proModeGroqApiKey.name()};
-    if (ownKeyIsGroq) {
-        values << store_.byokApiKey();
-        items << store_.byokApiKey.name();
-    }
-    values << store_.groqApiKey();
-    items << store_.groqApiKey.name();
-    return store_.firstAvailableKey(values, items);
+    const KeyCandidates candidates = proModeKeyCandidates(QStringLiteral("groq"));
+    return store_.firstAvailableKey(candidates.values, candidates.items);
+}
+
+QStringList AgentModePreferences::proModeProviderKeyItems(const QString& provider) const
+{
+    return proModeKeyCandidates(provider).items;
+}
+
+bool AgentModePreferences::hasProModeProviderKey(const QString& provider) const
+{
+    const KeyCandidates candidates = proModeKeyCandidates(provider);
+    return store_.hasAvailableKey(candidates.values, candidates.items);
 }
 
 bool AgentModePreferences::hasManagedAgentOpenAIProxyCredentials() const
@@ -191,16 +217,9 @@ std::optional<QString> AgentModePreferences::missingProModeProviderKeyMessage(co
     if (hasManagedAgentOpenAIProxyCredentials())
         return std::nullopt;
     const QString provider = ProModeRecommendedTools::normalizedProvider(proModeLLMProvider());
-    QString key;
-    if (provider == QStringLiteral("anthropic"))
-        key = resolvedProModeAnthropicApiKey();
-    else if (provider == QStringLiteral("openai"))
-        key = resolvedProModeOpenAIApiKey();
-    else if (provider == QStringLiteral("google"))
-        key = resolvedProModeGoogleApiKey();
-    else if (provider == QStringLiteral("groq"))
-        key = resolvedProModeGroqApiKey();
-    if (!key.trimmed().isEmpty())
+    // Asked before the agent starts, maybe at launch: a key the locked keyring keeps is there,
+    // and is read when a turn needs it.
+    if (hasProModeProviderKey(provider))
         return std::nullopt;
     return QStringLiteral("Agent not started. Add a %1 API key %2.").arg(providerNameInMessages(provider), actionHint);
 }

@@ -40,6 +40,11 @@ public:
     QString resolvedProModeOpenAIApiKey() const;
     QString resolvedProModeGoogleApiKey() const;
     QString resolvedProModeGroqApiKey() const;
+    // The Keychain items those read for a provider ("anthropic", "openai", "google", "groq").
+    QStringList proModeProviderKeyItems(const QString& provider) const;
+    // Whether the provider has a key, never reading one only the user can open: a key waiting in
+    // the locked keyring counts.
+    bool hasProModeProviderKey(const QString& provider) const;
 
     // Whether the managed backend is configured and its proxy credentials exist, in which case the
     // agent uses OpenAI through it.
@@ -58,6 +63,12 @@ protected:
     explicit AgentModePreferences(SettingsStore& store);
 
 private:
+    // The values and then the Keychain items a provider's key is taken from, in order.
+    struct KeyCandidates {
+        QStringList values;
+        QStringList items;
+    };
+    KeyCandidates proModeKeyCandidates(const QString& provider) const;
     void load();
     void loadProviderAndModel();
     void installChangeHandling();

@@ -4,6 +4,7 @@
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
+#include "platform/QueueTask.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -237,22 +238,18 @@ void ApiKeyPreferences::hydrate(bool force)
         return;
     LogLine("[SettingsStore]", QStringLiteral("🔐"))
         .text(QStringLiteral("Hydrating API keys from keychain (force=%1, useOwnApiKey=%2)").arg(truth(force), truth(useOwnApiKey())));
-
-    KeychainManager* keychain = store_.services().keychain;
-    const auto load = [keychain](const QString& item) -> QString {
-        return keychain ? keychain->load(item).value_or(QString()) : QString();
-    };
+    const std::set<QString> waitedBefore = keysWaitingForKeyring_;
 
     for (Published<QString>* key : {&groqApiKey, &openaiApiKey}) {
-        const QString stored = load(key->name());
+        const QString stored = loadUnlessWaiting(key->name());
         if (!stored.isEmpty())
             adoptFromKeychain(*key, stored);
     }
 
-    const QString storedOwnKey = load(byokApiKey.name());
+    const QString storedOwnKey = loadUnlessWaiting(byokApiKey.name());
     if (!storedOwnKey.isEmpty()) {
         adoptFromKeychain(byokApiKey, storedOwnKey);
-    } else {
+    } else if (!keyWaitsForKeyring(byokApiKey)) {
         // Without an own-key item, the own key is taken from the key of the same provider only:
         // a key is never handed to another provider's endpoint.
         const QString provider = normalizedByokProvider();
@@ -269,11 +266,78 @@ void ApiKeyPreferences::hydrate(bool force)
 
     for (Published<QString>* key : {&proModeAnthropicApiKey, &proModeOpenAIApiKey, &proModeGoogleApiKey,
                                     &proModeGroqApiKey, &proModeBraveApiKey}) {
-        const QString stored = load(key->name());
+        const QString stored = loadUnlessWaiting(key->name());
         if (!stored.isEmpty())
             adoptFromKeychain(*key, stored);
     }
     didHydrateApiKeysFromKeychain_ = true;
+    if (!keysWaitingForKeyring_.empty() && keysWaitingForKeyring_ != waitedBefore)
+        LogLine("[SettingsStore]", QStringLiteral("🔐"))
+            .text(QStringLiteral("Keys left in the locked keyring until something needs them"))
+            .kv(QStringLiteral("count"), int(keysWaitingForKeyring_.size()));
+}
+
+QString ApiKeyPreferences::loadUnlessWaiting(const QString& item)
+{
+    KeychainManager* keychain = store_.services().keychain;
+    if (!keychain)
+        return {};
+    if (keychain->onlyUserCanRead(item)) {
+        keysWaitingForKeyring_.insert(item);
+        return {};
+    }
+    keysWaitingForKeyring_.erase(item);
+    return keychain->load(item).value_or(QString());
+}
+
+bool ApiKeyPreferences::keyWaitsForKeyring(const Published<QString>& key) const
+{
+    return key().trimmed().isEmpty() && keysWaitingForKeyring_.count(key.name()) > 0;
+}
+
+bool ApiKeyPreferences::holdsKey(const Published<QString>& key) const
+{
+    return !key().trimmed().isEmpty() || keyWaitsForKeyring(key);
+}
+
+bool ApiKeyPreferences::anyKeyWaitsForKeyring(const QStringList& items) const
+{
+    for (const Published<QString>* key : {&groqApiKey, &openaiApiKey, &byokApiKey, &proModeAnthropicApiKey, &proModeOpenAIApiKey,
+                                          &proModeGoogleApiKey, &proModeGroqApiKey, &proModeBraveApiKey}) {
+        if ((items.isEmpty() || items.contains(key->name())) && keyWaitsForKeyring(*key))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<UserOpening> ApiKeyPreferences::openWaitingKeys(QStringList items, std::chrono::milliseconds limit)
+{
+    KeychainManager* keychain = store_.isTestHost() ? nullptr : store_.services().keychain;
+    if (!keychain || !anyKeyWaitsForKeyring(items))
+        co_return UserOpening::open;
+    // One item opens them all: they share the keyring. Not on the main thread: it waits for the user.
+    const QString item = *keysWaitingForKeyring_.begin();
+    QPointer<SettingsStore> store(&store_);
+    std::function<void()> answered;
+    if (UserAnswerWaitTarget* wait = store_.services().userAnswerWait)
+        answered = wait->holdWhileTheUserAnswers();
+    std::function<UserOpening()> work = [keychain, item, limit] {
+        return keychain->openForUser(item, KeychainManager::kDefaultService, limit);
+    };
+    const UserOpening opening = co_await runOnQueue<UserOpening>(store_.ioQueue(), std::move(work));
+    if (answered)
+        answered();
+    if (!store)
+        co_return opening;
+    LogLine("[SettingsStore]", QStringLiteral("🔐"))
+        .text(QStringLiteral("Keys waiting in the keyring asked for"))
+        .kv(QStringLiteral("answer"), opening == UserOpening::open      ? QStringLiteral("open")
+                                      : opening == UserOpening::refused ? QStringLiteral("left locked")
+                                                                        : QStringLiteral("still waiting"));
+    // Read as a caller that only uses them: a key it loads reconfigures nothing.
+    if (opening == UserOpening::open)
+        hydrateApiKeysFromKeychainIfNeeded(true, KeyHydrationEffect::readOnly);
+    co_return opening;
 }
 
 bool ApiKeyPreferences::adoptFromKeychain(Published<QString>& key, const QString& value)
@@ -320,11 +384,29 @@ QString ApiKeyPreferences::firstAvailableKey(const QStringList& values, const QS
     if (!keychain)
         return {};
     for (const QString& item : keychainItems) {
+        if (keychain->onlyUserCanRead(item))
+            continue;
         const QString trimmed = keychain->load(item).value_or(QString()).trimmed();
         if (!trimmed.isEmpty())
             return trimmed;
     }
     return {};
+}
+
+bool ApiKeyPreferences::hasAvailableKey(const QStringList& values, const QStringList& keychainItems) const
+{
+    for (const QString& value : values) {
+        if (!value.trimmed().isEmpty())
+            return true;
+    }
+    KeychainManager* keychain = store_.services().keychain;
+    if (!keychain)
+        return false;
+    for (const QString& item : keychainItems) {
+        if (keychain->holdsValue(item))
+            return true;
+    }
+    return false;
 }
 
 void ApiKeyPreferences::scheduleCloudSpeechProviderRefresh()

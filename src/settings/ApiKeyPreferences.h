@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/SecretStore.h"
 #include "settings/Published.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <chrono>
 #include <functional>
 #include <map>
-
 #include <optional>
+#include <set>
 
 namespace ploxen {
 
@@ -17,10 +21,17 @@ class SettingsStore;
 // The user's own provider keys and own-key settings. Keys never go to the user defaults: each key
 // property mirrors a Keychain item named like it (service "com.ploxen.app.v2"); at start they are
 // empty and are filled from the Keychain on demand (hydration).
+//
+// A key in a keyring only the user can open (a locked login keyring) is not read by hydration,
+// whose window would come before the user asked for anything: it waits there, counts as set for
+// whoever only asks whether there is one, and is read once something the user did needs it
+// (`openWaitingKeys`), which brings the keyring's window then.
 class ApiKeyPreferences {
 public:
     // The Groq service's OpenAI-compatible API root, the default own-key base address.
     static const QString kGroqOpenAICompatibleRoot;
+    // How long a request that needs a waiting key waits for the user's answer in the keyring's window.
+    static constexpr std::chrono::milliseconds kKeyringAnswerWait{60000};
 
     Published<QString> groqApiKey{QStringLiteral("groqApiKey"), QString()};
     Published<QString> openaiApiKey{QStringLiteral("openaiApiKey"), QString()};
@@ -49,6 +60,19 @@ public:
     void hydrateApiKeysFromKeychainIfNeeded(bool force,
                                             KeyHydrationEffect effect = KeyHydrationEffect::refreshServices);
     bool didHydrateApiKeysFromKeychain() const { return didHydrateApiKeysFromKeychain_; }
+
+    // Whether the key's item sits unread in a keyring only the user can open (a hydration found
+    // it so): the property stays blank until the key is opened for use.
+    bool keyWaitsForKeyring(const Published<QString>& key) const;
+    // Whether the key is set: its value is not blank, or it waits in the keyring.
+    bool holdsKey(const Published<QString>& key) const;
+    // Whether any of the named key items (empty: any at all) waits in the keyring.
+    bool anyKeyWaitsForKeyring(const QStringList& items = {}) const;
+    // Something the user did needs keys (the named items; empty: any) that wait in the keyring:
+    // its window comes (at most once per launch, see SecretStore::openForUser), the user's answer
+    // is awaited off the main thread for at most `limit`, and once the keyring opened every key is
+    // read. At once `open`, asking nothing, when none of them waits. Resumes on the main thread.
+    QCoro::Task<UserOpening> openWaitingKeys(QStringList items = {}, std::chrono::milliseconds limit = kKeyringAnswerWait);
 
     // Assigns `value` to one of the key properties above (running its change handling) and
     // reports whether its Keychain item now matches: false when the secret store refused, is
@@ -85,8 +109,12 @@ public:
     QString normalizedByokProvider() const;
 
     // The first candidate that is not blank, trimmed: the given values in order, then the named
-    // Keychain items in order (read only as far as needed). Empty when none has a key.
+    // Keychain items in order (read only as far as needed). Empty when none has a key. An item
+    // only the user can open is passed over unread.
     QString firstAvailableKey(const QStringList& values, const QStringList& keychainItems) const;
+    // Whether any candidate holds a key, reading nothing only the user can open: such an item
+    // counts as holding one (items are never saved blank).
+    bool hasAvailableKey(const QStringList& values, const QStringList& keychainItems) const;
 
     // Asks the agent runtime to pick up a changed configuration (it is stopped after a short
     // delay and starts with the new one), unless it is being provisioned right now.
@@ -100,6 +128,8 @@ private:
     void loadOwnKeySettings();
     void installChangeHandling();
     void hydrate(bool force);
+    // The item's text, or empty; an item only the user can open is not read, and is noted as waiting.
+    QString loadUnlessWaiting(const QString& item);
 
     void handleKeyChange(Published<QString>& key);
     void handleBraveKeyChange();
@@ -118,6 +148,8 @@ private:
     bool lastKeychainWriteSucceeded_ = true;
     // Per key item: the number of the latest background commit.
     std::map<QString, quint64> keySaveGenerations_;
+    // The key items the last hydration left unread in a keyring only the user can open.
+    std::set<QString> keysWaitingForKeyring_;
 };
 
 }  // namespace ploxen

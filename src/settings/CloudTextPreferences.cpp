@@ -217,25 +217,32 @@ void CloudTextPreferences::setBrenvikBrainPresetSelection(const QString& identif
                                                      : CloudTextPreset::openAIManagedGPT54Mini);
 }
 
+QStringList CloudTextPreferences::cloudTextKeyItems(const QString& provider) const
+{
+    if (provider == QStringLiteral("openai"))
+        return {store_.openaiApiKey.name(), store_.proModeOpenAIApiKey.name()};
+    if (provider != QStringLiteral("groq"))
+        return {};
+    // The own key belongs to the own-key provider; it is a Groq key only when that is Groq.
+    QStringList items;
+    if (store_.normalizedByokProvider() == QStringLiteral("groq"))
+        items << store_.byokApiKey.name();
+    items << store_.proModeGroqApiKey.name() << store_.groqApiKey.name();
+    return items;
+}
+
 QString CloudTextPreferences::resolvedCloudTextOpenAIKey() const
 {
-    return store_.firstAvailableKey({store_.openaiApiKey(), store_.proModeOpenAIApiKey()},
-                                    {store_.openaiApiKey.name(), store_.proModeOpenAIApiKey.name()});
+    return store_.firstAvailableKey({store_.openaiApiKey(), store_.proModeOpenAIApiKey()}, cloudTextKeyItems(QStringLiteral("openai")));
 }
 
 QString CloudTextPreferences::resolvedCloudTextGroqKey() const
 {
-    // The own key belongs to the own-key provider; it is a Groq key only when that is Groq.
-    const bool ownKeyIsGroq = store_.normalizedByokProvider() == QStringLiteral("groq");
     QStringList values;
-    QStringList items;
-    if (ownKeyIsGroq) {
+    if (store_.normalizedByokProvider() == QStringLiteral("groq"))
         values << store_.byokApiKey();
-        items << store_.byokApiKey.name();
-    }
     values << store_.proModeGroqApiKey() << store_.groqApiKey();
-    items << store_.proModeGroqApiKey.name() << store_.groqApiKey.name();
-    return store_.firstAvailableKey(values, items);
+    return store_.firstAvailableKey(values, cloudTextKeyItems(QStringLiteral("groq")));
 }
 
 QString CloudTextPreferences::resolvedCloudTextGroqBaseURL() const

@@ -56,6 +56,9 @@ public:
 
     CloudTextPreset normalizedCloudTextPreset() const;
     QString normalizedCloudTextProvider() const;
+    // The Keychain items an own-key cloud text model of `provider` ("groq", "openai") takes its
+    // key from, in order.
+    QStringList cloudTextKeyItems(const QString& provider) const;
     QString cloudTextModel(CloudTextTaskProfile profile) const;
     // `fast` in privacy mode; otherwise the stored mode, overridden by the environment variable.
     CloudDictationPostProcessingMode normalizedCloudDictationPostProcessingMode() const;

@@ -156,6 +156,15 @@ public:
                              const QMap<QString, QString>& metadata) = 0;
 };
 
+// What is being processed for the user while a key is read from a keyring only they can open (a
+// dictation being transcribed): it waits on the user's answer in the keyring's window, so it is not
+// counted as stalled meanwhile. The call returned ends the wait, once.
+class UserAnswerWaitTarget {
+public:
+    virtual ~UserAnswerWaitTarget() = default;
+    virtual std::function<void()> holdWhileTheUserAnswers() = 0;
+};
+
 struct SettingsServices {
     HotkeySettingsTarget* hotkeys = nullptr;
     TranscriptionSettingsTarget* transcription = nullptr;
@@ -172,6 +181,7 @@ struct SettingsServices {
     SavedRecordingsService* savedRecordings = nullptr;
     SpeechCacheMaintenance* speechCaches = nullptr;
     AssistantMemoryEvents* assistantMemory = nullptr;
+    UserAnswerWaitTarget* userAnswerWait = nullptr;
     bool isTestHost = false;
 
     // The services of this process as far as they exist.

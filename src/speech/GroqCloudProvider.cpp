@@ -44,6 +44,11 @@ struct GroqSelfHeal {
     SharedCompletion<bool> done;
 };
 
+const QString GroqCloudProvider::kKeyringLeftLockedMessage =
+    QStringLiteral("Your keyring stayed locked, so your API key could not be read. Unlock your keyring and try again.");
+const QString GroqCloudProvider::kKeyringStillWaitingMessage =
+    QStringLiteral("Your keyring is still waiting to be unlocked, so your API key could not be read yet.");
+
 GroqCloudProvider::GroqCloudProvider(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
 GroqCloudProvider::~GroqCloudProvider() = default;
@@ -68,25 +73,34 @@ Result<std::optional<CloudDirectRoute>, SpeechError> GroqCloudProvider::directRo
             return failure(SpeechError(ProviderError::providerNotReady(QStringLiteral("The saved API key contains invalid characters"))));
         return std::optional<CloudDirectRoute>(CloudDirectRoute{endpoint, key});
     };
+    // A key the locked keyring keeps is not read here (readiness is asked at launch, before the
+    // user did anything): it counts as saved, and the request that needs it opens it.
+    using Key = SpeechSettings::SavedKey;
+    const auto waiting = [](const QUrl& endpoint) { return std::optional<CloudDirectRoute>(CloudDirectRoute{endpoint, QString(), true}); };
     if (settings.useOwnApiKey()) {
         settings.hydrateApiKeysFromKeychainIfNeeded(forceHydrate);
         const QString byok = trimmedKey(settings.byokApiKey());
         const QString openai = trimmedKey(settings.openaiApiKey());
         const bool openaiProvider = settings.byokProvider().trimmed().toLower() == QStringLiteral("openai");
         const QString ownKey = !byok.isEmpty() ? byok : (openaiProvider ? openai : QString());
-        if (!ownKey.isEmpty()) {
+        const bool ownKeyWaits = ownKey.isEmpty()
+                                 && (settings.keyWaitsForKeyring(Key::byok) || (openaiProvider && settings.keyWaitsForKeyring(Key::openai)));
+        if (!ownKey.isEmpty() || ownKeyWaits) {
             // The own key belongs to the service the user named by its base address; it never goes
             // anywhere else, also when that address is unusable.
             const auto base = ApiKeyPreferences::validatedHTTPSBaseURL(settings.byokBaseURL());
             if (!base)
                 return failure(SpeechError(ProviderError::providerNotReady(
                     QStringLiteral("The own-key base address is not a valid https address; the key was not sent"))));
-            return keyed(QUrl(*base + QStringLiteral("/audio/transcriptions")), ownKey);
+            const QUrl endpoint(*base + QStringLiteral("/audio/transcriptions"));
+            return ownKeyWaits ? R(waiting(endpoint)) : keyed(endpoint, ownKey);
         }
     }
     const QString groq = trimmedKey(settings.groqApiKey());
     if (!groq.isEmpty())
         return keyed(groqEndpoint, groq);
+    if (settings.keyWaitsForKeyring(Key::groq))
+        return waiting(groqEndpoint);
     return std::optional<CloudDirectRoute>();
 }
 
@@ -197,14 +211,19 @@ QCoro::Task<bool> GroqCloudProvider::ensureManagedCloudReady()
 
 bool MeetingTranscriptionReadiness::hasUsableDirectKey(const SpeechSettings& settings)
 {
-    if (!settings.groqApiKey().trimmed().isEmpty())
+    // A key the locked keyring keeps counts: it is read when the meeting's first part needs it.
+    using Key = SpeechSettings::SavedKey;
+    const auto saved = [&settings](const QString& value, Key key) {
+        return !value.trimmed().isEmpty() || settings.keyWaitsForKeyring(key);
+    };
+    if (saved(settings.groqApiKey(), Key::groq))
         return true;
     if (!settings.useOwnApiKey())
         return false;
-    if (!settings.byokApiKey().trimmed().isEmpty())
+    if (saved(settings.byokApiKey(), Key::byok))
         return true;
     const bool openaiProvider = settings.byokProvider().trimmed().toLower() == QStringLiteral("openai");
-    return openaiProvider && !settings.openaiApiKey().trimmed().isEmpty();
+    return openaiProvider && saved(settings.openaiApiKey(), Key::openai);
 }
 
 MeetingTranscriptionReadiness MeetingTranscriptionReadiness::currentSnapshot(const SpeechSettings& settings, bool signedIn)
@@ -345,6 +364,25 @@ QCoro::Task<TranscriptionOutcome> GroqCloudProvider::transcribe(QByteArray audio
         if (managedRequestStarted)
             managedRequestStarted();
         co_return co_await managedRequest(std::move(audioData), requestConfig, engine, startedAt, token);
+    }
+    if (route_ && route_->keyWaitsForKeyring) {
+        // The user asked for this transcription: now the keyring may ask them to unlock it.
+        const UserOpening opening = co_await deps_.settings->openWaitingKeys();
+        if (token.isCancelled())
+            co_return R(failure(SpeechError::cancelled()));
+        if (opening == UserOpening::open) {
+            const auto opened = directRoute(false);
+            route_ = opened.ok() ? opened.value() : std::nullopt;
+            routeError_ = opened.ok() ? QString() : opened.error().localizedDescription();
+            if (!opened.ok())
+                co_return R(failure(opened.error()));
+        }
+        if (opening != UserOpening::open || (route_ && route_->keyWaitsForKeyring)) {
+            groqLog(QStringLiteral("🔐"), QStringLiteral("The saved key stays in the keyring; this transcription cannot use it"),
+                    LogLevel::Warning);
+            co_return R(failure(SpeechError(ProviderError::providerNotReady(
+                opening == UserOpening::waiting ? kKeyringStillWaitingMessage : kKeyringLeftLockedMessage))));
+        }
     }
     if (route_)
         co_return co_await directRequest(std::move(audioData), requestConfig, *route_, token);

@@ -23,6 +23,9 @@ namespace ploxen {
 struct CloudDirectRoute {
     QUrl endpoint;
     QString apiKey;  // trimmed
+    // The key sits unread in a keyring only the user can open: `apiKey` is empty until a request
+    // opens it.
+    bool keyWaitsForKeyring = false;
     bool operator==(const CloudDirectRoute&) const = default;
 };
 
@@ -62,6 +65,10 @@ struct MeetingTranscriptionReadiness {
 
 class GroqCloudProvider final : public CloudTranscriptionProvider {
 public:
+    // What a request tells when its key stays in the keyring.
+    static const QString kKeyringLeftLockedMessage;
+    static const QString kKeyringStillWaitingMessage;
+
     struct Dependencies {
         SpeechSettings* settings = nullptr;
         ManagedCloudTranscription* managed = nullptr;
@@ -96,7 +103,8 @@ public:
     QCoro::Task<SpeechOutcome> downloadModel(std::function<void(double)>) override { co_return SpeechOutcome(); }
 
     // The direct route for the saved keys: each key goes only to its own service. None when no
-    // key is saved; an error when the own key's base address is not an https address.
+    // key is saved; an error when the own key's base address is not an https address. A key that
+    // waits in the locked keyring counts as saved: its route says so, and reads nothing.
     Result<std::optional<CloudDirectRoute>, SpeechError> directRoute(bool forceHydrate) const;
     // Managed credentials present after at most one issue, shared by concurrent callers.
     QCoro::Task<bool> ensureManagedCloudReady();

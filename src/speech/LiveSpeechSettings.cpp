@@ -33,6 +33,19 @@ public:
     QString byokApiKey() const override { return store_.byokApiKey(); }
     QString groqApiKey() const override { return store_.groqApiKey(); }
     QString openaiApiKey() const override { return store_.openaiApiKey(); }
+    bool keyWaitsForKeyring(SavedKey key) const override
+    {
+        switch (key) {
+        case SavedKey::byok: return store_.keyWaitsForKeyring(store_.byokApiKey);
+        case SavedKey::openai: return store_.keyWaitsForKeyring(store_.openaiApiKey);
+        case SavedKey::groq: return store_.keyWaitsForKeyring(store_.groqApiKey);
+        }
+        return false;
+    }
+    QCoro::Task<UserOpening> openWaitingKeys() override
+    {
+        return store_.openWaitingKeys({store_.byokApiKey.name(), store_.openaiApiKey.name(), store_.groqApiKey.name()});
+    }
     ManagedTranscriptionEngine managedTranscriptionEngine() const override { return store_.managedTranscriptionEngine(); }
     bool wakeWordEnabled() const override { return store_.wakeWordEnabled(); }
     bool enableWorkTimer() const override { return store_.enableWorkTimer(); }

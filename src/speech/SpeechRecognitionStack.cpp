@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
+#include "settings/SupabaseRuntimeConfig.h"
 #include "speech/GroqCloudProvider.h"
 #include "speech/ModelRegistry.h"
 #include "speech/OnDeviceSpeechEngine.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 namespace ploxen {
 
@@ -58,6 +61,16 @@ SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountData
     cloud.settings = settings;
     cloud.managed = &ManagedCloudTranscription::live();
     cloud.network = &members_->network;
+    // Direct requests trust what every other request of the application trusts: the system's
+    // authorities and those the backend configuration adds.
+    if (const auto file = SupabaseRuntimeConfig::certificatesFile(SupabaseRuntimeConfig::live())) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(*file, QSsl::Pem);
+        if (!extra.isEmpty()) {
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setCaCertificates(configuration.caCertificates() + extra);
+            cloud.sslConfiguration = configuration;
+        }
+    }
     ProviderManager::Dependencies deps;
     deps.settings = settings;
     deps.defaults = accountScope.defaultsDomain().standard();

@@ -3,11 +3,14 @@
 // What speech recognition reads of the user's settings and does to them. The live form reads the
 // settings store; tests give their own values.
 
+#include "platform/SecretStore.h"
 #include "records/DictationVocabularyResolutionContext.h"
 #include "records/STTProviderType.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -36,6 +39,13 @@ public:
     virtual QString byokApiKey() const = 0;
     virtual QString groqApiKey() const = 0;
     virtual QString openaiApiKey() const = 0;
+    // Whether the saved key sits unread in a keyring only the user can open (its value above is
+    // blank meanwhile): it counts as saved, and `openWaitingKeys` reads it.
+    enum class SavedKey { byok, openai, groq };
+    virtual bool keyWaitsForKeyring(SavedKey key) const = 0;
+    // A request needs the keys that wait in the keyring: its window comes (once per launch), the
+    // user's answer is awaited, and the keys are read once it opened. At once `open` when none waits.
+    virtual QCoro::Task<UserOpening> openWaitingKeys() = 0;
     virtual ManagedTranscriptionEngine managedTranscriptionEngine() const = 0;
     virtual bool wakeWordEnabled() const = 0;
     virtual bool enableWorkTimer() const = 0;

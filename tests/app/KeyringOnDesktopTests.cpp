@@ -133,12 +133,8 @@ protected:
         const auto name = composer();
         if (!name || !desktop_.clickOwnElement(kKeyringField, *name, 20s))
             return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
-        const QStringList parts = words.split(QLatin1Char(' '));
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
-                return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
-            pause(kKeyringWordPause);
-        }
+        if (auto typed = typeWords(words); !typed)
+            return typed;
         if (!test::waitUntil([&] { return composerText() == words; }, 10s))
             return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
                                                  << "\", not what was typed";
@@ -175,6 +171,98 @@ protected:
         return std::chrono::milliseconds(timer.elapsed());
     }
 
+    // The user types `words` where the keyboard focus is, word by word, as a person does.
+    ::testing::AssertionResult typeWords(const QString& words)
+    {
+        const QStringList parts = words.split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
+                return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
+            pause(kKeyringWordPause);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A login that did not unlock the keyring: Ploxen starts while the user is at work in another
+    // program's field, and the user types on, word by word, past the launch's first seconds. True
+    // once every key landed in that field and no keyring window came meanwhile.
+    ::testing::AssertionResult launchOnTheLockedKeyringWhileTyping(const QString& waitFor, const QString& typed)
+    {
+        if (!desktop_.stopKeyring() || !desktop_.startKeyring(false) || !desktop_.startTarget() || !desktop_.startPloxen())
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (!desktop_.waitForLog(waitFor, 60s) || !desktop_.waitForLaunchGreetingToGo() || !desktop_.focusTarget())
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "\n" << log();
+        QElapsedTimer typing;
+        typing.start();
+        if (auto typedWell = typeWords(typed); !typedWell)
+            return typedWell;
+        if (typing.elapsed() <= 3000)
+            return ::testing::AssertionFailure() << "typed for less than the launch's first seconds";
+        if (!test::waitUntil([&] { return desktop_.fieldText() == typed; }, 10s))
+            return ::testing::AssertionFailure() << "the field holds \"" << desktop_.fieldText().toStdString() << "\"";
+        if (prompter().shown() != 0)
+            return ::testing::AssertionFailure() << "a keyring window came before the user needed anything\n" << windowsShown() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The user's own key for cloud transcription, from the settings' Transcription page: the
+    // switch turned on, the service's address and the key typed into their fields. True once the
+    // page says the keyring keeps the key.
+    ::testing::AssertionResult saveOwnKey(const QString& baseURL, const QString& key)
+    {
+        const QStringList switches{QStringLiteral("check box"), QStringLiteral("toggle button")};
+        // The main window from the tray, its settings from the sidebar, their Transcription tab.
+        if (!desktop_.chooseTrayMenuItem(QStringLiteral("Settings...")) || !desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Settings"))
+            || !desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Transcription")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        // The own-key switch is at the page's foot: the user scrolls down to it.
+        if (!scrollToTheFoot(switches, QStringLiteral("Local privacy mode"), QStringLiteral("Use your own API key"))
+            || !desktop_.clickOwnElement(switches, QStringLiteral("Use your own API key")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "; switches: "
+                                                 << desktop_.ownElementNames(switches).join(QStringLiteral(", ")).toStdString();
+        pause(kKeyringReadingPause);
+        if (!scrollToTheFoot(switches, QStringLiteral("Use your own API key"), QStringLiteral("Model"), kKeyringField)
+            || !desktop_.clickOwnElement(kKeyringField, QStringLiteral("Base URL")) || !desktop_.pressKey(QStringLiteral("ctrl+a"))
+            || !desktop_.typeText(baseURL) || !desktop_.pressKey(QStringLiteral("Return")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "; fields: "
+                                                 << desktop_.ownElementNames(kKeyringField).join(QStringLiteral(", ")).toStdString();
+        pause(kKeyringWordPause);
+        // The user shows the key as typed, to see it is the right one.
+        if (!desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Show API key")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        pause(kKeyringWordPause);
+        if (!desktop_.clickOwnElement(kKeyringField, QStringLiteral("API key")) || !desktop_.typeText(key)
+            || !desktop_.pressKey(QStringLiteral("Return")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (!test::waitUntil([&] { return mainWindowTexts().contains(QStringLiteral("Saved in your keyring")); }, 30s))
+            return ::testing::AssertionFailure() << "the key was not saved; the window says:\n"
+                                                 << mainWindowTexts().join(QLatin1Char('\n')).toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The mouse wheel turned over the element `over` (of `overRoles`) until the page is at its
+    // foot: `wanted` (of `wantedRoles`, the same unless told) shows and moves no more.
+    bool scrollToTheFoot(const QStringList& overRoles, const QString& over, const QString& wanted, QStringList wantedRoles = {})
+    {
+        if (wantedRoles.isEmpty())
+            wantedRoles = overRoles;
+        const auto frame = desktop_.ownElementFrame(overRoles, over);
+        if (!frame)
+            return false;
+        std::optional<QRect> last;
+        for (int turn = 0; turn < 40; ++turn) {
+            if (!desktop_.clickAt(frame->center(), 5))
+                return false;
+            // Where it rests after the turn: the same place as after the last one is the foot.
+            const std::optional<QRect> now = test::waitUntilSettled<QRect>(
+                [&] { return desktop_.ownElementFrame(wantedRoles, wanted); }, 300ms, 3s);
+            if (now && now == last)
+                return true;
+            last = now;
+        }
+        return false;
+    }
+
     test::PloxenOnDesktop desktop_;
     QString socket_;
 };
@@ -199,26 +287,10 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLau
     ASSERT_TRUE(desktop_.stopPloxen());
     ASSERT_EQ(prompter().shown(), 0) << windowsShown();
 
-    // A login that did not unlock the keyring. The user is at work in another program's field
-    // when Ploxen starts, and types on, word by word, past the launch's first seconds.
-    ASSERT_TRUE(desktop_.stopKeyring()) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.startKeyring(false)) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.startTarget()) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
-    ASSERT_TRUE(desktop_.waitForLog(QStringLiteral("Session restored for user="), 60s)) << log();
-    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
-    ASSERT_TRUE(desktop_.focusTarget()) << desktop_.error().toStdString();
-    const QString typed = QStringLiteral("the ferry leaves at seven from the north pier so pack light and bring the tickets");
-    QElapsedTimer typing;
-    typing.start();
-    const QStringList words = typed.split(QLatin1Char(' '));
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        ASSERT_TRUE(desktop_.typeText(i == 0 ? words[i] : QLatin1Char(' ') + words[i])) << desktop_.error().toStdString();
-        pause(kKeyringWordPause);
-    }
-    EXPECT_GT(typing.elapsed(), 3000) << "typed for less than the launch's first seconds";
-    EXPECT_TRUE(test::waitUntil([&] { return desktop_.fieldText() == typed; }, 10s)) << "the field holds \"" << desktop_.fieldText().toStdString() << "\"";
-    EXPECT_EQ(prompter().shown(), 0) << "a keyring window came before the user needed anything\n" << windowsShown() << "\n" << log();
+    // A login that did not unlock the keyring, while the user types into another program.
+    ASSERT_TRUE(launchOnTheLockedKeyringWhileTyping(
+        QStringLiteral("Session restored for user="),
+        QStringLiteral("the ferry leaves at seven from the north pier so pack light and bring the tickets")));
 
     // Signed in all along: the chat is there, and takes every key while nothing asks the keyring.
     ASSERT_TRUE(openTheChat(30s)) << log();
@@ -247,6 +319,53 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLau
     pause(kKeyringReadingPause);
     EXPECT_TRUE(typeIntoTheChat(QStringLiteral("and remind me about the train tickets"))) << log();
 
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+    EXPECT_FALSE(prompter().windowOpen());
+}
+
+// A returning user who transcribes in the cloud with their own key, which the keyring keeps; their
+// login keyring is locked. The launch asks nothing of it: the user types into another program's
+// field for longer than the launch takes, and every key lands there, with no keyring window. The
+// first dictation needs the key: the unlock window comes then, once; the user types the password
+// into it, and the dictation is transcribed with their key and lands in the field.
+TEST_F(KeyringOnDesktop, AnOwnKeyInALockedKeyringIsReadForTheFirstDictationNotAtLaunch)
+{
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(true));
+    ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
+    // Cloud transcription, chosen after the first launch's quality profile.
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    // The last launch, with the keyring unlocked: the user signs in, turns their own key on and
+    // saves it. The keyring keeps both.
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(saveOwnKey(desktop_.backend().chatBaseURL(), desktop_.backend().ownApiKey()));
+    pause(kKeyringReadingPause);
+    ASSERT_TRUE(desktop_.stopPloxen());
+    ASSERT_GE(desktop_.keyringItemCount(QStringLiteral("com.ploxen.app.v2")), 1);
+    ASSERT_EQ(prompter().shown(), 0) << windowsShown();
+
+    // A login that did not unlock the keyring, while the user types into another program.
+    ASSERT_TRUE(launchOnTheLockedKeyringWhileTyping(QStringLiteral("Session restored for user="),
+                                                    QStringLiteral("meet me by the old boathouse after the rain stops")));
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("hasDirectKey=true"), 10s)) << log();
+
+    // The first dictation needs the key: the unlock window comes now, and the user unlocks it.
+    ASSERT_TRUE(desktop_.clearField()) << desktop_.error().toStdString();
+    const QString heard = QStringLiteral("The boathouse key is under the blue pot.");
+    ASSERT_TRUE(desktop_.sayAsDictation(heard)) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    EXPECT_TRUE(prompter().texts().constFirst().contains(QStringLiteral("Unlock"), Qt::CaseInsensitive)) << windowsShown();
+    pause(kKeyringReadingPause);
+    ASSERT_TRUE(prompter().answer(QStringLiteral("ploxen-on-desktop")));
+
+    // Transcribed with the key the keyring kept, and delivered.
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.fieldText().contains(QStringLiteral("boathouse key is under the blue pot")); }, 60s))
+        << "the field holds \"" << desktop_.fieldText().toStdString() << "\"\n" << log();
+    EXPECT_EQ(desktop_.backend().requestsTo("/openai/v1/audio/transcriptions").size(), 1) << log();
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
     EXPECT_FALSE(prompter().windowOpen());
 }

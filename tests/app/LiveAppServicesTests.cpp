@@ -53,6 +53,9 @@
 #include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"
+#include "platform/Keyring.h"
+#include "platform/PromptOnceSecretStore.h"
+#include "settings/KeychainManager.h"
 #include "platform/Regex.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
@@ -126,7 +129,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 // Some helpers below sit outside the namespace.
 using namespace ploxen;
@@ -199,6 +204,14 @@ WavAudio liveAppServicesSpokenTone()
 }
 
 struct LiveAppServicesHarness {
+    LiveAppServicesHarness() = default;
+    // What a returning user's launch finds (stored settings, the keyring's gate), arranged before
+    // the store is made.
+    explicit LiveAppServicesHarness(const std::function<void(test::SettingsStoreHarness&)>& beforeStore)
+        : settings((beforeStore(settingsHarness), settingsHarness.make()))
+    {
+    }
+
     test::SettingsStoreHarness settingsHarness;
     SettingsStore& settings = settingsHarness.make();
     test::FakeStatusItemState tray;
@@ -2369,6 +2382,108 @@ TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInThe
     EXPECT_GT(record.value(QStringLiteral("sizeBytes")).toDouble(), 0);
     ASSERT_TRUE(record.value(QStringLiteral("lastUsed")).isDouble()) << QJsonDocument(record).toJson().toStdString();
     EXPECT_GE(record.value(QStringLiteral("lastUsed")).toDouble(), before - 1);
+}
+
+}  // namespace
+}  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+// The user holds the trigger key while two seconds of a tone play, and lets it go.
+void dictateATone(LiveAppServicesHarness& h)
+{
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    time.advance(std::chrono::seconds(1));
+}
+
+// A returning user who transcribes in the cloud with their own keys, which a login keyring kept
+// locked at launch holds. The launch (and the minute after it) reads none of them: the keyring's
+// window would come before the user did anything. The first cloud dictation needs the key: the
+// window comes then, once; unlocked, the keys are read; left locked, none is, and the next
+// dictation asks no more either way.
+TEST(LiveAppServices, OwnKeysInALockedKeyringAreAskedForByTheFirstCloudDictationNotByTheLaunch)
+{
+    for (const bool unlocks : {true, false}) {
+        SCOPED_TRACE(unlocks ? "the user unlocks the keyring" : "the user leaves it locked");
+        InMemoryKeyring keyring(KeyringState::locked);
+        std::unique_ptr<PromptOnceSecretStore> gate;
+        std::unique_ptr<KeychainManager> keychain;
+        const QString ownKey = QStringLiteral("gsk_own_key_in_the_keyring");
+        LiveAppServicesHarness h([&](test::SettingsStoreHarness& s) {
+            for (const auto& [item, value] : {std::pair{QStringLiteral("byokApiKey"), ownKey},
+                                              std::pair{QStringLiteral("groqApiKey"), QStringLiteral("gsk_groq_key_in_the_keyring")},
+                                              std::pair{QStringLiteral("proModeAnthropicApiKey"), QStringLiteral("sk-ant-in-the-keyring")}}) {
+                ASSERT_TRUE(s.secrets.write(KeychainManager::kDefaultService, item, value).ok());
+                keyring.addLockedItem(KeychainManager::kDefaultService, item);
+            }
+            // Signed in since the last launch: the microphone records for an account.
+            s.scope.transition(QUuid::createUuid());
+            const std::shared_ptr<UserDefaults> preferences = s.standard();
+            preferences->setBool(QStringLiteral("useOwnApiKey"), true);
+            // The settings' choice and the speech providers' own record of it.
+            for (const char* choice : {"selectedProvider", "selectedSTTProvider"})
+                preferences->setString(QString::fromLatin1(choice), STTProvider::persistedRawValue(STTProviderType::groqCloud));
+            // Nothing answers there: what matters is which key the request is given.
+            preferences->setString(QStringLiteral("byokBaseURL"), QStringLiteral("https://127.0.0.1:9/openai/v1"));
+            gate = std::make_unique<PromptOnceSecretStore>(s.secrets, keyring, std::chrono::seconds(30));
+            keychain = std::make_unique<KeychainManager>(*gate, false, s.standard());
+            s.keychainInUse = keychain.get();
+        });
+        ASSERT_TRUE(h.settings.useOwnApiKey());
+        ASSERT_EQ(h.settings.selectedProvider(), STTProviderType::groqCloud);
+        h.start({}, std::nullopt, [&h] {
+            h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+        });
+        // What the application's settings tell its speech providers as it launches (this store
+        // tells a fake), and the saved sign-in restored: the cloud provider's readiness is asked.
+        h.live->speech().registry().setSelectedProviderType(STTProviderType::groqCloud);
+        Q_EMIT h.live->account().manager().sessionChanged();
+        h.settingsHarness.time.advance(std::chrono::minutes(1));
+        EXPECT_TRUE(keyring.asked().empty()) << "the launch asked the keyring before the user needed a key";
+        EXPECT_EQ(h.settings.byokApiKey(), QString());
+
+        // The user answers the window once it is up (the read that raised it waits off the
+        // user's own thread, here the test's).
+        std::atomic<bool> finished = false;
+        std::thread user([&] {
+            while (!finished && keyring.asked().empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!finished)
+                keyring.answer(unlocks);
+        });
+        const auto answered = qScopeGuard([&] {
+            finished = true;
+            user.join();
+        });
+        // Each dictation's cycle ends (its request goes nowhere) as time passes.
+        const auto dictationEnds = [&h](const std::optional<DictationCycleID>& before) {
+            return test::waitUntil([&] {
+                h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+                const auto& state = h.delegate->state();
+                return state.currentDictationCycleID != before && !state.isRecording && state.dictationCycleFinalizer.terminalOutcome;
+            });
+        };
+        ASSERT_NO_FATAL_FAILURE(dictateATone(h));
+        ASSERT_TRUE(dictationEnds(std::nullopt));
+        EXPECT_EQ(keyring.asked().size(), 1u) << "the first cloud dictation did not ask for its key once";
+        EXPECT_EQ(h.settings.byokApiKey(), unlocks ? ownKey : QString());
+
+        const auto first = h.delegate->state().currentDictationCycleID;
+        ASSERT_NO_FATAL_FAILURE(dictateATone(h));
+        ASSERT_TRUE(dictationEnds(first));
+        EXPECT_EQ(keyring.asked().size(), 1u) << "the keyring was asked again in the same run";
+    }
 }
 
 }  // namespace

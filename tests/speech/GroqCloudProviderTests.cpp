@@ -214,5 +214,49 @@ TEST_F(GroqCloudProviderTests, MeetingReadinessNamesTheRouteAndLeavesTheLanguage
     EXPECT_EQ(unavailable->kind, MeetingTranscriptionReadiness::Kind::providerUnavailable);
 }
 
+// An own key the locked keyring keeps: readiness counts it without reading it, and the
+// transcription that needs it opens the keyring, once. Unlocked, the request carries the key;
+// left locked or still waiting, nothing is sent and the failure says why.
+TEST_F(GroqCloudProviderTests, AnOwnKeyInTheLockedKeyringIsOpenedByTheTranscriptionThatNeedsIt)
+{
+    struct Case {
+        UserOpening answer;
+        QString failure;  // empty: transcribed
+    };
+    for (const Case& c : {Case{UserOpening::open, {}}, Case{UserOpening::refused, GroqCloudProvider::kKeyringLeftLockedMessage},
+                          Case{UserOpening::waiting, GroqCloudProvider::kKeyringStillWaitingMessage}}) {
+        SCOPED_TRACE(c.failure.toStdString());
+        server.clearRequests();
+        server.route("POST", "/own/v1/audio/transcriptions", FakeHttpServer::Response::json(200, QByteArray(R"({"text":"kept"})")));
+        settings.ownKey = true;
+        settings.byokKey.clear();
+        settings.waitingKeys = {SpeechSettings::SavedKey::byok};
+        settings.unlockedKeys = {{SpeechSettings::SavedKey::byok, QStringLiteral("own-key")}};
+        settings.keyringAnswer = c.answer;
+        settings.keyringOpenings = 0;
+        auto provider = makeProvider();
+
+        const auto route = provider->directRoute(false);
+        ASSERT_TRUE(route.ok() && route.value());
+        EXPECT_TRUE(route.value()->keyWaitsForKeyring);
+        EXPECT_EQ(route.value()->apiKey, QString());
+        EXPECT_EQ(settings.keyringOpenings, 0) << "readiness opened the keyring";
+
+        auto outcome = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(0.2), STTProviderConfig{}, {}, {}, {}));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(settings.keyringOpenings, 1);
+        if (c.failure.isEmpty()) {
+            ASSERT_TRUE(outcome->ok()) << outcome->error().localizedDescription().toStdString();
+            EXPECT_EQ(outcome->value().text, QStringLiteral("kept"));
+            ASSERT_EQ(server.requestCount(), 1);
+            EXPECT_EQ(server.requests().first().header("authorization"), "Bearer own-key");
+        } else {
+            ASSERT_FALSE(outcome->ok());
+            EXPECT_TRUE(outcome->error().localizedDescription().contains(c.failure)) << outcome->error().localizedDescription().toStdString();
+            EXPECT_EQ(server.requestCount(), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

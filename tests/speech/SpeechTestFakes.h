@@ -16,6 +16,8 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace ploxen::test {
 
@@ -38,6 +40,12 @@ public:
     bool wakeWord = true;
     bool workTimer = true;
     int hydrations = 0;
+    // Keys that wait in a locked keyring, and what the user answers its window with: `open` gives
+    // each its value in `unlockedKeys`.
+    std::set<SavedKey> waitingKeys;
+    UserOpening keyringAnswer = UserOpening::open;
+    std::map<SavedKey, QString> unlockedKeys;
+    int keyringOpenings = 0;
 
     QString language() const override { return languageValue; }
     bool localPrivacyModeEnabled() const override { return privacy; }
@@ -62,6 +70,19 @@ public:
     QString byokApiKey() const override { return byokKey; }
     QString groqApiKey() const override { return groqKey; }
     QString openaiApiKey() const override { return openaiKey; }
+    bool keyWaitsForKeyring(SavedKey key) const override { return waitingKeys.count(key) > 0; }
+    QCoro::Task<UserOpening> openWaitingKeys() override
+    {
+        if (waitingKeys.empty())
+            co_return UserOpening::open;
+        ++keyringOpenings;
+        if (keyringAnswer == UserOpening::open) {
+            for (const auto& [key, value] : unlockedKeys)
+                (key == SavedKey::byok ? byokKey : key == SavedKey::openai ? openaiKey : groqKey) = value;
+            waitingKeys.clear();
+        }
+        co_return keyringAnswer;
+    }
     ManagedTranscriptionEngine managedTranscriptionEngine() const override { return engine; }
     bool wakeWordEnabled() const override { return wakeWord; }
     bool enableWorkTimer() const override { return workTimer; }

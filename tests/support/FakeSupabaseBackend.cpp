@@ -164,7 +164,7 @@ FakeSupabaseBackend::FakeSupabaseBackend(FakeHttpServer::Scheme scheme)
                              "/functions/v1/agent-openai/v1/chat/completions", "/functions/v1/web-search",
                              "/functions/v1/screen-analysis", "/functions/v1/feedback", "/functions/v1/connectors/session",
                              "/functions/v1/connectors/disconnect", "/functions/v1/connectors/action",
-                             "/openai/v1/chat/completions"})
+                             "/openai/v1/chat/completions", "/openai/v1/audio/transcriptions"})
         server_.route("POST", path, [this](const RecordedRequest& r) { return handle(r); });
 }
 
@@ -478,6 +478,15 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
         if (const auto hold = s.chatReplyHold)
             reply.heldUntil([hold, index] { return hold(index); });
         return reply;
+    }
+
+    // Its transcriptions, for a recording sent with the own key: what the managed one would hear.
+    if (path == "/openai/v1/audio/transcriptions") {
+        if (bearer(request) != ownApiKey())
+            return fakeJson(401, QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QStringLiteral("invalid_api_key")}}}});
+        if (!request.body.contains("filename=\"audio.wav\""))
+            return Response::json(400, QByteArray(R"({"error":{"code":"bad_form"}})"));
+        return Response::json(200, s.transcriptionReply);
     }
 
     if (request.header("apikey") != anonKey().toUtf8())

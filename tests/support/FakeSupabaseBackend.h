@@ -5,7 +5,7 @@
 // (password sign-in, sign-up with e-mail confirmation or at once, refresh, PKCE code exchange,
 // global sign-out, password reset, settings, the authorize page), the usage table under /rest/v1,
 // the functions under /functions/v1 (device tokens, transcription, chat, web search, screen
-// analysis, feedback, connectors) and an OpenAI-compatible chat endpoint for own keys, with
+// analysis, feedback, connectors) and OpenAI-compatible chat and transcription endpoints for own keys, with
 // scripted failures. Everything it checks a real backend would check: the anonymous key on every
 // call, the access token of user calls, the device credentials of function calls, the PKCE
 // verifier against the challenge, single use of codes and refresh tokens.
@@ -57,7 +57,8 @@ public:
     QUrl projectURL() const;
     QUrl functionsURL() const;
     QString anonKey() const { return QStringLiteral("anon-test-key"); }
-    // The own-key chat endpoint's base ("<project>/openai/v1") and the key it accepts.
+    // The own-key endpoints' base ("<project>/openai/v1": chat completions, audio transcriptions,
+    // which answers as the managed transcription does) and the key they accept.
     QString chatBaseURL() const;
     QString ownApiKey() const { return QStringLiteral("gsk_test_own_key_0123456789"); }
 

@@ -4,7 +4,9 @@
 // "org.gnome.keyring.SystemPrompter" to show its unlock and new-keyring windows (the prompter
 // protocol of gcr, whose own prompter takes the keyboard and the pointer of the whole screen).
 // This one shows nothing and takes nothing: it counts the windows gnome-keyring asked for, keeps
-// each one open until the test, as the user, closes it, and says what each asked.
+// each one open until the test, as the user, cancels it or types the password into it, and says
+// what each asked. A password goes back as gcr's prompters send it: encrypted with a key agreed
+// for the window (Diffie-Hellman in the 1536-bit IKE group, HKDF-SHA256, AES-128-CBC).
 //
 // It answers on this process's event loop: wait with test::waitUntil, never with a blocking wait.
 
@@ -13,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace ploxen::test {
 
@@ -32,6 +36,9 @@ public:
     bool windowOpen() const { return !openCallback_.isEmpty(); }
     // Cancel on the open window.
     void dismiss();
+    // The user types `password` into the open window and confirms it (Unlock, Continue): false
+    // when no window is open or it cannot be sent.
+    bool answer(const QString& password);
     // From now on, every window is closed with Cancel as soon as it is shown (and an open one now).
     void dismissEveryWindow();
 
@@ -40,6 +47,10 @@ public:
 
 private:
     void callBack(const QString& member, const QVariantList& arguments, const QString& callback);
+    // The exchange text that opens a window's key agreement: this side's public value.
+    QString exchangeOpening() const;
+
+    struct KeyAgreement;
 
     QString connectionName_;
     QDBusConnection connection_;
@@ -48,7 +59,8 @@ private:
     QString caller_;  // gnome-keyring's unique name
     QString openCallback_;
     QStringList texts_;
-    QString exchange_;
+    std::shared_ptr<KeyAgreement> agreement_;
+    QByteArray peerPublic_;  // the caller's public value, from the open window's exchange
 };
 
 }  // namespace ploxen::test

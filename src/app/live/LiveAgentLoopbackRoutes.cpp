@@ -101,7 +101,11 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         const double temperature = request.value(QStringLiteral("temperature")).toDouble(0.1);
         const int maxTokens = std::clamp(request.value(QStringLiteral("max_tokens")).toInt(1024), 1, 8192);
         QByteArray reply;
-        if (proxy->account() && proxy->account()->isSignedIn()) {
+        const bool signedIn = proxy->account() && proxy->account()->isSignedIn();
+        // The turn needs the provider's own key: one the locked keyring keeps is read now.
+        if (!signedIn)
+            co_await settings->openWaitingKeys(settings->proModeProviderKeyItems(settings->effectiveAgentLLMProvider()));
+        if (signedIn) {
             QList<QJsonObject> messages;
             for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray())
                 messages.append(message.toObject());

@@ -869,6 +869,18 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     LiveSettingsTargets::registerSound(sound_.get());
     LiveSettingsTargets::registerMemoryManager(memory_.get());
     LiveSettingsTargets::registerLocalLLM(&localLLM_->processor());
+    // A dictation whose key waits for the keyring's window is not stalled while the user answers it.
+    LiveSettingsTargets::registerUserAnswerWait([this]() -> std::function<void()> {
+        const std::optional<DictationCycleID> cycle = delegate_ ? delegate_->state().currentDictationCycleID : std::nullopt;
+        if (!cycle)
+            return {};
+        QPointer<AppDelegate> delegate(delegate_);
+        return [delegate, resume = delegate_->cycleControl().holdProcessingWatchdog(*cycle)] {
+            // The state the hold changes goes with the delegate.
+            if (delegate)
+                resume();
+        };
+    });
 
     // The account: session restore, sign-in callbacks, the sign-in window.
     const QProcessEnvironment environment = d_.environment;
@@ -1326,6 +1338,7 @@ LiveAppServices::~LiveAppServices()
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);
+    LiveSettingsTargets::registerUserAnswerWait({});
     recordingCycle_.reset();
     automation_.reset();
     health_.reset();

@@ -66,9 +66,10 @@ bool hasResearchCloudAccess(SettingsStore* settings)
         return true;
     if (!settings || !settings->useOwnApiKey())
         return false;
-    if (!settings->byokApiKey().trimmed().isEmpty())
+    // A key the locked keyring keeps counts: the research that spends it reads it.
+    if (settings->holdsKey(settings->byokApiKey))
         return true;
-    return settings->byokProvider() == QLatin1String("openai") && !settings->openaiApiKey().trimmed().isEmpty();
+    return settings->byokProvider() == QLatin1String("openai") && settings->holdsKey(settings->openaiApiKey);
 }
 
 QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope* scope, AssistantActionRequest request, AccountDataLease lease)

@@ -372,8 +372,7 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
     s.canUseCloud = [self, settings] {
         if (self && self->d_.account && self->d_.account->isSignedIn())
             return true;
-        return settings->useOwnApiKey()
-            && (!settings->byokApiKey().trimmed().isEmpty() || !settings->openaiApiKey().trimmed().isEmpty());
+        return settings->useOwnApiKey() && (settings->holdsKey(settings->byokApiKey) || settings->holdsKey(settings->openaiApiKey));
     };
     s.activateTemporaryCloudFallback = [settings] {
         if (settings->localPrivacyModeEnabled()) {

@@ -188,8 +188,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (!settings.useOwnApiKey())
             return false;
         settings.hydrateApiKeysFromKeychainIfNeeded(false, ApiKeyPreferences::KeyHydrationEffect::readOnly);
-        return !settings.proModeBraveApiKey().trimmed().isEmpty()
-               || !GroqChatClient::shared().resolvedApiKey(std::nullopt).trimmed().isEmpty();
+        // A key the locked keyring keeps counts: the search that spends it reads it.
+        return settings.holdsKey(settings.proModeBraveApiKey) || !GroqChatClient::shared().resolvedApiKey(std::nullopt).trimmed().isEmpty()
+               || settings.anyKeyWaitsForKeyring({settings.groqApiKey.name(), settings.byokApiKey.name()});
     };
 
     // --- Primary research: the flow and its presenter ---------------------------------------

@@ -37,6 +37,7 @@ SettingsServices SettingsServices::live()
     services.sound = &LiveSettingsTargets::sound();
     services.memoryManager = &LiveSettingsTargets::memoryManager();
     services.localLLM = &LiveSettingsTargets::localLLM();
+    services.userAnswerWait = &LiveSettingsTargets::userAnswerWait();
     services.providers = &LiveSpeechSettingsTargets::providers();
     services.providerStatus = &LiveSpeechSettingsTargets::providerStatus();
     services.speechCaches = &LiveSpeechSettingsTargets::speechCaches();

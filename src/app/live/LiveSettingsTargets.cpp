@@ -81,7 +81,33 @@ ForwardingMemory& forwardingMemory()
     return forwarding;
 }
 
+class ForwardingUserAnswerWait final : public UserAnswerWaitTarget {
+public:
+    std::function<std::function<void()>()> hold;
+    std::function<void()> holdWhileTheUserAnswers() override
+    {
+        std::function<void()> answered = hold ? hold() : std::function<void()>();
+        return answered ? answered : [] {};
+    }
+};
+
+ForwardingUserAnswerWait& forwardingUserAnswerWait()
+{
+    static ForwardingUserAnswerWait forwarding;
+    return forwarding;
+}
+
 }  // namespace
+
+UserAnswerWaitTarget& userAnswerWait()
+{
+    return forwardingUserAnswerWait();
+}
+
+void registerUserAnswerWait(std::function<std::function<void()>()> hold)
+{
+    forwardingUserAnswerWait().hold = std::move(hold);
+}
 
 SoundSettingsTarget& sound()
 {

@@ -13,10 +13,13 @@ namespace ploxen::LiveSettingsTargets {
 SoundSettingsTarget& sound();
 MemoryManagerService& memoryManager();
 LocalLLMRuntimeService& localLLM();
+UserAnswerWaitTarget& userAnswerWait();
 
 // Null unregisters.
 void registerSound(SoundSettingsTarget* target);
 void registerMemoryManager(MemoryManagerService* service);
 void registerLocalLLM(LocalLLMRuntimeService* runtime);
+// Empty unregisters.
+void registerUserAnswerWait(std::function<std::function<void()>()> hold);
 
 }  // namespace ploxen::LiveSettingsTargets

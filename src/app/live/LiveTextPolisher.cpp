@@ -22,6 +22,7 @@
 #include "llm/LocalLLMProcessorPolishRuntime.h"
 #include "llm/ProxyManagedChatCompletionService.h"
 #include "platform/Log.h"
+#include "records/ProModeRecommendedTools.h"
 #include "text/PolishPolicies.h"
 #include "text/TextPolisher.h"
 
@@ -44,6 +45,10 @@ ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& s
         read.groqKey = settings.resolvedProModeGroqApiKey();
         read.byokBaseURL = settings.byokBaseURL();
         return read;
+    };
+    services.openWaitingKeys = [&settings] {
+        const QString provider = ProModeRecommendedTools::normalizedProvider(settings.proModeLLMProvider());
+        return settings.openWaitingKeys(settings.proModeProviderKeyItems(provider));
     };
     services.http = &HttpClient::shared();
     services.groq = &chat;

@@ -273,6 +273,8 @@ QCoro::Task<std::optional<PromptEnhancer::Answer>> ConfiguredCloudPromptEnhancer
 {
     if (!services_.settings)
         co_return std::nullopt;
+    if (services_.openWaitingKeys)
+        co_await services_.openWaitingKeys();
     std::optional<ConfiguredCloudTarget> target = ConfiguredCloudTarget::resolve(services_.settings());
     if (!target)
         co_return std::nullopt;

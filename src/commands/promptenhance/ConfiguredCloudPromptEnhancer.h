@@ -11,6 +11,7 @@
 #include "commands/promptenhance/EnhancedPromptChecks.h"
 #include "llm/GroqChatClient.h"
 #include "platform/HttpClient.h"
+#include "platform/SecretStore.h"
 #include "records/TextCommandError.h"
 
 #include <QUrl>
@@ -45,6 +46,9 @@ public:
     struct Services {
         // The settings as they are now (keys read again from the secret store).
         std::function<ConfiguredCloudTarget::Settings()> settings;
+        // Before the settings are read: the configured provider's key, when the locked keyring
+        // keeps it, is read now (its window coming once per launch). None: nothing to open.
+        std::function<QCoro::Task<UserOpening>()> openWaitingKeys;
         HttpClient* http = nullptr;
         // API roots: Anthropic's (+ "/v1/messages"), OpenAI's (+ "/chat/completions"), Google's
         // (+ "/v1beta/models/{model}:generateContent").

@@ -75,6 +75,15 @@ QCoro::Task<bool> answer(bool value)
     co_return value;
 }
 
+// Whether an own-key lane can run, asked once its provider's key is read: when the lane would
+// spend it, a key the locked keyring keeps is opened first, since the lane is what needs it.
+QCoro::Task<bool> availableWithOpenedKey(Services services, QString provider, bool wouldSpendKey, std::function<bool()> available)
+{
+    if (wouldSpendKey && services->openWaitingKeys)
+        co_await services->openWaitingKeys(provider);
+    co_return available();
+}
+
 // --- On-device lanes ----------------------------------------------------------------------------
 
 bool localModelIsWarm(const Services& services)
@@ -432,7 +441,12 @@ TextCommandRunner::AttemptSpec attempt(AttemptLane lane, const Services& service
                                 CloudTextPreferences::cloudTextPresetFor(settings.cloudTextPreset), profile)};
         attemptSpec.timeoutMs = cloudLimit;
         attemptSpec.isAvailable = [services, provider, profile] {
-            return answer(resolveCloudTextDirectConfiguration(services, provider, profile).has_value());
+            // A saved Groq key is spent on text commands only in own-key mode (see
+            // resolveCloudTextDirectConfiguration).
+            const bool wouldSpendKey = provider != kGroq || (services->laneSettings && services->laneSettings().useOwnApiKey);
+            return availableWithOpenedKey(services, provider, wouldSpendKey, [services, provider, profile] {
+                return resolveCloudTextDirectConfiguration(services, provider, profile).has_value();
+            });
         };
         attemptSpec.run = [services, request, provider, profile, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
             return runDirectCloudTextAttempt(services, std::move(model), request, limit, provider, profile, std::move(token));
@@ -443,7 +457,10 @@ TextCommandRunner::AttemptSpec attempt(AttemptLane lane, const Services& service
         attemptSpec.tokenSource = QStringLiteral("agent-anthropic");
         attemptSpec.models = {QStringLiteral("claude-sonnet-4-20250514")};
         attemptSpec.timeoutMs = fast ? 3000 : 10000;
-        attemptSpec.isAvailable = [services] { return answer(services->claudeAPIKey && services->claudeAPIKey().has_value()); };
+        attemptSpec.isAvailable = [services] {
+            return availableWithOpenedKey(services, QStringLiteral("anthropic"), true,
+                                          [services] { return services->claudeAPIKey && services->claudeAPIKey().has_value(); });
+        };
         attemptSpec.run = [services, request, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
             return runClaudeAttempt(services, std::move(model), request, limit, std::move(token));
         };

@@ -117,6 +117,10 @@ TextCommandServices TextCommandServices::live(SettingsStore& settings, ProxyClie
             return std::nullopt;
         return key;
     };
+    services.openWaitingKeys = [&settings](QString provider) {
+        return settings.openWaitingKeys(provider == QLatin1String("anthropic") ? QStringList{settings.proModeAnthropicApiKey.name()}
+                                                                              : settings.cloudTextKeyItems(provider));
+    };
     if (const std::optional<QString> base = allowedBase(hosts.anthropic))
         services.anthropicBaseURL = *base;
     services.openAIBaseURL = allowedBase(hosts.openAI);

@@ -9,6 +9,7 @@
 #include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/ProxyError.h"
+#include "platform/SecretStore.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -54,6 +55,10 @@ struct TextCommandServices {
     std::function<std::optional<CloudTextChatConfiguration>(CloudTextTaskProfile)> cloudTextConfiguration;
     // The agent's Anthropic key, read again and trimmed; none when empty or unavailable.
     std::function<std::optional<QString>()> claudeAPIKey;
+    // A lane is about to use the user's own key of `provider` ("groq", "openai", "anthropic"): a
+    // key the locked keyring keeps is read now, its window coming once per launch. None: keys are
+    // read as they are.
+    std::function<QCoro::Task<UserOpening>(QString provider)> openWaitingKeys;
     // Anthropic's API base (its messages endpoint is base + "/v1/messages").
     QString anthropicBaseURL = QStringLiteral("https://api.anthropic.com");
     // Replaces the OpenAI API base of an own-key OpenAI configuration (base + "/chat/completions").

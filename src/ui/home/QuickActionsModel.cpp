@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/home/QuickActionsPolicy.h"
+#include "ui/settings/OwnKeySettingsRules.h"
 
 #include <QPointer>
 
@@ -89,8 +90,9 @@ void QuickActionsModel::setExpanded(bool expanded)
 
 bool QuickActionsModel::byokReady() const
 {
-    return QuickActionsPolicy::byokReady({s_.settings.useOwnApiKey(), s_.settings.byokApiKey(), s_.settings.normalizedByokProvider(),
-                                          s_.settings.openaiApiKey(), stored_.byok, stored_.openai});
+    return QuickActionsPolicy::byokReady({s_.settings.useOwnApiKey(), OwnKeySettingsRules::keyAsWeighed(s_.settings, s_.settings.byokApiKey),
+                                          s_.settings.normalizedByokProvider(),
+                                          OwnKeySettingsRules::keyAsWeighed(s_.settings, s_.settings.openaiApiKey), stored_.byok, stored_.openai});
 }
 
 bool QuickActionsModel::cloudOn() const

@@ -44,7 +44,7 @@ AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& 
         [&store](const QVariant& value) { store.setBrenvikBrainPresetSelection(value.toString()); },
         observing(store.cloudTextPreset));
     add(QStringLiteral("integrations"), [] { return QVariant(); }, [](const QVariant&) {}, observing(store.mcpServerConfigs));
-    add(QStringLiteral("braveKeySet"), [&store] { return QVariant(!store.proModeBraveApiKey().trimmed().isEmpty()); },
+    add(QStringLiteral("braveKeySet"), [&store] { return QVariant(store.holdsKey(store.proModeBraveApiKey)); },
         [](const QVariant&) {}, observing(store.proModeBraveApiKey));
     serviceKeys_[QStringLiteral("anthropic")] = new SecretKeyEditor(store, store.proModeAnthropicApiKey, scheduler, this);
     serviceKeys_[QStringLiteral("openai")] = new SecretKeyEditor(store, store.proModeOpenAIApiKey, scheduler, this);
@@ -286,7 +286,7 @@ namespace {
 ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store, const AssistantSettingsModel::ToolSources& tools)
 {
     ProModeRecommendedTools::StatusInputs inputs;
-    inputs.braveKeySet = !store.proModeBraveApiKey().trimmed().isEmpty();
+    inputs.braveKeySet = store.holdsKey(store.proModeBraveApiKey);
     const ManagedCloudCredentials* cloud = store.services().managedCloud;
     inputs.managedSearchAvailable = cloud && cloud->hasManagedProxyCredentials();
     for (const MCPServerConfig& config : store.mcpServerConfigs()) {

@@ -95,11 +95,9 @@ AssistantStatusRules::Inputs AssistantStatusModel::inputs() const
     in.localAgentRuntimeEnabled = store_.localAgentRuntimeEnabled();
     in.hasManagedAgentOpenAIProxyCredentials = store_.hasManagedAgentOpenAIProxyCredentials();
     const QString provider = ProModeRecommendedTools::normalizedProvider(store_.proModeLLMProvider());
-    const QString key = provider == QStringLiteral("openai")   ? store_.resolvedProModeOpenAIApiKey()
-                        : provider == QStringLiteral("google") ? store_.resolvedProModeGoogleApiKey()
-                        : provider == QStringLiteral("groq")   ? store_.resolvedProModeGroqApiKey()
-                                                               : store_.resolvedProModeAnthropicApiKey();
-    in.hasSelectedAssistantProviderKey = !key.trimmed().isEmpty();
+    const bool known = provider == QStringLiteral("openai") || provider == QStringLiteral("google") || provider == QStringLiteral("groq");
+    // A key the locked keyring keeps counts, and is not read for the page.
+    in.hasSelectedAssistantProviderKey = store_.hasProModeProviderKey(known ? provider : QStringLiteral("anthropic"));
     in.hasKeylessModelLane = s_.agent.hasKeylessModelLane();
     if (!in.hasKeylessModelLane)
         in.missingKeyMessage = store_.missingProModeProviderKeyMessage(QString::fromLatin1(AssistantStatusRules::kMissingKeyHint));

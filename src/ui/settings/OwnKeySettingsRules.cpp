@@ -32,6 +32,11 @@ QString presetTitle(const QString& id)
     return found ? found->title : QStringLiteral("Custom");
 }
 
+QString keyAsWeighed(const ApiKeyPreferences& store, const Published<QString>& key)
+{
+    return store.keyWaitsForKeyring(key) ? QStringLiteral("(kept in the locked keyring)") : key();
+}
+
 bool byokReady(const Keys& keys)
 {
     if (!keys.useOwnApiKey)

@@ -34,6 +34,9 @@ struct Keys {
     QString openaiApiKey;
 };
 bool byokReady(const Keys& keys);
+// A key as these rules weigh it: its value, or a stand-in when the locked keyring keeps it unread
+// (it is set; a view never opens the keyring). For presence only: never sent anywhere.
+QString keyAsWeighed(const ApiKeyPreferences& store, const Published<QString>& key);
 
 // What the key row says after a commit.
 QString saveMessage(ApiKeyPreferences::KeySaveOutcome outcome);

@@ -148,8 +148,9 @@ QVariantList ProviderPickerModel::cards() const
 bool ProviderPickerModel::showsOwnKeyLine() const
 {
     return store_.selectedProvider() == STTProviderType::groqCloud
-           && OwnKeySettingsRules::byokReady({store_.useOwnApiKey(), store_.byokApiKey(), store_.normalizedByokProvider(),
-                                              store_.groqApiKey(), store_.openaiApiKey()});
+           && OwnKeySettingsRules::byokReady({store_.useOwnApiKey(), OwnKeySettingsRules::keyAsWeighed(store_, store_.byokApiKey),
+                                              store_.normalizedByokProvider(), OwnKeySettingsRules::keyAsWeighed(store_, store_.groqApiKey),
+                                              OwnKeySettingsRules::keyAsWeighed(store_, store_.openaiApiKey)});
 }
 
 bool ProviderPickerModel::canDownloadOnDevice() const

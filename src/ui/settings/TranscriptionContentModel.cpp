@@ -2,6 +2,7 @@
 
 #include "records/CloudTextPreset.h"
 #include "settings/SettingsStore.h"
+#include "ui/settings/OwnKeySettingsRules.h"
 #include "ui/settings/SecretKeyEditor.h"
 
 #include <QPointer>
@@ -193,8 +194,10 @@ bool TranscriptionContentModel::showsOnDeviceRows() const
 
 TranscriptionContentRules::MeetingReadiness TranscriptionContentModel::meetingReadiness() const
 {
-    return TranscriptionContentRules::meetingReadiness(s_.isSignedIn(), store_.useOwnApiKey(), store_.byokProvider(), store_.groqApiKey(),
-                                                       store_.byokApiKey(), store_.openaiApiKey());
+    using OwnKeySettingsRules::keyAsWeighed;
+    return TranscriptionContentRules::meetingReadiness(s_.isSignedIn(), store_.useOwnApiKey(), store_.byokProvider(),
+                                                       keyAsWeighed(store_, store_.groqApiKey), keyAsWeighed(store_, store_.byokApiKey),
+                                                       keyAsWeighed(store_, store_.openaiApiKey));
 }
 
 QVariantMap TranscriptionContentModel::meetingReadinessMap() const
@@ -226,13 +229,13 @@ void TranscriptionContentModel::setShowingApiKey(bool showing)
 
 bool TranscriptionContentModel::groqKeyConfigured() const
 {
-    // A key of blanks is no key.
-    return !store_.groqApiKey().trimmed().isEmpty();
+    // A key of blanks is no key; one the locked keyring keeps is configured.
+    return store_.holdsKey(store_.groqApiKey);
 }
 
 bool TranscriptionContentModel::openaiKeyConfigured() const
 {
-    return !store_.openaiApiKey().trimmed().isEmpty();
+    return store_.holdsKey(store_.openaiApiKey);
 }
 
 QString TranscriptionContentModel::brainHint() const
