@@ -280,11 +280,12 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
         break;
     }
     // The saved Groq key this request would use, when the locked keyring keeps it: read now.
+    UserOpening opening = UserOpening::open;
     if (!apiKey) {
         QStringList items{settings_.groqApiKey.name()};
         if (settings_.normalizedByokProvider() == QLatin1String("groq"))
             items << settings_.byokApiKey.name();
-        co_await settings_.openWaitingKeys(items);
+        opening = co_await settings_.openWaitingKeys(items);
     }
     const QString key = resolvedApiKey(apiKey);
     if (!key.isEmpty()) {
@@ -294,6 +295,9 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
         co_return reply;
     }
     auto reply = co_await completeViaManagedCloud(modelName, messages, temperature, maxTokens, jsonMode, timeoutMs);
+    // The key is saved but the user left the keyring locked: that is what stopped the chat.
+    if (!reply && opening != UserOpening::open)
+        co_return ChatResult<RouteReply>(failure(groqClientError(-4, ApiKeyPreferences::kKeyringLeftLockedMessage)));
     co_return reply;
 }
 

@@ -290,6 +290,9 @@ QString ApiKeyPreferences::loadUnlessWaiting(const QString& item)
     return keychain->load(item).value_or(QString());
 }
 
+const QString ApiKeyPreferences::kKeyringLeftLockedMessage =
+    QStringLiteral("Your keyring stayed locked, so your API key could not be read. Unlock your keyring and try again.");
+
 bool ApiKeyPreferences::keyWaitsForKeyring(const Published<QString>& key) const
 {
     return key().trimmed().isEmpty() && keysWaitingForKeyring_.count(key.name()) > 0;

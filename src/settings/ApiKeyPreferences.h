@@ -32,6 +32,8 @@ public:
     static const QString kGroqOpenAICompatibleRoot;
     // How long a request that needs a waiting key waits for the user's answer in the keyring's window.
     static constexpr std::chrono::milliseconds kKeyringAnswerWait{60000};
+    // What an action that needed a waiting key says when the user left the keyring locked.
+    static const QString kKeyringLeftLockedMessage;
 
     Published<QString> groqApiKey{QStringLiteral("groqApiKey"), QString()};
     Published<QString> openaiApiKey{QStringLiteral("openaiApiKey"), QString()};

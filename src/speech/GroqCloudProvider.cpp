@@ -44,8 +44,8 @@ struct GroqSelfHeal {
     SharedCompletion<bool> done;
 };
 
-const QString GroqCloudProvider::kKeyringLeftLockedMessage =
-    QStringLiteral("Your keyring stayed locked, so your API key could not be read. Unlock your keyring and try again.");
+// A reference: bound at compile time, so no order of static starts matters.
+const QString& GroqCloudProvider::kKeyringLeftLockedMessage = ApiKeyPreferences::kKeyringLeftLockedMessage;
 const QString GroqCloudProvider::kKeyringStillWaitingMessage =
     QStringLiteral("Your keyring is still waiting to be unlocked, so your API key could not be read yet.");
 

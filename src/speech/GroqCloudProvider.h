@@ -66,7 +66,7 @@ struct MeetingTranscriptionReadiness {
 class GroqCloudProvider final : public CloudTranscriptionProvider {
 public:
     // What a request tells when its key stays in the keyring.
-    static const QString kKeyringLeftLockedMessage;
+    static const QString& kKeyringLeftLockedMessage;
     static const QString kKeyringStillWaitingMessage;
 
     struct Dependencies {

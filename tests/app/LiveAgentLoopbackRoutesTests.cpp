@@ -12,6 +12,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/RealComponents.h"
 
@@ -49,8 +50,15 @@ protected:
         const QJsonObject body{
             {QStringLiteral("messages"), messages},
             {QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}}}};
-        return test::finishOnEventLoop(
-            routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}));
+        std::optional<AgentLoopbackResponse> out;
+        auto collector = test::storeResult(
+            routes.route(AgentLoopbackRequest{QStringLiteral("POST"), QStringLiteral("/agent/llm/v1/chat/completions"), {}, {}, body}), &out);
+        // The settings' own queue (a key read from the keyring) runs as the turn waits for it.
+        EXPECT_TRUE(test::waitUntil([&] {
+            settingsHarness.settle();
+            return out.has_value();
+        })) << "the turn did not finish";
+        return out.value_or(AgentLoopbackResponse{});
     }
 
     // A GET of the desktop route `path` through the application's own bindings of the desktop.
@@ -199,6 +207,56 @@ TEST_F(LiveAgentLoopbackRoutesTest, SignedOutAnthropicAndGoogleKeysAnswerTheTurn
     settingsHarness.store->proModeLLMModel.set(QStringLiteral("claude-sonnet-4-20250514"));
     EXPECT_EQ(turn().status, 502);
 }
+
+// Signed out, the agent's own Groq key waits in a login keyring that was locked at launch. Asking
+// whether the agent has a key reads nothing; the first turn asks the keyring once; unlocked, the
+// turn carries the key; left locked, the turn says so; the next turn asks no more.
+class LiveAgentLoopbackRoutesLockedKeyringTest : public LiveAgentLoopbackRoutesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!backend.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
+        keyring.emplace(settingsHarness, std::vector{std::pair{QStringLiteral("proModeGroqApiKey"), backend.backend.ownApiKey()}});
+        settingsHarness.standard()->setBool(QStringLiteral("useOwnApiKey"), true);
+        settingsHarness.standard()->setString(QStringLiteral("proModeLLMProvider"), QStringLiteral("groq"));
+        settingsHarness.make();
+    }
+    // The store reads through the keyring: it goes first.
+    void TearDown() override { settingsHarness.store.reset(); }
+
+    std::optional<test::LockedKeyring> keyring;
+};
+
+TEST_P(LiveAgentLoopbackRoutesLockedKeyringTest, TheFirstTurnOnTheOwnProviderAsksTheKeyringOnce)
+{
+    const bool unlocks = GetParam();
+    SettingsStore& settings = *settingsHarness.store;
+    // What the launch asks before the agent starts.
+    settings.hydrateApiKeysFromKeychainIfNeeded(false);
+    EXPECT_EQ(settings.missingProModeProviderKeyMessage(QStringLiteral("in Settings")), std::nullopt);
+    settingsHarness.settle();
+    EXPECT_EQ(keyring->windowsShown(), 0u) << "the keyring was asked before a turn needed the key";
+
+    keyring->userAnswers(unlocks);
+    for (int turnNumber = 1; turnNumber <= 2; ++turnNumber) {
+        SCOPED_TRACE(turnNumber);
+        backend.backend.setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("{\"done\":true}"))});
+        const AgentLoopbackResponse answer = turn();
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the turn did not ask the keyring once in the run";
+        const auto sent = backend.backend.requestsTo("/openai/v1/chat/completions");
+        if (unlocks) {
+            ASSERT_EQ(answer.status, 200) << answer.body.value(QStringLiteral("error")).toString().toStdString();
+            ASSERT_EQ(sent.size(), turnNumber);
+            EXPECT_EQ(sent.back().header("Authorization"), "Bearer " + backend.backend.ownApiKey().toUtf8());
+        } else {
+            EXPECT_EQ(answer.body.value(QStringLiteral("error")).toString(), ApiKeyPreferences::kKeyringLeftLockedMessage);
+            EXPECT_TRUE(sent.isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnlockedOrLeftLocked, LiveAgentLoopbackRoutesLockedKeyringTest, ::testing::Bool());
 
 TEST_F(LiveAgentLoopbackRoutesTest, ATurnWithNoLaneIsRefusedWithItsReason)
 {

@@ -53,9 +53,6 @@
 #include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"
-#include "platform/Keyring.h"
-#include "platform/PromptOnceSecretStore.h"
-#include "settings/KeychainManager.h"
 #include "platform/Regex.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
@@ -75,6 +72,7 @@
 #include "dictation/completion/GeneralAssistantFallback.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 #include "support/FakeModelHub.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
@@ -129,9 +127,7 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 // Some helpers below sit outside the namespace.
 using namespace ploxen;
@@ -2416,17 +2412,12 @@ TEST(LiveAppServices, OwnKeysInALockedKeyringAreAskedForByTheFirstCloudDictation
 {
     for (const bool unlocks : {true, false}) {
         SCOPED_TRACE(unlocks ? "the user unlocks the keyring" : "the user leaves it locked");
-        InMemoryKeyring keyring(KeyringState::locked);
-        std::unique_ptr<PromptOnceSecretStore> gate;
-        std::unique_ptr<KeychainManager> keychain;
+        std::optional<test::LockedKeyring> keyring;
         const QString ownKey = QStringLiteral("gsk_own_key_in_the_keyring");
         LiveAppServicesHarness h([&](test::SettingsStoreHarness& s) {
-            for (const auto& [item, value] : {std::pair{QStringLiteral("byokApiKey"), ownKey},
-                                              std::pair{QStringLiteral("groqApiKey"), QStringLiteral("gsk_groq_key_in_the_keyring")},
-                                              std::pair{QStringLiteral("proModeAnthropicApiKey"), QStringLiteral("sk-ant-in-the-keyring")}}) {
-                ASSERT_TRUE(s.secrets.write(KeychainManager::kDefaultService, item, value).ok());
-                keyring.addLockedItem(KeychainManager::kDefaultService, item);
-            }
+            keyring.emplace(s, std::vector{std::pair{QStringLiteral("byokApiKey"), ownKey},
+                                           std::pair{QStringLiteral("groqApiKey"), QStringLiteral("gsk_groq_key_in_the_keyring")},
+                                           std::pair{QStringLiteral("proModeAnthropicApiKey"), QStringLiteral("sk-ant-in-the-keyring")}});
             // Signed in since the last launch: the microphone records for an account.
             s.scope.transition(QUuid::createUuid());
             const std::shared_ptr<UserDefaults> preferences = s.standard();
@@ -2436,9 +2427,6 @@ TEST(LiveAppServices, OwnKeysInALockedKeyringAreAskedForByTheFirstCloudDictation
                 preferences->setString(QString::fromLatin1(choice), STTProvider::persistedRawValue(STTProviderType::groqCloud));
             // Nothing answers there: what matters is which key the request is given.
             preferences->setString(QStringLiteral("byokBaseURL"), QStringLiteral("https://127.0.0.1:9/openai/v1"));
-            gate = std::make_unique<PromptOnceSecretStore>(s.secrets, keyring, std::chrono::seconds(30));
-            keychain = std::make_unique<KeychainManager>(*gate, false, s.standard());
-            s.keychainInUse = keychain.get();
         });
         ASSERT_TRUE(h.settings.useOwnApiKey());
         ASSERT_EQ(h.settings.selectedProvider(), STTProviderType::groqCloud);
@@ -2450,22 +2438,10 @@ TEST(LiveAppServices, OwnKeysInALockedKeyringAreAskedForByTheFirstCloudDictation
         h.live->speech().registry().setSelectedProviderType(STTProviderType::groqCloud);
         Q_EMIT h.live->account().manager().sessionChanged();
         h.settingsHarness.time.advance(std::chrono::minutes(1));
-        EXPECT_TRUE(keyring.asked().empty()) << "the launch asked the keyring before the user needed a key";
+        EXPECT_EQ(keyring->windowsShown(), 0u) << "the launch asked the keyring before the user needed a key";
         EXPECT_EQ(h.settings.byokApiKey(), QString());
 
-        // The user answers the window once it is up (the read that raised it waits off the
-        // user's own thread, here the test's).
-        std::atomic<bool> finished = false;
-        std::thread user([&] {
-            while (!finished && keyring.asked().empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!finished)
-                keyring.answer(unlocks);
-        });
-        const auto answered = qScopeGuard([&] {
-            finished = true;
-            user.join();
-        });
+        keyring->userAnswers(unlocks);
         // Each dictation's cycle ends (its request goes nowhere) as time passes.
         const auto dictationEnds = [&h](const std::optional<DictationCycleID>& before) {
             return test::waitUntil([&] {
@@ -2476,13 +2452,13 @@ TEST(LiveAppServices, OwnKeysInALockedKeyringAreAskedForByTheFirstCloudDictation
         };
         ASSERT_NO_FATAL_FAILURE(dictateATone(h));
         ASSERT_TRUE(dictationEnds(std::nullopt));
-        EXPECT_EQ(keyring.asked().size(), 1u) << "the first cloud dictation did not ask for its key once";
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the first cloud dictation did not ask for its key once";
         EXPECT_EQ(h.settings.byokApiKey(), unlocks ? ownKey : QString());
 
         const auto first = h.delegate->state().currentDictationCycleID;
         ASSERT_NO_FATAL_FAILURE(dictateATone(h));
         ASSERT_TRUE(dictationEnds(first));
-        EXPECT_EQ(keyring.asked().size(), 1u) << "the keyring was asked again in the same run";
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the keyring was asked again in the same run";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/ManagedBackendHarness.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 #include "support/LogCapture.h"
 
 #include <QJsonArray>
@@ -53,6 +54,65 @@ protected:
     test::SettingsStoreHarness settingsHarness;
     std::unique_ptr<GroqChatClient> client;
 };
+
+// Own-key mode, signed out, with the own Groq key in a login keyring that was locked at launch.
+// Asking whether an own key is set reads nothing; the first chat asks the keyring once; unlocked,
+// the request carries the key; left locked, the chat says so; the next chat asks no more.
+class GroqChatClientLockedKeyringTest : public GroqChatClientTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!backend.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
+        keyring.emplace(settingsHarness, std::vector{std::pair{QStringLiteral("byokApiKey"), backend.backend.ownApiKey()}});
+        settingsHarness.standard()->setBool(QStringLiteral("useOwnApiKey"), true);
+        settingsHarness.make();
+        client = std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
+            *settingsHarness.store, keyring->keychain(), *backend.client, backend.http, backend.time.clock(),
+            [this] { return &backend.account; }, backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")});
+    }
+    // The client and the store read through the keyring: they go first.
+    void TearDown() override
+    {
+        client.reset();
+        settingsHarness.store.reset();
+    }
+
+    std::optional<test::LockedKeyring> keyring;
+};
+
+TEST_P(GroqChatClientLockedKeyringTest, TheFirstChatAsksTheKeyringOnceAndCarriesTheKey)
+{
+    const bool unlocks = GetParam();
+    // What the launch asks.
+    settings().hydrateApiKeysFromKeychainIfNeeded(false);
+    settingsHarness.settle();
+    EXPECT_EQ(keyring->windowsShown(), 0u) << "the keyring was asked before a chat needed the key";
+
+    keyring->userAnswers(unlocks);
+    for (int chat = 1; chat <= 2; ++chat) {
+        SCOPED_TRACE(chat);
+        std::optional<GroqChatClient::ChatResult<QString>> outcome;
+        auto collector = test::storeResult(client->complete(GroqChatClient::Model::llama_3_3_70b, ask()), &outcome);
+        // The settings' own queue (the key read from the keyring) runs as the chat waits for it.
+        ASSERT_TRUE(test::waitUntil([&] {
+            settingsHarness.settle();
+            return outcome.has_value();
+        }));
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the chat did not ask the keyring once in the run";
+        if (unlocks) {
+            ASSERT_TRUE(outcome->ok()) << outcome->error().description.toStdString();
+            ASSERT_EQ(direct().size(), chat);
+            EXPECT_EQ(direct().back().header("authorization"), "Bearer " + backend.backend.ownApiKey().toUtf8());
+        } else {
+            ASSERT_FALSE(outcome->ok());
+            EXPECT_EQ(outcome->error().description, ApiKeyPreferences::kKeyringLeftLockedMessage);
+            EXPECT_TRUE(direct().isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnlockedOrLeftLocked, GroqChatClientLockedKeyringTest, ::testing::Bool());
 
 TEST_F(GroqChatClientTest, ABlankKeyArgumentGivesWayToTheSavedGroqKey)
 {

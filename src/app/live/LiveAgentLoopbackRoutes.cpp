@@ -103,8 +103,9 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         QByteArray reply;
         const bool signedIn = proxy->account() && proxy->account()->isSignedIn();
         // The turn needs the provider's own key: one the locked keyring keeps is read now.
-        if (!signedIn)
-            co_await settings->openWaitingKeys(settings->proModeProviderKeyItems(settings->effectiveAgentLLMProvider()));
+        const UserOpening opening = signedIn ? UserOpening::open
+                                             : co_await settings->openWaitingKeys(
+                                                   settings->proModeProviderKeyItems(settings->effectiveAgentLLMProvider()));
         if (signedIn) {
             QList<QJsonObject> messages;
             for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray())
@@ -162,6 +163,9 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
                                         {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
                                                                                 {QStringLiteral("content"), *text}}},
                                         {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}};
+        } else if (opening != UserOpening::open) {
+            // The key is there, but the user left the keyring locked: say so, not that none is set.
+            co_return failure(AgentLoopbackResponse::error(503, ApiKeyPreferences::kKeyringLeftLockedMessage));
         } else {
             co_return failure(AgentLoopbackResponse::error(
                 503, QStringLiteral("Sign in to Ploxen, add an API key for the agent's provider, or set up the on-device model, so it can use a model.")));
