@@ -4,6 +4,7 @@
 #include "commands/textcommand/TextCommandServices.h"
 #include "commands/textcommand/TextCommandTimeLimit.h"
 #include "platform/Scheduler.h"
+#include "settings/ApiKeyPreferences.h"
 #include "settings/CloudTextPreferences.h"
 #include "text/TextTools.h"
 
@@ -76,12 +77,20 @@ QCoro::Task<bool> answer(bool value)
 }
 
 // Whether an own-key lane can run, asked once its provider's key is read: when the lane would
-// spend it, a key the locked keyring keeps is opened first, since the lane is what needs it.
-QCoro::Task<bool> availableWithOpenedKey(Services services, QString provider, bool wouldSpendKey, std::function<bool()> available)
+// spend it, a key the locked keyring keeps is opened first, since the lane is what needs it. A key
+// the user left locked there makes the lane run only to say so (`leftLocked`), as it is set.
+QCoro::Task<bool> availableWithOpenedKey(Services services, QString provider, bool wouldSpendKey, std::function<bool()> available,
+                                         std::shared_ptr<bool> leftLocked)
 {
-    if (wouldSpendKey && services->openWaitingKeys)
-        co_await services->openWaitingKeys(provider);
-    co_return available();
+    const UserOpening opening = wouldSpendKey && services->openWaitingKeys ? co_await services->openWaitingKeys(provider) : UserOpening::open;
+    const bool usable = available();
+    *leftLocked = !usable && opening != UserOpening::open;
+    co_return usable || *leftLocked;
+}
+
+QCoro::Task<AttemptResult> keyringLeftLocked()
+{
+    co_return AttemptResult(failure(TextCommandRunner::error(-29, ApiKeyPreferences::kKeyringLeftLockedMessage)));
 }
 
 // --- On-device lanes ----------------------------------------------------------------------------
@@ -440,31 +449,42 @@ TextCommandRunner::AttemptSpec attempt(AttemptLane lane, const Services& service
                           : QStringList{CloudTextPreferences::resolvedCloudTextModel(
                                 CloudTextPreferences::cloudTextPresetFor(settings.cloudTextPreset), profile)};
         attemptSpec.timeoutMs = cloudLimit;
-        attemptSpec.isAvailable = [services, provider, profile] {
+        const auto leftLocked = std::make_shared<bool>(false);
+        attemptSpec.isAvailable = [services, provider, profile, leftLocked] {
             // A saved Groq key is spent on text commands only in own-key mode (see
             // resolveCloudTextDirectConfiguration).
             const bool wouldSpendKey = provider != kGroq || (services->laneSettings && services->laneSettings().useOwnApiKey);
-            return availableWithOpenedKey(services, provider, wouldSpendKey, [services, provider, profile] {
-                return resolveCloudTextDirectConfiguration(services, provider, profile).has_value();
-            });
+            return availableWithOpenedKey(
+                services, provider, wouldSpendKey,
+                [services, provider, profile] { return resolveCloudTextDirectConfiguration(services, provider, profile).has_value(); },
+                leftLocked);
         };
-        attemptSpec.run = [services, request, provider, profile, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
+        attemptSpec.run = [services, request, provider, profile, leftLocked, limit = attemptSpec.timeoutMs](QString model,
+                                                                                                       CancellationToken token) {
+            if (*leftLocked)
+                return keyringLeftLocked();
             return runDirectCloudTextAttempt(services, std::move(model), request, limit, provider, profile, std::move(token));
         };
         break;
     }
-    case AttemptLane::claudeAgent:
+    case AttemptLane::claudeAgent: {
+        const auto claudeLeftLocked = std::make_shared<bool>(false);
         attemptSpec.tokenSource = QStringLiteral("agent-anthropic");
         attemptSpec.models = {QStringLiteral("claude-sonnet-4-20250514")};
         attemptSpec.timeoutMs = fast ? 3000 : 10000;
-        attemptSpec.isAvailable = [services] {
-            return availableWithOpenedKey(services, QStringLiteral("anthropic"), true,
-                                          [services] { return services->claudeAPIKey && services->claudeAPIKey().has_value(); });
+        attemptSpec.isAvailable = [services, leftLocked = claudeLeftLocked] {
+            return availableWithOpenedKey(
+                services, QStringLiteral("anthropic"), true,
+                [services] { return services->claudeAPIKey && services->claudeAPIKey().has_value(); }, leftLocked);
         };
-        attemptSpec.run = [services, request, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
+        attemptSpec.run = [services, request, leftLocked = claudeLeftLocked, limit = attemptSpec.timeoutMs](QString model,
+                                                                                                       CancellationToken token) {
+            if (*leftLocked)
+                return keyringLeftLocked();
             return runClaudeAttempt(services, std::move(model), request, limit, std::move(token));
         };
         break;
+    }
     case AttemptLane::localFallback:
         attemptSpec.tokenSource = QStringLiteral("on-device-fallback");
         attemptSpec.models = {QStringLiteral("local-qwen3.5")};

@@ -10,6 +10,7 @@
 #include "llm/GroqChatClient.h"
 
 #include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 #include "support/LogCapture.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/QtPrinters.h"
@@ -96,6 +97,76 @@ protected:
     std::unique_ptr<GroqChatClient> chat;
     std::unique_ptr<TextCommandRunner> runner;
 };
+
+// Own-key mode, signed out, with the own Groq key in a login keyring that was locked at launch: the
+// first text command asks the keyring once; unlocked, the request carries the key; left locked,
+// the command says so; the next command asks no more.
+class TextCommandLanesLockedKeyringTest : public TextCommandLanesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!backend.unavailable.isEmpty())
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
+        ASSERT_TRUE(providers.start()) << providers.errorString().toStdString();
+        keyring.emplace(settingsHarness, std::vector{std::pair{QStringLiteral("byokApiKey"), backend.backend.ownApiKey()}});
+        const std::shared_ptr<UserDefaults> preferences = settingsHarness.standard();
+        preferences->setBool(QStringLiteral("useOwnApiKey"), true);
+        preferences->setBool(QStringLiteral("useLocalLLM"), false);
+        preferences->setString(QStringLiteral("cloudTextPreset"), QStringLiteral("groq-gpt-oss-120b"));
+        preferences->setString(QStringLiteral("byokBaseURL"), backend.backend.chatBaseURL());
+        settingsHarness.make();
+        chat = std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
+            *settingsHarness.store, keyring->keychain(), *backend.client, backend.http, backend.time.clock(),
+            [this] { return &backend.account; }, backend.backend.chatBaseURL() + QStringLiteral("/chat/completions")});
+        runner = std::make_unique<TextCommandRunner>(std::make_shared<const TextCommandServices>(
+            TextCommandServices::live(*settingsHarness.store, *backend.client, *chat, nullptr, backend.http, backend.time.scheduler(), {})));
+    }
+    // What reads through the keyring goes first.
+    void TearDown() override
+    {
+        runner.reset();
+        chat.reset();
+        settingsHarness.store.reset();
+    }
+
+    std::optional<test::LockedKeyring> keyring;
+};
+
+TEST_P(TextCommandLanesLockedKeyringTest, TheFirstCommandAsksTheKeyringOnceAndCarriesTheKey)
+{
+    const bool unlocks = GetParam();
+    settings().hydrateApiKeysFromKeychainIfNeeded(false);
+    settingsHarness.settle();
+    EXPECT_EQ(keyring->windowsShown(), 0u) << "the keyring was asked before a command needed the key";
+
+    keyring->userAnswers(unlocks);
+    for (int command = 1; command <= 2; ++command) {
+        SCOPED_TRACE(command);
+        backend.backend.setChatReplies({chatReply(QStringLiteral("Please send it today."))});
+        std::optional<TextCommandOutcome> outcome;
+        auto collector = test::storeResult(runner->execute(TextCommandRunner::rephraseRequest(
+                                               QStringLiteral("send it today"), QStringLiteral("Be formal."), DeliveryTarget::replaceSelection, true)),
+                                           &outcome);
+        // The settings' own queue (the key read from the keyring) runs as the command waits for it.
+        ASSERT_TRUE(test::waitUntil([&] {
+            settingsHarness.settle();
+            return outcome.has_value();
+        }));
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the command did not ask the keyring once in the run";
+        if (unlocks) {
+            ASSERT_TRUE(outcome->ok()) << outcome->error().description.toStdString();
+            EXPECT_EQ(outcome->value().cleanOutput, QStringLiteral("Please send it today."));
+            ASSERT_EQ(ownGroq().size(), command);
+            EXPECT_EQ(ownGroq().back().header("authorization"), "Bearer " + backend.backend.ownApiKey().toUtf8());
+        } else {
+            ASSERT_FALSE(outcome->ok());
+            EXPECT_EQ(outcome->error().description, ApiKeyPreferences::kKeyringLeftLockedMessage);
+            EXPECT_TRUE(ownGroq().isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnlockedOrLeftLocked, TextCommandLanesLockedKeyringTest, ::testing::Bool());
 
 TEST_F(TextCommandLanesTest, AnOwnGroqKeyGoesToItsEndpointOnlyWithTheOwnKeySwitchOn)
 {
