@@ -138,6 +138,10 @@ std::optional<SecretStoreError> PromptOnceSecretStore::gate(Operation operation,
             return SecretStoreError::Denied;
         return needsUser(operation, state);
     case KeyringState::missing:
+        // No keyring holds nothing: a read is answered here, never by a Secret Service that may
+        // still be starting (it can leave a read unanswered for the whole time limit).
+        if (operation == Operation::read)
+            return SecretStoreError::NotFound;
         if (operation != Operation::write)
             return std::nullopt;
         return needsUser(operation, state);

@@ -147,6 +147,12 @@ TEST(PromptOnceSecretStore, WhatNeedsNoUserGoesToTheKeyringAsBefore)
     PromptOnceSecretStore missingStore(missing.inner, missing.keyring, kLongWait);
     EXPECT_EQ(errorOf(missingStore.read(kSessionService, kSession)), SecretStoreError::NotFound);
     EXPECT_TRUE(missing.keyring.asked().empty());
+    // ... and are answered without the Secret Service, which on a fresh desktop may be starting
+    // and leave a read of the main thread waiting for its whole limit.
+    missing.inner.calls = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(errorOf(missingStore.read(kService, kKey)), SecretStoreError::NotFound);
+    EXPECT_EQ(missing.inner.calls, 0);
 
     Desktop ready(KeyringState::ready);
     PromptOnceSecretStore readyStore(ready.inner, ready.keyring, kLongWait);
