@@ -28,10 +28,7 @@
 
 namespace ploxen {
 
-namespace {
-
-// The agent's provider, model and keys as prompt enhancement's configured rung reads them.
-ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& settings, GroqChatClient& chat)
+ConfiguredCloudPromptEnhancer::Services LiveTextPolisher::configuredCloudServices(SettingsStore& settings)
 {
     ConfiguredCloudPromptEnhancer::Services services;
     services.settings = [&settings] {
@@ -51,7 +48,6 @@ ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& s
         return settings.openWaitingKeys(settings.proModeProviderKeyItems(provider));
     };
     services.http = &HttpClient::shared();
-    services.groq = &chat;
     const TextCommandServices::ProviderHosts hosts = TextCommandServices::ProviderHosts::fromEnvironment();
     if (hosts.anthropic)
         services.anthropicBaseURL = *hosts.anthropic;
@@ -61,6 +57,8 @@ ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& s
         services.googleBaseURL = *hosts.google;
     return services;
 }
+
+namespace {
 
 // Prompt enhancement's rungs behind the configured provider: one managed-cloud completion (one
 // continuation after a length stop) and the selected on-device model, loaded when needed.
@@ -97,8 +95,13 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
       chatClient_(std::make_unique<GroqPolishChatCompletionClient>(*chat_)),
       managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed)),
       promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_)),
-      promptEnhancer_(std::make_unique<ConfiguredCloudPromptEnhancer>(configuredCloudServices(settings, *chat_),
-                                                                       promptEnhance_->route())),
+      promptEnhancer_(std::make_unique<ConfiguredCloudPromptEnhancer>(
+          [&] {
+              ConfiguredCloudPromptEnhancer::Services services = configuredCloudServices(settings);
+              services.groq = chat_.get();
+              return services;
+          }(),
+          promptEnhance_->route())),
       textCommands_(std::make_unique<TextCommandRunner>(std::make_shared<const TextCommandServices>(
           TextCommandServices::live(settings, managed, *chat_, localModel, HttpClient::shared(), scheduler,
                                     TextCommandServices::ProviderHosts::fromEnvironment()))))

@@ -11,6 +11,7 @@
 // user's dictionary). Bound while this object lives; the polisher answers as without models, and
 // finds no names, again once it is gone.
 
+#include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
 #include "text/TextPolisher.h"
 
 #include <functional>
@@ -54,6 +55,11 @@ public:
     // The polisher's rephrase over `runner`: delivered to replace the selection, the runner's
     // clean output or its error unchanged.
     static decltype(TextPolisher::Services::rephraseRunner) rephraseRunner(TextCommandRunner& runner);
+
+    // Prompt enhancement's configured rung over `settings`: the agent's provider, model and keys
+    // as they are at each enhancement (the provider's key that a locked keyring keeps read first),
+    // sent through the shared HTTP client to the providers' hosts; its Groq client is the caller's.
+    static ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& settings);
 
 private:
     std::unique_ptr<LiveNameTagger> names_;
