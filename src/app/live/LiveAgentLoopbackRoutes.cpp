@@ -103,9 +103,9 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         QByteArray reply;
         const bool signedIn = proxy->account() && proxy->account()->isSignedIn();
         // The turn needs the provider's own key: one the locked keyring keeps is read now.
-        const UserOpening opening = signedIn ? UserOpening::open
-                                             : co_await settings->openWaitingKeys(
-                                                   settings->proModeProviderKeyItems(settings->effectiveAgentLLMProvider()));
+        UserOpening opening = UserOpening::open;
+        if (!signedIn)
+            opening = co_await settings->openWaitingKeys(settings->proModeProviderKeyItems(settings->effectiveAgentLLMProvider()));
         if (signedIn) {
             QList<QJsonObject> messages;
             for (const QJsonValue& message : request.value(QStringLiteral("messages")).toArray())

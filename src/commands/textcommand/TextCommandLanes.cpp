@@ -82,7 +82,9 @@ QCoro::Task<bool> answer(bool value)
 QCoro::Task<bool> availableWithOpenedKey(Services services, QString provider, bool wouldSpendKey, std::function<bool()> available,
                                          std::shared_ptr<bool> leftLocked)
 {
-    const UserOpening opening = wouldSpendKey && services->openWaitingKeys ? co_await services->openWaitingKeys(provider) : UserOpening::open;
+    UserOpening opening = UserOpening::open;
+    if (wouldSpendKey && services->openWaitingKeys)
+        opening = co_await services->openWaitingKeys(provider);
     const bool usable = available();
     *leftLocked = !usable && opening != UserOpening::open;
     co_return usable || *leftLocked;
