@@ -2325,6 +2325,29 @@ TEST(LiveAppServicesStartUp, ATriggerKeyAnotherShortcutHoldsIsWarnedAboutOnceAsT
 // A dictation transcribed by the on-device model: the installed-model registry of the running
 // application records the model (in "models/model_cache.json" under Application Support) with the
 // time it was last used.
+// The user holds the trigger key while two seconds of a tone play, and lets it go.
+void holdTheKeyWhileATonePlays(LiveAppServicesHarness& h)
+{
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+}
+
+// The same, and a second goes by after it.
+void dictateATone(LiveAppServicesHarness& h)
+{
+    ASSERT_NO_FATAL_FAILURE(holdTheKeyWhileATonePlays(h));
+    h.settingsHarness.time.advance(std::chrono::seconds(1));
+}
+
 TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInTheModelCacheFile)
 {
     if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
@@ -2350,17 +2373,8 @@ TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInThe
         h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
     });
     auto& time = h.settingsHarness.time;
-    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
-    constexpr quint64 fn = 0x800000;
-    h.probe->setFnHeld(true);
-    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
-    time.advance(std::chrono::milliseconds(50));
-    ASSERT_TRUE(h.delegate->state().isRecording);
-    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
-    ASSERT_TRUE(played.ok()) << played.error().toStdString();
-    h.probe->setFnHeld(false);
-    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    ASSERT_NO_FATAL_FAILURE(holdTheKeyWhileATonePlays(h));
     ASSERT_TRUE(test::waitUntil([&] {
         time.settle();
         return completion && !completion->received.empty();
@@ -2385,23 +2399,6 @@ TEST(LiveAppServicesStartUp, ADictationWithTheOnDeviceModelStampsItsLastUseInThe
 
 namespace ploxen {
 namespace {
-
-// The user holds the trigger key while two seconds of a tone play, and lets it go.
-void dictateATone(LiveAppServicesHarness& h)
-{
-    auto& time = h.settingsHarness.time;
-    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
-    constexpr quint64 fn = 0x800000;
-    h.probe->setFnHeld(true);
-    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
-    time.advance(std::chrono::milliseconds(50));
-    ASSERT_TRUE(h.delegate->state().isRecording);
-    const auto played = h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); });
-    ASSERT_TRUE(played.ok()) << played.error().toStdString();
-    h.probe->setFnHeld(false);
-    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
-    time.advance(std::chrono::seconds(1));
-}
 
 // A returning user who transcribes in the cloud with their own keys, which a login keyring kept
 // locked at launch holds. The launch (and the minute after it) reads none of them: the keyring's
