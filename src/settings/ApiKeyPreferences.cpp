@@ -292,6 +292,8 @@ QString ApiKeyPreferences::loadUnlessWaiting(const QString& item)
 
 const QString ApiKeyPreferences::kKeyringLeftLockedMessage =
     QStringLiteral("Your keyring stayed locked, so your API key could not be read. Unlock your keyring and try again.");
+const QString ApiKeyPreferences::kKeyringStillWaitingMessage =
+    QStringLiteral("Your keyring is still waiting to be unlocked, so your API key could not be read yet.");
 
 bool ApiKeyPreferences::keyWaitsForKeyring(const Published<QString>& key) const
 {

@@ -34,6 +34,8 @@ public:
     static constexpr std::chrono::milliseconds kKeyringAnswerWait{60000};
     // What an action that needed a waiting key says when the user left the keyring locked.
     static const QString kKeyringLeftLockedMessage;
+    // ... and when the keyring's window was still up after that wait.
+    static const QString kKeyringStillWaitingMessage;
 
     Published<QString> groqApiKey{QStringLiteral("groqApiKey"), QString()};
     Published<QString> openaiApiKey{QStringLiteral("openaiApiKey"), QString()};

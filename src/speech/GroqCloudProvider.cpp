@@ -46,8 +46,7 @@ struct GroqSelfHeal {
 
 // A reference: bound at compile time, so no order of static starts matters.
 const QString& GroqCloudProvider::kKeyringLeftLockedMessage = ApiKeyPreferences::kKeyringLeftLockedMessage;
-const QString GroqCloudProvider::kKeyringStillWaitingMessage =
-    QStringLiteral("Your keyring is still waiting to be unlocked, so your API key could not be read yet.");
+const QString& GroqCloudProvider::kKeyringStillWaitingMessage = ApiKeyPreferences::kKeyringStillWaitingMessage;
 
 GroqCloudProvider::GroqCloudProvider(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 

@@ -67,7 +67,7 @@ class GroqCloudProvider final : public CloudTranscriptionProvider {
 public:
     // What a request tells when its key stays in the keyring.
     static const QString& kKeyringLeftLockedMessage;
-    static const QString kKeyringStillWaitingMessage;
+    static const QString& kKeyringStillWaitingMessage;
 
     struct Dependencies {
         SpeechSettings* settings = nullptr;
