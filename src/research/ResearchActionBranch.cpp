@@ -13,6 +13,14 @@ ActionResult researchRunFailed()
     return ActionResult::failure(QStringLiteral("I couldn't finish that research run right now."), QStringLiteral("Please try again in a moment."));
 }
 
+// A key the keyring kept is told in the keyring's words: trying again in a moment would not help.
+ActionResult researchRunFailed(const ResearchError& error)
+{
+    if (ResearchFailurePolicy::reason(error) == ResearchFailurePolicy::Reason::keyringLeftLocked)
+        return ActionResult::failure(error.description());
+    return researchRunFailed();
+}
+
 ActionResult researchCancelled()
 {
     return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
@@ -37,7 +45,7 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
         ResearchTask<FactualAnswer> answering = ops.answerHybrid(parsed->topic, kLookupLimit, kLookupTimeoutMs);
         const Result<FactualAnswer, ResearchError> answered = co_await std::move(answering);
         if (!answered.ok())
-            co_return researchRunFailed();
+            co_return researchRunFailed(answered.error());
         if (!ops.isCurrent())
             co_return researchCancelled();
         co_return ActionResult::success(answered.value().answer);
@@ -49,7 +57,7 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
         ResearchTask<QList<PaperResult>> searching = ops.search(intent, kLookupTimeoutMs);
         const Result<QList<PaperResult>, ResearchError> results = co_await std::move(searching);
         if (!results.ok())
-            co_return researchRunFailed();
+            co_return researchRunFailed(results.error());
         if (!ops.isCurrent())
             co_return researchCancelled();
         if (results.value().isEmpty())
@@ -58,7 +66,7 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
         ResearchTask<ResearchSummaryDocument> summarizing = ops.summarize(intent.topic, results.value());
         const Result<ResearchSummaryDocument, ResearchError> summary = co_await std::move(summarizing);
         if (!summary.ok())
-            co_return researchRunFailed();
+            co_return researchRunFailed(summary.error());
         if (!ops.isCurrent())
             co_return researchCancelled();
         co_return ActionResult::success(summary.value().body);
@@ -85,6 +93,8 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
     const std::optional<LongFormResearchOutput> output = co_await std::move(composing);
     if (!ops.isCurrent())
         co_return researchCancelled();
+    if (!output && !results.ok() && ResearchFailurePolicy::reason(results.error()) == ResearchFailurePolicy::Reason::keyringLeftLocked)
+        co_return researchRunFailed(results.error());
     if (!output)
         co_return ActionResult::failure(
             QStringLiteral("I couldn't finish that long-form research draft yet. Try a narrower topic or try again in a moment."));

@@ -2,6 +2,7 @@
 
 #include "platform/RawValues.h"
 #include "research/ResearchError.h"
+#include "settings/ApiKeyPreferences.h"
 #include "settings/ShortcutCaptions.h"
 
 #include <QStringList>
@@ -14,12 +15,13 @@ namespace ploxen::ResearchFailurePolicy {
 
 namespace {
 
-constexpr std::array<std::pair<Reason, const char*>, 5> kReasons{{
+constexpr std::array<std::pair<Reason, const char*>, 6> kReasons{{
     {Reason::cancelled, "cancelled"},
     {Reason::noAnswers, "no_answers"},
     {Reason::missingByokAndProxy, "missing_byok_and_proxy"},
     {Reason::proxyAuthExpired, "proxy_auth_expired"},
     {Reason::managedCloudUnavailable, "managed_cloud_unavailable"},
+    {Reason::keyringLeftLocked, "keyring_left_locked"},
 }};
 
 bool researchFailurePolicyContainsAny(const QString& text, std::initializer_list<const char*> fragments)
@@ -34,6 +36,9 @@ bool researchFailurePolicyContainsAny(const QString& text, std::initializer_list
 // An error known only by its description: the first group whose words it contains decides.
 Reason reasonForDescription(const QString& description)
 {
+    // The keyring's words come whole from the key's reader, and say what the user can do.
+    if (description == ApiKeyPreferences::kKeyringLeftLockedMessage || description == ApiKeyPreferences::kKeyringStillWaitingMessage)
+        return Reason::keyringLeftLocked;
     const QString text = description.toLower();
     if (researchFailurePolicyContainsAny(text, {"cancelled", "canceled"}))
         return Reason::cancelled;
@@ -87,8 +92,15 @@ QString message(Reason reason)
         return QStringLiteral("Your managed cloud session expired. Please try again.");
     case Reason::managedCloudUnavailable:
         return QStringLiteral("AI research is currently unavailable.");
+    case Reason::keyringLeftLocked:
+        return ApiKeyPreferences::kKeyringLeftLockedMessage;
     }
     return {};
+}
+
+ResearchError keyringKeptTheKey(bool stillWaiting)
+{
+    return ResearchError::other(stillWaiting ? ApiKeyPreferences::kKeyringStillWaitingMessage : ApiKeyPreferences::kKeyringLeftLockedMessage);
 }
 
 QString cloudAccessWarningMessage()

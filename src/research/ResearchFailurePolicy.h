@@ -16,13 +16,16 @@ class ResearchError;
 
 namespace ResearchFailurePolicy {
 
-// Raw values appear in log lines ("reason=no_answers") and are stable.
-enum class Reason { cancelled, noAnswers, missingByokAndProxy, proxyAuthExpired, managedCloudUnavailable };
+// Raw values appear in log lines ("reason=no_answers") and are stable. `keyringLeftLocked`: the
+// user's own key stayed in a keyring the user did not open (or has not opened yet).
+enum class Reason { cancelled, noAnswers, missingByokAndProxy, proxyAuthExpired, managedCloudUnavailable, keyringLeftLocked };
 QString toString(Reason reason);
 std::optional<Reason> reasonFromString(const QString& raw);
 
 Reason reason(const ResearchError& error);
 QString message(Reason reason);
+// The error of a search or answer whose own key the keyring kept: the keyring's own words.
+ResearchError keyringKeptTheKey(bool stillWaiting);
 
 // Research asked for without any cloud access.
 QString cloudAccessWarningMessage();

@@ -103,6 +103,9 @@ QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRe
             co_return outcome;
         }
         case ResearchAnswerRecoveryOutcome::Kind::unavailable:
+            // Nothing else answered: the user hears why their own key was not used.
+            if (reason == ResearchFailurePolicy::Reason::keyringLeftLocked)
+                break;
             if (request.modeIsAICommand) {
                 Outcome outcome = outcomeOf(Outcome::Kind::genericAnswerFallback, intent);
                 outcome.answer = FactualAnswer{intent.topic, Flow::kGenericAnswerFallbackText, {}, FactualAnswer::Style::standard};
@@ -116,7 +119,8 @@ QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRe
     }
     Outcome outcome = outcomeOf(Outcome::Kind::failed, intent);
     outcome.reason = reason;
-    outcome.message = ResearchFailurePolicy::message(reason);
+    // The keyring's words tell a window still up from one left closed.
+    outcome.message = reason == ResearchFailurePolicy::Reason::keyringLeftLocked ? error.description() : ResearchFailurePolicy::message(reason);
     if (intent.intentKind == ResearchIntentKind::howTo)
         outcome.guide = co_await ops->buildHowToGuide(intent.topic, {});
     co_return outcome;

@@ -66,23 +66,22 @@ ResearchTask<QString> askGeneralModel(GroqChatClient* chat, QString systemPrompt
     co_return R(std::move(answered).value());
 }
 
-QString storedBraveKey()
-{
-    SettingsStore& settings = SettingsStore::shared();
-    settings.hydrateApiKeysFromKeychainIfNeeded(false, ApiKeyPreferences::KeyHydrationEffect::readOnly);
-    return settings.proModeBraveApiKey();
-}
-
 }  // namespace
 
 ResearchService::Operations ResearchService::Operations::live()
 {
-    Operations ops = over(ProxyClient::shared(), GroqChatClient::shared(), [] { return storedBraveKey(); });
-    ops.openWaitingBraveKey = [] {
-        SettingsStore& settings = SettingsStore::shared();
-        return settings.openWaitingKeys({settings.proModeBraveApiKey.name()});
-    };
+    Operations ops = over(ProxyClient::shared(), GroqChatClient::shared(), {});
+    ops.useBraveKeyOf(SettingsStore::shared());
     return ops;
+}
+
+void ResearchService::Operations::useBraveKeyOf(SettingsStore& settings)
+{
+    braveApiKey = [&settings] {
+        settings.hydrateApiKeysFromKeychainIfNeeded(false, ApiKeyPreferences::KeyHydrationEffect::readOnly);
+        return settings.proModeBraveApiKey();
+    };
+    openWaitingBraveKey = [&settings] { return settings.openWaitingKeys({settings.proModeBraveApiKey.name()}); };
 }
 
 ResearchService::Operations ResearchService::Operations::over(ProxyClient& proxy, GroqChatClient& chat,

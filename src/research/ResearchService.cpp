@@ -8,6 +8,7 @@
 #include "research/NewsFeedSearch.h"
 #include "research/PublicDataFetch.h"
 #include "research/ResearchConversationContext.h"
+#include "research/ResearchFailurePolicy.h"
 #include "research/ResearchService+State.h"
 #include "research/ResearchSourceRequest.h"
 #include "research/WikipediaSearch.h"
@@ -65,9 +66,13 @@ ResearchTask<Records> searchManagedBrave(std::shared_ptr<State> state, QString t
 
 ResearchTask<Records> searchBYOKBrave(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
 {
+    UserOpening opening = UserOpening::open;
     if (state->operations.openWaitingBraveKey)
-        co_await state->operations.openWaitingBraveKey();
+        opening = co_await state->operations.openWaitingBraveKey();
     const QString key = state->operations.braveApiKey().trimmed();
+    // A key the keyring kept is not a search that found nothing: the user is told why.
+    if (key.isEmpty() && opening != UserOpening::open)
+        co_return RecordsResult(failure(ResearchFailurePolicy::keyringKeptTheKey(opening == UserOpening::waiting)));
     if (key.isEmpty())
         co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
     // A line break in the key would become a header of its own.
@@ -97,6 +102,8 @@ ResearchTask<Records> searchGroqCompoundWeb(std::shared_ptr<State> state, QStrin
                                                                  ResearchService::kCompoundMaximumTokens, timeoutMs, {});
     if (!answered) {
         serviceLog("⚠️", LogLevel::Warning).text(QStringLiteral("searchWeb Groq Compound failed: ") + answered.error().description());
+        if (ResearchFailurePolicy::reason(answered.error()) == ResearchFailurePolicy::Reason::keyringLeftLocked)
+            co_return RecordsResult(failure(answered.error()));
         co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
     }
     const auto& [answer, sources] = answered.value();

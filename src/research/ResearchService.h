@@ -41,6 +41,7 @@ class AccountDataScope;
 class GroqChatClient;
 class ProxyClient;
 class ResearchConversationContext;
+class SettingsStore;
 
 class ResearchService {
 public:
@@ -98,6 +99,9 @@ public:
         static Operations live();
         // Bound to these clients and this key; they must outlive the operations.
         static Operations over(ProxyClient& proxy, GroqChatClient& chat, std::function<QString()> braveApiKey);
+        // The own Brave key as these settings keep it, the keyring asked for it when it waits
+        // there; the settings must outlive the operations.
+        void useBraveKeyOf(SettingsStore& settings);
     };
 
     // The models the two answer operations ask; an answer names the one whose text it keeps.

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/RawValues.h"
+#include "research/ResearchFailurePolicy.h"
 
 #include <array>
 
@@ -30,6 +31,12 @@ ResearchTask<ResearchWebLookupPipeline::Result> runChain(QList<std::pair<Provide
 {
     using R = ploxen::Result<ResearchWebLookupPipeline::Result, ResearchError>;
     ResearchError lastError = ResearchError::service(ResearchServiceError::noResults());
+    // A provider whose own key the keyring kept has the last word: a later one that found
+    // nothing would hide what the user can do about it.
+    const auto remember = [&lastError](ResearchError error) {
+        if (ResearchFailurePolicy::reason(lastError) != ResearchFailurePolicy::Reason::keyringLeftLocked)
+            lastError = std::move(error);
+    };
     for (const auto& [provider, operation] : providers) {
         const auto start = clock->now();
         lookupLog("🌐")
@@ -46,7 +53,7 @@ ResearchTask<ResearchWebLookupPipeline::Result> runChain(QList<std::pair<Provide
                 .kv(QStringLiteral("provider"), toString(provider))
                 .kv(QStringLiteral("rttMs"), rttMs)
                 .kv(QStringLiteral("error"), outcome.error().description());
-            lastError = outcome.error();
+            remember(outcome.error());
             continue;
         }
         QList<PaperResult> results = std::move(outcome).value();
@@ -55,7 +62,7 @@ ResearchTask<ResearchWebLookupPipeline::Result> runChain(QList<std::pair<Provide
                 .text(QStringLiteral("web lookup provider empty:"))
                 .kv(QStringLiteral("provider"), toString(provider))
                 .kv(QStringLiteral("rttMs"), rttMs);
-            lastError = ResearchError::service(ResearchServiceError::noResults());
+            remember(ResearchError::service(ResearchServiceError::noResults()));
             continue;
         }
         lookupLog("🌐")

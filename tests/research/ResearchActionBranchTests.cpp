@@ -4,6 +4,8 @@
 #include "research/ResearchActionBranch.h"
 
 #include "agent/AssistantActionRouter.h"
+#include "research/ResearchFailurePolicy.h"
+#include "settings/ApiKeyPreferences.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -18,6 +20,9 @@ struct Fake {
     bool current = true;
     bool article = false;
     bool searchFails = false;
+    // What a failed search or answer says.
+    ResearchError searchError = ResearchError::other(QStringLiteral("down"));
+    bool answerFails = false;
     bool composes = true;
     std::optional<ResearchIntent> intent;
     QList<PaperResult> results{PaperResult{}};
@@ -32,11 +37,13 @@ struct Fake {
         o.search = [this](ResearchIntent i, int timeoutMs) -> ResearchTask<QList<PaperResult>> {
             calls.append(QStringLiteral("search %1 %2 %3").arg(i.topic).arg(i.limit).arg(timeoutMs));
             if (searchFails)
-                co_return Result<QList<PaperResult>, ResearchError>(failure(ResearchError::other(QStringLiteral("down"))));
+                co_return Result<QList<PaperResult>, ResearchError>(failure(searchError));
             co_return Result<QList<PaperResult>, ResearchError>(results);
         };
         o.answerHybrid = [this](QString q, int limit, int timeoutMs) -> ResearchTask<FactualAnswer> {
             calls.append(QStringLiteral("hybrid %1 %2 %3").arg(q).arg(limit).arg(timeoutMs));
+            if (answerFails)
+                co_return Result<FactualAnswer, ResearchError>(failure(searchError));
             co_return Result<FactualAnswer, ResearchError>(FactualAnswer{q, QStringLiteral("the answer"), {}});
         };
         o.summarize = [this](QString topic, QList<PaperResult>) -> ResearchTask<ResearchSummaryDocument> {
@@ -143,6 +150,31 @@ TEST(ResearchActionBranch, FailuresAndAStaleAccountAreResultsThatShowNothing)
     f.article = true;
     f.switchDuringCompose = true;
     EXPECT_EQ(f.run({{"query", "write an article about solar"}}), ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker));
+}
+
+// An own key the keyring kept: every path says so in the keyring's words, not "try again".
+TEST(ResearchActionBranch, AKeyTheKeyringKeptIsToldInItsWordsOnEveryPath)
+{
+    using K = ResearchIntentKind;
+    const struct {
+        const char* name;
+        std::optional<ResearchIntent> intent;
+        bool article;
+    } cases[] = {
+        {"an answer", intentOf(K::answer, 3), false},
+        {"a lookup", intentOf(K::lookup, 3), false},
+        {"an article nothing could be written for", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake f;
+        f.intent = c.intent;
+        f.article = c.article;
+        f.searchFails = f.answerFails = true;
+        f.composes = false;
+        f.searchError = ResearchFailurePolicy::keyringKeptTheKey(false);
+        EXPECT_EQ(f.run({{"query", "solar"}}), ActionResult::failure(ApiKeyPreferences::kKeyringLeftLockedMessage));
+    }
 }
 
 TEST(ResearchActionBranch, AnArticleTopicLosesTheWordsOfTheRequest)

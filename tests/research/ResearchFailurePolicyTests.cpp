@@ -1,6 +1,7 @@
 #include "research/ResearchFailurePolicy.h"
 
 #include "research/ResearchError.h"
+#include "settings/ApiKeyPreferences.h"
 #include "settings/ShortcutCaptions.h"
 #include "support/QtPrinters.h"
 
@@ -23,6 +24,8 @@ TEST(ResearchFailurePolicy, ReasonsReadOnlyTheirRawValuesAndEachHasItsMessage)
         {Reason::missingByokAndProxy, "missing_byok_and_proxy", "Sign in or add an API key to use AI research."},
         {Reason::proxyAuthExpired, "proxy_auth_expired", "Your managed cloud session expired. Please try again."},
         {Reason::managedCloudUnavailable, "managed_cloud_unavailable", "AI research is currently unavailable."},
+        {Reason::keyringLeftLocked, "keyring_left_locked",
+         "Your keyring stayed locked, so your API key could not be read. Unlock your keyring and try again."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResearchFailurePolicy::toString(c.reason), QString::fromUtf8(c.raw));
@@ -73,6 +76,11 @@ TEST(ResearchFailurePolicy, ErrorsAreClassifiedByKindFirstThenByTheirDescription
         {"no description", ResearchError::other({}), Reason::managedCloudUnavailable},
         {"retry unavailable", ResearchError::historyRetry(ResearchHistoryRetryError::unavailable),
          Reason::managedCloudUnavailable},
+        // The keyring's words, from whichever reader of an own key; other words about it are not.
+        {"keyring left locked", ResearchFailurePolicy::keyringKeptTheKey(false), Reason::keyringLeftLocked},
+        {"keyring still waiting", ResearchFailurePolicy::keyringKeptTheKey(true), Reason::keyringLeftLocked},
+        {"a chat's refusal", ResearchError::other(ApiKeyPreferences::kKeyringLeftLockedMessage), Reason::keyringLeftLocked},
+        {"keyring named elsewhere", ResearchError::other(QStringLiteral("keyring locked")), Reason::managedCloudUnavailable},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResearchFailurePolicy::reason(c.error), c.reason) << c.name;

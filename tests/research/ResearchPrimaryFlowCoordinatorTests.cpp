@@ -3,6 +3,7 @@
 #include "research/ResearchFailurePolicy.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/UtilityIntentRouter.h"
+#include "settings/ApiKeyPreferences.h"
 #include "settings/ShortcutCaptions.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -262,6 +263,7 @@ TEST_F(PrimaryFlowTest, AFailedLookupOrAnswerRecoversWhereThePolicyAllows)
 {
     using K = ResearchIntentKind;
     const ResearchError cancelled = ResearchError::cancellation();
+    const ResearchError keptLocked = ResearchFailurePolicy::keyringKeptTheKey(false);
     const struct {
         const char* name;
         K kind;
@@ -285,6 +287,17 @@ TEST_F(PrimaryFlowTest, AFailedLookupOrAnswerRecoversWhereThePolicyAllows)
         {"a cancelled recovery fails", K::answer, true, timedOut, ResearchAnswerRecoveryOutcome::cancelled(), Kind::failed, true, false},
         {"a cancelled run never recovers", K::howTo, true, cancelled, ResearchAnswerRecoveryOutcome::unavailable(), Kind::failed, false,
          true},
+        // An own key the keyring kept: another road may still answer; if none does, the user is
+        // told why instead of a generic fallback.
+        {"a kept key's AI command recovers", K::lookup, true, keptLocked,
+         ResearchAnswerRecoveryOutcome::answered(flowAnswer("solar", "sunny"), ResearchAnswerRecoveryRoute::publicWeb),
+         Kind::recoveredAnswer, true, false},
+        {"a kept key's AI command unrecovered", K::lookup, true, keptLocked, ResearchAnswerRecoveryOutcome::unavailable(), Kind::failed,
+         true, false},
+        {"a kept key's answer unrecovered", K::answer, false, keptLocked, ResearchAnswerRecoveryOutcome::unavailable(), Kind::failed,
+         true, false},
+        {"a kept key's lookup outside the AI command mode", K::lookup, false, keptLocked, ResearchAnswerRecoveryOutcome::unavailable(),
+         Kind::failed, false, false},
     };
     for (const auto& c : cases) {
         script = {};
@@ -310,6 +323,11 @@ TEST_F(PrimaryFlowTest, AFailedLookupOrAnswerRecoversWhereThePolicyAllows)
     script = {};
     script.lookup = failure(cancelled);
     EXPECT_EQ(run(K::lookup, true, true).message, QStringLiteral("Research cancelled."));
+    // A keyring window still up says so, not that it stayed locked.
+    script = {};
+    script.lookup = failure(ResearchFailurePolicy::keyringKeptTheKey(true));
+    EXPECT_EQ(run(K::lookup, true, false).message, ApiKeyPreferences::kKeyringStillWaitingMessage);
+    EXPECT_EQ(keptLocked.description(), ApiKeyPreferences::kKeyringLeftLockedMessage);
 }
 
 // What no language model wrote (a utility answer, the hand-off to the agent chord, the fixed

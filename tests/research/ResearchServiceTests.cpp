@@ -7,8 +7,13 @@
 #include "research/GitHubRepositorySearch.h"
 #include "research/ResearchFeedDates.h"
 #include "research/ResearchConversationContext.h"
+#include "research/ResearchFailurePolicy.h"
+#include "settings/ApiKeyPreferences.h"
+#include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/ResearchFixtureRouter.h"
@@ -74,11 +79,15 @@ TEST(ResearchWebLookupPipelineTest, TheFirstProviderWithRecordsAnswersAndLaterOn
     const RecordsResult five{records(5)};
     const RecordsResult failed{failure(serviceError(ResearchServiceError::requestFailed(503)))};
     const RecordsResult limited{failure(serviceError(ResearchServiceError::rateLimited()))};
+    const RecordsResult keptKey{failure(ResearchFailurePolicy::keyringKeptTheKey(false))};
     const QList<ChainCase> cases = {
         {"first answers, cut to the limit", {five, std::nullopt, std::nullopt, std::nullopt}, 3, Provider::managedBrave, 3, {}},
         {"empty, failed, then records", {empty, failed, five, std::nullopt}, 5, Provider::groqCompound, 5, {}},
         {"all fail, the last rate limited", {failed, failed, failed, limited}, 5, {}, 0, serviceError(ResearchServiceError::rateLimited())},
         {"the last empty after failures", {failed, failed, failed, empty}, 5, {}, 0, serviceError(ResearchServiceError::noResults())},
+        // An own key the keyring kept outlasts what later providers could not find.
+        {"a kept key, then empty and failed", {failed, keptKey, empty, failed}, 5, {}, 0, ResearchFailurePolicy::keyringKeptTheKey(false)},
+        {"a kept key, then records", {keptKey, failed, five, std::nullopt}, 5, Provider::groqCompound, 5, {}},
     };
     const Provider order[] = {Provider::managedBrave, Provider::byokBrave, Provider::groqCompound, Provider::duckDuckGo};
     for (const ChainCase& c : cases) {
@@ -347,6 +356,93 @@ TEST_F(ResearchServiceTest, OwnKeyBraveRequestsAndFailuresFollowTheirTable)
         }
     }
 }
+
+TEST_F(ResearchServiceTest, AnOwnBraveKeyTheKeyringKeptIsToldInItsWordsAndSendsNothing)
+{
+    const struct {
+        UserOpening opening;
+        std::optional<QString> words;  // none: a search without a key, which finds nothing
+    } cases[] = {
+        {UserOpening::open, std::nullopt},
+        {UserOpening::refused, ApiKeyPreferences::kKeyringLeftLockedMessage},
+        {UserOpening::waiting, ApiKeyPreferences::kKeyringStillWaitingMessage},
+    };
+    router.serve("/res/v1/web/search", QStringLiteral("brave"), QStringLiteral("results.json"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.opening));
+        braveKey.clear();
+        int asked = 0;
+        operations.openWaitingBraveKey = [&asked, opening = c.opening]() -> QCoro::Task<UserOpening> {
+            ++asked;
+            co_return opening;
+        };
+        ResearchService fresh(configuration(), operations, clock, context, scope);
+        ResearchWebLookupPipeline pipeline = fresh.makeWebLookupPipeline();
+        pipeline.providers = {pipeline.providers[1]};
+        const auto found = test::finishOnEventLoop(pipeline.search(QStringLiteral("q"), 5, 2500));
+        EXPECT_EQ(asked, 1);
+        ASSERT_FALSE(found.ok());
+        EXPECT_EQ(found.error().description(), c.words.value_or(serviceError(ResearchServiceError::noResults()).description()));
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+// A Brave key kept in a keyring that was locked at login: the first search asks the keyring, once
+// in the run. Unlocked, the request carries the key; left locked, every search says so in the
+// keyring's words, sends nothing to Brave, and no later provider's emptiness hides that.
+class ResearchServiceLockedKeyringTest : public ResearchServiceTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ResearchServiceTest::SetUp();
+        keyring.emplace(settingsHarness, std::vector{std::pair{QStringLiteral("proModeBraveApiKey"), QStringLiteral("brave-token")}});
+        // Own keys are read at launch only while they are switched on.
+        settingsHarness.standard()->setBool(QStringLiteral("useOwnApiKey"), true);
+        settingsHarness.make();
+        operations.useBraveKeyOf(*settingsHarness.store);
+    }
+    // The store reads through the keyring: it goes first.
+    void TearDown() override { settingsHarness.store.reset(); }
+
+    test::SettingsStoreHarness settingsHarness;
+    std::optional<test::LockedKeyring> keyring;
+};
+
+TEST_P(ResearchServiceLockedKeyringTest, TheFirstSearchAsksTheKeyringOnceAndCarriesTheBraveKey)
+{
+    const bool unlocks = GetParam();
+    // What the launch asks.
+    settingsHarness.store->hydrateApiKeysFromKeychainIfNeeded(false);
+    settingsHarness.settle();
+    EXPECT_EQ(keyring->windowsShown(), 0u) << "the keyring was asked before a search needed the key";
+    router.serve("/res/v1/web/search", QStringLiteral("brave"), QStringLiteral("results.json"));
+
+    keyring->userAnswers(unlocks);
+    for (int search = 1; search <= 2; ++search) {
+        SCOPED_TRACE(search);
+        std::optional<Result<ResearchWebLookupPipeline::Result, ResearchError>> outcome;
+        auto collector = test::storeResult(service().makeWebLookupPipeline().search(QStringLiteral("C++ coroutines"), 5, 9000), &outcome);
+        // The settings' own queue (the key read from the keyring) runs as the search waits for it.
+        ASSERT_TRUE(test::waitUntil([&] {
+            settingsHarness.settle();
+            return outcome.has_value();
+        }));
+        EXPECT_EQ(keyring->windowsShown(), 1u) << "the search did not ask the keyring once in the run";
+        const auto requests = router.requestsTo("/res/v1/web/search");
+        if (unlocks) {
+            ASSERT_TRUE(outcome->ok()) << qPrintable(outcome->error().description());
+            EXPECT_EQ(outcome->value().provider, Provider::byokBrave);
+            ASSERT_EQ(requests.size(), search);
+            EXPECT_EQ(requests.back().header("x-subscription-token"), "brave-token");
+        } else {
+            ASSERT_FALSE(outcome->ok());
+            EXPECT_EQ(outcome->error().description(), ApiKeyPreferences::kKeyringLeftLockedMessage);
+            EXPECT_TRUE(requests.isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnlockedOrLeftLocked, ResearchServiceLockedKeyringTest, ::testing::Bool());
 
 TEST_F(ResearchServiceTest, ABraveKeyWithALineBreakInsideIsRefusedBeforeAnyRequest)
 {
