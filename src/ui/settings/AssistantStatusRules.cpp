@@ -302,11 +302,11 @@ StatusCard statusCard(const Inputs& in)
         card.headline = QStringLiteral("Model answers need the managed cloud or a provider key under Advanced.");
         card.detail = QStringLiteral("Sign in, add a provider key in AI service & model, or download a local model; then the agent can be turned on.");
     }
-    // Without a runtime in this build nothing here can become available: say so instead.
+    // Without a runtime that could start nothing here can become available: say so instead.
     if (in.runtimeUnavailable) {
         card.dotTone = QStringLiteral("muted");
         card.title = QStringLiteral("Unavailable");
-        card.badge = QStringLiteral("Not in this build");
+        card.badge = QStringLiteral("Not available");
         card.badgeTone = QStringLiteral("muted");
         card.headline = *in.runtimeUnavailable;
         card.detail = QStringLiteral("Web research, local file actions and multi-step tasks need the local agent runtime.");

@@ -104,8 +104,8 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
         {"not ready", on(), "muted", "Not ready", "Local agent offline",
          "Run setup once, then you can turn the assistant on whenever you want.",
          "Turn it on once. If startup gets stuck, use Restart or Check."},
-        {"no runtime in this build", with(on(), [](Inputs& in) { in.runtimeUnavailable = QStringLiteral("No runtime here."); }), "muted",
-         "Unavailable", "Not in this build", "No runtime here.",
+        {"no runtime that could start", with(on(), [](Inputs& in) { in.runtimeUnavailable = QStringLiteral("No runtime here."); }), "muted",
+         "Unavailable", "Not available", "No runtime here.",
          "Web research, local file actions and multi-step tasks need the local agent runtime."},
     };
     for (const CardCase& c : cases) {
