@@ -59,6 +59,19 @@ LiveAgentRuntime*& installedAgentRuntime()
     return runtime;
 }
 
+// Signed in, or the own key the user chose is there (an OpenAI key counts for the OpenAI provider).
+bool hasResearchCloudAccess(SettingsStore* settings)
+{
+    if (AuthManager* auth = AuthManager::sharedIfInitialized(); auth && auth->isSignedIn())
+        return true;
+    if (!settings || !settings->useOwnApiKey())
+        return false;
+    // A key the locked keyring keeps counts: the research that spends it reads it.
+    if (settings->holdsKey(settings->byokApiKey))
+        return true;
+    return settings->byokProvider() == QLatin1String("openai") && settings->holdsKey(settings->openaiApiKey);
+}
+
 QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope* scope, AssistantActionRequest request, AccountDataLease lease)
 {
     ResearchActionBranch::Operations ops;
@@ -89,18 +102,6 @@ QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope*
 }
 
 }  // namespace
-
-bool hasResearchCloudAccess(SettingsStore* settings)
-{
-    if (AuthManager* auth = AuthManager::sharedIfInitialized(); auth && auth->isSignedIn())
-        return true;
-    if (!settings || !settings->useOwnApiKey())
-        return false;
-    // A key the locked keyring keeps counts: the research that spends it reads it.
-    if (settings->holdsKey(settings->byokApiKey))
-        return true;
-    return settings->byokProvider() == QLatin1String("openai") && settings->holdsKey(settings->openaiApiKey);
-}
 
 void use(const Services& services)
 {

@@ -37,9 +37,6 @@ void use(const Services& services);
 void useAgentRuntime(LiveAgentRuntime* runtime);
 
 AssistantActionRouter::RoutingServices routingServices();
-// Whether cloud research may run, in the chat and on the held keys alike: signed in, or the own
-// key the user chose is there (an OpenAI key counts for the OpenAI provider).
-bool hasResearchCloudAccess(SettingsStore* settings);
 AssistantActionRouter router();
 // The chat's explicit route: the front's reading of the text (no calendar connector writes).
 std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);

@@ -13,7 +13,6 @@
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
-#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveResearchArticles.h"
 #include "app/live/LiveResearchFollowUp.h"
@@ -177,8 +176,7 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     AccountDataScope* scope = d_.accountScope;
     ops.canApplyEffect = [this](const DictationCycleID& cycle) { return delegate_ && delegate_->apply([] {}, cycle); };
     ops.isLeaseCurrent = [scope](const AccountDataLease& lease) { return scope && scope->isCurrent(lease); };
-    // The chat's rule: an own key the user chose serves a spoken research request too.
-    ops.hasResearchCloudAccess = [] { return LiveAssistantActions::hasResearchCloudAccess(&SettingsStore::shared()); };
+    ops.hasResearchCloudAccess = [] { return AuthManager::shared().isSignedIn(); };
     ops.signedInUserID = []() -> std::optional<QString> {
         if (const std::optional<AuthUser>& user = AuthManager::shared().user())
             return user->id.toString(QUuid::WithoutBraces);
