@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
@@ -240,6 +242,50 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The user's own Brave Search key, from the settings' Assistant page: its search tools opened,
+    // the key's card opened and the key typed into its field. True once the page says the keyring
+    // keeps it.
+    ::testing::AssertionResult saveBraveKey(const QString& key)
+    {
+        const QString card = QStringLiteral("Optional Brave Search API key");
+        // The settings' own section, right of the main window's sidebar entry of the same name.
+        QList<QRect> sections;
+        test::waitUntil([&] { return (sections = desktop_.ownElementFrames(kKeyringButton, QStringLiteral("Assistant"))).size() >= 2; }, 20s);
+        if (sections.size() < 2)
+            return ::testing::AssertionFailure() << "no Assistant section in the settings";
+        std::sort(sections.begin(), sections.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+        if (!desktop_.clickAt(sections.last().center()))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        // The page's first visit offers the agent's setup over it: the user closes it.
+        const QString closeSetup = QStringLiteral("Close agent setup");
+        if (test::waitUntil([&] { return desktop_.ownElementFrame(kKeyringButton, closeSetup).has_value(); }, 10s)) {
+            pause(kKeyringReadingPause);
+            if (!desktop_.clickOwnElement(kKeyringButton, closeSetup)
+                || !test::waitUntil([&] { return !desktop_.ownElementFrame(kKeyringButton, closeSetup); }, 10s))
+                return ::testing::AssertionFailure() << "the agent setup did not close: " << desktop_.error().toStdString();
+        }
+        pause(kKeyringWordPause);
+        if (!desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Tools & search")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "; buttons: "
+                                                 << desktop_.ownElementNames(kKeyringButton).join(QStringLiteral(", ")).toStdString();
+        pause(kKeyringWordPause);
+        if (!scrollToTheFoot(kKeyringButton, QStringLiteral("Tools & search"), card) || !desktop_.clickOwnElement(kKeyringButton, card))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "; buttons: "
+                                                 << desktop_.ownElementNames(kKeyringButton).join(QStringLiteral(", ")).toStdString();
+        pause(kKeyringWordPause);
+        // The card's one field, which hides what is typed: the password field under its header.
+        const QStringList keyField{QStringLiteral("password text"), QStringLiteral("text"), QStringLiteral("entry")};
+        QList<QRect> fields;
+        test::waitUntil([&] { return !(fields = desktop_.ownElementFrames(keyField, QString())).isEmpty(); }, 20s);
+        if (fields.isEmpty() || !desktop_.clickAt(fields.first().center()) || !desktop_.typeText(key)
+            || !desktop_.pressKey(QStringLiteral("Return")))
+            return ::testing::AssertionFailure() << "no key field to type into: " << desktop_.error().toStdString();
+        if (!test::waitUntil([&] { return mainWindowTexts().contains(QStringLiteral("Saved in your keyring")); }, 30s))
+            return ::testing::AssertionFailure() << "the Brave key was not saved; the window says:\n"
+                                                 << mainWindowTexts().join(QLatin1Char('\n')).toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
     // The mouse wheel turned over the element `over` (of `overRoles`) until the page is at its
     // foot: `wanted` (of `wantedRoles`, the same unless told) shows and moves no more.
     bool scrollToTheFoot(const QStringList& overRoles, const QString& over, const QString& wanted, QStringList wantedRoles = {})
@@ -368,6 +414,61 @@ TEST_F(KeyringOnDesktop, AnOwnKeyInALockedKeyringIsReadForTheFirstDictationNotAt
     EXPECT_EQ(desktop_.backend().requestsTo("/openai/v1/audio/transcriptions").size(), 1) << log();
     EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
     EXPECT_FALSE(prompter().windowOpen());
+}
+
+// A returning user who transcribes in the cloud with their own key and saved their own Brave
+// Search key before they signed in; the keyring keeps both and the sign-in, and their login
+// keyring is locked. The launch asks nothing of it. The first AI command needs a key: the unlock
+// window comes once, the user types the password; the managed search finds nothing, and the web
+// search asks Brave with the key the keyring kept. No second window comes for it.
+TEST_F(KeyringOnDesktop, AnOwnBraveKeyInALockedKeyringSearchesTheWebAfterTheOneUnlock)
+{
+    ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare(true));
+    ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")));
+    desktop_.research().serve("/res/v1/web/search", QStringLiteral("brave"), QStringLiteral("results.json"));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    // The last launch, with the keyring unlocked: the user saves their own key, then their Brave
+    // key on the Assistant page.
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(saveOwnKey(desktop_.backend().chatBaseURL(), desktop_.backend().ownApiKey()));
+    ASSERT_TRUE(saveBraveKey(QStringLiteral("BSA-ferry-token")));
+    pause(kKeyringReadingPause);
+    // AI commands need an account: the user closes the settings and signs in, which the keyring
+    // keeps too.
+    ASSERT_TRUE(desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Close settings"))) << desktop_.error().toStdString();
+    pause(kKeyringWordPause);
+    ASSERT_TRUE(signInWithGoogle(QStringLiteral("ada@example.com"))) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+    ASSERT_GE(desktop_.keyringItemCount(QStringLiteral("com.ploxen.app.v2")), 2);
+    ASSERT_EQ(prompter().shown(), 0) << windowsShown();
+    // The managed search finds nothing for the question: the user's own key is asked next.
+    desktop_.backend().setWebSearchReply(QByteArray(R"({"results":[]})"));
+
+    // A login that did not unlock the keyring, while the user types into another program.
+    ASSERT_TRUE(launchOnTheLockedKeyringWhileTyping(QStringLiteral("Session restored for user="),
+                                                    QStringLiteral("the north pier ferry runs twice a day in winter")));
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("hasDirectKey=true"), 10s)) << log();
+
+    // The AI command needs the keys: the unlock window comes now, and the user unlocks it.
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("search the web for ferry times to the north pier")))
+        << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return prompter().windowOpen(); }, 60s)) << "no unlock window\n" << log();
+    pause(kKeyringReadingPause);
+    ASSERT_TRUE(prompter().answer(QStringLiteral("ploxen-on-desktop")));
+
+    // The search went to Brave with the key the keyring kept.
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop_.research().requestsTo("/res/v1/web/search").isEmpty(); }, 60s)) << log();
+    const auto searches = desktop_.research().requestsTo("/res/v1/web/search");
+    ASSERT_EQ(searches.size(), 1) << log();
+    EXPECT_EQ(searches[0].header("x-subscription-token"), "BSA-ferry-token");
+    EXPECT_TRUE(desktop_.waitForLog(QStringLiteral("searchWeb used byok_brave sources"), 30s)) << log();
+    EXPECT_EQ(prompter().shown(), 1) << windowsShown() << "\n" << log();
+    EXPECT_FALSE(prompter().windowOpen());
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("BSA-ferry-token")));
 }
 
 // A returning user whose login keyring stays locked: the launch asks nothing of it, and the
