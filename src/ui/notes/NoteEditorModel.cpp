@@ -303,6 +303,13 @@ void NoteEditorModel::saveNote()
         LogLine(QStringLiteral("[Notes]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note save refused: the account changed"));
         return;
     }
+    // Notes belong to an account: with nobody signed in nothing would be written, and a note said
+    // to be saved would be gone at the next launch.
+    if (!lease_.accountID) {
+        setStatus(QStringLiteral("Not saved: sign in to keep notes."));
+        LogLine(QStringLiteral("[Notes]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note save refused: nobody is signed in"));
+        return;
+    }
     const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(selectedCategoryName_);
     QList<NoteEntry> list = store.notes();
     const auto at = std::find_if(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == note_.id; });

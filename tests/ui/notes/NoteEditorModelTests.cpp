@@ -237,6 +237,26 @@ TEST(NoteEditor, RefusesToSaveIntoAnotherAccountOrToBringBackADeletedNote)
     }
 }
 
+// With nobody signed in nothing is written: the card says so and stays open with the text, rather
+// than saying "saved" for a note the next launch would not have.
+TEST(NoteEditor, WithNobodySignedInANoteIsNotSaidToBeSaved)
+{
+    test::SettingsStoreHarness h;
+    SettingsStore& store = h.make();
+    QStringList calls;
+    NoteEditorModel::Callbacks c;
+    c.onSave = [&] { calls << "onSave"; };
+    c.onDismiss = [&] { calls << "onDismiss"; };
+    c.onDelete = [&] { calls << "onDelete"; };
+    NoteEditorModel model(NoteEntry{.text = QString()}, NoteEditorModel::Services{store, h.notifications, [](const QString&) {}}, std::move(c));
+    model.setText(QStringLiteral("Pack the tent"));
+    model.saveNote();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(model.statusMessage(), QStringLiteral("Not saved: sign in to keep notes."));
+    EXPECT_EQ(model.text(), QStringLiteral("Pack the tent"));
+    EXPECT_TRUE(store.notes().isEmpty());
+}
+
 TEST(NoteEditor, DeleteAsksBeforeTellingTheBoard)
 {
     Editor e;
