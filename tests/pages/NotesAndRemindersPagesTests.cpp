@@ -165,6 +165,21 @@ test::PageStep releasePointer()
     });
 }
 
+// Waits until the note card's text reads `words`: what the user typed landed in it.
+test::PageStep noteTextReads(test::PageCheck& check, const QString& words)
+{
+    return test::meanwhile(QStringLiteral("the note's text reads \"") + words + QLatin1Char('"'), [&check, words](test::PloxenOnDesktop&) {
+        return test::waitUntil([&] {
+            const std::optional<test::UiSnapshot> ui = check.inspect();
+            const test::UiWindow* window = ui ? ui->window(QStringLiteral("Ploxen")) : nullptr;
+            for (const test::UiItem* item : window ? window->showing(QStringLiteral("noteEditorText")) : QList<const test::UiItem*>())
+                if (item->text == words)
+                    return true;
+            return false;
+        }, std::chrono::seconds(10));
+    });
+}
+
 class NotesPages : public ::testing::TestWithParam<test::PageLook> {};
 class RemindersPages : public ::testing::TestWithParam<test::PageLook> {};
 class ReminderPopupPages : public ::testing::TestWithParam<test::PageLook> {};
@@ -185,7 +200,13 @@ TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
                             .checkTab = false}
           << test::PageSpec{.name = QStringLiteral("notes-dropped"),
                             .reach = {releasePointer(), test::click(QStringLiteral("chip:Work")), screenReaderReadsHint(QStringLiteral("Work"), kPlainChipHint)},
-                            .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false};
+                            .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false}
+          // A new note takes what is typed at once, without a click into its text first.
+          << test::PageSpec{.name = QStringLiteral("notes-new-typed"),
+                            .reach = {test::click(QStringLiteral("Add note or todo manually")), test::typeText(QStringLiteral("Pack the tent")),
+                                      noteTextReads(check, QStringLiteral("Pack the tent"))},
+                            .mustShow = {QStringLiteral("noteEditorSheet"), QStringLiteral("noteEditorText")}, .mayElide = kNoteElisions,
+                            .closesOnEscape = true, .checkTab = false};
     const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

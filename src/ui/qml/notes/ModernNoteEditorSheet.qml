@@ -166,6 +166,8 @@ FocusScope {
                         TextArea {
                             id: editor
                             objectName: "noteEditorText"
+                            // The card opens ready for typing: the text takes the scope's focus.
+                            focus: true
                             x: 18
                             y: 18
                             width: parent.width - 36
