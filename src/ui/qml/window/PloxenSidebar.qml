@@ -140,7 +140,7 @@ Item {
                 FocusRing { shown: monogram.visualFocus; inset: -2; radius: 8 }
             }
             contentItem: Text {
-                text: "T"
+                text: "P"
                 color: "white"
                 font.pixelSize: 14
                 font.bold: true
