@@ -284,8 +284,7 @@ void RecordingCycle::startLivePreviewAndWarmups(const RecordingStartGateOutcome&
                                                         .arg(toString(mode), toString(trigger)));
         if (operations_.resumeMedia)
             operations_.resumeMedia();
-        const QString hint = operations_.signInRequiredHint ? operations_.signInRequiredHint() : QString();
-        abortBlockedRecordingStart(hint.isEmpty() ? QStringLiteral("Sign in to start dictating.") : hint, 2.8, HintStyle::notice, true);
+        abortBlockedRecordingStart(signInNotice(), 2.8, HintStyle::notice, true);
         AppNotifications::RecordingStateChange stopped;
         stopped.isRecording = false;
         AppNotifications::post(*services_.notifications, AppNotifications::recordingStateChanged, stopped.userInfo());
@@ -423,9 +422,21 @@ QCoro::Task<void> RecordingCycle::waitForPendingRecordingStart(QUuid requestID, 
     }
 }
 
+QString RecordingCycle::signInNotice() const
+{
+    const QString hint = operations_.signInRequiredHint ? operations_.signInRequiredHint() : QString();
+    return hint.isEmpty() ? QStringLiteral("Sign in to start dictating.") : hint;
+}
+
 void RecordingCycle::presentProviderReadinessFailure()
 {
     const auto failed = PendingRecordingStartPolicy::failedLocalSetup(services_.registry->effectiveProviderSnapshot());
+    // With nobody signed in the cloud never gets ready and nothing would be recorded anyway: what
+    // the user needs is an account, not more patience.
+    if (!failed && services_.accountScope && !services_.accountScope->current().accountID) {
+        ui().showTransientProcessingInfo(signInNotice(), 2.8, HintStyle::notice);
+        return;
+    }
     if (!failed) {
         ui().showTransientProcessingInfo(PendingRecordingStartPolicy::kStillSettingUpNotice,
                                          PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::processing);

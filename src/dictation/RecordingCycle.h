@@ -297,6 +297,8 @@ private:
     // After a readiness wait failed: a failed on-device setup with its reason and a retry, else
     // the short "still setting up" notice.
     void presentProviderReadinessFailure();
+    // What a start refused for want of an account says: the account's own advice, or the plain one.
+    QString signInNotice() const;
     QCoro::Task<void> runTranscription(QByteArray audioData, DictationCycleContext context, double duration, QUuid taskToken);
     QCoro::Task<void> waitForProvider(DictationCycleContext context);
 

@@ -103,6 +103,29 @@ TEST(RecordingCycle, AStartTheEngineRefusesForWantOfAnAccountEndsAtOnceInsteadOf
     }
 }
 
+// A start that waits for a cloud provider which never gets ready because nobody is signed in says
+// to sign in, not that it is still setting up.
+TEST(RecordingCycle, AProviderThatStaysUnreadyWithNobodySignedInAsksForTheAccount)
+{
+    const QString reason = QStringLiteral("Managed cloud requires sign-in, or use BYOK key");
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn);
+        RecordingCycleHarness h;
+        if (!signedIn)
+            h.h.scope.transition(std::nullopt);
+        h.registry.snapshot.status = STTProviderStatus::unavailable(reason);
+        h.registry.readiness = {ScriptedRegistry::ready(2s, std::nullopt)};
+        h.hotkeys.keyDown = true;
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        h.settle();
+        h.advance(2s);
+        EXPECT_FALSE(h.state.isRecording);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Info(")),
+                  QStringList{signedIn ? QStringLiteral("Info(Still setting up,1.8,processing)") : QStringLiteral("Info(Sign in to start dictating.,2.8,notice)")})
+            << h.journal.calls.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(RecordingCycle, AnAutomationDictationTakesTheRoadOfASpokenOneToTheCapturedTarget)
 {
     RecordingCycle::Operations operations;
