@@ -305,7 +305,7 @@ bool AuthManager::handleSocialAuthCallbackURL(const QUrl& url)
 void AuthManager::handleEmailAuthCallbackURL(const QUrl& url)
 {
     if (!client_) {
-        setErrorMessage(kServiceUnavailableText);
+        unavailable();
         return;
     }
     if (emailAuthCallbackTask_) {

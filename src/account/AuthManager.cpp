@@ -26,8 +26,6 @@
 
 namespace ploxen {
 
-const QString AuthManager::kServiceUnavailableText =
-    QStringLiteral("Ploxen account service is unavailable. Please try again later.");
 const QString AuthManager::kSessionNotKeptText =
     QStringLiteral("Signed in until Ploxen quits: no keyring took the sign-in, so it won't be remembered after quitting. "
                    "Start or unlock your keyring to stay signed in.");
@@ -235,7 +233,8 @@ double AuthManager::wallSeconds() const
 
 AccountError AuthManager::unavailable()
 {
-    setErrorMessage(kServiceUnavailableText);
+    // Only a manager without a backend answers this: trying again later would not help, adding one would.
+    setErrorMessage(backendMissingShortHint(SupabaseRuntimeConfig::liveFileForDisplay()));
     return AccountError::manager(-1, QStringLiteral("Ploxen account service unavailable"));
 }
 

@@ -51,7 +51,6 @@ class AuthManager final : public QObject, public AccountSessionService, public M
     Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
 public:
     // The texts users see.
-    static const QString kServiceUnavailableText;  // "Ploxen account service is unavailable. Please try again later."
     // Without a backend project nobody can sign in: what the account popover (in full) and the
     // dictation pill (in short) say then, both naming the file where it is set.
     static QString backendMissingHint(const QString& configFile);

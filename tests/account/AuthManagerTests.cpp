@@ -7,6 +7,7 @@
 
 #include "platform/SecretStore.h"
 #include "records/AppNotifications.h"
+#include "settings/SupabaseRuntimeConfig.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/RealComponents.h"
@@ -47,7 +48,8 @@ TEST(AuthManager, WithoutConfigurationEverythingFailsAsUnavailableWithoutAReques
     const auto signIn = h.finish(h.manager->signIn(kAda, kPassword));
     ASSERT_FALSE(signIn.ok());
     EXPECT_EQ(signIn.error().description, QStringLiteral("Ploxen account service unavailable"));
-    EXPECT_EQ(h.manager->errorMessage(), AuthManager::kServiceUnavailableText);
+    // Where to add a backend, not a promise that trying later helps.
+    EXPECT_EQ(h.manager->errorMessage(), AuthManager::backendMissingShortHint(SupabaseRuntimeConfig::liveFileForDisplay()));
     EXPECT_FALSE(h.manager->isLoading());
     EXPECT_EQ(h.backend().server().requestCount(), 0);
 }

@@ -28,7 +28,8 @@ TEST(AgentTextsOnThisDesktop, TheWordCheckFindsAnotherDesktopsWordsAndOnlyThose)
         {"Use Ploxen from the menu bar", "menu bar"},        {"press Command+Space", "press Command"},
         {"Pick an option", nullptr},                         {"Command hints", nullptr},    {"Searching your computer…", nullptr},
         {"Machine learning", nullptr},                       {"look \"on my mac\"", "on my mac"}, {"The Ploxen Shortcuts runtime", "Shortcuts runtime"},
-        {"Open nearby results in Apple Maps", "Apple Maps"}, {"the macro on my machine", nullptr}};
+        {"Open nearby results in Apple Maps", "Apple Maps"}, {"the macro on my machine", nullptr},
+        {"Voice timer commands and the notch timer", "notch"}, {"a notched stick", nullptr}};
     for (const auto& [text, found] : cases)
         EXPECT_EQ(test::otherDesktopWord(QString::fromUtf8(text)), found ? std::optional(QString::fromUtf8(found)) : std::nullopt) << text;
 }

@@ -57,7 +57,7 @@ Column {
         SettingsGroupCard {
             SettingsToggle {
                 title: "Work Timer"
-                subtitle: "Voice timer commands and the notch timer"
+                subtitle: "Voice timer commands and the timer panel"
                 checked: general.values.enableWorkTimer
                 onToggled: (on) => general.page.set("enableWorkTimer", on)
             }
