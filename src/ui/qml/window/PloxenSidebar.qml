@@ -140,6 +140,7 @@ Item {
                 FocusRing { shown: monogram.visualFocus; inset: -2; radius: 8 }
             }
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: "P"
                 color: "white"
                 font.pixelSize: 14
