@@ -272,9 +272,10 @@ QCoro::Task<ManagedResult<ConnectorStatusResponse>> ProxyClient::fetchConnectorS
     const ManagedResult<HttpResponse> answer = co_await sendUserTokenRequest("GET", QStringLiteral("connectors/status"), accessToken, none);
     if (!answer.ok())
         co_return R(failure(answer.error()));
-    const auto decoded = ConnectorStatusResponse::fromJson(answer.value().body);
+    QString unread;
+    const auto decoded = ConnectorStatusResponse::fromJson(answer.value().body, &unread);
     if (!decoded)
-        co_return R(failure(ManagedCallError::decodingError(QStringLiteral("connectors/status answer"))));
+        co_return R(failure(ManagedCallError::decodingError(QStringLiteral("connectors/status answer") + (unread.isEmpty() ? QString() : QStringLiteral(": ") + unread))));
     co_return R(*decoded);
 }
 
@@ -285,9 +286,10 @@ QCoro::Task<ManagedResult<ConnectorSessionResponse>> ProxyClient::createConnecto
     const ManagedResult<HttpResponse> answer = co_await sendUserTokenRequest("POST", QStringLiteral("connectors/session"), accessToken, body);
     if (!answer.ok())
         co_return R(failure(answer.error()));
-    const auto decoded = ConnectorSessionResponse::fromJson(answer.value().body);
+    QString unread;
+    const auto decoded = ConnectorSessionResponse::fromJson(answer.value().body, &unread);
     if (!decoded)
-        co_return R(failure(ManagedCallError::decodingError(QStringLiteral("connectors/session answer"))));
+        co_return R(failure(ManagedCallError::decodingError(QStringLiteral("connectors/session answer") + (unread.isEmpty() ? QString() : QStringLiteral(": ") + unread))));
     co_return R(*decoded);
 }
 

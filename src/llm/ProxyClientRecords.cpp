@@ -72,6 +72,9 @@ std::optional<QDateTime> strictInternetDateTime(const QString& s)
     return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toUTC();
 }
 
+// A failure quotes at most this much of a bad date, so an answer's junk does not fill the log.
+constexpr qsizetype kQuotedDateLimit = 64;
+
 std::optional<QDateTime> optionalProxyDate(ObjectReader& reader, const QString& key)
 {
     if (!reader.has(key))
@@ -81,8 +84,16 @@ std::optional<QDateTime> optionalProxyDate(ObjectReader& reader, const QString& 
         return std::nullopt;  // not a string: the reader has failed already
     auto date = ProxyJsonDates::decode(*text);
     if (!date)
-        reader.fail(key);
+        reader.fail(key, QStringLiteral("Invalid date: ") + text->left(kQuotedDateLimit));
     return date;
+}
+
+// What a failed reader says, for the caller's error.
+std::nullopt_t failedWith(const ObjectReader& reader, QString* failure)
+{
+    if (failure)
+        *failure = reader.failedPath() + QStringLiteral(": ") + reader.failureReason();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -272,7 +283,7 @@ QJsonObject DeepScreenAnalysisResponsePayload::toJson() const
     return object;
 }
 
-std::optional<ConnectorStatusResponse> ConnectorStatusResponse::fromJson(const QByteArray& body)
+std::optional<ConnectorStatusResponse> ConnectorStatusResponse::fromJson(const QByteArray& body, QString* failure)
 {
     const auto object = proxyRecordObject(body);
     if (!object || !object->value(QStringLiteral("connectors")).isArray())
@@ -294,13 +305,13 @@ std::optional<ConnectorStatusResponse> ConnectorStatusResponse::fromJson(const Q
         state.lastCheckedAt = optionalProxyDate(reader, QStringLiteral("lastCheckedAt"));
         state.lastError = reader.optionalString(QStringLiteral("lastError"));
         if (!reader.ok())
-            return std::nullopt;
+            return failedWith(reader, failure);
         response.connectors.append(state);
     }
     return response;
 }
 
-std::optional<ConnectorSessionResponse> ConnectorSessionResponse::fromJson(const QByteArray& body)
+std::optional<ConnectorSessionResponse> ConnectorSessionResponse::fromJson(const QByteArray& body, QString* failure)
 {
     const auto object = proxyRecordObject(body);
     if (!object)
@@ -312,7 +323,7 @@ std::optional<ConnectorSessionResponse> ConnectorSessionResponse::fromJson(const
     response.connectLink = reader.optionalString(QStringLiteral("connectLink"));
     response.expiresAt = optionalProxyDate(reader, QStringLiteral("expiresAt"));
     if (!reader.ok())
-        return std::nullopt;
+        return failedWith(reader, failure);
     return response;
 }
 

@@ -16,7 +16,7 @@ namespace ploxen {
 
 // The backend's shared reading of dates: one string holding an ISO 8601 internet date-time with or
 // without fractional seconds, or a decimal count of seconds since 1970. Anything else (a JSON
-// number too) is no date.
+// number too) is no date; a record that holds one fails with "Invalid date: " and the text.
 namespace ProxyJsonDates {
 std::optional<QDateTime> decode(const QString& text);
 }
@@ -119,7 +119,9 @@ struct ConnectorCloudState {
 
 struct ConnectorStatusResponse {
     QList<ConnectorCloudState> connectors;
-    static std::optional<ConnectorStatusResponse> fromJson(const QByteArray& body);
+    // `failure`, when given, says what did not decode: the member's path and why ("connectedAt:
+    // Invalid date: yesterday").
+    static std::optional<ConnectorStatusResponse> fromJson(const QByteArray& body, QString* failure = nullptr);
 };
 
 struct ConnectorSessionResponse {
@@ -127,7 +129,8 @@ struct ConnectorSessionResponse {
     QString displayName;
     std::optional<QString> connectLink;
     std::optional<QDateTime> expiresAt;
-    static std::optional<ConnectorSessionResponse> fromJson(const QByteArray& body);
+    // `failure` as for ConnectorStatusResponse.
+    static std::optional<ConnectorSessionResponse> fromJson(const QByteArray& body, QString* failure = nullptr);
     // The connect link when it may be opened in a browser: an https address with a host and no
     // user information. A link of any other kind is never opened.
     std::optional<QUrl> safeConnectLink() const;

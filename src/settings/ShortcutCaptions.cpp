@@ -50,9 +50,10 @@ QString binding(const ShortcutBinding& binding)
         if (held && modifier != binding.hotkey)
             parts << modifierCaption(trigger, modifier);
     };
+    // Shift, Ctrl, Alt, Super: the order the desktop's own accelerator labels use.
+    add(binding.withShift, HotkeyType::shift);
     add(binding.withControl, HotkeyType::control);
     add(binding.withOption, HotkeyType::option);
-    add(binding.withShift, HotkeyType::shift);
     add(binding.withCommand, HotkeyType::command);
     return parts.join(QLatin1Char('+'));
 }

@@ -287,5 +287,25 @@ TEST(ProxyClientRecords, ConnectorDatesAreStringsInEitherIsoFormOrSecondsSince19
     EXPECT_EQ(ProxyJsonDates::decode(QStringLiteral("2024-05-01T10:00:00.250Z"))->toMSecsSinceEpoch(), 1714557600250);
 }
 
+TEST(ProxyClientRecords, ADateThatDoesNotReadFailsAsAnInvalidDateQuotingItsText)
+{
+    QString failure;
+    EXPECT_FALSE(ConnectorStatusResponse::fromJson(
+        R"({"connectors":[{"provider":"slack","displayName":"Slack","connected":true,"status":"connected","detail":"",)"
+        R"("capabilities":[],"lastCheckedAt":"yesterday"}]})",
+        &failure));
+    EXPECT_EQ(failure, QStringLiteral("lastCheckedAt: Invalid date: yesterday"));
+
+    failure.clear();
+    EXPECT_FALSE(ConnectorSessionResponse::fromJson(R"({"provider":"slack","displayName":"Slack","expiresAt":"2024-05-01"})", &failure));
+    EXPECT_EQ(failure, QStringLiteral("expiresAt: Invalid date: 2024-05-01"));
+
+    // A long value is quoted only in part.
+    failure.clear();
+    const QByteArray junk(500, 'x');
+    EXPECT_FALSE(ConnectorSessionResponse::fromJson(R"({"provider":"slack","displayName":"Slack","expiresAt":")" + junk + R"("})", &failure));
+    EXPECT_EQ(failure, QStringLiteral("expiresAt: Invalid date: ") + QString(64, QLatin1Char('x')));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -33,7 +33,10 @@ TEST_F(ShortcutCaptionsTest, ABindingNamesItsKeysAsThisKeyboardHasThem)
         {{HotkeyType::fn, false, false, true, false}, "Right Ctrl+Alt"},
         // The other Ctrl key, by its side.
         {{HotkeyType::fn, false, true, false, false}, "Right Ctrl+Left Ctrl"},
-        {{HotkeyType::option, true, true, false, false}, "Alt+Ctrl+Shift"},
+        // Modifiers follow the trigger in the order Shift, Ctrl, Alt, Super.
+        {{HotkeyType::option, true, true, false, false}, "Alt+Shift+Ctrl"},
+        {{HotkeyType::fn, true, true, true, true}, "Right Ctrl+Shift+Left Ctrl+Alt+Super"},
+        {{HotkeyType::fn, false, true, true, true}, "Right Ctrl+Left Ctrl+Alt+Super"},
         // A trigger key that is also one of its modifiers is named once.
         {{HotkeyType::shift, true, false, false, false}, "Shift"},
         {{HotkeyType::command, false, false, false, false}, "Super"},

@@ -647,13 +647,7 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     };
     ops.completeAfterInjection = [delivery](const QString& source) { delivery->delivery().completeOverlayAfterFirstInjection(source); };
     ops.logTiming = [](const QString& stage, TextTransformKind kind, TextTransformSource source, const Date& startedAt) {
-        LogLine(QStringLiteral("[TextTransform]"), QStringLiteral("⏱️"))
-            .text(QStringLiteral("timing"))
-            .kv(QStringLiteral("stage"), stage)
-            .kv(QStringLiteral("kind"), TextTransforms::rawValue(kind))
-            .kv(QStringLiteral("source"), TextTransforms::rawValue(source))
-            .kv(QStringLiteral("ms"), QString::number(
-                                          std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(startedAt, Date::fromDateTime(Clock::system().wallNow())))));
+        TextTransformBranch::logTextTransformTiming(stage, kind, source, startedAt, Date::fromDateTime(Clock::system().wallNow()));
     };
     ops.recordMemoryEvent = [settings](const QString& source, const QString& title, const QString& body, const QMap<QString, QString>& metadata) {
         if (AssistantMemoryEvents* memory = settings->services().assistantMemory)

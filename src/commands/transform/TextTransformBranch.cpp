@@ -8,6 +8,8 @@
 #include "platform/Log.h"
 #include "text/TextTools.h"
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace {
@@ -95,6 +97,17 @@ ScreenSummaryDocument TextTransformBranch::incompleteScreenCaptureDocument(Scree
 {
     return ResearchSummaryService::incompleteScreenCaptureDocument(mode, QStringLiteral("automatic"), QStringLiteral("automatic"), captureMetadata,
                                                                     failureMessage);
+}
+
+void TextTransformBranch::logTextTransformTiming(const QString& stage, TextTransformKind kind, TextTransformSource source,
+                                                 const Date& startedAt, const Date& now)
+{
+    const qint64 elapsed = std::max<qint64>(0, static_cast<qint64>((now.secondsSinceReferenceDate() - startedAt.secondsSinceReferenceDate()) * 1000.0));
+    LogLine(QStringLiteral("[Tuskel][TextTransform]"), QStringLiteral("⚡"))
+        .kv(QStringLiteral("kind"), TextTransforms::rawValue(kind))
+        .kv(QStringLiteral("source"), TextTransforms::rawValue(source))
+        .kv(QStringLiteral("stage"), stage)
+        .kv(QStringLiteral("elapsedMs"), elapsed);
 }
 
 QCoro::Task<std::optional<TextAuthor>> TextTransformBranch::run(PostTranscriptionTaskRequest request) const

@@ -533,5 +533,25 @@ TEST(TextTransformBranch, AResultForAReplacedDictationIsDropped)
     EXPECT_TRUE(private_.memory.isEmpty());
 }
 
+TEST(TextTransformBranch, TheTimingLineGivesKindSourceStageAndWholeMillisecondsElapsed)
+{
+    struct Case {
+        double startedAt;
+        double now;
+        const char* elapsed;
+    };
+    // Cut towards zero, never below zero when the clock stepped back.
+    const Case cases[] = {{1000.0, 1000.2509, "250"}, {1000.0, 1000.0, "0"}, {1000.0, 1002.0, "2000"}, {1000.0, 999.5, "0"}};
+    for (const Case& c : cases) {
+        test::LogCapture logs;
+        TextTransformBranch::logTextTransformTiming(QStringLiteral("delivery_inject"), TextTransformKind::grammarCorrect,
+                                                    TextTransformSource::selection, Date(c.startedAt), Date(c.now));
+        EXPECT_EQ(logs.texts(),
+                  QStringList{QStringLiteral("⚡ [Tuskel][TextTransform] kind=grammarCorrect source=selection stage=delivery_inject elapsedMs=")
+                              + QString::fromLatin1(c.elapsed)})
+            << c.now;
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

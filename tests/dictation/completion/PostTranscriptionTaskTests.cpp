@@ -1302,6 +1302,27 @@ TEST_F(PostTranscriptionTaskTest, PlainDictationReportsItsSmartFormatPolicy)
     EXPECT_TRUE(commandLogs.texts().filter(QStringLiteral("smartFormatting=on")).isEmpty()) << "only plain dictation reports it";
 }
 
+// The policy line says what the dictionary does: nothing is claimed kept when no dictionary
+// applies.
+TEST_F(PostTranscriptionTaskTest, ThePolicyLineNamesTheDictionaryModeInForce)
+{
+    const std::pair<DictionaryMode, const char*> cases[] = {
+        {DictionaryMode::none, "dictionary=none nearMiss=off smartFormatting=on"},
+        {DictionaryMode::preserveExactOnly, "dictionary=exact nearMiss=off smartFormatting=on"},
+        {DictionaryMode::preserveAndNearMiss, "dictionary=exact+nearMiss nearMiss=on smartFormatting=on"},
+    };
+    for (const auto& [mode, line] : cases) {
+        test::LogCapture modeLogs;
+        PostTaskHarness h(time);
+        h.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        PostTranscriptionTaskRequest request = h.request();
+        request.processingRequest.polishRequest.dictionaryMode = mode;
+        auto running = h.task().run(request);
+        time.advance(60s);
+        EXPECT_TRUE(modeLogs.contains(QStringLiteral("🛡️ [DICTATION_POLICY] ") + QString::fromLatin1(line))) << line;
+    }
+}
+
 TEST_F(PostTranscriptionTaskTest, EntryMarksACancelledStartAndAMixedUtilityBlock)
 {
     PostTranscriptionTaskRequest request = harness.request();

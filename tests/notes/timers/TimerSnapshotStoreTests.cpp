@@ -328,3 +328,18 @@ TEST(TimerSnapshotStore, ADamagedCountdownSnapshotLosesNothingElseAndSurvivesThe
     EXPECT_EQ(storedJson(*t.suite(), kCountdownKey).toObject()[QStringLiteral("label")].toString(), QStringLiteral("Tea"));
     EXPECT_EQ(storedTaskNames(*t.suite()), QStringList{QStringLiteral("Kept")});
 }
+
+TEST(TimerSnapshotStore, ADamagedWorkTimerSnapshotIsKeptAsideAndTheNextWriteReplacesIt)
+{
+    SignedIn t;
+    const QByteArray damaged("{\"taskName\":42}");
+    t.suite()->setData(kWorkSnapshotKey, damaged);
+
+    auto& s = t.make();
+    EXPECT_EQ(s.activeWorkTimerSnapshot(), std::nullopt);
+
+    s.setActiveWorkTimerSnapshot(WorkTimerSnapshot{.taskName = QStringLiteral("Report"), .startedAt = Date(790000000)});
+    t.h.settle();
+    EXPECT_EQ(t.suite()->dataValue(kWorkSnapshotKey + QStringLiteral(".undecodable")), damaged);
+    EXPECT_EQ(storedJson(*t.suite(), kWorkSnapshotKey).toObject()[QStringLiteral("taskName")].toString(), QStringLiteral("Report"));
+}

@@ -468,5 +468,29 @@ TEST_F(PloxenControlsTest, ModeTagsShowTheirTextOnACapsuleThatFollowsIt)
     EXPECT_GT(tag->implicitWidth(), narrow);
 }
 
+// The meeting panel's faint tint runs corner to corner, top left to bottom right, as its border
+// does, and only when asked for.
+TEST_F(PloxenControlsTest, TheMeetingGlassTintRunsFromTheTopLeftCornerToTheBottomRight)
+{
+    for (const bool includeTint : {true, false}) {
+        QQuickItem* panel = show(QByteArray("MeetingGlassPanel { objectName: \"target\"; width: 320; height: 180; includeTint: ")
+                                 + (includeTint ? "true" : "false") + " }");
+        ASSERT_NE(panel, nullptr);
+        QQuickItem* tint = child("meetingGlassTint", panel);
+        ASSERT_NE(tint, nullptr);
+        EXPECT_EQ(tint->isVisible(), includeTint);
+        QObject* path = nullptr;
+        for (QObject* candidate : tint->findChildren<QObject*>()) {
+            if (candidate->inherits("QQuickShapePath"))
+                path = candidate;
+        }
+        ASSERT_NE(path, nullptr);
+        QObject* gradient = path->property("fillGradient").value<QObject*>();
+        ASSERT_NE(gradient, nullptr);
+        EXPECT_EQ(QPointF(gradient->property("x1").toReal(), gradient->property("y1").toReal()), QPointF(0, 0));
+        EXPECT_EQ(QPointF(gradient->property("x2").toReal(), gradient->property("y2").toReal()), QPointF(320, 180));
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -922,6 +922,26 @@ TEST(OnboardingViewsQml, TheCompactWalkThroughFitsBothWindowsAndItsButtonsAct)
     Theme::shared().setLightMode(false);
 }
 
+// A glow is its fade alone, without the design's blur: the token colour at its opacity in the
+// middle, and nothing of it past its end radius, where a blur would have spread it.
+TEST(OnboardingViewsQml, AGlowIsItsFadeToClearAndReachesNoFurtherThanItsEndRadius)
+{
+    Standalone shown(QStringLiteral("GlowBlob.qml"),
+                     {{QStringLiteral("color"), QColor::fromRgbF(1, 1, 1, 0.5)}, {QStringLiteral("side"), 200},
+                      {QStringLiteral("endRadius"), 60}},
+                     QSize(200, 200));
+    ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    test::processEvents();
+    const QImage image = shown.window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QColor ground = Theme::shared().ploxenBg();
+    const QColor centre = image.pixelColor(100, 100);
+    EXPECT_NEAR(centre.redF(), 0.5 + 0.5 * ground.redF(), 0.03);
+    for (const QPoint& past : {QPoint(100 + 63, 100), QPoint(100, 100 - 63), QPoint(100 + 46, 100 + 46)})
+        EXPECT_EQ(image.pixelColor(past), ground) << past.x() << "," << past.y();
+    EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 // Idle animations are off: the setup's three glows go to their places for the phase 2π at once and
 // stay there, centred on the offsets from the middle of the backdrop.
 TEST(OnboardingViewsQml, TheSetupBackdropsGlowsRestWhereTheFullPhasePutsThem)

@@ -41,15 +41,21 @@ Item {
 
         Rectangle { anchors.fill: parent; radius: panel.cornerRadius; color: Theme.ploxenHomeMeetingBase; opacity: 0.992 }
         Rectangle { anchors.fill: parent; radius: panel.cornerRadius; color: "white"; opacity: panel.whiteLayerOpacity }
-        Rectangle {
+        // The faint grey tint runs from the top-left corner to the bottom-right one.
+        Shape {
+            objectName: "meetingGlassTint"
             anchors.fill: parent
-            radius: panel.cornerRadius
             visible: panel.includeTint
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: Qt.rgba(25 / 255, 25 / 255, 25 / 255, 0.011) }
-                GradientStop { position: 0.5; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(22 / 255, 22 / 255, 22 / 255, 0.009) }
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: panel.width; y2: panel.height
+                    GradientStop { position: 0.0; color: Qt.rgba(25 / 255, 25 / 255, 25 / 255, 0.011) }
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(22 / 255, 22 / 255, 22 / 255, 0.009) }
+                }
+                PathSvg { path: panel.roundedPath(0, panel.width, panel.height, panel.cornerRadius) }
             }
         }
         Rectangle { anchors.fill: parent; radius: panel.cornerRadius; color: "black"; opacity: 0.24 }

@@ -3,8 +3,10 @@ import QtQuick.Shapes
 
 // A soft round glow: a circle of diameter `side` filled with `color` at its centre fading to clear
 // at `endRadius` (solid inside `startRadius`), its centre `offsetX`/`offsetY` from the middle of
-// its parent. The blur of the design is left out (it draws nothing in the software renderer): the
-// fade alone keeps the glow soft. Takes no input.
+// its parent. The design blurs each glow too; that is left out on purpose. The glow already fades
+// to clear at `endRadius`, and a blur of such a fade (radius 50 to 80) changes it by at most a few
+// colour steps at the centre and the rim, while it would cost an offscreen layer the size of the
+// glow, three in every setup window, under either renderer. Takes no input.
 Shape {
     id: blob
     property color color: "transparent"
