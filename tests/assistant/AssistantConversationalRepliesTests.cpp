@@ -142,8 +142,68 @@ TEST_F(ConversationalRepliesFixture, SmallTalkAsksTheFastModelAndFallsBackWhenIt
     EXPECT_EQ(requests[0].task, LLMTaskType::cleanup);
     EXPECT_EQ(requests[0].reasoningMode, LocalLLMReasoningMode::fast);
     localAnswer = failure(QStringLiteral("no model loaded"));
+    cloudAnswer = failure(QStringLiteral("offline"));
     EXPECT_EQ(test::finishOn(time, replies().generateSmallTalkReply(QStringLiteral("so tired"), snapshot)),
               QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"));
+}
+
+// The user's mode decides which model a short reply asks: in Cloud mode the cloud model, the
+// on-device model never asked (where it would only say it is not loaded); in Local mode the
+// on-device model, the cloud standing in when it cannot answer; the fixed texts come last.
+TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
+{
+    using ConversationalAnswer = Result<QString, QString>;
+    const ConversationalAnswer notLoaded = failure(QStringLiteral("Local LLM model not loaded"));
+    const ConversationalAnswer offline = failure(QStringLiteral("offline"));
+    const ConversationalAnswer local(QStringLiteral("From the device."));
+    const ConversationalAnswer cloud(QStringLiteral("From the cloud."));
+    const QString tiredLine = QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?");
+    struct ConversationalModeCase {
+        bool onDevice;
+        ConversationalAnswer local;
+        ConversationalAnswer cloud;
+        QString smallTalk;
+        QString fastChat;
+        size_t localCalls;  // per reply
+        size_t cloudCalls;  // per reply
+    };
+    const std::vector<ConversationalModeCase> cases{
+        {false, local, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 0, 1},
+        {false, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 0, 1},
+        {true, local, cloud, QStringLiteral("From the device."), QStringLiteral("From the device."), 1, 0},
+        {true, notLoaded, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 1, 1},
+        {true, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 1, 1},
+    };
+    AssistantUnifiedContextSnapshot snapshot;
+    snapshot.recentConversation = QStringLiteral("User: hello");
+    for (const ConversationalModeCase& c : cases) {
+        SCOPED_TRACE(c.onDevice ? "Local mode" : "Cloud mode");
+        AssistantConversationalReplies::Operations ops;
+        ops.cloudComplete = [this, &c](QString system, QString user) -> QCoro::Task<Result<QString, QString>> {
+            cloudPrompts.emplace_back(system, user);
+            co_return Result<QString, QString>(c.cloud);
+        };
+        ops.onDeviceChosen = [&c] { return c.onDevice; };
+        AssistantConversationalReplies voice(*store, ops);
+
+        localAnswer = c.local;
+        requests.clear();
+        cloudPrompts.clear();
+        EXPECT_EQ(test::finishOn(time, voice.generateSmallTalkReply(QStringLiteral("so tired"), snapshot)), c.smallTalk);
+        EXPECT_EQ(requests.size(), c.localCalls);
+        ASSERT_EQ(cloudPrompts.size(), c.cloudCalls);
+        if (c.cloudCalls) {
+            EXPECT_TRUE(cloudPrompts[0].first.startsWith(QStringLiteral("You are Ploxen, a warm and fluent assistant")));
+            EXPECT_EQ(cloudPrompts[0].second, AssistantConversationalReplies::smallTalkUserPrompt(QStringLiteral("unknown"), QStringLiteral("so tired"), snapshot));
+        }
+
+        localAnswer = c.local;
+        requests.clear();
+        cloudPrompts.clear();
+        EXPECT_EQ(test::finishOn(time, voice.generateFastChatReply(QStringLiteral("capital of France?"), snapshot)), c.fastChat);
+        EXPECT_EQ(requests.size(), c.localCalls);
+        EXPECT_EQ(cloudPrompts.size(), c.cloudCalls);
+    }
 }
 
 TEST_F(ConversationalRepliesFixture, FastChatFallsBackToTheCloudAndThenToItsFixedText)
