@@ -111,8 +111,10 @@ QString AssistantConversationalReplies::smallTalkFallbackReply(const QString& qu
         return QStringLiteral("I’m here and with you. What’s the vibe right now?");
     if (mentions({"tired", "busy", "rough", "long day", "müde", "mued"}))
         return QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?");
+    // The topic is named, not quoted: the anchor is whatever was said last, an answer or one of
+    // these very lines, and quoted it reads as nonsense and nests.
     if (snapshot.lastTopicAnchor && !snapshot.lastTopicAnchor->trimmed().isEmpty())
-        return QStringLiteral("I’m with you. Want to stay with ") + snapshot.lastTopicAnchor->left(40) + QStringLiteral(" or shift gears?");
+        return QStringLiteral("I’m with you. Want to stay with this or shift gears?");
     return QStringLiteral("Yeah, I’m here with you. What do you want to tackle next?");
 }
 

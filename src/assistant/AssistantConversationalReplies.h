@@ -4,8 +4,9 @@
 // from, the user's preferred name (taken once from the account's e-mail when none is known), and
 // the two short model replies, small talk and the fast chat reply. Both ask the model the user
 // chose: the on-device model in Local mode, with the cloud model standing in when it cannot
-// answer, and the cloud model alone in Cloud mode. Then small talk falls back to fixed texts and
-// the fast reply to a fixed text. Neither reply fails. Main thread.
+// answer, and the cloud model alone in Cloud mode. Then small talk falls back to fixed texts,
+// which quote nothing said before, and the fast reply to a fixed text. Neither reply fails. Main
+// thread.
 
 #include "assistant/AssistantLocalOverview.h"
 #include "assistant/AssistantMemoryStore.h"

@@ -65,7 +65,8 @@ TEST(AssistantConversationalReplies, SmallTalkFallbackFollowsTheFirstMatch)
         {"Wie geht's dir", QStringLiteral("budget"), "I’m here and with you. What’s the vibe right now?"},
         {"so tired today", QStringLiteral("budget"), "Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"},
         {"ich bin MÜDE", std::nullopt, "Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"},
-        {"hmm", longAnchor, "I’m with you. Want to stay with the quarterly budget review for the Lisb or shift gears?"},
+        // The topic is named, never quoted.
+        {"hmm", longAnchor, "I’m with you. Want to stay with this or shift gears?"},
         {"hmm", QStringLiteral("   "), "Yeah, I’m here with you. What do you want to tackle next?"},
         {"hmm", std::nullopt, "Yeah, I’m here with you. What do you want to tackle next?"},
     };
@@ -203,6 +204,29 @@ TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
         EXPECT_EQ(test::finishOn(time, voice.generateFastChatReply(QStringLiteral("capital of France?"), snapshot)), c.fastChat);
         EXPECT_EQ(requests.size(), c.localCalls);
         EXPECT_EQ(cloudPrompts.size(), c.cloudCalls);
+    }
+}
+
+// However often the fixed small-talk line comes, it quotes nothing said before it: not the answer
+// the chat gave last (which the thread keeps as its topic), not an earlier fixed line.
+TEST_F(ConversationalRepliesFixture, TheFixedSmallTalkLineNeverQuotesAnEarlierAnswerNorNests)
+{
+    const QString answer = QStringLiteral("The capital of Sweden is Stockholm.");
+    store->appendUserMessage(QStringLiteral("what is the capital of Sweden?"));
+    store->appendAssistantMessage({.content = answer});
+    ASSERT_EQ(store->threadMetadata().lastTopicAnchor, answer);
+    for (const char* said : {"hmm", "ok", "sure", "hmm", "no"}) {
+        SCOPED_TRACE(said);
+        const QString question = QString::fromUtf8(said);
+        store->appendUserMessage(question);
+        localAnswer = failure(QStringLiteral("Local LLM model not loaded"));
+        cloudAnswer = failure(QStringLiteral("offline"));
+        const QString reply = test::finishOn(time, replies().generateSmallTalkReply(question, replies().unifiedContextSnapshot(question, 6)));
+        EXPECT_FALSE(reply.contains(QStringLiteral("capital")) || reply.contains(QStringLiteral("Stockholm"))) << reply.toStdString();
+        // One fixed line, not one inside another.
+        EXPECT_EQ(reply.count(QStringLiteral("with you")), 1) << reply.toStdString();
+        EXPECT_LE(reply.size(), 60) << reply.toStdString();
+        store->appendAssistantMessage({.content = reply});
     }
 }
 
