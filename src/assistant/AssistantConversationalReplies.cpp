@@ -111,8 +111,10 @@ QString AssistantConversationalReplies::smallTalkFallbackReply(const QString& qu
         return QStringLiteral("I’m here and with you. What’s the vibe right now?");
     if (mentions({"tired", "busy", "rough", "long day", "müde", "mued"}))
         return QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?");
+    // The topic is named, not quoted: the anchor is whatever was said last, an answer or one of
+    // these very lines, and quoted it reads as nonsense and nests.
     if (snapshot.lastTopicAnchor && !snapshot.lastTopicAnchor->trimmed().isEmpty())
-        return QStringLiteral("I’m with you. Want to stay with ") + snapshot.lastTopicAnchor->left(40) + QStringLiteral(" or shift gears?");
+        return QStringLiteral("I’m with you. Want to stay with this or shift gears?");
     return QStringLiteral("Yeah, I’m here with you. What do you want to tackle next?");
 }
 
@@ -127,18 +129,34 @@ QCoro::Task<QString> AssistantConversationalReplies::generateSmallTalkReply(QStr
         QStringLiteral("Do not mention tools, routing, internal status, or system limitations."),
         QStringLiteral("If the user shares a feeling, respond to the feeling first before offering a next step."),
     }.join(QLatin1Char('\n'));
-    if (!store_.localModel()) {
-        conversationalWarning(QStringLiteral("Small-talk inference failed: the on-device model is unavailable"));
-        co_return smallTalkFallbackReply(question, snapshot);
-    }
-    const LocalLLMPolishRequest request = conversationalRequest(smallTalkUserPrompt(name, question, snapshot), system);
-    const Result<QString, QString> answer = co_await store_.localModel()(request);
-    if (!answer) {
+    const QString user = smallTalkUserPrompt(name, question, snapshot);
+    const auto tidy = [](const QString& output) { return AssistantResponseSanitizer::sanitizeForUserFacingOutput(output).trimmed(); };
+    if (asksOnDevice()) {
+        const Result<QString, QString> answer = co_await store_.localModel()(conversationalRequest(user, system));
+        if (answer) {
+            const QString reply = tidy(answer.value());
+            co_return reply.isEmpty() ? smallTalkFallbackReply(question, snapshot) : reply;
+        }
         conversationalWarning(QStringLiteral("Small-talk inference failed: ") + answer.error());
-        co_return smallTalkFallbackReply(question, snapshot);
+    } else if (!ops_.onDeviceChosen || ops_.onDeviceChosen()) {
+        conversationalWarning(QStringLiteral("Small-talk inference failed: the on-device model is unavailable"));
     }
-    const QString reply = AssistantResponseSanitizer::sanitizeForUserFacingOutput(answer.value()).trimmed();
-    co_return reply.isEmpty() ? smallTalkFallbackReply(question, snapshot) : reply;
+    // Cloud mode, or an on-device model that could not answer: the cloud model, as the fast reply.
+    if (ops_.cloudComplete) {
+        QCoro::Task<Result<QString, QString>> completing = ops_.cloudComplete(system, user);
+        const Result<QString, QString> cloud = co_await std::move(completing);
+        if (cloud) {
+            const QString reply = tidy(cloud.value());
+            co_return reply.isEmpty() ? smallTalkFallbackReply(question, snapshot) : reply;
+        }
+        conversationalWarning(QStringLiteral("Small-talk cloud reply failed: ") + cloud.error());
+    }
+    co_return smallTalkFallbackReply(question, snapshot);
+}
+
+bool AssistantConversationalReplies::asksOnDevice() const
+{
+    return store_.localModel() && (!ops_.onDeviceChosen || ops_.onDeviceChosen());
 }
 
 QString AssistantConversationalReplies::fastChatUserPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot)
@@ -168,15 +186,19 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
         const QString reply = AssistantResponseSanitizer::sanitizeForUserFacingOutput(output).trimmed();
         return reply.isEmpty() ? kFastChatSorry : reply;
     };
-    QString localError = QStringLiteral("the on-device model is unavailable");
-    if (store_.localModel()) {
-        const LocalLLMPolishRequest request = conversationalRequest(user, system);
-        const Result<QString, QString> answer = co_await store_.localModel()(request);
-        if (answer)
-            co_return tidy(answer.value());
-        localError = answer.error();
+    // In Cloud mode the cloud model answers first; the on-device model is not asked.
+    const bool onDevice = !ops_.onDeviceChosen || ops_.onDeviceChosen();
+    if (onDevice) {
+        QString localError = QStringLiteral("the on-device model is unavailable");
+        if (store_.localModel()) {
+            const LocalLLMPolishRequest request = conversationalRequest(user, system);
+            const Result<QString, QString> answer = co_await store_.localModel()(request);
+            if (answer)
+                co_return tidy(answer.value());
+            localError = answer.error();
+        }
+        conversationalWarning(QStringLiteral("Fast chat inference failed, falling back to 120b: ") + localError);
     }
-    conversationalWarning(QStringLiteral("Fast chat inference failed, falling back to 120b: ") + localError);
     QString cloudError = QStringLiteral("no cloud model");
     if (ops_.cloudComplete) {
         QCoro::Task<Result<QString, QString>> completing = ops_.cloudComplete(system, user);
@@ -185,7 +207,8 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
             co_return tidy(cloud.value());
         cloudError = cloud.error();
     }
-    conversationalWarning(QStringLiteral("Fast chat 120b fallback also failed: ") + cloudError);
+    conversationalWarning((onDevice ? QStringLiteral("Fast chat 120b fallback also failed: ") : QStringLiteral("Fast chat cloud reply failed: "))
+                          + cloudError);
     co_return kFastChatSorry;
 }
 

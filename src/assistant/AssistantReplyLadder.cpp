@@ -41,7 +41,7 @@ int countMarkers(const QString& padded, std::initializer_list<const char*> marke
 }  // namespace
 
 AssistantReplyLadder::AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations)
-    : store_(store), scope_(scope), ops_(std::move(operations)), ownVoice_(store, {.accountEmail = {}, .localOverview = ops_.localOverview, .cloudComplete = {}})
+    : store_(store), scope_(scope), ops_(std::move(operations)), ownVoice_(store, {.accountEmail = {}, .localOverview = ops_.localOverview, .cloudComplete = {}, .onDeviceChosen = {}})
 {
 }
 

@@ -112,6 +112,8 @@ struct LiveReplyLadderFixture : ::testing::Test {
 
         AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
         voiceOps.cloudComplete = [](QString, QString) -> QCoro::Task<Result<QString, QString>> { co_return failure(QStringLiteral("offline")); };
+        // The user chose the on-device model this fixture answers with (Local mode).
+        voiceOps.onDeviceChosen = [] { return true; };
         voice = std::make_unique<AssistantConversationalReplies>(store, voiceOps);
         utility = std::make_unique<AssistantUtilityIntentReplies>(
             LiveAssistantReplyLadder::utilityOperations({&router, weather.get(), finance.get(), research.get()}));
@@ -188,6 +190,37 @@ TEST_F(LiveReplyLadderFixture, EachTurnReachesTheAnswerItAsksFor)
         } else {
             EXPECT_TRUE(requests.empty());
         }
+    }
+}
+
+// With no on-device model on this machine (Cloud mode) the chat's small talk and plain
+// conversation go to the cloud model; the on-device runtime, which could only say it has no model
+// loaded, is not asked.
+TEST_F(LiveReplyLadderFixture, WithoutAnOnDeviceModelTheShortRepliesAskTheCloudModel)
+{
+    AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
+    ASSERT_TRUE(voiceOps.onDeviceChosen);
+    EXPECT_FALSE(voiceOps.onDeviceChosen());
+    QStringList cloudSystems;
+    voiceOps.cloudComplete = [&cloudSystems](QString system, QString) -> QCoro::Task<Result<QString, QString>> {
+        cloudSystems.append(system);
+        co_return QStringLiteral("From the cloud.");
+    };
+    AssistantConversationalReplies cloudVoice(store, voiceOps);
+    AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
+        {.settings = settings, .memory = store, .retrieval = retrieval, .voice = cloudVoice, .utility = *utility});
+    ops.adaptationHint = {};
+    ops.storedContentSummary = {};
+    AssistantReplyLadder cloudLadder(store, scope, ops);
+    for (const char* said : {"how are you", "thanks, that's great!", "we could rename the project to Falcon"}) {
+        SCOPED_TRACE(said);
+        requests.clear();
+        cloudSystems.clear();
+        const auto package = test::finishOnEventLoop(cloudLadder.generateReplyPackage(QString::fromUtf8(said)), std::chrono::seconds(20));
+        ASSERT_TRUE(package);
+        EXPECT_EQ(package->message, QStringLiteral("From the cloud."));
+        EXPECT_TRUE(requests.empty());
+        EXPECT_EQ(cloudSystems.size(), 1);
     }
 }
 

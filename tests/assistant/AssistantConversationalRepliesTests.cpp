@@ -65,7 +65,8 @@ TEST(AssistantConversationalReplies, SmallTalkFallbackFollowsTheFirstMatch)
         {"Wie geht's dir", QStringLiteral("budget"), "I’m here and with you. What’s the vibe right now?"},
         {"so tired today", QStringLiteral("budget"), "Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"},
         {"ich bin MÜDE", std::nullopt, "Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"},
-        {"hmm", longAnchor, "I’m with you. Want to stay with the quarterly budget review for the Lisb or shift gears?"},
+        // The topic is named, never quoted.
+        {"hmm", longAnchor, "I’m with you. Want to stay with this or shift gears?"},
         {"hmm", QStringLiteral("   "), "Yeah, I’m here with you. What do you want to tackle next?"},
         {"hmm", std::nullopt, "Yeah, I’m here with you. What do you want to tackle next?"},
     };
@@ -142,8 +143,91 @@ TEST_F(ConversationalRepliesFixture, SmallTalkAsksTheFastModelAndFallsBackWhenIt
     EXPECT_EQ(requests[0].task, LLMTaskType::cleanup);
     EXPECT_EQ(requests[0].reasoningMode, LocalLLMReasoningMode::fast);
     localAnswer = failure(QStringLiteral("no model loaded"));
+    cloudAnswer = failure(QStringLiteral("offline"));
     EXPECT_EQ(test::finishOn(time, replies().generateSmallTalkReply(QStringLiteral("so tired"), snapshot)),
               QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?"));
+}
+
+// The user's mode decides which model a short reply asks: in Cloud mode the cloud model, the
+// on-device model never asked (where it would only say it is not loaded); in Local mode the
+// on-device model, the cloud standing in when it cannot answer; the fixed texts come last.
+TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
+{
+    using ConversationalAnswer = Result<QString, QString>;
+    const ConversationalAnswer notLoaded = failure(QStringLiteral("Local LLM model not loaded"));
+    const ConversationalAnswer offline = failure(QStringLiteral("offline"));
+    const ConversationalAnswer local(QStringLiteral("From the device."));
+    const ConversationalAnswer cloud(QStringLiteral("From the cloud."));
+    const QString tiredLine = QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?");
+    struct ConversationalModeCase {
+        bool onDevice;
+        ConversationalAnswer local;
+        ConversationalAnswer cloud;
+        QString smallTalk;
+        QString fastChat;
+        size_t localCalls;  // per reply
+        size_t cloudCalls;  // per reply
+    };
+    const std::vector<ConversationalModeCase> cases{
+        {false, local, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 0, 1},
+        {false, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 0, 1},
+        {true, local, cloud, QStringLiteral("From the device."), QStringLiteral("From the device."), 1, 0},
+        {true, notLoaded, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 1, 1},
+        {true, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 1, 1},
+    };
+    AssistantUnifiedContextSnapshot snapshot;
+    snapshot.recentConversation = QStringLiteral("User: hello");
+    for (const ConversationalModeCase& c : cases) {
+        SCOPED_TRACE(c.onDevice ? "Local mode" : "Cloud mode");
+        AssistantConversationalReplies::Operations ops;
+        ops.cloudComplete = [this, &c](QString system, QString user) -> QCoro::Task<Result<QString, QString>> {
+            cloudPrompts.emplace_back(system, user);
+            co_return Result<QString, QString>(c.cloud);
+        };
+        ops.onDeviceChosen = [&c] { return c.onDevice; };
+        AssistantConversationalReplies voice(*store, ops);
+
+        localAnswer = c.local;
+        requests.clear();
+        cloudPrompts.clear();
+        EXPECT_EQ(test::finishOn(time, voice.generateSmallTalkReply(QStringLiteral("so tired"), snapshot)), c.smallTalk);
+        EXPECT_EQ(requests.size(), c.localCalls);
+        ASSERT_EQ(cloudPrompts.size(), c.cloudCalls);
+        if (c.cloudCalls) {
+            EXPECT_TRUE(cloudPrompts[0].first.startsWith(QStringLiteral("You are Ploxen, a warm and fluent assistant")));
+            EXPECT_EQ(cloudPrompts[0].second, AssistantConversationalReplies::smallTalkUserPrompt(QStringLiteral("unknown"), QStringLiteral("so tired"), snapshot));
+        }
+
+        localAnswer = c.local;
+        requests.clear();
+        cloudPrompts.clear();
+        EXPECT_EQ(test::finishOn(time, voice.generateFastChatReply(QStringLiteral("capital of France?"), snapshot)), c.fastChat);
+        EXPECT_EQ(requests.size(), c.localCalls);
+        EXPECT_EQ(cloudPrompts.size(), c.cloudCalls);
+    }
+}
+
+// However often the fixed small-talk line comes, it quotes nothing said before it: not the answer
+// the chat gave last (which the thread keeps as its topic), not an earlier fixed line.
+TEST_F(ConversationalRepliesFixture, TheFixedSmallTalkLineNeverQuotesAnEarlierAnswerNorNests)
+{
+    const QString answer = QStringLiteral("The capital of Sweden is Stockholm.");
+    store->appendUserMessage(QStringLiteral("what is the capital of Sweden?"));
+    store->appendAssistantMessage({.content = answer});
+    ASSERT_EQ(store->threadMetadata().lastTopicAnchor, answer);
+    for (const char* said : {"hmm", "ok", "sure", "hmm", "no"}) {
+        SCOPED_TRACE(said);
+        const QString question = QString::fromUtf8(said);
+        store->appendUserMessage(question);
+        localAnswer = failure(QStringLiteral("Local LLM model not loaded"));
+        cloudAnswer = failure(QStringLiteral("offline"));
+        const QString reply = test::finishOn(time, replies().generateSmallTalkReply(question, replies().unifiedContextSnapshot(question, 6)));
+        EXPECT_FALSE(reply.contains(QStringLiteral("capital")) || reply.contains(QStringLiteral("Stockholm"))) << reply.toStdString();
+        // One fixed line, not one inside another.
+        EXPECT_EQ(reply.count(QStringLiteral("with you")), 1) << reply.toStdString();
+        EXPECT_LE(reply.size(), 60) << reply.toStdString();
+        store->appendAssistantMessage({.content = reply});
+    }
 }
 
 TEST_F(ConversationalRepliesFixture, FastChatFallsBackToTheCloudAndThenToItsFixedText)

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/EventLoop.h"
+#include "support/EverydayFollowUpQuestions.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -63,6 +64,7 @@ struct LadderRungsFixture : ::testing::Test {
     std::unique_ptr<AssistantConversationalReplies> voice;
     LadderSwitchPoint switchAt = LadderSwitchPoint::none;
     QStringList asked;  // the awaited operations, in order
+    QStringList localPrompts;  // what the on-device model was given, in order
     int retrievals = 0;
 
     LadderRungsFixture()
@@ -81,6 +83,7 @@ struct LadderRungsFixture : ::testing::Test {
             else if (system.startsWith(QStringLiteral("You are Ploxen, a sharp")))
                 name = QStringLiteral("fast chat");
             asked.append(name);
+            localPrompts.append(request.text);
             if (switchAt == LadderSwitchPoint::localModel)
                 scope.transition(QUuid::createUuid());
             co_return name;
@@ -204,6 +207,66 @@ TEST_F(LadderRungsFixture, TheFirstRungThatAnswersEndsTheTurn)
         const bool local = c.rung == LadderRung::dictatedWords || c.rung == LadderRung::notes
                            || c.rung == LadderRung::storedSummary;
         EXPECT_EQ(package->usedLocalContext, local);
+    }
+}
+
+// After a question and its answer, a short follow-up ("and Finland?", "how about New Zealand") is
+// answered as the question was: by the fast reply, with the exchange before it, on the model of
+// the user's mode; never by small talk. Thanks and laughter are small talk, on the same model.
+TEST_F(LadderRungsFixture, AFollowUpIsAnsweredAsTheQuestionWasWithTheConversation)
+{
+    const QString earlier = QStringLiteral("User: ") + EverydayFollowUpQuestions::question() + QStringLiteral("\nPloxen: ")
+                            + EverydayFollowUpQuestions::answer();
+    for (const bool onDevice : {true, false}) {
+        SCOPED_TRACE(onDevice ? "Local mode" : "Cloud mode");
+        // The cloud model answers with the name of the reply that asked it, as the on-device one.
+        std::vector<std::pair<QString, QString>> cloudPrompts;
+        AssistantConversationalReplies::Operations voiceOps;
+        voiceOps.cloudComplete = [&cloudPrompts](QString system, QString user) -> QCoro::Task<Result<QString, QString>> {
+            cloudPrompts.emplace_back(system, user);
+            co_return system.startsWith(QStringLiteral("You are Ploxen, a warm")) ? QStringLiteral("small talk") : QStringLiteral("fast chat");
+        };
+        voiceOps.onDeviceChosen = [onDevice] { return onDevice; };
+        voice = std::make_unique<AssistantConversationalReplies>(*store, voiceOps);
+        // What the model of the mode was given for the turn.
+        const auto prompt = [&]() -> QString {
+            if (onDevice)
+                return localPrompts.isEmpty() ? QString() : localPrompts.last();
+            return cloudPrompts.empty() ? QString() : cloudPrompts.back().second;
+        };
+        const auto ask = [&](const QString& said) {
+            store->clearAllMemory();
+            store->appendUserMessage(EverydayFollowUpQuestions::question());
+            store->appendAssistantMessage({.content = EverydayFollowUpQuestions::answer()});
+            store->appendUserMessage(said);
+            asked.clear();
+            localPrompts.clear();
+            cloudPrompts.clear();
+            AssistantReplyLadder ladder(*store, scope, operations());
+            return test::finishOn(time, ladder.generateReplyPackage(said));
+        };
+
+        const auto asQuestion = ask(EverydayFollowUpQuestions::question());
+        ASSERT_TRUE(asQuestion);
+        ASSERT_EQ(rungOf(*asQuestion), LadderRung::fastChat);
+        for (const QString& followUp : EverydayFollowUpQuestions::all()) {
+            SCOPED_TRACE(followUp.toStdString());
+            const auto package = ask(followUp);
+            ASSERT_TRUE(package);
+            EXPECT_EQ(ladderRungName(rungOf(*package)), std::string(ladderRungName(LadderRung::fastChat)));
+            EXPECT_TRUE(prompt().contains(earlier) && prompt().endsWith(QStringLiteral("USER\n") + followUp)) << prompt().toStdString();
+            EXPECT_EQ(localPrompts.size(), onDevice ? 1 : 0);
+            EXPECT_EQ(cloudPrompts.size(), onDevice ? 0u : 1u);
+        }
+        for (const QString& said : EverydayFollowUpQuestions::smallTalk()) {
+            SCOPED_TRACE(said.toStdString());
+            const auto package = ask(said);
+            ASSERT_TRUE(package);
+            EXPECT_EQ(ladderRungName(rungOf(*package)), std::string(ladderRungName(LadderRung::smallTalk)));
+            EXPECT_TRUE(prompt().endsWith(QStringLiteral("USER MESSAGE\n") + said)) << prompt().toStdString();
+            EXPECT_EQ(localPrompts.size(), onDevice ? 1 : 0);
+            EXPECT_EQ(cloudPrompts.size(), onDevice ? 0u : 1u);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/EventLoop.h"
+#include "support/EverydayFollowUpQuestions.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -84,6 +85,24 @@ TEST(AssistantQuestionClassifiers, AGreetingIsSmallTalkOnlyWhenNothingFollowsIt)
     }
     // A feeling after a greeting is still answered as one.
     EXPECT_TRUE(isConversationalContinuationQuery(QStringLiteral("hey, i'm so tired")));
+}
+
+// A short follow-up that asks the last question again of something else is a question, however
+// it is typed; thanks, agreement and laughter are small talk.
+TEST(AssistantQuestionClassifiers, AFollowUpToTheLastQuestionIsNeverSmallTalk)
+{
+    using namespace AssistantQuestionClassifiers;
+    for (const QString& followUp : EverydayFollowUpQuestions::all()) {
+        const QString lower = followUp.toLower();
+        EXPECT_FALSE(isSmallTalkQuery(lower)) << followUp.toStdString();
+        EXPECT_FALSE(isConversationalContinuationQuery(lower)) << followUp.toStdString();
+        EXPECT_TRUE(isPureConversationalQuery(lower)) << followUp.toStdString();
+    }
+    for (const QString& said : EverydayFollowUpQuestions::smallTalk())
+        EXPECT_TRUE(isConversationalContinuationQuery(said.toLower())) << said.toStdString();
+    // A reply about the user or us, or a thanks, asks nothing either.
+    for (const char* said : {"and you", "and thanks", "and so on", "i'm tired too", "long day too", "same here"})
+        EXPECT_TRUE(isConversationalContinuationQuery(QString::fromUtf8(said))) << said;
 }
 
 TEST(AssistantReplyLadder, OffTopicReplies)

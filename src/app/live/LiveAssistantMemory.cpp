@@ -85,6 +85,8 @@ namespace {
 
 LiveAgentRuntime* agentRuntime = nullptr;
 NativeCommandRunner nativeCommands;
+// The on-device model runtime the store's model runs on, once the application made it.
+QPointer<LocalLLMProcessor> onDeviceModels;
 // The chat's running agent turn stops when this is cancelled; each stop leaves a fresh one.
 CancellationToken chatAgentRun;
 
@@ -442,8 +444,15 @@ AssistantChatTurns& turns()
     return chat;
 }
 
+bool onDeviceModelChosen(const SettingsStore& settings)
+{
+    const std::optional<LocalLLMModel> model = settings.resolvedSelectedLLMModel();
+    return onDeviceModels && settings.useLocalLLM() && model && onDeviceModels->hasDownloadedModel(*model);
+}
+
 void useLocalModel(LocalLLMProcessor& processor)
 {
+    onDeviceModels = &processor;
     QPointer<LocalLLMProcessor> model(&processor);
     store().setLocalModel([model](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
         if (!model)

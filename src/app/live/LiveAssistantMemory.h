@@ -23,6 +23,7 @@ class ResearchSummaryPanelController;
 class Scheduler;
 class SummaryWorkspaceController;
 class SelectionCapture;
+class SettingsStore;
 class CaptureReader;
 class Workspace;
 
@@ -47,6 +48,10 @@ std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummar
 std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text);
 // The model compaction summarises with.
 void useLocalModel(LocalLLMProcessor& processor);
+// Whether the user chose the on-device model for the chat's short replies (Local mode): on-device
+// AI is on in `settings` and its selected model is on this machine. Otherwise (Cloud mode, and
+// before `useLocalModel`) they go to the cloud model.
+bool onDeviceModelChosen(const SettingsStore& settings);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the
 // application made one): they answer that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);

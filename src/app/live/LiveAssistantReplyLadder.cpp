@@ -186,6 +186,7 @@ AssistantConversationalReplies::Operations voiceOperations(SettingsStore& settin
     AssistantMemoryStore* chat = &memory;
     ops.localOverview = [store, chat] { return LiveAssistantKnowledge::overviewInputs(*store, *chat); };
     ops.cloudComplete = &cloudFastChat;
+    ops.onDeviceChosen = [store] { return LiveAssistantMemory::onDeviceModelChosen(*store); };
     return ops;
 }
 

@@ -32,8 +32,9 @@ struct UtilityServices {
 };
 AssistantUtilityIntentReplies::Operations utilityOperations(UtilityServices services);
 
-// The voice's operations: the signed-in account's e-mail, the account's local overview and the
-// cloud model "openai/gpt-oss-120b" (temperature 0.3, 400 tokens, 12 s) behind the fast reply.
+// The voice's operations: the signed-in account's e-mail, the account's local overview, the
+// cloud model "openai/gpt-oss-120b" (temperature 0.3, 400 tokens, 12 s) behind the short replies,
+// and the user's choice between it and the on-device model.
 AssistantConversationalReplies::Operations voiceOperations(SettingsStore& settings, AssistantMemoryStore& memory);
 
 // The work log of the account `settings` holds now: its finished work periods, one line each.
