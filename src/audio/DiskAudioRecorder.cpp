@@ -13,9 +13,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
+#include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace ploxen {
 
@@ -34,23 +39,54 @@ double secondsBetween(SteadyTime from, SteadyTime to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The open chunk lies beside its final name, as "chunk_NNN.wav.part": what it holds reaches the
+// disk as it is recorded, and only a finished chunk ever carries the final name.
+const QString kOpenChunkSuffix = QStringLiteral(".part");
+// What a kill may cost of the open chunk: its audio is handed to the system at least this often.
+constexpr qint64 kChunkFlushBytes = AudioEngine::bytesPerSecond;
+constexpr qint64 kChunkHeaderBytes = 44;
+
+// Writes the file's data to the disk itself, so that a rename after it cannot outlive the data.
+bool syncToDisk(QFile& file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+// "chunk_NNN.wav" → NNN; none for any other name.
+std::optional<qint64> chunkIndexOf(const QString& fileName)
+{
+    static const QString prefix = QStringLiteral("chunk_");
+    static const QString suffix = QStringLiteral(".wav");
+    if (!fileName.startsWith(prefix) || !fileName.endsWith(suffix))
+        return std::nullopt;
+    const QStringView digits = QStringView(fileName).mid(prefix.size(), fileName.size() - prefix.size() - suffix.size());
+    if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 index = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(index) : std::nullopt;
+}
+
 }  // namespace
 
-// One chunk file being written: a 16 kHz mono 16-bit WAV whose header carries provisional sizes
-// until `close`, which writes the final ones and only then puts the file in place, owner-only.
+// One chunk file being written: a 16 kHz mono 16-bit WAV recorded into "<name>.part", its audio
+// handed to the system at least once a second so that a kill loses no more than that. Its header
+// carries provisional sizes until `close`, which writes the final ones, puts the data on the
+// disk and only then gives the file its name, owner-only throughout.
 class ChunkWavWriter {
 public:
     static Result<std::unique_ptr<ChunkWavWriter>, QString> create(const QString& path)
     {
         auto writer = std::unique_ptr<ChunkWavWriter>(new ChunkWavWriter(path));
-        QSaveFile& file = writer->file_;
-        if (!file.open(QIODevice::WriteOnly))
+        QFile& file = writer->file_;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return failure(file.errorString());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const std::optional<QByteArray> header = AudioEngine::wavHeader(0);
-        if (!header || file.write(*header) != header->size()) {
-            file.cancelWriting();
-            return failure(file.errorString());
+        if (!header || file.write(*header) != header->size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.remove();
+            return failure(error);
         }
         return writer;
     }
@@ -66,31 +102,38 @@ public:
         if (file_.write(pcm) != pcm.size())
             return failure(file_.errorString());
         dataBytes_ += pcm.size();
+        unflushedBytes_ += pcm.size();
+        if (unflushedBytes_ >= kChunkFlushBytes) {
+            unflushedBytes_ = 0;
+            if (!file_.flush())
+                return failure(file_.errorString());
+        }
         return {};
     }
 
+    // On failure what was recorded stays on disk under the open name.
     Result<void, QString> close()
     {
         const std::optional<QByteArray> header = AudioEngine::wavHeader(dataBytes_);
-        if (!header || !file_.seek(0) || file_.write(*header) != header->size()) {
-            file_.cancelWriting();
+        if (!header || !file_.flush() || !file_.seek(0) || file_.write(*header) != header->size() || !syncToDisk(file_))
             return failure(file_.errorString());
-        }
-        if (!file_.commit())
-            return failure(file_.errorString());
+        file_.close();
+        if (::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
+            return failure(QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
 
 private:
     explicit ChunkWavWriter(const QString& path)
         : path_(path)
-        , file_(path)
+        , file_(path + kOpenChunkSuffix)
     {
     }
 
     QString path_;
-    QSaveFile file_;
+    QFile file_;
     qint64 dataBytes_ = 0;
+    qint64 unflushedBytes_ = 0;
 };
 
 QString describe(DiskAudioRecorderError error)
@@ -500,10 +543,62 @@ double DiskAudioRecorder::getTotalRecordedDuration() const
         }
         total += double(audio.value().frameCount()) / audio.value().sampleRate;
     }
-    // The running chunk is not on disk yet (it appears when it closes): count its time so far.
+    // The running chunk is not listed until it closes (it is recorded under a name of its own):
+    // count its time so far.
     if (isRecording_ && !isPaused_ && currentChunkStartSteady_)
         total += secondsBetween(*currentChunkStartSteady_, scheduler_.clock().now());
     return total;
+}
+
+namespace {
+
+// Gives the chunk left open at `open` the sizes of the audio it holds and its final name `closed`;
+// the error, if it could not. One that never got its whole header holds no audio and goes.
+std::optional<QString> finishOpenChunk(const QString& open, const QString& closed)
+{
+    QFile file(open);
+    if (!file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    const qint64 size = file.size();
+    const QByteArray head = file.read(12);
+    if (size < kChunkHeaderBytes || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") {
+        file.remove();
+        return QStringLiteral("no audio reached the disk");
+    }
+    // Whole samples only: a kill may have cut the last one.
+    const qint64 dataBytes = std::min(size - kChunkHeaderBytes, AudioEngine::maxWavSampleBytes) & ~qint64(1);
+    const std::optional<QByteArray> header = AudioEngine::wavHeader(dataBytes);
+    if (!header || !file.seek(0) || file.write(*header) != header->size() || !file.resize(kChunkHeaderBytes + dataBytes)
+        || !syncToDisk(file))
+        return file.errorString();
+    file.close();
+    if (::rename(QFile::encodeName(open).constData(), QFile::encodeName(closed).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+}  // namespace
+
+QList<AudioChunk> DiskAudioRecorder::recoverChunks(const QString& sessionFolder)
+{
+    const QDir dir(sessionFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("chunk_*.wav") + kOpenChunkSuffix}, QDir::Files | QDir::Hidden)) {
+        const QString open = dir.filePath(name);
+        if (const std::optional<QString> error = finishOpenChunk(open, open.chopped(kOpenChunkSuffix.size())))
+            diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Could not recover the open chunk %1: %2").arg(name, *error), LogLevel::Warning);
+        else
+            diskAudioRecorderLog(QStringLiteral("🩹"), QStringLiteral("Recovered the open chunk %1").arg(name.chopped(kOpenChunkSuffix.size())));
+    }
+    QList<AudioChunk> chunks;
+    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("chunk_*.wav")}, QDir::Files | QDir::Hidden)) {
+        const std::optional<qint64> index = chunkIndexOf(info.fileName());
+        if (!index)
+            continue;
+        const double duration = double(std::max<qint64>(info.size() - kChunkHeaderBytes, 0) / 2) / sampleRate;
+        chunks.append(AudioChunk{info.absoluteFilePath(), *index, info.lastModified().addMSecs(-qint64(duration * 1000)), duration});
+    }
+    std::sort(chunks.begin(), chunks.end(), [](const AudioChunk& a, const AudioChunk& b) { return a.index < b.index; });
+    return chunks;
 }
 
 void DiskAudioRecorder::deleteCurrentSessionChunks()

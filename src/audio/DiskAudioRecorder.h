@@ -70,7 +70,9 @@ public:
 // Records a meeting from the default microphone straight to disk as numbered WAV chunks
 // ("chunk_000.wav", …) of 16 kHz mono 16-bit PCM in an owner-only folder per meeting session:
 // "<Documents>/Ploxen/Meetings/Accounts/<account id>/<SESSION ID>". Each chunk is closed after
-// `chunkDuration` of wall-clock time and handed to the delegate while the next one opens. Input at
+// `chunkDuration` of wall-clock time and handed to the delegate while the next one opens. The
+// chunk being recorded reaches the disk as it goes, under a name of its own ("….wav.part"), so a
+// kill loses at most about a second of it; a file under a chunk's final name is always complete. Input at
 // any rate is brought to 16 kHz with an anti-alias filter (libsoxr), so every chunk holds as many
 // samples per second as its header says.
 //
@@ -132,6 +134,11 @@ public:
     static std::optional<QString> accountMeetingsFolder(const QString& documents, const AccountDataLease& lease);
     // "<documents>/Ploxen/Meetings", below which every meeting folder lies.
     static QString meetingsRoot(const QString& documents);
+    // Every chunk a meeting the application did not live to stop left in `sessionFolder`, by
+    // index, each `duration` the audio it holds. The chunk that was still being recorded (kept as
+    // "chunk_NNN.wav.part" until it closes) is finished first: its header gets the sizes of the
+    // audio that reached the disk and it takes its final name, so it reads as any closed chunk.
+    static QList<AudioChunk> recoverChunks(const QString& sessionFolder);
 
 private:
     bool createSessionDirectory();

@@ -70,6 +70,8 @@ void MeetingRecordingSession::recorderDidCompleteChunk(const AudioChunk& chunk)
         return;
     }
     sessionLog(QStringLiteral("Chunk completed: #%1").arg(chunk.index));
+    if (onChunkComplete)
+        onChunkComplete(chunk);
     processChunkIfNeeded(chunk);
 }
 
@@ -97,6 +99,7 @@ void MeetingRecordingSession::cancelMeetingForAccountChange()
     onSegmentComplete = nullptr;
     onRecordingFailure = nullptr;
     onTranscriptionFailure = nullptr;
+    onChunkComplete = nullptr;
     recorder_->setDelegate(nullptr);
     if (const std::optional<AudioChunk> last = recorder_->stopRecording())
         QFile::remove(last->fileURL);

@@ -24,6 +24,8 @@ public:
     std::function<void(const StreamingTranscriptionSegment&)> onSegmentComplete;
     std::function<void(const QString&)> onRecordingFailure;
     std::function<void(const QString&)> onTranscriptionFailure;
+    // A chunk the recorder closed while the meeting runs, before its transcription is asked for.
+    std::function<void(const AudioChunk&)> onChunkComplete;
 
     DiskAudioRecorder& recorder() { return *recorder_; }
     StreamingTranscriber& transcriber() { return *transcriber_; }

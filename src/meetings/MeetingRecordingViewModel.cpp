@@ -30,6 +30,9 @@ const QString kLastMeetingKey = QStringLiteral("lastMeetingSession");
 // Beside the chunk audio in the session folder: the segments transcribed so far, rewritten whole
 // after each one, so that a meeting the application did not live to stop can be recovered.
 const QString kMeetingJournalName = QStringLiteral("transcribed-segments.json");
+// Beside the segments in that file: how many chunks had closed and the seconds they cover.
+const QString kJournalClosedChunks = QStringLiteral("closedChunks");
+const QString kJournalClosedChunkSeconds = QStringLiteral("closedChunkSeconds");
 
 void controllerLog(const QString& text)
 {
@@ -132,6 +135,7 @@ MeetingRecordingViewModel::~MeetingRecordingViewModel()
     timer_.cancel();
     stopToken_.cancel();
     insightToken_.cancel();
+    recoveryToken_.cancel();
 }
 
 double MeetingRecordingViewModel::nowSeconds() const
@@ -275,6 +279,8 @@ void MeetingRecordingViewModel::beginRecording(const QString& meetingLanguage)
     lastRecordingNotchRefresh_ = 0;
     lastMeetingFailureMessage_.reset();
     meetingLanguageHint_ = meetingLanguage;
+    closedChunks_ = 0;
+    closedChunkSeconds_ = 0;
     session_ = deps_.makeSession();
 
     const std::shared_ptr<bool> alive = alive_;
@@ -300,11 +306,21 @@ void MeetingRecordingViewModel::beginRecording(const QString& meetingLanguage)
         if (wanted())
             setFailure(QStringLiteral("Transcription failed: ") + error, QStringLiteral("Transcription failed"));
     };
+    session_->onChunkComplete = [this, wanted](const AudioChunk& chunk) {
+        if (!wanted() || chunk.index < closedChunks_)
+            return;
+        closedChunks_ = chunk.index + 1;
+        closedChunkSeconds_ += chunk.duration;
+        keepTranscribedSegments();
+    };
     session_->startMeeting(*sessionId_, meetingLanguage);
     isRecording_ = true;
     isPaused_ = false;
     canExport_ = false;
     recordingStartTime_ = nowSeconds();
+    // The start time and the language are kept from the first moment, for a meeting that is cut
+    // short before its first words are transcribed.
+    keepTranscribedSegments();
     statusMessage_ = QStringLiteral("Meeting started (") + meetingLanguage + QStringLiteral(")");
     deps_.presentation.showMeetingRecordingCompact(0, 0.08, QStringLiteral("Meeting"));
     startTimer();
@@ -496,6 +512,12 @@ void MeetingRecordingViewModel::replaceAccountSession()
     cancelPostProcessingTask();
     ++stopRequest_;
     stopToken_.cancel();
+    recoveryToken_.cancel();
+    recoveryToken_ = CancellationToken();
+    recoveringFolders_.clear();
+    recoveryDeferred_ = false;
+    closedChunks_ = 0;
+    closedChunkSeconds_ = 0;
     if (session_) {
         session_->cancelMeetingForAccountChange();
         session_.reset();
@@ -545,6 +567,9 @@ void MeetingRecordingViewModel::handleTranscriptionReadinessAction()
 void MeetingRecordingViewModel::refreshTranscriptionReadiness()
 {
     transcriptionReadiness_ = deps_.currentReadiness();
+    // An interrupted meeting whose audio could not be transcribed before tries again once it can.
+    if (recoveryDeferred_ && transcriptionReadiness_.canStartRecording())
+        startDetached(recoverInterruptedMeetings(), QStringLiteral("interrupted meeting recovery"));
     Q_EMIT changed();
 }
 
@@ -565,8 +590,10 @@ void MeetingRecordingViewModel::keepTranscribedSegments()
         elapsed += nowSeconds() - *recordingStartTime_;
     const SavedMeetingSession kept{sessionId_, sessionStartTime_, segments_, elapsed, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                    session_->resolvedLanguageHint()};
-    if (const auto error = writeWholeFile(*folder + QLatin1Char('/') + kMeetingJournalName,
-                                          QJsonDocument(kept.toJson()).toJson(QJsonDocument::Compact)))
+    QJsonObject journal = kept.toJson();
+    journal.insert(kJournalClosedChunks, closedChunks_);
+    journal.insert(kJournalClosedChunkSeconds, closedChunkSeconds_);
+    if (const auto error = writeWholeFile(*folder + QLatin1Char('/') + kMeetingJournalName, QJsonDocument(journal).toJson(QJsonDocument::Compact)))
         controllerLog(QStringLiteral("Could not keep the transcribed segments: ") + *error);
 }
 
@@ -577,58 +604,138 @@ void MeetingRecordingViewModel::scheduleInterruptedMeetingRecovery()
     const std::shared_ptr<bool> alive = alive_;
     deps_.scheduler.schedule(Duration::zero(), [this, alive, lease] {
         if (*alive && deps_.accountScope.isCurrent(lease) && deps_.accountScope.isCurrent(accountLease_))
-            recoverInterruptedMeetings();
+            startDetached(recoverInterruptedMeetings(), QStringLiteral("interrupted meeting recovery"));
     });
 }
 
-void MeetingRecordingViewModel::recoverInterruptedMeetings()
+QCoro::Task<void> MeetingRecordingViewModel::recoverInterruptedMeetings()
 {
-    const QString documents = deps_.documentsFolder();
-    const std::optional<QString> root = DiskAudioRecorder::accountMeetingsFolder(documents, accountLease_);
+    const AccountDataLease lease = accountLease_;
+    const std::shared_ptr<bool> alive = alive_;
+    const std::optional<QString> root = DiskAudioRecorder::accountMeetingsFolder(deps_.documentsFolder(), lease);
     if (!root || !QFileInfo(*root).isDir())
-        return;
+        co_return;
+    recoveryDeferred_ = false;
     const std::optional<QString> running = session_ ? session_->recorder().sessionDirectory() : std::nullopt;
-    int recovered = 0;
+    QStringList folders;
     for (const QFileInfo& entry : QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
         const QString folder = entry.absoluteFilePath();
-        if (QUuid::fromString(entry.fileName()).isNull() || (running && QFileInfo(*running).absoluteFilePath() == folder))
-            continue;
-        QFile journal(folder + QLatin1Char('/') + kMeetingJournalName);
-        std::optional<SavedMeetingSession> kept;
-        if (journal.open(QIODevice::ReadOnly))
-            kept = SavedMeetingSession::fromJson(QJsonDocument::fromJson(journal.readAll()).object());
-        journal.close();
-        QStringList texts;
-        if (kept) {
-            for (const TranscriptSegment& segment : kept->segments) {
-                if (!isTranscriptionErrorMarker(segment.text) && !segment.text.trimmed().isEmpty())
-                    texts << segment.text;
-            }
-        }
-        const QUuid id = kept && kept->sessionId ? *kept->sessionId : QUuid::fromString(entry.fileName());
-        const QList<MeetingSession> stored = deps_.settings.meetingSessions();
-        const bool known = std::any_of(stored.begin(), stored.end(), [&](const MeetingSession& s) { return s.id == id; });
-        if (!texts.isEmpty() && !known) {
-            const Date start = kept->timestamp.value_or(Date(nowSeconds()));
-            const double duration = std::isfinite(kept->elapsedTime) && kept->elapsedTime > 0 ? kept->elapsedTime : 0;
-            deps_.settings.saveMeetingSession(MeetingSession{.id = id,
-                                                             .transcript = texts.join(QLatin1Char(' ')),
-                                                             .timestamp = Date(start.secondsSinceReferenceDate() + duration),
-                                                             .duration = duration,
-                                                             .languageHint = kept->languageHint,
-                                                             .interrupted = true});
-            ++recovered;
-            controllerLog(QStringLiteral("Recovered interrupted meeting with %1 segments").arg(texts.size()));
-        }
-        // What is left of the meeting (its journal, audio that was never transcribed, or nothing
-        // at all) goes: the folder is never used again.
-        if (const auto removed = FileRemoval::remove(DiskAudioRecorder::meetingsRoot(documents), folder); !removed)
-            controllerLog(QStringLiteral("Could not remove an old meeting folder: ") + removed.error());
+        if (!QUuid::fromString(entry.fileName()).isNull() && !(running && QFileInfo(*running).absoluteFilePath() == folder)
+            && !recoveringFolders_.contains(folder))
+            folders << folder;
+    }
+    int recovered = 0;
+    for (const QString& folder : folders) {
+        recoveringFolders_.insert(folder);
+        QCoro::Task<bool> recovering = recoverInterruptedMeeting(folder, lease);
+        const bool saved = co_await std::move(recovering);
+        if (!*alive)
+            co_return;
+        recoveringFolders_.remove(folder);
+        if (!deps_.accountScope.isCurrent(lease))
+            co_return;
+        recovered += saved ? 1 : 0;
     }
     if (recovered > 0)
         deps_.presentation.showBanner(recovered == 1 ? QStringLiteral("An interrupted meeting was recovered into Recent")
                                                      : QStringLiteral("%1 interrupted meetings were recovered into Recent").arg(recovered),
                                       4.8);
+}
+
+QCoro::Task<bool> MeetingRecordingViewModel::recoverInterruptedMeeting(QString folder, AccountDataLease lease)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    QFile journal(folder + QLatin1Char('/') + kMeetingJournalName);
+    QJsonObject journalObject;
+    if (journal.open(QIODevice::ReadOnly))
+        journalObject = QJsonDocument::fromJson(journal.readAll()).object();
+    journal.close();
+    const std::optional<SavedMeetingSession> kept = journalObject.isEmpty() ? std::nullopt : SavedMeetingSession::fromJson(journalObject);
+    const qint64 closedChunks = kept ? qint64(journalObject.value(kJournalClosedChunks).toDouble(0)) : 0;
+    const double closedSeconds = kept ? journalObject.value(kJournalClosedChunkSeconds).toDouble(0) : 0;
+    const QUuid id = kept && kept->sessionId ? *kept->sessionId : QUuid::fromString(QFileInfo(folder).fileName());
+
+    // The transcript by chunk: what was transcribed while the meeting ran, then what was not.
+    QList<std::pair<qint64, QString>> texts;
+    QSet<qint64> transcribed;
+    if (kept) {
+        for (const TranscriptSegment& segment : kept->segments) {
+            transcribed.insert(segment.chunkIndex);
+            if (!isTranscriptionErrorMarker(segment.text) && !segment.text.trimmed().isEmpty())
+                texts.append({segment.chunkIndex, segment.text});
+        }
+    }
+    // The chunks that had closed are counted by the time they covered (their audio may be gone,
+    // transcribed); the rest, the one being recorded among them, by the audio that reached the disk.
+    const QList<AudioChunk> chunks = DiskAudioRecorder::recoverChunks(folder);
+    double recorded = closedSeconds;
+    QList<AudioChunk> untranscribed;
+    std::optional<QDateTime> lastAudio;
+    for (const AudioChunk& chunk : chunks) {
+        if (chunk.index >= closedChunks)
+            recorded += chunk.duration;
+        if (!transcribed.contains(chunk.index) && chunk.duration > 0)
+            untranscribed.append(chunk);
+        const QDateTime end = chunk.startTime.addMSecs(qint64(chunk.duration * 1000));
+        if (!lastAudio || end > *lastAudio)
+            lastAudio = end;
+    }
+    const QList<MeetingSession> stored = deps_.settings.meetingSessions();
+    const bool known = std::any_of(stored.begin(), stored.end(), [&](const MeetingSession& s) { return s.id == id; });
+
+    if (!known && !untranscribed.isEmpty() && deps_.makeTranscriber) {
+        const QString language = kept && kept->languageHint ? *kept->languageHint : languageHint();
+        const MeetingTranscriptionReadiness readiness = co_await deps_.resolveReadiness(language);
+        if (!*alive || !deps_.accountScope.isCurrent(lease))
+            co_return false;
+        if (!readiness.canStartRecording()) {
+            // Its audio is not given up: the next chance to transcribe it tries again.
+            recoveryDeferred_ = true;
+            controllerLog(QStringLiteral("Interrupted meeting kept until it can be transcribed: ") + readiness.title());
+            co_return false;
+        }
+        controllerLog(QStringLiteral("Transcribing %1 chunks of an interrupted meeting").arg(untranscribed.size()));
+        const std::unique_ptr<StreamingTranscriber> transcriber = deps_.makeTranscriber();
+        transcriber->startSession(id, language);
+        for (const AudioChunk& chunk : untranscribed)
+            transcriber->processChunk(chunk);
+        const CancellationToken token = recoveryToken_;
+        const TimerHandle deadline = deps_.scheduler.schedule(stopTimeout, [token] { token.cancel(); });
+        const QList<StreamingTranscriptionSegment> fresh = co_await transcriber->endSession(token);
+        deadline.cancel();
+        if (!*alive || !deps_.accountScope.isCurrent(lease))
+            co_return false;
+        for (const StreamingTranscriptionSegment& segment : fresh) {
+            if (!isTranscriptionErrorMarker(segment.text) && !segment.text.trimmed().isEmpty())
+                texts.append({segment.chunkIndex, segment.text});
+        }
+    }
+
+    bool saved = false;
+    if (!texts.isEmpty() && !known) {
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList words;
+        for (const auto& [index, text] : texts)
+            words << text;
+        const double elapsed = kept && std::isfinite(kept->elapsedTime) && kept->elapsedTime > 0 ? kept->elapsedTime : 0;
+        const double duration = std::max(elapsed, recorded);
+        const Date end = kept && kept->timestamp ? Date(kept->timestamp->secondsSinceReferenceDate() + duration)
+                         : lastAudio                ? Date::fromDateTime(*lastAudio)
+                                                    : Date(nowSeconds());
+        deps_.settings.saveMeetingSession(MeetingSession{.id = id,
+                                                         .transcript = words.join(QLatin1Char(' ')),
+                                                         .timestamp = end,
+                                                         .duration = duration,
+                                                         .languageHint = kept ? kept->languageHint : std::nullopt,
+                                                         .interrupted = true});
+        saved = true;
+        controllerLog(QStringLiteral("Recovered interrupted meeting with %1 segments").arg(texts.size()));
+    }
+    // What is left of the meeting (its journal, its audio, or nothing at all) goes: the folder is
+    // never used again.
+    if (const auto removed = FileRemoval::remove(DiskAudioRecorder::meetingsRoot(deps_.documentsFolder()), folder); !removed)
+        controllerLog(QStringLiteral("Could not remove an old meeting folder: ") + removed.error());
+    co_return saved;
 }
 
 // --- The last meeting ---------------------------------------------------------------------------

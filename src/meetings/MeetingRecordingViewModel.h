@@ -14,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -98,6 +99,8 @@ public:
         std::function<MeetingTranscriptionReadiness()> currentReadiness;
         // The user's Documents folder; empty when there is none.
         std::function<QString()> documentsFolder;
+        // A transcriber for the chunks a meeting cut short left untranscribed.
+        std::function<std::unique_ptr<StreamingTranscriber>()> makeTranscriber;
     };
 
     explicit MeetingRecordingViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -191,9 +194,13 @@ private:
     // The running meeting's segments so far, kept in its session folder.
     void keepTranscribedSegments();
     void scheduleInterruptedMeetingRecovery();
-    // Every session folder of the account left by a meeting that was never stopped: what it had
-    // transcribed becomes a stored meeting marked interrupted, and the folder goes.
-    void recoverInterruptedMeetings();
+    // Every session folder of the account left by a meeting that was never stopped becomes a
+    // stored meeting marked interrupted: what it had transcribed, and the audio it had not (the
+    // chunk that was being recorded included) transcribed now; then the folder goes. A folder
+    // whose audio cannot be transcribed yet (no transcription route) stays for a later try.
+    QCoro::Task<void> recoverInterruptedMeetings();
+    // One such folder; true when it became a stored meeting.
+    QCoro::Task<bool> recoverInterruptedMeeting(QString folder, AccountDataLease lease);
     QString languageHint() const;
     QCoro::Task<void> performInsight(bool summary, quint64 request);
     template <typename Document>
@@ -239,6 +246,14 @@ private:
     CancellationToken insightToken_;
     quint64 stopRequest_ = 0;
     CancellationToken stopToken_;
+    // The running meeting's chunks closed so far and the seconds they cover, kept in its folder so
+    // that a meeting cut short comes back with its whole length.
+    qint64 closedChunks_ = 0;
+    double closedChunkSeconds_ = 0;
+    // Interrupted meetings being recovered, by folder; the token ends their transcription.
+    QSet<QString> recoveringFolders_;
+    bool recoveryDeferred_ = false;
+    CancellationToken recoveryToken_;
     std::optional<bool> postProcessingIsSummary_;
     std::optional<QString> lastMeetingFailureMessage_;
     QString meetingLanguageHint_ = QStringLiteral("auto");

@@ -4,6 +4,7 @@
 // each of them, and the file manager is asked for nothing until the alert's "Show in Files" is
 // pressed; then it is asked once, for the text file, and the alert closes.
 
+#include "MeetingsPageOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -84,11 +85,9 @@ TEST(MeetingExportOnDesktop, ExportingShowsTheAlertAndOnlyItsButtonAsksTheFileMa
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Meetings"), 20s))
-        << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Info")))
-        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::openMeetingsPage(desktop));
+    ASSERT_TRUE(desktop.clickOwnElement(test::kMeetingsPageTab, QStringLiteral("Info"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Export transcript"))) << desktop.error().toStdString();
 
     // The alert shows over the page with the file's name; the files are in Documents.

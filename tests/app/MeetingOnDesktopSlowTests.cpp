@@ -6,13 +6,17 @@
 // transcript exports to the Documents folder. The desktop shortens the meeting's chunks
 // (PLOXEN_MEETING_CHUNK_SECONDS) so that a meeting of several chunks lasts seconds, not minutes.
 
+#include "MeetingsPageOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
+#include "platform/WavFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -149,9 +153,11 @@ TEST(MeetingOnDesktop, TheTraySaysStopRecordingWhileAMeetingRecordsAndStopsIt)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// Killed outright in the second chunk of a meeting, after its first chunk was transcribed (15 s
-// chunks under about 18 s of speech): the next launch recovers what was transcribed into Recent,
-// marked as interrupted, and leaves no session folder behind.
+// Killed outright in the middle of a meeting's chunk, speech still playing into the microphone
+// (15 s chunks, the kill about 7 s into the second): the next launch recovers the whole meeting
+// into Recent, marked as interrupted. Its length is the time it recorded, not the closed chunk's,
+// and its transcript holds the words of the chunk the kill cut short, whose audio the cloud hears
+// at the relaunch; no session folder is left behind.
 TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLaunch)
 {
     test::PloxenOnDesktop desktop;
@@ -159,19 +165,38 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
     desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("15"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("The budget review moves to Thursday.")},
-                            {QStringLiteral("language"), QStringLiteral("en")}};
+    const QString closedWords = QStringLiteral("The budget review moves to Thursday.");
+    const QString cutShortWords = QStringLiteral("The new office opens in March.");
+    const QJsonObject reply{{QStringLiteral("text"), closedWords}, {QStringLiteral("language"), QStringLiteral("en")}};
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    // About 35 seconds of speech: it still plays when the kill lands.
     const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
-    if (!writeMeetingSpeech(speech, QStringLiteral("The budget review moves to Thursday and the release stays on Friday.")))
+    if (!writeMeetingSpeech(speech, QStringLiteral("The budget review moves to Thursday and the release stays on Friday, "
+                                                   "and the new office opens in March once the move is done.")))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    // The meeting has recorded at least this long (it began a moment before its line was read).
+    QElapsedTimer recording;
+    recording.start();
     ASSERT_TRUE(desktop.logText().contains(QStringLiteral("Initialized with chunk duration: 15.0s"))) << log();
-    ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    // Played as `play` plays it, but without waiting for its end: the kill comes while it plays.
+    QProcess speaking;
+    speaking.setProcessEnvironment(desktop.environment());
+    speaking.start(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), speech});
+    ASSERT_TRUE(speaking.waitForStarted(10000)) << speaking.errorString().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
+    // The user speaks on into the second chunk; the kill lands in its middle.
+    const qint64 killAt = 22000;
+    if (recording.elapsed() < killAt)
+        test::pauseFor(std::chrono::milliseconds(killAt - recording.elapsed()));
+    ASSERT_EQ(speaking.state(), QProcess::Running) << "the speech ended before the kill";
+    const double recorded = double(recording.elapsed()) / 1000.0;
+    ASSERT_LT(recorded, 30.0) << "the kill came after the second chunk had closed";
     ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+    speaking.kill();
+    speaking.waitForFinished(10000);
 
     const QString meetings = QDir(desktop.environment().value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Ploxen/Meetings"));
     const auto sessionFolders = [&] {
@@ -185,14 +210,29 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
     };
     ASSERT_EQ(sessionFolders().size(), 1) << log();
 
+    // At the relaunch the cloud hears the chunk the kill cut short: the speech of its seven
+    // seconds or so.
+    const QJsonObject later{{QStringLiteral("text"), cutShortWords}, {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(later).toJson(QJsonDocument::Compact));
+    const qsizetype heardBefore = desktop.backend().requestsTo("/functions/v1/transcribe").size();
     ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recovered interrupted meeting with 1 segments"), 60s)) << log();
-    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Meetings"), 20s))
-        << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Recent")))
-        << desktop.error().toStdString();
-    // The recovered meeting's card says it was interrupted; opened, it shows what was transcribed.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Recovered interrupted meeting with 2 segments"), 60s)) << log();
+    const QList<test::RecordedRequest> heard = desktop.backend().requestsTo("/functions/v1/transcribe");
+    ASSERT_EQ(heard.size(), heardBefore + 1) << log();
+    const QByteArray body = heard.last().body;
+    const auto audio = WavFile::decode(body.mid(body.indexOf("RIFF")));
+    ASSERT_TRUE(audio.ok()) << audio.error().toStdString();
+    const double cutShort = double(audio.value().frameCount()) / audio.value().sampleRate;
+    EXPECT_GE(cutShort, 4.0) << "of the chunk being recorded, " << recorded - 15.0 << " s long, little reached the disk";
+    const std::vector<float>& samples = audio.value().channels.front();
+    EXPECT_GT(*std::max_element(samples.begin(), samples.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }), 0.05f)
+        << "the chunk cut short holds no speech";
+
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::openMeetingsPage(desktop));
+    ASSERT_TRUE(desktop.clickOwnElement(test::kMeetingsPageTab, QStringLiteral("Recent"))) << desktop.error().toStdString();
+    // The recovered meeting's card says it was interrupted, and how long it recorded: the whole
+    // meeting but for the last second or so, not its closed chunk's 15 seconds.
     QString card;
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -202,16 +242,25 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
             }
             return !card.isEmpty();
         },
-        10s))
+        30s))
         << desktop.ownElementNames({QStringLiteral("push button")}).join(QStringLiteral(" | ")).toStdString();
     ASSERT_FALSE(card.isEmpty());
+    const QStringList shownTexts = desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")});
+    const QRegularExpression lengthShown(QStringLiteral("\u2022 (\\d+):(\\d{2}) \u2022 Interrupted$"));
+    std::optional<int> shownSeconds;
+    for (const QString& text : shownTexts) {
+        if (const QRegularExpressionMatch match = lengthShown.match(text); match.hasMatch())
+            shownSeconds = match.captured(1).toInt() * 60 + match.captured(2).toInt();
+    }
+    ASSERT_TRUE(shownSeconds) << shownTexts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GE(*shownSeconds, int(recorded) - 2) << "recorded " << recorded << " s";
+    EXPECT_LE(*shownSeconds, int(recorded) + 5) << "recorded " << recorded << " s";
+
+    // Opened, it shows the words of both chunks, the one cut short after the closed one.
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, card)) << desktop.error().toStdString();
+    const QString whole = closedWords + QLatin1Char(' ') + cutShortWords;
     EXPECT_TRUE(test::waitUntil(
-        [&] {
-            return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("label")}, QStringLiteral("The budget review moves to Thursday."))
-                .has_value();
-        },
-        10s))
+        [&] { return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("label")}, whole).has_value(); }, 30s))
         << desktop.ownElementNames({QStringLiteral("text"), QStringLiteral("label")}).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(sessionFolders().isEmpty()) << sessionFolders().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(desktop.stopPloxen());

@@ -300,6 +300,86 @@ TEST_F(DiskAudioRecorderTest, EveryStartReportsItsOutcome)
     EXPECT_EQ(delegate.failures.size(), 1u);
 }
 
+// Where a kill of the recording process can leave the chunk being recorded, and how much of it.
+struct DiskAudioRecorderKillCase {
+    const char* name;
+    double killAt;  // seconds into the meeting
+    // The open chunk's file cut to this many bytes after the kill (as a disk that filled up or a
+    // write torn mid-sample leaves it); none: as the kill left it.
+    std::optional<qint64> cutTo;
+    // The audio each chunk holds once recovered, by index; the open one at most a second short.
+    std::vector<double> seconds;
+};
+
+void PrintTo(const DiskAudioRecorderKillCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DiskAudioRecorderKills : public DiskAudioRecorderTest, public ::testing::WithParamInterface<DiskAudioRecorderKillCase> {};
+
+// Killed mid-chunk, the recorder leaves the chunk it was recording on disk up to the last second,
+// never under the name of a finished chunk; the recovery makes it a whole chunk that every reader
+// reads with the length of the audio that reached the disk.
+TEST_P(DiskAudioRecorderKills, TheChunkBeingRecordedIsOnDiskUpToTheLastSecondAndIsRecoveredWhole)
+{
+    const DiskAudioRecorderKillCase c = GetParam();
+    ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);
+    feed(test::tone(48000, 2, c.killAt, 440.0, 0.1f));
+    // The disk as the kill leaves it: nothing of the recorder's own ending runs on it.
+    const QString image = documents.filePath(QStringLiteral("at-the-kill"));
+    ASSERT_TRUE(test::copyFiles(sessionFolder(), image));
+    const qint64 open = qint64(c.killAt / 30.0);
+    const QString openName = QString::asprintf("chunk_%03lld.wav", static_cast<long long>(open));
+    EXPECT_EQ(test::modeOf(sessionFolder() + QLatin1Char('/') + openName + QStringLiteral(".part")), 0600);
+    recorder->stopRecording();
+
+    const QDir disk(image);
+    EXPECT_FALSE(disk.exists(openName)) << "a chunk still being recorded carries the name of a finished one";
+    if (c.cutTo) {
+        QFile cut(disk.filePath(openName + QStringLiteral(".part")));
+        ASSERT_TRUE(cut.resize(*c.cutTo));
+    }
+
+    const QList<AudioChunk> chunks = DiskAudioRecorder::recoverChunks(image);
+    ASSERT_EQ(size_t(chunks.size()), c.seconds.size()) << disk.entryList().join(QLatin1Char(' ')).toStdString();
+    for (size_t i = 0; i < c.seconds.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AudioChunk& chunk = chunks[qsizetype(i)];
+        EXPECT_EQ(chunk.index, qint64(i));
+        EXPECT_EQ(chunk.fileURL, disk.filePath(QString::asprintf("chunk_%03zu.wav", i)));
+        const bool isOpen = qint64(i) == open && !c.cutTo;
+        EXPECT_LE(chunk.duration, c.seconds[i] + 0.05);
+        EXPECT_GE(chunk.duration, c.seconds[i] - (isOpen ? 1.05 : 0.05));
+        // Read by any reader, it holds that much of what was recorded.
+        const QByteArray bytes = test::readAll(chunk.fileURL);
+        const test::WavHeaderFields h = test::readWavHeader(bytes);
+        EXPECT_EQ(h.sampleRate, 16000u);
+        EXPECT_EQ(qsizetype(h.dataSize), bytes.size() - 44);
+        EXPECT_EQ(h.chunkSize, h.dataSize + 36);
+        const auto audio = WavFile::read(chunk.fileURL);
+        ASSERT_TRUE(audio.ok());
+        EXPECT_NEAR(double(audio.value().frameCount()) / 16000.0, chunk.duration, 1e-6);
+        const std::vector<float>& samples = audio.value().channels[0];
+        if (samples.size() > 16000)
+            EXPECT_NEAR(test::zeroCrossingFrequency(samples, 16000, samples.size() / 4, 3 * samples.size() / 4), 440.0, 1.0);
+    }
+    EXPECT_TRUE(disk.entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, DiskAudioRecorderKills,
+    ::testing::Values(DiskAudioRecorderKillCase{"in the first chunk", 12.4, std::nullopt, {12.4}},
+                      DiskAudioRecorderKillCase{"in the second chunk", 41.7, std::nullopt, {30.0, 11.7}},
+                      // 100,000 samples and half of the next one.
+                      DiskAudioRecorderKillCase{"with its last sample torn", 12.4, 44 + 200001, {6.25}},
+                      DiskAudioRecorderKillCase{"before its header was whole", 0.5, 30, {}}),
+    [](const ::testing::TestParamInfo<DiskAudioRecorderKillCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
 TEST_F(DiskAudioRecorderTest, ListsChunksByNameAndSumsTheirDurations)
 {
     ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);

@@ -1,6 +1,7 @@
 #include "meetings/MeetingRecordingViewModel.h"
 
 #include "MeetingViewModelHarness.h"
+#include "support/FileHelpers.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -98,7 +99,7 @@ TEST_F(MeetingRecordingViewModelTest, AnAccountChangeDiscardsTheRecordingAndShow
     EXPECT_EQ(wavs, 0);
 }
 
-TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackFromItsTranscribedChunksAtTheNextStart)
+TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackWholeAtTheNextStart)
 {
     const std::optional<QString> account = DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current());
     ASSERT_TRUE(account);
@@ -125,8 +126,8 @@ TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackFromIt
     const MeetingSession recovered = store->meetingSessions().first();
     EXPECT_EQ(recovered.id, id);
     EXPECT_TRUE(recovered.interrupted);
-    EXPECT_EQ(recovered.transcript, QStringLiteral("Chunk 0."));
-    EXPECT_NEAR(recovered.duration, 30, 1);
+    EXPECT_EQ(recovered.transcript, QStringLiteral("Chunk 0. Chunk 1."));
+    EXPECT_NEAR(recovered.duration, 45, 1);
     EXPECT_EQ(presentation.banners, QStringList{QStringLiteral("An interrupted meeting was recovered into Recent")});
     // The interrupted meeting's folder and the empty one are gone; the other folder stays.
     EXPECT_EQ(QDir(*account).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notes")});
@@ -140,6 +141,100 @@ TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackFromIt
     time().settle();
     EXPECT_EQ(store->meetingSessions().size(), 1);
     EXPECT_EQ(presentation.banners.size(), 1);
+}
+
+namespace {
+
+// Where a kill -9 lands in a meeting of 30-second chunks.
+struct MeetingKillCase {
+    const char* name;
+    double killAt;  // seconds into the meeting
+    // A chunk whose transcription has not answered by then; none: each answers at once.
+    std::optional<qint64> stillTranscribing;
+    QString transcript;
+};
+
+void PrintTo(const MeetingKillCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MeetingKills : public test::MeetingViewModelTest, public ::testing::WithParamInterface<MeetingKillCase> {};
+
+}  // namespace
+
+// Killed mid-chunk, a meeting comes back at the next start with its whole length, not the closed
+// chunks' only, and with the words of every chunk it recorded, the one cut short among them.
+TEST_P(MeetingKills, AMeetingKilledMidChunkComesBackWithItsWholeLengthAndEveryChunkTranscribed)
+{
+    const MeetingKillCase c = GetParam();
+    if (c.stillTranscribing)
+        calls.hold(*c.stillTranscribing);
+    viewModel->startMeeting();
+    time().settle();
+    ASSERT_TRUE(viewModel->isRecording());
+    const std::optional<QString> folder = DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current());
+    ASSERT_TRUE(folder);
+    const QString session = *folder + QLatin1Char('/') + viewModel->currentSessionId()->toString(QUuid::WithoutBraces).toUpper();
+    speak(c.killAt);
+
+    // The kill: the disk keeps what it holds now, and nothing of the application's own ending
+    // (which closes the open chunk) reaches it.
+    const QString image = documents.filePath(QStringLiteral("at-the-kill"));
+    ASSERT_TRUE(test::copyFiles(session, image));
+    viewModel.reset();
+    if (c.stillTranscribing)
+        calls.release(*c.stillTranscribing);
+    time().settle();
+    ASSERT_TRUE(test::copyFiles(image, session));
+    ASSERT_TRUE(QDir(image).removeRecursively());
+    EXPECT_TRUE(store->meetingSessions().isEmpty());
+
+    viewModel = makeViewModel();
+    time().settle();
+    ASSERT_EQ(store->meetingSessions().size(), 1) << log.texts().join(QLatin1Char('\n')).toStdString();
+    const MeetingSession recovered = store->meetingSessions().first();
+    EXPECT_TRUE(recovered.interrupted);
+    EXPECT_EQ(recovered.transcript, c.transcript);
+    // A kill loses at most about the last second of the chunk being recorded.
+    EXPECT_GE(recovered.duration, c.killAt - 1.1);
+    EXPECT_LE(recovered.duration, c.killAt + 0.1);
+    EXPECT_EQ(presentation.banners, QStringList{QStringLiteral("An interrupted meeting was recovered into Recent")});
+    EXPECT_FALSE(QFileInfo::exists(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, MeetingKills,
+    ::testing::Values(MeetingKillCase{"in_the_first_chunk_before_any_words", 12, std::nullopt, QStringLiteral("Chunk 0.")},
+                      MeetingKillCase{"in_the_second_chunk", 45, std::nullopt, QStringLiteral("Chunk 0. Chunk 1.")},
+                      MeetingKillCase{"in_the_third_chunk_the_second_still_transcribing", 75, 1, QStringLiteral("Chunk 0. Chunk 1. Chunk 2.")}),
+    [](const ::testing::TestParamInfo<MeetingKillCase>& info) { return std::string(info.param.name); });
+
+// With no way to transcribe at the next start, the interrupted meeting's audio waits, untouched,
+// and is transcribed once the way is there.
+TEST_F(MeetingRecordingViewModelTest, AnInterruptedMeetingWaitsForTranscriptionBeforeItsAudioIsTranscribed)
+{
+    viewModel->startMeeting();
+    time().settle();
+    speak(45);
+    const QString session = *DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current()) + QLatin1Char('/')
+                            + viewModel->currentSessionId()->toString(QUuid::WithoutBraces).toUpper();
+    viewModel.reset();
+    time().settle();
+
+    readiness = {MeetingTranscriptionReadiness::Kind::signedOut, {}, {}};
+    viewModel = makeViewModel();
+    time().settle();
+    EXPECT_TRUE(store->meetingSessions().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(session + QStringLiteral("/chunk_001.wav")));
+    EXPECT_TRUE(presentation.banners.isEmpty());
+
+    readiness = MeetingTranscriptionReadiness::ready(MeetingTranscriptionReadiness::Route::managedCloud);
+    viewModel->refreshTranscriptionReadiness();
+    time().settle();
+    ASSERT_EQ(store->meetingSessions().size(), 1);
+    EXPECT_EQ(store->meetingSessions().first().transcript, QStringLiteral("Chunk 0. Chunk 1."));
+    EXPECT_FALSE(QFileInfo::exists(session));
 }
 
 TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndLeavesTheRevealToTheAlert)

@@ -86,7 +86,8 @@ protected:
                 languages << language;
                 co_return readiness;
             },
-            [this] { return readiness; }, [this] { return documents.path(); }});
+            [this] { return readiness; }, [this] { return documents.path(); },
+            [this] { return std::make_unique<StreamingTranscriber>(calls.operations(), t.h.scope, time().scheduler()); }});
     }
 
     void speak(double seconds)

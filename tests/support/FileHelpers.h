@@ -3,6 +3,7 @@
 // Small file checks shared by tests that look at what the system wrote.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -25,6 +26,23 @@ inline QByteArray readAll(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return "<unreadable>";
     return file.readAll();
+}
+
+// Copies the files directly in `from` (hidden ones too) into `to`, made if missing, replacing what
+// `to` held: what a process killed now would leave of `from`, taken while its files are open.
+inline bool copyFiles(const QString& from, const QString& to)
+{
+    QDir target(to);
+    if (target.exists() && !target.removeRecursively())
+        return false;
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QString& name : source.entryList(QDir::Files | QDir::Hidden)) {
+        if (!QFile::copy(source.filePath(name), target.filePath(name)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace ploxen::test

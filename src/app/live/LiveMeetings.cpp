@@ -92,6 +92,10 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
         },
         [&speech, signedIn] { return MeetingTranscriptionReadiness::currentSnapshot(speech, signedIn && signedIn()); },
         [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
+        [&providers, &scope, &scheduler, &models] {
+            return std::make_unique<StreamingTranscriber>(StreamingTranscriber::Operations::over(providers, TextPolisher::shared(), models), scope,
+                                                          scheduler);
+        },
     };
     viewModel_ = std::make_unique<MeetingRecordingViewModel>(std::move(vm));
     if (d_.account) {
