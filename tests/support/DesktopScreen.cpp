@@ -271,6 +271,33 @@ bool maximizeWindow(const QString& displayName, const QString& title)
     return !error;
 }
 
+bool askWindowManagerToClose(const QString& displayName, const QString& title)
+{
+    const std::optional<FoundWindow> found = findWindow(displayName, title);
+    if (!found)
+        return false;
+    const ScreenConnection screen(displayName);
+    const auto root = screen.root();
+    if (!root)
+        return false;
+    xcb_connection_t* connection = screen.connection;
+    // _NET_CLOSE_WINDOW with no timestamp, from a pager: the window manager sends the window its
+    // WM_DELETE_WINDOW, as its own close action does.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = found->id;
+    message.type = atom(connection, "_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, *root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(connection, sent);
+    std::free(error);
+    return !error;
+}
+
 QString activeWindowTitle(const QString& displayName)
 {
     const ScreenConnection screen(displayName);

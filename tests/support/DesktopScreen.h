@@ -31,6 +31,11 @@ std::optional<QRegion> shownRegion(const QString& display, const QString& title)
 // does; false when there is no such window or the display cannot be reached.
 bool maximizeWindow(const QString& display, const QString& title);
 
+// Asks the window manager to close the window titled exactly `title`, as its title bar's close
+// button (or another program, through _NET_CLOSE_WINDOW) does; false when there is no such window
+// or the display cannot be reached.
+bool askWindowManagerToClose(const QString& display, const QString& title);
+
 // The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
 // when none has it or the display cannot be reached.
 QString activeWindowTitle(const QString& display);

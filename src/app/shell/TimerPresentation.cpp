@@ -119,6 +119,17 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
                         return;
                     self->clearCountdownCompletionAlert(true, true);
                     self->refreshWorkTimerUI();
+                },
+                [self](AlertCardDeparture departure) {
+                    if (!self)
+                        return;
+                    // Put away by the user's own hand (or under another panel), the finished
+                    // countdown is over: nothing of it stays at the notch or in the menu.
+                    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
+                        .text(QStringLiteral("Countdown alert put away without an answer"))
+                        .kv(QStringLiteral("way"), toString(departure));
+                    self->clearCountdownCompletionAlert(false, true);
+                    self->refreshWorkTimerUI();
                 });
         });
     }

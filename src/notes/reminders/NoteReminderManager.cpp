@@ -220,12 +220,26 @@ void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
     const auto snoozeAction = guardedAction(lease, item.id, [this] { snooze(kBannerSnoozeMinutes); });
     const auto doneAction = guardedAction(lease, item.id, [this] { markDone(now()); });
     const auto dismissAction = guardedAction(lease, item.id, [this] { dismiss(); });
+    // Put away without an answer (a click elsewhere, Escape, the window manager, another panel
+    // over it): left open, it comes back as a dismissed one does.
+    const auto wentAwayAction = [self = QPointer(this), lease, id = item.id](AlertCardDeparture departure) {
+        if (!self)
+            return;
+        NoteReminderManager* manager = self.data();
+        manager->guardedAction(lease, id, [manager, departure] {
+            LogLine(QStringLiteral("[NoteReminderManager]"), QStringLiteral("🔕"))
+                .text(QStringLiteral("Due alert put away without an answer"))
+                .kv(QStringLiteral("way"), toString(departure))
+                .kv(QStringLiteral("quietSeconds"), qint64(kDismissQuietSeconds));
+            manager->dismiss();
+        })();
+    };
     LogLine(QStringLiteral("[NoteReminderManager]"), QStringLiteral("🔔"))
         .text(QStringLiteral("Due alert shown"))
         .kv(QStringLiteral("kind"), item.isStandaloneReminder() ? QStringLiteral("reminder") : QStringLiteral("task"))
         .kv(QStringLiteral("sound"), playSound);
     services_.notch->showReminderCompact(item.taskText, remaining, snoozeAction, doneAction);
-    services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction);
+    services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction, wentAwayAction);
 }
 
 bool NoteReminderManager::ownerIsCurrent() const

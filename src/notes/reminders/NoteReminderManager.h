@@ -4,7 +4,8 @@
 // on start, on every change of the notes or reminders and every 30 seconds; raises the one due
 // item (DueReminderChoice) in the notch's reminder view and the floating due-alert panel, with the
 // alarm unless the item fell due before monitoring began; and applies the user's answer (done,
-// snooze, dismiss) through the store's note and reminder operations. At most one alert shows: an
+// snooze, dismiss) through the store's note and reminder operations; an alert put away without an
+// answer (its panel clicked away, closed or covered) is dismissed. At most one alert shows: an
 // item that comes due while it shows takes its place with its own alarm (the earlier one stays
 // open and comes back once the newer is answered), and an alert whose item was completed, snoozed
 // or removed elsewhere closes. Main thread only.

@@ -3,6 +3,7 @@
 // Where a due reminder is shown inside the application: the reminder view of the notch and the
 // floating due-alert panel. Main thread only; the actions handed over are called on it.
 
+#include "notes/AlertCardDeparture.h"
 #include "platform/Date.h"
 
 #include <QString>
@@ -24,9 +25,11 @@ class ReminderDueAlertPanel {
 public:
     virtual ~ReminderDueAlertPanel() = default;
     // With `playSound`, the looping reminder alarm starts and runs until the loop is stopped.
+    // `onWentAway` hears how the panel went without an answer (the alarm already stopped).
     virtual void showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,
-                              std::function<void()> onSnooze, std::function<void()> onDismiss) = 0;
-    // Stops the reminder alarm and closes the panel; nothing when none shows.
+                              std::function<void()> onSnooze, std::function<void()> onDismiss,
+                              std::function<void(AlertCardDeparture)> onWentAway) = 0;
+    // Stops the reminder alarm and closes the panel, telling nobody; nothing when none shows.
     virtual void hide() = 0;
 };
 

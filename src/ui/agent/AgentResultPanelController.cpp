@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/timers/FloatingCardWindow.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -122,6 +123,8 @@ void AgentResultPanelController::present(std::function<void(const QString&)> onR
     window_->show();
     window_->raise();
     window_->requestActivate();
+    // An alert card it comes over is out of sight: its owner hears of it.
+    FloatingCardWindow::panelCameToFront(QRectF(window_->geometry()));
     LogLine(QStringLiteral("[AgentPanel]"), QStringLiteral("🪟")).text(QStringLiteral("Agent panel shown")).kv(QStringLiteral("turns"), s_.conversation.turnCount());
 }
 

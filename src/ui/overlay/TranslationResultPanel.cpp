@@ -8,6 +8,7 @@
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/WindowShapeClip.h"
+#include "ui/timers/FloatingCardWindow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -128,6 +129,8 @@ void TranslationResultPanel::show(const QString& text, const QString& targetLang
     window_->show();
     window_->raise();
     window_->requestActivate();
+    // An alert card it comes over is out of sight: its owner hears of it.
+    FloatingCardWindow::panelCameToFront(QRectF(QRect(placed_, window_->size())));
     animate(1, 0, openDuration, kTranslationPanelOpenCurve, nullptr);
 }
 

@@ -62,7 +62,8 @@ QString ReminderAuroraPopupController::scheduledText(Date dueAt, const QLocale& 
 }
 
 void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,
-                                                 std::function<void()> onSnooze, std::function<void()> onDismiss)
+                                                 std::function<void()> onSnooze, std::function<void()> onDismiss,
+                                                 std::function<void(AlertCardDeparture)> onWentAway)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -74,7 +75,10 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
             QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")), QStringLiteral("Reminder"), QSizeF(kWidth, kHeight), true});
         // Escape in the alert closes the alert, whatever else the application has going on.
         panel_->setKeepsEscape(true);
-        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { hide(); });
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        connect(panel_.get(), &FloatingCardWindow::closeRequested, this,
+                [this] { wentAway(AlertCardDeparture::windowManagerClose); });
+        connect(panel_.get(), &FloatingCardWindow::covered, this, [this] { wentAway(AlertCardDeparture::covered); });
         if (QQuickItem* card = panel_->card()) {
             connect(card, SIGNAL(doneClicked()), this, SLOT(cardDoneClicked()));
             connect(card, SIGNAL(snoozeClicked()), this, SLOT(cardSnoozeClicked()));
@@ -86,6 +90,7 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
     onDone_ = std::move(onDone);
     onSnooze_ = std::move(onSnooze);
     onDismiss_ = std::move(onDismiss);
+    onWentAway_ = std::move(onWentAway);
     panel_->setTakesClicks(true);
     if (QQuickItem* card = panel_->card()) {
         card->setProperty("text", trimmed);
@@ -104,7 +109,8 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
 
 void ReminderAuroraPopupController::hide()
 {
-    if (!isVisible())
+    // Already fading out: that fade ends it.
+    if (!isVisible() || !presented_)
         return;
     stopSound();
     removeDismissMonitors();
@@ -134,6 +140,17 @@ void ReminderAuroraPopupController::answer(const std::function<void()>& action)
         run();
     if (self && self->presentation_ == answered)
         self->hide();
+}
+
+void ReminderAuroraPopupController::wentAway(AlertCardDeparture departure)
+{
+    if (!isVisible() || !presented_)
+        return;
+    const std::function<void(AlertCardDeparture)> told = onWentAway_;
+    answer([told, departure] {
+        if (told)
+            told(departure);
+    });
 }
 
 void ReminderAuroraPopupController::cardDoneClicked()
@@ -170,7 +187,7 @@ void ReminderAuroraPopupController::installDismissMonitors()
     QPointer<ReminderAuroraPopupController> self(this);
     services_.pointer->start([self](QPoint position) {
         if (self && self->isVisible() && !self->panel_->frame().contains(position))
-            self->hide();
+            self->wentAway(AlertCardDeparture::clickOutside);
     });
 }
 

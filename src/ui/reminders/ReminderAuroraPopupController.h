@@ -5,8 +5,9 @@
 // down the main screen's available area, above ordinary windows on every desktop. It shows "Time
 // Is Up", when the reminder was scheduled, its text, "Stop Sound", "Snooze 10m", "Done" and a
 // close button, with the reminder's looping alarm when asked for. Each answer stops the alarm,
-// runs the caller's action, then fades the panel out; "Stop Sound" only silences it. Escape and a
-// press outside the panel hide it without an answer.
+// runs the caller's action, then fades the panel out; "Stop Sound" only silences it. Escape, a
+// press outside the panel, the window manager's close and another panel coming over it put it
+// away without an answer: the alarm stops and the caller hears which of them it was.
 //
 // On X11 there is no application-local key monitor: the panel takes the keyboard focus when it
 // shows, so Escape reaches it. A presentation made while an earlier one fades out, or by the
@@ -55,7 +56,8 @@ public:
     ~ReminderAuroraPopupController() override;
 
     void showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,
-                      std::function<void()> onSnooze, std::function<void()> onDismiss) override;
+                      std::function<void()> onSnooze, std::function<void()> onDismiss,
+                      std::function<void(AlertCardDeparture)> onWentAway) override;
     void hide() override;
 
     bool isVisible() const;
@@ -73,6 +75,8 @@ public Q_SLOTS:
 
 private:
     void answer(const std::function<void()>& action);
+    // Put away without an answer: the caller hears how, and the panel goes.
+    void wentAway(AlertCardDeparture departure);
     void installDismissMonitors();
     void removeDismissMonitors();
     void stopSound();
@@ -80,6 +84,7 @@ private:
     Services services_;
     std::unique_ptr<FloatingCardWindow> panel_;
     std::function<void()> onDone_, onSnooze_, onDismiss_;
+    std::function<void(AlertCardDeparture)> onWentAway_;
     // Counts presentations: a fade-out ends the panel only while no newer one has started.
     quint64 presentation_ = 0;
     // Between a show and the hide that ends it: only then may the layout move the popup.

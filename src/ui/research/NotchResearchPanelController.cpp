@@ -111,6 +111,8 @@ void NotchResearchPanelController::show(Request request)
             QUrl(QStringLiteral("qrc:/qml/research/NotchResearchPanelView.qml")), QString::fromLatin1(windowTitle),
             QSizeF(NotchResearchPanelLayout::fullWidth, height), true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
+        // The window manager's close is the user's own, as Escape is: the notch hears of it.
+        connect(panel_.get(), &FloatingCardWindow::closeRequested, this, [this] { close(true); });
     }
     if (!model_) {
         model_ = new NotchResearchPanelModel(uiFrameScheduler(), this);

@@ -78,6 +78,7 @@ QCoro::Task<std::optional<QString>> ResearchClarificationPanelController::resolv
             QUrl(QStringLiteral("qrc:/qml/research/ResearchClarificationPanelView.qml")), QString::fromLatin1(windowTitle),
             QSizeF(NotchResearchPanelLayout::clarificationWidth, 280), true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, &ResearchClarificationPanelController::dismiss);
+        connect(panel_.get(), &FloatingCardWindow::closeRequested, this, &ResearchClarificationPanelController::dismiss);
         if (QQuickItem* card = panel_->card())
             card->setProperty("panel", QVariant::fromValue<QObject*>(this));
     }

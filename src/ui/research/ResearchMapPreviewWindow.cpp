@@ -38,6 +38,7 @@ void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
             QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")), QStringLiteral("Ploxen map preview"),
             QSizeF(kCardWidth, 260), true});
         connect(window_.get(), &FloatingCardWindow::escapePressed, this, &ResearchMapPreviewWindow::close);
+        connect(window_.get(), &FloatingCardWindow::closeRequested, this, &ResearchMapPreviewWindow::close);
         if (QQuickItem* content = window_->card())
             // A caption that wraps to its second line makes the card taller: the window follows.
             connect(content, &QQuickItem::implicitHeightChanged, this, &ResearchMapPreviewWindow::place);

@@ -40,12 +40,17 @@ QRectF CountdownAuroraPopupController::cardFrame(const QRectF& visible)
 }
 
 void CountdownAuroraPopupController::showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
-                                                  std::function<void()> onDismiss)
+                                                  std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway)
 {
     if (!panel_) {
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/timers/CountdownDueAlert.qml")), QStringLiteral("Countdown Finished"), QSizeF(kWidth, kHeight), true});
-        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { hide(); });
+        // Escape in the card is the card's: it goes no further.
+        panel_->setKeepsEscape(true);
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        connect(panel_.get(), &FloatingCardWindow::closeRequested, this,
+                [this] { wentAway(AlertCardDeparture::windowManagerClose); });
+        connect(panel_.get(), &FloatingCardWindow::covered, this, [this] { wentAway(AlertCardDeparture::covered); });
         if (QQuickItem* card = panel_->card()) {
             connect(card, SIGNAL(stopSoundClicked()), this, SLOT(cardStopSoundClicked()));
             connect(card, SIGNAL(closeClicked()), this, SLOT(cardCloseClicked()));
@@ -53,6 +58,7 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
     }
     onStopSound_ = std::move(onStopSound);
     onDismiss_ = std::move(onDismiss);
+    onWentAway_ = std::move(onWentAway);
     if (QQuickItem* card = panel_->card())
         card->setProperty("label", shownLabel(label));
 
@@ -67,7 +73,7 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
         QPointer<CountdownAuroraPopupController> self(this);
         services_.pointer->start([self](QPoint position) {
             if (self && self->isVisible() && !self->panel_->frame().contains(position))
-                self->hide();
+                self->wentAway(AlertCardDeparture::clickOutside);
         });
     }
     panel_->animateTo(panel_->frame(), 1, kFadeInSeconds, kCountdownPopupFadeInCurve);
@@ -84,6 +90,16 @@ void CountdownAuroraPopupController::hide()
         if (self && self->panel_)
             self->panel_->orderOut();
     });
+}
+
+void CountdownAuroraPopupController::wentAway(AlertCardDeparture departure)
+{
+    // Already fading out (answered, or put away a moment ago): nothing more to tell.
+    if (!isVisible() || panel_->restingOpacity() <= 0)
+        return;
+    hide();
+    if (std::function<void(AlertCardDeparture)> told = onWentAway_)
+        told(departure);
 }
 
 void CountdownAuroraPopupController::cardStopSoundClicked()

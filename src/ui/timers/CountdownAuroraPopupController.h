@@ -3,8 +3,9 @@
 // The countdown-finished card in the upper middle of the screen: 430 by 170 points, its centre
 // 190 points above the centre of the screen's available area, "Countdown Finished" over the
 // countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm.
-// It comes to the front and takes the keyboard focus; Escape or a press elsewhere hides it and
-// silences the alarm without telling the caller. Main thread only.
+// It comes to the front and takes the keyboard focus; Escape, a press elsewhere, the window
+// manager's close or another panel coming over it silence the alarm, put it away and tell the
+// caller which of them it was. Main thread only.
 
 #include "ui/timers/CountdownDuePopup.h"
 
@@ -43,7 +44,7 @@ public:
     ~CountdownAuroraPopupController() override;
 
     void showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
-                      std::function<void()> onDismiss) override;
+                      std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway) override;
     void hide() override;
 
     bool isVisible() const;
@@ -59,6 +60,8 @@ public Q_SLOTS:
     void cardCloseClicked();
 
 private:
+    // Put away without an answer: the card goes, then the caller hears how.
+    void wentAway(AlertCardDeparture departure);
     void removeDismissMonitors();
     void stopSound();
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<FloatingCardWindow> panel_;
     std::function<void()> onStopSound_;
     std::function<void()> onDismiss_;
+    std::function<void(AlertCardDeparture)> onWentAway_;
 };
 
 }  // namespace ploxen

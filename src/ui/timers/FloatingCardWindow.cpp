@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,6 +28,50 @@ namespace ploxen {
 namespace {
 
 constexpr double kFloatingCardFrameSeconds = 1.0 / 60.0;
+// A card is out of sight once a later one lies over this share of it.
+constexpr double kCoveredShare = 0.25;
+
+// Every card alive, and how many times a card has come to the front.
+QList<FloatingCardWindow*>& liveFloatingCards()
+{
+    static QList<FloatingCardWindow*> cards;
+    return cards;
+}
+quint64 floatingCardFronts = 0;
+
+// The application's own quit closes every window and stops when one refuses: while it runs the
+// cards let themselves be closed. Reset on the next turn of the loop, for a quit that was refused.
+bool applicationIsQuitting = false;
+
+class ApplicationQuitWatch final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            applicationIsQuitting = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { applicationIsQuitting = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void watchApplicationQuit()
+{
+    static QPointer<ApplicationQuitWatch> watch;
+    if (watch || !QCoreApplication::instance())
+        return;
+    watch = new ApplicationQuitWatch;
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+double overlapShare(const QRectF& over, const QRectF& card)
+{
+    const QRectF shared = over.intersected(card);
+    const double area = card.width() * card.height();
+    return area > 0 && shared.isValid() ? shared.width() * shared.height() / area : 0;
+}
 
 }  // namespace
 
@@ -50,6 +95,8 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
 {
     static const bool registered = (initTimerPanelResources(), true);
     Q_UNUSED(registered);
+    watchApplicationQuit();
+    liveFloatingCards().append(this);
     PloxenQml::prepareEngine(*engine_);
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
     if (!options.takesFocus)
@@ -65,6 +112,7 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     window_->setColor(Qt::transparent);
     window_->setTitle(options.title);
     frame_ = QRectF(QPointF(0, 0), options.size);
+    restingFrame_ = frame_;
     window_->resize(frame_.size().toSize());
     window_->installEventFilter(this);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), options.card, QQmlComponent::PreferSynchronous);
@@ -87,6 +135,7 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
 
 FloatingCardWindow::~FloatingCardWindow()
 {
+    liveFloatingCards().removeAll(this);
     timer_.stop();
     delete card_;
 }
@@ -97,7 +146,10 @@ void FloatingCardWindow::setFrame(const QRectF& frame, double opacity)
     completion_ = nullptr;
     frame_ = frame;
     opacity_ = opacity;
+    restingFrame_ = frame;
+    restingOpacity_ = opacity;
     apply();
+    reportCoveredCards();
 }
 
 void FloatingCardWindow::animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
@@ -114,8 +166,11 @@ void FloatingCardWindow::animateTo(const QRectF& frame, double opacity, double d
     height_.curveTo(frame.height(), duration, curve);
     fade_.curveTo(opacity, duration, curve);
     completion_ = std::move(completion);
+    restingFrame_ = frame;
+    restingOpacity_ = opacity;
     lastStep_ = timer_.scheduler().clock().now();
     timer_.start(kFloatingCardFrameSeconds, [this] { step(); });
+    reportCoveredCards();
 }
 
 void FloatingCardWindow::step()
@@ -194,6 +249,10 @@ void FloatingCardWindow::orderFront(bool activate)
     window_->raise();
     if (activate)
         window_->requestActivate();
+    // On top now: covered by none, and over every card shown before.
+    frontOrder_ = ++floatingCardFronts;
+    coverTold_ = false;
+    reportCoveredCards();
 }
 
 void FloatingCardWindow::orderOut()
@@ -201,6 +260,42 @@ void FloatingCardWindow::orderOut()
     timer_.stop();
     completion_ = nullptr;
     window_->hide();
+    coverTold_ = false;
+}
+
+void FloatingCardWindow::reportCoveredCards()
+{
+    for (const FloatingCardWindow* card : QList<FloatingCardWindow*>(liveFloatingCards())) {
+        // A card fully clear, or fading out, covers nothing.
+        if (card->frontOrder_ > 0 && card->window_->isVisible() && card->restingOpacity_ > 0)
+            coverCardsUnder(card->restingFrame_, card->frontOrder_, card);
+    }
+}
+
+void FloatingCardWindow::panelCameToFront(const QRectF& frame)
+{
+    coverCardsUnder(frame, ++floatingCardFronts, nullptr);
+}
+
+void FloatingCardWindow::coverCardsUnder(const QRectF& frame, quint64 front, const FloatingCardWindow* over)
+{
+    QList<std::pair<QPointer<FloatingCardWindow>, quint64>> newlyCovered;
+    for (FloatingCardWindow* below : QList<FloatingCardWindow*>(liveFloatingCards())) {
+        if (below == over || below->coverTold_ || below->frontOrder_ == 0 || below->frontOrder_ >= front
+            || !below->window_->isVisible() || below->restingOpacity_ <= 0)
+            continue;
+        if (overlapShare(frame, below->restingFrame_) >= kCoveredShare) {
+            below->coverTold_ = true;
+            newlyCovered.append({below, below->frontOrder_});
+        }
+    }
+    // Told after the call that brought the other window: its owner is still in the middle of it.
+    for (const auto& [card, shownAt] : newlyCovered) {
+        uiFrameScheduler().schedule(Duration::zero(), [card, shownAt] {
+            if (card && card->frontOrder_ == shownAt && card->coverTold_ && card->window_->isVisible())
+                Q_EMIT card->covered();
+        });
+    }
 }
 
 bool FloatingCardWindow::isVisible() const
@@ -236,6 +331,13 @@ bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_.get() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Q_EMIT escapePressed();
+        return true;
+    }
+    // Closed by the window manager, the window would vanish behind its owner's back: the owner
+    // hears of it and puts the card away its own way.
+    if (watched == window_.get() && event->type() == QEvent::Close && !applicationIsQuitting) {
+        event->ignore();
+        Q_EMIT closeRequested();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -10,6 +10,9 @@
 // one) is true: before that X would show the window's unpainted pixels, a black box. Made hidden;
 // the window lives as long as this object. The timers' panels and the pill's preview card are such
 // cards (a card outside the timers' resources has its owner register them).
+// A card never goes out of sight behind its owner's back: the window manager's close reaches the
+// owner as closeRequested() and the window stays until the owner hides it (only the application's
+// own quit closes it), and a card that a later card or panel comes over hears covered().
 
 #include "ui/theme/AnimatedValue.h"
 #include "ui/theme/FrameTimer.h"
@@ -80,10 +83,22 @@ public:
     // Whether a part of the card drawn half opaque blends with what lies beneath (a compositor
     // runs); else it shows darkened, a clear black body with its content faded out of it.
     bool blendsOpacity() const;
+    // A window of the application's own that is no card (a large panel) came to the front over
+    // `frame`, in screen coordinates: the cards it lies over hear covered().
+    static void panelCameToFront(const QRectF& frame);
+    // Where the card comes to rest, and how opaque: the end of a running animation.
+    QRectF restingFrame() const { return restingFrame_; }
+    double restingOpacity() const { return restingOpacity_; }
 
 Q_SIGNALS:
     // Escape while the card has the keyboard focus.
     void escapePressed();
+    // The window manager asked to close the card (its close action, or another program asking it
+    // to); the card still shows.
+    void closeRequested();
+    // Another card (or a panel, panelCameToFront) came to the front over a quarter or more of this
+    // one while it shows; told once a showing, after the call that brought the other one returns.
+    void covered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +106,10 @@ protected:
 private:
     void apply();
     void step();
+    // Tells each showing card that a card brought to the front after it now lies over it.
+    static void reportCoveredCards();
+    // Tells the showing cards brought to the front before `front` that `frame` lies over them.
+    static void coverCardsUnder(const QRectF& frame, quint64 front, const FloatingCardWindow* over);
     void frameDrawn();
     bool contentReady() const;
 
@@ -104,6 +123,11 @@ private:
     bool takesClicks_ = true;
     QRectF frame_;
     double opacity_ = 1;
+    QRectF restingFrame_;
+    double restingOpacity_ = 1;
+    // When the card last came to the front, in the order of all cards; 0: never shown.
+    quint64 frontOrder_ = 0;
+    bool coverTold_ = false;
     // Without a compositor the window shows nothing until a frame of ready content is drawn.
     bool drawn_ = false;
     bool readyFrameAsked_ = false;

@@ -53,6 +53,8 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/timers/NotchTimerPanel.qml")), QStringLiteral("Ploxen timer panel"), QSizeF(kWidth, kHeight), false});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
+        // The window manager's close is the user's own, as Escape is: the notch hears of it.
+        connect(panel_.get(), &FloatingCardWindow::closeRequested, this, [this] { close(true); });
     }
     // A new model on every opening.
     if (viewModel_)

@@ -3,8 +3,9 @@
 // The expanded timer card that hangs under the notch: 360 by 182 points, its top 126 points below
 // the notch area, grown out of the compact pill (or the notch-sized strip) and shrunk back into it
 // on closing. It shows the work timer, a countdown or a reminder (NotchTimerPanelViewModel) and
-// closes on its close button, a stop, snooze or done, Escape, and any press outside it. It never
-// takes the keyboard focus away from the user's application. Main thread only.
+// closes on its close button, a stop, snooze or done, Escape, the window manager's close and any
+// press outside it, each telling its close callback. It never takes the keyboard focus away from
+// the user's application. Main thread only.
 
 #include "ui/timers/NotchTimerPanelViewModel.h"
 

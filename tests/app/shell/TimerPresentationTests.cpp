@@ -19,12 +19,15 @@ struct RecordingPopup : CountdownDuePopup {
     QStringList& calls;
     std::function<void()> onStopSound;
     std::function<void()> onDismiss;
+    std::function<void(AlertCardDeparture)> onWentAway;
     explicit RecordingPopup(QStringList& journal) : calls(journal) {}
-    void showDueAlert(const QString& label, bool playSound, std::function<void()> stopSound, std::function<void()> dismiss) override
+    void showDueAlert(const QString& label, bool playSound, std::function<void()> stopSound, std::function<void()> dismiss,
+                      std::function<void(AlertCardDeparture)> wentAway) override
     {
         calls << QStringLiteral("popup.show(%1, %2)").arg(label, playSound ? "sound" : "silent");
         onStopSound = std::move(stopSound);
         onDismiss = std::move(dismiss);
+        onWentAway = std::move(wentAway);
     }
     void hide() override { calls << QStringLiteral("popup.hide"); }
 };

@@ -17,6 +17,7 @@ struct ReminderAlertSurfacesFake final : ReminderNotchView, ReminderDueAlertPane
     bool lastPlaySound = false;
     double lastRemaining = -1;
     std::function<void()> notchSnooze, notchDone, panelDone, panelSnooze, panelDismiss;
+    std::function<void(AlertCardDeparture)> panelWentAway;
 
     void showReminderCompact(const QString& text, double remainingSeconds, std::function<void()> onSnooze,
                              std::function<void()> onDone) override
@@ -33,7 +34,7 @@ struct ReminderAlertSurfacesFake final : ReminderNotchView, ReminderDueAlertPane
         notchVisible = false;
     }
     void showDueAlert(const QString& text, Date, bool playSound, std::function<void()> onDone, std::function<void()> onSnooze,
-                      std::function<void()> onDismiss) override
+                      std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway) override
     {
         calls << QStringLiteral("panel.show ") + text + (playSound ? QStringLiteral(" with alarm") : QString());
         panelVisible = true;
@@ -41,6 +42,7 @@ struct ReminderAlertSurfacesFake final : ReminderNotchView, ReminderDueAlertPane
         panelDone = std::move(onDone);
         panelSnooze = std::move(onSnooze);
         panelDismiss = std::move(onDismiss);
+        panelWentAway = std::move(onWentAway);
     }
     void hide() override
     {

@@ -434,7 +434,8 @@ namespace {
 struct QuietSurfaces final : ReminderNotchView, ReminderDueAlertPanel {
     void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override {}
     void hideReminderCompact(bool) override {}
-    void showDueAlert(const QString&, Date, bool, std::function<void()>, std::function<void()>, std::function<void()>) override {}
+    void showDueAlert(const QString&, Date, bool, std::function<void()>, std::function<void()>, std::function<void()>,
+                      std::function<void(AlertCardDeparture)>) override {}
     void hide() override {}
 };
 

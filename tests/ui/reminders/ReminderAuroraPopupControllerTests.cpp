@@ -1,6 +1,6 @@
 // The floating due alert of a reminder: where it rests, what it shows, the order of alarm, action
-// and fade for each answer, the dismissals that answer nothing, and a presentation made during an
-// earlier fade-out.
+// and fade for each answer, the ways it is put away without an answer, and a presentation made
+// during an earlier fade-out.
 
 #include "ui/reminders/ReminderAuroraPopupController.h"
 
@@ -41,7 +41,8 @@ protected:
     {
         popup->showDueAlert(text, Date::fromDateTime(QDateTime(QDate(2026, 12, 19), QTime(15, 45), Qt::LocalTime)), playSound,
                             onDone ? onDone : [this] { calls << "onDone"; }, [this] { calls << "onSnooze"; },
-                            [this] { calls << "onDismiss"; });
+                            [this] { calls << "onDismiss"; },
+                            [this](AlertCardDeparture way) { calls << QStringLiteral("onWentAway ") + toString(way); });
         advance(0.3);
     }
     void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
@@ -130,7 +131,7 @@ TEST_F(ReminderPopupTest, EachAnswerStopsTheAlarmThenActsThenFadesOut)
     EXPECT_TRUE(popup->isVisible());
 }
 
-TEST_F(ReminderPopupTest, EscapeAndAPressOutsideHideWithoutAnAnswer)
+TEST_F(ReminderPopupTest, EscapeAndAPressOutsideHideAndTellTheCallerHow)
 {
     show(QStringLiteral("Stretch"), true);
     calls.clear();
@@ -140,14 +141,14 @@ TEST_F(ReminderPopupTest, EscapeAndAPressOutsideHideWithoutAnAnswer)
     ASSERT_TRUE(pointer.press(QPoint(5, 970)));
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(calls, QStringList{"stopLoop"});
+    EXPECT_EQ(calls.mid(0, 2), (QStringList{"stopLoop", "onWentAway click_outside"}));
 
     show(QStringLiteral("Stretch"), false);
     calls.clear();
     Q_EMIT popup->window()->escapePressed();
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(calls, QStringList{"stopLoop"});
+    EXPECT_EQ(calls.mid(0, 2), (QStringList{"stopLoop", "onWentAway escape"}));
 
     // Hiding a hidden panel touches nothing, not even an alarm.
     calls.clear();
@@ -169,7 +170,7 @@ TEST_F(ReminderPopupTest, AnAlertShownDuringAnEarlierFadeOutStays)
 
     // So does one the answer's action shows.
     show(QStringLiteral("Third"), false, [this] {
-        popup->showDueAlert(QStringLiteral("Fourth"), Date(800000000), false, {}, {}, {});
+        popup->showDueAlert(QStringLiteral("Fourth"), Date(800000000), false, {}, {}, {}, {});
     });
     QMetaObject::invokeMethod(card(), "doneClicked");
     advance(1);

@@ -33,7 +33,8 @@ protected:
     }
     void show(const QString& label, bool playSound)
     {
-        popup->showDueAlert(label, playSound, [this] { calls << "onStopSound"; }, [this] { calls << "onDismiss"; });
+        popup->showDueAlert(label, playSound, [this] { calls << "onStopSound"; }, [this] { calls << "onDismiss"; },
+                            [this](AlertCardDeparture way) { calls << QStringLiteral("onWentAway ") + toString(way); });
         advance(0.3);
     }
     void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
@@ -83,7 +84,7 @@ TEST_F(CountdownAuroraPopupControllerTest, StopSoundKeepsTheCardDoneSilencesBefo
     EXPECT_EQ(calls, (QStringList{"stopLoop", "onDismiss"}));
 }
 
-TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesAndSilencesWithoutTellingTheCaller)
+TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesSilencesAndTellsTheCallerHow)
 {
     show(QStringLiteral("Tea"), true);
     calls.clear();
@@ -92,7 +93,7 @@ TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesAndSilences
     ASSERT_TRUE(pointer.press(QPoint(5, 990)));
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(calls, QStringList{"stopLoop"});
+    EXPECT_EQ(calls, (QStringList{"stopLoop", "onWentAway click_outside"}));
     EXPECT_FALSE(pointer.isActive());
 
     show(QStringLiteral("Tea"), false);
@@ -100,7 +101,7 @@ TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesAndSilences
     Q_EMIT popup->window()->escapePressed();
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(calls, QStringList{"stopLoop"});
+    EXPECT_EQ(calls, (QStringList{"stopLoop", "onWentAway escape"}));
 
     // Hiding a hidden card touches nothing, not even the alarm.
     calls.clear();

@@ -1,0 +1,208 @@
+// Alert cards put away without one of their buttons, through the real `ploxen` on a real desktop
+// (see support/PloxenOnDesktop.h). A reminder said on the AI chord comes due and its card rings;
+// the user clicks somewhere else (a row of the Reminders page, the sidebar, an empty part of the
+// page) and the card goes with its alarm; two minutes later, left open, the reminder rings again
+// with its card. A finished countdown's card that an answer panel comes over, or that the user
+// clicks away, presses Escape on or closes through the window manager, ends the countdown's alert:
+// nothing is left saying "Countdown" at the notch. Judged by the windows on screen, what they show
+// and the log.
+
+#include "support/DesktopScreen.h"
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/ResearchPanelOnDesktop.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kReminderCard = QStringLiteral("Reminder");
+const QString kCountdownCard = QStringLiteral("Countdown Finished");
+const QString kNotch = QStringLiteral("Ploxen notch");
+const QString kMainWindow = QStringLiteral("Ploxen");
+
+// A point of `area` the card does not cover, nearest its centre along its own row.
+QPoint outside(const QRect& area, const std::optional<QRect>& card)
+{
+    const QPoint centre = area.center();
+    if (!card || !card->contains(centre))
+        return centre;
+    return QPoint(card->left() - 8 > area.left() ? card->left() - 8 : card->right() + 8, centre.y());
+}
+
+TEST(AlertCardsOnDesktop, AReminderCardClickedAwayRingsAgainWhenItsQuietTimeIsOver)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto alarms = [&] { return desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=reminder-due")); };
+    const auto cardText = [&] {
+        return desktop.windowFrame(kReminderCard) ? test::UiSnapshot::windowText(socket, kReminderCard) : QString();
+    };
+    const auto notchText = [&] {
+        return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(socket, kNotch) : QString();
+    };
+    const auto putAway = [&] { return desktop.logText().count(QStringLiteral("Due alert put away without an answer way=click_outside")); };
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("text")};
+    const QStringList tab{QStringLiteral("page tab"), QStringLiteral("push button")};
+
+    ASSERT_TRUE(desktop.clickOwnElement(tab, QStringLiteral("Reminders"), 20s)) << desktop.error().toStdString();
+
+    // Each said on the AI chord, each left ringing until the user clicks elsewhere in the window
+    // in front: where it was put away, and when.
+    struct Ringing {
+        QString what;
+        QElapsedTimer sincePutAway;
+    };
+    std::vector<Ringing> reminders;
+    const auto ringThenClickElsewhere = [&](const QString& what, const std::function<std::optional<QPoint>(const QRect& card)>& where) {
+        const qsizetype rang = alarms();
+        const qsizetype away = putAway();
+        if (!desktop.sayReminder(what, 10))
+            return testing::AssertionFailure() << "not set: " << desktop.error().toStdString();
+        // The page in front, as the user has it while waiting.
+        if (!desktop.focusWindow(kMainWindow))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return cardText().contains(what) && alarms() > rang && notchText().contains(kReminderCard); }, 60s))
+            return testing::AssertionFailure() << "never rang: " << cardText().toStdString() << " | " << notchText().toStdString();
+        const std::optional<QRect> card = desktop.settledWindowFrame(kReminderCard);
+        if (!card)
+            return testing::AssertionFailure() << "the card did not come to rest";
+        const std::optional<QPoint> point = where(*card);
+        if (!point || card->contains(*point))
+            return testing::AssertionFailure() << "no place outside the card to click";
+        if (!desktop.clickAt(*point))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        reminders.push_back({what, {}});
+        reminders.back().sincePutAway.start();
+        if (!test::waitUntil([&] { return !desktop.windowFrame(kReminderCard) && putAway() > away; }, 10s))
+            return testing::AssertionFailure() << "the card stayed, or went untold: " << cardText().toStdString();
+        // The notch no longer shows the reminder either.
+        if (!test::waitUntil([&] { return !notchText().contains(kReminderCard); }, 10s))
+            return testing::AssertionFailure() << "the notch still shows it: " << notchText().toStdString();
+        return testing::AssertionSuccess();
+    };
+
+    // A row of the Reminders page: the reminder's own.
+    ASSERT_TRUE(ringThenClickElsewhere(QStringLiteral("stretch"), [&](const QRect& card) -> std::optional<QPoint> {
+        const std::optional<QRect> row = desktop.ownElementFrame(label, QStringLiteral("stretch"));
+        return row ? std::optional<QPoint>(outside(*row, card)) : std::nullopt;
+    })) << log();
+    // The sidebar: its Reminders tab, the page already open.
+    ASSERT_TRUE(ringThenClickElsewhere(QStringLiteral("drink water"), [&](const QRect& card) -> std::optional<QPoint> {
+        const std::optional<QRect> reminders = desktop.ownElementFrame(tab, QStringLiteral("Reminders"));
+        return reminders ? std::optional<QPoint>(outside(*reminders, card)) : std::nullopt;
+    })) << log();
+    // An empty part of the page: low in the window, right of the rows' buttons.
+    ASSERT_TRUE(ringThenClickElsewhere(QStringLiteral("call Ana"), [&](const QRect&) -> std::optional<QPoint> {
+        const std::optional<QRect> window = desktop.windowClientArea(kMainWindow);
+        return window ? std::optional<QPoint>(QPoint(window->center().x(), window->bottom() - 24)) : std::nullopt;
+    })) << log();
+    std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("reminder-cards-put-away")).toStdString().c_str());
+
+    // Each comes back with its alarm two minutes after it was put away, not before, in the order
+    // they were put away; Done on its card answers it.
+    for (Ringing& reminder : reminders) {
+        const qsizetype rang = alarms();
+        ASSERT_TRUE(test::waitUntil([&] { return cardText().contains(reminder.what) && alarms() > rang; }, 180s))
+            << reminder.what.toStdString() << " never came back: " << cardText().toStdString() << log();
+        EXPECT_GE(reminder.sincePutAway.elapsed(), 115'000) << reminder.what.toStdString() << " came back before its quiet time";
+        EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(kReminderCard); }, 10s)) << notchText().toStdString();
+        const std::optional<QRect> card = desktop.settledWindowFrame(kReminderCard);
+        ASSERT_TRUE(card);
+        std::optional<QRect> done;
+        for (const QRect& frame : desktop.ownElementFrames({QStringLiteral("push button")}, QStringLiteral("Done"))) {
+            if (card->contains(frame.center()))
+                done = frame;
+        }
+        ASSERT_TRUE(done) << "no Done on the card";
+        ASSERT_TRUE(desktop.clickAt(done->center())) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return !cardText().contains(reminder.what); }, 10s)) << log();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(label, QStringLiteral("call Ana")); }, 15s))
+        << "the last one answered is still open on the page";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST(AlertCardsOnDesktop, AFinishedCountdownsCardPutAwayLeavesNothingAtTheNotch)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const test::ResearchPanelOnDesktop panel(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString display = desktop.environment().value(QStringLiteral("DISPLAY"));
+    const auto notchText = [&] {
+        return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(panel.socket(), kNotch) : QString();
+    };
+    const auto putAway = [&](const QString& way) {
+        return desktop.logText().count(QStringLiteral("Countdown alert put away without an answer way=") + way);
+    };
+    // A three-second countdown said on the AI chord, until its card shows with the alarm and the
+    // notch says the countdown has finished.
+    const auto finishedCountdown = [&] {
+        const qsizetype rang = desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due"));
+        if (!desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds")))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::waitUntil([&] {
+                return desktop.windowFrame(kCountdownCard)
+                       && desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due")) > rang
+                       && notchText().contains(QStringLiteral("Countdown"));
+            }, 40s))
+            return testing::AssertionFailure() << "no finished countdown: " << notchText().toStdString();
+        return testing::AssertionSuccess();
+    };
+    // The card went and told why; the notch keeps nothing of the countdown.
+    const auto goneWithNothingLeft = [&](const QString& way) {
+        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(way) == 1; }, 15s))
+            return testing::AssertionFailure() << "the card stayed, or went untold";
+        if (!test::waitUntil([&] { return !notchText().contains(QStringLiteral("Countdown")); }, 10s))
+            return testing::AssertionFailure() << "the notch still shows " << notchText().toStdString();
+        return testing::AssertionSuccess();
+    };
+
+    // An answer panel comes over the card: a question asked while it rings.
+    ASSERT_TRUE(finishedCountdown()) << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString();
+    ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.text().toStdString() << log();
+    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("covered"))) << log();
+    std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-under-answer")).toStdString().c_str());
+    // The answer closed, the notch comes back to nothing, not to the finished countdown.
+    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown")); }, 10s))
+        << notchText().toStdString();
+
+    // A click elsewhere on the screen.
+    ASSERT_TRUE(finishedCountdown()) << log();
+    ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
+    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("click_outside"))) << log();
+
+    // Escape on the card, which has the keyboard once it shows.
+    ASSERT_TRUE(finishedCountdown()) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("escape"))) << log();
+
+    // The window manager's close.
+    ASSERT_TRUE(finishedCountdown()) << log();
+    ASSERT_TRUE(test::askWindowManagerToClose(display, kCountdownCard));
+    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("window_manager_close"))) << log();
+
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace
