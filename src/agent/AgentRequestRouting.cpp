@@ -134,6 +134,32 @@ bool pointsAtTheBrowserPage(const QString& command)
     return !(plan && plan->intent == QLatin1String("openURL"));
 }
 
+// A document the user keeps, named by how they came to keep it ("the recipe I saved", "the manual
+// I downloaded", "the notes I wrote", "the lease we scanned"), asked about for what it says: "how
+// long does the pumpkin go in the oven according to the recipe I saved", "what does the manual I
+// downloaded say about the filter". Only finding, opening or changing it asks nothing of its
+// words ("open the recipe I saved", "move the lease I scanned to Documents"). Given folded text.
+bool asksWhatAKeptDocumentSays(const QString& folded)
+{
+    static const Regex kept(QStringLiteral(
+        R"(\b(?:the|my|our|that|this|those|these)\s+(?:[a-z0-9'\x{2019}-]+\s+){0,3}?)"
+        R"((?:recipes?|manuals?|instructions|guides?|contracts?|leases?|letters?|invoices?|receipts?|itinerar(?:y|ies)|timetables?|)"
+        R"(schedules?|essays?|reports?|notes|spreadsheets?|documents?|docs|files?|pdfs?|brochures?|tickets?|confirmations?|minutes|)"
+        R"(polic(?:y|ies)|statements?|forms?|handbooks?|leaflets?|articles?|papers?|transcripts?|quotes?|estimates?|booklets?|cv|resume))"
+        R"(\s+(?:that\s+|which\s+)?(?:i|we)(?:\s*['\x{2019}](?:ve|d)|\s+have|\s+had)?\s+(?:just\s+|already\s+|recently\s+|once\s+)?)"
+        R"((?:saved|downloaded|wrote|written|kept|stored|scanned|filed|typed|jotted\s+down|noted\s+down|printed|put\s+(?:in|on|into)|)"
+        R"(got\s+from|received)\b)"));
+    // What only finds, opens or changes the document, unless it also asks what it says.
+    static const Regex handled(QStringLiteral(
+        R"(^(?:(?:please|just|now|then)\s+)*(?:where\b|find\b(?!\s+out\b)|locate|open|show\s+me\s+where|move|copy|put|get|send|e-?mail|)"
+        R"(share|print|upload|attach|delete|remove|trash|rename|duplicate|zip|back\s+up|sort|organi[sz]e|tidy|list|show|see|look\s+(?:at|in|for)|check)\b)"));
+    static const Regex asked(QStringLiteral(
+        R"(\b(?:according\s+to|going\s+by|based\s+on|tell\s+me|says?|said|mentions?|what|how|when|which|who|whether)\b)"));
+    if (!routingMatches(kept, folded))
+        return false;
+    return !routingMatches(handled, folded) || routingMatches(asked, folded.mid(folded.indexOf(QLatin1Char(' ')) + 1));
+}
+
 // A question about files in general, not about the user's own ("what is a pdf", "how do folders
 // work in linux", "tell me a joke about documents"): its file words name a topic, so the file
 // tools are no part of its answer. A folder of the user's, a path or a file name makes it theirs.
@@ -146,7 +172,7 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
     static const Regex theirs(QStringLiteral(R"(\b(?:my|mine|our|ours|desktop|downloads)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
     return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
-        && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home);
+        && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home) && !asksWhatAKeptDocumentSays(folded);
 }
 
 // A question about what the user's own files say: which of them mentions a thing, whether any
@@ -164,7 +190,9 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
         R"(discuss(?:es|ed|ing)?|cover(?:s|ed|ing)?|(?:is|are|was|were)\s+about|(?:has|have|had)\s+the\s+words?|)"
         R"(written(?:\s+down)?|wrote(?:\s+down)?|write\s+down|noted(?:\s+down)?|jotted(?:\s+down)?|)"
         R"((?:has|have|had|with)\s+[^.?!]{1,60}?\s+in\s+it|in\s+(?:any|one|some|either|each)\s+of\s+(?:my|the|these|those)|)"
-        R"((?:anything|something|nothing)\b[^.?!]{0,40}?\b(?:about|on|regarding))\b)"));
+        R"((?:anything|something|nothing)\b[^.?!]{0,40}?\b(?:about|on|regarding)|)"
+        R"(search(?:es|ing)?\s+inside|(?:for|with)\s+the\s+(?:words?|phrase|text)|full\s+text|)"
+        R"(what(?:'s|\x{2019}s|\s+is|\s+was)\s+[^?!]{1,80}?\s+about(?=\s*[.?!]*\s*$))\b)"));
     // The files as a thing of the user's: theirs by "my", a named file, or asked after as "which
     // file", "any document", "a pdf that ...". A file kind's own make-up ("file format") is none.
     // What the user downloaded counts as their files ("do any of my downloads mention ...").
@@ -174,6 +202,8 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
     static const Regex askedAfter(QStringLiteral(
         R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.(?:md|markdown|txt|pdf|docx?|odt|rtf|csv|json|ya?ml|html?|xlsx?|pptx?)\b)"));
+    if (asksWhatAKeptDocumentSays(folded))
+        return true;
     if (!routingMatches(says, folded))
         return false;
     if (routingMatches(fileName, folded) || hasExplicitLocalPath(folded, home))
@@ -675,6 +705,11 @@ bool matchesWorkflowHintHeuristic(const QString& text)
 bool asksWhatIsOnTheCalendar(const QString& text)
 {
     return readsTheCalendar(foldedRequest(text));
+}
+
+bool asksWhatTheFilesSay(const QString& text, const QString& home)
+{
+    return asksWhatTheirFilesSay(foldedRequest(text), home);
 }
 
 bool asksAboutTheFileManagersPicks(const QString& text, const QString& home)

@@ -38,9 +38,22 @@ QString conciseSuggestionSubject(const QString& query, const QList<AssistantSour
         if (hasAtLeastGraphemes(title, 3))
             return leadingGraphemes(title, 80);
     }
-    static const Regex commandWords(
-        QStringLiteral(R"((?i)\b(create|add|set|make|please|can you|remind me|calendar|task|note|todo|to do|for me)\b)"));
-    const QString rest = collapsedWhitespace(commandWords.replace(query.left(kSuggestionTextLimit), QStringLiteral(" "))).trimmed();
+    // Only the request around the subject is taken off, never a word inside it: "add milk to my
+    // todo list" is about "milk to my todo list". The asking that opens the query ("please", "can
+    // you", "create", "I need"), and after it the kind of thing asked for ("a note for me about");
+    // at its end, "for me" and "please".
+    static const Regex asking(QStringLiteral(
+        R"((?i)^(?:(?:please|(?:can|could|would|will)\s+you|create|add|set|make|put|remind\s+me|for\s+me|)"
+        R"((?:i|we)\s*(?:'d|\x{2019}d|\s+would)?\s+(?:need|want|like)(?:\s+(?:you\s+)?to)?)\b[\s,]*)+)"));
+    static const Regex kind(QStringLiteral(
+        R"((?i)^(?:(?:a|an|the|my|one)\s+)?(?:new\s+|quick\s+)?(?:calendar\s+)?(?:tasks?|notes?|todos?|to\s+dos?|reminders?|events?|entry|entries)\b)"
+        R"([\s:,-]*(?:(?:for\s+me|about|of|that|to|for)\b[\s:,-]*)*)"));
+    static const Regex closing(QStringLiteral(R"((?i)(?:[\s,]+(?:for\s+me|please))+[\s.!?]*$)"));
+    QString rest = collapsedWhitespace(query.left(kSuggestionTextLimit)).trimmed();
+    const QString opened = asking.replaceFirst(rest, QString());
+    if (opened != rest)
+        rest = kind.replaceFirst(opened, QString());
+    rest = closing.replaceFirst(rest, QString()).trimmed();
     return rest.isEmpty() ? QStringLiteral("this") : leadingGraphemes(rest, 90);
 }
 

@@ -22,8 +22,9 @@ struct ArticleSource {
     QString snippet;
 };
 
-// The first source's title (3 characters or more, cut to 80), else the request without command
-// words (cut to 90), else "this".
+// The first source's title (3 characters or more, cut to 80), else the query without the asking
+// around it (cut to 90): words are taken off its start and end only, never out of its middle;
+// else "this".
 QString conciseSuggestionSubject(const QString& query, const QList<AssistantSourceReference>& sourceRefs);
 // Given lower-cased text: words of analysis, comparison, trends and the like.
 bool queryLooksLikeAnalyticalResearch(const QString& lowered);

@@ -6,6 +6,7 @@
 
 #include "agent/AgentResearchSuggestions.h"
 
+#include "platform/Regex.h"
 #include "text/TextTools.h"
 
 #include <initializer_list>
@@ -41,19 +42,37 @@ AssistantActionSuggestion chip(AssistantActionSuggestionType type, const char* t
     return suggestion;
 }
 
+// Whether the query names the user's calendar or diary by that word.
+bool namesTheCalendar(const QString& lowered)
+{
+    static const Regex calendar(QStringLiteral(R"(\b(?:calendars?|diary|diaries)\b)"));
+    return calendar.matches(lowered.left(AssistantActionRouter::kPatternTextCap));
+}
+
+struct EventPrompt {
+    QString prompt;
+    // The calendar read an event from the query itself.
+    bool asked = false;
+};
+
 // The command a Create Event chip puts in the composer: the event as the user asked for it, in
 // their words with the time they said ("create calendar task lunch with Anna tomorrow at noon");
-// else the subject of the query, starting in an hour unless it names a time of its own.
-QString calendarEventPrompt(const QString& query, const QString& subject, const AssistantActionRouter::RoutingServices& services)
+// else the subject of the query, starting in an hour unless it names a time of its own. A query
+// that names the calendar but no event the calendar could read gets none: its subject would be the
+// asking itself ("I need a reminder in my calendar").
+std::optional<EventPrompt> calendarEventPrompt(const QString& query, const QString& subject, bool fromSources,
+                                               const AssistantActionRouter::RoutingServices& services)
 {
     const QString prefix = QStringLiteral("create calendar task ");
     const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
     if (services.detectCalendarEvent) {
         if (const auto asked = services.detectCalendarEvent(query, now); asked && !asked->words.isEmpty())
-            return prefix + asked->words;
+            return EventPrompt{prefix + asked->words, true};
+        if (!fromSources && namesTheCalendar(query.toLower()))
+            return std::nullopt;
     }
     const bool namesTime = services.readEventWords && services.readEventWords(subject, now).start.has_value();
-    return prefix + subject + (namesTime ? QString() : QStringLiteral(" in 60 minutes"));
+    return EventPrompt{prefix + subject + (namesTime ? QString() : QStringLiteral(" in 60 minutes"))};
 }
 
 }  // namespace
@@ -88,7 +107,7 @@ QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(con
     using M = AssistantActionExecutionMode;
     const QString lowered = query.toLower();
     const QString subject = conciseSuggestionSubject(query, sourceRefs);
-    const QString event = calendarEventPrompt(query, subject, services);
+    const std::optional<EventPrompt> event = calendarEventPrompt(query, subject, !sourceRefs.isEmpty(), services);
     const QString task = QStringLiteral("create task ") + subject;
     const QString note = QStringLiteral("note: ") + subject;
     const bool research = mentionsResearch(lowered, services);
@@ -96,8 +115,9 @@ QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(con
                                                                      "remember", "shopping", "reminder"});
 
     QList<AssistantActionSuggestion> chips;
-    if (suggestionMentions(lowered, {"meeting", "calendar", "schedule"}))
-        chips.append(chip(T::createEvent, "Create Event", event, M::confirmRequired));
+    // An event the calendar reads in the query is offered whatever it calls the calendar ("my diary").
+    if (event && (event->asked || suggestionMentions(lowered, {"meeting", "calendar", "schedule"})))
+        chips.append(chip(T::createEvent, "Create Event", event->prompt, M::confirmRequired));
     if (suggestionMentions(lowered, {"task", "todo", "to do"}))
         chips.append(chip(T::createTask, "Create Task", task, M::direct));
     if (suggestionMentions(lowered, {"note", "remember", "shopping"}))
@@ -106,8 +126,9 @@ QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(con
         chips.append(chip(T::createReport, "Create Report", reportSuggestionTopic(query, sourceRefs), M::direct));
     if (research)
         chips.append(chip(T::runResearch, "Run Research", researchSuggestionQuery(query, services), M::direct));
-    if (chips.isEmpty() && anyKeyword)
-        return {chip(T::createEvent, "Create Event", event, M::confirmRequired), chip(T::createTask, "Create Task", task, M::confirmRequired),
+    // The fallback offers the calendar too, so it needs an event to offer.
+    if (chips.isEmpty() && anyKeyword && event)
+        return {chip(T::createEvent, "Create Event", event->prompt, M::confirmRequired), chip(T::createTask, "Create Task", task, M::confirmRequired),
                 chip(T::addToNotes, "Add to Notes", note, M::confirmRequired)};
     if (chips.size() > 4)
         chips.resize(4);

@@ -5,7 +5,9 @@
 #include "agent/AssistantActionRouter.h"
 
 #include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/LocalFileSearch.h"
 #include "agent/TaskState.h"
 #include "agent/ToolRegistry.h"
 #include "platform/Regex.h"
@@ -144,8 +146,14 @@ std::optional<AgentVoiceControlPlan> AssistantActionRouter::nativeVoicePlan(cons
     // A command to delete is refused, never turned into a search for the files it names.
     if (AgentCommandCoordinator::isUnsupportedDestructiveFileCommand(request))
         return std::nullopt;
+    // What the files say is read by the agent's read tools: the native search finds files by name
+    // and would answer such a question with a refusal or with files that only share a word.
+    if (AgentRequestRouting::asksWhatTheFilesSay(request))
+        return std::nullopt;
     std::optional<AgentVoiceControlPlan> plan = resolvedVoicePlan(request, context);
     if (!plan || !ToolRegistry::shared().isNativeTool(plan->operation))
+        return std::nullopt;
+    if (plan->fileSearchQuery && LocalFileSearchService::searchesContents(*plan->fileSearchQuery))
         return std::nullopt;
     // Nothing to undo: the agent explains that better than a failing tool.
     if (*plan->operation == QLatin1String("undo_last_action") && !(context.hasUndoableTask && context.hasUndoableTask()))
@@ -160,7 +168,8 @@ QCoro::Task<std::optional<AgentVoiceControlPlan>> AssistantActionRouter::nativeV
 {
     if (std::optional<AgentVoiceControlPlan> plan = nativeVoicePlan(request, context))
         co_return plan;
-    if (!classify)
+    // Nor does the model's reading turn such a question into a native search.
+    if (!classify || AgentRequestRouting::asksWhatTheFilesSay(request))
         co_return std::nullopt;
     QCoro::Task<std::optional<AgentVoiceControlPlan>> classifying = classify(std::move(request), hasSelection, std::move(frontApp));
     co_return co_await std::move(classifying);

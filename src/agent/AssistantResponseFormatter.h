@@ -10,7 +10,13 @@
 
 namespace ploxen::AssistantResponseFormatter {
 
-inline QString failed(const QString& tool, const QString& reason) { return tool + QStringLiteral(" failed: ") + reason; }
+// A failure as the user reads it: the reason as a sentence of its own. It never names the tool
+// that failed ("find_files failed: ..."): those names are the program's, not the user's.
+inline QString failed(const QString& reason)
+{
+    const QString said = reason.trimmed();
+    return said.isEmpty() ? said : said.left(1).toUpper() + said.mid(1);
+}
 inline QString cancelled() { return QStringLiteral("Cancelled."); }
 inline QString fileOpen(const QString& name) { return QStringLiteral("Opened ") + name + QLatin1Char('.'); }
 inline QString fileSaved(const QString& name) { return QStringLiteral("Saved ") + name + QLatin1Char('.'); }

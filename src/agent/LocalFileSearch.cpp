@@ -367,6 +367,13 @@ int LocalFileSearchService::matchBudget(int limit, const ParsedQuery& parsed)
     return int(std::clamp<qint64>(budget, floor, 1000000));
 }
 
+bool LocalFileSearchService::searchesContents(const QString& query)
+{
+    return containsAny(normalized(query), {"search inside", "inside the pdf", "inside the document", "inside the file", "text inside",
+                                           "contain the text", "contains the text", "containing the text", "with the phrase",
+                                           "with the words", "mentions", "mentioning", "full text"});
+}
+
 LocalFileSearchService::ParsedQuery LocalFileSearchService::parseQuery(const QString& query) const
 {
     ParsedQuery parsed;
@@ -406,10 +413,7 @@ LocalFileSearchService::ParsedQuery LocalFileSearchService::parseQuery(const QSt
                                   {home_ + QStringLiteral("/Documents"), QStringLiteral("Documents")},
                                   {home_ + QStringLiteral("/Downloads"), QStringLiteral("Downloads")}};
     }
-    parsed.requestsContentSearch =
-        containsAny(keywords, {"search inside", "inside the pdf", "inside the document", "inside the file", "text inside",
-                               "contain the text", "contains the text", "containing the text", "with the phrase", "with the words",
-                               "mentions", "mentioning", "full text"});
+    parsed.requestsContentSearch = searchesContents(keywords);
     for (const QString& hint : extensionHintsOf(keywords))
         parsed.extensionHints.insert(hint);
     parsed.wantsRecentFirst = containsAny(text, {"latest", "newest", "recent", "neuste", "neueste", "aktuellste"});

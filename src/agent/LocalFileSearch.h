@@ -90,6 +90,9 @@ public:
     explicit LocalFileSearchService(QString home, ExecutableResolver resolver = {}, CommandRunner runner = {});
 
     LocalFileSearchResponse search(const QString& query, int limit) const;
+    // Whether the query asks for what files say ("mentions", "search inside", "with the words"):
+    // a search this one cannot make, since it reads names, never contents.
+    static bool searchesContents(const QString& query);
     LocalFileSearchReadiness readiness() const;
     ParsedQuery parseQuery(const QString& query) const;
 

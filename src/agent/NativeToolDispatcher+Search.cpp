@@ -365,7 +365,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoic
     }
     state.advance(TaskLifecycle::failed);
     state.errorMessage = QStringLiteral("Organized %1, failed %2.").arg(verified).arg(failures);
-    co_return Say::failed(tool, QStringLiteral("organized %1, failed %2.").arg(verified).arg(failures));
+    co_return Say::failed(QStringLiteral("organized %1, failed %2.").arg(verified).arg(failures));
 }
 
 }  // namespace ploxen

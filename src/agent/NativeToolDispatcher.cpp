@@ -223,7 +223,7 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
     case NativeHandler::none:
         state.advance(TaskLifecycle::failed);
         state.errorMessage = QStringLiteral("Operation \"%1\" is not a native tool.").arg(operation);
-        response = Say::failed(operation, QStringLiteral("not supported without Pro Mode."));
+        response = Say::failed(QStringLiteral("not supported without Pro Mode."));
         break;
     case NativeHandler::reminder:
         response = co_await handleCreateReminder(plan, state, confirm);
@@ -373,7 +373,7 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     if (state.resolvedPaths.isEmpty()) {
         state.advance(TaskLifecycle::failed);
         state.errorMessage = QStringLiteral("No files to move.");
-        co_return Say::failed(tool, QStringLiteral("no files found."));
+        co_return Say::failed(QStringLiteral("no files found."));
     }
     QStringList sources;
     int missing = 0;
@@ -388,7 +388,7 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     if (!target) {
         state.advance(TaskLifecycle::failed);
         state.errorMessage = QStringLiteral("Destination is outside accessible folders.");
-        co_return Say::failed(tool, QStringLiteral("destination not accessible."));
+        co_return Say::failed(QStringLiteral("destination not accessible."));
     }
     state.advance(TaskLifecycle::searching);
     const QString prompt = QStringLiteral("Move %1 to %2?").arg(namedFiles(sources), fileName(*target));

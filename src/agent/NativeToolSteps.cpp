@@ -2,6 +2,7 @@
 
 #include "agent/AssistantResponseFormatter.h"
 #include "agent/ToolRegistry.h"
+#include "platform/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,12 @@ QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& to
     state.advance(TaskLifecycle::failed);
     state.errorMessage = message;
     tell(delegate, TrustStateLanguage::error);
-    return AssistantResponseFormatter::failed(tool, reason);
+    // The tool is named in the log only; the user reads the reason.
+    LogLine(QStringLiteral("[NativeTool]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Native tool refused"))
+        .kv(QStringLiteral("tool"), tool)
+        .kv(QStringLiteral("reason"), reason);
+    return AssistantResponseFormatter::failed(reason);
 }
 
 QString fileName(const QString& path)

@@ -20,7 +20,8 @@
 namespace ploxen::NativeToolSteps {
 
 void tell(TrustStateDelegate* delegate, TrustStateLanguage state);
-// Fails the record with `message` and answers tool + " failed: " + reason.
+// Fails the record with `message`, logs the tool, and answers the reason as a sentence of its
+// own (no tool name).
 QString refuse(TaskState& state, TrustStateDelegate* delegate, const QString& tool, const QString& message, const QString& reason);
 QString fileName(const QString& path);
 QString expandedHome(const QString& path, const QString& home);

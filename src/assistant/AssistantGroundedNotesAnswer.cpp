@@ -328,7 +328,11 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
         const QString subject = quoted.isEmpty() ? QString() : QStringLiteral(" about ") + quoted.join(QStringLiteral(", "));
         return Answer{QStringLiteral("I couldn\u2019t find any ") + kinds + subject + QLatin1Char('.'), {}, std::nullopt};
     }
-    return Answer{QStringLiteral("I couldn’t find any notes or reminders yet. Want me to create a quick shopping reminder now?"), {}, std::nullopt};
+    // A shopping reminder is offered to a question about shopping only.
+    static const QString none = QStringLiteral("I couldn\u2019t find any notes or reminders yet.");
+    if (asks({"shopping", "shoppinglist", "grocery", "groceries", "einkauf", "einkaufsliste"}))
+        return Answer{none + QStringLiteral(" Want me to create a quick shopping reminder now?"), {}, std::nullopt};
+    return Answer{none, {}, std::nullopt};
 }
 
 }  // namespace ploxen::AssistantGroundedNotesAnswer

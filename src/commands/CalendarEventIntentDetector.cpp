@@ -6,6 +6,7 @@
 #include "platform/Regex.h"
 #include "records/SpokenApplicationNames.h"
 #include "text/CommandPaddingNormalizer.h"
+#include "text/TextTools.h"
 
 #include <QStringList>
 
@@ -28,6 +29,17 @@ constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
 #define PLOXEN_CALENDAR "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar"
 #define PLOXEN_DIARY "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)"
 #define PLOXEN_INTO "(?:to|in|into|on|onto)"
+// What the user asks to stand in the calendar before saying what it is: "a reminder", "an entry",
+// "a note", "an event".
+#define PLOXEN_ENTRY "(?:(?:a|an|one)\\s+)?(?:new\\s+|quick\\s+|little\\s+)?(?:reminder|entry|event|appointment|item|note)"
+// How such a request asks for it: "I need", "I'd like", "we want to put", "can I get", "add",
+// "put", "make me", "stick".
+#define PLOXEN_PUTTING "(?:add|put|make|create|set|set\\s+up|pop|stick|write|save|enter|get|pencil)(?:\\s+(?:me|us))?"
+#define PLOXEN_ASKING                                                                                                           \
+    "(?:(?:i|we)\\s*(?:'d|\u2019d|\\s+would)?\\s+(?:need|want|like|love)(?:\\s+(?:you\\s+)?to\\s+" PLOXEN_PUTTING ")?|"             \
+    "(?:can|could|may)\\s+(?:i|we)\\s+(?:get|have)|" PLOXEN_PUTTING ")"
+// A question about what the calendar holds, asked where a request's words would start.
+#define PLOXEN_ASKED "(?:what|which|when|where|who|how|do|does|did|is|are|am|any|anything|have|has|can|could|will|would)\\b"
 
 struct RequestForm {
     Regex pattern;
@@ -37,16 +49,29 @@ struct RequestForm {
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 13>& requestForms()
+const std::array<RequestForm, 16>& requestForms()
 {
-    static const std::array<RequestForm, 13> forms{{
-        // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ..."
-        {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
-                              "(?:task|event|entry|appointment|item)\\b[\\s:,.;-]*(.*)$"),
+    static const std::array<RequestForm, 16> forms{{
+        // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ...",
+        // "I need a calendar reminder for ...", "set a calendar reminder: ..."
+        {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up|set|put|" PLOXEN_ASKING ")\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
+                              "(?:task|event|entry|appointment|item|reminder|note)\\b[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(.*)$"),
                kForm),
          {1, 0}},
-        // "calendar task: ...", "calendar event: ..."
-        {Regex(QStringLiteral("^calendar\\s+(?:task|event|entry)\\s*:\\s*(.*)$"), kForm), {1, 0}},
+        // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
+        {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0}},
+        // "I need a reminder in my calendar: ...", "put a reminder in my calendar for ...", "add an
+        // entry to my diary: ...", "I'd like a note in the family calendar that ...": the reminder
+        // asked for is the event, and the words after the calendar say what it is.
+        {Regex(QStringLiteral("^" PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY
+                              "\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(.+)$"),
+               kForm),
+         {1, 0}},
+        // "in my calendar: ...", "in the family calendar please, ...": the calendar named first.
+        {Regex(QStringLiteral("^" PLOXEN_INTO "\\s+" PLOXEN_DIARY "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(?:(?:please\\s+)?"
+                              "(?:add|put|write|pop|pencil|mark|enter|save)\\s+(?:down\\s+|in\\s+)?)?(.+)$"),
+               kForm),
+         {1, 0}},
         // "create an event for ...", "add an appointment: ...", "new event ..."
         {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0}},
         // "add to my calendar: ...", "put in the calendar ...", "pop in my diary ..."
@@ -57,7 +82,7 @@ const std::array<RequestForm, 13>& requestForms()
         {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;-]*(.+)$"), kForm),
          {1, 0}},
         // "add ... to my calendar ...", "put ... in the calendar ...", "pencil ... in my calendar"
-        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get|save)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
+        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get|save|mark)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
                               "\\b[\\s:,.;!-]*(.*)$"),
                kForm),
          {1, 2}},
@@ -84,8 +109,17 @@ const std::array<RequestForm, 13>& requestForms()
         // "I've got a dentist appointment on Friday at 3, can you add it to my calendar": the event
         // said first, then the request for "it".
         {Regex(QStringLiteral("^(.+?)[\\s,.;:!?-]+(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
-                              "(?:add|put|pop|stick|pencil|get|save)\\s+(?:it|that|this|them)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY
+                              "(?:add|put|pop|stick|pencil|get|save|mark)\\s+(?:it|that|this|them)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY
                               "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
+               kForm),
+         {1, 0}},
+        // "swimming on Saturday at 11, can you put a reminder in my calendar": the event said first,
+        // set off by a mark, then the reminder asked for; a statement before the event ("I keep
+        // losing things, so ...") is none of it.
+        {Regex(QStringLiteral("^(?:.*(?:[.!?;]\\s+|,\\s*(?:and\\s+)?so\\s+))?(?!\\s*" PLOXEN_ASKED ")(.+?)\\s*[,.;:!?-]+\\s*"
+                              "(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
+                              PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "(?:\\s+(?:of|for|about)\\s+(?:it|that|this|them))?\\s+" PLOXEN_INTO "\\s+"
+                              PLOXEN_DIARY "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
                kForm),
          {1, 0}},
     }};
@@ -98,7 +132,7 @@ QString collapsed(const QString& text)
 }
 
 // The event's words of a request; none when the text asks for no event.
-std::optional<QString> eventWords(const QString& command)
+std::optional<QString> eventWordsOf(const QString& command)
 {
     for (const RequestForm& form : requestForms()) {
         const std::optional<RegexMatch> match = form.pattern.firstMatch(command);
@@ -125,9 +159,31 @@ std::optional<QString> eventWords(const QString& command)
     return std::nullopt;
 }
 
+// As `eventWordsOf`, also after a statement of the speaker's before the request, ended by a full
+// stop or a ", so" ("I keep losing things, so I need a reminder in my calendar: ..."): the
+// statement is no part of the event. A preamble is a sentence or two.
+std::optional<QString> eventWords(const QString& command)
+{
+    if (std::optional<QString> words = eventWordsOf(command))
+        return words;
+    static const Regex ends(QStringLiteral("[.!?;]\\s+|,\\s*(?:and\\s+)?so\\s+|\\s+(?:and\\s+)?so\\s+"), Regex::CaseInsensitive);
+    int tried = 0;
+    for (const RegexMatch& end : ends.allMatches(command)) {
+        if (++tried > 4 || TextTools::words(command.left(end.start())).size() > 14)
+            break;
+        if (std::optional<QString> words = eventWordsOf(command.mid(end.end())))
+            return words;
+    }
+    return std::nullopt;
+}
+
 #undef PLOXEN_CALENDAR
 #undef PLOXEN_DIARY
 #undef PLOXEN_INTO
+#undef PLOXEN_ENTRY
+#undef PLOXEN_ASKING
+#undef PLOXEN_PUTTING
+#undef PLOXEN_ASKED
 
 // The words of `wording` (normalised, lower case) as `original` says them: each is the next word
 // of the original whose normalised form it is ("anna" is "Anna", "2" is "two"); a word the original
@@ -304,6 +360,15 @@ QString bareRequest(const QString& text)
     return collapsed(greeting.replace(CommandPaddingNormalizer::commandText(text), QString()));
 }
 
+// Words that name only the kind of entry asked for ("a reminder", "an event"), not what it is.
+bool namesOnlyAnEntry(const QString& words)
+{
+    static const Regex entry(QStringLiteral("^(?:(?:a|an|one|the|my)\\s+)?(?:new\\s+|quick\\s+)?"
+                                            "(?:reminder|entry|event|appointment|item|note|something|anything)$"),
+                             Regex::CaseInsensitive);
+    return entry.matches(ReminderIntentDetector::cleanup(words));
+}
+
 // Words that point at what is selected rather than name an event: "this", "the selection".
 bool pointsAtTheSelection(const QString& words)
 {
@@ -328,7 +393,15 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
     if (text.size() > kLongestRequest)
         return std::nullopt;
     const QString command = bareRequest(text);
-    const std::optional<QString> words = eventWords(command);
+    std::optional<QString> words = eventWords(command);
+    if (!words || namesOnlyAnEntry(*words)) {
+        // What was taken off as padding may have held the event: "I keep losing things, so swimming
+        // on Saturday at 11. Can you put a reminder in my calendar" reads, bare, as "put a reminder
+        // in my calendar".
+        const QString said = collapsed(text);
+        std::optional<QString> whole = said == command ? std::nullopt : eventWords(said);
+        words = whole && !namesOnlyAnEntry(*whole) ? whole : std::nullopt;
+    }
     // "add the selection to my calendar": the event is the selected text's, not these words'.
     if (!words || words->isEmpty() || pointsAtTheSelection(*words))
         return std::nullopt;

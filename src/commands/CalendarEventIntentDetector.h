@@ -3,12 +3,16 @@
 // Reads a calendar event out of a typed or spoken request: "add lunch with Anna tomorrow at noon to
 // my calendar", "put the dentist in my calendar on Friday at 3 pm", "schedule a call with Bob next
 // Monday at 9", "create a calendar event standup in 2 hours for 15 minutes", "create calendar task
-// review tonight at 8". The request is read as every command detector reads it (without its
-// padding: "could you please ...", "... thanks"); the event's time with the reminder parser's
-// English time phrases, in the user's time zone; its title is the rest of the user's words, in
-// their own letter case, without the request's words and the time. A repeat ("every Monday at 7
-// pm", "daily at 9") is read as the reminders read one: the event is its first occurrence, and the
-// repeat is told apart, since the calendar here keeps single events. Pure; any thread.
+// review tonight at 8"; also one that asks for a reminder or an entry there, the event after the
+// calendar or before the request ("I need a reminder in my calendar: choir on the 14th at 7 pm",
+// "choir on the 14th at 7 pm. Can you put a reminder in my calendar?"): a request that names the
+// calendar and says when is a calendar event. The request is read as every command detector reads
+// it (without its padding: "could you please ...", "... thanks"); the event's time with the
+// reminder parser's English time phrases, in the user's time zone; its title is the rest of the
+// user's words, in their own letter case, without the request's words and the time. A repeat
+// ("every Monday at 7 pm", "daily at 9") is read as the reminders read one: the event is its first
+// occurrence, and the repeat is told apart, since the calendar here keeps single events. Pure; any
+// thread.
 
 #include "platform/Date.h"
 

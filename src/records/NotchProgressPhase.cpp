@@ -30,6 +30,7 @@ const ToolRow kToolRows[] = {
     {{"open_url", "open-url", "openurl", "open_in_browser", "open-link"}, "URL open"},
     {{"get_active_application", "active-application"}, "active app"},
     {{"get_finder_selection", "finder-selection"}, "selected files"},
+    {{"get_active_browser_page", "active_browser_page", "browser-page"}, "browser page"},
     {{"rewrite_selected_text", "selected-text-rewrite"}, "selection rewrite"},
     {{"summarize_selected_text", "selected-text-summary"}, "selection summary"},
     {{"rewrite_document", "rewrite-document"}, "document rewrite"},
@@ -104,7 +105,22 @@ QString NotchProgressPhase::friendlyToolName(const QString& toolName)
                 return QString::fromUtf8(row.friendly);
         }
     }
-    return toolName;
+    // A tool no row knows is said in its words ("get_weather" is "get weather"): the user reads no
+    // program's identifier.
+    QString words;
+    for (const QChar c : toolName.trimmed()) {
+        const bool joiner = c == u'_' || c == u'-' || c == u'.' || c == u':' || c == u'/';
+        if (joiner || c.isSpace()) {
+            if (!words.isEmpty() && !words.endsWith(u' '))
+                words.append(u' ');
+        } else if (c.isUpper() && !words.isEmpty() && words.back().isLower()) {
+            words.append(u' ').append(c.toLower());
+        } else {
+            words.append(c.toLower());
+        }
+    }
+    words = words.trimmed();
+    return words.isEmpty() ? QStringLiteral("tool") : words;
 }
 
 QStringList NotchProgressPhase::friendlyToolNames()

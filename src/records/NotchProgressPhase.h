@@ -41,7 +41,9 @@ struct NotchProgressPhase {
     QString description() const;
 
     // A raw tool name as a short word: the first table pattern found anywhere in the lower-cased
-    // name decides; a name no pattern matches comes back exactly as given.
+    // name decides; a name no pattern matches comes back in words, lower case, its underscores,
+    // hyphens and camel case as blanks ("getWeather_now" is "get weather now"), "tool" when it
+    // has none.
     static QString friendlyToolName(const QString& toolName);
     // Every short word of that table, in its order.
     static QStringList friendlyToolNames();

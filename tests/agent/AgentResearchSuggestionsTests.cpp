@@ -24,7 +24,7 @@ TEST(AgentResearchSuggestions, SubjectAndReportOffer)
               QStringLiteral("Solar storage costs"));
     EXPECT_EQ(conciseSuggestionSubject(QStringLiteral("Please remind me to read about solar panels"), {suggestionSource(T::research, "AB")}),
               QStringLiteral("to read about solar panels"));
-    EXPECT_EQ(conciseSuggestionSubject(QStringLiteral("Please create a note for me"), {}), QStringLiteral("a"));
+    EXPECT_EQ(conciseSuggestionSubject(QStringLiteral("Please create a note for me"), {}), QStringLiteral("this"));
     EXPECT_EQ(conciseSuggestionSubject(QStringLiteral("please create note"), {}), QStringLiteral("this"));
 
     const QList<AssistantSourceReference> two{suggestionSource(T::research), suggestionSource(T::research)};

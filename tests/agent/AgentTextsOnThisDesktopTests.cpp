@@ -73,5 +73,27 @@ TEST(AgentTextsOnThisDesktop, NoShownTextNamesAnotherDesktopsThings)
         EXPECT_EQ(test::otherDesktopWord(text), std::nullopt) << text.toStdString();
 }
 
+// No text the user reads names a tool: the notch's and the reply's word for every tool the
+// application or its runtime has (and for one nobody listed), and every progress label, are words,
+// never a program's identifier ("find_files", "get_active_browser_page").
+TEST(AgentTextsOnThisDesktop, NoShownTextNamesATool)
+{
+    QStringList tools = ToolRegistry::shared().allToolNames();
+    // The runtime's own tools (resources/agent-runtime/dist/agent-tools.js), and names no table has.
+    tools << "list_directory" << "read_file" << "find_files" << "web_search" << "get_active_browser_page" << "get_finder_selection"
+          << "move_file" << "create_folder" << "undo_file_operation" << "lookup_weather" << "fetchCalendar-events";
+    QStringList shown;
+    for (const QString& tool : tools)
+        shown << NotchProgressPhase::friendlyToolName(tool) << NotchProgressPhase::agentToolCall(tool).defaultLabel()
+              << NotchProgressPhase::agentToolResult(tool, true).defaultLabel();
+    for (const AgentProgressToolLabels& labels : AgentResultParser::allProgressToolLabels())
+        shown << labels.running << labels.completed << labels.failed;
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains(QLatin1Char('_')) || text.contains(QLatin1Char('-'))) << text.toStdString();
+        for (const QString& tool : tools)
+            EXPECT_FALSE(text.contains(tool, Qt::CaseInsensitive)) << text.toStdString() << " names " << tool.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -38,15 +38,16 @@ TEST(AssistantActionSuggestionChips, AQueryGetsTheChipsItsWordsNameInOrder)
         {"schedule a meeting with Dana", false,
          {{T::createEvent, "create calendar task schedule a meeting with Dana in 60 minutes", M::confirmRequired}}},
         {"add milk to my todo and my notes", false,
-         {{T::createTask, "create task milk to my and my notes", M::direct}, {T::addToNotes, "note: milk to my and my notes", M::direct}}},
+         {{T::createTask, "create task milk to my todo and my notes", M::direct},
+          {T::addToNotes, "note: milk to my todo and my notes", M::direct}}},
         {"the reminder for Sunday", false,
          {{T::createEvent, "create calendar task the reminder for Sunday in 60 minutes", M::confirmRequired},
           {T::createTask, "create task the reminder for Sunday", M::confirmRequired},
           {T::addToNotes, "note: the reminder for Sunday", M::confirmRequired}}},
         {"research meeting task notes on solar", true,
-         {{T::createEvent, "create calendar task research meeting notes on solar in 60 minutes", M::confirmRequired},
-          {T::createTask, "create task research meeting notes on solar", M::direct},
-          {T::addToNotes, "note: research meeting notes on solar", M::direct},
+         {{T::createEvent, "create calendar task research meeting task notes on solar in 60 minutes", M::confirmRequired},
+          {T::createTask, "create task research meeting task notes on solar", M::direct},
+          {T::addToNotes, "note: research meeting task notes on solar", M::direct},
           {T::createReport, "meeting task notes solar", M::direct}}},
         {"look up solar storage", false, {{T::runResearch, "research look up solar storage", M::direct}}},
         {"how tall is a giraffe", false, {}},
@@ -94,13 +95,71 @@ TEST(AssistantActionSuggestionChips, TheSubjectIsTheFirstSourcesTitleOrTheCleane
     EXPECT_EQ(AssistantActionRouter::conciseSuggestionSubject(QStringLiteral("q"), {AssistantSourceReference{.title = longTitle}}),
               longTitle.left(80));
     EXPECT_EQ(AssistantActionRouter::conciseSuggestionSubject(QStringLiteral("make a  note for me about Bob"), {titled("ab")}),
-              QStringLiteral("a about Bob"));
-    EXPECT_EQ(AssistantActionRouter::conciseSuggestionSubject(QStringLiteral("please create a task"), {}), QStringLiteral("a"));
+              QStringLiteral("Bob"));
+    EXPECT_EQ(AssistantActionRouter::conciseSuggestionSubject(QStringLiteral("please create a task"), {}), QStringLiteral("this"));
     EXPECT_EQ(AssistantActionRouter::conciseSuggestionSubject(QStringLiteral("please create task for me"), {}), QStringLiteral("this"));
     EXPECT_EQ(AssistantActionRouter::researchSuggestionQuery(QStringLiteral("write an article about"), chipServices()),
               QStringLiteral("write a short research article about write an article about"));
     EXPECT_EQ(AssistantActionRouter::researchSuggestionQuery(QStringLiteral("on solar"), chipServices()), QStringLiteral("research solar"));
     EXPECT_EQ(AssistantActionRouter::researchSuggestionQuery(QStringLiteral("about AI"), chipServices()), QStringLiteral("latest AI news"));
+}
+
+// A chip's subject is the query without the asking around it: words come off its start and its
+// end, never out of its middle ("add milk to my todo list" is about "milk to my todo list", not
+// "milk to my list"), and the asking itself ("I need a reminder for ...") is never the subject.
+TEST(AssistantActionSuggestionChips, TheSubjectIsTheQueryWithoutItsAskingAndKeepsEveryWordBetween)
+{
+    const struct {
+        const char* query;
+        const char* subject;
+    } cases[] = {
+        {"add milk to my todo list", "milk to my todo list"},
+        {"remember the task I set for Anna", "remember the task I set for Anna"},
+        {"I need a reminder for the team meeting", "the team meeting"},
+        {"could you make a note about the calendar of the school", "the calendar of the school"},
+        {"please create a task to call the plumber for me", "call the plumber"},
+        {"we'd like a note of the meeting with Jonas please", "the meeting with Jonas"},
+        {"schedule a meeting with Dana", "schedule a meeting with Dana"},
+        {"the reminder for Sunday", "the reminder for Sunday"},
+        {"what did we decide in the last meeting?", "what did we decide in the last meeting?"},
+        {"Can you add a note: buy   oat milk", "buy oat milk"},
+    };
+    for (const auto& c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        const QString subject = AssistantActionRouter::conciseSuggestionSubject(query, {});
+        EXPECT_EQ(subject, QString::fromUtf8(c.subject)) << c.query;
+        EXPECT_TRUE(query.simplified().contains(subject)) << "words were cut out of \"" << c.query << "\": " << subject.toStdString();
+    }
+}
+
+// A query that names the calendar offers its event only as the calendar reads it; where no event
+// reads from it, no chip makes one of the asking ("create calendar task I need a reminder in my :
+// ...").
+TEST(AssistantActionSuggestionChips, ACalendarChipIsTheEventTheCalendarReadsOrNone)
+{
+    AssistantActionRouter::RoutingServices services = chipServices();
+    services.detectCalendarEvent = [](const QString& text, Date) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent> {
+        if (!text.contains(QStringLiteral("choir")))
+            return std::nullopt;
+        AssistantActionRouter::RoutingServices::DetectedCalendarEvent event;
+        event.title = QStringLiteral("choir");
+        event.words = QStringLiteral("choir on the 14th at 7 pm");
+        return event;
+    };
+    const QList<AssistantActionSuggestion> read =
+        AssistantActionRouter::suggestInlineActions(QStringLiteral("I need a reminder in my calendar: choir on the 14th at 7 pm"), {}, services);
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(read[0].type, T::createEvent);
+    EXPECT_EQ(read[0].promptTemplate, QStringLiteral("create calendar task choir on the 14th at 7 pm"));
+    for (const char* query : {"I need a reminder in my calendar", "can you put something in my calendar", "what's in my diary"}) {
+        for (const AssistantActionSuggestion& chip : AssistantActionRouter::suggestInlineActions(QString::fromUtf8(query), {}, services))
+            EXPECT_NE(chip.type, T::createEvent) << query << ": " << chip.promptTemplate.toStdString();
+    }
+    // A meeting that names no calendar keeps its chip, titled by its subject.
+    const QList<AssistantActionSuggestion> meeting =
+        AssistantActionRouter::suggestInlineActions(QStringLiteral("I need a reminder for the team meeting"), {}, services);
+    ASSERT_FALSE(meeting.isEmpty());
+    EXPECT_EQ(meeting[0].promptTemplate, QStringLiteral("create calendar task the team meeting in 60 minutes"));
 }
 
 }  // namespace suggestionChipsTests

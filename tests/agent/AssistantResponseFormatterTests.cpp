@@ -38,7 +38,9 @@ TEST_F(AssistantResponseFormatterTest, SentencesCountAndQuoteAsTheToolsSayThem)
         {Say::searchResult(0, QStringLiteral("invoices")), "No files found matching \"invoices\"."},
         {Say::searchResult(1, QStringLiteral("tax")), "Found 1 file matching \"tax\"."},
         {Say::searchResult(12, QStringLiteral("tax")), "Found 12 files matching \"tax\"."},
-        {Say::failed(QStringLiteral("Move"), QString()), "Move failed: "},
+        // The reason as a sentence, never the tool's name before it.
+        {Say::failed(QStringLiteral("destination not accessible.")), "Destination not accessible."},
+        {Say::failed(QString()), ""},
         {Say::fileOpen(QString()), "Opened ."},
     };
     for (const auto& c : cases)

@@ -243,7 +243,7 @@ TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/b.pdf"));
     EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Invoices/a.pdf"));
     EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
-              QStringLiteral("undo_last_action failed: no undoable file action found."));
+              QStringLiteral("No undoable file action found."));
 }
 
 // The planner's reading and the move as people say it: folder and kind words in any case, with
@@ -460,18 +460,18 @@ TEST(NativeToolDispatcher, CreatesTheNamedFolderAfterTheUsersAnswerAndUndoRemove
     const QString said = QStringLiteral("create a folder called Boat Papers in Documents");
     const AgentVoiceControlPlan plan = *AgentVoiceControlPlanner::plan(said);
     EXPECT_EQ(h.say(said, plan).response, QStringLiteral("Created the folder Boat Papers in Documents."));
-    EXPECT_EQ(h.say(said, plan).response, QStringLiteral("create_folder failed: Documents already has something named Boat Papers."));
+    EXPECT_EQ(h.say(said, plan).response, QStringLiteral("Documents already has something named Boat Papers."));
     EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response, QStringLiteral("Removed the folder Boat Papers."));
     EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Boat Papers"));
     h.say(said, plan);
     nativeToolWrite(h.home + "/Documents/Boat Papers/mooring.pdf");
     EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response,
-              QStringLiteral("undo_last_action failed: the folder Boat Papers is no longer empty, so it stays."));
+              QStringLiteral("The folder Boat Papers is no longer empty, so it stays."));
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Boat Papers/mooring.pdf"));
     for (const char* name : {"../Escape", ".hidden"}) {
         AgentVoiceControlPlan odd = plan;
         odd.entities = {QString::fromLatin1(name)};
-        EXPECT_EQ(h.say(said, odd).response, QStringLiteral("create_folder failed: the folder name is not one a folder can have.")) << name;
+        EXPECT_EQ(h.say(said, odd).response, QStringLiteral("The folder name is not one a folder can have.")) << name;
     }
 }
 
@@ -539,7 +539,7 @@ TEST(NativeToolDispatcher, RefusesDestinationsOutsideTheUsersOrdinaryFolders)
         plan.targetRoots = {root};
         h.store.clear();
         const auto refused = h.say(QStringLiteral("move the pdfs from downloads"), plan);
-        EXPECT_EQ(refused.response, QStringLiteral("move_files failed: destination not accessible.")) << root.toStdString();
+        EXPECT_EQ(refused.response, QStringLiteral("Destination not accessible.")) << root.toStdString();
     }
     EXPECT_TRUE(h.prompts.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/a.pdf"));
@@ -618,7 +618,7 @@ TEST(NativeToolDispatcher, UndoRefusesAnItemThatChangedSinceTheMove)
         const QString moved = h.home + "/Documents/Invoices/a.pdf";
         row.change(moved, outside);
         const auto undone = h.say(QStringLiteral("undo"), "undo");
-        EXPECT_EQ(undone.response, QStringLiteral("undo_last_action failed: undo target changed since the file action.")) << row.what;
+        EXPECT_EQ(undone.response, QStringLiteral("Undo target changed since the file action.")) << row.what;
         EXPECT_EQ(undone.task.errorMessage, QStringLiteral("Undo target changed since the file action: ") + moved) << row.what;
         EXPECT_FALSE(QFileInfo::exists(h.home + "/Downloads/a.pdf")) << row.what;
         EXPECT_TRUE(QFileInfo(moved).exists() || QFileInfo(moved).isSymLink()) << row.what;
@@ -637,11 +637,11 @@ TEST(NativeToolDispatcher, RenamesTheSelectedFileKeepingItsExtension)
     h.selection.paths = {plan};
 
     EXPECT_EQ(h.say(QStringLiteral("rename this to taken"), "rename").response,
-              QStringLiteral("rename_file failed: a file with that name already exists."));
+              QStringLiteral("A file with that name already exists."));
     EXPECT_EQ(h.say(QStringLiteral("rename this to"), "rename").response,
-              QStringLiteral("rename_file failed: no new name was given."));
+              QStringLiteral("No new name was given."));
     EXPECT_EQ(h.say(QStringLiteral("rename this to .hidden"), "rename").response,
-              QStringLiteral("rename_file failed: the new name is invalid."));
+              QStringLiteral("The new name is invalid."));
     const auto renamed = h.say(QStringLiteral("rename this to final notes"), "rename");
     EXPECT_EQ(h.prompts.last(), QStringLiteral("Rename Plan.md to final notes.md?"));
     EXPECT_EQ(renamed.response, QStringLiteral("Renamed to final notes.md."));
@@ -651,7 +651,7 @@ TEST(NativeToolDispatcher, RenamesTheSelectedFileKeepingItsExtension)
     // Someone took the old name meanwhile: undo refuses rather than replace it.
     nativeToolWrite(plan, "someone else's");
     EXPECT_EQ(h.say(QStringLiteral("undo"), "undo").response,
-              QStringLiteral("undo_last_action failed: original path is occupied."));
+              QStringLiteral("Original path is occupied."));
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/final notes.md"));
 }
 
@@ -676,18 +676,18 @@ TEST(NativeToolDispatcher, CopiesAFileAtOnceAndAsksBeforeCopyingAFolder)
 
     h.selection.paths.clear();
     EXPECT_EQ(h.say(QStringLiteral("copy this"), "copy").response,
-              QStringLiteral("copy_file failed: no file or folder is selected."));
+              QStringLiteral("No file or folder is selected."));
 }
 
 TEST(NativeToolDispatcher, UnlistedOperationsFailAndAreRecorded)
 {
     NativeToolHome h;
     const auto transform = h.say(QStringLiteral("turn it into slides"), "transform_file");
-    EXPECT_EQ(transform.response, QStringLiteral("transform_file failed: not supported without Pro Mode."));
+    EXPECT_EQ(transform.response, QStringLiteral("Not supported without Pro Mode."));
     EXPECT_EQ(transform.task.resolvedToolName, QStringLiteral("summarize_to_file"));
     EXPECT_EQ(transform.task.riskLevel, RiskLevel::medium);
     EXPECT_EQ(h.say(QStringLiteral("x"), " move").task.errorMessage, QStringLiteral("Operation \" move\" is not a native tool."));
-    EXPECT_EQ(h.say(QStringLiteral("x"), AgentVoiceControlPlan{}).response, QStringLiteral(" failed: not supported without Pro Mode."));
+    EXPECT_EQ(h.say(QStringLiteral("x"), AgentVoiceControlPlan{}).response, QStringLiteral("Not supported without Pro Mode."));
     EXPECT_EQ(h.store.all().size(), 3);
 }
 
@@ -702,11 +702,11 @@ TEST(NativeToolDispatcher, OpensOnlyWebAndMailAddresses)
     };
     for (const Row& row : {Row{"https://example.com/a?b=1", "Opened example.com."},
                            Row{"mailto:ana@example.com", "Opened mailto:ana@example.com."},
-                           Row{"example.com/page", "open_url failed: no URL found."},
-                           Row{"file:///etc/passwd", "open_url failed: only web and mail addresses are opened."},
-                           Row{"ploxen://settings", "open_url failed: only web and mail addresses are opened."},
-                           Row{"shortcuts://run-shortcut?name=x", "open_url failed: only web and mail addresses are opened."},
-                           Row{"http:///nohost", "open_url failed: only web and mail addresses are opened."}}) {
+                           Row{"example.com/page", "No URL found."},
+                           Row{"file:///etc/passwd", "Only web and mail addresses are opened."},
+                           Row{"ploxen://settings", "Only web and mail addresses are opened."},
+                           Row{"shortcuts://run-shortcut?name=x", "Only web and mail addresses are opened."},
+                           Row{"http:///nohost", "Only web and mail addresses are opened."}}) {
         AgentVoiceControlPlan plan;
         plan.operation = QStringLiteral("open_url");
         plan.entities = {QString::fromUtf8(row.address)};
@@ -749,13 +749,13 @@ TEST(NativeToolDispatcher, OpensFilesAndApplicationsButNeverProgramsAndAsksForMo
     EXPECT_EQ(run(file), QStringLiteral("Opened report.pdf."));
     for (const char* runnable : {"~/Documents/run.sh", "~/Documents/notes.txt", "~/Desktop/evil.desktop"}) {
         file.paths = {QString::fromLatin1(runnable)};
-        EXPECT_EQ(run(file), QStringLiteral("open_file failed: programs and scripts are not opened.")) << runnable;
+        EXPECT_EQ(run(file), QStringLiteral("Programs and scripts are not opened.")) << runnable;
     }
     AgentVoiceControlPlan app;
     app.apps = {QStringLiteral("Calculator")};
     EXPECT_EQ(run(app), QStringLiteral("Opened Calculator."));
     app.apps = {QStringLiteral("../../tmp/evil")};
-    EXPECT_EQ(run(app), QStringLiteral("open failed: app not found."));
+    EXPECT_EQ(run(app), QStringLiteral("App not found."));
     EXPECT_TRUE(asked.isEmpty());
 
     app.apps = {QStringLiteral("Calculator")};
@@ -844,7 +844,7 @@ TEST(NativeToolDispatcher, RunsAShortcutTheUserSetUpByItsExactName)
         return test::finishOnEventLoop(dispatcher.dispatch(QStringLiteral("run it"), plan, h.store, nullptr, confirm)).response;
     };
     for (const char* missing : {"backup", "Relative", "Nothing"})
-        EXPECT_EQ(run(missing), QStringLiteral("run_shortcut failed: could not launch Shortcut.")) << missing;
+        EXPECT_EQ(run(missing), QStringLiteral("Could not launch Shortcut.")) << missing;
     EXPECT_TRUE(asked.isEmpty());
     answer = false;
     EXPECT_EQ(run("Backup"), QStringLiteral("Cancelled."));
@@ -854,4 +854,28 @@ TEST(NativeToolDispatcher, RunsAShortcutTheUserSetUpByItsExactName)
     EXPECT_EQ(asked.last(), QStringLiteral("Run Shortcut: \"Backup\"?"));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first(), (QStringList{"/usr/bin/rsync", "-a", "~/Documents", "/media/b; rm -rf ~"}));
+}
+
+// What a native tool answers is read by the user: every tool's refusal says why in words, never
+// by the tool's own name ("find_files failed: ..."), nor in the form of one.
+TEST(NativeToolDispatcher, NoAnswerNamesATool)
+{
+    NativeToolHome h;
+    const QStringList names = ToolRegistry::shared().allToolNames();
+    QStringList wrong;
+    for (const QString& name : names) {
+        AgentVoiceControlPlan plan;
+        plan.operation = name;
+        // Nothing is selected, named or there to act on: each tool refuses or asks.
+        const QString answer = h.say(QStringLiteral("do it"), plan).response;
+        AgentVoiceControlPlan search;
+        search.operation = QStringLiteral("find");
+        search.fileSearchQuery = QStringLiteral("the file that mentions the crane");
+        for (const QString& said : {answer, h.say(QStringLiteral("which file mentions the crane"), search).response}) {
+            if (said.contains(QStringLiteral(" failed: ")) || said.contains(QLatin1Char('_'))
+                || std::any_of(names.begin(), names.end(), [&](const QString& tool) { return said.contains(tool, Qt::CaseInsensitive); }))
+                wrong << name + QStringLiteral(": ") + said;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }

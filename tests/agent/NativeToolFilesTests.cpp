@@ -166,10 +166,10 @@ TEST(NativeToolReminders, SchedulesAtTheSpokenTimeAndChecksTheRequestIsPending)
     EXPECT_TRUE(h.prompts.isEmpty());
     keepsIt = false;
     EXPECT_EQ(h.say(QStringLiteral("remind me in 10 minutes"), plan).response,
-              QStringLiteral("create_reminder failed: the reminder was not scheduled."));
+              QStringLiteral("The reminder was not scheduled."));
     h.environment.reminders.requestAuthorization = []() -> QCoro::Task<bool> { co_return false; };
     EXPECT_EQ(h.say(QStringLiteral("remind me in 10 minutes"), plan).response,
-              QStringLiteral("create_reminder failed: notifications are not authorized."));
+              QStringLiteral("Notifications are not authorized."));
 }
 
 TEST(NativeToolSummaries, SavesTheModelsAnswerBesideTheSourceNeverOverAnything)
@@ -179,7 +179,7 @@ TEST(NativeToolSummaries, SavesTheModelsAnswerBesideTheSourceNeverOverAnything)
     nativeFilesWrite(report, "Sales rose.");
     nativeFilesWrite(h.home + "/Documents/Report - key points.md", "older");
     EXPECT_EQ(h.say(QStringLiteral("give me the key points"), "summarize_to_file").response,
-              QStringLiteral("summarize_to_file failed: no file is selected."));
+              QStringLiteral("No file is selected."));
     h.selection.paths = {report};
     h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("- Sales rose.\n"), false};
     const auto saved = h.say(QStringLiteral("give me the key points"), "summarize_to_file");
@@ -194,7 +194,7 @@ TEST(NativeToolSummaries, SavesTheModelsAnswerBesideTheSourceNeverOverAnything)
 
     h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral(" \n "), false};
     EXPECT_EQ(h.say(QStringLiteral("summarize"), "summarize_to_file").response,
-              QStringLiteral("summarize_to_file failed: the model returned nothing."));
+              QStringLiteral("The model returned nothing."));
     EXPECT_FALSE(QFileInfo::exists(h.home + "/Documents/Report - summary.md"));
     h.confirms = false;
     EXPECT_EQ(h.say(QStringLiteral("summarize"), "summarize_to_file").response, QStringLiteral("Cancelled."));
@@ -210,7 +210,7 @@ TEST(NativeToolEdits, ShowsTheResultFirstAndNeverWritesACutOffOrUnseenAnswer)
     h.selection.paths = {notes};
     h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("the plan"), true};
     EXPECT_EQ(h.say(QStringLiteral("fix the typos"), "edit").response,
-              QStringLiteral("edit_file failed: the answer was cut short; nothing was changed."));
+              QStringLiteral("The answer was cut short; nothing was changed."));
     EXPECT_TRUE(h.prompts.isEmpty());
     h.answer = NativeToolDispatcher::TextAnswer{QStringLiteral("the plan"), false};
     h.confirms = false;
@@ -232,7 +232,7 @@ TEST(NativeToolEdits, ShowsTheResultFirstAndNeverWritesACutOffOrUnseenAnswer)
     for (const char* name : {"big.txt", "paper.pdf"}) {
         h.selection.paths = {h.home + "/Documents/" + name};
         EXPECT_EQ(h.say(QStringLiteral("shorten it"), "edit").response,
-                  QStringLiteral("edit_file failed: couldn't read that file as text yet."))
+                  QStringLiteral("Couldn't read that file as text yet."))
             << name;
     }
 }
@@ -280,7 +280,7 @@ TEST(NativeToolResearch, WritesTheDocumentUnderAFreeName)
               QStringLiteral("Saved TCP-IP - essay 2.md."));
     document.outcome = NativeToolDispatcher::ResearchDocument::Outcome::noSources;
     EXPECT_EQ(h.say(QStringLiteral("research TCP/IP and save it to my documents"), "research").response,
-              QStringLiteral("research_to_file failed: no sources were found for \"TCP/IP\"."));
+              QStringLiteral("No sources were found for \"TCP/IP\"."));
 }
 
 TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack)
@@ -310,7 +310,7 @@ TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack
     EXPECT_EQ(nativeFilesRead(desktop + "/Images/a.png"), "older");
 
     EXPECT_EQ(h.say(QStringLiteral("organize my downloads"), "organize").response,
-              QStringLiteral("organize_folder failed: no files found to organize."));
+              QStringLiteral("No files found to organize."));
     // Whichever moves first takes the free "Images/scan 2.png"; the other then gets a name of its
     // own rather than the one that was free when the folder was listed.
     nativeFilesWrite(h.home + "/Downloads/scan.png", "first");
@@ -327,7 +327,7 @@ TEST(NativeToolOrganize, SortsByKindPickingEachNameAtMoveTimeAndUndoPutsThemBack
     hidden.targetRoots = {QStringLiteral("~/.config")};
     QDir().mkpath(h.home + "/.config");
     nativeFilesWrite(h.home + "/.config/x.json");
-    EXPECT_EQ(h.say(QStringLiteral("organize it"), hidden).response, QStringLiteral("organize_folder failed: folder not accessible."));
+    EXPECT_EQ(h.say(QStringLiteral("organize it"), hidden).response, QStringLiteral("Folder not accessible."));
 }
 
 // A tidy that sends a kind somewhere of its own ("put the pdfs with the other documents"): the

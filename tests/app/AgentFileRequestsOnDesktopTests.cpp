@@ -8,6 +8,9 @@
 // away. Judged by the files on disk, byte for byte, and by what the alert and the hint say. No
 // language model is asked: the fake backend has no answer to give.
 //
+// Said with the agent chord, a question about what the files say reaches that runtime too, whose
+// model reads the file and answers from its words.
+//
 // Typed in the assistant chat, the same kind of request reaches the application's agent runtime
 // (npm, `node`), whose model turns the loopback backend scripts: a move, a new folder or an undo
 // it proposes waits as a card that names it and says nothing was done until the user's click on
@@ -734,6 +737,49 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
     for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
         EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
     // A look changes nothing.
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Said with the agent chord, a question about what the files say goes to the agent's runtime, never
+// to the built-in search by name, which would refuse it: the runtime's loop lists Documents and
+// reads the file, the model is given the read tools and the file's own words, and the answer it
+// makes of them, naming the file, is what the user reads, long after. No text names a tool.
+TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
+    const QString answer = QStringLiteral("harbour-notes.txt in your Documents talks about the crane: it arrives on Tuesday at the north quay.");
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                      answerTurn(answer)});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
+    const auto shownAnywhere = [&] { return chat.shown() + QLatin1Char('\n') + shownOverAtSpi(); };
+
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you look through my documents and tell me which one talks about the crane")))
+        << desktop.error().toStdString() << chat.log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
+        << shownAnywhere().toStdString() << "\n" << chat.log();
+    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    ASSERT_EQ(turns.size(), 3) << chat.log();
+    EXPECT_TRUE(turns.first().body.contains("read_file")) << "the run was not given the read tools\n" << turns.first().body.toStdString();
+    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << "the answer was not made from the file";
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Native tool refused"))) << chat.log();
+    // Read at a person's pace: the answer stays, and nothing beside it names a tool or refuses.
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(shownOverAtSpi().contains(answer)) << shownOverAtSpi().toStdString();
+    for (const char* untrue : {"find_files", " failed: ", "can't search inside document contents", "could not get to your files", "{\""})
+        EXPECT_FALSE(shownAnywhere().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownAnywhere().toStdString();
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -10,6 +10,7 @@
 
 #include "platform/ICalendarFileStore.h"
 #include "support/BuildPaths.h"
+#include "support/EverydayCalendarQuestions.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -272,6 +273,55 @@ TEST_F(CalendarOnDesktop, AnEventTypedAndOneSaidInTheChatLandAtTheTimesSaidAfter
         if (line.startsWith("SUMMARY:"))
             EXPECT_FALSE(line.contains("  ")) << "a doubled blank in " << line.toStdString();
     }
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Typed into the chat at a person's pace as people ask for it, a reminder in the calendar ("I need
+// a reminder in my calendar: ..."), with the event before the request too ("... on Friday at 3
+// pm. Can you put a reminder in my calendar"), is a calendar card: the event in the user's words
+// without the asking, at the day and time said; no search of notes and reminders answers it and no
+// shopping reminder is offered. Run and Allow write each at its time in the user's zone.
+TEST_F(CalendarOnDesktop, AReminderAskedForInTheCalendarIsACardOfTheEventAtTheTimeSaid)
+{
+    const QTimeZone berlin(kCalendarZone);
+    struct Asked {
+        QString typed;
+        QString title;
+        EverydayCalendarQuestions::SaidTime when;
+    };
+    using D = EverydayCalendarQuestions::SaidTime::Day;
+    const QList<Asked> asked{
+        {QStringLiteral("I need a reminder in my calendar: the choir concert at the town hall on the 14th at 7 in the evening"),
+         QStringLiteral("the choir concert at the town hall"), {D::dayOfMonth, 14, QTime(19, 0)}},
+        {QStringLiteral("Bike repair at the shop on Friday at 3 pm. Can you put a reminder in my calendar?"), QStringLiteral("Bike repair at the shop"),
+         {D::weekday, Qt::Friday, QTime(15, 0)}},
+    };
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString();
+    bool allowed = false;
+    for (const Asked& a : asked) {
+        SCOPED_TRACE(a.typed.toStdString());
+        const qsizetype created = texts().count(QStringLiteral("Calendar event created for "));
+        const QDateTime typedAt = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(askInTheChat(a.typed)) << texts().toStdString() << "\n" << log();
+        ASSERT_TRUE(readTheCardAndRun(a.title + QStringLiteral(" \u2014 ")));
+        for (const char* untrue : {"couldn\u2019t find any", "shopping reminder", "reminders about"})
+            EXPECT_FALSE(texts().contains(QString::fromUtf8(untrue))) << untrue << "\n" << texts().toStdString();
+        if (!allowed) {
+            ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+                << texts().toStdString() << "\n" << log();
+            test::pauseFor(kCalendarReadingTime);
+            ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+            allowed = true;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > created; }, 30s))
+            << texts().toStdString() << "\n" << log();
+        const std::optional<CalendarEventDraft> event = storedEvent(a.title);
+        ASSERT_TRUE(event) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+        EXPECT_EQ(wallClock(event->start), a.when.after(typedAt, berlin)) << wallClock(event->start).toString().toStdString();
+    }
+    EXPECT_EQ(storedEvents().size(), 3 + asked.size());
+    EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte";
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

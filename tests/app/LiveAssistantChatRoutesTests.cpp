@@ -567,6 +567,64 @@ TEST(LiveAssistantChatRoutes, ACalendarRequestWaitsAsACardAtTheTimeSaidInTheUser
     EXPECT_EQ(chips[0].promptTemplate, QStringLiteral("create calendar task lunch with Anna tomorrow at noon"));
 }
 
+// A calendar request that asks for a reminder there ("I need a reminder in my calendar: ...",
+// "..., can you put a reminder in my calendar"), however it is typed, is a calendar card: the
+// event in the user's words without the asking, at the day and time said; no reminders search,
+// no agent, no chat model. Its Create Event chip holds the same event, which reads back as the
+// same card, never the asking nor a word cut out of it.
+TEST(LiveAssistantChatRoutes, ACalendarRequestForAReminderIsACardOfTheEventItNames)
+{
+    const QList<EverydayCalendarQuestions::PaddedEventRequest> requests = EverydayCalendarQuestions::paddedReminderEventRequests();
+    const AssistantActionRouter::RoutingServices services = LiveAssistantActions::routingServices();
+    QStringList wrong;
+    for (const EverydayCalendarQuestions::PaddedEventRequest& asked : requests) {
+        // Each in a chat of its own: no card of another request waits beside it.
+        RecordedChatRoutes chat;
+        const qsizetype before = 0;
+        const QDateTime typedAt = QDateTime::currentDateTime();
+        chat.type(asked.wording.text);
+        const QList<AssistantActionProposal> cards = chat.store->pendingActionProposals();
+        const QString title = QString::fromUtf8(asked.request.title);
+        const QDateTime at = asked.request.when.after(typedAt, QTimeZone::systemTimeZone());
+        if (!chat.actions.empty() || !chat.agentRuns.empty() || chat.replies != 0 || cards.size() != before + 1) {
+            const QList<AssistantChatMessage>& messages = chat.store->messages();
+            wrong << QStringLiteral("%1 actions, %2 agent runs, %3 replies, %4 new cards, answered \"%5\": ")
+                         .arg(chat.actions.size())
+                         .arg(chat.agentRuns.size())
+                         .arg(chat.replies)
+                         .arg(cards.size() - before)
+                         .arg(messages.isEmpty() ? QString() : messages.constLast().content)
+                         + asked.wording.told();
+            continue;
+        }
+        const AssistantActionProposal& card = cards.constLast();
+        const QDateTime start = QDateTime::fromString(card.payload.value(QStringLiteral("startDate")), Qt::ISODate).toLocalTime();
+        if (card.type != AssistantActionType::createCalendarTask || card.payload.value(QStringLiteral("text")).compare(title, Qt::CaseInsensitive) != 0
+            || start != at)
+            wrong << QStringLiteral("card \"%1\" at %2, not \"%3\" at %4: ")
+                         .arg(card.payload.value(QStringLiteral("text")), start.toString(Qt::ISODate), title, at.toString(Qt::ISODate))
+                         + asked.wording.told();
+        // The chip: the event's own words, which read as the same event.
+        const QList<AssistantActionSuggestion> chips = AssistantActionRouter::suggestInlineActions(asked.wording.text, {}, services);
+        const auto event = std::find_if(chips.begin(), chips.end(), [](const auto& chip) { return chip.type == AssistantActionSuggestionType::createEvent; });
+        const QString prefix = QStringLiteral("create calendar task ");
+        if (event == chips.end() || !event->promptTemplate.startsWith(prefix)) {
+            wrong << QStringLiteral("no Create Event chip: ") + asked.wording.told();
+            continue;
+        }
+        const QString words = event->promptTemplate.mid(prefix.size());
+        const std::optional<AssistantActionRequest> again = AssistantActionRouter::parseCalendarTaskRequest(event->promptTemplate, false, services);
+        for (const char* asking : {"reminder", "calendar", "diary", "need", "can you", "I'd like", "entry"}) {
+            if (words.contains(QString::fromUtf8(asking), Qt::CaseInsensitive))
+                wrong << QStringLiteral("the chip \"%1\" holds the asking: ").arg(event->promptTemplate) + asked.wording.told();
+        }
+        if (!again || again->payload.value(QStringLiteral("text")).compare(title, Qt::CaseInsensitive) != 0
+            || again->payload.value(QStringLiteral("startDate")) != card.payload.value(QStringLiteral("startDate")))
+            wrong << QStringLiteral("the chip \"%1\" reads as another event: ").arg(event->promptTemplate) + asked.wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its
 // title and time, and waits for the user's click like any other calendar card.
 TEST(LiveAssistantChatRoutes, ASelectedTextAddedToTheCalendarIsACardWithItsTitleAndTime)

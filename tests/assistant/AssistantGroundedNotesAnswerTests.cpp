@@ -98,7 +98,14 @@ TEST(AssistantGroundedNotesAnswer, AnswersTheQuestionsAboutNotesAndReminders)
     };
     const NoteEntry milk = groundedNote(QStringLiteral("Buy milk"), 1);
     const std::vector<GroundedAnswerCase> cases{
+        // With nothing kept, a shopping reminder is offered to a question about shopping only.
         {"latest reminder without reminders", QStringLiteral("latest reminder"), groundedInputs({}, {}),
+         QStringLiteral("I couldn’t find any notes or reminders yet."), 0},
+        {"a calendar request without anything kept", QStringLiteral("I need a reminder in my calendar: choir on the 14th at 7 pm"),
+         groundedInputs({}, {}), QStringLiteral("I couldn’t find any notes or reminders yet."), 0},
+        {"the shopping list without anything kept", QStringLiteral("what's on my shopping list"), groundedInputs({}, {}),
+         QStringLiteral("I couldn’t find any notes or reminders yet. Want me to create a quick shopping reminder now?"), 0},
+        {"groceries without anything kept", QStringLiteral("do I have a note about groceries"), groundedInputs({}, {}),
          QStringLiteral("I couldn’t find any notes or reminders yet. Want me to create a quick shopping reminder now?"), 0},
         {"one note, friendly", QStringLiteral("what's on my shopping list"), groundedInputs({milk}, {}), QStringLiteral("I found 1 relevant note:"), 1},
         {"one note, professional", QStringLiteral("what's on my shopping list"), groundedInputs({milk}, {}, AssistantResponseStyle::professional),

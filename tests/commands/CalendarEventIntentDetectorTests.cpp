@@ -7,6 +7,7 @@
 
 #include "commands/ReminderIntentDetector.h"
 
+#include "support/EverydayCalendarQuestions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,34 @@ TEST(CalendarEventIntentDetector, EveryPaddingAroundEveryRequestAndTimeGivesTheE
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << index;
+}
+
+// A request that names the calendar and says when is a calendar event, whatever it calls the
+// entry ("I need a reminder in my calendar: ...", "put a reminder in my calendar for ...", "...,
+// can you put a reminder in my calendar"), however it is padded: titled by the event's own words,
+// never by the asking, at the time said; its words are the event's, the asking left out.
+TEST(CalendarEventIntentDetector, ARequestForAReminderInTheCalendarIsTheEventItNames)
+{
+    const QDateTime now = kNow.toDateTime();
+    QStringList wrong;
+    const QList<EverydayCalendarQuestions::PaddedEventRequest> requests = EverydayCalendarQuestions::paddedReminderEventRequests();
+    for (const EverydayCalendarQuestions::PaddedEventRequest& asked : requests) {
+        const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(asked.wording.text, kNow, kBerlin);
+        const QDateTime at = asked.request.when.after(now, kBerlin);
+        const QString title = QString::fromUtf8(asked.request.title);
+        if (!read || read->title.compare(title, Qt::CaseInsensitive) != 0 || read->start != Date::fromDateTime(at) || read->unreadTime)
+            wrong << QStringLiteral("%1 at %2: ").arg(read ? read->title : QStringLiteral("(no event)"),
+                                                      QString::fromStdString(shown(read ? read->start : std::nullopt, kBerlin)))
+                         + asked.wording.told();
+        else if (read->words.contains(QStringLiteral("reminder"), Qt::CaseInsensitive) || read->words.contains(QStringLiteral("calendar"), Qt::CaseInsensitive)
+                 || read->words.contains(QStringLiteral("diary"), Qt::CaseInsensitive))
+            wrong << QStringLiteral("the asking in its words \"%1\": ").arg(read->words) + asked.wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+    // Naming the calendar asks for no event where nothing is to go in it.
+    for (const char* other : {"I need a reminder in my calendar", "in my calendar, what do I have on Friday", "how do I add an event to my calendar",
+                              "calendar: what's on tomorrow", "remind me to check my calendar tomorrow"})
+        EXPECT_FALSE(CalendarEventIntentDetector::parse(QString::fromUtf8(other), kNow, kBerlin)) << other;
 }
 
 TEST(CalendarEventIntentDetector, TheTimeIsReadInTheUsersZone)

@@ -22,7 +22,11 @@ TEST(NotchProgressPhase, LabelsEveryPhaseAndNamesToolsByTheFirstMatchingRow)
         {Phase::agentThinking(), QStringLiteral("Thinking…")},
         {Phase::agentStreaming(), QStringLiteral("Writing…")},
         {Phase::agentToolCall(QStringLiteral("Web_Search_v2")), QStringLiteral("Using web search…")},
-        {Phase::agentToolCall(QStringLiteral("lookup_weather")), QStringLiteral("Using lookup_weather…")},
+        // A tool no row knows is said in words, never by its identifier.
+        {Phase::agentToolCall(QStringLiteral("lookup_weather")), QStringLiteral("Using lookup weather…")},
+        {Phase::agentToolResult(QStringLiteral("getCurrentTime-v2"), false), QStringLiteral("get current time v2 done")},
+        {Phase::agentToolCall(QStringLiteral("get_active_browser_page")), QStringLiteral("Using browser page…")},
+        {Phase::agentToolCall(QStringLiteral("__")), QStringLiteral("Using tool…")},
         {Phase::agentToolResult(QStringLiteral("batch_move_files"), true), QStringLiteral("file move failed")},
         {Phase::agentToolResult(QStringLiteral("batch_move_files"), false), QStringLiteral("file move done")},
         // Specific rows come before the general ones that would also match.

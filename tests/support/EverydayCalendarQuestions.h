@@ -2,10 +2,14 @@
 
 // Questions about what is on the user's calendar, as people type or say them, and requests that
 // only come near the calendar: adding to it, the meetings Ploxen recorded, events in the world,
-// calendars in general. The routing tests of the agent and of the running application read the
-// same table, padded as every file question is.
+// calendars in general; and requests that put an event in the calendar by asking for a reminder
+// there. The routing tests of the agent, of the calendar reading and of the running application
+// read the same table, padded as every file question is.
 
 #include "support/EverydayFileRequests.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 namespace ploxen::EverydayCalendarQuestions {
 
@@ -64,6 +68,84 @@ inline QStringList others()
         "what is a calendar year",
         "how do I share my calendar with Anna",
     };
+}
+
+// When a request's event starts, as the user meant it at `now` in `zone`: a day ahead, the
+// coming weekday (never today), or the next time the month reaches a day.
+struct SaidTime {
+    enum class Day { tomorrow, weekday, dayOfMonth } day;
+    int number;  // the weekday (Qt::Monday ...) or the day of the month
+    QTime at;
+
+    QDateTime after(const QDateTime& now, const QTimeZone& zone) const
+    {
+        const QDate today = now.toTimeZone(zone).date();
+        QDate date = today.addDays(1);
+        if (day == Day::weekday) {
+            const int ahead = (number - today.dayOfWeek() + 7) % 7;
+            date = today.addDays(ahead == 0 ? 7 : ahead);
+        } else if (day == Day::dayOfMonth) {
+            date = QDate(today.year(), today.month(), 1);
+            while (!QDate(date.year(), date.month(), number).isValid()
+                   || QDateTime(QDate(date.year(), date.month(), number), at, zone) <= now)
+                date = date.addMonths(1);
+            date = QDate(date.year(), date.month(), number);
+        }
+        return QDateTime(date, at, zone);
+    }
+};
+
+// A request to put an event in the calendar that asks for a reminder, an entry or an event there
+// and says when: the calendar named and a time said make it a calendar event, titled in the
+// user's words without the asking, whichever way round the two are said.
+struct EventRequest {
+    const char* words;
+    const char* title;
+    SaidTime when;
+    // Given as a command ("put ..."), and so padded as commands are; else said as a need or with
+    // the event first, and padded as speech is.
+    bool command;
+};
+
+inline QList<EventRequest> reminderEventRequests()
+{
+    using D = SaidTime::Day;
+    return {
+        {"I need a reminder in my calendar: choir rehearsal on the 14th at 7 in the evening", "choir rehearsal", {D::dayOfMonth, 14, QTime(19, 0)},
+         false},
+        {"put a reminder in my calendar for the vet on Friday at 3 pm", "the vet", {D::weekday, Qt::Friday, QTime(15, 0)}, true},
+        {"add a reminder to my calendar: call the plumber tomorrow at 9 am", "call the plumber", {D::tomorrow, 0, QTime(9, 0)}, true},
+        {"I'd like an entry in my diary for the book club on Thursday at 7:30 pm", "the book club", {D::weekday, Qt::Thursday, QTime(19, 30)},
+         false},
+        {"make a calendar reminder for the car service on Tuesday at 8 am", "the car service", {D::weekday, Qt::Tuesday, QTime(8, 0)}, true},
+        {"swimming lessons for Mia on Saturday at 11 am. Can you put a reminder in my calendar", "swimming lessons for Mia",
+         {D::weekday, Qt::Saturday, QTime(11, 0)}, false},
+        {"in my calendar please: parents' evening on the 20th at 6 pm", "parents' evening", {D::dayOfMonth, 20, QTime(18, 0)}, false},
+        {"we need an event in our family calendar for the school play on Wednesday at 6:30 in the evening", "the school play",
+         {D::weekday, Qt::Wednesday, QTime(18, 30)}, false},
+        {"can I get a reminder in my calendar for the recycling pickup tomorrow at 7 am", "the recycling pickup", {D::tomorrow, 0, QTime(7, 0)},
+         false},
+        {"I want to put a reminder in my calendar that the boiler gets serviced on Monday at 10 am", "the boiler gets serviced",
+         {D::weekday, Qt::Monday, QTime(10, 0)}, false},
+    };
+}
+
+// One padded event request and what it asks for.
+struct PaddedEventRequest {
+    EverydayFileRequests::Wording wording;
+    EventRequest request;
+};
+
+inline QList<PaddedEventRequest> paddedReminderEventRequests()
+{
+    QList<PaddedEventRequest> padded;
+    for (const EventRequest& request : reminderEventRequests()) {
+        const QList<EverydayFileRequests::Padding> paddings =
+            request.command ? EverydayFileRequests::commandPaddings() : EverydayFileRequests::spokenPaddings();
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(paddings, {QString::fromUtf8(request.words)}))
+            padded.append({wording, request});
+    }
+    return padded;
 }
 
 inline QList<EverydayFileRequests::Wording> paddedQuestions()

@@ -212,6 +212,20 @@ inline QStringList contentQuestions()
         "did any of my downloads talk about the deposit",
         "is the gate code noted down in one of my files",
         "where in my documents did I mention the crane",
+        // What a document the user keeps says, asked after as people ask it: by how they came to
+        // keep it ("the recipe I saved", "the manual I downloaded", "the notes I wrote").
+        "how long does the pumpkin go in the oven according to the recipe I saved",
+        "according to the recipe I downloaded how much flour goes in the bread",
+        "what time does the ferry leave according to the timetable I saved",
+        "when is the crane coming going by the notes I wrote",
+        "what does the manual I downloaded say about descaling the kettle",
+        "what's the gate code in the welcome letter I saved on my desktop",
+        "how many people does the lasagne recipe I saved serve",
+        "what did the lease we scanned say about pets",
+        "which of my files talks about the harbour fees",
+        "is there a document of mine that talks about the mooring",
+        "what was the deposit in the invoice I downloaded last week",
+        "how much is the ferry according to the itinerary I printed",
     };
 }
 
@@ -232,6 +246,12 @@ inline QStringList contentCommands()
         "look through my downloads for anything about the crane",
         "tell me what the harbour notes in my documents say about the ferry",
         "dig out the document where I wrote down the gate code",
+        "look through my documents and tell me which one mentions the crane",
+        "check the manual I downloaded for how to reset the router",
+        "tell me what the recipe I saved says about the oven temperature",
+        "open the itinerary I saved and tell me when we land",
+        "read me the notes I wrote about the boat trip",
+        "search inside my documents for the word crane",
     };
 }
 
@@ -313,6 +333,9 @@ inline QStringList plainQuestions()
         "is it written anywhere that cranes can fly",
         "what did the crane say in the fable",
         "what does the ferry timetable usually say about holidays",
+        "how long does a pumpkin go in the oven",
+        "what does a good recipe say about resting the dough",
+        "which cookbook says to rest the dough",
     };
 }
 

@@ -6,6 +6,7 @@
 #include "app/live/LiveAgentHandOff.h"
 
 #include "app/live/LiveAssistantActions.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
@@ -135,6 +136,65 @@ TEST(LiveAgentHandOff, ASpokenCommandTakesItsFirstRouteAndTheModelIsReadLast)
         EXPECT_EQ(route, c.route);
         EXPECT_EQ(asked, c.modelAsked ? QStringList{QString::fromUtf8(c.command) + QStringLiteral("|selection|Files")} : QStringList());
     }
+}
+
+// A question about what the files say, said on the agent's keys however it is put, goes to the
+// agent's workflow with the file tools, where its read tools answer it: never to the native search,
+// which finds files by name and would refuse it, and never to the model's reading of the words,
+// which could only make a native search of it. The command is read as the preflight reads it.
+TEST(LiveAgentHandOff, AContentQuestionSaidOnTheAgentKeysGoesToTheAgentsReadTools)
+{
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(QUuid::createUuid());
+    LiveAssistantActions::use({nullptr, &scope});
+    struct Uninstall {
+        ~Uninstall() { LiveAssistantActions::use({}); }
+    } uninstall;
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::contentRequests();
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        bool modelAsked = false;
+        const auto classify = [&modelAsked](QString, bool, std::optional<QString>) -> QCoro::Task<std::optional<AgentVoiceControlPlan>> {
+            modelAsked = true;
+            AgentVoiceControlPlan found;
+            found.operation = QStringLiteral("find_files");
+            co_return found;
+        };
+        AgentCommandCoordinator::Operations ops =
+            LiveAgentHandOff::agentCommandOperations(AgentCommandCoordinator::Operations::live(), scope, classify);
+        ops.dispatchNative = [](QString, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate>,
+                                AgentCommandCoordinator::ConfirmationHandler) -> QCoro::Task<AgentCommandNativeResult> {
+            co_return AgentCommandNativeResult{plan.operation.value_or(QString()), true, std::nullopt};
+        };
+        ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+        std::optional<AssistantActionRequest> ran;
+        ops.executeWorkflow = [&ran](AssistantActionRequest request, QString, AgentCommandCoordinator::StepHandler)
+            -> QCoro::Task<AssistantAgentExecutionOutcome> {
+            ran = request;
+            AssistantAgentExecutionOutcome outcome;
+            outcome.request = request;
+            outcome.actionStatus = AssistantActionResultStatus::success;
+            co_return outcome;
+        };
+        const AgentCommandCoordinator coordinator(std::move(ops));
+        TranscriptionCommandPreflightRequest heard;
+        heard.rawText = wording.text;
+        heard.inputMode = DictationJobInputMode::agentCommand;
+        AgentCommandRequest request{wording.text, false, std::nullopt, false};
+        request.commandText = TranscriptionCommandRoutingCoordinator::preflight(heard).intentCommandText;
+        const AgentCommandOutcome outcome = test::finishOnEventLoop(coordinator.run(request, {}));
+        if (outcome.kind() != AgentCommandOutcome::Kind::workflow || !ran)
+            wrong << QStringLiteral("%1 %2: ").arg(toString(outcome.kind()), outcome.nativeResult() ? outcome.nativeResult()->response : QString())
+                         + wording.told();
+        else if (ran->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+                 || (ran->fileOperation && ran->fileOperation->mode != AssistantFileOperationMode::inspect))
+            wrong << QStringLiteral("without the file tools to read: ") + wording.told();
+        if (modelAsked)
+            wrong << QStringLiteral("the model was asked: ") + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 }  // namespace
