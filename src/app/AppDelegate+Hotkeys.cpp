@@ -91,8 +91,11 @@ void AppDelegate::hotkeyReleased()
     const double launchAge = std::chrono::duration<double>(now() - state_.appLaunchDate).count();
     const bool startupAttempt = launchAge <= kStartupDictationWindowSeconds
                                 && state_.startupDictationAttemptCount < kStartupDictationAttempts;
+    // A chord that took over the press (the meeting chord ends the dictation the trigger key
+    // began) stops it at once: the key is still held for the chord, which the grace would read as
+    // the dictation's key still held, and keep it recording beside the chord's own.
     if (state_.currentInputMode == InputMode::dictation && state_.currentRecordingTrigger == RecordingTriggerSource::hotkey
-        && startupAttempt && !services_.audio->hasReceivedFirstBuffer()) {
+        && startupAttempt && !services_.audio->hasReceivedFirstBuffer() && !services_.hotkeys->holdsAChord()) {
         // The microphone has not delivered yet: a release this early is often the key bouncing
         // while the first capture starts, so the stop waits a moment.
         appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Applying startup dictation release grace before stop"));

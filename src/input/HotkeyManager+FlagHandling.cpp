@@ -1,7 +1,7 @@
 // The handling of one key event: normalising the Fn bit, the duplicate filter, the modifier
-// state, the bindings, and then, in a fixed order, the meeting chord, the translate, AI command
-// and agent chords, and the plain trigger (the Fn gesture engine or the classic press and
-// release).
+// state, the bindings, and then, in a fixed order, the keys of a chord that has ended while the
+// trigger key is still down, the meeting chord, the translate, AI command and agent chords, and
+// the plain trigger (the Fn gesture engine or the classic press and release).
 
 #include "input/HotkeyManager.h"
 
@@ -64,6 +64,7 @@ struct HotkeyManager::EventFacts {
     bool pushIsPlainFn = false;
     std::array<Chord, 4> chords;
     bool anyChordMatch = false;
+    bool triggerHeld = false;
 };
 
 // One of the translate, AI command and agent chords: which binding, flag and sample it uses and
@@ -196,6 +197,7 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
         chord.risingEdge = chord.match && !chordSources[i].second;
         facts.anyChordMatch = facts.anyChordMatch || chord.match;
     }
+    facts.triggerHeld = baseHeld(facts.push.hotkey);
 
     if (onboardingVerificationState_() == HotkeyOnboardingVerificationState::pending && facts.anyChordMatch
         && onboardingVerificationPressDispatched_) {
@@ -236,7 +238,11 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
          "⚠️ Fn+Option stale active recovery on rising edge"},
     }};
 
-    bool handled = handleMeetingChord(facts);
+    bool handled = handleKeyOfAnEndedChord(facts);
+    if (!handled && facts.anyChordMatch)
+        chordHoldsThePress_ = true;
+    if (!handled)
+        handled = handleMeetingChord(facts);
     for (const ChordPath& chord : kChordPaths) {
         if (handled)
             break;
@@ -244,12 +250,38 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
     }
     if (!handled)
         handlePlainTrigger(facts);
+    if (!facts.triggerHeld)
+        chordHoldsThePress_ = false;
 
     // Whatever path the event took, the next event's rising edges compare with this one.
     lastMeetingChordPressedSample_ = facts.chords[kMeeting].match;
     lastTranslateChordPressedSample_ = facts.chords[kTranslate].match;
     lastAICommandChordPressedSample_ = facts.chords[kAICommand].match;
     lastAgentChordPressedSample_ = facts.chords[kAgent].match;
+}
+
+bool HotkeyManager::handleKeyOfAnEndedChord(const EventFacts& facts)
+{
+    if (!chordHoldsThePress_ || isAnyChordActive() || isKeyDown_)
+        return false;  // no chord made, the chord's own handling goes on, or a dictation holds the key
+    if (facts.isPhysicalFnPress && currentHotkey_ == HotkeyType::fn) {
+        // A new press of the trigger key: the release of the last one was never heard.
+        chordHoldsThePress_ = false;
+        return false;
+    }
+    lastFailureReason_ = HotkeyFailureReason::none;
+    if (facts.triggerHeld) {
+        // A chord key let go, or one of a pair pressed again, while the trigger key stays down:
+        // the press belongs to the chord that was made, which nothing starts a second time.
+        hotkeyManagerFlagHandlingLog(QStringLiteral("🧭 Key of an ended chord ignored - trigger still held | eventType=%1")
+                                         .arg(facts.eventType));
+        return true;
+    }
+    hotkeyManagerFlagHandlingLog(QStringLiteral("🧭 Trigger released after its chord ended - the press ends with nothing more to do"));
+    chordHoldsThePress_ = false;
+    suppressFnUntilRelease_ = false;
+    convergeFnComboStateAfterRelease();
+    return true;
 }
 
 bool HotkeyManager::handleMeetingChord(const EventFacts& facts)

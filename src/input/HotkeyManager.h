@@ -129,7 +129,8 @@ public:
 
     // Clears all transient key state. With `invalidateCapturedEvents`, events queued and not yet
     // delivered are dropped; with `preserveDeduplicationState`, the duplicate filter keeps the last
-    // event.
+    // event. Whether the keys held made a chord is no transient state and stays: their releases
+    // are the chord's whatever was reset meanwhile.
     void resetState(bool invalidateCapturedEvents, bool preserveDeduplicationState);
     void resetState() { resetState(true, false); }
 
@@ -176,6 +177,10 @@ public:
     bool isAICommandChordActive() const { return isAICommandChordActive_; }
     bool isAgentChordActive() const { return isAgentChordActive_; }
     bool isAnyChordActive() const;
+    // The keys held made a chord during this press of the trigger key: until the trigger key is
+    // let go, none of them acts alone, also once the chord itself has ended or a reset has
+    // forgotten it (a recording that ends resets the key state).
+    bool chordHoldsThePress() const { return chordHoldsThePress_; }
     std::optional<bool> nextHotkeyPressLockedOverride() const { return nextHotkeyPressLockedOverride_; }
     void setNextHotkeyPressLockedOverride(std::optional<bool> value) { nextHotkeyPressLockedOverride_ = value; }
     bool onboardingVerificationPressDispatched() const { return onboardingVerificationPressDispatched_; }
@@ -246,6 +251,9 @@ private:
     struct ChordPath;
     struct EventFacts;
 
+    // An event of keys whose chord has ended (or was reset) while the trigger key is still down:
+    // true when it is taken here, doing nothing but ending the press at the trigger's release.
+    bool handleKeyOfAnEndedChord(const EventFacts& facts);
     bool handleMeetingChord(const EventFacts& facts);
     bool handleChord(const ChordPath& chord, const EventFacts& facts);
     void handlePlainTrigger(const EventFacts& facts);
@@ -287,6 +295,8 @@ private:
     bool lastAICommandChordPressedSample_ = false;
     bool lastTranslateChordPressedSample_ = false;
     bool lastAgentChordPressedSample_ = false;
+    // Says what the keys are, not what they started: resetState keeps it.
+    bool chordHoldsThePress_ = false;
 
     // dictation
     bool isProcessing_ = false;

@@ -36,6 +36,9 @@ public:
     virtual bool isHotkeyDown() const { return false; }
     // The trigger key or a chord is held: a press is under way.
     virtual bool holdsAPress() const { return isHotkeyDown(); }
+    // The keys held made a chord during this press of the trigger key: the press is the chord's,
+    // and a dictation it had begun was ended by the chord, not by a bounce of the key.
+    virtual bool holdsAChord() const { return false; }
     virtual bool isProcessing() const { return false; }
     virtual void setProcessing(bool /*processing*/) {}
     virtual void enterLockedMode() {}

@@ -255,6 +255,7 @@ struct FakeHotkeys : HotkeyService {
     bool processing = false;
     bool locked = false;
     bool fnDown = false;
+    bool chord = false;
     std::optional<bool> nextPressLocked;
     // The time the key event being heard carries; none: as if heard when it happened.
     std::optional<SteadyTime> eventTime;
@@ -278,6 +279,7 @@ struct FakeHotkeys : HotkeyService {
     bool isLocked() const override;
     HotkeyType currentHotkey() const override;
     bool isFnPhysicallyDown() const override;
+    bool holdsAChord() const override { return chord; }
     std::optional<SteadyTime> handledKeyEventTime() const override { return eventTime; }
     void closeHotkeyRecoveryCircuitIfPossible(const QString& trigger) override;
     void updateHotkeyHealthUI(const QString& trigger) override;

@@ -67,15 +67,18 @@ TEST(AppDelegateHotkeys, AnEarlyReleaseOfAStartUpDictationWaitsForTheGrace)
         int attempts;
         Duration launchAge;
         bool fnStillDown;
+        bool chordHeld;
         bool stopsAtOnce;
         bool stopsAfterGrace;
     };
     const std::vector<Case> cases = {
-        {"microphone already delivering", true, 0, 1s, false, true, false},
-        {"no buffer yet", false, 0, 1s, false, false, true},
-        {"no buffer, Fn still held", false, 0, 1s, true, false, false},
-        {"third attempt", false, 3, 1s, false, true, false},
-        {"long after launch", false, 0, 91s, false, true, false},
+        {"microphone already delivering", true, 0, 1s, false, false, true, false},
+        {"no buffer yet", false, 0, 1s, false, false, false, true},
+        {"no buffer, Fn still held", false, 0, 1s, true, false, false, false},
+        // The meeting chord ended the dictation its trigger key began: Fn is held for the chord.
+        {"no buffer, Fn held for a chord", false, 0, 1s, true, true, true, false},
+        {"third attempt", false, 3, 1s, false, false, true, false},
+        {"long after launch", false, 0, 91s, false, false, true, false},
     };
     for (const Case& c : cases) {
         AppDelegateHarness h;
@@ -86,6 +89,7 @@ TEST(AppDelegateHotkeys, AnEarlyReleaseOfAStartUpDictationWaitsForTheGrace)
         delegate.mutableStateForTesting().startupDictationAttemptCount = c.attempts;
         h.audio.firstBuffer = c.firstBuffer;
         h.hotkeys.fnDown = c.fnStillDown;
+        h.hotkeys.chord = c.chordHeld;
         delegate.hotkeyReleased();
         EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), c.stopsAtOnce ? 1 : 0) << c.name;
         h.advance(310ms);

@@ -9,6 +9,7 @@
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManagerFakes.h"
 #include "platform/InMemoryGlobalKeyListener.h"
+#include "platform/x11/X11KeyEventTranslator.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -21,6 +22,8 @@
 
 #include <chrono>
 #include <functional>
+
+#include <X11/keysym.h>
 
 using namespace ploxen;
 using namespace ploxen::test;
@@ -279,6 +282,224 @@ TEST_P(HotkeyEngineGesture, ListenerEventsBecomeTheGesturesDelegateCalls)
 
 INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineGesture, ::testing::ValuesIn(gestureCases()),
                          [](const auto& info) { return info.param.name; });
+
+// --- A chord is one input ---------------------------------------------------------------------
+
+// A physical key of a PC keyboard, as the X server names it (Xvfb's default keymap).
+struct PhysicalKey {
+    quint32 keycode;
+    quint64 keysym;
+    const char* name;
+};
+
+constexpr PhysicalKey kRightControl{105, XK_Control_R, "RightCtrl"};
+
+// The delegate as the application is to the key engine: what the keys start records until they
+// stop it, and a recording that ends finishes its cycle, which resets the key state, there and
+// then (a recording too short to keep), a moment later (one that was transcribed), or not before
+// the keys are up.
+class CycleEndingDelegate final : public HotkeyManagerDelegate {
+public:
+    enum class Reset { never, atOnce, aMomentLater };
+
+    CycleEndingDelegate(Effects& effects, Scheduler& scheduler) : recorder_(effects), scheduler_(scheduler) {}
+    void attach(HotkeyManager& manager, Reset reset)
+    {
+        manager_ = &manager;
+        reset_ = reset;
+        recording_ = false;
+    }
+
+    void hotkeyPressed() override { recorder_.hotkeyPressed(); recording_ = true; }
+    void hotkeyReleased() override { recorder_.hotkeyReleased(); end(); }
+    void hotkeyLockedStopRequested() override { recorder_.hotkeyLockedStopRequested(); end(); }
+    void hotkeyDoublePressed() override { recorder_.hotkeyDoublePressed(); recording_ = true; }
+    void hotkeyHeldLong() override { recorder_.hotkeyHeldLong(); }
+    void hotkeyFnShiftPressed() override { recorder_.hotkeyFnShiftPressed(); }
+    void hotkeyFnControlPressed() override { recorder_.hotkeyFnControlPressed(); recording_ = true; }
+    void hotkeyFnControlReleased() override { recorder_.hotkeyFnControlReleased(); end(); }
+    void hotkeyFnCommandPressed() override { recorder_.hotkeyFnCommandPressed(); recording_ = true; }
+    void hotkeyFnCommandReleased() override { recorder_.hotkeyFnCommandReleased(); end(); }
+    void hotkeyFnOptionPressed() override { recorder_.hotkeyFnOptionPressed(); recording_ = true; }
+    void hotkeyFnOptionReleased() override { recorder_.hotkeyFnOptionReleased(); end(); }
+
+private:
+    void end()
+    {
+        if (!std::exchange(recording_, false))
+            return;
+        HotkeyManager* manager = manager_;
+        if (reset_ == Reset::atOnce)
+            manager->resetState();
+        else if (reset_ == Reset::aMomentLater)
+            scheduler_.schedule(std::chrono::milliseconds(10), [manager] { manager->resetState(); });
+    }
+
+    RecordingHotkeyDelegate recorder_;
+    Scheduler& scheduler_;
+    HotkeyManager* manager_ = nullptr;
+    Reset reset_ = Reset::never;
+    bool recording_ = false;
+};
+
+// Every chord with the default trigger (Right Control, standing for Fn), with each key of its
+// modifier's pair and with both of a pair together (as a program sending "Right Shift" presses
+// Left Shift with it), pressed in either order and let go in either order, 0.1 s apart, as a
+// quick tap and as a hold, while the recordings the keys end reset the key state at each moment
+// the application can: the chord is one press. It starts (or toggles) once, none of its keys
+// starts or locks a dictation on its release, and nothing is left over: the same chord again
+// acts as the first did (the second meeting chord stops the meeting) and the next plain hold is
+// a plain dictation.
+TEST_F(HotkeyEngineTest, AChordIsOnePressWhicheverKeyGoesFirstOrWhicheverOfAPairIsUsed)
+{
+    struct Chord {
+        const char* name;
+        std::vector<PhysicalKey> pair;
+        QString pressed;   // the delegate call of the chord's press
+        QString released;  // of its release; none for the meeting's toggle
+    };
+    const std::vector<Chord> chords{
+        {"Meeting", {{50, XK_Shift_L, "LeftShift"}, {62, XK_Shift_R, "RightShift"}}, "delegate hotkeyFnShiftPressed", {}},
+        {"AICommand", {{37, XK_Control_L, "LeftCtrl"}}, "delegate hotkeyFnControlPressed", "delegate hotkeyFnControlReleased"},
+        {"Agent", {{64, XK_Alt_L, "LeftAlt"}, {108, XK_Alt_R, "RightAlt"}}, "delegate hotkeyFnOptionPressed",
+         "delegate hotkeyFnOptionReleased"},
+        {"Translate", {{133, XK_Super_L, "LeftSuper"}, {134, XK_Super_R, "RightSuper"}}, "delegate hotkeyFnCommandPressed",
+         "delegate hotkeyFnCommandReleased"},
+    };
+    struct Reset {
+        CycleEndingDelegate::Reset when;
+        const char* name;
+    };
+    const Reset resets[] = {{CycleEndingDelegate::Reset::never, "noReset"},
+                            {CycleEndingDelegate::Reset::atOnce, "resetAtOnce"},
+                            {CycleEndingDelegate::Reset::aMomentLater, "resetAMomentLater"}};
+    CycleEndingDelegate app(effects, time.scheduler());
+
+    for (const Chord& chord : chords) {
+        // Each key of the pair alone, and both of a pair (the second joining 5 ms after the first).
+        std::vector<std::vector<PhysicalKey>> modifiers;
+        for (const PhysicalKey& key : chord.pair)
+            modifiers.push_back({key});
+        if (chord.pair.size() == 2)
+            modifiers.push_back(chord.pair);
+        for (const std::vector<PhysicalKey>& modifier : modifiers)
+            for (const bool triggerFirst : {true, false})
+                for (const bool triggerUpFirst : {true, false})
+                    for (const bool quickTap : {true, false})
+                        for (const Reset& reset : resets) {
+                            QString modifierName;
+                            for (const PhysicalKey& key : modifier)
+                                modifierName += QString::fromLatin1(key.name);
+                            const QString row = QStringLiteral("%1 with %2, %3 down first, %4 up first, %5, %6")
+                                                    .arg(QString::fromLatin1(chord.name), modifierName,
+                                                         triggerFirst ? "trigger" : "modifier", triggerUpFirst ? "trigger" : "modifier",
+                                                         quickTap ? "quick tap" : "hold", QString::fromLatin1(reset.name));
+                            SCOPED_TRACE(row.toStdString());
+                            build();
+                            effects.clear();
+                            app.attach(manager(), reset.when);
+                            manager().setDelegate(&app);
+                            manager().setHotkey(HotkeyType::fn);
+                            tap().start();
+                            X11KeyEventTranslator keyboard;
+                            keyboard.setFnKeycode(kRightControl.keycode);
+                            double now = 0;
+                            const auto key = [&](const PhysicalKey& k, bool down, double after) {
+                                now += after;
+                                advanceTo(now);
+                                for (const MonitoredKeyEvent& event : keyboard.translate(k.keycode, k.keysym, down, start + now))
+                                    listener.deliver(event);
+                                probe.flags = keyboard.currentFlags();
+                                time.settle();
+                            };
+                            const auto modifierKeys = [&](bool down, double after) {
+                                for (size_t i = 0; i < modifier.size(); ++i)
+                                    key(modifier[i], down, i == 0 ? after : 0.005);
+                            };
+                            // The row's gesture, `quick` or held; the keys go down (and up) 0.1 s
+                            // apart, a quick tap's keys down 0.03 s apart.
+                            const auto gesture = [&](bool quick) {
+                                const double between = quick ? 0.03 : 0.1;
+                                if (triggerFirst) {
+                                    key(kRightControl, true, 1.0);
+                                    modifierKeys(true, between);
+                                } else {
+                                    modifierKeys(true, 1.0);
+                                    key(kRightControl, true, between);
+                                }
+                                const double held = quick ? 0.05 : 1.0;
+                                if (triggerUpFirst) {
+                                    key(kRightControl, false, held);
+                                    modifierKeys(false, 0.1);
+                                } else {
+                                    modifierKeys(false, held);
+                                    key(kRightControl, false, 0.1);
+                                }
+                                advanceTo(now += 1.0);  // the moment's reset has come
+                            };
+                            // What one press of the chord is to the delegate, from its state before.
+                            const auto onePress = [&](bool quick, bool lockedBefore) {
+                                if (lockedBefore)
+                                    return QStringList{"delegate hotkeyLockedStopRequested"};  // it confirms the hands-free command
+                                QStringList calls;
+                                if (triggerFirst)
+                                    calls << "delegate hotkeyPressed";  // the trigger alone begins a dictation first
+                                if (chord.released.isEmpty())
+                                    calls << "delegate hotkeyReleased" << chord.pressed;  // which the meeting ends
+                                else if (quick)
+                                    calls << chord.pressed;  // a quick chord latches its command hands-free
+                                else
+                                    calls << chord.pressed << chord.released;
+                                return calls;
+                            };
+                            const auto expectAtRest = [&](bool locked, const char* after) {
+                                EXPECT_EQ(manager().isLocked(), locked) << after;
+                                EXPECT_FALSE(manager().isHotkeyDown()) << after;
+                                EXPECT_FALSE(manager().isAnyChordActive()) << after;
+                                EXPECT_EQ(manager().fnEngineStateDescription(), locked ? "locked" : "idle") << after;
+                                EXPECT_FALSE(engine->dispatch().isFnHoldStateMonitorActive()) << after;
+                            };
+
+                            gesture(quickTap);
+                            const bool latched = quickTap && !chord.released.isEmpty();
+                            EXPECT_EQ(effects, onePress(quickTap, false)) << "the chord's first press";
+                            expectAtRest(latched, "after the chord's first press");
+                            if (latched) {
+                                effects.clear();
+                                gesture(quickTap);
+                                EXPECT_EQ(effects, onePress(quickTap, true)) << "the chord pressed while its command is hands-free";
+                                expectAtRest(false, "after the hands-free command's end");
+                            }
+                            effects.clear();
+                            gesture(false);
+                            EXPECT_EQ(effects, onePress(false, false)) << "the same chord, held, next";
+                            expectAtRest(false, "after the second chord");
+                            effects.clear();
+                            key(kRightControl, true, 1.0);
+                            key(kRightControl, false, 1.0);
+                            advanceTo(now += 1.0);
+                            EXPECT_EQ(effects, (QStringList{"delegate hotkeyPressed", "delegate hotkeyReleased"})) << "the next plain hold";
+                            expectAtRest(false, "after the plain hold");
+                            EXPECT_EQ(logs.count({"Fn quick tap locked active dictation"}), 0);
+                            logs.clear();
+                        }
+    }
+}
+
+// Shift let go and pressed again while the trigger key stays down: the meeting toggled once and
+// the trigger's press stays the chord's, so neither Shift's release starts a dictation nor its
+// next press a second toggle.
+TEST_F(HotkeyEngineTest, ShiftPressedAgainWhileTheTriggerStaysDownTogglesTheMeetingOnce)
+{
+    tap().start();
+    play({hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | kShift, kShiftCode), hotkeyEngineModifier(0.2, kFn, kShiftCode),
+          hotkeyEngineModifier(0.3, kFn | kShift, kShiftCode), hotkeyEngineModifier(0.4, kFn, kShiftCode),
+          hotkeyEngineModifier(0.5, kFn | kShift, kShiftCode), hotkeyEngineModifier(0.6, kFn, kShiftCode), hotkeyEngineFnUp(0.7)});
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyFnShiftPressed"}));
+    EXPECT_FALSE(manager().isHotkeyDown());
+    EXPECT_FALSE(manager().isLocked());
+    EXPECT_EQ(manager().fnEngineStateDescription(), "idle");
+}
 
 // --- Lost release, auto-lock, duplicates -----------------------------------------------------
 

@@ -185,8 +185,9 @@ std::vector<SequenceCase> sequenceCases()
                      {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kCommand, kCommandCode)},
                      {"plainFn down", "stopLockedRecording"}});
     cases.push_back({"ChordRefusedWhileProcessing", HotkeyType::fn, [](HotkeyManager& m) { m.setProcessing(true); },
+                     // The refused chord still owns its keys: the trigger's release is not a plain one.
                      {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerFnUp(0.3, kControl)},
-                     {"plainFn down", "notifyProcessingLocked", "plainFn up"}});
+                     {"plainFn down", "notifyProcessingLocked"}});
     cases.push_back({"ChordStartsWhenProcessingBlockMayBeOverridden", HotkeyType::fn,
                      [](HotkeyManager& m) {
                          m.setProcessing(true);
@@ -719,8 +720,15 @@ TEST_F(HotkeyManagerTest, ResetClearsTransientStateAndStopsTimers)
     EXPECT_EQ(dispatch.holdMonitorStops, 1);
     EXPECT_GE(dispatch.autoLockCancels, 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] 🔄 Resetting internal state"}), 1);
-    // After the reset the chord's next edge is a fresh start.
-    key(hotkeyManagerModifier(0.5, kFn | kShift, kShiftCode));
+    // The keys still held made a chord before the reset: another edge of them (the other Shift
+    // joining) starts nothing; once the trigger key is let go, the chord's next press is a fresh
+    // start.
+    key(hotkeyManagerModifier(0.5, kFn | kShift, kRightShiftCode));
+    EXPECT_FALSE(manager->isMeetingChordActive());
+    EXPECT_TRUE(manager->chordHoldsThePress());
+    key(hotkeyManagerFnUp(0.6, kShift));
+    EXPECT_FALSE(manager->chordHoldsThePress());
+    key(hotkeyManagerFnDown(0.8, kShift));
     EXPECT_TRUE(manager->isMeetingChordActive());
 }
 

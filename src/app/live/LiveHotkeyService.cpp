@@ -194,6 +194,11 @@ bool LiveHotkeyService::holdsAPress() const
     return manager().isHotkeyDown() || manager().isAnyChordActive();
 }
 
+bool LiveHotkeyService::holdsAChord() const
+{
+    return manager().isAnyChordActive() || manager().chordHoldsThePress();
+}
+
 bool LiveHotkeyService::isHotkeyDown() const
 {
     return manager().isHotkeyDown();

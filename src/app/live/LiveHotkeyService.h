@@ -74,6 +74,7 @@ public:
     void resetState() override;
     void resetStateKeepingQueuedKeys() override;
     bool holdsAPress() const override;
+    bool holdsAChord() const override;
     bool isHotkeyDown() const override;
     bool isProcessing() const override;
     void setProcessing(bool processing) override;
