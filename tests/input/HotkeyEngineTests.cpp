@@ -23,7 +23,6 @@
 #include <chrono>
 #include <functional>
 
-#include <X11/keysym.h>
 
 using namespace ploxen;
 using namespace ploxen::test;
@@ -284,6 +283,11 @@ INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineGesture, ::testing::ValuesIn(gesture
                          [](const auto& info) { return info.param.name; });
 
 // --- A chord is one input ---------------------------------------------------------------------
+
+// The modifier keys' keysyms (X11/keysymdef.h), spelled out here: a file that includes X11's
+// headers is grouped apart from the Qt-only ones in the unity build.
+constexpr quint64 XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2, XK_Control_L = 0xffe3, XK_Control_R = 0xffe4,
+                  XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea, XK_Super_L = 0xffeb, XK_Super_R = 0xffec;
 
 // A physical key of a PC keyboard, as the X server names it (Xvfb's default keymap).
 struct PhysicalKey {
